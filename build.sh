@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Sets up, builds and tests the SAM8 tool suite on Debian 12.
+#   ./build.sh deps        install the Debian packages the build needs (only the missing ones)
+#   ./build.sh build       configure and build into build/ (runnable tree in build/dist/)
+#   ./build.sh test        deps + build + every test through ctest
+#   ./build.sh demo        deps + build + the furthest end-to-end road that exists
+#   ./build.sh bench NAME  run one benchmark under bench/
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD_DIR="${ZT_BUILD_DIR:-$ROOT/build}"
+PRESET="${ZT_PRESET:-default}"
+JOBS="${ZT_JOBS:-$(nproc)}"
+
+PACKAGES=(cmake ninja-build ccache g++ pkg-config libboost-dev libboost-regex-dev
+          libboost-filesystem-dev libpugixml-dev zlib1g-dev flex bison libgtest-dev
+          libgmock-dev libbenchmark-dev python3)
+
+missing_packages() {
+    local p
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+}
+
+cmd_deps() {
+    local missing
+    missing="$(missing_packages)"
+    [ -z "$missing" ] && return 0
+    echo "build.sh: installing:" $missing
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+}
+
+cmd_build() {
+    if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+        cmake --preset "$PRESET" -B "$BUILD_DIR" -S "$ROOT"
+    fi
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+cmd_test() {
+    cmd_deps
+    cmd_build
+    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
+}
+
+cmd_demo() {
+    cmd_deps
+    cmd_build
+    "$ROOT/examples/demo.sh" "$BUILD_DIR/dist"
+}
+
+cmd_bench() {
+    local name="${1:-}"
+    if [ -z "$name" ] || [ ! -x "$ROOT/bench/$name/run.sh" ]; then
+        echo "build.sh: usage: ./build.sh bench NAME, with NAME one of:" >&2
+        ls "$ROOT/bench" 2>/dev/null | sed 's/^/  /' >&2
+        exit 2
+    fi
+    cmd_deps
+    cmd_build
+    "$ROOT/bench/$name/run.sh" "$BUILD_DIR"
+}
+
+case "${1:-}" in
+    deps)  cmd_deps ;;
+    build) cmd_deps; cmd_build ;;
+    test)  cmd_test ;;
+    demo)  cmd_demo ;;
+    bench) shift; cmd_bench "$@" ;;
+    *) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac
