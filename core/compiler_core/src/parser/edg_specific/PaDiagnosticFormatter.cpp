@@ -1,0 +1,71 @@
+#include "core/compiler_core/src/parser/edg_specific/PaDiagnosticFormatter.h"
+
+#include "ToolUtil/general/GeFreshBuf.h"
+
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kContinuationIndent = 10;
+
+class WrappedText final : public MsDiagnosticText {
+public:
+    explicit WrappedText(std::string text) : text_(std::move(text)) {}
+
+    void Write(std::ostream& stream, std::uint16_t indent, std::uint32_t width, bool ideForm) const override {
+        std::string out(indent, ' ');
+        std::uint32_t column = static_cast<std::uint32_t>(GeFreshBuf::ColumnOf(stream)) + indent;
+        const std::string continuation(indent + kContinuationIndent, ' ');
+        std::size_t position = 0;
+        while (position < text_.size()) {
+            const std::size_t lineFeed = text_.find('\n', position);
+            const std::size_t end = lineFeed == std::string::npos ? text_.size() : lineFeed;
+            // One line of the text, broken at blanks where it would pass the width.
+            std::size_t start = position;
+            while (width != 0 && column + (end - start) > width) {
+                const std::size_t room = width > column ? width - column : 0;
+                std::size_t blank = text_.rfind(' ', start + room);
+                if (blank == std::string::npos || blank < start || blank >= end)
+                    blank = text_.find(' ', start);
+                if (blank == std::string::npos || blank >= end || blank == start)
+                    break;
+                out.append(text_, start, blank - start);
+                out += '\n';
+                out += continuation;
+                column = static_cast<std::uint32_t>(continuation.size());
+                start = blank + 1;
+            }
+            out.append(text_, start, end - start);
+            if (lineFeed == std::string::npos)
+                break;
+            out += '\n';
+            column = 0;
+            position = lineFeed + 1;
+        }
+        out += '\n';
+        stream << out;
+    }
+
+private:
+    std::string text_;
+};
+
+}  // namespace
+
+std::shared_ptr<const MsDiagnosticText> PaDiagnosticFormatter::Format(const char* format,
+                                                                      const DiSourcePosition& start,
+                                                                      const MsMessageArguments& arguments) const {
+    std::ostringstream plain;
+    placeholders_.Format(format, start, arguments)->Write(plain, 0, 0, false);
+    std::string text = plain.str();
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return std::make_shared<WrappedText>(std::move(text));
+}
+
+void PaInstallDiagnosticFormatter() {
+    static const PaDiagnosticFormatter formatter(MsGetDiagnosticFormatter());
+    MsSetDiagnosticFormatter(&formatter);
+}

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "ToolUtil/cmdline/ClArgParser.h"
+#include "ToolUtil/cmdline/ClLine.h"
+#include "ToolUtil/cmdline/ClParser.h"
+
+// The set-up's command-line messages, all at the command-line-error level.
+
+// Su002 with one part per word; ends the set-up (throws SuTerminate).
+[[noreturn]] void SuReportUnexpectedArguments(const ClLine::UnmatchedError& error);
+void SuReportParameterBeginsWithMinus(const ClLine::ParaBeginsWithMinusError& error);
+void SuReportCommandFileRecursion(const std::string& fileName, const DiSourceRange& range);
+void SuReportUnmatchedQuote(const DiSourceRange& range);
+void SuReportUnclosedComment(const DiSourceRange& range);
+void SuReportParseError(const std::string& text, const DiSourceRange& range);
+void SuReportArgumentParseError(const ClArgParser::ParseError& error);

@@ -1,0 +1,20 @@
+#include "core/compiler_core/src/target/TaGlobalState.h"
+
+#include "core/compiler_core/src/target/TargetOptions.h"
+
+TaGlobalState& TaGlobalState::Instance() {
+    static TaGlobalState state;
+    return state;
+}
+
+void TaGlobalState::LoadOptions(const TargetOptions& options) {
+    coreFamily = options.CoreFamily();
+    rcVariant = options.RcVariant() != 0;
+    dataModel = options.DataModel();
+    codeModel = options.CodeModel();
+    eepromSupport = options.EepromSupport() != 0;
+    constantsInRom = options.ConstantsInRom() != 0;
+    tinyFuncLibraryCalls = options.TinyFuncLibraryCalls() != 0;
+    dataAlignmentDisabled = options.DataAlignmentDisabled() != 0;
+    ebkLevel = options.EbkLevel();
+}
