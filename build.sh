@@ -14,7 +14,7 @@ JOBS="${ZT_JOBS:-$(nproc)}"
 
 PACKAGES=(cmake ninja-build ccache g++ pkg-config libboost-dev libboost-regex-dev
           libboost-filesystem-dev libpugixml-dev zlib1g-dev flex bison libgtest-dev
-          libgmock-dev libbenchmark-dev python3)
+          libgmock-dev libbenchmark-dev python3 binutils gdb)
 
 missing_packages() {
     local p

@@ -1,0 +1,337 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "ToolUtil/agent/YtConsoleAgentExe.h"
+#include "assembler/AsmEngine.h"
+#include "assembler/AsmMessages.h"
+
+// Numbered errors and warnings: counting, layout on the console and in the list file, the
+// fatal rule, internal errors, and the console glue that turns output lines into tool-output
+// messages in agent mode.
+
+namespace quilla {
+namespace {
+
+const char* MessageText(int number, bool warning) {
+    if (number < 400) {
+        const char* t = warning ? FindMessage(kWarningMessages, number) : FindMessage(kErrorMessages, number);
+        if (t) return t;
+    }
+    return warning ? FindMessage(kTargetWarningMessages, number) : FindMessage(kTargetErrorMessages, number);
+}
+
+const char* BlockText(int kind) {
+    switch (kind) {
+    case 1: return "Recording MACRO started in line ";
+    case 2: return "Recording REPT, REPTI or REPTC started in line ";
+    case 3: return "In conditional assembly started in line ";
+    default: return "In structured assembly started in line ";
+    }
+}
+
+}  // namespace
+
+std::string AsmEngine::ExpandMessage(const char* text, bool& fatal) {
+    std::string out;
+    char buf[1200];
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case 1: break;
+        case 2: fatal = true; break;
+        case 3: out += "'" + nameArg + "'"; break;
+        case 4: out += "\"" + nameArg + "\""; break;
+        case 5:
+            snprintf(buf, sizeof buf, "%s%ld", "", numberArg);
+            out += buf;
+            break;
+        case 6:
+            snprintf(buf, sizeof buf, "%s%lx", "", numberArg);
+            out += buf;
+            break;
+        case 7:
+            if (!blocks.empty() && blocks.back().first != 0) {
+                Stmt* s = blocks.back().second;
+                snprintf(buf, sizeof buf, "\n%s%ld\n", BlockText(blocks.back().first), s ? long(s->line) : 0L);
+                out += buf;
+            }
+            break;
+        default: out += *p;
+        }
+    }
+    return out;
+}
+
+void AsmEngine::ListAttach(const std::string& text) {
+    Stmt* s = curStmt;
+    if (!s) return;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        s->diag.push_back(line);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+}
+
+void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column) {
+    const char* text = MessageText(number, warning);
+    if (!text) InternalError("print_problem A01", "unknown error number", number);
+    int severity = (warning && !testW) ? 1 : 2;
+    const char* kindText = severity == 1 ? "Warning" : "Error";
+
+    std::string file, src;
+    long line;
+    int col;
+    if (record) {
+        file = record->file;
+        line = record->line;
+        src = record->text;
+        col = column;
+        record->severity = std::max(record->severity, severity);
+        if (severity == 2) record->error = true;
+    } else if (text[0] == 1) {
+        file = curFile;
+        line = curLineNo;
+        src = curLine;
+        col = prevTok.col > 0 ? prevTok.col + static_cast<int>(prevTok.text.size()) : 1;
+    } else {
+        file = curFile;
+        line = curLineNo;
+        src = curLine;
+        col = tok.col > 0 ? tok.col : static_cast<int>(linePos_) + 1;
+    }
+    if (col < 1) col = 1;
+    Stmt* target = record ? record : curStmt;
+    if (target) {
+        target->severity = std::max(target->severity, severity);
+        if (severity == 2) target->error = true;
+    }
+    while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.pop_back();
+
+    bool fatal = false;
+    std::string msg = ExpandMessage(text, fatal);
+    if (testBang) fatal = false;
+
+    char head[1400];
+    snprintf(head, sizeof head, "\"%s\",%ld  %s[%d]: ", file.c_str(), line, kindText, number);
+    std::string caret = std::string(static_cast<size_t>(col - 1), '-') + "^";
+    // A line of a macro expansion also shows where the macro was called.
+    std::string callSite;
+    if (target && !target->callText.empty()) {
+        std::string call = target->callText;
+        while (!call.empty() && (call.back() == '\n' || call.back() == '\r')) call.pop_back();
+        char where[1400];
+        snprintf(where, sizeof where, "\"%s\",%ld <- macro line location\n", target->callFile.c_str(),
+                 static_cast<long>(target->expansionLine));
+        callSite = call + "\n" + std::string(static_cast<size_t>(std::max(target->callColumn, 1) - 1), '-') + "^\n" + where;
+    }
+
+    // List file copy, attached to the statement.
+    if (listFile) {
+        Stmt* keep = curStmt;
+        curStmt = target;
+        std::string lst = src + "\n" + caret + "\n" + head + msg + "\n" + callSite;
+        if (fatal) lst += "\nFatal! Execution terminated...\n";
+        ListAttach(lst);
+        curStmt = keep;
+    }
+    if (!silentT) {
+        char key[1400];
+        snprintf(key, sizeof key, "%ld:%d:%s", line, col, file.c_str());
+        std::string out;
+        if (key != lastDiagKey_) {
+            lastDiagKey_ = key;
+            if (agent) {
+                char c[40];
+                snprintf(c, sizeof c, "%c%d\n", 0xC1, col);
+                out += c;
+            } else {
+                out += "\n" + src + "\n" + caret + "\n";
+            }
+        }
+        if (agent) out += static_cast<char>(0xC0);
+        out += head + msg + "\n";
+        if (!callSite.empty()) out += (agent ? "" : "\n") + callSite;
+        if (fatal && !agent) out += "\nFatal! Execution terminated...\n";
+        Console(out);
+    }
+    if (fatal) FatalExit();
+}
+
+void AsmEngine::UserError(int number, const std::string& name) {
+    nameArg = name;
+    ++moduleErrors;
+    if (!agent && moduleErrors == maxErrors) {
+        numberArg = maxErrors;
+        ReportProblem(nullptr, 9, false, 0);
+    }
+    ReportProblem(nullptr, number, false, 0);
+    nameArg.clear();
+}
+
+void AsmEngine::UserWarning(int number) {
+    if (number >= 0 && number < 500 && !warnEnabled[number]) return;
+    if (testW) {
+        ++moduleErrors;
+        if (warningsOn) ReportProblem(nullptr, number, true, 0);
+        return;
+    }
+    if (!agent || warningsOn) ++moduleWarnings;
+    if (warningsOn) ReportProblem(nullptr, number, true, 0);
+}
+
+void AsmEngine::StmtError(Stmt* s, int number, int column, const std::string& name) {
+    if (!s) {
+        UserError(number, name);
+        return;
+    }
+    nameArg = name;
+    ++moduleErrors;
+    int col = column == 1 ? s->colLabel : column == 2 ? s->colOp : s->colOperand;
+    if (!agent && moduleErrors == maxErrors) {
+        numberArg = maxErrors;
+        ReportProblem(s, 9, false, col);
+    }
+    ReportProblem(s, number, false, col);
+    nameArg.clear();
+}
+
+void AsmEngine::StmtWarning(Stmt* s, int number, int column, const std::string& name) {
+    if (number >= 0 && number < 500 && !warnEnabled[number]) return;
+    nameArg = name;
+    if (testW) ++moduleErrors;
+    else if (!agent || warningsOn) ++moduleWarnings;
+    if (warningsOn) {
+        int col = !s ? 0 : column == 1 ? s->colLabel : column == 2 ? s->colOp : s->colOperand;
+        ReportProblem(s, number, true, col);
+    }
+    nameArg.clear();
+}
+
+void AsmEngine::InternalError(const char* function, const char* diagnostic, long p0, long p1) {
+    char buf[1400];
+    if (agent) {
+        snprintf(buf, sizeof buf, "In function: %s\nDiagnostic: %s\nLine: %d   P0: %ld    P1: %ld", function,
+                 diagnostic, curLineNo, p0, p1);
+        if (YtConsoleAgent* ag = console_agent()) ag->Message(30, buf, "", "", 0, 0, 0, 0);
+        // The run cannot be trusted after an internal error: end it as a fatal one, so that
+        // no object file of this run survives.
+        FatalExit();
+    }
+    std::string banner = "\n               * * *   I N T E R N A L   E R R O R   * * *\n";
+    snprintf(buf, sizeof buf, "\nIn function: %s\nDiagnostic: %s\nLine: %d   P0: %ld    P1: %ld\n\n", function,
+             diagnostic, curLineNo, p0, p1);
+    std::string body = banner + buf;
+    static const char* kLetter[] = {
+        "Dear User,",
+        "please send us a copy of the source file(s) that were assembled when",
+        "the internal error occurred.  Even better is if you could try to",
+        "pinpoint the problem with a small sample program.",
+        "In addition to the source file(s) we would like to receive information on:",
+        "  1. Error message (as above)",
+        "  2. Software version (see sign-on message)",
+        "  3. Command-line including any .xcl file used",
+        "  4. Hardware (memory etc.) and operating system version",
+        "  5. Where and when you bought the software",
+        "Please report this error to your distributor or the nearest Norvik",
+        "Systems office. For further information please see the Software",
+        "Performance Report that can be found in your manual.",
+        "",
+        "",
+        "                           T H A N K   Y O U !",
+    };
+    for (const char* l : kLetter) body += std::string(l) + "\n";
+    if (listFile) {
+        Console(banner);
+        Console("\n\n                        Please see list file \n");
+        std::fputs(body.c_str(), listFile);
+    } else {
+        Console(body);
+    }
+    FatalExit();
+}
+
+void AsmEngine::ConsoleMarker(int marker) {
+    Console(std::string(1, static_cast<char>(marker)));
+}
+
+void AsmEngine::Console(const std::string& text) {
+    if (!agent) {
+        io.console(text);
+        return;
+    }
+    for (char ch : text) {
+        if (ch == '\n') {
+            AgentLine(agentLine_);
+            agentLine_.clear();
+        } else if (agentLine_.size() < 1000) {
+            agentLine_ += ch;
+        }
+    }
+}
+
+void AsmEngine::AgentLine(const std::string& line) {
+    YtConsoleAgent* ag = console_agent();
+    if (!ag) return;
+    unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
+    if (first == 0xC1) {
+        long c = std::strtol(line.c_str() + 1, nullptr, 10);
+        agentColumn_ = c < 0 ? 0 : static_cast<int>(c);
+        return;
+    }
+    int column = agentColumn_;
+    agentColumn_ = 0;
+    if (first == 0xC0) {
+        std::string file;
+        long lineNo = 0;
+        size_t i = 1;
+        if (i < line.size() && line[i] == '"') {
+            size_t q = line.find('"', i + 1);
+            file = line.substr(i + 1, q == std::string::npos ? std::string::npos : q - i - 1);
+            i = q == std::string::npos ? line.size() : q + 1;
+            size_t comma = line.find(',', i);
+            if (comma != std::string::npos) {
+                lineNo = std::strtol(line.c_str() + comma + 1, nullptr, 10);
+                i = comma + 1;
+            }
+        }
+        std::string rest = line.substr(std::min(i, line.size()));
+        int kind = 2;
+        unsigned long number = 0;
+        size_t at = std::string::npos;
+        size_t e1 = rest.find("Error["), e2 = rest.find("Error:");
+        size_t e = std::min(e1, e2);
+        if (e != std::string::npos) {
+            kind = 11;
+            at = e;
+            number = std::strtoul(rest.c_str() + e + 6, nullptr, 10);
+        } else {
+            size_t w1 = rest.find("Warning["), w2 = rest.find("Warning:");
+            size_t w = std::min(w1, w2);
+            if (w != std::string::npos) {
+                kind = 10;
+                at = w;
+                number = std::strtoul(rest.c_str() + w + 8, nullptr, 10);
+            }
+        }
+        std::string msg = at == std::string::npos ? rest : rest.substr(at);
+        char num[32];
+        snprintf(num, sizeof num, "%lu", number);
+        ag->Message(static_cast<uint32_t>(kind), msg.c_str(), num, file.c_str(), static_cast<uint32_t>(lineNo),
+                    static_cast<uint32_t>(column), static_cast<uint32_t>(lineNo), static_cast<uint32_t>(column));
+        return;
+    }
+    if (first == 0xC8) {
+        ag->Message(12, line.c_str() + 1, "0", "", 0, 0, 0, 0);
+        return;
+    }
+    if (line.rfind("#message", 0) == 0) {
+        ag->Message(3, line.c_str(), "0", "", 0, 0, 0, 0);
+        return;
+    }
+    std::string text = line + "\n";
+    ag->Message(2, text.c_str(), "0", "", 0, 0, 0, 0);
+}
+
+}  // namespace quilla

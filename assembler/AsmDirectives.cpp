@@ -1,0 +1,619 @@
+#include <cctype>
+#include <cstring>
+
+#include "assembler/AsmAcfi.h"
+#include "assembler/AsmEngine.h"
+
+// Directives of module structure, segments, conditional assembly and data, and the table
+// through which every directive is registered.
+
+namespace quilla {
+namespace {
+
+using A = AsmEngine;
+
+std::string UpperCopy(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool BlankThenOperand(A& a) {
+    if (a.tok.code != T_BLANK) {
+        a.UserError(0);
+        a.SetKind(a.curStmt, S_SYNTAX);
+        a.SkipLine();
+        return false;
+    }
+    a.SkipBlanks();
+    return true;
+}
+
+// ---- Modules ----
+
+int ModuleDirective(A& a, Label* label, bool program) {
+    Stmt* s = a.curStmt;
+    if (a.inModule) a.UserError(73);
+    a.inModule = true;
+    a.moduleEnded = false;
+    a.SetKind(s, S_MODULE);
+    if (label) {
+        label->value = a.Constant(0);
+        label->value->owner = label;
+        label->attrs &= ~A_UNDEFINED;
+        label->def = s;
+    }
+    a.SkipBlanks();
+    if (a.tok.code == T_NAME) {
+        Entry* e = a.Lookup(a.tok.text, 5);
+        if (e && (e->kind == K_SEGMENT || e->kind == K_SEGTYPE)) a.UserError(0);
+        else a.moduleName = a.tok.text;
+        a.Next();
+        a.SkipBlanks();
+    }
+    if (a.tok.code == T_LPAR) {
+        a.Next();
+        Expr* e = nullptr;
+        if (!a.ReadExpression(e)) {
+            a.SkipLine();
+            return 1;
+        }
+        a.moduleAttr = e;
+        a.SkipBlanks();
+        if (a.tok.code != T_RPAR) a.UserError(17);
+        else a.Next();
+    }
+    ++a.moduleCount;
+    a.programModule = program;
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirModule(A& a, Label* l) { return ModuleDirective(a, l, false); }
+int DirName(A& a, Label* l) { return ModuleDirective(a, l, true); }
+
+void EntryOperand(A& a) {
+    a.SkipBlanks();
+    if (a.AtEnd()) return;
+    Expr* e = nullptr;
+    if (a.ReadExpression(e)) a.entryExpr = e;
+}
+
+int DirEndmod(A& a, Label*) {
+    if (!a.inModule) {
+        a.UserError(39);
+        a.SkipLine();
+        return 1;
+    }
+    EntryOperand(a);
+    a.moduleEnded = true;
+    a.inModule = false;
+    a.CheckStatementEnd();
+    return 1;
+}
+
+int DirEnd(A& a, Label*) {
+    EntryOperand(a);
+    a.moduleEnded = true;
+    a.inModule = false;
+    a.programEnded = true;
+    a.endSeen = true;
+    a.CheckStatementEnd();
+    return 1;
+}
+
+// ---- Segments ----
+
+int ScanSegment(A& a, Label* label, int kind) {
+    Stmt* s = a.curStmt;
+    a.SkipBlanks();
+    if (a.tok.code != T_NAME) {
+        a.UserError(47);
+        a.SkipLine();
+        return 1;
+    }
+    std::string name = a.SymbolKey(a.tok.text);
+    Entry* e = a.Lookup(a.tok.text, 3);
+    if (e && e->kind == K_SYMBOL && (e->label->attrs & (A_PUBLIC | A_EXTERN))) {
+        a.UserError(41);
+        a.SkipLine();
+        return 1;
+    }
+    int first = -1;
+    for (size_t i = 2; i < a.segments.size(); ++i)
+        if (a.segments[i].name == name) {
+            first = static_cast<int>(i);
+            break;
+        }
+    if (first >= 0 && a.segments[static_cast<size_t>(first)].reloc != kind) {
+        a.UserError(100);
+        a.SkipLine();
+        return 1;
+    }
+    int type = first >= 0 ? a.segments[static_cast<size_t>(first)].type : 1;
+    bool noroot = false, reorder = false, sort = false;
+    a.Next();
+    int align = first >= 0 ? -1 : 0;
+    bool hasAddr = false;
+    int32_t addr = 0;
+    for (;;) {
+        if (a.tok.code == T_COLON) {
+            a.Next();
+            if (a.tok.code != T_NAME) {
+                a.UserError(46);
+                a.SkipLine();
+                return 1;
+            }
+            Entry* t = a.Lookup(a.tok.text, 5);
+            if (!t || t->kind != K_SEGTYPE) {
+                a.UserError(46);
+                a.SkipLine();
+                return 1;
+            }
+            if (t->value < 4096) type = static_cast<int>(t->value);
+            else if (t->value == 4096) reorder = true;
+            else if (t->value == 4098) noroot = true;
+            else if (t->value == 4099) sort = true;
+            a.Next();
+            continue;
+        }
+        if (a.tok.code == T_LPAR) {
+            a.Next();
+            bool ok = false;
+            int32_t v = a.AbsoluteOperand(ok);
+            if (!ok) {
+                a.SkipLine();
+                return 1;
+            }
+            if (v < 0 || v > 31) {
+                a.numberArg = v;
+                a.UserError(70, "Alignment");
+                a.SkipLine();
+                return 1;
+            }
+            align = v;
+            a.SkipBlanks();
+            if (a.tok.code != T_RPAR) {
+                a.UserError(17);
+                a.SkipLine();
+                return 1;
+            }
+            a.Next();
+            continue;
+        }
+        break;
+    }
+    a.SkipBlanks();
+    if (a.tok.code == T_COMMA) {
+        a.Next();
+        bool ok = false;
+        addr = a.AbsoluteOperand(ok);
+        if (!ok) {
+            a.SkipLine();
+            return 1;
+        }
+        hasAddr = true;
+    }
+    if (!a.CheckStatementEnd()) return 1;
+    if ((kind == 3 && (reorder || sort)) || (hasAddr && (reorder || sort))) {
+        a.UserError(0);
+        return 1;
+    }
+    if (first >= 0 && a.segments[static_cast<size_t>(first)].hasAddr != hasAddr) {
+        a.UserError(100);
+        return 1;
+    }
+    int part = a.CreateSegment(name, type, kind, align < 0 ? a.segments[static_cast<size_t>(first)].alignExp : align);
+    Segment& seg = a.segments[static_cast<size_t>(part)];
+    seg.hasAddr = hasAddr;
+    seg.addr = static_cast<uint32_t>(addr);
+    seg.noroot = noroot;
+    seg.reorder = reorder;
+    seg.sort = sort;
+    a.SelectSegment(part);
+    a.SetKind(s, S_RSEG);
+    ++a.segmentOpenings;
+    if (label) a.DefineLabelHere(label, s);
+    return 1;
+}
+int DirRseg(A& a, Label* l) { return ScanSegment(a, l, 1); }
+int DirStack(A& a, Label* l) { return ScanSegment(a, l, 2); }
+int DirCommon(A& a, Label* l) { return ScanSegment(a, l, 3); }
+
+int DirAseg(A& a, Label* label) {
+    Stmt* s = a.curStmt;
+    a.SelectSegment(1);
+    a.SetKind(s, S_ASEG);
+    a.SkipBlanks();
+    if (!a.AtEnd()) {
+        Expr* e = nullptr;
+        if (!a.ReadExpression(e, 3)) {
+            a.SkipLine();
+            return 1;
+        }
+        s->addr = e;
+    }
+    if (label) a.DefineLabelHere(label, s);
+    a.CheckStatementEnd();
+    return 1;
+}
+
+int DirOrg(A& a, Label* label) {
+    Stmt* s = a.curStmt;
+    a.SetKind(s, S_ORG);
+    a.SkipBlanks();
+    Expr* e = nullptr;
+    if (!a.ReadExpression(e, 3)) {
+        a.SkipLine();
+        return 1;
+    }
+    s->addr = e;
+    if (label) a.DefineLabelHere(label, s);
+    a.CheckStatementEnd();
+    return 1;
+}
+
+int Align(A& a, int maxExp, const char* message, bool even) {
+    Stmt* s = a.curStmt;
+    int32_t exp = 1;
+    if (!even) {
+        a.SkipBlanks();
+        bool ok = false;
+        exp = a.AbsoluteOperand(ok);
+        if (!ok) {
+            a.SkipLine();
+            return 1;
+        }
+        if (exp < 0 || exp > maxExp) {
+            a.numberArg = exp;
+            a.UserError(70, message);
+            a.SkipLine();
+            return 1;
+        }
+    }
+    a.AlignmentStatement(exp);
+    a.SkipBlanks();
+    if (!even && a.tok.code == T_COMMA) a.Next();
+    if (!a.AtEnd()) {
+        // A fill value.
+        Expr* e = nullptr;
+        if (!a.ReadExpression(e)) {
+            a.SkipLine();
+            return 1;
+        }
+        DataItem d;
+        d.value = e;
+        s->data.push_back(d);
+        s->fill = true;
+    }
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirAlign(A& a, Label*) { return Align(a, 8, "Error: Alignment expression out of range [0-8]", false); }
+int DirAlignRam(A& a, Label*) { return Align(a, 31, "Error: Alignment expression out of range [0-31]", false); }
+int DirEven(A& a, Label*) { return Align(a, 1, "", true); }
+
+// ---- Data ----
+
+int Data(A& a, int size) {
+    Stmt* s = a.curStmt;
+    if (!BlankThenOperand(a)) return 0;
+    bool first = true;
+    for (;;) {
+        if (!a.ReadDataItem(s, size, first)) {
+            a.SetKind(s, S_SYNTAX);
+            a.SkipLine();
+            return 0;
+        }
+        first = false;
+        a.SkipBlanks();
+        if (a.tok.code == T_COMMA) {
+            a.Next();
+            continue;
+        }
+        if (a.AtEnd()) break;
+        a.UserError(0);
+        a.SetKind(s, S_SYNTAX);
+        a.SkipLine();
+        return 0;
+    }
+    return 1;
+}
+int DirDb(A& a, Label*) { return Data(a, 1); }
+int DirDw(A& a, Label*) { return Data(a, 2); }
+int DirDp(A& a, Label*) { return Data(a, 3); }
+int DirDd(A& a, Label*) { return Data(a, 4); }
+
+int DirDs(A& a, Label*) {
+    if (!BlankThenOperand(a)) return 0;
+    a.StorageStatement(1);
+    a.SkipLine();
+    return 1;
+}
+
+// ---- Conditional assembly ----
+
+void PushLevel(A& a, int state) {
+    a.condStack.push_back(a.condState);
+    a.condState = state;
+    a.PushBlock(3);
+}
+
+// ---- Listing and source control ----
+
+int ListBit(A& a, uint32_t bit) {
+    a.SkipBlanks();
+    if (a.tok.code == T_PLUS) a.listCtl |= bit;
+    else if (a.tok.code == T_MINUS) a.listCtl &= ~bit;
+    else {
+        a.UserError(61);
+        a.SkipLine();
+        return 1;
+    }
+    a.Next();
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirLstcnd(A& a, Label*) { return ListBit(a, 0x2); }
+int DirLstcod(A& a, Label*) { return ListBit(a, 0x4); }
+int DirLstexp(A& a, Label*) { return ListBit(a, 0x8); }
+int DirLstmac(A& a, Label*) { return ListBit(a, 0x10); }
+int DirLstout(A& a, Label*) { return ListBit(a, 0x1); }
+int DirLstrep(A& a, Label*) { return ListBit(a, 0x100); }
+int DirLstxrf(A& a, Label*) { return ListBit(a, 0x200); }
+int DirLstpag(A& a, Label*) {
+    a.SkipBlanks();
+    if (a.tok.code == T_PLUS) a.pageLines = a.savedPageLines;
+    else if (a.tok.code == T_MINUS) {
+        a.savedPageLines = a.pageLines;
+        a.pageLines = 0;
+    } else {
+        a.UserError(61);
+        a.SkipLine();
+        return 1;
+    }
+    a.Next();
+    a.CheckStatementEnd();
+    return 1;
+}
+int Number(A& a, int32_t& v) {
+    a.SkipBlanks();
+    bool ok = false;
+    v = a.AbsoluteOperand(ok);
+    if (!ok) a.SkipLine();
+    return ok;
+}
+int DirPagsiz(A& a, Label*) {
+    int32_t v;
+    if (!Number(a, v)) return 1;
+    a.pageLines = a.savedPageLines = std::max(10, std::min(150, v));
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirCol(A& a, Label*) {
+    int32_t v;
+    if (!Number(a, v)) return 1;
+    a.lineWidth = std::max(80, std::min(132, v));
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirPage(A& a, Label*) {
+    a.curStmt->listFlags |= 0x800;
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirCaseon(A& a, Label*) {
+    a.caseSensitive = 1;
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirCaseoff(A& a, Label*) {
+    a.caseSensitive = 0;
+    a.CheckStatementEnd();
+    return 1;
+}
+int DirRadix(A& a, Label*) {
+    int32_t v;
+    if (!Number(a, v)) return 1;
+    a.radix = v;
+    a.CheckStatementEnd();
+    return 1;
+}
+
+int DirCfi(A& a, Label* label) {
+    if (label) {
+        a.DefineLabelHere(label, a.curStmt);
+        a.SetKind(a.curStmt, S_LABELDEF);
+    }
+    return a.acfi->ParseDirective();
+}
+
+}  // namespace
+
+// Symbol directives (AsmSymbolDirectives.cpp) and macro and repeat directives (AsmMacro.cpp).
+int DirEqu(AsmEngine&, Label*);
+int DirSet(AsmEngine&, Label*);
+int DirDefine(AsmEngine&, Label*);
+int DirPublic(AsmEngine&, Label*);
+int DirExtern(AsmEngine&, Label*);
+int DirPubweak(AsmEngine&, Label*);
+int DirLocal(AsmEngine&, Label*);
+int DirSfr(AsmEngine&, Label*);
+int DirSfrp(AsmEngine&, Label*);
+int DirSfrtype(AsmEngine&, Label*);
+int DirConst(AsmEngine&, Label*);
+int DirLimit(AsmEngine&, Label*);
+int DirRequire(AsmEngine&, Label*);
+int DirRtmodel(AsmEngine&, Label*);
+int DirDeclare(AsmEngine&, Label*);
+int DirFunction(AsmEngine&, Label*);
+int DirArgframe(AsmEngine&, Label*);
+int DirLocframe(AsmEngine&, Label*);
+int DirFuncall(AsmEngine&, Label*);
+int DirMacro(AsmEngine&, Label*);
+int DirEndm(AsmEngine&, Label*);
+int DirExitm(AsmEngine&, Label*);
+int DirRept(AsmEngine&, Label*);
+int DirReptc(AsmEngine&, Label*);
+int DirRepti(AsmEngine&, Label*);
+int DirEndr(AsmEngine&, Label*);
+
+struct DirectiveRow {
+    const char* name;
+    DirectiveHandler handler;
+    int cls;
+    bool takesLabel;
+};
+
+// The directives in registration order, then the conditional keywords.
+const DirectiveRow kDirectives[] = {
+    {"NAME", DirName, 0, true},       {"PROGRAM", DirName, 0, true},     {"MODULE", DirModule, 0, true},
+    {"LIBRARY", DirModule, 0, true},  {"ENDMOD", DirEndmod, 12, false},  {"END", DirEnd, 11, false},
+    {"CFI", DirCfi, 0, true},         {"RTMODEL", DirRtmodel, 0, false}, {"PUBLIC", DirPublic, 0, false},
+    {"EXPORT", DirPublic, 0, false},  {"EXTERN", DirExtern, 0, false},   {"IMPORT", DirExtern, 0, false},
+    {"PUBWEAK", DirPubweak, 0, false}, {"FUNCTION", DirFunction, 0, false}, {"ARGFRAME", DirArgframe, 0, false},
+    {"LOCFRAME", DirLocframe, 0, false}, {"FUNCALL", DirFuncall, 0, false}, {"ASEG", DirAseg, 0, true},
+    {"ASEGN", DirRseg, 0, true},      {"RSEG", DirRseg, 0, true},        {"STACK", DirStack, 0, true},
+    {"COMMON", DirCommon, 0, true},   {"ORG", DirOrg, 0, true},          {"ALIGN", DirAlign, 0, false},
+    {"ALIGNRAM", DirAlignRam, 0, false}, {"EVEN", DirEven, 0, false},   {"DS", DirDs, 0, false},
+    {"DS8", DirDs, 0, false},         {"REQUIRE", DirRequire, 0, false}, {"DB", DirDb, 0, false},
+    {"DW", DirDw, 0, false},          {"DP", DirDp, 0, false},           {"DD", DirDd, 0, false},
+    {"DC8", DirDb, 0, false},         {"DC16", DirDw, 0, false},         {"DC24", DirDp, 0, false},
+    {"DC32", DirDd, 0, false},        {"SET", DirSet, 0, true},          {"VAR", DirSet, 0, true},
+    {"ASSIGN", DirSet, 0, true},      {"EQU", DirEqu, 0, true},          {"=", DirEqu, 0, true},
+    {"ALIAS", DirEqu, 0, true},       {"DEFINE", DirDefine, 0, true},    {"SFR", DirSfr, 0, false},
+    {"SFRP", DirSfrp, 0, false},      {"SFRTYPE", DirSfrtype, 0, false}, {"LIMIT", DirLimit, 0, false},
+    {"CONST", DirConst, 0, false},    {"DECLARE", DirDeclare, 0, false}, {"MACRO", DirMacro, 5, true},
+    {"ENDM", DirEndm, 6, false},      {"EXITM", DirExitm, 0, false},     {"LOCAL", DirLocal, 0, false},
+    {"REPT", DirRept, 7, false},      {"REPTC", DirReptc, 9, false},     {"REPTI", DirRepti, 8, false},
+    {"ENDR", DirEndr, 10, false},     {"LSTCND", DirLstcnd, 0, false},   {"LSTCOD", DirLstcod, 0, false},
+    {"LSTEXP", DirLstexp, 0, false},  {"LSTMAC", DirLstmac, 0, false},   {"LSTOUT", DirLstout, 0, false},
+    {"LSTPAG", DirLstpag, 0, false},  {"LSTREP", DirLstrep, 0, false},   {"LSTXRF", DirLstxrf, 0, false},
+    {"PAGSIZ", DirPagsiz, 0, false},  {"COL", DirCol, 0, false},         {"PAGE", DirPage, 0, false},
+    {"CASEON", DirCaseon, 0, false},  {"CASEOFF", DirCaseoff, 0, false}, {"RADIX", DirRadix, 0, false},
+    {"IF", AsmEngine::DirIf, 1, false}, {"ELSE", AsmEngine::DirElse, 2, false},
+    {"ELSEIF", AsmEngine::DirElseIf, 4, false}, {"ENDIF", AsmEngine::DirEndIf, 3, false},
+};
+
+size_t DirectiveTableSize() { return sizeof kDirectives / sizeof kDirectives[0]; }
+
+void AsmEngine::RegisterDirectives() {
+    for (const DirectiveRow& d : kDirectives) {
+        Entry* e = Register(d.name, K_DIRECTIVE);
+        e->handler = d.handler;
+        e->cls = d.cls;
+        e->value = d.takesLabel ? 1 : 0;
+    }
+}
+
+bool AsmEngine::CheckStatementEnd() {
+    SkipBlanks();
+    if (AtEnd()) return true;
+    UserError(0);
+    SkipLine();
+    return false;
+}
+
+void AsmEngine::PushBlock(int kind) { blocks.push_back({kind, curStmt}); }
+
+void AsmEngine::PopBlock(int kind) {
+    int top = blocks.empty() ? 0 : blocks.back().first;
+    if (top != kind) {
+        static const int kMissingStart[] = {0, 37, 68, 59};
+        static const int kOpenBlock[] = {0, 78, 79, 80};
+        UserError(top == 0 ? kMissingStart[kind] : kOpenBlock[top]);
+    }
+    if (blocks.size() > 1) blocks.pop_back();
+}
+
+bool AsmEngine::CondSkipping() const { return condState == 4 || condState == 5; }
+
+int AsmEngine::DirIf(AsmEngine& a, Label*) {
+    a.SkipBlanks();
+    bool ok = false;
+    int32_t v = a.AbsoluteOperand(ok);
+    PushLevel(a, ok && v != 0 ? 2 : 4);
+    a.SkipLine();
+    return 1;
+}
+
+int AsmEngine::DirElse(AsmEngine& a, Label*) {
+    switch (a.condState) {
+    case 2: a.condState = 5; break;
+    case 4: a.condState = 3; break;
+    case 1: break;
+    default: a.UserError(58);
+    }
+    a.SkipLine();
+    return 1;
+}
+
+int AsmEngine::DirElseIf(AsmEngine& a, Label*) {
+    switch (a.condState) {
+    case 4: {
+        a.SkipBlanks();
+        bool ok = false;
+        int32_t v = a.AbsoluteOperand(ok);
+        a.condState = ok && v != 0 ? 2 : 4;
+        break;
+    }
+    case 2: a.condState = 5; break;
+    case 1: break;
+    default: a.UserError(58);
+    }
+    a.SkipLine();
+    return 1;
+}
+
+int AsmEngine::DirEndIf(AsmEngine& a, Label*) {
+    if (a.condState == 0) {
+        a.UserError(59);
+    } else if (a.condState != 1) {
+        a.condState = a.condStack.empty() ? 0 : a.condStack.back();
+        if (!a.condStack.empty()) a.condStack.pop_back();
+        if (a.blocks.size() > 1 && a.blocks.back().first == 3) a.blocks.pop_back();
+        else a.PopBlock(3);
+    }
+    a.SkipLine();
+    return 1;
+}
+
+void AsmEngine::SkipConditionalLines() {
+    // Raw line mode: only the conditional directives in the operation field count.
+    Stmt* s = curStmt;
+    s->kind = S_EMPTY;
+    if (listCtl & 0x2) s->notListed = true;
+    const std::string& L = curLine;
+    size_t p = 0;
+    if (p < L.size() && L[p] != ' ' && L[p] != '\t') {
+        while (p < L.size() && !std::isspace(static_cast<unsigned char>(L[p]))) ++p;
+    }
+    while (p < L.size() && (L[p] == ' ' || L[p] == '\t')) ++p;
+    size_t q = p;
+    while (q < L.size() && (std::isalnum(static_cast<unsigned char>(L[q])) || L[q] == '_')) ++q;
+    std::string word = UpperCopy(L.substr(p, q - p));
+    if (q < L.size() && !std::isspace(static_cast<unsigned char>(L[q])) && L[q] != ';') return;
+    if (word == "IF") {
+        condStack.push_back(condState);
+        condState = 5;
+        skipNested.push_back(true);
+        PushBlock(3);
+        return;
+    }
+    bool nested = !skipNested.empty();
+    if (word == "ENDIF") {
+        if (nested) {
+            skipNested.pop_back();
+            condState = condStack.back();
+            condStack.pop_back();
+            if (blocks.size() > 1) blocks.pop_back();
+            return;
+        }
+    } else if (!((word == "ELSE" || word == "ELSEIF") && condState == 4 && !nested)) {
+        return;
+    }
+    // The line ends the skipped region: read it again as a statement.
+    s->notListed = true;
+    PushText(L.substr(0, L.size() - 1), false, true);
+    rereadLine = true;
+}
+
+}  // namespace quilla

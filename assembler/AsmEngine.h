@@ -1,0 +1,406 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assembler/AsmTypes.h"
+#include "assembler/IoHooks.h"
+#include "assembler/Sam8Table.h"
+
+// The assembler engine: the state of one run of quilla and its operations. The member
+// functions are defined by subject in the AsmXxx.cpp files (driver, diagnostics, source input,
+// scanner, symbols, expressions, statements, directives, macros, object output, listing) and
+// the Sam8Xxx.cpp files (the target: instruction table, operand parser, encoders).
+
+namespace quilla {
+
+class AsmAcfi;
+
+// Number of rows of the directive table (directives and conditional keywords).
+size_t DirectiveTableSize();
+
+// One registered command-line option.
+struct OptionEntry {
+    enum Form { NoArg, OptAttached, ReqAttached, NextWord };
+    char letter = 0;
+    std::string help;
+    int* flag = nullptr;
+    int (*handler)(class AsmEngine&, const std::string* text) = nullptr;
+    Form form = NoArg;
+    bool once = true;
+    bool afterParse = false;
+    bool leader = false;
+    enum Rel { None, Exclusive, Requires } rel = None;
+    bool seen = false;
+    std::string text;
+    bool hasText = false;
+};
+
+struct ArgWord {
+    std::string text;
+    bool envFirst = false, envLast = false, fileFirst = false, fileLast = false;
+};
+
+struct RegisteredFile {
+    std::string name;
+    int mode;  // 0 read text, 1 read binary, 2 write text, 3 write binary
+    int index;
+    int date[6];
+};
+
+// A level of line input above the source files: pushed texts, macro expansions, repeats.
+struct LineSource {
+    virtual ~LineSource() = default;
+    // The next line, ending with '\n'; false at the end of this source.
+    virtual bool NextLine(class AsmEngine& a, std::string& line) = 0;
+    int origin = O_SOURCE;
+    uint32_t listFlags = 0;
+    bool hasListFlags = false;
+    int callLine = 0;
+    std::string callFile, callText;
+    int condLevel = 0;
+    int callColumn = 1;
+    bool isMacro = false;
+};
+
+struct IncludeLevel {
+    FILE* stream;
+    std::string name;
+    int line;
+    int number;
+    int condLevel;
+    bool inComment;
+};
+
+struct Macro {
+    std::string name;
+    std::vector<std::string> lines;  // body lines, formals recorded as \1..\9, \A..\Z
+    std::string file;
+    bool operatorMode = false;
+};
+
+class AsmEngine {
+public:
+    AsmEngine();
+    ~AsmEngine();
+
+    // ---- Driver (AsmDriver.cpp) ----
+    int Main(int argc, char** argv);  // never returns normally: ends through AsmExit
+    void RegisterOptions();
+    void BuildArgList(int argc, char** argv);
+    void ExpandArguments(const std::string& text, size_t after, bool fromFile);
+    void ParseCommandLine();
+    void RunOption(OptionEntry& e);
+    void CheckOptionRelations();
+    void CommandLineError(const std::string& word, const std::string& text);
+    bool ParseWarningOption(const std::string& text);
+    void SetWarningRange(bool enable, int low, int high);
+    void PrintUsage();
+    void PrintBanner();
+    [[noreturn]] void FatalExit();
+    [[noreturn]] void OutOfMemory();
+    static constexpr size_t kMaxModuleStatements = 500000;
+    [[noreturn]] void EndProgram(int code);
+    void CloseFiles();
+    int ExitCode() const;
+
+    // ---- Diagnostics (AsmDiagnostics.cpp) ----
+    void UserError(int number, const std::string& name = std::string());
+    void UserWarning(int number);
+    void StmtError(Stmt* s, int number, int column, const std::string& name = std::string());
+    void StmtWarning(Stmt* s, int number, int column, const std::string& name = std::string());
+    [[noreturn]] void InternalError(const char* function, const char* diagnostic, long p0 = 0, long p1 = 0);
+    void ReportProblem(Stmt* record, int number, bool warning, int column);
+    std::string ExpandMessage(const char* text, bool& fatal);
+    void Console(const std::string& text);  // text for standard output (agent mode: line glue)
+    void ConsoleMarker(int marker);
+    void ListAttach(const std::string& text);
+
+    // ---- Source input (AsmSource.cpp) ----
+    FILE* OpenFile(int mode, const std::string& prefix, const std::string& name, const char* defExt,
+                   int policy, int index, std::string* fullName = nullptr);
+    void OpenSource(const std::string* name);
+    void AddIncludePrefix(const std::string& prefix);
+    void AddIncludePathsFromEnv();
+    void IncludeFile(const std::string& name, bool quoted);
+    bool ReadPhysicalLine(std::string& line);  // from the file stack
+    bool BackslashInMultibyte(const std::string& line);
+    bool NextSourceLine();                      // fills curLine with the next line to assemble
+    void PushText(const std::string& text, bool leadingBlank, bool trailingNewline);
+    void PushSource(std::unique_ptr<LineSource> src);
+    int IncludeDepth() const { return static_cast<int>(includes_.size()); }
+
+    // ---- Scanner (AsmScanner.cpp) ----
+    void Next();             // next token into tok, with text-macro expansion
+    void ScanRaw();          // next token without expansion
+    void SkipBlanks();
+    void SkipLine();
+    bool AtEnd() const { return tok.code == T_EOL || tok.code == T_EOF; }
+    bool IsDelim(int code) const;
+    bool ExpandTextMacro(const std::string& name, size_t start);
+    size_t SavePos() const { return linePos_; }
+    void RestorePos(size_t pos, const Token& t) { linePos_ = pos; tok = t; }
+    int Peek() const;
+
+    // ---- Preprocessor (AsmPreproc.cpp) ----
+    void RegisterPreprocessor();
+    void PreprocessorLine();
+    void DefineName(const std::string& name, const std::string& value);
+    bool UndefineName(const std::string& name);
+    bool PpAssembling() const { return ppState_; }
+
+    // ---- Symbols (AsmSymbols.cpp) ----
+    Name* FindName(const std::string& text) const;
+    Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr);
+    Entry* Register(const std::string& name, int kind);
+    Label* UserSymbol(const std::string& text, bool create, bool reference);
+    Label* NewLabel(Name* name);
+    void DeleteUserSymbol(Label* l);
+    std::string SymbolKey(const std::string& text) const;
+    void RegisterDirectives();
+
+    // ---- Expressions (AsmExpr.cpp) ----
+    Expr* NewExpr();
+    Expr* Constant(int32_t v);
+    void Solve(Expr* e);
+    bool LabelValue(Label* l, int& type, int32_t& value, int& seg);
+    bool Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out);
+    bool ReadExpression(Expr*& out, int mode = 4);  // expression mode of the operand parser
+    int32_t AbsoluteOperand(bool& ok);
+    void PushCheck(Expr* e, int32_t lo, int32_t hi, const std::string& msg);
+    Label* LocationLabel();
+
+    // ---- Operand parser (Sam8Operands.cpp) ----
+    bool ParseOperands(Stmt* s);
+    bool ParseExpr(Expr* e, int level = 0);
+    int OperatorOf(const Token& t, int* cls) const;
+
+    // ---- Target (Sam8Target.cpp, Sam8Encoder.cpp) ----
+    void TargetSetup();
+    const Form* FindForm(const Mnemonic* m, Stmt* s, int pass);
+    void InstructionStatement(const Mnemonic* m);
+    void SizeStatement(Stmt* s);
+    void EncodeInstruction(Stmt* s);
+    void GenerateExpr(Stmt* s, Expr* e, int code, int bits = 0);
+    void GeneratePcExpr(Stmt* s, Expr* e);
+    void VerifySfrUsage(Stmt* s, int pass);
+    int TargetId() const;
+
+    // ---- Statements and segments (AsmStatements.cpp) ----
+    Stmt* NewStatement();
+    void SetKind(Stmt* s, int kind);
+    int CreateSegment(const std::string& name, int type, int reloc, int alignExp);
+    void SelectSegment(int index);
+    bool ReadDataItem(Stmt* s, int size, bool first);
+    void StorageStatement(int unit);
+    void AlignmentStatement(int exponent);
+    void DefineLabelHere(Label* l, Stmt* s);
+
+    // ---- Passes (AsmPasses.cpp) ----
+    void Assemble();
+    void Pass1();
+    void ReadStatement();
+    void Resolve();
+    bool CalcCodeOffsets(int pass);
+    void SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg);
+    static uint16_t UpdateChecksum(uint16_t reg, uint8_t byte);
+    bool ModuleEmpty() const;
+    void ModuleStart();
+    void DeclareLocalSymbols();
+
+    // ---- Directives (AsmDirectives.cpp, AsmSymbolDirectives.cpp) ----
+    bool CheckStatementEnd();
+    void PushBlock(int kind);
+    void PopBlock(int kind);
+    bool CondSkipping() const;
+    void SkipConditionalLines();
+    static int DirIf(AsmEngine& a, Label* l);
+    static int DirElse(AsmEngine& a, Label* l);
+    static int DirElseIf(AsmEngine& a, Label* l);
+    static int DirEndIf(AsmEngine& a, Label* l);
+
+    // ---- Macros and repeats (AsmMacro.cpp) ----
+    void CallMacro(Macro* m);
+    std::vector<std::string> ScanActuals();
+    bool RecordBlock(std::vector<std::string>& body, bool macro);
+
+    // ---- Object output (AsmObject.cpp) ----
+    void WriteModule();
+    void GenStatement(Stmt* s);
+    int FunctionNumber(Stmt* s, Label* l);
+    void FrameList(const std::vector<Stmt::Frame>& frames);
+    void DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s);
+    void DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth);
+    void PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits);
+    std::string CheckText(Stmt* s, int message) const;
+    void Emit(uint8_t b) { out_->push_back(b); }
+    void Emit16(uint32_t v) { Emit(uint8_t(v >> 8)); Emit(uint8_t(v)); }
+    void Emit32(uint32_t v) { Emit16(v >> 16); Emit16(v & 0xFFFF); }
+    void CodeByte(uint8_t b) { Emit(54); Emit(b); codeCounter_ += 1; }
+    void CodeWord(uint16_t w) { Emit(55); Emit16(w); codeCounter_ += 2; }
+
+    // ---- Listing (AsmList.cpp) ----
+    void ListModule();
+    void ListHeader();
+    void ListStatistics();
+    void ListCrossReference();
+    void ListWrite(const std::string& text);
+    void ListPageHeader();
+    void ListStatementLine(Stmt* s);
+    std::string CodeColumn(Stmt* s, size_t& pos);
+
+    // ======== State ========
+    IoHooks io;
+    std::unique_ptr<AsmAcfi> acfi;
+
+    // Settings.
+    bool agent = false;
+    int agentVersion = 0;
+    long maxErrors = 100;
+    int warningsOn = 1;
+    int warningsAffectExit = 0;
+    int libraryModule = 0;
+    int procOption = 0;
+    int listHeader = 1;
+    uint32_t listCtl = 0x509;
+    int tabWidth = 8;
+    int pageLines = 0, savedPageLines = 0;
+    int lineWidth = 79;
+    int xref = 0, xrefD = 0, xrefI = 0, xref2 = 0;
+    int includeUnrefExterns = 0;
+    int listIncludes = 0;
+    int macroDebug = 0;
+    int caseSensitive = -1;  // -1: not decided by -s
+    int multibyte = 0;
+    std::string locale;
+    char quoteOpen = '<', quoteClose = '>';
+    int ifdefCheck = 1;
+    int debugOutput = 0;
+    bool testW = false, testBang = false, testHash = false, silent = false, silentT = false;
+    int normalPointers = 0;
+    int radix = 10;
+    std::vector<bool> warnEnabled = std::vector<bool>(500, true);
+
+    // Command line.
+    std::vector<OptionEntry> options;
+    std::vector<ArgWord> args;
+    size_t parseIndex = 0;  // the word being parsed: option files insert after it
+    int sourceCount = 0;
+    bool objectGiven = false;
+
+    // Files.
+    std::vector<RegisteredFile> registry;
+    std::vector<std::string> includePrefixes;
+    FILE* objFile = nullptr;
+    FILE* listFile = nullptr;
+    std::string objName, listName, sourceName, baseName;
+    FILE* srcStream = nullptr;
+    bool srcIsStdin = false;
+
+    // Counters.
+    long moduleErrors = 0, moduleWarnings = 0, totalErrors = 0, totalWarnings = 0;
+    int moduleCount = 0, outputModules = 0, modulesRead = 0;
+    std::string nameArg;
+    long numberArg = 0;
+
+    // Time of the assembly.
+    struct tm startTime {};
+
+    // Current line.
+    std::string curLine;
+    int curLineNo = 0;        // line number of the current line in its file
+    std::string curFile;
+    int curOrigin = O_SOURCE;
+    int curIncludeNumber = 0;
+    Stmt* curStmt = nullptr;
+    LineSource* curSource = nullptr;
+    Token tok;
+    Token prevTok;
+    bool inComment = false;
+    int lookupMode = 1;
+    bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
+
+    // Symbols.
+    std::map<std::string, std::unique_ptr<Name>> names;
+    std::deque<Label> labelPool;
+    std::vector<Label*> moduleLabels;  // user symbols of the current module, in order
+    std::vector<std::pair<std::string, std::string>> rtmodel;
+    std::vector<std::string> registerPrefixes;
+    int locationLabels = 0;
+    uint32_t sfrAttrUnion = 0;
+
+    // Expressions.
+    std::deque<Expr> exprPool;
+    std::map<int, std::string> operatorNames;
+
+    // Module.
+    std::deque<Stmt> stmtPool;
+    std::vector<Stmt*> moduleStmts;  // in creation order
+    std::vector<Segment> segments;
+    int curSeg = 1;
+    int segmentOpenings = 0;
+    bool inModule = false, moduleEnded = false, programEnded = false, endSeen = false;
+    bool programModule = true;
+    std::string moduleName;
+    Expr* moduleAttr = nullptr;
+    Expr* entryExpr = nullptr;
+    uint16_t lastChecksum = 0;
+    long moduleBytes = 0;
+    bool constFlag = false;
+    Stmt* curFunction = nullptr;
+
+    // Conditional assembly and blocks.
+    std::vector<int> condStack;
+    int condState = 0;
+    std::vector<bool> skipNested;  // IF levels opened inside a skipped region
+    bool rereadLine = false;       // the next line ends a skipped region
+    std::vector<std::pair<int, Stmt*>> blocks;
+    std::vector<int> ppStack;
+    std::vector<int> ppElseSeen;
+
+    // Macros.
+    std::deque<Macro> macroPool;
+    int macroDepth = 0;
+    int uniqueCounter = 0;
+    std::vector<int32_t> macroStack;
+    int recordingDepth = 0;
+
+    // Object output.
+    std::vector<uint8_t>* out_ = nullptr;
+    uint32_t codeCounter_ = 0;
+    std::vector<Label*> numberedSymbols;
+    int externCount = 0;
+    bool typeDefsWritten = false;
+    int functionCount = 0;
+    int lastSourceFile_ = -1;
+
+    // Listing.
+    int pageNumber = 0, pageLine = 0;
+    int listedLine_ = 0, expansionCounter_ = 0;
+    std::vector<std::unique_ptr<LineSource>> sources_;  // line input above the files, innermost last
+
+private:
+    friend class AsmAcfi;
+    std::vector<IncludeLevel> includes_;
+    size_t linePos_ = 0;
+    bool ppState_ = true;
+    int nextIncludeNumber_ = 1;
+    std::string lastDiagKey_;
+    std::string agentLine_;
+    int agentColumn_ = 0;
+    int expansionsOnLine_ = 0;
+    struct ActiveMacro {
+        std::string name;
+        size_t end;
+    };
+    std::vector<ActiveMacro> activeTextMacros_;
+    void AgentLine(const std::string& line);
+};
+
+}  // namespace quilla

@@ -1,0 +1,403 @@
+#include <algorithm>
+#include <cstring>
+
+#include "assembler/AsmEngine.h"
+
+// The list file: the header block of a module, its statement lines with locations and code
+// columns, the attached diagnostics, the cross-reference and the statistics block.
+
+namespace quilla {
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kProcessorNames[] = {"SAM8  (CPU1)", "SAM8x (CPU2)", "SAM8xRC", "SAM8xRI", "SAM8xRCRI"};
+
+std::string Pad(const std::string& s, size_t width) {
+    std::string t = s.substr(0, 100);
+    if (t.size() < width) t.append(width - t.size(), ' ');
+    return t;
+}
+
+// Length of the fields that follow a record tag inside a statement's machine record;
+// -1 for a tag that never appears there.
+long FieldLength(const std::vector<uint8_t>& r, size_t at) {
+    switch (r[at]) {
+    case 54: return 1;
+    case 55: return 2;
+    case 163:
+    case 56: return 4;
+    case 58:
+    case 199:
+    case 94:
+    case 93:
+    case 95:
+    case 96: return 6;
+    case 97:
+    case 98:
+    case 153:
+    case 109:
+    case 110: return 4;
+    case 115: return 8;
+    case 157: return at + 1 < r.size() ? 1 + r[at + 1] : 1;
+    case 206: return 20;
+    case 116: return 9;
+    case 176: return 12;
+    case 177:
+    case 203: return 6;
+    case 196: return 4;
+    case 202: return 8;
+    case 186: return 2;
+    case 71: return 9;
+    case 60:
+    case 90:
+    case 91:
+    case 164:
+    case 92:
+    default:
+        if (r[at] == 60 || (r[at] >= 90 && r[at] <= 92) || r[at] == 164 || (r[at] >= 99 && r[at] <= 112) ||
+            (r[at] >= 130 && r[at] <= 144) || (r[at] >= 154 && r[at] <= 158) || r[at] == 169 || r[at] == 170 ||
+            r[at] == 171)
+            return 0;
+        return -1;
+    }
+}
+
+}  // namespace
+
+void AsmEngine::ListPageHeader() {
+    if (!listFile || !pageLines) return;
+    // A page that holds nothing but its header is not started again.
+    if (pageNumber > 0 && pageLine == 2) return;
+    ++pageNumber;
+    size_t n = baseName.size() + 1;
+    std::string head = pageNumber > 1 ? "\f" : "";
+    head += std::string(38 - std::min<size_t>(n / 2, 38), ' ') + "- " + baseName + " -";
+    long second = 27 - static_cast<long>(n) + static_cast<long>(n / 2);
+    if (second > 0) head += std::string(static_cast<size_t>(second), ' ');
+    char buf[40];
+    snprintf(buf, sizeof buf, "  Page %4d\n\n", pageNumber);
+    std::fputs((head + buf).c_str(), listFile);
+    pageLine = 2;
+}
+
+void AsmEngine::ListWrite(const std::string& text) {
+    if (!listFile) return;
+    for (char c : text) {
+        std::fputc(c, listFile);
+        if (c == '\n' && pageLines && ++pageLine >= pageLines) ListPageHeader();
+    }
+}
+
+std::string AsmEngine::CodeColumn(Stmt* s, size_t& pos) {
+    std::string out;
+    const std::vector<uint8_t>& r = s->rec;
+    char buf[8];
+    while (pos < r.size()) {
+        uint8_t tag = r[pos];
+        long len = FieldLength(r, pos);
+        if (len < 0) InternalError("write_ABS_TAVRO A01", "Illegal tag", tag);
+        size_t f = pos + 1;
+        switch (tag) {
+        case 54:
+        case 55:
+        case 56:
+            for (long k = 0; k < len && f + static_cast<size_t>(k) < r.size(); ++k) {
+                snprintf(buf, sizeof buf, "%.2X", r[f + static_cast<size_t>(k)]);
+                out += buf;
+            }
+            break;
+        case 163:
+            for (long k = 0; k < 3 && f + static_cast<size_t>(k) < r.size(); ++k) {
+                snprintf(buf, sizeof buf, "%.2X", r[f + static_cast<size_t>(k)]);
+                out += buf;
+            }
+            break;
+        case 90: out += ".."; break;
+        case 91: out += "...."; break;
+        case 164: out += "......"; break;
+        case 92: out += "........"; break;
+        default: break;
+        }
+        pos = f + static_cast<size_t>(len);
+    }
+    return out;
+}
+
+void AsmEngine::ListStatementLine(Stmt* s) {
+    char buf[64];
+    std::string line;
+    if (s->origin == O_SOURCE) {
+        snprintf(buf, sizeof buf, "%*d    ", 5, s->line);
+        listedLine_ = s->line;
+        expansionCounter_ = 0;
+    } else {
+        snprintf(buf, sizeof buf, "%*d.%-2d ", 5, listedLine_, ++expansionCounter_);
+    }
+    line += buf;
+    uint32_t loc = s->loc;
+    if (s->label && s->label->value && s->label->value->type == X_ABSOLUTE)
+        loc = static_cast<uint32_t>(s->label->value->value);
+    snprintf(buf, sizeof buf, "%0*lX ", 4, static_cast<unsigned long>(loc & 0xFFFF));
+    line += buf;
+    size_t pos = 0;
+    std::string code = (s->listFlags & 0x2000) ? std::string() : CodeColumn(s, pos);
+    std::string first = code.substr(0, 8);
+    line += Pad(first, 8);
+    bool more = code.size() > 8;
+    line += (more && !(s->listFlags & 0x4)) ? "*" : " ";
+    std::string text = s->text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    // Long source lines continue on indented lines within the line width.
+    size_t width = static_cast<size_t>(lineWidth);
+    size_t indent = 14 + 9 + (s->label ? static_cast<size_t>(std::max(s->colOp - 1, 0)) : 0);
+    if (indent + 5 > width) indent = 0;
+    size_t col = line.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        bool wrap = col >= width;
+        if (!wrap && (c == ' ' || c == '\t') && width - col < 11) {
+            size_t w = i + 1;
+            while (w < text.size() && text[w] != ' ' && text[w] != '\t') ++w;
+            wrap = col + (w - i) > width;
+        }
+        if (wrap) {
+            line += "\n" + std::string(indent, ' ');
+            col = indent;
+            if (c == ' ' || c == '\t') continue;
+        }
+        line += c;
+        ++col;
+    }
+    line += "\n";
+    if (s->listFlags & 0x4)
+        for (size_t k = 8; k < code.size(); k += 8) line += std::string(14, ' ') + code.substr(k, 8) + "\n";
+    if (xref2) line += "\n";
+    ListWrite(line);
+}
+
+void AsmEngine::ListModule() {
+    for (Stmt* s : moduleStmts) {
+        if (s->notListed || !(s->listFlags & 0x1)) continue;
+        if ((s->listFlags & 0x1000) && s->kind != S_DECL) continue;
+        if (s->listFlags & 0x800) ListPageHeader();
+        if (s->error) {
+            for (const std::string& d : s->diag) ListWrite(d + "\n");
+            continue;
+        }
+        if (s->origin == O_MACRO && !(s->listFlags & 0x8)) continue;
+        if (s->origin == O_REPEAT && !(s->listFlags & 0x100)) continue;
+        ListStatementLine(s);
+        for (const std::string& d : s->diag) ListWrite(d + "\n");
+    }
+}
+
+void AsmEngine::ListHeader() {
+    int W = lineWidth < 132 ? 79 : 99;
+    auto framed = [&](const std::string& inner) {
+        std::string t = "#" + inner;
+        if (static_cast<int>(t.size()) < W - 1) t.append(static_cast<size_t>(W - 1) - t.size(), ' ');
+        return t + "#\n";
+    };
+    std::string out = std::string(static_cast<size_t>(W), '#') + "\n" + framed("");
+    char buf[400];
+    snprintf(buf, sizeof buf, " Assembler V%s%c/%s", testHash ? "2.11" : "2.30", testHash ? 'D' : 'A',
+             testHash ? "DOS" : "W32");
+    std::string head = "#     Norvik Systems Samsung SAM8" + std::string(buf);
+    char date[80];
+    int m = startTime.tm_mon;
+    snprintf(date, sizeof date, " %02d/%s/%04d  %02d:%02d:%02d", startTime.tm_mday, m >= 0 && m < 12 ? kMonths[m] : "???",
+             startTime.tm_year + 1900, startTime.tm_hour, startTime.tm_min, startTime.tm_sec);
+    if (W - static_cast<int>(head.size()) < 21) {
+        out += framed(head.substr(1));
+        out += framed(std::string(45, ' ') + date);
+    } else {
+        out += framed(head.substr(1) + date);
+    }
+    out += framed(" Linux build of the SAM8 tool suite");
+    out += framed("");
+    int w = W == 99 ? 69 : 49;
+    auto field = [&](const char* label, const std::string& value) {
+        snprintf(buf, sizeof buf, "%-12s%s=  %-*s#\n", "#", label, w, value.substr(0, static_cast<size_t>(w)).c_str());
+        return std::string(buf);
+    };
+    out += field("Target option ", kProcessorNames[procOption]);
+    out += field("Source file   ", sourceName);
+    out += field("List file     ", listName);
+    out += field("Object file   ", objName);
+    std::string cmd = "#           Command line  =  ";
+    size_t limit = W == 99 ? 68 : 48;
+    size_t used = 0;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const ArgWord& a = args[i];
+        std::string word = (a.envFirst ? "[" : "") + std::string(a.fileFirst ? "(" : "") + a.text +
+                           (a.fileLast ? ")" : "") + (a.envLast ? "]" : "") + " ";
+        if (used + word.size() > limit && used > 0) {
+            if (static_cast<int>(cmd.size()) < W - 1) cmd.append(static_cast<size_t>(W - 1) - cmd.size(), ' ');
+            out += cmd + "#\n";
+            cmd = Pad("#", 29);
+            used = 0;
+        }
+        cmd += word;
+        used += word.size();
+    }
+    if (static_cast<int>(cmd.size()) < W - 1) cmd.append(static_cast<size_t>(W - 1) - cmd.size(), ' ');
+    out += cmd + "#\n";
+    out += framed("") + std::string(static_cast<size_t>(W), '#') + "\n\n";
+    ListWrite(out);
+}
+
+void AsmEngine::ListCrossReference() {
+    // With double spacing every line of the tables is followed by an empty line.
+    auto ListWrite = [this](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            out += c;
+            if (c == '\n' && xref2) out += '\n';
+        }
+        this->ListWrite(out);
+    };
+    ListWrite("\n\n");
+    std::vector<Label*> labels;
+    for (auto& [key, name] : names) {
+        if (name->textMacro && xrefD && name->textMacro->params != -2) {
+            std::string line = Pad(key, 20);
+            if (key.size() >= 32) line = key.substr(0, 100) + "\n" + std::string(20, ' ');
+            if (name->textMacro->params == -1) line += " #define, value: " + name->textMacro->body + ", line: ";
+            else line += " #define,            line: ";
+            char buf[32];
+            for (size_t k = 0; k < name->textMacro->refs.size(); ++k) {
+                auto [file, ln] = name->textMacro->refs[k];
+                if (file == 0) snprintf(buf, sizeof buf, "%9d", ln);
+                else snprintf(buf, sizeof buf, "%s%6d:%1d", file < 10 ? " " : "", ln, file);
+                line += buf;
+                if (k == 0) line += "  ";
+                else if (k % 4 == 0 && k + 1 < name->textMacro->refs.size()) line += "\n" + std::string(64, ' ');
+            }
+            ListWrite(line + "\n");
+        }
+        for (auto& e : name->entries) {
+            const char* kindText = nullptr;
+            switch (e->kind) {
+            case K_MNEMONIC: kindText = " MNEMONIC "; break;
+            case K_DIRECTIVE: kindText = " DIRECTIVE "; break;
+            case K_REGISTER: kindText = " REGISTER "; break;
+            case K_MACRO: kindText = " MACRO "; break;
+            case K_SEGTYPE: kindText = " SEGMENT TYPE "; break;
+            case K_OPERATOR: kindText = " OPERATOR "; break;
+            case K_PREPROC: kindText = " PREPROCESSOR DIRECTIVE "; break;
+            default: break;
+            }
+            if (kindText) {
+                if (xrefI) ListWrite(Pad(key, 20) + kindText + "\n");
+            } else if (e->kind == K_DELIMITER) {
+                if (xrefI) {
+                    std::string shown;
+                    for (char c : key) shown += c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
+                    ListWrite(Pad(shown, 20) + " DELIMITER \n");
+                }
+            } else if (e->kind >= K_TARGET) {
+                if (xrefI) {
+                    char buf[64];
+                    snprintf(buf, sizeof buf, " Target symbol: %ld ", static_cast<long>(e->value));
+                    ListWrite(key + buf + "\n");
+                }
+            } else if (e->kind == K_SYMBOL) {
+                Label* l = e->label;
+                if ((l->attrs & A_LOCATION) && !xrefI) continue;
+                if ((l->attrs & 0x2080) == 0x2080 && !xrefI) continue;
+                labels.push_back(l);
+            }
+        }
+    }
+    ListWrite("\n" + Pad("Segment", 20) + "Type \tMode\n" + std::string(40, '-') + "\n");
+    static const char* kTypes[] = {"UNTYPED ", "CODE ", "DATA ", "XDATA ", "IDATA ", "BIT ", "REGISTER ", "CONST "};
+    std::vector<size_t> order;
+    for (size_t i = 2; i < segments.size(); ++i) {
+        bool dup = false;
+        for (size_t j : order)
+            if (segments[j].name == segments[i].name) dup = true;
+        if (!dup) order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return segments[x].name < segments[y].name; });
+    for (size_t i : order) {
+        const Segment& s = segments[i];
+        if (s.name.rfind("__", 0) == 0 && !xrefI) continue;
+        std::string line = Pad(s.name, 20) + (s.type >= 0 && s.type < 8 ? kTypes[s.type] : "");
+        char buf[64];
+        if (s.hasAddr) snprintf(buf, sizeof buf, " \tABS Org:%lX ", static_cast<unsigned long>(s.addr));
+        else snprintf(buf, sizeof buf, "%s", s.reloc == 2 ? " \tSTACK " : s.reloc == 3 ? " \tCOMMON " : " \tREL ");
+        ListWrite(line + buf + "\n");
+    }
+    ListWrite("\n");
+    if (!labels.empty()) {
+        ListWrite(Pad("Label", 20) + "Mode   Type                   Segment    Value/Offset\n" + std::string(78, '-') + "\n");
+        for (Label* l : labels) {
+            std::string line = Pad(l->name->text, 20);
+            if (l->name->text.size() >= 32) line = l->name->text.substr(0, 100) + "\n" + std::string(20, ' ');
+            Solve(l->value);
+            const Segment& sg = segments[static_cast<size_t>(std::min<size_t>(static_cast<size_t>(l->seg), segments.size() - 1))];
+            bool reloc = l->value && l->value->type == X_RELOC;
+            line += !reloc ? "ABS    " : sg.reloc == 2 ? "STACK  " : sg.reloc == 3 ? "COMMON " : "REL    ";
+            std::string attrs;
+            char buf[64];
+            if (l->attrs & A_FIXED) attrs += "CONST ";
+            if (l->attrs & A_SET) attrs += "VAR ";
+            if ((l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED)) attrs += "PUB ";
+            if (l->attrs & A_EXTERN) {
+                if (l->extNumber >= 0) snprintf(buf, sizeof buf, "EXT [%.3d] ", l->extNumber);
+                else snprintf(buf, sizeof buf, "EXT [unref] ");
+                attrs += buf;
+            }
+            if (l->attrs & A_LOCAL) attrs += "LOCAL ";
+            line += attrs + "UNTYP. ";
+            size_t col = line.size() - line.rfind('\n') - (line.find('\n') == std::string::npos ? 0 : 1);
+            if (line.find('\n') == std::string::npos) col = line.size();
+            if (col < 50) line.append(50 - col, ' ');
+            std::string segName = reloc ? sg.name : std::string();
+            line += Pad(segName.substr(0, 10), 10);
+            if (l->attrs & A_EXTERN) line += " Solved Extern ";
+            else if (!l->value || l->value->type == X_UNSOLVED) line += " Not solved ";
+            else if (l->value->type == X_ABSOLUTE || l->value->type == X_RELOC) {
+                snprintf(buf, sizeof buf, " %lX ", static_cast<unsigned long>(static_cast<uint32_t>(l->value->value)));
+                line += buf;
+            } else if (l->value->type == X_COMPLEX) line += " Solved Complex ";
+            ListWrite(line + "\n");
+        }
+    }
+    ListWrite("\n\n");
+}
+
+void AsmEngine::ListStatistics() {
+    if (listCtl & 0x200 || xref) ListCrossReference();
+    std::string out = "##############################\n";
+    auto centred = [&](const std::string& t) {
+        size_t spare = t.size() < 28 ? 28 - t.size() : 0;
+        out += "#" + std::string(spare / 2, ' ') + t + std::string(spare - spare / 2, ' ') + "#\n";
+    };
+    char buf[80];
+    if (moduleErrors == 0) {
+        snprintf(buf, sizeof buf, "CRC:%X", lastChecksum);
+        centred(buf);
+    }
+    snprintf(buf, sizeof buf, "Errors:   %ld", moduleErrors);
+    centred(buf);
+    snprintf(buf, sizeof buf, "Warnings: %ld", moduleWarnings);
+    centred(buf);
+    snprintf(buf, sizeof buf, "Bytes: %ld", moduleBytes);
+    centred(buf);
+    if (programEnded && modulesRead > 1) {
+        snprintf(buf, sizeof buf, "Modules:        %d", modulesRead);
+        centred(buf);
+        snprintf(buf, sizeof buf, "Total errors:   %ld", totalErrors);
+        centred(buf);
+        snprintf(buf, sizeof buf, "Total warnings: %ld", totalWarnings);
+        centred(buf);
+    }
+    out += "##############################\n\n\n\n";
+    ListWrite(out);
+    std::fputc('\f', listFile);
+    pageLine = 0;
+}
+
+}  // namespace quilla

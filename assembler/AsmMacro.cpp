@@ -1,0 +1,821 @@
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+#include "assembler/AsmEngine.h"
+
+// Assembler macros (MACRO, ENDM, EXITM, LOCAL, the macro operators) and repeat blocks
+// (REPT, REPTI, REPTC, ENDR). Bodies are recorded as source lines and played back through a
+// line source above the file reader.
+
+namespace quilla {
+namespace {
+
+using A = AsmEngine;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The word in the operation field of a line: at the very start, or the first word after the
+// first run of blanks; empty when a comment comes first.
+std::string OperationWord(const std::string& line, bool* atStart = nullptr) {
+    size_t p = 0;
+    auto word = [&](size_t from) {
+        size_t q = from;
+        while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '_')) ++q;
+        if (q < line.size() && !std::strchr(" \t\r\n", line[q])) return std::string();
+        return Upper(line.substr(from, q - from));
+    };
+    if (!line.empty() && line[0] != ' ' && line[0] != '\t') {
+        std::string w = word(0);
+        if (atStart) *atStart = true;
+        if (!w.empty()) return w;
+        return std::string();
+    }
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    if (atStart) *atStart = false;
+    return word(p);
+}
+
+// The second word of a line whose first column holds a label.
+std::string WordAfterLabel(const std::string& line) {
+    size_t p = 0;
+    while (p < line.size() && !std::strchr(" \t\r\n", line[p])) ++p;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    size_t q = p;
+    while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '_')) ++q;
+    return Upper(line.substr(p, q - p));
+}
+
+bool IsWord(const std::string& w, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (w == n) return true;
+    return false;
+}
+
+class MacroSource final : public LineSource {
+public:
+    Macro* macro = nullptr;
+    std::vector<std::string> actuals;
+    size_t next = 0;
+    std::vector<std::pair<Name*, std::unique_ptr<Entry>>> shadowed;
+    std::vector<std::pair<Name*, Entry*>> locals;
+
+    bool NextLine(AsmEngine& a, std::string& line) override {
+        if (next >= macro->lines.size()) return false;
+        line = Expand(a, macro->lines[next++]);
+        return true;
+    }
+
+    std::string Expand(AsmEngine& a, const std::string& body) {
+        std::string out;
+        bool operators = true;
+        for (size_t i = 0; i < body.size(); ++i) {
+            char c = body[i];
+            if (c != '\\' || i + 1 >= body.size() || body[i + 1] == '\n') {
+                out += c;
+                continue;
+            }
+            char d = body[++i];
+            if (d == '\\') {
+                out += "\\\\";
+                continue;
+            }
+            if (!macro->operatorMode) {
+                int n = -1;
+                if (d >= '1' && d <= '9') n = d - '1';
+                else if (d >= 'A' && d <= 'Z') n = d - 'A' + 9;
+                else if (d == '[') n = 35;
+                if (n < 0) {
+                    a.UserError(95, std::string("\\") + d);
+                    continue;
+                }
+                if (static_cast<size_t>(n) < actuals.size()) out += actuals[static_cast<size_t>(n)];
+                continue;
+            }
+            out += Operator(a, body, i, d, operators);
+        }
+        return out;
+    }
+
+    // One macro operator of a macro declared in the second header form.
+    std::string Operator(AsmEngine& a, const std::string& body, size_t& i, char d, bool& on) {
+        auto& st = a.macroStack;
+        char up = static_cast<char>(std::toupper(static_cast<unsigned char>(d)));
+        if (up == 'T' || up == 'F') {
+            bool normal = a.condState == 0 || a.condState == 2 || a.condState == 3;
+            on = (up == 'T') == normal;
+            return on ? std::string() : std::string("\\") + d;
+        }
+        if (!on) return std::string("\\") + d;
+        auto num = [](long v) {
+            char buf[32];
+            snprintf(buf, sizeof buf, "%04ld", v);
+            return std::string(buf);
+        };
+        // A value the operator needs that is not on the stack is an error, never a read below it.
+        auto need = [&](size_t n) {
+            if (st.size() >= n) return true;
+            a.UserError(st.empty() ? 92 : 94);
+            return false;
+        };
+        auto push = [&](long v) {
+            if (st.size() >= 100) {
+                a.UserError(93);
+                return;
+            }
+            st.push_back(static_cast<int32_t>(v));
+        };
+        if (d >= '0' && d <= '9') {
+            size_t n = static_cast<size_t>(d - '0');
+            return n < actuals.size() ? actuals[n] : std::string();
+        }
+        switch (up) {
+        case '"': {
+            if (!need(3)) return {};
+            long act = st.back(), from = st[st.size() - 2], to = st[st.size() - 3];
+            st.resize(st.size() - 3);
+            if (act < 0 || static_cast<size_t>(act) >= actuals.size()) {
+                a.UserError(94);
+                return {};
+            }
+            const std::string& s = actuals[static_cast<size_t>(act)];
+            std::string r;
+            if (to >= from)
+                for (long k = from; k <= to; ++k) {
+                    if (k >= 1 && static_cast<size_t>(k) <= s.size()) r += s[static_cast<size_t>(k - 1)];
+                }
+            else
+                for (long k = from; k >= to; --k)
+                    if (k >= 1 && static_cast<size_t>(k) <= s.size()) r += s[static_cast<size_t>(k - 1)];
+            return r;
+        }
+        case '$': {
+            long n = static_cast<long>(st.size());
+            push(n);
+            return num(n);
+        }
+        case '%': {
+            if (!need(1)) return {};
+            long k = st.back();
+            st.back() = (k >= 0 && static_cast<size_t>(k) < actuals.size())
+                            ? static_cast<int32_t>(actuals[static_cast<size_t>(k)].size())
+                            : 0;
+            return num(st.back());
+        }
+        case '*':
+        case '+': {
+            if (!need(1)) return {};
+            if (st.size() == 1) {
+                st.pop_back();
+                return {};
+            }
+            int32_t top = st.back();
+            st.pop_back();
+            st.back() = up == '*' ? static_cast<int32_t>(static_cast<uint32_t>(top) * static_cast<uint32_t>(st.back()))
+                                  : static_cast<int32_t>(static_cast<uint32_t>(top) + static_cast<uint32_t>(st.back()));
+            return num(st.back());
+        }
+        case '-':
+        case '/': {
+            if (!need(2)) return {};
+            int32_t top = st.back();
+            st.pop_back();
+            int32_t second = st.back();
+            if (up == '-') st.back() = static_cast<int32_t>(static_cast<uint32_t>(top) - static_cast<uint32_t>(second));
+            else st.back() = second == 0 || (top == INT32_MIN && second == -1) ? 0 : top / second;
+            return num(st.back());
+        }
+        case 'O':
+            if (!need(1)) return {};
+            st.pop_back();
+            return st.empty() ? std::string() : num(st.back());
+        case '.':
+            if (!need(1)) return {};
+            return num(st.back());
+        case '<': {
+            if (!need(1)) return {};
+            long v = st.back();
+            st.pop_back();
+            return num(v);
+        }
+        case '=': {
+            if (!need(1)) return {};
+            long idx = st.back() - 1;
+            if (idx > 99) {
+                a.UserError(93);
+                idx = 99;
+            } else if (idx < -1) {
+                a.UserError(92);
+                idx = 0;
+            }
+            st.resize(static_cast<size_t>(idx + 1), 0);
+            return num(static_cast<long>(st.size()));
+        }
+        case '?':
+            push(static_cast<long>(actuals.size()));
+            return num(static_cast<long>(actuals.size()));
+        case '@': {
+            long v = a.uniqueCounter++;
+            push(v);
+            return num(v);
+        }
+        case 'A': {
+            if (!need(2)) return {};
+            std::swap(st.back(), st[st.size() - 2]);
+            return num(st.back());
+        }
+        case 'D':
+        case 'I':
+            if (!need(1)) return {};
+            st.back() += up == 'D' ? -1 : 1;
+            return num(st.back());
+        case 'L': {
+            long v = 0;
+            while (i + 1 < body.size() && std::isdigit(static_cast<unsigned char>(body[i + 1])))
+                v = std::min(v * 10 + (body[++i] - '0'), 0x7FFFFFFFL);
+            if (i + 1 < body.size() && body[i + 1] == '.') ++i;
+            push(v);
+            return {};
+        }
+        case 'N':
+            if (!need(1)) return {};
+            st.back() = static_cast<int32_t>(0u - static_cast<uint32_t>(st.back()));
+            return num(st.back());
+        case 'R': {
+            if (!need(1)) return {};
+            long idx = static_cast<long>(st.size()) - 1 + st.back();
+            if (idx < 0) a.UserError(92);
+            else if (idx > 99 || static_cast<size_t>(idx) >= st.size()) a.UserError(idx > 99 ? 93 : 94);
+            else st.back() = st[static_cast<size_t>(idx)];
+            return num(st.back());
+        }
+        case 'S': {
+            if (!need(2)) return {};
+            int32_t value = st.back();
+            st.pop_back();
+            long idx = static_cast<long>(st.size()) - 1 + st.back();
+            if (idx < 0) a.UserError(92);
+            else if (idx > 99 || static_cast<size_t>(idx) >= st.size()) a.UserError(idx > 99 ? 93 : 94);
+            else st[static_cast<size_t>(idx)] = value;
+            st.pop_back();
+            return num(value);
+        }
+        case 'U':
+            if (!need(1)) return {};
+            push(st.back());
+            return num(st.back());
+        default: return {};
+        }
+    }
+};
+
+class RepeatSource final : public LineSource {
+public:
+    std::vector<std::string> body;
+    std::vector<std::string> actuals;
+    std::string formal;
+    long count = 0;
+    long iteration = 0;
+    size_t next = 0;
+
+    bool NextLine(AsmEngine&, std::string& line) override {
+        for (;;) {
+            if (iteration >= count) return false;
+            if (next < body.size()) {
+                line = body[next++];
+                if (!formal.empty() && static_cast<size_t>(iteration) < actuals.size()) {
+                    const std::string& actual = actuals[static_cast<size_t>(iteration)];
+                    size_t pos = 0;
+                    while ((pos = line.find(formal, pos)) != std::string::npos) {
+                        line.replace(pos, formal.size(), actual);
+                        pos += actual.size();
+                    }
+                }
+                return true;
+            }
+            next = 0;
+            ++iteration;
+        }
+    }
+};
+
+MacroSource* CurrentMacro(A& a);
+
+// Trace lines of -B, shown in the listing with the statement that made them.
+std::string Framed(char c, const std::string& title) {
+    std::string t = title.substr(0, 76);
+    size_t left = (76 - t.size()) / 2;
+    return std::string(1, c) + std::string(left, ' ') + t + std::string(76 - t.size() - left, ' ') + c + "\n";
+}
+
+void Trace(A& a, const std::string& text) {
+    if (a.macroDebug && a.listFile) a.ListAttach(text);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l.empty() || l.back() != '\n' ? l + "\n" : l;
+    return out;
+}
+
+}  // namespace
+
+// Records the lines of a macro or repeat body, up to its end line. Returns false when the
+// input ended (the error is reported here).
+bool AsmEngine::RecordBlock(std::vector<std::string>& body, bool macro) {
+    int depth = 1;
+    ++recordingDepth;
+    uint32_t savedCtl = listCtl;
+    for (;;) {
+        if (!NextSourceLine()) {
+            --recordingDepth;
+            UserError(macro ? 4 : 76);
+            FatalExit();
+        }
+        Stmt* s = NewStatement();
+        s->kind = S_EMPTY;
+        if (macro && !(listCtl & 0x10)) s->listFlags &= ~0x1u;
+        // In a macro body a word in the first column is a label, so the operation is the word
+        // after it; a repeat body counts the word at the very start as well.
+        bool atStart = false;
+        std::string w = OperationWord(curLine, &atStart);
+        if (atStart && macro) w = WordAfterLabel(curLine);
+        if (macro) {
+            if (IsWord(w, {"MACRO"})) ++depth;
+            if (IsWord(w, {"ENDM"}) && --depth == 0) {
+                body.push_back(curLine);
+                break;
+            }
+        } else {
+            if (IsWord(w, {"REPT", "REPTI", "REPTC"})) ++depth;
+            if (IsWord(w, {"ENDM"})) {
+                UserError(79);
+                FatalExit();
+            }
+            if (IsWord(w, {"END"})) {
+                UserError(75);
+                PopBlock(2);
+                --recordingDepth;
+                programEnded = moduleEnded = true;
+                inModule = false;
+                return false;
+            }
+            if (IsWord(w, {"ENDR"}) && --depth == 0) break;
+        }
+        body.push_back(curLine);
+    }
+    listCtl = savedCtl;
+    --recordingDepth;
+    return true;
+}
+
+int DirMacro(A& a, Label* label) {
+    Stmt* s = a.curStmt;
+    a.PushBlock(1);
+    bool operatorMode = false;
+    std::vector<std::string> formals;
+    std::string name;
+    bool valid = true;
+    if (label) {
+        name = label->name->text;
+        a.SkipBlanks();
+        while (!a.AtEnd()) {
+            if (a.tok.code == T_COMMA) {
+                formals.push_back("");
+                a.Next();
+                a.SkipBlanks();
+                continue;
+            }
+            if (a.tok.code != T_NAME) {
+                a.UserError(36);
+                a.SkipLine();
+                break;
+            }
+            formals.push_back(a.tok.text);
+            if (formals.size() > 36) {
+                a.numberArg = 36;
+                a.UserError(21);
+            }
+            a.Next();
+            a.SkipBlanks();
+            if (a.tok.code == T_COMMA) {
+                a.Next();
+                a.SkipBlanks();
+            }
+        }
+        if (label->def || (label->attrs & (A_PUBLIC | A_EXTERN | A_EQU | A_SET))) {
+            a.UserError(34);
+            valid = false;
+        }
+    } else {
+        a.SkipBlanks();
+        operatorMode = true;
+        if (a.tok.code == T_NAME) {
+            Entry* e = a.Lookup(a.tok.text, 1);
+            if (e && e->kind != K_SYMBOL) {
+                a.UserError(35);
+                operatorMode = false;
+                valid = false;
+            }
+            name = a.tok.text;
+        } else {
+            a.UserError(35);
+            valid = false;
+        }
+        a.SkipLine();
+    }
+    if (valid && a.Lookup(name, 13)) {
+        a.UserError(34);
+        valid = false;
+    }
+    a.SetKind(s, S_DIRECTIVE);
+    if (!(a.listCtl & 0x10) && !a.macroDebug) s->listFlags &= ~0x1u;
+    std::vector<std::string> lines;
+    a.RecordBlock(lines, true);
+    a.PopBlock(1);
+    for (std::string& line : lines) {
+        if (formals.empty()) continue;
+        std::string out;
+        for (size_t i = 0; i < line.size();) {
+            char c = line[i];
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?') {
+                size_t q = i;
+                while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '_' ||
+                                           line[q] == '?' || line[q] == '$'))
+                    ++q;
+                std::string word = line.substr(i, q - i);
+                int found = -1;
+                for (size_t k = 0; k < formals.size(); ++k)
+                    if (!formals[k].empty() &&
+                        (formals[k] == word || (a.caseSensitive == 0 && Upper(formals[k]) == Upper(word))))
+                        found = static_cast<int>(k);
+                if (found >= 0) {
+                    out += '\\';
+                    out += found < 9 ? static_cast<char>('1' + found) : found < 35 ? static_cast<char>('A' + found - 9) : '[';
+                } else {
+                    out += word;
+                }
+                i = q;
+                continue;
+            }
+            if (c == '"' || c == '\'') {
+                size_t q = line.find(c, i + 1);
+                if (q == std::string::npos) q = line.size() - 1;
+                out += line.substr(i, q - i + 1);
+                i = q + 1;
+                continue;
+            }
+            out += c;
+            ++i;
+        }
+        line = out;
+    }
+    Stmt* last = a.curStmt;
+    a.curStmt = s;
+    Trace(a, std::string(78, '-') + "\n" + Framed('-', name) + "Data stored during macro recording:\n" + Lines(lines) +
+                 std::string(78, '-') + "\n");
+    a.curStmt = last;
+    if (!valid) return 1;
+    a.macroPool.emplace_back();
+    Macro* mac = &a.macroPool.back();
+    mac->name = name;
+    mac->lines = std::move(lines);
+    mac->operatorMode = operatorMode;
+    mac->file = a.curFile;
+    std::string key = a.SymbolKey(name);
+    if (label) {
+        a.DeleteUserSymbol(label);
+        auto& v = a.moduleLabels;
+        v.erase(std::remove(v.begin(), v.end(), label), v.end());
+    }
+    auto& slot = a.names[key];
+    if (!slot) {
+        slot = std::make_unique<Name>();
+        slot->text = key;
+    }
+    auto e = std::make_unique<Entry>();
+    e->kind = K_MACRO;
+    e->macro = mac;
+    e->name = slot.get();
+    slot->entries.push_back(std::move(e));
+    return 1;
+}
+
+std::vector<std::string> AsmEngine::ScanActuals() {
+    std::vector<std::string> actuals;
+    size_t p = SavePos();
+    if (tok.code != T_EOL && tok.col > 0) p = static_cast<size_t>(tok.col - 1);
+    const std::string L = curLine;
+    std::string cur;
+    bool any = false;
+    while (p < L.size() && (L[p] == ' ' || L[p] == '\t')) ++p;
+    while (p < L.size() && L[p] != '\n') {
+        char c = L[p];
+        if (c == ';' || (c == '/' && p + 1 < L.size() && (L[p + 1] == '/' || L[p + 1] == '*'))) break;
+        any = true;
+        if (c == quoteOpen && cur.find_first_not_of(" \t") == std::string::npos) {
+            size_t q = L.find(quoteClose, p + 1);
+            if (q == std::string::npos || L.find('\n', p) < q) {
+                UserError(38);
+                break;
+            }
+            cur = L.substr(p + 1, q - p - 1);
+            p = q + 1;
+            while (p < L.size() && (L[p] == ' ' || L[p] == '\t')) ++p;
+            if (p < L.size() && L[p] != ',' && L[p] != '\n' && L[p] != ';') UserError(0);
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            size_t q = L.find(c, p + 1);
+            if (q == std::string::npos || L.find('\n', p) < q) q = L.size() - 2;
+            cur += L.substr(p, q - p + 1);
+            p = q + 1;
+            continue;
+        }
+        if (c == ',') {
+            while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\t')) cur.pop_back();
+            size_t s = cur.find_first_not_of(" \t");
+            actuals.push_back(s == std::string::npos ? std::string() : cur.substr(s));
+            cur.clear();
+            ++p;
+            continue;
+        }
+        cur += c;
+        ++p;
+    }
+    if (any) {
+        while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\t')) cur.pop_back();
+        size_t s = cur.find_first_not_of(" \t");
+        actuals.push_back(s == std::string::npos ? std::string() : cur.substr(s));
+    }
+    if (actuals.size() > 35) InternalError("A10:actuals_scan", "Too many actuals");
+    SkipLine();
+    return actuals;
+}
+
+void AsmEngine::CallMacro(Macro* m) {
+    if (macroDepth >= 100) {
+        numberArg = 100;
+        UserError(29);
+    }
+    auto src = std::make_unique<MacroSource>();
+    src->macro = m;
+    src->actuals = ScanActuals();
+    src->origin = O_MACRO;
+    src->isMacro = true;
+    src->callLine = curLineNo;
+    src->callFile = curFile;
+    src->callText = curLine;
+    src->callColumn = curStmt ? curStmt->colOp : 1;
+    src->condLevel = static_cast<int>(condStack.size());
+    MacroSource* raw = src.get();
+    Trace(*this, std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->actuals) +
+                     "Data to be expanded:\n" + Lines(m->lines) + "Expanding macro:\n");
+    PushSource(std::move(src));
+    ++macroDepth;
+    // _args: the number of actuals, local to this expansion.
+    Name* n = nullptr;
+    {
+        std::string key = SymbolKey("_args");
+        auto& slot = names[key];
+        if (!slot) {
+            slot = std::make_unique<Name>();
+            slot->text = key;
+        }
+        n = slot.get();
+    }
+    for (auto it = n->entries.begin(); it != n->entries.end(); ++it)
+        if ((*it)->kind == K_SYMBOL) {
+            raw->shadowed.push_back({n, std::move(*it)});
+            n->entries.erase(it);
+            break;
+        }
+    Label* args = UserSymbol("_args", true, false);
+    args->attrs = A_SET;
+    args->value = Constant(static_cast<int32_t>(raw->actuals.size()));
+    raw->locals.push_back({n, args->entry});
+}
+
+namespace {
+
+MacroSource* CurrentMacro(A& a) {
+    for (auto it = a.sources_.rbegin(); it != a.sources_.rend(); ++it)
+        if ((*it)->isMacro) return static_cast<MacroSource*>(it->get());
+    return nullptr;
+}
+
+// Ends the innermost expansion: restores shadowed symbols and pops its line sources.
+void EndExpansion(A& a) {
+    MacroSource* m = CurrentMacro(a);
+    if (!m) return;
+    for (auto& [name, entry] : m->locals) {
+        auto& v = name->entries;
+        for (auto it = v.begin(); it != v.end(); ++it)
+            if (it->get() == entry) {
+                v.erase(it);
+                break;
+            }
+    }
+    for (auto& [name, entry] : m->shadowed) name->entries.push_back(std::move(entry));
+    while (!a.sources_.empty()) {
+        bool was = a.sources_.back().get() == m;
+        a.sources_.pop_back();
+        if (was) break;
+    }
+    a.curSource = nullptr;
+    --a.macroDepth;
+}
+
+}  // namespace
+
+int DirEndm(A& a, Label*) {
+    MacroSource* m = CurrentMacro(a);
+    if (!m || a.macroDepth == 0) {
+        a.UserError(37);
+        a.FatalExit();
+    }
+    if (static_cast<int>(a.condStack.size()) != m->condLevel) {
+        a.UserError(57);
+        a.FatalExit();
+    }
+    a.CheckStatementEnd();
+    Trace(a, Framed('+', "End of '" + m->macro->name + "'") + std::string(78, '+') + "\n");
+    EndExpansion(a);
+    return 1;
+}
+
+int DirExitm(A& a, Label*) {
+    MacroSource* m = CurrentMacro(a);
+    if (!m || a.macroDepth == 0) {
+        a.UserError(37);
+        a.SkipLine();
+        return 1;
+    }
+    // Open IF blocks of the expansion are abandoned.
+    while (static_cast<int>(a.condStack.size()) > m->condLevel) {
+        a.condState = a.condStack.back();
+        a.condStack.pop_back();
+        if (a.blocks.size() > 1 && a.blocks.back().first == 3) a.blocks.pop_back();
+    }
+    a.SkipLine();
+    EndExpansion(a);
+    return 1;
+}
+
+int DirLocal(A& a, Label*) {
+    MacroSource* m = CurrentMacro(a);
+    a.SkipBlanks();
+    while (!a.AtEnd()) {
+        if (a.tok.code != T_NAME) {
+            a.UserError(0);
+            a.SkipLine();
+            return 1;
+        }
+        if (!m) {
+            a.UserError(77, a.tok.text);
+            a.SkipLine();
+            return 1;
+        }
+        std::string key = a.SymbolKey(a.tok.text);
+        auto& slot = a.names[key];
+        if (!slot) {
+            slot = std::make_unique<Name>();
+            slot->text = key;
+        }
+        Name* n = slot.get();
+        for (auto it = n->entries.begin(); it != n->entries.end(); ++it)
+            if ((*it)->kind == K_SYMBOL) {
+                m->shadowed.push_back({n, std::move(*it)});
+                n->entries.erase(it);
+                break;
+            }
+        Label* l = a.UserSymbol(a.tok.text, true, false);
+        l->attrs |= A_LOCAL;
+        l->attrs |= A_UNDEFINED;
+        m->locals.push_back({n, l->entry});
+        a.Next();
+        a.SkipBlanks();
+        if (a.tok.code == T_COMMA) {
+            a.Next();
+            a.SkipBlanks();
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+int Repeat(A& a, int kind) {
+    Stmt* s = a.curStmt;
+    a.SetKind(s, S_DIRECTIVE);
+    auto src = std::make_unique<RepeatSource>();
+    src->origin = O_REPEAT;
+    size_t p = a.tok.col > 0 ? static_cast<size_t>(a.tok.col - 1) : a.curLine.size() - 1;
+    std::string rest = a.curLine.substr(std::min(p, a.curLine.size()));
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
+    if (kind == 3) {
+        a.SkipBlanks();
+        bool ok = false;
+        int32_t v = a.AbsoluteOperand(ok);
+        if (ok && v < 0) {
+            a.UserError(74);
+            v = 0;
+        }
+        src->count = ok ? v : 0;
+        a.SkipLine();
+    } else {
+        size_t b = rest.find_first_not_of(" \t");
+        rest = b == std::string::npos ? std::string() : rest.substr(b);
+        size_t comma = rest.find(',');
+        if (kind == 1) {  // REPTC
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+            std::string chars;
+            bool ok = comma != std::string::npos;
+            if (ok) {
+                src->formal = rest.substr(0, comma);
+                std::string after = rest.substr(comma + 1);
+                size_t q = after.find('"');
+                if (q != std::string::npos) {
+                    size_t e = after.find('"', q + 1);
+                    if (e == std::string::npos) {
+                        a.UserError(13);
+                        chars = after.substr(q + 1);
+                    } else {
+                        chars = after.substr(q + 1, e - q - 1);
+                    }
+                } else {
+                    size_t semi = after.find(';');
+                    chars = after.substr(0, semi);
+                    if (semi != std::string::npos)
+                        while (!chars.empty() && (chars.back() == ' ' || chars.back() == '\t')) chars.pop_back();
+                }
+            }
+            while (!src->formal.empty() && (src->formal.back() == ' ' || src->formal.back() == '\t'))
+                src->formal.pop_back();
+            if (!ok || chars.empty() || src->formal.empty()) {
+                a.UserError(0);
+            } else {
+                for (char c : chars) src->actuals.push_back(std::string(1, c));
+            }
+        } else {  // REPTI
+            std::vector<std::string> items;
+            std::string cur;
+            bool quoted = false, any = false;
+            for (size_t i = 0; i <= rest.size(); ++i) {
+                if (i == rest.size() || (rest[i] == ',' && !quoted)) {
+                    if (any) items.push_back(cur);
+                    cur.clear();
+                    any = false;
+                    continue;
+                }
+                if (rest[i] == '"') {
+                    quoted = !quoted;
+                    any = true;
+                    continue;
+                }
+                cur += rest[i];
+                any = true;
+            }
+            if (items.size() < 2) {
+                a.UserError(0);
+            } else {
+                src->formal = items[0];
+                while (!src->formal.empty() && (src->formal.back() == ' ' || src->formal.back() == '\t'))
+                    src->formal.pop_back();
+                src->actuals.assign(items.begin() + 1, items.end());
+            }
+        }
+        src->count = static_cast<long>(src->actuals.size());
+        a.SkipLine();
+    }
+    a.PushBlock(2);
+    if (!a.RecordBlock(src->body, false)) return 1;
+    a.PopBlock(2);
+    const char* title = kind == 3 ? "REPT " : kind == 2 ? "REPTI " : "REPTC ";
+    std::string trace = std::string(78, '-') + "\n" + Framed('-', title) + "Data stored during " + title +
+                        "recording:\nCount:" + std::to_string(src->count) + " ";
+    if (kind != 3) trace += "Formal:" + src->formal;
+    trace += "\n";
+    if (kind != 3) trace += "Actuals:\n" + Lines(src->actuals);
+    Trace(a, trace + "Texts:\n" + Lines(src->body) + std::string(78, '-') + "\n");
+    if (src->count > 0 && !src->body.empty()) a.PushSource(std::move(src));
+    return 1;
+}
+
+}  // namespace
+
+int DirRept(A& a, Label*) { return Repeat(a, 3); }
+int DirRepti(A& a, Label*) { return Repeat(a, 2); }
+int DirReptc(A& a, Label*) { return Repeat(a, 1); }
+
+int DirEndr(A& a, Label*) {
+    a.UserError(68);
+    a.SkipLine();
+    return 1;
+}
+
+}  // namespace quilla

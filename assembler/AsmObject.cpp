@@ -1,0 +1,687 @@
+#include <cstring>
+
+#include "assembler/AsmAcfi.h"
+#include "assembler/AsmEngine.h"
+#include "assembler/AsmMessages.h"
+
+// The object generator: the records of a Tavro relocatable module built from the statements
+// of the module, and the write loop with the module checksum.
+
+namespace quilla {
+namespace {
+
+void Short(std::vector<uint8_t>& o, const std::string& s) {
+    size_t n = std::min<size_t>(s.size(), 255);
+    o.push_back(static_cast<uint8_t>(n));
+    o.insert(o.end(), s.begin(), s.begin() + static_cast<long>(n));
+}
+void Put16(std::vector<uint8_t>& o, uint32_t v) {
+    o.push_back(static_cast<uint8_t>(v >> 8));
+    o.push_back(static_cast<uint8_t>(v));
+}
+void Put32(std::vector<uint8_t>& o, uint32_t v) {
+    Put16(o, v >> 16);
+    Put16(o, v & 0xFFFF);
+}
+void Long(std::vector<uint8_t>& o, const std::string& s) {
+    Put32(o, static_cast<uint32_t>(s.size()));
+    o.insert(o.end(), s.begin(), s.end());
+}
+
+// The object element of an operator (and its operand bytes).
+bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
+    auto b = [&](uint8_t x) { o.push_back(x); };
+    switch (op) {
+    case 7:
+        if (!unary) b(99);
+        return true;
+    case 8: b(unary ? 107 : 100); return true;
+    case 5: b(101); return true;
+    case 11: b(102); return true;
+    case 97: b(103); return true;
+    case 98: b(170); return true;
+    case 99: b(171); return true;
+    case 100: b(142); return true;
+    case 101: b(143); return true;
+    case 102: b(144); return true;
+    case 103:
+    case 21: b(138); return true;
+    case 104:
+    case 19: b(139); return true;
+    case 107: b(130); return true;
+    case 105: b(132); return true;
+    case 108: b(134); return true;
+    case 106: b(136); return true;
+    case 109: b(131); return true;
+    case 110: b(135); return true;
+    case 120: b(104); return true;
+    case 121: b(105); return true;
+    case 122: b(106); return true;
+    case 123: b(140); return true;
+    case 89: b(108); return true;
+    case 90: b(153), Put32(o, 0); return true;
+    case 91:
+    case 124: b(153), Put32(o, 1); return true;
+    case 125: b(153), Put32(o, 2); return true;
+    case 92: b(154); return true;
+    case 93: b(155); return true;
+    case 94: b(169); return true;
+    case 117: b(158); return true;
+    case 118: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+std::string AsmEngine::CheckText(Stmt* s, int message) const {
+    const char* text = FindMessage(kTargetErrorMessages, message);
+    std::string src = s ? s->text : "";
+    while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.pop_back();
+    char buf[3000];
+    snprintf(buf, sizeof buf, "\n %s\n File: %s, Line: %d \n Source: %s", text ? text : "",
+             s && !s->file.empty() ? s->file.c_str() : "?", s ? s->line : 0, src.c_str());
+    return buf;
+}
+
+void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
+    if (depth > 100) InternalError("A23:dump_complex_expression", "Not solved");
+    for (size_t i = 0; i < e->folded.size(); ++i) {
+        const Elem& el = e->folded[i];
+        switch (el.tag) {
+        case E_CONST:
+            if (el.reloc) {
+                o.push_back(94);
+                Put16(o, static_cast<uint32_t>(el.seg - 2));
+                Put32(o, static_cast<uint32_t>(el.value));
+            } else {
+                o.push_back(97);
+                Put32(o, static_cast<uint32_t>(el.value));
+            }
+            break;
+        case E_OP:
+            if (!OperatorElement(o, el.op, el.unary)) InternalError("dump_operator in A23", "Not an Operator", el.op);
+            break;
+        case E_LABEL: {
+            Label* l = el.label;
+            if (l->attrs & A_EXTERN) {
+                o.push_back(93);
+                Put16(o, static_cast<uint32_t>(l->extNumber < 0 ? 0 : l->extNumber));
+                Put32(o, 0);
+                break;
+            }
+            int type = 0, seg = 0;
+            int32_t v = 0;
+            if (LabelValue(l, type, v, seg)) {
+                if (type == X_RELOC) {
+                    o.push_back(94);
+                    Put16(o, static_cast<uint32_t>(seg - 2));
+                    Put32(o, static_cast<uint32_t>(v));
+                } else {
+                    o.push_back(97);
+                    Put32(o, static_cast<uint32_t>(v));
+                }
+            } else if (l->value && l->value->type == X_COMPLEX) {
+                DumpElems(o, l->value, s, depth + 1);
+            } else {
+                InternalError("A23:dump_complex_expression", "Not solved");
+            }
+            break;
+        }
+        case E_SFB:
+        case E_SFE:
+            if (el.seg < 0) InternalError("dump_seg in a23", "Segment not set");
+            o.push_back(el.tag == E_SFB ? 95 : 96);
+            Put16(o, static_cast<uint32_t>(el.seg - 2));
+            Put32(o, 0);
+            o.push_back(99);
+            break;
+        case E_TEXT:
+            if (i + 1 >= e->folded.size() || e->folded[i + 1].tag != E_OP || e->folded[i + 1].op != 118)
+                InternalError("A23:dump_complex_expression", "Operator missing");
+            o.push_back(157);
+            Short(o, el.text);
+            break;
+        case E_EXTERN:
+            o.push_back(93);
+            Put16(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));
+            Put32(o, 0);
+            break;
+        default: InternalError("A23:dump_complex_expression", "No tag");
+        }
+    }
+}
+
+void AsmEngine::DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s) {
+    switch (e->type) {
+    case X_ABSOLUTE:
+        o.push_back(97);
+        Put32(o, static_cast<uint32_t>(e->value));
+        break;
+    case X_RELOC:
+        o.push_back(94);
+        Put16(o, static_cast<uint32_t>(e->seg - 2));
+        Put32(o, static_cast<uint32_t>(e->value));
+        break;
+    case X_COMPLEX: DumpElems(o, e, s, 0); break;
+    case X_UNSOLVED: InternalError("dump_expression_A23", "Expr not solved");
+    default: InternalError("dump_expression_A23", "Illegal case");
+    }
+}
+
+void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits) {
+    auto b = [&](uint8_t x) { o.push_back(x); };
+    auto text = [&](int message) {
+        b(157);
+        Short(o, message ? CheckText(s, message) : std::string());
+    };
+    auto range = [&](int32_t lo, int32_t hi) {
+        b(115);
+        Put32(o, static_cast<uint32_t>(lo));
+        Put32(o, static_cast<uint32_t>(hi));
+    };
+    auto cst = [&](int32_t v) {
+        b(97);
+        Put32(o, static_cast<uint32_t>(v));
+    };
+    switch (code) {
+    case 1108:
+    case 1308:
+    case 1608:
+    case 1808:
+        text(code == 1108 ? 419 : code == 1308 ? 403 : code == 1608 ? 425 : 427);
+        range(code == 1308 ? -128 : 0, 255);
+        text(0);
+        cst(255), b(104), b(90);
+        codeCounter_ += 1;
+        break;
+    case 1116:
+    case 1418:
+        text(code == 1116 ? 420 : 430);
+        range(code == 1418 ? -32768 : 0, 65535);
+        text(0);
+        cst(0xFFFF), b(104), b(91);
+        codeCounter_ += 2;
+        break;
+    case 1216:
+    case 1316:
+        text(code == 1216 ? 428 : 420);
+        range(0, 65535);
+        text(0);
+        b(112), cst(255), b(104), b(90), cst(0xFFFF), b(104), cst(256), b(102), cst(255), b(104), b(90);
+        codeCounter_ += 2;
+        break;
+    case 1208:
+    case 1508:
+        text(code == 1208 ? 421 : 423);
+        range(0, 254);
+        text(0);
+        text(code == 1208 ? 422 : 424);
+        b(112), b(112), cst(2), b(102), b(109), Put32(o, 1), b(139);
+        range(0, 0);
+        b(156);
+        text(0);
+        cst(255), b(104), b(90);
+        codeCounter_ += 1;
+        break;
+    case 1708:
+        text(426);
+        range(-128, 127);
+        text(0);
+        cst(255), b(104), b(90);
+        codeCounter_ += 1;
+        break;
+    case 2103:
+        text(404);
+        range(0, 7);
+        text(0);
+        b(109), Put32(o, 1), cst(14), b(104), cst(bits), b(105), b(90);
+        codeCounter_ += 1;
+        break;
+    case 2105:
+        text(431);
+        range(-128, 255);
+        text(0);
+        cst(0xF8), b(104), cst(bits), b(105), b(90);
+        codeCounter_ += 1;
+        break;
+    default: InternalError("pop_unsolved_expr (b02)", "Illegal size", code);
+    }
+}
+
+}  // namespace quilla
+
+namespace quilla {
+
+int AsmEngine::FunctionNumber(Stmt* s, Label* l) {
+    if (!(l->attrs & A_FUNCTION)) {
+        StmtError(s, 88, 3, l->name->text);
+        return 0;
+    }
+    if (l->funcIndex < 0) l->funcIndex = functionCount++;
+    return l->funcIndex;
+}
+
+void AsmEngine::FrameList(const std::vector<Stmt::Frame>& frames) {
+    Emit(196);
+    Emit32(static_cast<uint32_t>(frames.size()));
+    for (const Stmt::Frame& f : frames) {
+        Emit(202);
+        Emit16(static_cast<uint32_t>(f.seg - 2));
+        Emit32(static_cast<uint32_t>(f.size));
+        Emit16(static_cast<uint32_t>(f.kind));
+    }
+}
+
+void AsmEngine::GenStatement(Stmt* s) {
+    out_ = &s->rec;
+    s->rec.clear();
+    uint32_t start = codeCounter_;
+    bool producesOutput = s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_SYNTAX || s->kind == S_FILL;
+    if (s->error && producesOutput && !testBang) {
+        Emit(60);
+        codeCounter_ = start + s->bytes;
+        return;
+    }
+    Segment& seg = segments[static_cast<size_t>(s->seg)];
+    auto location = [&](uint32_t addr) {
+        if (seg.reloc == 0 || seg.hasAddr) {
+            Emit(58);
+            Emit16(0);
+        } else {
+            Emit(199);
+            Emit16(static_cast<uint32_t>(s->seg - 2));
+        }
+        Emit32(addr);
+    };
+    switch (s->kind) {
+    case S_ASEG:
+        Emit(58);
+        Emit16(0);
+        Emit32(s->loc);
+        break;
+    case S_INSTR:
+        if (debugOutput) {
+            // Source position records for the debugger.
+            if (s->fileIndex != lastSourceFile_) {
+                Emit(186);
+                Emit16(static_cast<uint32_t>(s->fileIndex));
+                lastSourceFile_ = s->fileIndex;
+            }
+            std::string text = s->text;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            Emit(71);
+            Emit16(static_cast<uint32_t>(s->line));
+            Emit16(1);
+            Emit16(static_cast<uint32_t>(s->line));
+            Emit16(static_cast<uint32_t>(text.size()));
+            Emit(0x0F);
+        }
+        EncodeInstruction(s);
+        break;
+    case S_SYNTAX: Emit(60); break;
+    case S_ORG: location(s->loc); break;
+    case S_DECL: {
+        Label* l = s->declared;
+        if (!l) break;
+        bool ext = l->attrs & A_EXTERN;
+        if (ext && l->extNumber < 0) break;
+        if ((l->attrs & A_LOCAL) && !(l->attrs & A_LOCAL_DECLARED)) break;
+        if (!ext && (l->attrs & A_UNDEFINED)) {
+            if (!l->reportedUndefined && (l->attrs & A_PUBLIC)) StmtError(s, 67, 3, l->name->text);
+            break;
+        }
+        int kind = 0, type = 0;
+        uint32_t segOrExt = 0, value = 0;
+        if (ext) {
+            kind = 5;
+            segOrExt = static_cast<uint32_t>(l->extNumber);
+        } else {
+            Solve(l->value);
+            bool pub = (l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED);
+            if (l->value->type == X_ABSOLUTE) {
+                value = static_cast<uint32_t>(l->value->value);
+                if (pub) kind = (l->attrs & A_SFR) ? 9 : 1;
+                else kind = (l->attrs & A_EQU) ? 9 : 3;
+                if (l->attrs & A_SFR) type = (l->attrs & A_WORD) ? 101 : 100;
+                else if (!pub && (l->attrs & A_EQU)) type = 8;
+            } else if (l->value->type == X_RELOC) {
+                value = static_cast<uint32_t>(l->value->value);
+                segOrExt = static_cast<uint32_t>(l->value->seg - 2);
+                if (pub) kind = (l->attrs & A_PUBWEAK) ? 24 : 2;
+                else kind = 4;
+                if ((l->attrs & A_PUBWEAK) && !segments[static_cast<size_t>(l->value->seg)].hasAddr)
+                    StmtError(s, 101, 3, l->name->text);
+            } else {
+                StmtError(s, 64, 3);
+                break;
+            }
+        }
+        Emit(206);
+        Emit32(16);
+        Emit(static_cast<uint8_t>(kind));
+        Emit16(segOrExt);
+        Emit32(value);
+        Emit32(static_cast<uint32_t>(l->nameNumber));
+        Emit16(static_cast<uint32_t>(type));
+        Emit16(0);
+        Emit(0);
+        if (l->attrs & A_FUNCTION) {
+            Stmt* fn = l->funcStmt;
+            if (ext) {
+                Emit(177);
+                Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
+                Emit32(static_cast<uint32_t>(l->funcAttr));
+                FrameList(fn ? fn->argFrames : std::vector<Stmt::Frame>());
+                if (fn && !fn->locFrames.empty()) StmtError(s, 102, 3);
+            } else {
+                Emit(176);
+                Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
+                Emit16(0xFFFF);
+                Emit16(0xFFFF);
+                Emit32(static_cast<uint32_t>(l->funcAttr));
+                Emit(0);
+                Emit(0);
+                FrameList(fn ? fn->argFrames : std::vector<Stmt::Frame>());
+                FrameList(fn ? fn->locFrames : std::vector<Stmt::Frame>());
+            }
+        }
+        break;
+    }
+    case S_FUNCALL:
+        for (auto& [caller, callee] : s->calls) {
+            Emit(203);
+            Emit16(static_cast<uint32_t>(FunctionNumber(s, caller)));
+            if (callee) {
+                Emit16(static_cast<uint32_t>(FunctionNumber(s, callee)));
+                Emit16(0);
+            } else {
+                Emit16(0xFFFF);
+                Emit16(1);
+            }
+        }
+        FrameList(s->locFrames);
+        FrameList(s->argFrames);
+        break;
+    case S_DATA:
+        if (s->fill) {
+            location(s->loc + s->bytes);
+            codeCounter_ += s->bytes;
+            break;
+        }
+        for (const DataItem& d : s->data) {
+            if (d.isString) {
+                for (char c : d.str) CodeByte(static_cast<uint8_t>(c));
+                continue;
+            }
+            if (d.count <= 0) InternalError("gen_asm_code in A23", "Count = NULL");
+            Expr* e = d.value;
+            Solve(e);
+            if (e->type == X_ABSOLUTE) {
+                uint32_t v = static_cast<uint32_t>(e->value);
+                for (int32_t k = 0; k < d.count; ++k) {
+                    switch (d.size) {
+                    case 1: CodeByte(static_cast<uint8_t>(v)); break;
+                    case 2: CodeWord(static_cast<uint16_t>(v)); break;
+                    case 3:
+                        Emit(163);
+                        Emit(static_cast<uint8_t>(v >> 16));
+                        Emit(static_cast<uint8_t>(v >> 8));
+                        Emit(static_cast<uint8_t>(v));
+                        Emit(0);
+                        codeCounter_ += 3;
+                        break;
+                    case 4:
+                        Emit(56);
+                        Emit32(v);
+                        codeCounter_ += 4;
+                        break;
+                    default: InternalError("gen_asm_code in A23", "Illegal data size");
+                    }
+                }
+            } else if (e->type == X_UNSOLVED) {
+                codeCounter_ += static_cast<uint32_t>(d.size * d.count);
+            } else {
+                DumpExpression(*out_, e, s);
+                static const uint8_t kTerm[] = {0, 90, 91, 164, 92};
+                for (int32_t k = 0; k < d.count; ++k) {
+                    Emit(kTerm[d.size]);
+                    codeCounter_ += static_cast<uint32_t>(d.size);
+                }
+            }
+        }
+        break;
+    case S_FILL:
+        if (!s->data.empty() && s->bytes) {
+            // The padding is filled with the fill value.
+            Expr* e = s->data[0].value;
+            Solve(e);
+            if (e->type != X_ABSOLUTE) {
+                StmtError(s, 53, 3);
+                Emit(116);
+                Emit(1);
+                Emit32(0);
+                Emit32(s->bytes);
+                codeCounter_ += s->bytes;
+                break;
+            }
+            uint32_t v = static_cast<uint32_t>(e->value);
+            for (uint32_t k = 0; k < s->bytes / 4; ++k) {
+                Emit(56);
+                Emit32(v);
+                codeCounter_ += 4;
+            }
+            switch (s->bytes % 4) {
+            case 1: CodeByte(static_cast<uint8_t>(v)); break;
+            case 2: CodeWord(static_cast<uint16_t>(v)); break;
+            case 3:
+                Emit(163);
+                Emit(static_cast<uint8_t>(v >> 16));
+                Emit(static_cast<uint8_t>(v >> 8));
+                Emit(static_cast<uint8_t>(v));
+                Emit(0);
+                codeCounter_ += 3;
+                break;
+            default: break;
+            }
+        } else {
+            location(s->loc + s->bytes);
+            codeCounter_ += s->bytes;
+        }
+        if (!s->data.empty() && s->alignExp > seg.alignExp && s->seg != 1) {
+            numberArg = s->alignExp;
+            StmtWarning(s, 22, 3);
+        }
+        break;
+    case S_REQUIRE:
+        if (s->addr && s->addr->type != X_UNSOLVED) {
+            DumpExpression(*out_, s->addr, s);
+            Emit(156);
+        }
+        break;
+    case S_LIMIT:
+        if (s->addr && s->addr->type != X_ABSOLUTE && s->addr->type != X_UNSOLVED) {
+            DumpExpression(*out_, s->addr, s);
+            Emit(157);
+            Emit(static_cast<uint8_t>(std::min<size_t>(s->limitMsg.size(), 255)));
+            for (size_t i = 0; i < s->limitMsg.size() && i < 255; ++i) Emit(static_cast<uint8_t>(s->limitMsg[i]));
+            Emit(97);
+            Emit32(static_cast<uint32_t>(s->limitHi));
+            Emit(97);
+            Emit32(static_cast<uint32_t>(s->limitLo));
+            Emit(158);
+            Emit(157);
+            Emit(0);
+            Emit(156);
+        }
+        break;
+    case S_BACKEND:
+        if (s->backend) s->backend(s->seg - 2, s->loc);
+        break;
+    default: break;
+    }
+    out_ = &s->rec;
+}
+
+void AsmEngine::WriteModule() {
+    // Numbers of externals and of the symbols that get records.
+    externCount = 0;
+    numberedSymbols.clear();
+    for (Stmt* s : segments[0].stmts)
+        if (s->kind == S_DECL && s->declared) {
+            Label* l = s->declared;
+            if ((l->attrs & A_EXTERN) && l->extNumber < 0 && (l->refs > 0 || includeUnrefExterns))
+                l->extNumber = externCount++;
+        }
+    for (auto& seg : segments)
+        for (Stmt* s : seg.stmts)
+            if (s->kind == S_DECL && s->declared && s->declared->nameNumber < 0) {
+                Label* l = s->declared;
+                if ((l->attrs & A_EXTERN) && l->extNumber < 0) continue;
+                l->nameNumber = static_cast<int>(numberedSymbols.size());
+                numberedSymbols.push_back(l);
+            }
+
+    std::vector<uint8_t> m;
+    m.push_back(programModule ? 1 : 0);
+    m.push_back(9);
+    m.push_back(2);
+    int proc = procOption;
+    if (moduleAttr) {
+        Solve(moduleAttr);
+        if (moduleAttr->type == X_ABSOLUTE) proc = moduleAttr->value;
+        else UserError(64);
+    }
+    m.push_back(static_cast<uint8_t>(proc & 0x0F));
+    m.push_back(static_cast<uint8_t>(startTime.tm_mday));
+    m.push_back(static_cast<uint8_t>(startTime.tm_mon + 1));
+    m.push_back(static_cast<uint8_t>(startTime.tm_year));
+    Short(m, moduleName);
+    m.insert(m.end(), {189, 9, 1, 0, 0});
+    m.push_back(83);
+    Put16(m, 1);
+    m.push_back(84);
+    Put16(m, static_cast<uint32_t>(TargetId()));
+    Short(m, "Norvik Samsung SAM8 Assembler V2.30A/W32");
+    for (auto& [k, v] : rtmodel) {
+        m.push_back(201);
+        Put32(m, static_cast<uint32_t>(k.size() + v.size() + 8));
+        Long(m, k);
+        Long(m, v);
+    }
+    if (debugOutput) {
+        m.push_back(82);
+        m.push_back(0);
+        for (const RegisteredFile& f : registry) {
+            if (f.mode >= 2 || f.index == 0xFFFF) continue;
+            m.push_back(185);
+            Put16(m, static_cast<uint32_t>(f.index));
+            Put16(m, static_cast<uint32_t>(f.name.size()));
+            m.insert(m.end(), f.name.begin(), f.name.end());
+            for (int d : f.date) m.push_back(static_cast<uint8_t>(d));
+        }
+        for (auto& [key, name] : names)
+            if (name->textMacro && name->textMacro->params == -1) {
+                m.push_back(78);
+                Short(m, key);
+                Put16(m, static_cast<uint32_t>(name->textMacro->body.size()));
+                m.insert(m.end(), name->textMacro->body.begin(), name->textMacro->body.end());
+            }
+    }
+    bool userSegments = segments.size() > 2;
+    if (!numberedSymbols.empty() || userSegments) {
+        for (Label* l : numberedSymbols) {
+            m.push_back(205);
+            Put32(m, static_cast<uint32_t>(l->name->text.size() + 9));
+            m.push_back(1);
+            Long(m, l->name->text);
+            Put32(m, 0xFFFFFFFFu);
+        }
+        const int kTypes[3][2] = {{100, 1}, {101, 3}, {102, 7}};
+        for (auto& t : kTypes) {
+            m.push_back(74);
+            Put16(m, static_cast<uint32_t>(t[0]));
+            m.push_back(0x24);
+            Put32(m, 0x8000);
+            Put16(m, static_cast<uint32_t>(t[1]));
+        }
+    }
+    // The records of all statements are made first: a statement made by the back end may add
+    // bytes after an earlier statement while its own record is made.
+    codeCounter_ = 0;
+    lastSourceFile_ = -1;
+    for (Segment& seg : segments)
+        for (Stmt* s : seg.stmts) {
+            curStmt = s;
+            GenStatement(s);
+        }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        Segment& seg = segments[i];
+        if (i == 1) {
+            bool code = false;
+            for (Stmt* s : seg.stmts)
+                if (s->bytes || s->kind == S_ASEG || s->kind == S_ORG) code = true;
+            if (!code) continue;
+            m.push_back(58);
+            Put16(m, 0);
+            Put32(m, seg.hasAddr ? seg.addr : 0);
+        } else if (i >= 2) {
+            uint8_t relocBits = static_cast<uint8_t>(seg.noroot ? 2 : seg.reloc);
+            uint8_t typeByte = static_cast<uint8_t>((seg.type & 0x1F) | (relocBits << 5));
+            if (seg.hasAddr) {
+                m.push_back(197);
+                Put16(m, static_cast<uint32_t>(i - 2));
+                m.push_back(typeByte);
+                Put32(m, seg.addr);
+            } else {
+                uint8_t flags = static_cast<uint8_t>((seg.alignExp & 31) | (seg.noroot ? 0x80 : 0) |
+                                                     (seg.reorder ? 0x20 : 0) | (seg.sort ? 0x40 : 0));
+                m.push_back(75);
+                m.push_back(flags);
+                Put16(m, static_cast<uint32_t>(i - 2));
+                m.push_back(typeByte);
+            }
+            Short(m, seg.name);
+            if (seg.hasAddr) {
+                m.push_back(58);
+                Put16(m, 0);
+                Put32(m, seg.addr);
+            } else {
+                m.push_back(199);
+                Put16(m, static_cast<uint32_t>(i - 2));
+                Put32(m, 0);
+            }
+        }
+        for (Stmt* s : seg.stmts) {
+            m.insert(m.end(), s->rec.begin(), s->rec.end());
+            m.insert(m.end(), s->after.begin(), s->after.end());
+        }
+    }
+    moduleBytes = codeCounter_;
+    if (entryExpr) {
+        Solve(entryExpr);
+        if (entryExpr->type == X_RELOC) {
+            m.push_back(200);
+            Put16(m, static_cast<uint32_t>(entryExpr->seg - 2));
+            Put32(m, static_cast<uint32_t>(entryExpr->value));
+        } else if (entryExpr->type == X_ABSOLUTE) {
+            m.push_back(61);
+            Put16(m, 0);
+            Put32(m, static_cast<uint32_t>(entryExpr->value));
+        } else {
+            UserError(64);
+            m.push_back(63);
+        }
+    } else {
+        m.push_back(63);
+    }
+    uint16_t crc = 0;
+    for (uint8_t b : m) crc = UpdateChecksum(crc, b);
+    lastChecksum = crc;
+    m.push_back(static_cast<uint8_t>(crc >> 8));
+    m.push_back(static_cast<uint8_t>(crc));
+    if (objFile) std::fwrite(m.data(), 1, m.size(), objFile);
+    ++outputModules;
+}
+
+}  // namespace quilla

@@ -1,0 +1,420 @@
+#include <cstring>
+#include <ctime>
+
+#include "assembler/AsmAcfi.h"
+#include "assembler/AsmEngine.h"
+
+// The assembly of modules: reading statements (pass 1), laying them out, writing the object
+// records and the statistics.
+
+namespace quilla {
+
+uint16_t AsmEngine::UpdateChecksum(uint16_t reg, uint8_t byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+        int data = (byte >> bit) & 1;
+        int out = (reg >> 15) & 1;
+        reg = static_cast<uint16_t>(reg << 1);
+        if (out ^ data) reg ^= 0x8005;
+    }
+    return reg;
+}
+
+void AsmEngine::ModuleStart() {
+    moduleErrors = moduleWarnings = 0;
+    segments.clear();
+    CreateSegment("__EXTERNS", 1, 0, 0);
+    CreateSegment("ASEG", 1, 0, 0);
+    curSeg = 1;
+    moduleStmts.clear();
+    condStack.clear();
+    condState = 0;
+    skipNested.clear();
+    rereadLine = false;
+    ppStack.clear();
+    ppElseSeen.clear();
+    blocks.assign(1, {0, nullptr});
+    inModule = false;
+    moduleEnded = false;
+    moduleAttr = nullptr;
+    entryExpr = nullptr;
+    moduleName = baseName;
+    segmentOpenings = 0;
+    macroStack.clear();
+    uniqueCounter = 0;
+    rtmodel.clear();
+    curFunction = nullptr;
+    functionCount = 0;
+    // Symbols of the previous module are gone, except those made by DEFINE.
+    for (Label* l : moduleLabels)
+        if (l->entry) DeleteUserSymbol(l);
+    moduleLabels.clear();
+    curStmt = nullptr;
+}
+
+void AsmEngine::Assemble() {
+    std::time_t now = std::time(nullptr);
+    if (testHash) {
+        startTime = {};
+        startTime.tm_year = 90;
+        startTime.tm_mon = 10;
+        startTime.tm_mday = 28;
+        startTime.tm_hour = 13;
+        startTime.tm_min = 37;
+    } else {
+        localtime_r(&now, &startTime);
+    }
+    TargetSetup();
+    bool more = true;
+    while (more) {
+        ModuleStart();
+        acfi->ModuleStart();
+        Pass1();
+        ++modulesRead;
+        if (!condStack.empty()) UserError(57);
+        if (debugOutput) DeclareLocalSymbols();
+        Resolve();
+        acfi->ModuleEnd();
+        bool empty = ModuleEmpty();
+        ListPageHeader();
+        if (listFile && moduleEnded && listHeader) ListHeader();
+        if (empty) {
+            if (moduleEnded) {
+                nameArg = moduleName;
+                curStmt = moduleStmts.empty() ? nullptr : moduleStmts.back();
+                UserWarning(17);
+            }
+            moduleBytes = 0;
+        } else {
+            WriteModule();
+        }
+        // Call-frame blocks still open at the end of the source are reported while the last
+        // module's errors are counted, after its records were made.
+        if (!(moduleEnded && !programEnded)) acfi->RunEnd();
+        totalErrors += moduleErrors;
+        totalWarnings += moduleWarnings;
+        if (listFile) {
+            if (moduleErrors || moduleWarnings) {
+                for (Stmt* s : moduleStmts)
+                    for (const std::string& d : s->diag) ListWrite(d + "\n");
+                ListWrite("\n\n");
+            }
+            if (!empty) ListModule();
+            ListStatistics();
+        }
+        if (!silent) {
+            char buf[200];
+            snprintf(buf, sizeof buf, "\nErrors:   %ld\nWarnings: %ld\nBytes: %ld\n", moduleErrors, moduleWarnings,
+                     moduleBytes);
+            Console(buf);
+            if (programEnded && modulesRead > 1) {
+                snprintf(buf, sizeof buf, "\nModules:   %d\nTotal errors:   %ld\nTotal warnings: %ld\n", modulesRead,
+                         totalErrors, totalWarnings);
+                Console(buf);
+            }
+        }
+        moduleErrors = moduleWarnings = 0;
+        programModule = !libraryModule;
+        more = moduleEnded && !programEnded;
+    }
+    if (outputModules > 0 && objFile) std::fputc(0xFF, objFile);
+    if (!programEnded) UserError(4);
+}
+
+// With debug output, the module's own labels are written as local symbols.
+void AsmEngine::DeclareLocalSymbols() {
+    Stmt* keep = curStmt;
+    int seg = curSeg;
+    curSeg = 0;
+    for (Label* l : moduleLabels) {
+        if (!l->entry || (l->attrs & (A_PUBLIC | A_EXTERN | A_UNDEFINED | A_LOCATION | A_MODULE_NAME))) continue;
+        if (!l->def && !(l->attrs & (A_EQU | A_SET))) continue;
+        Stmt* s = NewStatement();
+        s->kind = S_DECL;
+        s->declared = l;
+        s->notListed = true;
+        if (l->def) {
+            s->line = l->def->line;
+            s->file = l->def->file;
+            s->text = l->def->text;
+        }
+        l->attrs |= A_PUBLIC | A_LOCAL_DECLARED;
+    }
+    curSeg = seg;
+    curStmt = keep;
+}
+
+bool AsmEngine::ModuleEmpty() const {
+    size_t start = 0;
+    for (size_t i = 0; i < moduleStmts.size(); ++i)
+        if (moduleStmts[i]->kind == S_MODULE) start = i + 1;
+    int count = 0;
+    for (size_t i = start; i < moduleStmts.size(); ++i)
+        if (moduleStmts[i]->kind != S_EMPTY && moduleStmts[i]->kind != S_MODULE) ++count;
+    return count <= 1;
+}
+
+void AsmEngine::Pass1() {
+    programModule = !libraryModule;
+    while (!moduleEnded) {
+        if (!NextSourceLine()) break;
+        ReadStatement();
+    }
+    if (!ppStack.empty()) UserError(14);
+}
+
+void AsmEngine::ReadStatement() {
+    Stmt* s = NewStatement();
+    size_t p = 0;
+    while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
+    char first = p < curLine.size() ? curLine[p] : '\n';
+    if (CondSkipping() && !rereadLine) {
+        SkipConditionalLines();
+        return;
+    }
+    if (!inComment && first == '#') {
+        linePos_ = p + 1;
+        PreprocessorLine();
+        s->kind = S_EMPTY;
+        return;
+    }
+    if (!ppState_) {
+        s->kind = S_EMPTY;
+        if (listCtl & 0x2) s->notListed = true;
+        return;
+    }
+    rereadLine = false;
+    if (!inComment && first == '$') {
+        size_t q = p + 1;
+        while (q < curLine.size() && (curLine[q] == ' ' || curLine[q] == '\t')) ++q;
+        size_t e = q;
+        while (e < curLine.size() && curLine[e] != ' ' && curLine[e] != '\t' && curLine[e] != '\n') ++e;
+        s->kind = S_EMPTY;
+        if (macroDepth > 0) UserError(99);
+        IncludeFile(curLine.substr(q, e - q), true);
+        return;
+    }
+    constFlag = false;
+    lookupMode = 1;
+    linePos_ = 0;
+    Next();
+    Label* label = nullptr;
+    if (tok.code == T_NAME && tok.col == 1) {
+        Entry* e = Lookup(tok.text, 1);
+        // Directives keep their meaning in the first column; any other word there is a label,
+        // a mnemonic included.
+        bool operation = !tok.labelColon && e && e->kind == K_DIRECTIVE;
+        if (!operation && !tok.labelColon && !e) {
+            Entry* m = Lookup(tok.text, 13);
+            operation = m != nullptr;
+        }
+        if (!operation) {
+            label = UserSymbol(tok.text, true, false);
+            s->colLabel = 1;
+            Next();
+            if (tok.code == T_COLON) Next();
+        }
+    } else if (tok.code != T_BLANK && tok.code != T_EOL && tok.col == 1 && tok.code != T_EQ) {
+        UserError(41);
+        s->kind = S_SYNTAX;
+        SkipLine();
+        return;
+    }
+    SkipBlanks();
+    s->colOp = tok.col;
+    if (AtEnd()) {
+        if (label) DefineLabelHere(label, s);
+        s->kind = S_EMPTY;
+        return;
+    }
+    Entry* e = nullptr;
+    if (tok.code == T_NAME) {
+        e = Lookup(tok.text, 1);
+        if (!e || (e->kind != K_DIRECTIVE && e->kind != K_MNEMONIC)) {
+            Entry* m = Lookup(tok.text, 13);
+            if (m) e = m;
+        }
+    } else if (tok.code == T_EQ) {
+        Name* n = FindName("=");
+        if (n)
+            for (auto& en : n->entries)
+                if (en->kind == K_DIRECTIVE) e = en.get();
+    }
+    if (e && e->kind == K_DIRECTIVE) {
+        // Directives that give the label a meaning of their own read it themselves.
+        bool takesLabel = e->value != 0;
+        if (label && !takesLabel) DefineLabelHere(label, s);
+        Next();
+        e->handler(*this, takesLabel ? label : nullptr);
+        if (s->kind == S_NONE || s->kind == S_SYNTAX) s->kind = s->kind == S_SYNTAX ? S_SYNTAX : S_DIRECTIVE;
+        return;
+    }
+    if (e && e->kind == K_MNEMONIC) {
+        if (label) DefineLabelHere(label, s);
+        InstructionStatement(e->mnemonic);
+        return;
+    }
+    if (e && e->kind == K_MACRO) {
+        if (label) DefineLabelHere(label, s);
+        s->kind = S_EMPTY;
+        Next();
+        CallMacro(e->macro);
+        return;
+    }
+    if (label) DefineLabelHere(label, s);
+    UserError(40);
+    s->kind = S_SYNTAX;
+    SkipLine();
+}
+
+void AsmEngine::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
+    if (loc > 0xFFFF && fixed) {
+        numberArg = 0xFFFF;
+        StmtError(l->def, 66, 1);
+        FatalExit();
+    }
+    Expr* e = l->value;
+    if (!e) InternalError("set_label_value in A03", "No expression");
+    Elem c;
+    c.value = static_cast<int32_t>(loc);
+    const Segment& sg = segments[static_cast<size_t>(seg)];
+    // A part placed at a given address holds absolute labels.
+    bool reloc = sg.reloc != 0 && !sg.hasAddr;
+    if (reloc) {
+        c.reloc = sg.reloc;
+        c.seg = seg;
+    }
+    e->elems.assign(1, c);
+    e->folded = e->elems;
+    e->type = reloc ? X_RELOC : X_ABSOLUTE;
+    e->value = c.value;
+    e->seg = reloc ? seg : 1;
+    l->seg = seg;
+}
+
+bool AsmEngine::CalcCodeOffsets(int pass) {
+    bool countNotAbsolute = false;
+    std::vector<std::pair<uint32_t, uint32_t>> absRanges;
+    for (size_t si = 1; si < segments.size(); ++si) {
+        Segment& seg = segments[si];
+        uint32_t loc = seg.hasAddr ? seg.addr : 0;
+        bool fixed = true;
+        for (Stmt* s : seg.stmts) {
+            uint32_t start = loc;
+            switch (s->kind) {
+            case S_ASEG:
+            case S_ORG:
+                if (s->error || !s->addr) {
+                    loc = s->kind == S_ASEG && !s->addr ? loc : 0;
+                    break;
+                }
+                Solve(s->addr);
+                if (s->addr->type == X_ABSOLUTE || s->addr->type == X_RELOC) {
+                    loc = static_cast<uint32_t>(s->addr->value);
+                    fixed = true;
+                } else if (pass == 0) {
+                    loc = 257;
+                    fixed = false;
+                } else {
+                    if (!s->error) StmtError(s, 52, 3);
+                    loc = 0;
+                }
+                start = loc;
+                break;
+            case S_INSTR:
+                loc += s->bytes;
+                if (!s->bytesFixed) fixed = false;
+                break;
+            case S_DATA:
+                if (s->fill && s->addr) {
+                    Solve(s->addr);
+                    if (s->addr->type == X_ABSOLUTE) {
+                        s->bytes = static_cast<uint32_t>(s->addr->value) * static_cast<uint32_t>(s->data[0].size);
+                        s->bytesFixed = true;
+                    } else if (s->addr->type == X_UNSOLVED) {
+                        fixed = false;
+                        countNotAbsolute = true;
+                        s->bytes = 0;
+                    } else if (!s->error) {
+                        StmtError(s, 53, 3);
+                        s->bytes = 0;
+                        s->bytesFixed = true;
+                    }
+                }
+                loc += s->bytes;
+                break;
+            case S_FILL:
+                if (fixed && s->alignExp >= 0) {
+                    uint32_t a = 1u << s->alignExp;
+                    s->bytes = (a - loc % a) % a;
+                    s->bytesFixed = true;
+                }
+                loc += s->bytes;
+                break;
+            case S_RSEG:
+                loc = 0;
+                fixed = true;
+                start = 0;
+                break;
+            default: break;
+            }
+            s->loc = start;
+            if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? loc : start, fixed, static_cast<int>(si));
+            for (Label* l : s->locLabels) SetLabelValue(l, start, fixed, static_cast<int>(si));
+            if (si == 1 && pass == 3 && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA)) {
+                for (auto& r : absRanges)
+                    if (start < r.second && r.first < start + s->bytes) {
+                        StmtError(s, 90, 2);
+                        break;
+                    }
+                absRanges.push_back({start, start + s->bytes});
+            }
+        }
+        seg.size = loc;
+    }
+    return countNotAbsolute;
+}
+
+void AsmEngine::Resolve() {
+    CalcCodeOffsets(0);
+    for (Stmt* s : moduleStmts)
+        if (s->kind == S_INSTR && !s->bytesFixed && !s->error && s->form) SizeStatement(s);
+    bool third = CalcCodeOffsets(1);
+    if (third) CalcCodeOffsets(2);
+    // Final evaluation: undefined symbols are reported once, at the first statement using them.
+    auto check = [&](Stmt* s, Expr* e) {
+        if (!e) return;
+        Solve(e);
+        if (e->type != X_UNSOLVED) return;
+        for (const Elem& el : e->folded) {
+            if (el.tag != E_LABEL) continue;
+            Label* l = el.label;
+            if ((l->attrs & A_EXTERN) || l->reportedUndefined) continue;
+            int t = 0, sg = 0;
+            int32_t v = 0;
+            if (LabelValue(l, t, v, sg)) continue;
+            if (l->value && l->value->type == X_COMPLEX) continue;
+            l->reportedUndefined = true;
+            StmtError(s, 50, 3, l->name->text);
+            l->value = Constant(1);
+            l->value->owner = l;
+            l->attrs &= ~A_UNDEFINED;
+        }
+        Solve(e);
+    };
+    for (Stmt* s : moduleStmts) {
+        for (int i = 0; i < s->nops; ++i) {
+            check(s, s->ops[i].e1);
+            check(s, s->ops[i].e2);
+        }
+        for (DataItem& d : s->data) check(s, d.value);
+        check(s, s->addr);
+    }
+    if (entryExpr) check(moduleStmts.empty() ? nullptr : moduleStmts.back(), entryExpr);
+    // The final walk, which also reports what only a final layout can tell.
+    CalcCodeOffsets(3);
+    for (Stmt* s : moduleStmts)
+        if ((s->kind == S_INSTR || s->kind == S_DATA) && !s->bytesFixed && !s->error)
+            InternalError("resolve in A03", "Bytecount not fixed");
+}
+
+}  // namespace quilla

@@ -1,0 +1,452 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "assembler/AsmEngine.h"
+
+// The lexical scanner: characters of the current line become tokens; names that carry a
+// #define text are replaced by their expansion in the line itself.
+
+namespace quilla {
+namespace {
+
+bool NameStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '\x01';
+}
+bool NameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '$';
+}
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+}  // namespace
+
+int AsmEngine::Peek() const {
+    return linePos_ < curLine.size() ? static_cast<unsigned char>(curLine[linePos_]) : -1;
+}
+
+bool AsmEngine::IsDelim(int code) const { return tok.code == code; }
+
+void AsmEngine::SkipBlanks() {
+    while (tok.code == T_BLANK) Next();
+}
+
+void AsmEngine::SkipLine() {
+    linePos_ = curLine.empty() ? 0 : curLine.size() - 1;
+    tok = Token{};
+    tok.code = T_EOL;
+    tok.col = static_cast<int>(linePos_) + 1;
+}
+
+void AsmEngine::Next() {
+    for (;;) {
+        ScanRaw();
+        if (tok.code != T_NAME || !ppState_) return;
+        Name* n = FindName(tok.text);
+        if (!n || !n->textMacro) return;
+        size_t start = static_cast<size_t>(tok.col - 1);
+        if (!ExpandTextMacro(tok.text, start)) return;
+    }
+}
+
+bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
+    Name* n = FindName(name);
+    TextMacro* tm = n->textMacro.get();
+    while (!activeTextMacros_.empty() && activeTextMacros_.back().end <= start) activeTextMacros_.pop_back();
+    if (++expansionsOnLine_ > 10000) return false;
+    for (const ActiveMacro& m : activeTextMacros_)
+        if (m.name == name && m.end > start) {
+            UserWarning(12);
+            return false;
+        }
+    if (xref) tm->refs.push_back({curIncludeNumber, curLineNo});
+    std::string text;
+    if (tm->params == -2) {
+        text = tm->produce();
+    } else if (tm->params == -1) {
+        text = tm->body;
+    } else {
+        size_t p = linePos_;
+        while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
+        if (p >= curLine.size() || curLine[p] != '(') {
+            UserError(26);
+            return false;
+        }
+        ++p;
+        std::vector<std::string> actuals;
+        std::string cur;
+        int depth = 1;
+        bool closed = false;
+        while (p < curLine.size() && curLine[p] != '\n') {
+            char c = curLine[p];
+            if (c == '"' || c == '\'') {
+                char q = c;
+                cur += c;
+                ++p;
+                while (p < curLine.size() && curLine[p] != '\n' && curLine[p] != q) {
+                    if (curLine[p] == '\\' && p + 1 < curLine.size()) cur += curLine[p++];
+                    cur += curLine[p++];
+                }
+                if (p < curLine.size() && curLine[p] == q) cur += curLine[p++];
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) {
+                actuals.push_back(cur);
+                closed = true;
+                ++p;
+                break;
+            }
+            if (c == ',' && depth == 1) {
+                actuals.push_back(cur);
+                cur.clear();
+                ++p;
+                continue;
+            }
+            cur += c;
+            ++p;
+            if (cur.size() > 512) {
+                numberArg = 512;
+                UserError(30);
+                return false;
+            }
+        }
+        if (!closed) {
+            UserError(17);
+            return false;
+        }
+        // Normalise white space of each actual.
+        for (std::string& a : actuals) {
+            std::string t;
+            bool blank = false;
+            for (char c : a) {
+                if (c == ' ' || c == '\t' || c == '\f') {
+                    blank = true;
+                    continue;
+                }
+                if (blank && !t.empty()) t += ' ';
+                blank = false;
+                t += c;
+            }
+            a = t;
+        }
+        if (tm->params == 0 && actuals.size() == 1 && actuals[0].empty()) actuals.clear();
+        if (static_cast<int>(actuals.size()) > tm->params) {
+            nameArg = name;
+            UserError(31, name);
+        }
+        for (const std::string& a : actuals)
+            if (a.empty()) {
+                nameArg = name;
+                UserWarning(11);
+                nameArg.clear();
+            }
+        if (static_cast<int>(actuals.size()) < tm->params) UserError(32, name);
+        for (size_t i = 0; i < tm->body.size(); ++i) {
+            if (tm->body[i] == '\x01' && i + 1 < tm->body.size()) {
+                size_t k = static_cast<unsigned char>(tm->body[++i]);
+                if (k >= 1 && k <= actuals.size()) text += actuals[k - 1];
+            } else {
+                text += tm->body[i];
+            }
+        }
+        linePos_ = p;
+    }
+    size_t end = linePos_;
+    curLine.replace(start, end - start, text);
+    long delta = static_cast<long>(text.size()) - static_cast<long>(end - start);
+    for (ActiveMacro& m : activeTextMacros_)
+        if (m.end >= end) m.end = static_cast<size_t>(static_cast<long>(m.end) + delta);
+    activeTextMacros_.push_back(ActiveMacro{name, start + text.size()});
+    linePos_ = start;
+    return true;
+}
+
+void AsmEngine::ScanRaw() {
+    prevTok = tok;
+    tok = Token{};
+    const std::string& L = curLine;
+    auto at = [&](size_t i) -> char { return i < L.size() ? L[i] : '\n'; };
+    if (inComment) {
+        for (;;) {
+            char c = at(linePos_);
+            if (c == '\n') {
+                tok.code = T_EOL;
+                tok.col = static_cast<int>(linePos_) + 1;
+                return;
+            }
+            if (c == '*' && at(linePos_ + 1) == '/') {
+                linePos_ += 2;
+                inComment = false;
+                break;
+            }
+            ++linePos_;
+        }
+    }
+    size_t start = linePos_;
+    tok.col = static_cast<int>(start) + 1;
+    char c = at(linePos_);
+    if (c == '\n') {
+        tok.code = T_EOL;
+        return;
+    }
+    if (c == ' ' || c == '\t' || c == '\f') {
+        while (at(linePos_) == ' ' || at(linePos_) == '\t' || at(linePos_) == '\f') ++linePos_;
+        if (at(linePos_) == ';') linePos_ = L.size() - 1;
+        tok.code = T_BLANK;
+        tok.text = " ";
+        return;
+    }
+    if (c == ';' || (c == '/' && at(linePos_ + 1) == '/')) {
+        linePos_ = L.size() - 1;
+        tok.code = T_EOL;
+        return;
+    }
+    if (c == '/' && at(linePos_ + 1) == '*') {
+        linePos_ += 2;
+        inComment = true;
+        ScanRaw();
+        return;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+        int base = radix;
+        std::string digits;
+        if (c == '0' && (at(linePos_ + 1) == 'x' || at(linePos_ + 1) == 'X')) {
+            linePos_ += 2;
+            base = 16;
+            while (DigitValue(at(linePos_)) < 16) digits += L[linePos_++];
+            if (digits.empty()) UserError(7);
+        } else {
+            while (DigitValue(at(linePos_)) < 16) digits += L[linePos_++];
+            char s = static_cast<char>(std::toupper(static_cast<unsigned char>(at(linePos_))));
+            if (s == 'H') base = 16, ++linePos_;
+            else if (s == 'O' || s == 'Q') base = 8, ++linePos_;
+            else if (radix != 16 && !digits.empty()) {
+                char last = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
+                if ((last == 'B' || last == 'D') && digits.size() > 1) {
+                    base = last == 'B' ? 2 : 10;
+                    digits.pop_back();
+                }
+            }
+        }
+        // C-style suffixes.
+        for (int k = 0; k < 2; ++k) {
+            char s = static_cast<char>(std::toupper(static_cast<unsigned char>(at(linePos_))));
+            if (s == 'L' || s == 'U') ++linePos_;
+        }
+        uint32_t v = 0;
+        bool bad = false;
+        for (char d : digits) {
+            int dv = DigitValue(d);
+            if (dv >= base) bad = true;
+            v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(dv < base ? dv : 0);
+        }
+        if (bad && recordingDepth == 0) UserError(6);
+        tok.code = T_NUMBER;
+        tok.value = static_cast<int32_t>(v);
+        tok.text = L.substr(start, linePos_ - start);
+        return;
+    }
+    if (NameStart(c)) {
+        // Quoted radix form: B'0101, D'99, H'FF, X'FF, O'17, Q'17.
+        if (at(linePos_ + 1) == '\'' ) {
+            int base = 0;
+            switch (std::toupper(static_cast<unsigned char>(c))) {
+            case 'B': base = 2; break;
+            case 'D': base = 10; break;
+            case 'H':
+            case 'X': base = 16; break;
+            case 'O':
+            case 'Q': base = 8; break;
+            }
+            if (base && DigitValue(at(linePos_ + 2)) < base) {
+                linePos_ += 2;
+                uint32_t v = 0;
+                while (DigitValue(at(linePos_)) < base) v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(L[linePos_++]));
+                tok.code = T_NUMBER;
+                tok.value = static_cast<int32_t>(v);
+                tok.text = L.substr(start, linePos_ - start);
+                return;
+            }
+        }
+        std::string name;
+        while (NameChar(at(linePos_)) || at(linePos_) == '\x01') {
+            if (name.size() < 255) name += L[linePos_];
+            ++linePos_;
+        }
+        if (at(linePos_) == ':') {
+            char n = at(linePos_ + 1);
+            if (n == ' ' || n == '\t' || n == '\f' || n == '\n') {
+                ++linePos_;
+                tok.labelColon = true;
+            }
+        }
+        tok.code = T_NAME;
+        tok.text = name;
+        return;
+    }
+    if (c == '`') {
+        ++linePos_;
+        std::string name;
+        while (at(linePos_) != '`' && at(linePos_) != '\n') {
+            if (at(linePos_) == '\\') ++linePos_;
+            name += at(linePos_++);
+        }
+        if (at(linePos_) == '`') ++linePos_;
+        tok.code = T_NAME;
+        tok.text = name;
+        return;
+    }
+    if (c == '"' || c == '\'') {
+        char q = c;
+        ++linePos_;
+        std::string s;
+        while (true) {
+            char d = at(linePos_);
+            if (d == '\n') {
+                UserError(13);
+                break;
+            }
+            ++linePos_;
+            if (multibyte && static_cast<unsigned char>(d) >= 0x80) {
+                // A multibyte character is taken whole: none of its bytes ends the literal.
+                size_t start = linePos_ - 1;
+                int n = std::mblen(&L[start], L.size() - start);
+                if (n < 0) UserError(105);
+                size_t end = std::min(L.size(), start + static_cast<size_t>(n > 1 ? n : 1));
+                s.append(L, start, end - start);
+                linePos_ = end;
+                continue;
+            }
+            if (d == q) {
+                if (q == '\'' && at(linePos_) == '\'') {
+                    s += '\'';
+                    ++linePos_;
+                    continue;
+                }
+                break;
+            }
+            if (d == '\\') {
+                char e = at(linePos_);
+                ++linePos_;
+                switch (e) {
+                case '"': s += '"'; break;
+                case '\'': s += '\''; break;
+                case '>': s += '>'; break;
+                case '\\': s += '\\'; break;
+                case 'a': s += '\a'; break;
+                case 'b': s += '\b'; break;
+                case 'f': s += '\f'; break;
+                case 'n': s += '\n'; break;
+                case 'r': s += '\r'; break;
+                case 't': s += '\t'; break;
+                case 'v': s += '\v'; break;
+                case 'x': {
+                    int v = 0;
+                    while (DigitValue(at(linePos_)) < 16) v = v * 16 + DigitValue(L[linePos_++]);
+                    s += static_cast<char>(v);
+                    break;
+                }
+                default:
+                    if (e >= '0' && e <= '7') {
+                        int v = e - '0';
+                        for (int k = 0; k < 2 && at(linePos_) >= '0' && at(linePos_) <= '7'; ++k)
+                            v = v * 8 + (L[linePos_++] - '0');
+                        s += static_cast<char>(v);
+                    } else {
+                        if (recordingDepth == 0) UserWarning(2);
+                        s += '\\';
+                        --linePos_;
+                    }
+                }
+                continue;
+            }
+            s += d;
+            if (s.size() > 2045) {
+                numberArg = 2045;
+                UserError(12);
+                s.clear();
+            }
+        }
+        if (q == '\'' && s.size() <= 1) {
+            tok.code = T_CHAR;
+            tok.value = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+            tok.text = s;
+            return;
+        }
+        tok.code = T_STRING;
+        tok.text = s;
+        tok.singleQuoted = q == '\'';
+        return;
+    }
+    ++linePos_;
+    char n = at(linePos_);
+    auto two = [&](int code, const char* text) {
+        ++linePos_;
+        tok.code = code;
+        tok.text = text;
+    };
+    auto one = [&](int code) {
+        tok.code = code;
+        tok.text = std::string(1, c);
+    };
+    switch (c) {
+    case '#': n == '#' ? two(T_HASHHASH, "##") : one(T_HASH); return;
+    case '$': one(T_DOLLAR); return;
+    case '/': one(T_SLASH); return;
+    case '!': n == '=' ? two(T_EQEQ, "!=") : one(T_BANG); return;
+    case '&': n == '&' ? two(T_AMP, "&&") : one(T_AMP); return;
+    case '|': n == '|' ? two(T_BAR, "||") : one(T_BAR); return;
+    case '+': one(T_PLUS); return;
+    case '-': one(T_MINUS); return;
+    case '*': one(T_STAR); return;
+    case '%': one(T_PERCENT); return;
+    case '(': one(T_LPAR); return;
+    case ')': one(T_RPAR); return;
+    case '[': one(T_LBRK); return;
+    case ']': one(T_RBRK); return;
+    case '{': one(T_LBRACE); return;
+    case '}': one(T_RBRACE); return;
+    case ',': one(T_COMMA); return;
+    case ':': one(T_COLON); return;
+    case '.': one(T_DOT); return;
+    case '<':
+        if (n == '<') two(T_SHL, "<<");
+        else if (n == '=') two(T_LE, "<=");
+        else if (n == '>') two(T_LTGT, "<>");
+        else one(T_LT);
+        return;
+    case '>':
+        if (n == '=') two(T_GE, ">=");
+        else if (n == '>') two(T_SHR, ">>");
+        else one(T_GT);
+        return;
+    case '=': n == '=' ? two(T_EQEQ, "==") : one(T_EQ); return;
+    case '^': one(T_CARET); return;
+    case '~': one(T_TILDE); return;
+    case '@': one(T_AT); return;
+    case '\\':
+        if (n == '\'' || n == '\\') {
+            ++linePos_;
+            tok.code = T_CHAR;
+            tok.value = n;
+            return;
+        }
+        one(T_BACKSLASH);
+        return;
+    default: break;
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+        ScanRaw();
+        return;
+    }
+    UserError(15, std::string(1, c));
+    ScanRaw();
+}
+
+}  // namespace quilla

@@ -1,0 +1,332 @@
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "ToolUtil/agent/YtConsoleAgentExe.h"
+#include "assembler/AsmEngine.h"
+
+// Files: the one open routine with its naming rule and registry, the source file, include
+// prefixes and nested include files, and the physical lines of the source.
+
+namespace quilla {
+namespace {
+
+// Lines inserted in front of the input (DECLARE definitions, re-read directive lines).
+class TextSource final : public LineSource {
+public:
+    explicit TextSource(std::deque<std::string> lines) : lines_(std::move(lines)) {}
+    bool NextLine(AsmEngine&, std::string& line) override {
+        if (lines_.empty()) return false;
+        line = lines_.front();
+        lines_.pop_front();
+        return true;
+    }
+
+private:
+    std::deque<std::string> lines_;
+};
+
+std::string FullPath(const std::string& name) {
+    std::string posix = name;
+    for (char& c : posix)
+        if (c == '\\') c = '/';
+    char buf[PATH_MAX];
+    if (realpath(posix.c_str(), buf)) return buf;
+    return name;
+}
+
+}  // namespace
+
+// In multibyte mode a backslash at the end of a line continues it only when it is a character
+// of its own, not the last byte of a multibyte character.
+bool AsmEngine::BackslashInMultibyte(const std::string& line) {
+    if (!multibyte) return false;
+    std::mblen(nullptr, 0);
+    size_t i = 0;
+    while (i < line.size()) {
+        int n = std::mblen(&line[i], line.size() - i);
+        if (n < 0) {
+            curLine = line + "\n";
+            UserError(105);
+            return true;
+        }
+        if (n == 0) n = 1;
+        if (i + static_cast<size_t>(n) == line.size()) return n > 1;
+        i += static_cast<size_t>(n);
+    }
+    return false;
+}
+
+IoHooks PlainIoHooks() {
+    IoHooks h;
+    h.open = [](const std::string& name, const char* mode) -> FILE* {
+        std::string posix = name;
+        for (char& c : posix)
+            if (c == '\\') c = '/';
+        return std::fopen(posix.c_str(), mode);
+    };
+    h.close = [](FILE* f) { return std::fclose(f); };
+    h.console = [](const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    };
+    h.readStdin = []() { return std::fgetc(stdin); };
+    h.remove = [](const char* name) {
+        std::string posix = name;
+        for (char& c : posix)
+            if (c == '\\') c = '/';
+        return std::remove(posix.c_str());
+    };
+    return h;
+}
+
+FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string& name, const char* defExt,
+                          int policy, int index, std::string* fullName) {
+    std::string composed = prefix;
+    if (!name.empty() && name.back() == '.') {
+        composed += name.substr(0, name.size() - 1);
+    } else {
+        composed += name;
+        if (defExt) {
+            bool hasExt = false;
+            for (size_t i = composed.size(); i-- > 0;) {
+                char c = composed[i];
+                if (c == '/' || c == ':' || c == '\\') break;
+                if (c == '.') {
+                    hasExt = true;
+                    break;
+                }
+            }
+            if (!hasExt) composed += std::string(".") + defExt;
+        }
+    }
+    if (composed.size() > 1015) {
+        if (policy == 1) return nullptr;
+        Console("\n");
+        if (agent) ConsoleMarker(0xC8);
+        Console("Could not open file: '" + composed + "'\n");
+        FatalExit();
+    }
+    for (const RegisteredFile& r : registry) {
+        if (r.name == composed && (r.mode >= 2 || mode >= 2)) {
+            Console("\n");
+            if (agent) ConsoleMarker(0xC8);
+            Console("Try to overwrite file: '" + composed + "'\n");
+            FatalExit();
+        }
+    }
+    static const char* kModes[] = {"r", "rb", "w", "wb"};
+    FILE* f = io.open(composed, kModes[mode & 3]);
+    if (!f) {
+        if (policy == 1) return nullptr;
+        Console("\n");
+        if (agent) ConsoleMarker(0xC8);
+        Console("Could not open file: '" + composed + "'\n");
+        FatalExit();
+    }
+    RegisteredFile r{composed, mode, index, {}};
+    struct stat st;
+    std::string posix = composed;
+    for (char& c : posix)
+        if (c == '\\') c = '/';
+    if (testHash) {
+        int fixed[6] = {80, 8, 17, 7, 20, 0};
+        std::memcpy(r.date, fixed, sizeof fixed);
+    } else if (stat(posix.c_str(), &st) == 0) {
+        struct tm t;
+        localtime_r(&st.st_mtime, &t);
+        int d[6] = {t.tm_year, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+        std::memcpy(r.date, d, sizeof d);
+    } else {
+        r.date[0] = 255;
+    }
+    registry.push_back(r);
+    if (agent) {
+        if (YtConsoleAgent* ag = console_agent()) {
+            std::string full = FullPath(composed);
+            if (mode >= 2) ag->Output(full.c_str());
+            else if (srcStream && index != 0xFFFF) ag->Dependency(full.c_str());
+        }
+    }
+    if (fullName) *fullName = composed;
+    return f;
+}
+
+void AsmEngine::OpenSource(const std::string* name) {
+    if (srcStream) {
+        Console("\n");
+        if (agent) ConsoleMarker(0xC8);
+        Console("Try to open more than one source file\n");
+        FatalExit();
+    }
+    if (name) {
+        std::string full;
+        srcStream = OpenFile(0, "", *name, "msa", 1, 0, &full);
+        if (!srcStream) srcStream = OpenFile(0, "", *name, "s18", 0, 0, &full);
+        sourceName = full;
+    } else {
+        srcStream = stdin;
+        srcIsStdin = true;
+        sourceName = "stdin.c";
+    }
+    size_t slash = sourceName.find_last_of("/:\\");
+    std::string base = slash == std::string::npos ? sourceName : sourceName.substr(slash + 1);
+    baseName = base.substr(0, base.find('.'));
+    std::string dir = slash == std::string::npos ? std::string() : sourceName.substr(0, slash + 1);
+    AddIncludePrefix(dir);
+    curFile = sourceName;
+    moduleName = baseName;
+}
+
+void AsmEngine::AddIncludePrefix(const std::string& prefix) {
+    std::string p = prefix;
+    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += '\\';
+    includePrefixes.push_back(p);
+}
+
+void AsmEngine::AddIncludePathsFromEnv() {
+    const char* env = std::getenv("QUILLA_INC");
+    if (!env) return;
+    std::string v = env;
+    size_t start = 0;
+    while (start <= v.size()) {
+        size_t semi = v.find(';', start);
+        std::string part = v.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
+        if (!part.empty()) AddIncludePrefix(part);
+        if (semi == std::string::npos) break;
+        start = semi + 1;
+    }
+}
+
+void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
+    if (includes_.size() >= 10) {
+        numberArg = 10;
+        UserError(1);
+    }
+    for (size_t i = quoted ? 0 : 1; i < includePrefixes.size(); ++i) {
+        std::string full;
+        FILE* f = OpenFile(0, includePrefixes[i], name, nullptr, 1, nextIncludeNumber_, &full);
+        if (!f) continue;
+        includes_.push_back(IncludeLevel{f, curFile, curLineNo, curIncludeNumber,
+                                         static_cast<int>(condStack.size()), inComment});
+        curFile = full;
+        curLineNo = 0;
+        curIncludeNumber = nextIncludeNumber_++;
+        inComment = false;
+        return;
+    }
+    UserError(2, name);
+}
+
+bool AsmEngine::ReadPhysicalLine(std::string& line) {
+    for (;;) {
+        FILE* f = includes_.empty() ? srcStream : includes_.back().stream;
+        if (!f) return false;
+        if (f == stdin && agent) FatalExit();
+        line.clear();
+        bool truncated = false;
+        int ch = EOF;
+        bool any = false;
+        for (;;) {
+            ch = std::fgetc(f);
+            if (ch == EOF) break;
+            any = true;
+            if (ch == '\r') continue;
+            if (ch == '\n') {
+                // A backslash before the line break joins the next physical line.
+                if (!line.empty() && line.back() == '\\' && !truncated && !BackslashInMultibyte(line)) {
+                    line.pop_back();
+                    ++curLineNo;
+                    continue;
+                }
+                break;
+            }
+            if (truncated) continue;
+            if (ch == '\t') {
+                // Blanks up to the next column (counted from 1) that is a multiple of the width.
+                size_t width = static_cast<size_t>(tabWidth);
+                line.append(width - (line.size() + 1) % width, ' ');
+            } else {
+                line += static_cast<char>(ch);
+            }
+            // 2048 characters with the line break: longer lines are cut.
+            if (line.size() > 2047) {
+                line.resize(2047);
+                truncated = true;
+            }
+        }
+        if (!any && ch == EOF) {
+            if (includes_.empty()) return false;
+            IncludeLevel lv = includes_.back();
+            includes_.pop_back();
+            io.close(lv.stream);
+            bool endedInComment = inComment;
+            curFile = lv.name;
+            curLineNo = lv.line;
+            curIncludeNumber = lv.number;
+            if (lv.inComment && endedInComment) UserWarning(1);
+            inComment = lv.inComment || endedInComment;
+            if (static_cast<int>(condStack.size()) != lv.condLevel) UserError(57);
+            continue;
+        }
+        line += '\n';
+        ++curLineNo;
+        if (truncated && ppState_) {
+            curLine = line;
+            numberArg = 2048;
+            UserError(5);
+        }
+        return true;
+    }
+}
+
+void AsmEngine::PushText(const std::string& text, bool leadingBlank, bool trailingNewline) {
+    std::deque<std::string> lines;
+    std::string t = (leadingBlank ? " " : "") + text + (trailingNewline ? "\n" : "");
+    size_t start = 0;
+    while (start < t.size()) {
+        size_t nl = t.find('\n', start);
+        if (nl == std::string::npos) nl = t.size() - 1;
+        lines.push_back(t.substr(start, nl - start + 1));
+        start = nl + 1;
+    }
+    auto src = std::make_unique<TextSource>(std::move(lines));
+    src->origin = curOrigin;
+    PushSource(std::move(src));
+}
+
+void AsmEngine::PushSource(std::unique_ptr<LineSource> src) {
+    sources_.push_back(std::move(src));
+}
+
+bool AsmEngine::NextSourceLine() {
+    while (!sources_.empty()) {
+        LineSource* top = sources_.back().get();
+        std::string line;
+        if (top->NextLine(*this, line)) {
+            if (line.empty() || line.back() != '\n') line += '\n';
+            curLine = line;
+            curOrigin = top->origin;
+            curSource = top;
+            linePos_ = 0;
+            activeTextMacros_.clear();
+            expansionsOnLine_ = 0;
+            return true;
+        }
+        sources_.pop_back();
+    }
+    curSource = nullptr;
+    curOrigin = O_SOURCE;
+    std::string line;
+    if (!ReadPhysicalLine(line)) return false;
+    curLine = line;
+    linePos_ = 0;
+    activeTextMacros_.clear();
+    expansionsOnLine_ = 0;
+    return true;
+}
+
+}  // namespace quilla

@@ -1,0 +1,311 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembler/AcfiAfe.h"
+
+// The records the engine builds while it reads a module: tokens, identifier entries, user
+// symbols, expressions, statements and segment parts. They are plain data; the operations
+// on them live in the engine (AsmEngine) by subject.
+
+namespace quilla {
+
+// Ends the run with an exit code; thrown by fatal_exit and caught by the driver.
+struct AsmExit {
+    int code;
+};
+
+// Token codes of the scanner.
+enum TokCode : int {
+    T_NONE = 0,
+    T_NUMBER = 1,
+    T_FLOAT = 2,
+    T_CHAR = 3,
+    T_STRING = 4,
+    T_STAR = 5,
+    T_AMP = 6,
+    T_PLUS = 7,
+    T_MINUS = 8,
+    T_BANG = 9,
+    T_TILDE = 10,
+    T_SLASH = 11,
+    T_PERCENT = 12,
+    T_SHR = 13,
+    T_GE = 14,
+    T_GT = 15,
+    T_SHL = 16,
+    T_LE = 17,
+    T_LT = 18,
+    T_LTGT = 19,
+    T_EQEQ = 20,
+    T_EQ = 21,
+    T_COLON = 22,
+    T_SEMI = 23,
+    T_DOT = 24,
+    T_COMMA = 25,
+    T_LPAR = 26,
+    T_RPAR = 27,
+    T_LBRK = 28,
+    T_RBRK = 29,
+    T_LBRACE = 30,
+    T_RBRACE = 31,
+    T_HASHHASH = 32,
+    T_HASH = 33,
+    T_DOLLAR = 34,
+    T_AT = 35,
+    T_CARET = 36,
+    T_BACKSLASH = 37,
+    T_BAR = 38,
+    T_EOF = 57,
+    T_BLANK = 58,
+    T_EOL = 59,
+    T_NAME = 200,  // an identifier; resolved by the reader with a lookup mode
+};
+
+// Kind codes of identifier entries.
+enum Kind : int {
+    K_MNEMONIC = 71,
+    K_DIRECTIVE = 72,
+    K_REGISTER = 73,
+    K_SEGMENT = 74,
+    K_SYMBOL = 75,
+    K_MACRO = 76,
+    K_SEGTYPE = 79,
+    K_OPERATOR = 80,
+    K_DELIMITER = 81,
+    K_PREPROC = 82,
+    K_DEFINED = 83,
+    K_COMMENT = 87,
+    K_SFRATTR = 88,
+    K_TARGET = 154,  // condition codes; 155 the word T, 156 the word N
+};
+
+// Attribute bits of user symbols.
+enum LabelAttr : uint32_t {
+    A_FIXED = 0x1,
+    A_SET = 0x2,
+    A_MODULE_NAME = 0x8,
+    A_PUBLIC = 0x10,
+    A_EXTERN = 0x20,
+    A_LOCAL = 0x40,
+    A_EQU = 0x80,
+    A_UNDEFINED = 0x100,
+    A_SFR = 0x200,
+    A_READ = 0x800,
+    A_WRITE = 0x1000,
+    A_LOCAL_DECLARED = 0x4000,
+    A_LOCATION = 0x10000,
+    A_FUNCTION = 0x20000,
+    A_BYTE = 0x80000,
+    A_WORD = 0x100000,
+    A_PUBWEAK = 0x800000,
+};
+
+struct Token {
+    int code = T_NONE;
+    int32_t value = 0;
+    std::string text;  // identifier, string literal, or the spelling of a delimiter
+    bool singleQuoted = false;
+    bool labelColon = false;  // a name written with a colon directly after it
+    int col = 0;  // 1-based column of the token's first character
+};
+
+struct Label;
+struct Expr;
+struct Stmt;
+struct Macro;
+struct Form;
+struct Mnemonic;
+
+using DirectiveHandler = int (*)(class AsmEngine&, Label*);
+
+struct OperatorInfo {
+    int code;
+    int cls;
+};
+
+struct Entry {
+    int kind = 0;
+    int cls = 0;
+    int64_t value = 0;
+    Label* label = nullptr;
+    Macro* macro = nullptr;
+    DirectiveHandler handler = nullptr;
+    const Mnemonic* mnemonic = nullptr;
+    struct Name* name = nullptr;
+};
+
+// A #define'd text macro. Parameter references in the body are byte 1 and the number.
+struct TextMacro {
+    int params = -1;  // -1 no parameter list, -2 produced on demand
+    std::string body;
+    std::function<std::string()> produce;
+    std::vector<std::pair<int, int>> refs;  // (include file number, line): definition, then uses
+};
+
+// All entries of one spelling.
+struct Name {
+    std::string text;
+    std::vector<std::unique_ptr<Entry>> entries;
+    std::unique_ptr<TextMacro> textMacro;
+};
+
+// label_rec: the record behind a user symbol.
+struct Label {
+    Name* name = nullptr;
+    Entry* entry = nullptr;
+    int segType = 0;
+    int seg = 1;
+    uint32_t attrs = A_FIXED;
+    Expr* value = nullptr;
+    Stmt* def = nullptr;
+    int refs = 0;
+    int funcIndex = -1;
+    int extNumber = -1;
+    int nameNumber = -1;
+    int32_t funcAttr = 0;
+    Stmt* funcStmt = nullptr;  // the FUNCTION statement that declared it
+    bool reportedUndefined = false;
+};
+
+enum ExprType { X_UNSOLVED = 0, X_ABSOLUTE = 1, X_RELOC = 2, X_TEMP = 3, X_COMPLEX = 4 };
+enum ElemTag { E_CONST = 1, E_OP = 2, E_LABEL = 3, E_SFB = 4, E_SFE = 5, E_TEXT = 6, E_EXTERN = 7 };
+
+struct Elem {
+    int tag = E_CONST;
+    int reloc = 0;
+    int seg = -1;
+    int32_t value = 0;
+    Label* label = nullptr;
+    int op = 0;
+    bool unary = false;
+    std::string text;
+};
+
+struct Expr {
+    int reloc = 0;
+    int type = X_UNSOLVED;
+    int seg = 0;
+    uint32_t attrs = 0;
+    int32_t value = 0;
+    std::vector<Elem> elems;   // postfix elements as read
+    std::vector<Elem> folded;  // the elements after the last solve (what the linker gets)
+    Label* owner = nullptr;
+    int limitKind = 0;
+    int32_t lo = 0, hi = 0;
+    std::string limitMsg;
+    int cls = 0;
+    Label* sfr = nullptr;
+    int labelCount = -1;
+    bool solving = false;   // guards against a label defined by itself
+    bool reported = false;  // warnings of the folding were given once already
+};
+
+// One parsed operand of an instruction.
+struct Operand {
+    int kind = 0;
+    int reg = 0;
+    Expr* e1 = nullptr;
+    Expr* e2 = nullptr;
+    int cc = 0;
+};
+
+struct DataItem {
+    int32_t count = 1;
+    int size = 1;
+    bool isString = false;
+    std::string str;
+    Expr* value = nullptr;
+};
+
+enum StmtKind {
+    S_NONE = 0,
+    S_ASEG = 1,
+    S_INSTR = 2,
+    S_SYNTAX = 3,
+    S_ORG = 4,
+    S_LABELDEF = 5,
+    S_DECL = 6,
+    S_DATA = 7,
+    S_DIRECTIVE = 8,
+    S_EMPTY = 9,
+    S_FILL = 10,
+    S_RSEG = 11,
+    S_MODULE = 12,
+    S_REQUIRE = 14,
+    S_LIMIT = 15,
+    S_FUNCALL = 16,
+    S_BACKEND = 17,
+};
+
+// Where a listed line came from.
+enum Origin { O_SOURCE = 0, O_MACRO = 1, O_REPEAT = 2 };
+
+// AVM: one source statement.
+struct Stmt {
+    int kind = S_NONE;
+    bool error = false;
+    int severity = 0;
+    int seg = 1;
+    Label* label = nullptr;
+    std::vector<Label*> locLabels;  // labels made by "$" in the statement
+    const Mnemonic* mnemonic = nullptr;
+    const Form* form = nullptr;
+    Operand ops[3];
+    int nops = 0;
+    uint32_t loc = 0;
+    uint32_t bytes = 0;
+    bool bytesFixed = false;
+    Expr* addr = nullptr;        // ORG, ASEG, LIMIT, REQUIRE and symbol declarations
+    Label* declared = nullptr;   // kind 6: the declared symbol
+    std::vector<DataItem> data;  // kind 7
+    int alignExp = -1;           // kind 10
+    bool fill = false;
+    // Source position.
+    int line = 0;
+    std::string file;
+    std::string text;
+    int includeLevel = 0;
+    int fileIndex = 0;  // number of the source or include file in the file registry
+    int colLabel = 1, colOp = 1, colOperand = 1;
+    std::vector<std::string> diag;
+    uint32_t listFlags = 0;
+    int origin = O_SOURCE;
+    int expansionLine = 0;  // line number of the call for an expanded line
+    std::string callFile, callText;  // the macro call of an expanded line
+    int callColumn = 0;
+    bool notListed = false;
+    // Machine records.
+    std::vector<uint8_t> rec;
+    std::vector<uint8_t> after;
+    AcfiAfe::PositionCallback backend;
+    // FUNCTION and FUNCALL: frames (segment, size, kind code) and call edges.
+    struct Frame {
+        int seg;
+        int32_t size;
+        int kind;
+    };
+    std::vector<Frame> argFrames, locFrames;
+    std::vector<std::pair<Label*, Label*>> calls;
+    // LIMIT
+    int32_t limitLo = 0, limitHi = 0;
+    std::string limitMsg;
+};
+
+struct Segment {
+    std::string name;
+    int type = 1;
+    int reloc = 0;  // 0 absolute, 1 RSEG/ASEGN, 2 STACK, 3 COMMON
+    int alignExp = 0;
+    bool hasAddr = false;
+    uint32_t addr = 0;
+    bool noroot = false, reorder = false, sort = false;
+    std::vector<Stmt*> stmts;
+    uint32_t size = 0;
+};
+
+}  // namespace quilla

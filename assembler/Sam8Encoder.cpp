@@ -1,0 +1,318 @@
+#include "assembler/AsmEngine.h"
+
+// The encoders of SAM8 instructions: opcode, register and bit fields, and every operand
+// value, range-checked now when it is known and handed to the linker with the same check
+// when it is not.
+
+namespace quilla {
+namespace {
+
+struct Range {
+    int code;
+    int64_t lo, hi;
+    int message;
+};
+
+constexpr Range kRanges[] = {
+    {1108, 0, 255, 419},     {1116, 0, 65535, 420}, {1208, 0, 254, 421},     {1216, 0, 65535, 428},
+    {1308, -128, 255, 403},  {1316, 0, 65535, 420}, {1418, -32768, 65535, 430}, {1508, 0, 254, 423},
+    {1608, 0, 255, 425},     {1708, -128, 127, 426}, {1808, 0, 255, 427},    {2103, 0, 7, 404},
+    {2105, -128, 255, 431},
+};
+
+const Range* RangeOf(int code) {
+    for (const Range& r : kRanges)
+        if (r.code == code) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
+    const Range* range = RangeOf(code);
+    if (!range) InternalError("dump_solved_expr (b02)", "Illegal size", code);
+    if (!e) InternalError("generate_expr (B02)", "Null pointer to expression");
+    Solve(e);
+    if (e->type == X_TEMP) InternalError("generate_expr (B02)", "Temporary solved expression");
+    if (e->type != X_ABSOLUTE) {
+        if (e->type == X_UNSOLVED) {
+            // Undefined symbols were reported by the layout; keep the byte count.
+            uint8_t n = (code == 1116 || code == 1418 || code == 1216 || code == 1316) ? 2 : 1;
+            for (uint8_t i = 0; i < n; ++i) CodeByte(0);
+            return;
+        }
+        DumpExpression(*out_, e, s);
+        PopUnsolved(*out_, s, code, bits);
+        return;
+    }
+    int64_t v = e->value;
+    if (e->sfr || [&] {
+            for (const Elem& el : e->elems)
+                if (el.tag == E_LABEL && (el.label->attrs & A_SFR)) return true;
+            return false;
+        }())
+        v &= 0xFFFF;
+    if (v < range->lo || v > range->hi) StmtError(s, range->message, 3);
+    else if ((code == 1208 || code == 1508) && (v & 1)) StmtError(s, code == 1208 ? 422 : 424, 3);
+    uint32_t u = static_cast<uint32_t>(v);
+    switch (code) {
+    case 1116:
+    case 1418: CodeWord(static_cast<uint16_t>(u)); break;
+    case 1216:
+    case 1316:
+        CodeByte(static_cast<uint8_t>(u));
+        CodeByte(static_cast<uint8_t>(u >> 8));
+        break;
+    case 2103: CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
+    case 2105:
+        if (u & 7) StmtWarning(s, 403, 3);
+        CodeByte(static_cast<uint8_t>((u & 0xF8) | static_cast<uint32_t>(bits)));
+        break;
+    default: CodeByte(static_cast<uint8_t>(u));
+    }
+}
+
+void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
+    if (!e) InternalError("generate_pc_expr (B02)", "Null pointer to expression");
+    Solve(e);
+    if (e->type == X_TEMP) InternalError("dump_solved_pc_expr (b02)", "Temporary solved expression");
+    int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
+    auto check405 = [&](bool finalPop) {
+        DumpExpression(*out_, e, s);
+        std::string t = CheckText(s, 405);
+        Emit(157);
+        Emit(static_cast<uint8_t>(std::min<size_t>(t.size(), 255)));
+        for (size_t i = 0; i < t.size() && i < 255; ++i) Emit(static_cast<uint8_t>(t[i]));
+        Emit(112);
+        Emit(97);
+        Emit32(0);
+        Emit(132);
+        Emit(108);
+        Emit(115);
+        Emit32(0);
+        Emit32(0);
+        Emit(156);
+        Emit(157);
+        Emit(0);
+        if (finalPop) Emit(156);
+    };
+    bool sameSeg = e->type == X_RELOC && e->seg == s->seg;
+    if (e->type == X_ABSOLUTE || sameSeg) {
+        if (e->type == X_ABSOLUTE) {
+            const Segment& own = segments[static_cast<size_t>(s->seg)];
+            if (own.reloc != 0 && !own.hasAddr) StmtError(s, 400, 3);
+            else if (e->value < 0) StmtError(s, 405, 3);
+        } else {
+            check405(true);
+        }
+        int64_t disp = static_cast<int64_t>(e->value) - end;
+        if (disp < -128 || disp > 127) StmtError(s, 412, 3);
+        CodeByte(static_cast<uint8_t>(disp));
+        return;
+    }
+    if (e->type == X_UNSOLVED) {
+        CodeByte(0);
+        return;
+    }
+    check405(false);
+    Emit(98);
+    Emit32(1);
+    Emit(100);
+    std::string t = CheckText(s, 412);
+    Emit(157);
+    Emit(static_cast<uint8_t>(std::min<size_t>(t.size(), 255)));
+    for (size_t i = 0; i < t.size() && i < 255; ++i) Emit(static_cast<uint8_t>(t[i]));
+    Emit(115);
+    Emit32(static_cast<uint32_t>(-128));
+    Emit32(127);
+    Emit(157);
+    Emit(0);
+    Emit(97);
+    Emit32(255);
+    Emit(104);
+    Emit(90);
+    codeCounter_ += 1;
+}
+
+void AsmEngine::EncodeInstruction(Stmt* s) {
+    const Form* f = s->form;
+    const Mnemonic* m = s->mnemonic;
+    if (!f || !m) return;
+    if (f->encoder >= ENC_COUNT) InternalError("gen_instruction_B00", "No B02 func to call!");
+    uint32_t start = codeCounter_;
+    Operand* o = s->ops;
+    uint8_t first = static_cast<uint8_t>(f->opcode | m->variant);
+    auto low = [&](const char* routine) {
+        if (m->lowBits == kLsbUndefined) InternalError(routine, "Undefined value of LSB");
+        return m->lowBits & 0xFF;
+    };
+    auto reg8 = [&](const Operand& op) {  // r, @r, R or @R as an 8-bit register field
+        if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
+        else GenerateExpr(s, op.e1, 1108);
+    };
+    auto pair8 = [&](const Operand& op) {  // rr, @rr, R or @R as a register-pair field
+        if (op.kind == EA_RR || op.kind == EA_IRR) CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
+        else GenerateExpr(s, op.e1, 1208);
+    };
+    switch (f->encoder) {
+    case ENC_opc8_rd4rs4:
+        CodeByte(first);
+        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | (o[1].reg & 15)));
+        break;
+    case ENC_opc8_rs8_rd8:
+        CodeByte(first);
+        reg8(o[1]);
+        reg8(o[0]);
+        break;
+    case ENC_opc8_rd8_imm8:
+        CodeByte(first);
+        reg8(o[0]);
+        GenerateExpr(s, o[1].e1, 1308);
+        break;
+    case ENC_opc8_rd4bs3c1_rs8:
+        CodeByte(first);
+        GenerateExpr(s, o[1].e2, 2103, (o[0].reg & 15) << 4);
+        reg8(o[1]);
+        break;
+    case ENC_opc8_rs4bd3c1_rd8:
+        CodeByte(first);
+        GenerateExpr(s, o[0].e2, 2103, ((o[1].reg & 15) << 4) | 1);
+        reg8(o[0]);
+        break;
+    case ENC_opc8_rd4bd3c1:
+        CodeByte(first);
+        GenerateExpr(s, o[0].e2, 2103, ((o[0].reg & 15) << 4) | low("opc8_rd4bd3c1_B02"));
+        break;
+    case ENC_opc8_rs4bs3c1_pcr8:
+        CodeByte(first);
+        GenerateExpr(s, o[1].e2, 2103, ((o[1].reg & 15) << 4) | low("opc8_rs4bs3c1_pcr8"));
+        GeneratePcExpr(s, o[0].e1);
+        break;
+    case ENC_opc8_pcr8:
+        CodeByte(first);
+        GeneratePcExpr(s, o[0].e1);
+        break;
+    case ENC_opc8_addr16:
+        CodeByte(first);
+        GenerateExpr(s, o[0].e1, 1116);
+        break;
+    case ENC_opc8_rr8:
+        CodeByte(first);
+        pair8(o[0]);
+        break;
+    case ENC_opc8_iaddr8:
+        CodeByte(first);
+        GenerateExpr(s, o[0].e1, 1508);
+        break;
+    case ENC_opc8: CodeByte(first); break;
+    case ENC_opc8_r8:
+        CodeByte(first);
+        reg8(o[0]);
+        break;
+    case ENC_opc8_rs4rd4_pcr8:
+        CodeByte(first);
+        CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
+        GeneratePcExpr(s, o[2].e1);
+        break;
+    case ENC_opc8_rs8_rrd8:
+        CodeByte(first);
+        reg8(o[1]);
+        pair8(o[0]);
+        break;
+    case ENC_opc8_imm8_rrd8:
+        CodeByte(first);
+        GenerateExpr(s, o[1].e1, 1308);
+        pair8(o[0]);
+        break;
+    case ENC_rs4opc4_pcr8:
+        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0A));
+        GeneratePcExpr(s, o[1].e1);
+        break;
+    case ENC_rd4opc4: CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0E)); break;
+    case ENC_cc4opc4_addr16:
+        CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0D));
+        GenerateExpr(s, o[1].e1, 1116);
+        break;
+    case ENC_cc4opc4_pcr8:
+        CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0B));
+        GeneratePcExpr(s, o[1].e1);
+        break;
+    case ENC_rd4opc4_imm8:
+        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0C));
+        GenerateExpr(s, o[1].e1, 1308);
+        break;
+    case ENC_rd4opc4_rs8:
+        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x08));
+        reg8(o[1]);
+        break;
+    case ENC_rs4opc4_rd8:
+        CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | 0x09));
+        GenerateExpr(s, o[0].e1, 1108);
+        break;
+    case ENC_opc8_r4r4_addr8: {
+        bool rFirst = o[0].kind == EA_R;
+        const Operand& r = rFirst ? o[0] : o[1];
+        const Operand& x = rFirst ? o[1] : o[0];
+        CodeByte(first);
+        CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
+        GenerateExpr(s, x.e1, 1608);
+        break;
+    }
+    case ENC_opc8_r4rr4:
+    case ENC_opc8_r4rr4_disp8:
+    case ENC_opc8_r4rr4_disp16: {
+        bool rFirst = o[0].kind == EA_R;
+        const Operand& r = rFirst ? o[0] : o[1];
+        const Operand& x = rFirst ? o[1] : o[0];
+        CodeByte(first);
+        CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | low("opc8_r4rr4_B02")));
+        if (f->encoder == ENC_opc8_r4rr4_disp8) {
+            if (m->dispType == 8192) GenerateExpr(s, x.e1, 1808);
+            else if (m->dispType == 4096) GenerateExpr(s, x.e1, 1708);
+            else InternalError("opc8_r4rr4_disp8_B02", "Unexpected expression type");
+        } else if (f->encoder == ENC_opc8_r4rr4_disp16) {
+            if (x.reg == 256) StmtError(s, 429, 3);
+            GenerateExpr(s, x.e1, 1216);
+        }
+        break;
+    }
+    case ENC_opc8_r4c4_addr16: {
+        bool rFirst = o[0].kind == EA_R;
+        const Operand& r = rFirst ? o[0] : o[1];
+        const Operand& a = rFirst ? o[1] : o[0];
+        CodeByte(first);
+        CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | low("opc8_r4c4_addr16_B02")));
+        GenerateExpr(s, a.e1, 1316);
+        break;
+    }
+    case ENC_opc8_rrs8_rrd8:
+        CodeByte(first);
+        pair8(o[1]);
+        pair8(o[0]);
+        break;
+    case ENC_opc8_rrs8_rd8:
+        CodeByte(first);
+        reg8(o[1]);
+        pair8(o[0]);
+        break;
+    case ENC_opc8_rrd8_imm16:
+        CodeByte(first);
+        pair8(o[0]);
+        GenerateExpr(s, o[1].e1, 1418);
+        break;
+    case ENC_opc8_rd8_rs8:
+        CodeByte(first);
+        reg8(o[0]);
+        reg8(o[1]);
+        break;
+    case ENC_opc8_i5c3:
+        CodeByte(first);
+        GenerateExpr(s, o[0].e1, 2105, low("opc8_i5c3_B02"));
+        break;
+    default: InternalError("gen_instruction_B00", "No B02 func to call!");
+    }
+    uint32_t n = codeCounter_ - start;
+    if (n != f->bytes && !s->error) InternalError("gen_instruction_B00", "Wrong bytecount", n, f->bytes);
+}
+
+}  // namespace quilla

@@ -1,0 +1,200 @@
+#include "assembler/AsmEngine.h"
+
+// The SAM8 target part: registration of the target vocabulary, the search for the form of an
+// instruction, the sizing of indexed operands and the checks of special-function registers.
+
+namespace quilla {
+namespace {
+
+struct OperatorWord {
+    const char* name;
+    int cls;
+    int code;
+};
+
+// Registered in this order ("-" before "+").
+constexpr OperatorWord kOperators[] = {
+    {"(", 1, 26},      {")", 1, 27},     {"NOT", 1, 89},    {"!", 1, 89},      {"BINNOT", 1, 123},
+    {"~", 1, 123},     {"LOW", 1, 90},   {"HIGH", 1, 91},   {"BYTE2", 1, 124}, {"BYTE3", 1, 125},
+    {"LWRD", 1, 92},   {"HWRD", 1, 93},  {"DATE", 1, 94},   {"SFB", 1, 95},    {"SFE", 1, 96},
+    {"SIZEOF", 1, 136}, {"*", 4, 5},     {"/", 4, 11},      {"MOD", 4, 97},    {"%", 4, 97},
+    {"SHR", 4, 98},    {">>", 4, 98},    {"SHL", 4, 99},    {"<<", 4, 99},     {"-", 8, 8},
+    {"+", 8, 7},       {"AND", 16, 100}, {"&&", 16, 100},   {"BINAND", 16, 120}, {"&", 16, 120},
+    {"OR", 32, 101},   {"||", 32, 101},  {"BINOR", 32, 121}, {"|", 32, 121},   {"XOR", 32, 102},
+    {"BINXOR", 32, 122}, {"^", 32, 122}, {"EQ", 64, 103},   {"==", 64, 103},   {"=", 64, 21},
+    {"NE", 64, 104},   {"!=", 64, 104},  {"<>", 64, 19},    {"GT", 64, 107},   {">", 64, 107},
+    {"LT", 64, 108},   {"<", 64, 108},   {"UGT", 64, 109},  {"ULT", 64, 110},  {"GE", 64, 105},
+    {">=", 64, 105},   {"LE", 64, 106},  {"<=", 64, 106},
+};
+
+struct DelimiterWord {
+    const char* name;
+    int code;
+};
+constexpr DelimiterWord kDelimiters[] = {
+    {"=", 21}, {"<>", 19}, {".", 24}, {",", 25}, {"(", 26}, {")", 27},
+    {"\xFF", 57}, {" ", 58}, {"\n", 59}, {";", 23}, {":", 22},
+};
+
+struct SegTypeWord {
+    const char* name;
+    int value;
+};
+constexpr SegTypeWord kSegmentTypes[] = {
+    {"UNTYPED", 0},   {"CODE", 1},        {"DATA", 2},       {"ZPAGE", 2},      {"XDATA", 3},
+    {"NPAGE", 3},     {"IDATA", 4},       {"BIT", 5},        {"REGISTER", 6},   {"CONST", 7},
+    {"FAR", 8},       {"FARDATA", 8},     {"HUGE", 9},       {"HUGEDATA", 9},   {"FARCONST", 10},
+    {"HUGECONST", 11}, {"NEAR", 12},      {"NEARDATA", 12},  {"NEARCONST", 13}, {"FARCODE", 14},
+    {"HUGECODE", 15}, {"NEARCODE", 16},   {"REORDER", 4096}, {"ROOT", 4097},    {"NOROOT", 4098},
+    {"SORT", 4099},
+};
+
+}  // namespace
+
+int AsmEngine::TargetId() const { return (procOption + 128) * 16 + (normalPointers ? 1 : 0); }
+
+void AsmEngine::TargetSetup() {
+    if (procOption < 0 || procOption > 4) InternalError("init_proc_options (B00)", "Illegal processor option");
+    int mask = procOption <= 2 ? SET_FULL : 4;
+    if (caseSensitive < 0) caseSensitive = 1;
+    for (const OperatorWord& o : kOperators) {
+        Entry* e = Register(o.name, K_OPERATOR);
+        e->value = o.code;
+        e->cls = o.cls;
+        operatorNames[o.code] = o.name;
+    }
+    for (const DelimiterWord& d : kDelimiters) Register(d.name, K_DELIMITER)->value = d.code;
+    for (const Mnemonic& m : Mnemonics()) {
+        if (m.fullOnly && mask != SET_FULL) continue;
+        Entry* e = Register(m.name, K_MNEMONIC);
+        e->mnemonic = &m;
+        e->cls = m.index;
+    }
+    for (int r = 0; r < 16; ++r) Register("R" + std::to_string(r), K_REGISTER)->value = r;
+    for (int r = 0; r < 16; r += 2) Register("RR" + std::to_string(r), K_REGISTER)->value = 256 + r;
+    const std::pair<const char*, uint32_t> sfrAttrs[] = {
+        {"READ", A_READ}, {"WRITE", A_WRITE}, {"BYTE", A_BYTE}, {"WORD", A_WORD}};
+    for (auto& [name, bits] : sfrAttrs) {
+        Register(name, K_SFRATTR)->value = bits;
+        sfrAttrUnion |= bits;
+    }
+    RegisterDirectives();
+    registerPrefixes = {"", "R", "r"};  // newest first
+    Register(";", K_COMMENT)->value = ';';
+    for (const SegTypeWord& s : kSegmentTypes) Register(s.name, K_SEGTYPE)->value = s.value;
+    Register("defined", K_DEFINED);
+    Label* tid = UserSymbol("TID", true, false);
+    tid->attrs = 0x2080 | A_FIXED;
+    tid->value = Constant(TargetId());
+    moduleLabels.clear();
+    DefineName("__QUILLA__", "1");
+    for (const TargetWord& w : ConditionWords()) Register(w.name, w.kind)->value = w.value;
+}
+
+const Form* AsmEngine::FindForm(const Mnemonic* m, Stmt* s, int pass) {
+    int mask = procOption <= 2 ? SET_FULL : 4;
+    for (const Form& f : FormsOf(m->table)) {
+        if (!(f.set & mask) || f.nops != s->nops) continue;
+        bool match = true;
+        for (int i = 0; i < f.nops && match; ++i) {
+            int k = s->ops[i].kind;
+            uint16_t w = f.ea[i];
+            if (w == 0) InternalError("find_instr_B00", "Empty p_ea");
+            match = (k == (w & 0xFF) && (w & 0xFF)) || (k == (w & 0xFF00) && (w & 0xFF00));
+        }
+        if (!match) continue;
+        s->form = &f;
+        s->bytes = f.bytes;
+        VerifySfrUsage(s, pass);
+        return &f;
+    }
+    return nullptr;
+}
+
+void AsmEngine::InstructionStatement(const Mnemonic* m) {
+    Stmt* s = curStmt;
+    SetKind(s, S_INSTR);
+    s->mnemonic = m;
+    Next();
+    s->colOperand = tok.col;
+    if (!ParseOperands(s)) {
+        s->error = true;
+        SkipLine();
+        return;
+    }
+    const Form* f = FindForm(m, s, 1);
+    if (!f) {
+        StmtError(s, 43, 3);
+        s->ops[0].kind = EA_NOMATCH;
+        s->bytes = 0;
+        s->bytesFixed = true;
+    } else {
+        s->bytesFixed = f->encoder < ENC_COUNT;
+    }
+    SkipLine();
+}
+
+void AsmEngine::SizeStatement(Stmt* s) {
+    const Form* f = s->form;
+    int idx = (s->ops[0].kind == EA_XR || s->ops[0].kind == EA_XRR) ? 0 : 1;
+    Operand& op = s->ops[idx];
+    if (op.kind != EA_XR && op.kind != EA_XRR) InternalError("disp_index_B05", "Unexpected EA in operands");
+    if (!op.e1) InternalError("disp_index_B05", "Illegal pointer to expression");
+    Solve(op.e1);
+    bool abs = op.e1->type == X_ABSOLUTE;
+    int32_t v = op.e1->value;
+    if (f->encoder == SIZE_disp_index) {
+        enum { Zero, Short, Long, Unknown } size = Unknown;
+        if (abs) {
+            if (v == 0) size = Zero;
+            else if (v >= 1 && v <= 127) size = Short;
+            else if (v >= 128 && v <= 255) {
+                if (s->mnemonic->dispType == 8192) size = Short;
+                else if (s->mnemonic->dispType == 4096) size = Long;
+                else InternalError("get_size_of_disp", "Illegal short index type");
+            } else if (v >= 256 && v <= 65535) size = Long;
+        }
+        if (size == Unknown) size = normalPointers ? Long : Short;
+        op.kind = size == Zero ? EA_IRR : size == Short ? EA_XRR8 : EA_XRR16;
+    } else {
+        op.kind = (abs && v == 0) ? EA_IR : EA_XR8;
+    }
+    const Form* nf = FindForm(s->mnemonic, s, 2);
+    if (!nf) InternalError("disp_index_B05", "No matching EA in ientry after optimisation");
+    s->bytesFixed = true;
+}
+
+void AsmEngine::VerifySfrUsage(Stmt* s, int pass) {
+    const Mnemonic* m = s->mnemonic;
+    const Form* f = s->form;
+    for (int i = 0; i < s->nops && i < 2; ++i) {
+        const Operand& op = s->ops[i];
+        if (op.kind != EA_REG && op.kind != EA_REG8 && op.kind != EA_REGBIT && op.kind != EA_REGBIT8) continue;
+        uint16_t access = m->access[i];
+        if (!access) continue;
+        if (!op.e1) InternalError("verify_sfr_usage (B00)", "Null pointer to address");
+        Label* sfr = nullptr;
+        int labels = 0;
+        for (const Elem& el : op.e1->elems)
+            if (el.tag == E_LABEL) {
+                ++labels;
+                if (el.label->attrs & A_SFR) sfr = el.label;
+            }
+        if (!sfr) continue;
+        if (op.e1->elems.size() != 1 || labels != 1) {
+            if (pass == 1) UserWarning(16);
+            continue;
+        }
+        auto report = [&](int n) {
+            if (pass == 2) StmtError(s, n, 3);
+            else UserError(n);
+        };
+        if ((sfr->attrs & access) != access) report(401);
+        uint8_t size = f->size[i];
+        bool isByte = sfr->attrs & A_BYTE, isWord = sfr->attrs & A_WORD;
+        if ((size == SZ_BYTE && !isByte) || (size == SZ_WORD && !isWord) || (size == SZ_BYTE_WORD && !isByte && !isWord))
+            report(402);
+    }
+}
+
+}  // namespace quilla

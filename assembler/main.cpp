@@ -1,0 +1,64 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "ToolUtil/agent/YtConsoleAgentExe.h"
+#include "assembler/AsmEngine.h"
+
+// quilla: the SAM8 assembler.
+
+namespace {
+
+// The object file of the run, for the hardware-fault handler (no allocation there).
+char g_objectFile[4096];
+
+// A hardware fault ends the run as an internal error of the driver: report it and leave no
+// object file behind.
+void OnFault(int) {
+    static const char kText[] =
+        "\n               * * *   I N T E R N A L   E R R O R   * * *\n"
+        "\nIn function: Assembler\nDiagnostic: non-initialized parameter\n";
+    ssize_t ignored = write(STDOUT_FILENO, kText, sizeof kText - 1);
+    (void)ignored;
+    if (g_objectFile[0]) unlink(g_objectFile);
+    _exit(3);
+}
+
+void RunGuarded() {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnFault;
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    quilla::AsmEngine engine;
+    if (argc >= 2 && create_console_agent(argv[1])) {
+        engine.agent = true;
+        engine.maxErrors = LONG_MAX;
+        engine.io.readStdin = []() -> int { throw quilla::AsmExit{3}; };
+        for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
+        --argc;
+    }
+    RunGuarded();
+    int code = 3;
+    try {
+        engine.Main(argc, argv);
+    } catch (const quilla::AsmExit& e) {
+        code = e.code;
+    } catch (const std::bad_alloc&) {
+        try {
+            engine.OutOfMemory();
+        } catch (const quilla::AsmExit& e) {
+            code = e.code;
+        }
+    }
+    std::fflush(stdout);
+    return code;
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "assembler/AsmEngine.h"
+
+// Engine routines that the end-to-end tests cannot reach from a source file.
+
+namespace quilla {
+namespace {
+
+TEST(AsmEngine, ChecksumOfReferenceTexts) {
+    auto crc = [](const std::string& s) {
+        uint16_t reg = 0;
+        for (unsigned char c : s) reg = AsmEngine::UpdateChecksum(reg, c);
+        return reg;
+    };
+    EXPECT_EQ(crc("abc"), 0x1CE9);
+    EXPECT_EQ(crc("123456789"), 0xBCDD);
+    EXPECT_EQ(crc(""), 0);
+}
+
+// In agent mode an internal error ends the run with code 3 and no object file.
+TEST(AsmEngine, InternalErrorInAgentModeIsFatal) {
+    std::string path = std::filesystem::temp_directory_path() / "quilla-internal-error.r18";
+    AsmEngine a;
+    a.agent = true;
+    a.objFile = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(a.objFile, nullptr);
+    a.objName = path;
+    std::string console;
+    a.io.console = [&](const std::string& t) { console += t; };
+    try {
+        a.InternalError("test_routine", "impossible state");
+        FAIL() << "InternalError returned";
+    } catch (const AsmExit& e) {
+        EXPECT_EQ(e.code, 3);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(AsmEngine, InternalErrorInPlainMode) {
+    AsmEngine a;
+    std::string console;
+    a.io.console = [&](const std::string& t) { console += t; };
+    try {
+        a.InternalError("calc_code_offsets in A03", "Illegal type", 13, 0);
+        FAIL();
+    } catch (const AsmExit& e) {
+        EXPECT_EQ(e.code, 3);
+    }
+    EXPECT_NE(console.find("* * *   I N T E R N A L   E R R O R   * * *"), std::string::npos);
+    EXPECT_NE(console.find("\nIn function: calc_code_offsets in A03\nDiagnostic: Illegal type\nLine: 0   P0: 13    P1: 0\n"),
+              std::string::npos);
+    EXPECT_NE(console.find("T H A N K   Y O U !"), std::string::npos);
+}
+
+// Folding keeps a segment only for + and - with one relocatable operand.
+TEST(AsmEngine, FoldingRules) {
+    AsmEngine a;
+    a.TargetSetup();
+    a.ModuleStart();
+    int seg = a.CreateSegment("CODE", 1, 1, 0);
+    auto reloc = [&](int32_t v) {
+        Elem e;
+        e.value = v;
+        e.reloc = 1;
+        e.seg = seg;
+        return e;
+    };
+    auto abs = [](int32_t v) {
+        Elem e;
+        e.value = v;
+        return e;
+    };
+    auto op = [](int code) {
+        Elem e;
+        e.tag = E_OP;
+        e.op = code;
+        return e;
+    };
+    struct Case {
+        std::vector<Elem> elems;
+        int type;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {{reloc(4), abs(2), op(7)}, X_RELOC, 6},
+        {{abs(2), reloc(4), op(7)}, X_RELOC, 6},
+        {{reloc(4), abs(2), op(8)}, X_RELOC, 2},
+        {{abs(2), reloc(4), op(8)}, X_COMPLEX, 0},
+        {{abs(3), reloc(4), op(5)}, X_COMPLEX, 0},
+        {{reloc(4), abs(3), op(5)}, X_COMPLEX, 0},
+        {{reloc(10), reloc(4), op(8)}, X_ABSOLUTE, 6},
+        {{reloc(10), reloc(4), op(7)}, X_COMPLEX, 0},
+        {{abs(7), abs(0), op(11)}, X_ABSOLUTE, -1},
+        {{abs(-1), abs(28), op(98)}, X_ABSOLUTE, 15},
+    };
+    for (const Case& c : cases) {
+        Expr* e = a.NewExpr();
+        e->elems = c.elems;
+        a.Solve(e);
+        EXPECT_EQ(e->type, c.type);
+        if (c.type != X_COMPLEX) EXPECT_EQ(e->value, c.value);
+        else EXPECT_EQ(e->folded.size(), 3u);
+    }
+}
+
+}  // namespace
+}  // namespace quilla
