@@ -8,11 +8,13 @@
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/output/OgOutput.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSubSystem.h"
 #include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
 #include "core/compiler_core/src/setup/SuRunSetup.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
+#include "core/compiler_core/src/target/TaInitFrontEndTypes.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClFlagArg.h"
 #include "ToolUtil/console/MsConsole.h"
@@ -83,6 +85,10 @@ public:
         placedBackEnd = new BeBackend();
         setup.GetBeSettings()->SetBackEnd(placedBackEnd);
         continuation.Run();
+        // The front end's set-up checks that the target described its types.
+        TaInitFrontEndTypes(*setup.FrontEnd());
+        setup.FrontEnd()->SetTid(0x0800);
+        setup.FrontEnd()->SetVer(230);
     }
 };
 

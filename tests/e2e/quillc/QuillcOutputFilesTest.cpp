@@ -32,7 +32,7 @@ TEST(QuillcOutputFiles, PreprocessorOutputsGoAndPreprocessOnlyKeepsTheObjectFile
         box.Write(stale, "stale");
 
     box.Run({"--preprocess=n", "", "main.c"});
-    EXPECT_FALSE(box.Exists("main.i"));
+    EXPECT_EQ(box.Read("main.i"), "int x = ;\n");
     EXPECT_TRUE(box.Exists("main.r18"));
 
     box.Run({"--dependencies=m", "deps", "--preprocess=c", "main.i", "main.c"});

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <set>
 
+#include "core/compiler_core/src/backend/BeSegmentPartLabel.h"
+#include "ToolUtil/check/GeAssert.h"
+
 namespace {
 
 std::uintptr_t Bits(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
@@ -41,7 +44,7 @@ std::set<BeAccessKey::Description, DescriptionLess>& Descriptions() {
 const BeAccessKey::Description* BeAccessKey::Intern(const void* baseObject, const void* symbol,
                                                     std::uint32_t offset, std::uint8_t accessFlag,
                                                     std::uint8_t staticFlag, std::uint32_t locationSerial,
-                                                    const void* label, const char* constant) {
+                                                    BeSegmentPartLabel* label, const char* constant) {
     Description d{baseObject, symbol, label, offset, accessFlag, staticFlag, locationSerial, constant};
     return &*Descriptions().insert(d).first;
 }
@@ -52,7 +55,7 @@ BeAccessKey::BeAccessKey(const void* baseObject, const void* symbol, std::uint32
                          std::uint8_t accessFlag, std::uint8_t staticFlag, std::uint32_t locationSerial)
     : description_(Intern(baseObject, symbol, offset, accessFlag, staticFlag, locationSerial, nullptr, nullptr)) {}
 
-BeAccessKey BeAccessKey::ForLabel(const void* label, std::uint8_t accessFlag, std::uint8_t staticFlag,
+BeAccessKey BeAccessKey::ForLabel(BeSegmentPartLabel* label, std::uint8_t accessFlag, std::uint8_t staticFlag,
                                   std::uint32_t locationSerial) {
     return BeAccessKey(Intern(nullptr, nullptr, 0, accessFlag, staticFlag, locationSerial, label, nullptr));
 }
@@ -65,4 +68,33 @@ BeAccessKey BeAccessKey::ForConstant(const char* constant, const void* symbol, s
 bool BeAccessKey::IsUnknown() const {
     return description_->baseObject == nullptr && description_->symbol == nullptr &&
            description_->label == nullptr && description_->constant == nullptr;
+}
+
+BeSegmentPartLabel* BeAccessKey::Label(BeLabelTable& table) const {
+    GeAssert(IsStatic(), "It must be static to get a label");
+    if (!IsStatic())
+        return nullptr;
+    if (description_->baseObject != nullptr)
+        return table.LabelOf(description_->baseObject);
+    if (description_->constant != nullptr)
+        return table.LabelOfConstant(description_->constant);
+    if (description_->label != nullptr)
+        description_->label->EnsureName();
+    return description_->label;
+}
+
+std::string BeAccessKey::LabelName(BeLabelTable& table) const {
+    if (description_->baseObject != nullptr) {
+        const BeSegmentPartLabel* label = Label(table);
+        return label != nullptr ? label->Name() : std::string();
+    }
+    if (const BeSegmentPartLabel* label = description_->label) {
+        if (label->HasName() || label->HasNumber() || label->HasLabelObject())
+            return label->Name();
+        return "???DummyLabelName???";
+    }
+    if (description_->constant != nullptr)
+        return description_->constant;
+    GeAssert(false, "Unknown location type.");
+    return std::string();
 }

@@ -1,5 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <string>
+
+class BeLabelTable;
+class BeSegmentPartLabel;
 
 // A small comparable identity for the memory that a code-generator location accesses. Keys
 // point to canonical, interned descriptions, so two locations that access the same memory get
@@ -11,7 +15,7 @@ public:
     struct Description {
         const void* baseObject;
         const void* symbol;
-        const void* label;
+        BeSegmentPartLabel* label;
         std::uint32_t offset;
         std::uint8_t accessFlag;
         std::uint8_t staticFlag;
@@ -24,23 +28,30 @@ public:
     BeAccessKey(const void* baseObject, const void* symbol, std::uint32_t offset, std::uint8_t accessFlag,
                 std::uint8_t staticFlag, std::uint32_t locationSerial);
 
-    static BeAccessKey ForLabel(const void* label, std::uint8_t accessFlag, std::uint8_t staticFlag,
+    static BeAccessKey ForLabel(BeSegmentPartLabel* label, std::uint8_t accessFlag, std::uint8_t staticFlag,
                                 std::uint32_t locationSerial);
     static BeAccessKey ForConstant(const char* constant, const void* symbol, std::uint8_t accessFlag,
                                    std::uint8_t staticFlag, std::uint32_t locationSerial);
 
     static const Description* Intern(const void* baseObject, const void* symbol, std::uint32_t offset,
                                      std::uint8_t accessFlag, std::uint8_t staticFlag,
-                                     std::uint32_t locationSerial, const void* label, const char* constant);
+                                     std::uint32_t locationSerial, BeSegmentPartLabel* label,
+                                     const char* constant);
 
     const void* BaseObject() const { return description_->baseObject; }
     const void* Symbol() const { return description_->symbol; }
-    const void* Label() const { return description_->label; }
+    BeSegmentPartLabel* Label() const { return description_->label; }
     const char* Constant() const { return description_->constant; }
     std::uint32_t Offset() const { return description_->offset; }
     bool IsStatic() const { return description_->staticFlag != 0; }
     std::uint8_t AccessFlag() const { return description_->accessFlag; }
     bool IsUnknown() const;
+
+    // The label that names a static key's memory in the module's symbol table; a key that is not
+    // static has none (a failed internal check).
+    BeSegmentPartLabel* Label(BeLabelTable& table) const;
+    // The name that value numbering prints for the key's memory.
+    std::string LabelName(BeLabelTable& table) const;
 
     const Description* Get() const { return description_; }
     bool operator==(const BeAccessKey& other) const { return description_ == other.description_; }

@@ -1,9 +1,10 @@
 #pragma once
 #include "core/compiler_core/src/setup/SuSubSystem.h"
 
-// The SAM8 link of the set-up chain: names the target's outputs and dialect, registers the
-// target's options (and the words of "ZEDOZE8"), and after the parse loads the option values
-// into the target's state and registers the target's messages.
+// The SAM8 link of the set-up chain: gives the compiler its identity, names the target's outputs
+// and dialect, registers the target's options (and the words of "ZEDOZE8"), and after the parse
+// loads the option values into the target's state, registers the target's messages and
+// describes the target to the front end (types, memories, identification and model macros).
 class TSuTargetSetup : public virtual SuTargetSetupSystem {
 public:
     void Setup(SuTargetSetup& setup, SuContinuation& continuation) override;

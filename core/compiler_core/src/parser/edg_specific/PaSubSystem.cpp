@@ -1,23 +1,30 @@
 #include "core/compiler_core/src/parser/edg_specific/PaSubSystem.h"
 
 #include "core/compiler_core/src/parser/edg_specific/PaDependFileArg.h"
+#include "core/compiler_core/src/parser/edg_specific/PaDependHandler.h"
+#include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPath.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPreprocFileArg.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndEntry.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
 #include "core/compiler_core/src/setup/SuDriver.h"
+#include "core/compiler_core/src/setup/SuEndHandle.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClMultiVal.h"
 #include "ToolUtil/cmdline/ClOnlyOne.h"
 #include "ToolUtil/cmdline/ClStringArg.h"
+#include "ToolUtil/console/MsConsole.h"
+#include "platform/Environment.h"
 
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
+// The current front-end set-up object and whether this subsystem still owns it: the front
+// end's start hands it to the front end, which finishes and deletes it.
 std::unique_ptr<PaSetupAll> currentSetup;
 GoMain* optimizer = nullptr;
 
@@ -55,6 +62,29 @@ std::unique_ptr<ClFlagArg> Eecpp() {
 void PaSubSystem::MyClFlagArg::SetPara(const std::string&) { throw std::invalid_argument(refusal_); }
 
 PaSetupAll* PaCurrentSetup() { return currentSetup.get(); }
+
+void PaCompleteCurrentSetup() {
+    std::unique_ptr<PaSetupAll> setup = std::move(currentSetup);
+    if (setup)
+        setup->CompleteEDGSetup();
+}
+
+std::vector<std::string> PaIncludeDirectories(const std::vector<std::string>& fromCommandLine,
+                                              const std::string& environmentValue) {
+    std::vector<std::string> directories = fromCommandLine;
+    std::size_t start = 0;
+    while (start <= environmentValue.size()) {
+        const std::size_t end = environmentValue.find(';', start);
+        const std::string piece =
+            environmentValue.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!piece.empty())
+            directories.push_back(piece);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return directories;
+}
 
 GoMain* PaOptimizer() { return optimizer; }
 
@@ -136,21 +166,70 @@ void PaSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
 
     continuation.Run();
 
+    PaEDGOptions options;
+    options.extendedLanguage = extended.IsSet();
+    options.strictAnsi = strictAnsi.IsSet();
+    options.migrationExtensions = migration.IsSet();
+    options.plainChar = charIsSigned.IsSet() ? 1 : 0;
+    std::vector<std::string> includeValues;
+    for (const std::string& value : includes.Values())
+        includeValues.push_back(value);
+    options.includeDirectories =
+        PaIncludeDirectories(includeValues, platform::GetEnvironmentValue(currentSetup->IncludeEnvName()).value_or(""));
+
+    std::string source = setup.SourceFile();
+    if (!source.empty() && source != "-" && !PaFileExists(source)) {
+        const std::string withExtension = PaPathDefaultExtension(source, ".c");
+        if (PaFileExists(withExtension))
+            source = withExtension;
+    }
+    options.sourceFile = source;
+    const std::string namingSource = source == "-" ? "stdin" : source;
+
     // The side outputs of an earlier run go before the compilation; a preprocess-only run keeps
     // the object and list files.
-    const std::string source = setup.SourceFile();
-    if (!source.empty()) {
-        const std::string namingSource = source == "-" ? "stdin" : source;
-        if (preprocess.IsSet()) {
-            setup.AddAction(std::make_unique<RemoveFileAction>(
-                PaOutputFileName(preprocess.GetValue().name, namingSource, "i"), true));
-            if (preprocess.GetValue().preprocessOnly)
-                setup.KeepOutputFiles();
-        }
-        for (const PaDependFileArg::Settings& dependency : dependencyFiles.Values())
-            setup.AddAction(
-                std::make_unique<RemoveFileAction>(PaOutputFileName(dependency.name, namingSource, "d"), true));
+    if (preprocess.IsSet()) {
+        const PaPreprocFileArg::Settings& value = preprocess.GetValue();
+        options.hasPreprocess = true;
+        options.preprocess = {value.includeComments, value.preprocessOnly, value.lineDirectives, value.outputForm1,
+                              value.outputForm2, PaOutputFileName(value.name, namingSource, "i")};
+        setup.AddAction(std::make_unique<RemoveFileAction>(options.preprocess.name, true));
+        if (value.preprocessOnly)
+            setup.KeepOutputFiles();
     }
+    for (const PaDependFileArg::Settings& dependency : dependencyFiles.Values()) {
+        const std::string path = PaOutputFileName(dependency.name, namingSource, "d");
+        setup.AddAction(std::make_unique<RemoveFileAction>(path, true));
+        auto handler = std::make_unique<PaDependHandler>(dependency, path, setup.ObjectFile());
+        MsConsole::Instance().AddListener(handler.get());
+        SuAddEndHandle(std::move(handler));
+    }
+    if (constStrings.IsSet())
+        currentSetup->SetConstStringLiterals(true);
+    else if (noConstStrings.IsSet())
+        currentSetup->SetConstStringLiterals(false);
+    for (int level = 1; level < 4; ++level) {
+        const LanguageGroup& group = levels[level];
+        if (group.cpp && group.cpp->IsSet())
+            options.languageMode = 3;
+        else if (group.eecpp && group.eecpp->IsSet())
+            options.languageMode = 2;
+        else if (group.ecpp && group.ecpp->IsSet())
+            options.languageMode = 1;
+    }
+
+    currentSetup->Initialize();
+    options.multibytes = multibytes.IsSet() || multibytesLocale.IsSet();
+    options.locale = multibytesLocale.IsSet() ? multibytesLocale.GetValue() : std::string();
+    options.defines = defines.Values();
+    options.undefines = undefines.Values();
+    options.requirePrototypes = requirePrototypes.IsSet();
+    options.restrictKeyword = enableRestrict.IsSet();
+    options.multipleInheritance = multipleInheritance.IsSet();
+    options.headerContext = headerContext.IsSet();
+    options.hasPreinclude = preinclude.IsSet();
+    options.preincludeFile = preinclude.IsSet() ? preinclude.GetValue() : std::string();
+    currentSetup->SetEDGVariables(options);
     optimizer = setup.Optimizer();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/compiler_core/src/setup/SuSubSystem.h"
 #include "ToolUtil/cmdline/ClFlagArg.h"
@@ -33,5 +34,12 @@ public:
 
 // The front end's current set-up object, or null.
 PaSetupAll* PaCurrentSetup();
+// The front end's start: finishes the current set-up object's configuration of the front end
+// and deletes it.
+void PaCompleteCurrentSetup();
+// The include search path: the -I directories, then those of the environment value (split at
+// ';', empty pieces skipped).
+std::vector<std::string> PaIncludeDirectories(const std::vector<std::string>& fromCommandLine,
+                                              const std::string& environmentValue);
 // The optimizer that the set-up gave the front end.
 GoMain* PaOptimizer();

@@ -1,0 +1,140 @@
+// The driver's entry points into the C front end: the hook table the front end calls back
+// through, the run of one compilation, and the clean-up afterwards.
+
+#include "core/compiler_core/src/parser/edg_specific/PaFrontEndEntry.h"
+
+#include "core/compiler_core/src/message/MsMessageFormatter.h"
+
+#include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaFrontEndError.h"
+#include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
+#include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
+#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
+#include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSubSystem.h"
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/setup/SuMessageTable.h"
+#include "ToolUtil/console/MsConsole.h"
+
+#include <ostream>
+#include <set>
+
+namespace {
+
+// Until the C parser joins the front end, a compilation stops after the preprocessor.
+void ReportParserNotAvailable() {
+    MsConsole::Instance().Report(MsConsole::Level::Fatal, MsMessageId("Su", SuText), DiSourceRange(),
+                                 "compilation is not available yet (no C parser)", nullptr);
+}
+
+// Every file the unit read is a dependency of the compilation, each reported once, in the
+// order they were first read.
+void ReportDependencies() {
+    std::set<std::string> reported;
+    struct Walker {
+        std::set<std::string>& reported;
+        void Visit(const fe::FileRecord* record) {
+            if (record == nullptr)
+                return;
+            if (!record->fullName.empty() && !record->notListed && record->fullName != "-") {
+                const std::string path = PaFullPath(record->fullName);
+                if (!path.empty() && reported.insert(path).second)
+                    MsConsole::Instance().ReportDependency(path);
+            }
+            for (const fe::FileRecord* child : record->children)
+                Visit(child);
+        }
+    };
+    Walker{reported}.Visit(fe::PrimaryFileRecord());
+}
+
+// The excerpt of a message shows the line as the front end read it, so that a source read from
+// standard input and a file changed since shows what was compiled.
+bool PrintExcerpt(const DiSourcePosition& start, std::ostream& stream) {
+    if (start.Sequence() != &PaSourceLineSequenceEDG::Instance() || start.Line() == 0)
+        return false;
+    const fe::Position where = PaFrontEndPosition(start);
+    const fe::SequenceInfo info = fe::SourceFileForSeq(where.sequence);
+    if (info.file == nullptr || info.atEndOfSource)
+        return false;
+    stream << fe::LineText(where.sequence) << '\n';
+    if (start.Column() > 1)
+        stream << std::string(start.Column() - 1, ' ');
+    stream << "^\n";
+    return true;
+}
+
+}  // namespace
+
+void PaRegisterFrontEndMessages() { PaEDG::RegisterMessages(); }
+
+void PaReportFrontEndError(int number, const std::string& argument) {
+    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Pe", static_cast<std::uint16_t>(number)),
+                                 DiSourceRange(), argument.c_str(), nullptr);
+}
+
+void PaInitializeFrontEnd() {
+    static bool once = false;
+    if (!once) {
+        fe::InitializeOnce();
+        PaRegisterPragmas();
+        once = true;
+    }
+    PaSourceLineSequenceEDG::Instance().Reset();
+    PaResetRawLines();
+    MsConsole& console = MsConsole::Instance();
+    console.SetSystemFileTest(PaIsSystemFilePosition);
+    console.SetFrontEndErrorCounter(fe::CountError);
+    if (MsMessageFormatter* formatter = console.GetFormatter())
+        formatter->SetExcerptPrinter(PrintExcerpt);
+
+    fe::HookTable hooks;
+    hooks.diagnostics = &PaDiagnosticsBridge::Instance();
+    hooks.initialize = PaCompleteCurrentSetup;
+    PaSetupAll* setup = PaCurrentSetup();
+    if (setup != nullptr && setup->State().preIncludeText != nullptr) {
+        hooks.readPreIncludeChar = [] {
+            // The lines of the built-in text lie below every position of the user's source.
+            PaSourceLineSequenceEDG::Instance().SetBase(fe::CurrentSequenceCount());
+            return PaEDG::ReadPreIncludeChar();
+        };
+        hooks.endOfPreInclude = [] {};
+    }
+    hooks.rawListingLine = PaRawListingLine;
+    hooks.includeDepthTracker = PaTrackIncludeDepth;
+    hooks.messagePragmaText = PaMessagePragmaText;
+    fe::InstallHooks(hooks);
+}
+
+void PaStartCompilation() { fe::StartCompilation(); }
+
+bool PaPreprocessOnly() {
+    const fe::Configuration& config = fe::Config();
+    return config.hasPreprocessOutput && config.preprocessOutput.preprocessOnly;
+}
+
+void PaPreprocessUnit() { fe::PreprocessToOutput(); }
+
+// Until the parser joins, the unit is preprocessed (its text goes to the requested output, or
+// nowhere) so that the preprocessor's diagnostics and dependencies are those of the unit.
+void PaTranslateUnit() {
+    fe::Configuration& config = fe::Config();
+    if (!config.hasPreprocessOutput)
+        config.preprocessOutput.fileName = "/dev/null";
+    fe::PreprocessToOutput();
+    ReportParserNotAvailable();
+}
+
+void PaFrontEndWrapUp() {
+    ReportDependencies();
+    fe::WrapUp();
+}
+
+void PaReleaseSourceFiles() {
+    for (std::uint32_t region = fe::HighestRegion() + 1; region-- > 0;)
+        fe::ReleaseRegion(region);
+}

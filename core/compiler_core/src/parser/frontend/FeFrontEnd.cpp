@@ -1,0 +1,255 @@
+// The front end's process-wide side: the registries, the configuration, the hook table and
+// the entry points the adaptor calls, over one preprocessor per compilation.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/frontend/FePreprocessor.h"
+
+namespace fe {
+
+namespace {
+
+struct PendingMacro {
+    std::string name;
+    bool functionLike = false;
+    std::string value;
+    std::vector<std::string> parameters;
+    std::vector<MacroBodyPiece> body;
+};
+
+struct FrontEnd {
+    Configuration configuration;
+    HookTable hooks;
+    std::map<std::string, AttributeKeyword, std::less<>> keywords;
+    std::map<std::string, PragmaRegistration, std::less<>> pragmas;
+    std::vector<PendingMacro> predefined;
+    std::unique_ptr<Preprocessor> preprocessor;
+    TranslationUnit unit;
+    bool unitReleased = false;
+    std::uint32_t errors = 0;
+};
+
+FrontEnd& State() {
+    static FrontEnd state;
+    return state;
+}
+
+// Pragma kinds are numbered up to 255; the table refuses more.
+constexpr std::size_t kPragmaLimit = 256;
+
+// Prints diagnostics when the adaptor installed no bridge (tools and tests without it).
+class StandardErrorSink : public DiagnosticSink {
+public:
+    void Deliver(const DiagnosticPart& part) override {
+        const SequenceInfo info = SourceFileForSeq(part.position.sequence);
+        const char* text = MessageText(part.number);
+        std::fprintf(stderr, "%s:%u: Pe%03u: %s%s%s\n",
+                     info.file == nullptr ? "<Command Line>" : info.file->name.c_str(), info.line, part.number,
+                     text == nullptr ? "" : text, part.string1 == nullptr ? "" : " ",
+                     part.string1 == nullptr ? "" : part.string1);
+    }
+};
+
+DiagnosticSink& Sink() {
+    static StandardErrorSink fallback;
+    return State().hooks.diagnostics != nullptr ? *State().hooks.diagnostics : fallback;
+}
+
+}  // namespace
+
+SequenceInfo SourceFileForSeq(std::uint32_t sequence) {
+    const FrontEnd& state = State();
+    return state.preprocessor ? state.preprocessor->Sources().Describe(sequence) : SequenceInfo();
+}
+
+const FileRecord* PrimaryFileRecord() {
+    const FrontEnd& state = State();
+    return state.preprocessor ? state.preprocessor->Sources().Primary() : nullptr;
+}
+
+std::uint32_t CurrentSequenceCount() {
+    const FrontEnd& state = State();
+    return state.preprocessor ? state.preprocessor->Sources().Count() : 0;
+}
+
+CurrentLine CurrentLineForListing() {
+    const FrontEnd& state = State();
+    return state.preprocessor ? state.preprocessor->LastLine() : CurrentLine();
+}
+
+std::string_view LineText(std::uint32_t sequence) {
+    const FrontEnd& state = State();
+    return state.preprocessor ? state.preprocessor->Sources().PhysicalLine(sequence) : std::string_view();
+}
+
+void CountError() { ++State().errors; }
+std::uint32_t ErrorCount() { return State().errors; }
+
+bool RegisterKeyword(const AttributeKeyword& keyword) {
+    auto& keywords = State().keywords;
+    const auto found = keywords.find(keyword.name);
+    if (found == keywords.end()) {
+        keywords.emplace(keyword.name, keyword);
+        return true;
+    }
+    AttributeKeyword& known = found->second;
+    if (known.tokenClass != keyword.tokenClass || (keyword.dataNumber >= 0 && known.dataNumber >= 0) ||
+        (keyword.functionNumber >= 0 && known.functionNumber >= 0)) {
+        return false;
+    }
+    if (keyword.dataNumber >= 0) known.dataNumber = keyword.dataNumber;
+    if (keyword.functionNumber >= 0) known.functionNumber = keyword.functionNumber;
+    return true;
+}
+
+const AttributeKeyword* FindKeyword(std::string_view name) {
+    const auto& keywords = State().keywords;
+    const auto found = keywords.find(name);
+    return found == keywords.end() ? nullptr : &found->second;
+}
+
+bool RegisterPragma(PragmaRegistration registration) {
+    auto& pragmas = State().pragmas;
+    const auto found = pragmas.find(registration.name);
+    if (found == pragmas.end() && pragmas.size() >= kPragmaLimit) return false;
+    if (found != pragmas.end() && found->second.category == PragmaCategory::FrontEndPreprocessor) {
+        registration.category = PragmaCategory::FrontEndPreprocessor;
+    }
+    const std::string name = registration.name;
+    pragmas[name] = std::move(registration);
+    return true;
+}
+
+const PragmaRegistration* FindPragma(std::string_view name) {
+    const auto& pragmas = State().pragmas;
+    const auto found = pragmas.find(name);
+    return found == pragmas.end() ? nullptr : &found->second;
+}
+
+Configuration& Config() { return State().configuration; }
+void ResetConfiguration() { State().configuration = Configuration(); }
+void SetLanguageMode(int mode) {
+    State().configuration.cplusplus = mode != 0;
+    State().unit.languageMode = mode;
+}
+
+void DefinePredefinedMacro(std::string_view name, std::string_view value) {
+    PendingMacro macro;
+    macro.name = name;
+    macro.value = value;
+    State().predefined.push_back(std::move(macro));
+}
+
+void DefinePredefinedFunctionMacro(std::string_view name, const std::vector<std::string>& parameters,
+                                   const std::vector<MacroBodyPiece>& body) {
+    PendingMacro macro;
+    macro.name = name;
+    macro.functionLike = true;
+    macro.parameters = parameters;
+    macro.body = body;
+    State().predefined.push_back(std::move(macro));
+}
+
+void InstallHooks(const HookTable& hooks) { State().hooks = hooks; }
+
+void InitializeOnce() {
+    // The pragmas the preprocessor itself acts on; the adaptor's registration of the same
+    // names keeps these categories.
+    static const std::pair<PragmaKind, const char*> kOwn[] = {
+        {PragmaKind::Once, "once"}, {PragmaKind::Hdrstop, "hdrstop"}, {PragmaKind::NoPch, "no_pch"},
+        {PragmaKind::SystemInclude, "system_include"}, {PragmaKind::IncludeAlias, "include_alias"}};
+    for (const auto& [kind, name] : kOwn) {
+        PragmaRegistration registration;
+        registration.number = static_cast<std::uint8_t>(kind);
+        registration.name = name;
+        registration.category = PragmaCategory::FrontEndPreprocessor;
+        RegisterPragma(std::move(registration));
+    }
+}
+
+void StartCompilation() {
+    FrontEnd& state = State();
+    if (state.hooks.initialize) state.hooks.initialize();
+    state.unit = TranslationUnit{nullptr, {}, {}, {}, state.unit.languageMode};
+    state.unitReleased = false;
+    state.errors = 0;
+    state.preprocessor = std::make_unique<Preprocessor>(state.configuration, Sink());
+    Preprocessor& preprocessor = *state.preprocessor;
+    for (const PendingMacro& macro : state.predefined) {
+        if (macro.functionLike) {
+            preprocessor.PredefineFunction(macro.name, macro.parameters, macro.body);
+        } else {
+            preprocessor.Predefine(macro.name, macro.value);
+        }
+    }
+    state.predefined.clear();
+    if (state.hooks.includeDepthTracker) preprocessor.SetIncludeListener(state.hooks.includeDepthTracker);
+    if (state.hooks.rawListingLine) {
+        preprocessor.SetLineListener([&state] { state.hooks.rawListingLine(state.configuration.rawListing); });
+    }
+    if (state.hooks.readPreIncludeChar) {
+        preprocessor.AddPreIncludeReader("<pre-include>", state.hooks.readPreIncludeChar, state.hooks.endOfPreInclude);
+    }
+    preprocessor.StartFile(state.configuration.sourceFile);
+}
+
+bool PreprocessToOutput() {
+    FrontEnd& state = State();
+    if (!state.preprocessor) return false;
+    const std::string& name = state.configuration.preprocessOutput.fileName;
+    const bool lines = state.configuration.preprocessOutput.lineDirectives;
+    const bool comments = state.configuration.preprocessOutput.keepComments;
+    if (name.empty() || name == "-") {
+        state.preprocessor->Write(std::cout, lines, comments);
+        std::cout.flush();
+    } else {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        if (out) state.preprocessor->Write(out, lines, comments);
+        out.close();
+        if (!out) {
+            DiagnosticPart part;
+            part.number = static_cast<std::uint32_t>(FeMessage::ErrorWriting);
+            part.severity = DefaultSeverity(FeMessage::ErrorWriting);
+            part.string1 = "preprocessing output";
+            Sink().Deliver(part);
+            return false;
+        }
+    }
+    return !state.preprocessor->Stopped();
+}
+
+const TranslationUnit& Unit() {
+    FrontEnd& state = State();
+    state.unit.macros.clear();
+    state.unit.pragmas.clear();
+    if (state.preprocessor && !state.unitReleased) {
+        for (const MacroRecord& record : state.preprocessor->MacroRecords()) state.unit.macros.push_back(&record);
+        state.unit.pragmas = state.preprocessor->Pragmas();
+    }
+    return state.unit;
+}
+
+void WrapUp() {}
+
+std::uint32_t HighestRegion() { return 0; }
+
+// Region 0 holds the unit's records; the source files live on in the preprocessor until
+// ReleaseSourceFiles.
+void ReleaseRegion(std::uint32_t region) {
+    if (region == 0) {
+        State().unit = TranslationUnit{nullptr, {}, {}, {}, State().unit.languageMode};
+        State().unitReleased = true;
+    }
+}
+
+void ReleaseSourceFiles() {
+    ReleaseRegion(0);
+    State().preprocessor.reset();
+}
+
+}  // namespace fe

@@ -1,0 +1,1 @@
+helper_from_same_folder

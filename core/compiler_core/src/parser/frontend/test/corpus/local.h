@@ -1,0 +1,5 @@
+#ifndef LOCAL_H
+#define LOCAL_H
+#define LOCAL_VALUE local
+local_header_body
+#endif
