@@ -7,6 +7,9 @@
 OgCallFrameInfo::OgCallFrameInfo(const CommonPtr& common, std::uint32_t codeSize, std::optional<std::string> function)
     : OgCallFrameInfoData(common->GetNames()), common_(common), codeSize_(codeSize), function_(std::move(function)) {}
 
+OgCallFrameInfo::OgCallFrameInfo(const CommonPtr& common, std::uint32_t codeLength, OgCfiSegmentRef segment)
+    : OgCallFrameInfoData(common->GetNames()), common_(common), codeSize_(codeLength), segment_(std::move(segment)) {}
+
 // ---- Common
 
 OgCallFrameInfo::Common::Common(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

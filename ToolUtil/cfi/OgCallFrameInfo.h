@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ToolUtil/cfi/OgCallFrameInfoData.h"
+#include "ToolUtil/cfi/OgCfiSegmentRef.h"
 #include "ToolUtil/general/GeRcObjectShare.h"
 #include "ToolUtil/general/GeRcPtr.h"
 
@@ -22,13 +23,26 @@ public:
     // index above them, and a value.
     using Condition = std::pair<std::uint32_t, std::uint32_t>;
 
-    // `function` is the function label's name, or none.
+    // The writers' form: `function` is the function label's name, or none.
     OgCallFrameInfo(const CommonPtr& common, std::uint32_t codeSize, std::optional<std::string> function);
+    // The readers' form: the block's code segment, or none.
+    OgCallFrameInfo(const CommonPtr& common, std::uint32_t codeLength, OgCfiSegmentRef segment);
 
     const CommonPtr& GetCommon() const { return common_; }
     std::uint32_t CodeSize() const { return codeSize_; }
     std::uint32_t CodeLength() const { return codeSize_; }
     const std::optional<std::string>& Function() const { return function_; }
+    const OgCfiSegmentRef& Segment() const { return segment_; }
+
+    // The block applies to its whole segment part rather than to listed ranges.
+    void MarkWholeSegment() { wholeSegment_ = true; }
+    bool IsWholeSegment() const { return wholeSegment_; }
+    void AddRange(const OgCfiRangeLabel& label) { ranges_.push_back(label); }
+    bool HasRanges() const { return !ranges_.empty(); }
+    std::uint32_t RangeCount() const { return static_cast<std::uint32_t>(ranges_.size()); }
+    const OgCfiRangeLabel& Range(std::uint32_t i) const { return ranges_.at(i); }
+    // Neither ranges nor the whole-segment mark.
+    bool IsDefault() const { return ranges_.empty() && !wholeSegment_; }
 
     void SetPicker() { picker_ = true; }
     bool IsPicker() const { return picker_; }
@@ -41,6 +55,9 @@ private:
     CommonPtr common_;
     std::uint32_t codeSize_;
     std::optional<std::string> function_;
+    OgCfiSegmentRef segment_;
+    bool wholeSegment_ = false;
+    std::vector<OgCfiRangeLabel> ranges_;
     bool picker_ = false;
     std::vector<Condition> conditions_;
 };

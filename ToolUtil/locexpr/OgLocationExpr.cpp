@@ -1,6 +1,7 @@
 #include "ToolUtil/locexpr/OgLocationExpr.h"
 
 #include "ToolUtil/locexpr/OgLocationBinaryOp.h"
+#include "ToolUtil/locexpr/OgLocationCode.h"
 #include "ToolUtil/locexpr/OgLocationFrameAddress.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
 #include "ToolUtil/locexpr/OgLocationLoad.h"
@@ -171,4 +172,25 @@ bool OgLocationLoad::Less(const OgLocationExpr& other) const {
     if (size_ != that.size_)
         return size_ < that.size_;
     return LessHandle(address_, that.address_);
+}
+
+// ---- code
+
+OgLocationExprPtr OgLocationCode::Create(const OgLocationCodeDescription& description) {
+    return OgLocationExprPtr(new OgLocationCode(description));
+}
+
+bool OgLocationCode::Equals(const OgLocationExpr& other) const {
+    const OgLocationCode* that = other.AsCode();
+    return that != nullptr && IsLittleEndian() == that->IsLittleEndian() && AddressSize() == that->AddressSize() &&
+           Code() == that->Code();
+}
+
+bool OgLocationCode::Less(const OgLocationExpr& other) const {
+    const auto& that = static_cast<const OgLocationCode&>(other);
+    if (IsLittleEndian() != that.IsLittleEndian())
+        return !IsLittleEndian();
+    if (AddressSize() != that.AddressSize())
+        return AddressSize() < that.AddressSize();
+    return Code() < that.Code();
 }

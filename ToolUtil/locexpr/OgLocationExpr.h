@@ -17,6 +17,7 @@ class OgLocationUnaryOp;
 class OgLocationBinaryOp;
 class OgLocationTrinaryOp;
 class OgLocationLoad;
+class OgLocationCode;
 
 // A counted handle on a location-expression node; may be null. GeRcPtr's own == compares
 // identity; structural equality of two handles is OgLocationExpr::EqualHandles.
@@ -26,6 +27,7 @@ using OgLocationExprPtr = GeRcPtr<OgLocationExpr>;
 class OgLocationExprVisitor {
 public:
     virtual ~OgLocationExprVisitor() = default;
+    virtual void Visit(const OgLocationCode& node) = 0;
     virtual void Visit(const OgLocationLoad& node) = 0;
     virtual void Visit(const OgLocationTrinaryOp& node) = 0;
     virtual void Visit(const OgLocationBinaryOp& node) = 0;
@@ -44,6 +46,7 @@ class OgLocationExpr : public GeRcObjectShare {
 public:
     enum Kind : std::int32_t {
         kRegister = 1, kLiteral = 2, kFrameAddress = 3, kUnaryOp = 4, kBinaryOp = 5, kTrinaryOp = 6, kLoad = 7,
+        kCode = 8,
     };
 
     ~OgLocationExpr() override = default;
@@ -56,6 +59,7 @@ public:
     virtual const OgLocationBinaryOp* AsBinaryOp() const { return nullptr; }
     virtual const OgLocationTrinaryOp* AsTrinaryOp() const { return nullptr; }
     virtual const OgLocationLoad* AsLoad() const { return nullptr; }
+    virtual const OgLocationCode* AsCode() const { return nullptr; }
     // Structural equality with another node (of any kind: other kinds are unequal).
     virtual bool Equals(const OgLocationExpr& other) const = 0;
     virtual std::int32_t Kind() const = 0;
@@ -74,7 +78,20 @@ public:
 
     class Printer;
     class AsmPrinter;
+    // The meeting points with a stopped target, and the visitors that use them (evaluation and
+    // location visiting); see OgLocationEvaluator.h.
+    class Loader;
+    class LocationVisitor;
+    class Evaluator;
+    class VisitLocationsVisitor;
+    // Location visiting of code-form expressions (OgLocationExprCode.h).
+    class Code;
 };
+
+// The total order over handles: a null handle first, then by kind, then by the kind's own order.
+inline bool OgLocationExprLess(const OgLocationExprPtr& a, const OgLocationExprPtr& b) {
+    return OgLocationExpr::LessHandle(a, b);
+}
 
 // Prints trees in the debug notation. With numbering on, every node is prefixed with a number of
 // its own (the same number wherever a shared node appears again) and "#", and printed in its full
@@ -104,6 +121,8 @@ public:
     explicit AsmPrinter(std::ostream& out, NameCallback names = nullptr) : out_(out), names_(std::move(names)) {}
     void Print(const OgLocationExpr& root) { root.Accept(*this); }
 
+    // Code nodes have no assembler form: an internal error.
+    void Visit(const OgLocationCode& node) override;
     void Visit(const OgLocationLoad& node) override;
     void Visit(const OgLocationTrinaryOp& node) override;
     void Visit(const OgLocationBinaryOp& node) override;

@@ -3,7 +3,9 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/locexpr/OgLocationBinaryOp.h"
+#include "ToolUtil/locexpr/OgLocationCode.h"
 #include "ToolUtil/locexpr/OgLocationExpr.h"
+#include "ToolUtil/locexpr/OgLocationExprCode.h"
 #include "ToolUtil/locexpr/OgLocationExprOperators.h"
 #include "ToolUtil/locexpr/OgLocationFrameAddress.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
@@ -64,6 +66,12 @@ public:
     void Visit(const OgLocationRegister& node) override { out_ << node.Resource().Name(); }
     void Visit(const OgLocationFrameAddress& node) override { out_ << node.Frame().CfaName(); }
     void Visit(const OgLocationLiteral& node) override { PrintLiteral(out_, node); }
+
+    void Visit(const OgLocationCode& node) override {
+        out_ << "Code(";
+        OgLocationExprCode::List(node.Code(), node.IsLittleEndian(), node.AddressSize(), out_);
+        out_ << ")";
+    }
 
     void Visit(const OgLocationUnaryOp& node) override {
         const OgLocationOperatorInfo* info = OgLocationUnaryOperator(node.Op());
@@ -208,6 +216,11 @@ void OgLocationExpr::AsmPrinter::Visit(const OgLocationTrinaryOp& node) {
     out_ << ", ";
     Operand(node.Else());
     out_ << ")";
+}
+
+void OgLocationExpr::AsmPrinter::Visit(const OgLocationCode&) {
+    failed_ = true;
+    GeInternalError("OgLocationExpr::AsmPrinter: Cannot output arbitrary code");
 }
 
 void OgLocationExpr::AsmPrinter::Visit(const OgLocationLoad& node) {

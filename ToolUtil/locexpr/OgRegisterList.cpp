@@ -40,10 +40,14 @@ bool OgRegisterPool::RegistersLess::operator()(const std::vector<OgCfiResourceRe
 }
 
 OgRegisterListPtr OgRegisterPool::Intern(const std::vector<OgCfiResourceRef>& registers) {
+    return Intern(registers, false, -1);
+}
+
+OgRegisterListPtr OgRegisterPool::Intern(const std::vector<OgCfiResourceRef>& registers, bool flag, std::int32_t word) {
     auto found = pool_.find(registers);
     if (found != pool_.end())
         return found->second;
-    OgRegisterListPtr list(new OgRegisterList(registers, false, -1));
+    OgRegisterListPtr list(new OgRegisterList(registers, flag, word));
     pool_.emplace(registers, list);
     return list;
 }

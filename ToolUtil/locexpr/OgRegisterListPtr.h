@@ -56,6 +56,8 @@ class OgRegisterPool {
 public:
     // The pooled list of these registers, made (flag false, word -1) on first use.
     OgRegisterListPtr Intern(const std::vector<OgCfiResourceRef>& registers);
+    // The same with the flag and word of a new list; a list already pooled keeps its own.
+    OgRegisterListPtr Intern(const std::vector<OgCfiResourceRef>& registers, bool flag, std::int32_t word);
 
 private:
     struct RegistersLess {

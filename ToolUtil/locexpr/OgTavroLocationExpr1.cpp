@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/locexpr/OgLocationBinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationFrameAddress.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
@@ -124,9 +125,15 @@ void OgTavroLocationExpr1::Writer::Visit(const OgLocationBinaryOp& node) {
     TvPutByte(op >= 1 && op <= 17 ? kBinaryCodes[static_cast<std::size_t>(op - 1)] : 0x00, buffer_);
 }
 
+void OgTavroLocationExpr1::Writer::Visit(const OgLocationCode&) {
+    GeInternalError("NYI: OgTavroLocationExpr1::Writer::Visit(OgLocationCode const * e)");
+}
+
 void OgTavroLocationExpr1::Writer::Visit(const OgLocationTrinaryOp& node) {
-    if (node.Op() != OgLocationTrinaryOp::kIf)
+    if (node.Op() != OgLocationTrinaryOp::kIf) {
+        GeInternalError("Unknown kIf (2)");
         return;
+    }
     TvBuffer thenCode;
     TvBuffer elseCode;
     Writer thenWriter(thenCode);

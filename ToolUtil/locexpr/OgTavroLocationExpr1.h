@@ -22,6 +22,8 @@ public:
     class Writer : public OgLocationExprVisitor {
     public:
         explicit Writer(TvBuffer& buffer) : buffer_(buffer) {}
+        // Code nodes have no byte code of the object format: an internal error.
+        void Visit(const OgLocationCode& node) override;
         void Visit(const OgLocationLoad& node) override;
         void Visit(const OgLocationTrinaryOp& node) override;
         void Visit(const OgLocationBinaryOp& node) override;

@@ -8,28 +8,43 @@ std::size_t OgSourceLineSequence::RowIndex(std::uint32_t entry) const {
     return after == rows_.begin() ? 0 : static_cast<std::size_t>(after - rows_.begin()) - 1;
 }
 
+// Entries come from files: an entry of an empty table, or before the first row, has no line,
+// column, depth or file rather than a made-up one.
+const OgSourceLineSequence::Row* OgSourceLineSequence::RowOf(std::uint32_t entry) const {
+    if (rows_.empty() || entry < rows_.front().start)
+        return nullptr;
+    return &rows_[RowIndex(entry)];
+}
+
 std::uint32_t OgSourceLineSequence::Line(std::uint32_t entry) const {
-    const Row& row = rows_.at(RowIndex(entry));
-    return static_cast<std::uint32_t>(row.line) + (entry - row.start);
+    const Row* row = RowOf(entry);
+    return row ? static_cast<std::uint32_t>(row->line) + (entry - row->start) : 0;
 }
 
 std::uint32_t OgSourceLineSequence::Column(std::uint32_t entry) const {
-    const Row& row = rows_.at(RowIndex(entry));
-    return entry == row.start ? static_cast<std::uint32_t>(row.column) : 0;
+    const Row* row = RowOf(entry);
+    return row && entry == row->start ? static_cast<std::uint32_t>(row->column) : 0;
 }
 
 bool OgSourceLineSequence::HasNoSource(std::uint32_t entry) const {
-    return rows_.empty() || !rows_[RowIndex(entry)].file;
+    const Row* row = RowOf(entry);
+    return !row || !row->file;
 }
 
 bool OgSourceLineSequence::IsDashFile(std::uint32_t entry) const {
-    const Row& row = rows_.at(RowIndex(entry));
-    return row.file && row.file->Name() == "-";
+    const Row* row = RowOf(entry);
+    return row && row->file && row->file->Name() == "-";
 }
 
-std::uint32_t OgSourceLineSequence::Depth(std::uint32_t entry) const { return rows_.at(RowIndex(entry)).depth; }
+std::uint32_t OgSourceLineSequence::Depth(std::uint32_t entry) const {
+    const Row* row = RowOf(entry);
+    return row ? row->depth : 0;
+}
 
-DiFile* OgSourceLineSequence::File(std::uint32_t entry) const { return rows_.at(RowIndex(entry)).file.Get(); }
+DiFile* OgSourceLineSequence::File(std::uint32_t entry) const {
+    const Row* row = RowOf(entry);
+    return row ? row->file.Get() : nullptr;
+}
 
 std::uint32_t OgSourceLineSequence::NextRowStart(std::uint32_t entry) const {
     auto after = std::upper_bound(rows_.begin(), rows_.end(), entry,
@@ -71,6 +86,29 @@ void OgSourceLineSequence::Walk(DiSourceLineSequence::Builder& builder) const {
                 bases.back() = row.start - static_cast<std::uint32_t>(row.line) + 1;
         }
     }
+}
+
+std::unique_ptr<OgSourceLineSequence> OgSourceLineSequence::BuildSequence(const DiSourceLineSequence& source) {
+    auto sequence = std::make_unique<OgSourceLineSequence>();
+    Builder builder(*sequence);
+    source.Walk(builder);
+    return sequence;
+}
+
+std::vector<DiSourcePosition> OgSourceLineSequence::PositionsOf(const DiFile* file, std::uint32_t line,
+                                                                std::uint32_t columnWord) const {
+    std::vector<DiSourcePosition> positions;
+    if (line == 0)
+        return positions;
+    for (std::size_t i = 0; i + 1 < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (row.file.Get() != file || static_cast<std::int64_t>(line) < row.line)
+            continue;
+        const std::uint64_t entry = static_cast<std::uint64_t>(row.start) + (line - static_cast<std::uint32_t>(row.line));
+        if (entry < rows_[i + 1].start)
+            positions.emplace_back(static_cast<std::uint32_t>(entry), columnWord, this);
+    }
+    return positions;
 }
 
 // ---- Builder

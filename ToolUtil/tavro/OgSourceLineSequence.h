@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ToolUtil/general/DiFile.h"
 #include "ToolUtil/general/DiSourceLineSequence.h"
+#include "ToolUtil/general/DiSourcePosition.h"
 #include "ToolUtil/general/GeRcPtr.h"
 
 // The general source line sequence: a table of rows, one per change of file or position, sorted
@@ -46,6 +48,11 @@ public:
     };
 
     OgSourceLineSequence() = default;
+    // A sequence with the rows another sequence walks into it.
+    static std::unique_ptr<OgSourceLineSequence> BuildSequence(const DiSourceLineSequence& source);
+
+    // Entries outside the table (an empty table, an entry before the first row) have no line,
+    // column, depth or file: 0, null, false, and HasNoSource true.
 
     std::uint32_t Line(std::uint32_t entry) const override;
     std::uint32_t Column(std::uint32_t entry) const override;
@@ -58,8 +65,13 @@ public:
 
     const std::vector<Row>& Rows() const { return rows_; }
 
+    // Every entry at which `file` is at `line`, in row order (a header included twice gives two
+    // positions); line 0 gives none.
+    std::vector<DiSourcePosition> PositionsOf(const DiFile* file, std::uint32_t line, std::uint32_t columnWord) const;
+
 private:
     // The index of the row an entry belongs to (the first row for an entry before it).
     std::size_t RowIndex(std::uint32_t entry) const;
+    const Row* RowOf(std::uint32_t entry) const;
     std::vector<Row> rows_;
 };

@@ -58,6 +58,13 @@ void TvPutNumber(std::uint32_t value, std::uint8_t lebFlag, TvBuffer& buffer) {
         TvPut16(value, buffer);
 }
 
+void TvPutNumber32(std::uint32_t value, std::uint8_t lebFlag, TvBuffer& buffer) {
+    if (lebFlag != 0)
+        TvPutULeb(value, buffer);
+    else
+        TvPut32(value, buffer);
+}
+
 namespace {
 
 void PutChars(std::string_view text, TvBuffer& buffer) {
@@ -141,6 +148,11 @@ void TvPutBitVector(const std::vector<std::uint8_t>& flags, TvBuffer& buffer) {
     if (!TvCheckLimit(packed, 0xFF))
         return;
     TvPutByte(static_cast<std::uint32_t>(packed), buffer);
+    TvPutBits(flags, buffer);
+}
+
+void TvPutBitVectorLeb(const std::vector<std::uint8_t>& flags, TvBuffer& buffer) {
+    TvPutULeb((flags.size() + 7) / 8, buffer);
     TvPutBits(flags, buffer);
 }
 

@@ -24,6 +24,8 @@ void TvPutULeb(std::uint64_t value, TvBuffer& buffer);
 void TvPutSLeb(std::int64_t value, TvBuffer& buffer);
 // An index number: unsigned LEB128 when the module writes format version 10, else 16 bits.
 void TvPutNumber(std::uint32_t value, std::uint8_t lebFlag, TvBuffer& buffer);
+// The same with a 32-bit form when the flag is clear.
+void TvPutNumber32(std::uint32_t value, std::uint8_t lebFlag, TvBuffer& buffer);
 
 void TvPutString8(std::string_view text, TvBuffer& buffer);
 void TvPutString16(std::string_view text, TvBuffer& buffer);
@@ -39,6 +41,8 @@ void TvPutDateTime(std::time_t time, TvBuffer& buffer);
 void TvPutBits(const std::vector<std::uint8_t>& flags, TvBuffer& buffer);
 // The packed length as a byte, then the packed flags.
 void TvPutBitVector(const std::vector<std::uint8_t>& flags, TvBuffer& buffer);
+// The packed length as ULEB128, then the packed flags.
+void TvPutBitVectorLeb(const std::vector<std::uint8_t>& flags, TvBuffer& buffer);
 
 // A resource location: a word whose low 3 bits are a signed kind and whose upper 29 bits are a
 // number, followed by a second number. Written as the kind byte (0-3) and two LEB128 numbers.

@@ -85,3 +85,59 @@ TEST(OgSourceLineSequence, ResumeColumnsAndLineDirectives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OgSourceLineSequence, EntriesOutsideTheTableHaveNoSource) {
+    OgSourceLineSequence empty;
+    for (std::uint32_t entry : {0u, 1u, 0xFFFFFFFFu}) {
+        EXPECT_TRUE(empty.HasNoSource(entry));
+        EXPECT_EQ(empty.Line(entry), 0u);
+        EXPECT_EQ(empty.Column(entry), 0u);
+        EXPECT_EQ(empty.Depth(entry), 0u);
+        EXPECT_EQ(empty.File(entry), nullptr);
+        EXPECT_FALSE(empty.IsDashFile(entry));
+    }
+    const auto dash = File("-", 3);
+    OgSourceLineSequence sequence;
+    {
+        OgSourceLineSequence::Builder builder(sequence);
+        builder.EnterFile(0, 0, dash);
+        builder.LeaveFile();
+    }
+    EXPECT_EQ(sequence.Line(0), 0u);  // before the first row
+    EXPECT_TRUE(sequence.HasNoSource(0));
+    EXPECT_TRUE(sequence.IsDashFile(2));
+    EXPECT_EQ(sequence.Line(2), 2u);
+}
+
+TEST(OgSourceLineSequence, PositionsOfAHeaderIncludedTwice) {
+    const auto primary = File("main.s", 10), header = File("defs.inc", 2);
+    OgSourceLineSequence sequence;
+    {
+        OgSourceLineSequence::Builder builder(sequence);
+        builder.EnterFile(0, 0, primary);
+        builder.EnterFile(2, 0, header);
+        builder.LeaveFile();
+        builder.EnterFile(5, 0, header);
+        builder.LeaveFile();
+        builder.LeaveFile();
+    }
+    const auto positions = sequence.PositionsOf(header.Get(), 2, 0);
+    ASSERT_EQ(positions.size(), 2u);
+    for (const DiSourcePosition& position : positions) {
+        EXPECT_EQ(sequence.File(position.Entry()), header.Get());
+        EXPECT_EQ(sequence.Line(position.Entry()), 2u);
+    }
+    EXPECT_NE(positions[0].Entry(), positions[1].Entry());
+    EXPECT_TRUE(sequence.PositionsOf(header.Get(), 0, 0).empty());
+    EXPECT_TRUE(sequence.PositionsOf(header.Get(), 3, 0).empty());  // beyond the header's lines
+    const auto copy = OgSourceLineSequence::BuildSequence(sequence);
+    ASSERT_EQ(copy->Rows().size(), sequence.Rows().size());
+    for (std::uint32_t entry = 1; entry < 16; ++entry) {
+        EXPECT_EQ(copy->Line(entry), sequence.Line(entry)) << entry;
+        EXPECT_EQ(copy->File(entry), sequence.File(entry)) << entry;
+    }
+}
+
+}  // namespace

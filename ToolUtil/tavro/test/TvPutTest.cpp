@@ -20,6 +20,8 @@ TEST(TvPut, FixedWidthNumbersAreBigEndian) {
     EXPECT_EQ(Put([](TvBuffer& b) { TvPut16(65535, b); }), Bytes({0xFF, 0xFF}));
     EXPECT_EQ(Put([](TvBuffer& b) { TvPutNumber(300, 0, b); }), Bytes({0x01, 0x2C}));
     EXPECT_EQ(Put([](TvBuffer& b) { TvPutNumber(300, 1, b); }), Bytes({0xAC, 0x02}));
+    EXPECT_EQ(Put([](TvBuffer& b) { TvPutNumber32(300, 0, b); }), Bytes({0x00, 0x00, 0x01, 0x2C}));
+    EXPECT_EQ(Put([](TvBuffer& b) { TvPutNumber32(300, 1, b); }), Bytes({0xAC, 0x02}));
 }
 
 TEST(TvPut, Leb128) {
@@ -49,6 +51,8 @@ TEST(TvPut, StringsAndBits) {
               Bytes({0x02, 0xFF, 0x80}));
     EXPECT_EQ(Put([](TvBuffer& b) { TvPutBitVector({}, b); }), Bytes({0x00}));
     EXPECT_EQ(Put([](TvBuffer& b) { TvPutBits({}, b); }), Bytes({}));
+    EXPECT_EQ(Put([](TvBuffer& b) { TvPutBitVectorLeb(std::vector<std::uint8_t>(9, 1), b); }),
+              Bytes({0x02, 0xFF, 0x80}));
 }
 
 TEST(TvPut, DateInLocalTime) {

@@ -1,0 +1,84 @@
+#include "ToolUtil/tavro/OgBuffer.h"
+
+#include <array>
+
+#include "ToolUtil/tavro/ElfInstrData.h"
+#include "ToolUtil/tavro/TvPut.h"
+
+void OgBuffer::PutULEB(std::uint64_t value) { TvPutULeb(value, bytes_); }
+void OgBuffer::PutSLEB(std::int64_t value) { TvPutSLeb(value, bytes_); }
+
+void OgBuffer::Put16(std::uint16_t value) {
+    const std::uint8_t high = static_cast<std::uint8_t>(value >> 8), low = static_cast<std::uint8_t>(value);
+    bytes_.push_back(littleEndian_ ? low : high);
+    bytes_.push_back(littleEndian_ ? high : low);
+}
+
+void OgBuffer::Put32(std::uint32_t value) {
+    const auto high = static_cast<std::uint16_t>(value >> 16), low = static_cast<std::uint16_t>(value);
+    Put16(littleEndian_ ? low : high);
+    Put16(littleEndian_ ? high : low);
+}
+
+void OgBuffer::PutInstrData(const ElfInstrData& data) { data.Write(bytes_, littleEndian_); }
+
+void OgAppend(std::vector<std::uint8_t>& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+void OgAppend(std::vector<std::uint8_t>& bytes, const std::uint8_t* data, std::size_t length) {
+    bytes.insert(bytes.end(), data, data + length);
+}
+void OgAppend(std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+void OgWriteAt(std::vector<std::uint8_t>& bytes, std::size_t offset, const std::uint8_t* data, std::size_t length) {
+    if (bytes.size() < offset + length)
+        bytes.resize(offset + length);
+    std::copy(data, data + length, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+void OgForEach(const std::vector<std::uint8_t>& bytes, const std::function<void(std::uint8_t)>& each) {
+    for (std::uint8_t byte : bytes)
+        each(byte);
+}
+
+void OgWrite(const std::vector<std::uint8_t>& bytes, std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void OgWrite(const std::vector<std::uint8_t>& bytes, OgBuffer::Out& out) { out.PutBytes(bytes.data(), bytes.size()); }
+
+namespace {
+
+constexpr std::array<std::uint16_t, 256> MakeTable() {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        std::uint16_t value = static_cast<std::uint16_t>(i << 8);
+        for (int k = 0; k < 8; ++k)
+            value = static_cast<std::uint16_t>(value & 0x8000 ? (value << 1) ^ 0x8005 : value << 1);
+        table[i] = value;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
+
+std::uint8_t Reverse(std::uint8_t byte) {
+    std::uint8_t reversed = 0;
+    for (int i = 0; i < 8; ++i)
+        reversed = static_cast<std::uint8_t>(reversed | ((byte >> i) & 1) << (7 - i));
+    return reversed;
+}
+
+}  // namespace
+
+std::uint16_t OgChecksum(std::uint16_t start, const std::uint8_t* data, std::size_t length) {
+    std::uint16_t crc = start;
+    for (std::size_t i = 0; i < length; ++i)
+        crc = static_cast<std::uint16_t>(kTable[crc >> 8] ^ kTable[Reverse(data[i])] ^ (crc << 8));
+    return crc;
+}
+
+void OgWrite(const std::vector<std::uint8_t>& bytes, std::ostream& out, std::uint16_t& checksum) {
+    OgWrite(bytes, out);
+    checksum = OgChecksum(checksum, bytes.data(), bytes.size());
+}

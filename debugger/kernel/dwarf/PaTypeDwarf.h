@@ -1,0 +1,113 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <string>
+
+#include "debugger/kernel/typemodel/PaType.h"
+
+class PaTypeImplDwarf;
+class DwarfTypeTable;
+class PaSymbol;
+
+// Where a DWARF type's name is declared: a class, namespace or block scope of the symbol table.
+// Named types keep it to print their qualified name and to tell equal declarations apart.
+class DwarfScopeIdentity {
+public:
+    virtual ~DwarfScopeIdentity() = default;
+    virtual void PrintScope(std::ostream& stream) const = 0;
+    virtual bool SameScope(const DwarfScopeIdentity& other) const = 0;
+    // The class in which the name is declared, or null.
+    virtual const PaStructureType* EnclosingClassType() const = 0;
+    // The name is declared inside a function or block.
+    virtual bool IsBlockScope() const = 0;
+};
+
+namespace PaTypeDwarf {
+
+// The slot in which the type table keeps the type of one debugging entry (or of a type the
+// table made itself). References point at cells, not at types, so an entry can be referred to
+// before it is read, and the merge of duplicate types can swap the type a cell holds.
+struct TypeCell {
+    PaTypeImplDwarf* type = nullptr;
+    // Head of the list of wrapper and modifier types built on this cell.
+    PaTypeImplDwarf* firstWrapper = nullptr;
+    DwarfTypeTable* table = nullptr;
+};
+
+// A reference to a type cell; may be empty.
+class TypeRef {
+public:
+    TypeRef() = default;
+    explicit TypeRef(TypeCell* cell) : cell_(cell) {}
+
+    TypeCell* Cell() const { return cell_; }
+    bool Empty() const { return cell_ == nullptr; }
+    // The type the cell holds now, or null for an empty reference.
+    PaTypeImplDwarf* Impl() const { return cell_ ? cell_->type : nullptr; }
+    // The facade of that type, or null.
+    const PaType* Type() const;
+    // Empty, or the cell still holds the table's "Nonexistent type".
+    bool Missing() const;
+
+    friend bool operator==(const TypeRef& a, const TypeRef& b) { return a.cell_ == b.cell_; }
+
+private:
+    TypeCell* cell_ = nullptr;
+};
+
+// The printing options of a DWARF type.
+struct PrintOptions {
+    bool expandUnnamed = false;   // print the members of an anonymous structure or union
+    bool expandTypedefs = false;  // print a typedef's target instead of its name
+    bool showOrigins = false;     // anonymous aggregates expanded, typedef names with their position
+    bool expandBodies = false;    // print the members of named structures and unions too
+};
+
+// The text built around a declared name while a type prints itself from the outside in.
+class Declarator {
+public:
+    bool Empty() const { return pieces_.empty(); }
+    void AddLeft(const std::string& text, bool spaced);
+    void Parenthesize();
+    void AddSuffix(const std::string& text);
+    void Write(std::ostream& stream) const;
+
+private:
+    std::deque<std::string> pieces_;
+    bool needsParentheses_ = false;
+    bool startsWithSuffix_ = false;
+};
+
+// One member or base class of a structure, as its debugging entry describes it. Fields live as
+// long as their structure, so Clone answers the field itself.
+class Field : public PaStructureType::AField::Impl {
+public:
+    std::string name;
+    TypeRef type;
+    std::uint32_t byteOffset = 0;
+    std::uint32_t accessibility = 0;
+    bool artificial = false;
+    bool base = false;
+    bool isVirtual = false;
+    std::uint16_t byteSize = 0;
+    std::uint16_t bitSize = 0;
+    std::uint16_t bitOffset = 0;
+
+    Impl* Clone() const override { return const_cast<Field*>(this); }
+    void Release() override {}
+    const PaDataType* Type() const override;
+    std::string Name() const override { return name; }
+    bool IsBitfield() const override { return bitSize != 0; }
+    std::uint64_t ByteOffset() const override { return byteOffset; }
+    // DWARF counts the bit offset from the most significant bit, the kernel from the least.
+    std::uint32_t BitOffset() const override { return static_cast<std::uint32_t>(byteSize) * 8 - bitOffset - bitSize; }
+    std::uint32_t BitWidth() const override { return bitSize; }
+    int Access() const override { return static_cast<int>(accessibility); }
+    bool HasMemberFlag80() const override { return false; }
+    const PaDataType* AsBase(bool& isVirtualBase, int& access) const override;
+    const PaDataType* Kind8Type() const override { return nullptr; }
+    bool IsKind4() const override { return false; }
+};
+
+}  // namespace PaTypeDwarf

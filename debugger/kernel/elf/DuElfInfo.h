@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
+#include "debugger/kernel/elf/ElfFileImage.h"
+#include "debugger/kernel/model/DuDebugInfo.h"
+#include "debugger/kernel/model/DuFrameInfo.h"
+#include "debugger/kernel/model/DuTypeTranslation.h"
+#include "debugger/kernel/model/TvAsmModeKeeper.h"
+
+
+// The model of a 32-bit ELF executable: downloads its loadable segments, hands its DWARF
+// sections to the DWARF reader (which fills the statement and source information), registers
+// the labels of its symbol table and records its segments and assembler-mode changes.
+class DuElfInfo : public DuDebugInfo {
+public:
+    struct SegmentRecord {
+        std::string name;
+        DcLocation start;
+        DcLocation end;
+        std::uint32_t word = 0;
+    };
+
+    // A label or constant of the symbol table, created by the DWARF reader's AddAsmSymbol; the
+    // variable information takes them over when it is finished.
+    struct AsmSymbol {
+        const PaSymbol* symbol;
+        bool constant;  // a typeless entry that is no $$Base or $$Limit label
+        std::uint32_t value;
+    };
+
+    DuElfInfo();
+    ~DuElfInfo() override;
+
+    void CreateParts() override;
+    std::int16_t Read(std::uint8_t firstByte, DuReader& input, std::uint8_t option) override;
+    const Segment* FirstSegment() override;
+    const Segment* NextSegment(const Segment* segment, std::string& name, DcLocation& start, DcLocation& end,
+                               std::uint32_t& word) override;
+    std::string ModuleName(const PaSymbol* symbol) override;
+    int ModuleIndex(const PaSymbol* symbol) override;
+    bool IsAbsoluteEntryModule(const PaSymbol*) override { return false; }
+    std::int32_t AsmModeAt(const DcLocation& location) override;
+    bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) override;
+    DuFrameInfo& FrameInfo() override { return *frames_; }
+    DuStatInfo& StatInfo() override { return *statements_; }
+    DuSrcInfo& SrcInfo() override { return *sources_; }
+
+    // The DWARF reader of the last read (null before it).
+    const ElfDebugInfoReader* DwarfReader() const { return dwarf_.get(); }
+    const std::vector<SegmentRecord>& Segments() const { return segments_; }
+    const std::vector<AsmSymbol>& AsmSymbols() const { return asmSymbols_; }
+
+    // "", "X", "W", "WX", "R", "RX", "RW", "RWX" for p_flags 0 to 7, "?" for anything else.
+    static const char* AccessText(std::uint32_t flags);
+
+private:
+    // Downloads one loadable segment (unless the read option says not to) and records it.
+    void LoadSegment(const ElfFileImage::ProgramHeader& segment);
+    void ReadOrThrow();
+    bool ReadDwarfStuff();
+    void CreateDwarfReader(const ElfDebugInfoReader::Sections& sections);
+    void ReadWithoutDwarf();
+    void ReadSymbolTable();
+    void FinishModeChanges();
+    static bool CodeLocation(std::uint32_t memoryType, std::uint64_t address, DcLocation& location);
+
+    std::uint8_t option_ = 0;
+    std::string fileName_;
+    ElfFileImage file_;
+    DuTypeTranslation translation_;
+    std::unique_ptr<ElfDebugInfoReader> dwarf_;
+    TvAsmModeKeeper modes_;
+    std::map<std::string, std::uint32_t> modeNames_;
+    std::map<std::uint32_t, std::uint32_t> pendingModes_;  // address -> mode word
+    std::vector<SegmentRecord> segments_;
+    std::vector<AsmSymbol> asmSymbols_;
+    std::uint32_t segmentCounter_ = 0;
+    std::unique_ptr<DuFrameInfo> frames_;
+    std::unique_ptr<DuStatInfo> statements_;
+    std::unique_ptr<DuSrcInfo> sources_;
+};
+
+// The model that reads a file starting with `firstByte` (0x7F: ELF), or nothing for another
+// byte; the kernel's reader table uses it for ELF executables.
+std::unique_ptr<DuDebugInfo> DuElfReader(std::uint8_t firstByte);
+
+// The kernel's file converter (DuSetFileConverter): writes the flash loader's simple code image
+// of an ELF executable. 0 success, -1 a malformed file (logged).
+std::int16_t DuElfConvertFile(std::uint8_t firstByte, DuReader& input, std::ostream& output, std::uint8_t option);

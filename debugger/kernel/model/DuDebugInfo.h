@@ -1,0 +1,106 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ToolUtil/general/GeRcPtr.h"
+#include "debugger/kernel/model/DcLocation.h"
+#include "debugger/kernel/model/DuSrcInfo.h"
+#include "debugger/kernel/model/DuStatInfo.h"
+
+class DuContext;
+class DuFrameInfo;
+class DuReader;
+class DuRemapper;
+class DuSourceLocation;
+class DuSymbol;
+class DuVarInfo;
+class PaSymbol;
+
+// Everything the kernel knows about the loaded application: one model per loaded file, of the
+// subclass that reads its format. The kernel never looks at a format; it asks the current model,
+// which answers most questions by handing them to one of its parts (frame, statement, source and
+// variable information). Each subclass creates its parts in CreateParts and owns them.
+class DuDebugInfo {
+public:
+    // One compilation unit or object module of the loaded file.
+    class Module {
+    public:
+        Module(std::string name, std::string fileName, std::uint32_t number)
+            : name_(std::move(name)), fileName_(std::move(fileName)), number_(number) {}
+        virtual ~Module() = default;
+        virtual std::string Name() const { return name_; }
+        virtual std::string FileName() const { return fileName_; }
+        virtual std::uint32_t Number() const { return number_; }
+
+    private:
+        std::string name_;
+        std::string fileName_;
+        std::uint32_t number_;
+    };
+
+    // A segment of the loaded program, as FirstSegment and NextSegment hand them out.
+    struct Segment;
+
+    DuDebugInfo() = default;
+    DuDebugInfo(const DuDebugInfo&) = delete;
+    DuDebugInfo& operator=(const DuDebugInfo&) = delete;
+    virtual ~DuDebugInfo();
+
+    virtual void CreateParts() {}
+    // Reads the file whose first byte has been read already; 0 success, -1 refused or malformed
+    // input, -2 an exception, or a driver status.
+    virtual std::int16_t Read(std::uint8_t firstByte, DuReader& input, std::uint8_t option);
+    virtual bool FindSourceFile(const std::string& name, std::string& found);
+    virtual int ModuleQuery(const std::string& module, const std::string& query, char* buffer, int size);
+    virtual const char* MapName(const std::string& name) const;
+    virtual const Segment* FirstSegment();
+    virtual const Segment* NextSegment(const Segment* segment, std::string& name, DcLocation& start, DcLocation& end,
+                                       std::uint32_t& word);
+    virtual bool GetEntryLocation(DcLocation& location) const;
+    virtual void SetEntryLocation(const DcLocation& location);
+    virtual std::int16_t LookupNameInScope(const std::string& name, const DuContext& context, std::string& text);
+    virtual const PaSymbol* FunctionOfFrame(DuRemapper* remapper);
+    virtual std::string ModuleName(const PaSymbol* symbol);
+    virtual int ModuleIndex(const PaSymbol* symbol);
+    virtual bool IsAbsoluteEntryModule(const PaSymbol* symbol);
+    // The caller's frame (null for the outermost frame).
+    virtual GeRcPtr<DuRemapper> UnwindFrame(DuRemapper* remapper);
+    virtual bool OverlayCandidates(DuRemapper* remapper, std::vector<DcLocation>& chain,
+                                   std::vector<std::vector<DcLocation>>& candidates);
+    virtual DcLocation& FrameLocation(DcLocation& out, DuRemapper* remapper, int selector);
+    virtual std::int16_t SymbolAddressInScope(const PaSymbol* symbol, const std::string& scope, DcLocation& location);
+    virtual int StatementsAtLocation(const DcLocation& location, std::vector<const DuStatInfo::Program*>& out);
+    virtual int LocationsAtSource(const DuSourceLocation& position, std::vector<DuSrcInfo::EntryRef>& out);
+    virtual std::int32_t AsmModeAt(const DcLocation& location);
+    // The location of a symbol (a function's entry, a static variable's address); answered by
+    // the model's variable information, which knows the symbols.
+    virtual bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) = 0;
+    // Symbol queries, answered by the variable information; a model without one has no symbols.
+    virtual int SymbolsAtLocation(const DcLocation& location, std::vector<const DuSymbol*>& out);
+    virtual bool FindAtLocationEx(const DcLocation& location, bool next, bool exact, DcLocation& out);
+    virtual int AllSymbols(std::int32_t kind, std::vector<const DuSymbol*>& out);
+    virtual DuVarInfo* VarInfo() { return nullptr; }
+    virtual DuFrameInfo& FrameInfo() = 0;
+    virtual DuStatInfo& StatInfo() = 0;
+    virtual DuSrcInfo& SrcInfo() = 0;
+
+    // Readers fill these while they read.
+    void AddModule(std::unique_ptr<Module> module) { modules_.push_back(std::move(module)); }
+    const std::vector<std::unique_ptr<Module>>& Modules() const { return modules_; }
+    void SetMappedName(const std::string& name, const std::string& text) { nameMap_[name] = text; }
+
+private:
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::map<std::string, std::string> nameMap_;
+    DcLocation entry_;
+    bool entryKnown_ = false;
+};
+
+// Copies a name from the loaded file (a segment or module name) into a caller's buffer of
+// `size` bytes, cut to size - 1 characters and zero-terminated; nothing is written when the
+// size is 0. Answers the number of characters copied.
+std::size_t DuCopyName(const std::string& name, char* buffer, std::size_t size);

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "debugger/kernel/model/DcLocation.h"
+
+class DuContext;
+class DuTypeNameSymbol;
+class DuTypedefSymbol;
+class DuEnumTagSymbol;
+class DuStructUnionTagSymbol;
+class DuVariableSymbol;
+class DuAsmVariableSymbol;
+class DuAsmLabelSymbol;
+class DuCVariableSymbol;
+class DuConstantSymbol;
+class DuEnumSymbol;
+class DuFunctionSymbol;
+class DuAsmConstantSymbol;
+class PaSymbol;
+class PaType;
+
+// The kernel's one view of every named thing of the loaded program, whatever format described
+// it: type names, variables, functions, constants, labels and registers. A symbol answers by
+// asking its object-format symbol (when it has one), the current model or the processor
+// descriptor. The cast operations tell the kinds apart without RTTI, as the kernel's clients
+// expect; each answers this exactly for the classes of its kind.
+class DuSymbol {
+public:
+    // Selects the symbols of one kind: the kernel's kind numbers 0 (every symbol) to 12.
+    class Filter {
+    public:
+        virtual ~Filter() = default;
+        virtual std::int32_t Kind() const = 0;
+        // The symbol as the filter's class, or null when it is of another kind.
+        virtual const DuSymbol* Cast(const DuSymbol* symbol) const = 0;
+    };
+
+    explicit DuSymbol(const PaType* type = nullptr) : type_(type) {}
+    DuSymbol(const DuSymbol&) = delete;
+    DuSymbol& operator=(const DuSymbol&) = delete;
+    virtual ~DuSymbol() = default;
+
+    virtual const DuSymbol* AsSymbol() const { return this; }
+    virtual const DuTypeNameSymbol* AsTypeNameSymbol() const { return nullptr; }
+    virtual const DuTypedefSymbol* AsTypedefSymbol() const { return nullptr; }
+    virtual const DuEnumTagSymbol* AsEnumTagSymbol() const { return nullptr; }
+    virtual const DuStructUnionTagSymbol* AsStructUnionTagSymbol() const { return nullptr; }
+    virtual const DuVariableSymbol* AsVariableSymbol() const { return nullptr; }
+    virtual const DuAsmVariableSymbol* AsAsmVariableSymbol() const { return nullptr; }
+    virtual const DuAsmLabelSymbol* AsAsmLabelSymbol() const { return nullptr; }
+    virtual const DuCVariableSymbol* AsCVariableSymbol() const { return nullptr; }
+    virtual const DuConstantSymbol* AsConstantSymbol() const { return nullptr; }
+    virtual const DuEnumSymbol* AsEnumSymbol() const { return nullptr; }
+    virtual const DuFunctionSymbol* AsFunctionSymbol() const { return nullptr; }
+    virtual const DuAsmConstantSymbol* AsAsmConstantSymbol() const { return nullptr; }
+
+    // The names of the object-format symbol; empty without one.
+    virtual std::string GetQualifiedName() const;
+    virtual std::string GetName() const;
+    virtual const PaType* GetType() const { return type_; }
+    virtual bool GetLocationIn(const DuContext* context, DcLocation& location) const;
+    // The module of the object-format symbol, as the current model names it; "<no module>"
+    // without one.
+    virtual std::string GetModuleName() const;
+    virtual bool IsAbsoluteEntry() const { return false; }
+    virtual const PaSymbol* GetPaSymbol() const { return nullptr; }
+
+    // The location without a context: cleared first.
+    bool GetLocation(DcLocation& location) const;
+
+    // The symbol registered for an object-format symbol; null when none is (an empty entry is
+    // made then, as the kernel's look-ups expect).
+    static const DuSymbol* FromPaSymbol(const PaSymbol* symbol);
+
+protected:
+    // Symbols built over an object-format symbol enter themselves here, and leave on
+    // destruction, so that a look-up never answers a destroyed symbol.
+    void Register(const PaSymbol* symbol);
+    void Unregister(const PaSymbol* symbol);
+
+private:
+    const PaType* type_;
+};
+
+// The process-wide filter of a kind: kinds 1 to 12 select their class, 0 and any other number
+// every symbol.
+const DuSymbol::Filter& DuSymbolFilterForKind(std::int32_t kind);

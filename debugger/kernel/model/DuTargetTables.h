@@ -1,0 +1,173 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "debugger/kernel/model/DcLocation.h"
+
+// The function tables through which the debug-information model reaches the loaded driver, the
+// processor descriptor and the kernel core. The kernel binds the real tables when it loads the
+// libraries; until then (and in tests) a caller binds tables of its own with DuBindTargetTables.
+//
+// The driver and processor tables are laid out slot by slot as the libraries export them; this
+// header names the slots that the model calls and leaves the others as unnamed slots, which the
+// kernel names when it binds the rest. Statuses are 16-bit, 0 success.
+
+class DuRemapper;
+class PaType;
+class SsAbstractType;
+struct DbTargetType;  // a processor descriptor's target type object; opaque to the kernel
+
+using DuUnboundSlot = void (*)();
+
+// Driver function table (exported by a driver as DriverApi_3).
+struct DbDriverFunctions_1 {
+    DuUnboundSlot slots0to8[9];
+    // Slot 9: reads `count` bytes; the status buffer (may be null) gets one status byte per byte.
+    std::int16_t (*ReadMemory)(const DcLocation* location, std::uint32_t count, std::uint8_t* buffer,
+                               std::uint8_t* status);
+    std::int16_t (*WriteMemory)(const DcLocation* location, std::uint32_t count, const std::uint8_t* data,
+                                std::uint8_t* status);  // slot 10
+    DuUnboundSlot slots11to13[3];
+    std::int16_t (*BeginDownload)(const char* fileName);   // slot 14
+    std::int16_t (*CheckModule)(const char* moduleName);   // slot 15: 0 accepts
+    std::int16_t (*EndDownload)(const DcLocation* entry);  // slot 16: entry may be null
+    DuUnboundSlot slots17to21[5];
+    std::int16_t (*GetPc)(DcLocation* pc);                 // slot 22
+    std::int16_t (*SetPc)(const DcLocation* pc);           // slot 23
+};
+
+// A zone record of the processor descriptor (GetZoneInfo).
+struct DbZoneInfo {
+    std::uint32_t zone = 0;
+    const char* name = nullptr;
+    std::uint64_t firstAddress = 0;
+    std::uint64_t lastAddress = 0;
+    std::uint32_t isMemory = 0;  // addresses may be offset by byte counts
+    std::uint32_t reserved = 0;
+    std::uint32_t bigEndian = 0;
+    std::uint32_t unitBits = 0;  // bits per address unit
+};
+
+// A register record of the processor descriptor (GetRegisterInfo, FindRegisterByName).
+struct DbRegisterInfo {
+    const char* name = nullptr;
+    const char* displayText = nullptr;
+    DcLocation location;        // in the register zone, addressed by the register's index
+    DcLocation memoryLocation;  // where the value lives
+    std::uint16_t bitCount = 0;
+    std::uint16_t sizeInBits = 0;
+    std::uint16_t displayBase = 16;
+    std::uint8_t readOnly = 0;
+    std::uint8_t writeOnly = 0;
+    std::int32_t typeCode = 0;
+    std::uint16_t memoryAttribute = 0xFFFF;  // 0xFFFF: none
+    std::uint8_t hasBitMask = 0;
+    std::uint64_t bitMask = 0;
+};
+
+// Processor descriptor function table (exported as ProcApi_3). Results are 32-bit words whose
+// low 16 bits are the status; the location predicates answer non-zero for true. The context of
+// the memory slots is the remapper through which the processor reads and writes (it calls back
+// into the remapper's Read and Write).
+struct DbProcFunctions_1 {
+    DuUnboundSlot slots0to5[6];
+    std::int32_t (*CheckModule)(const char* moduleName);                          // slot 6
+    std::int32_t (*GetZoneCount)();                                               // slot 7
+    std::int32_t (*GetZoneInfo)(std::uint16_t index, DbZoneInfo* info);           // slot 8
+    std::int32_t (*GetRegisterCount)();                                           // slot 9
+    std::int32_t (*GetRegisterInfo)(std::uint32_t index, DbRegisterInfo* info);   // slot 10
+    // Slot 11: flag 0 searches every register, otherwise only those of the register list; 0 found.
+    std::int32_t (*FindRegisterByName)(const char* name, DbRegisterInfo* info, std::int32_t flag);
+    DuUnboundSlot slots12to15[4];
+    std::int32_t (*IsValidLocation)(const DcLocation* location);                  // slot 16
+    std::int32_t (*IsSameLocation)(const DcLocation* a, const DcLocation* b);     // slot 17
+    std::int32_t (*IsLocationBefore)(const DcLocation* a, const DcLocation* b);   // slot 18
+    std::int32_t (*ConvertLocation)(const DcLocation* location, std::uint32_t zone, DcLocation* out);  // 19
+    std::int32_t (*FormatLocation)(const DcLocation* location, std::uint32_t size, char* text);       // 20
+    DuUnboundSlot slot21;
+    // Slot 22: the location of an address of a debug-information memory type; 0xffff when the
+    // type is not supported (the out location is left unchanged).
+    std::int32_t (*MemoryKindToLocation)(std::uint32_t memoryType, std::uint64_t address, DcLocation* out);
+    DuUnboundSlot slot23;
+    // Slot 24: the location of a register, by name, in the frame of the remapper.
+    std::int32_t (*FindRegisterLocation)(DuRemapper* context, const char* name, DcLocation* out);
+    DuUnboundSlot slot25;
+    // Slots 26 to 33: `count` items of `width` bits each, stored as 8-, 16-, 32- or 64-bit values.
+    std::int32_t (*ReadMemory8)(DuRemapper* context, const DcLocation* location, std::uint32_t count,
+                                void* buffer, std::uint32_t width, std::uint8_t* status);
+    std::int32_t (*ReadMemory16)(DuRemapper*, const DcLocation*, std::uint32_t, void*, std::uint32_t, std::uint8_t*);
+    std::int32_t (*ReadMemory32)(DuRemapper*, const DcLocation*, std::uint32_t, void*, std::uint32_t, std::uint8_t*);
+    std::int32_t (*ReadMemory64)(DuRemapper*, const DcLocation*, std::uint32_t, void*, std::uint32_t, std::uint8_t*);
+    std::int32_t (*WriteMemory8)(DuRemapper* context, const DcLocation* location, std::uint32_t count,
+                                 const void* data, std::uint32_t width, std::uint8_t* status);
+    std::int32_t (*WriteMemory16)(DuRemapper*, const DcLocation*, std::uint32_t, const void*, std::uint32_t, std::uint8_t*);
+    std::int32_t (*WriteMemory32)(DuRemapper*, const DcLocation*, std::uint32_t, const void*, std::uint32_t, std::uint8_t*);
+    std::int32_t (*WriteMemory64)(DuRemapper*, const DcLocation*, std::uint32_t, const void*, std::uint32_t, std::uint8_t*);
+    // Slots 34, 35: the low `count` bytes of a value in the target's byte order, and back
+    // (zero-extended). The first argument is not used.
+    std::int32_t (*ValueToTargetBytes)(void* unused, std::uint64_t value, std::uint32_t count, std::uint8_t* out);
+    std::int32_t (*TargetBytesToValue)(void* unused, const std::uint8_t* bytes, std::uint32_t count,
+                                       std::uint64_t* value);
+    DuUnboundSlot slots36to41[6];
+    DbTargetType* (*GetBasicType)(std::int32_t code);                             // slot 42
+};
+
+// The tables are bound to the libraries' exported arrays of function pointers: each named slot
+// must sit at its slot number.
+#define DU_SLOT_AT(table, member, slot) \
+    static_assert(offsetof(table, member) == (slot) * sizeof(void (*)()), #member " is not slot " #slot)
+DU_SLOT_AT(DbDriverFunctions_1, ReadMemory, 9);
+DU_SLOT_AT(DbDriverFunctions_1, BeginDownload, 14);
+DU_SLOT_AT(DbDriverFunctions_1, EndDownload, 16);
+DU_SLOT_AT(DbDriverFunctions_1, GetPc, 22);
+DU_SLOT_AT(DbDriverFunctions_1, SetPc, 23);
+DU_SLOT_AT(DbProcFunctions_1, CheckModule, 6);
+DU_SLOT_AT(DbProcFunctions_1, GetRegisterCount, 9);
+DU_SLOT_AT(DbProcFunctions_1, FindRegisterByName, 11);
+DU_SLOT_AT(DbProcFunctions_1, IsValidLocation, 16);
+DU_SLOT_AT(DbProcFunctions_1, FormatLocation, 20);
+DU_SLOT_AT(DbProcFunctions_1, MemoryKindToLocation, 22);
+DU_SLOT_AT(DbProcFunctions_1, FindRegisterLocation, 24);
+DU_SLOT_AT(DbProcFunctions_1, ReadMemory8, 26);
+DU_SLOT_AT(DbProcFunctions_1, WriteMemory64, 33);
+DU_SLOT_AT(DbProcFunctions_1, ValueToTargetBytes, 34);
+DU_SLOT_AT(DbProcFunctions_1, TargetBytesToValue, 35);
+DU_SLOT_AT(DbProcFunctions_1, GetBasicType, 42);
+#undef DU_SLOT_AT
+
+// What the model asks of the kernel core: the log, notifications, execution state and the
+// alias-resolver client.
+struct DuKernelServices {
+    // Severity 1 message, 2 warning, 3 error.
+    void (*Log)(int severity, const char* text);
+    void (*Broadcast)(int event);
+    // True when no execution is in progress.
+    bool (*TargetStopped)();
+    // Called before the model writes target memory.
+    void (*BeforeTargetWrite)();
+    // Called after a successful write (flag clear), or with the flag set.
+    void (*MemoryChanged)(bool flag);
+    // Asks the registered alias-resolver client for a file; `located` holds 260 characters.
+    // False when no client is registered.
+    bool (*ResolveAlias)(const char* path, char* located);
+    // The kernel's shared value type standing for a processor type object: one per object,
+    // created on first request and kept for the life of the process.
+    const SsAbstractType* (*ProxyType)(DbTargetType* targetType);
+    // The value type of a debug type, through its typedef chain.
+    const SsAbstractType* (*SymbolValueType)(const PaType& type);
+};
+
+inline constexpr std::uint32_t DuPathBufferSize = 260;
+
+// Binds the tables for the process (null unbinds). The tables must outlive their binding.
+void DuBindTargetTables(const DbDriverFunctions_1* driver, const DbProcFunctions_1* processor,
+                        const DuKernelServices* kernel);
+
+// The bound tables; using a table that is not bound is an internal error.
+const DbDriverFunctions_1& DuDriver();
+const DbProcFunctions_1& DuProcessor();
+const DuKernelServices& DuKernel();
+
+// The kernel's mapping of driver statuses: -2 broadcasts event 13 and -4 event 19, both become
+// -1; every other status is returned unchanged.
+std::int16_t DuDriverStatus(std::int16_t status);

@@ -1,0 +1,34 @@
+#include "debugger/kernel/model/DuTypeTranslation.h"
+
+#include "ToolUtil/ssvalue/SsAbstractType.h"
+#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/model/DuTargetTables.h"
+#include "debugger/kernel/typemodel/PaType.h"
+
+namespace {
+
+// Basic-type codes tried in order: char, short, int, long, long long of each signedness.
+constexpr std::int32_t kSignedCodes[] = {2, 4, 6, 8, 10};
+constexpr std::int32_t kUnsignedCodes[] = {3, 5, 7, 9, 11};
+constexpr std::int32_t kIntCode = 6;
+
+const SsAbstractType* BasicValueType(std::int32_t code) {
+    return DuKernel().ProxyType(DuProcessor().GetBasicType(code));
+}
+
+}  // namespace
+
+const SsAbstractType* DuTypeTranslation::SsType(const PaType& type) const {
+    if (!type.AsScalarType()) DuInternalError("Attempted to get SsType from non-scalar PaType.");
+    return DuKernel().SymbolValueType(type);
+}
+
+const SsAbstractType* DuTypeTranslation::SsTypeOfSize(std::uint64_t byteSize, bool isSigned) const {
+    if (byteSize <= 0xFFFFFFFFu) {
+        for (std::int32_t code : isSigned ? kSignedCodes : kUnsignedCodes) {
+            const SsAbstractType* candidate = BasicValueType(code);
+            if (candidate && (candidate->BitCount() + 7u) / 8u == byteSize) return candidate;
+        }
+    }
+    return BasicValueType(kIntCode);
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "debugger/kernel/model/DuTargetTables.h"
+
+// A small target behind the model's function tables: zones with unit widths and byte orders,
+// byte-addressed memory per zone (address units of wider zones hold unit-sized cells stored as
+// their bytes), a program counter, registers at fixed locations, and a log of the kernel's
+// notifications. Locations order by zone, then address; a location converts into another zone
+// when its address lies in that zone's range. One fake is bound at a time.
+struct FakeTarget {
+    struct Zone {
+        std::uint32_t id;
+        std::string name;
+        std::uint64_t first;
+        std::uint64_t last;
+        std::uint32_t unitBits;
+        bool bigEndian;
+    };
+
+    FakeTarget();
+    ~FakeTarget();
+
+    void AddZone(const Zone& zone);
+    void Poke(DcLocation at, const std::vector<std::uint8_t>& bytes);
+    std::vector<std::uint8_t> Peek(DcLocation at, std::size_t count) const;
+
+    std::vector<Zone> zones;
+    std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint8_t> memory;  // (zone, byte address)
+    std::map<std::string, DcLocation> registers;
+    std::map<std::uint32_t, std::uint32_t> memoryTypeZone;  // memory type -> zone
+    DcLocation pc;
+    std::int16_t driverStatus = 0;        // answered by every driver slot when non-zero
+    std::vector<std::uint64_t> unreadable;  // byte addresses (any zone) the driver cannot read
+    bool stopped = true;
+    std::vector<int> broadcasts;
+    std::vector<std::string> log;
+    std::vector<std::string> driverCalls;
+    std::map<std::string, std::string> aliases;  // alias-resolver client answers
+    std::vector<std::string> aliasQuestions;
+    int beforeWrites = 0;
+    int memoryChanges = 0;
+
+    DbDriverFunctions_1 driver{};
+    DbProcFunctions_1 processor{};
+    DuKernelServices kernel{};
+};
