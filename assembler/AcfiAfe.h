@@ -23,6 +23,9 @@
 //                                  before its object records are built: the place to check
 //                                  for unfinished blocks (report through ReportText).
 //   AcfiRunEnd()                   called once after the last module.
+//   AcfiRunAbandon()               called when the engine goes away, also after a run that
+//                                  ended early (a fatal error): drops what the run left
+//                                  without reporting, so that no state outlives its engine.
 // The engine links assembler/cfi when that folder has a CMakeLists.txt that defines the
 // static library target `asm_cfi`; without it the CFI directive reports error 103.
 //
@@ -93,3 +96,4 @@ int AcfiParseDirective(AcfiAfe& afe);
 void AcfiModuleStart(AcfiAfe& afe);
 void AcfiModuleEnd(AcfiAfe& afe);
 void AcfiRunEnd();
+void AcfiRunAbandon();

@@ -24,6 +24,9 @@ AsmAcfi::AsmAcfi(AsmEngine& engine) : a_(engine) {
 }
 
 AsmAcfi::~AsmAcfi() {
+#ifdef QUILLA_WITH_CFI
+    AcfiRunAbandon();
+#endif
     if (g_checkedEngine == &a_) {
         g_checkedEngine = nullptr;
         GeSetInternalErrorHandler(nullptr);

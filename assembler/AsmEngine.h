@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/AsmPool.h"
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
 #include "assembler/Sam8Table.h"
@@ -336,11 +337,11 @@ public:
     uint32_t sfrAttrUnion = 0;
 
     // Expressions.
-    std::deque<Expr> exprPool;
+    AsmPool<Expr> exprPool;
     std::map<int, std::string> operatorNames;
 
     // Module.
-    std::deque<Stmt> stmtPool;
+    AsmPool<Stmt> stmtPool;
     std::vector<Stmt*> moduleStmts;  // in creation order
     std::vector<Segment> segments;
     int curSeg = 1;

@@ -19,8 +19,7 @@ struct Val {
 }  // namespace
 
 Expr* AsmEngine::NewExpr() {
-    exprPool.emplace_back();
-    Expr* e = &exprPool.back();
+    Expr* e = &exprPool.Make();
     e->seg = curSeg;
     return e;
 }

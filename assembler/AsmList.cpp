@@ -176,10 +176,50 @@ void AsmEngine::ListStatementLine(Stmt* s) {
     ListWrite(line);
 }
 
+namespace {
+
+// A record that is never shown on its own: the listing steps over it.
+bool Unlisted(const Stmt* s) { return s->notListed || ((s->listFlags & 0x1000) && s->kind != S_DECL); }
+
+// Whether two records stand for one reading of one source line.
+bool SameSourceLine(const Stmt* a, const Stmt* b) {
+    if (a->line != b->line || a->file != b->file || a->text != b->text || a->origin != b->origin) return false;
+    if (a->origin == O_MACRO)
+        return a->expansionLine == b->expansionLine && a->callFile == b->callFile && a->callColumn == b->callColumn;
+    return true;
+}
+
+// The listing queue: the module's records in creation order, one per reading of a source line.
+// A line first recorded without an operation (a line that ended a skipped region, say) and then
+// assembled is listed once, as the statement it became. Records that are not listed are stepped
+// over when looking for the record before; records with diagnostics are always kept. Two
+// records that both carry an operation are both queued even when their lines look alike: that
+// is what a repeat or macro expansion of one line gives, and each of them may have made code
+// that the listing must show.
+std::vector<Stmt*> ListQueue(const std::vector<Stmt*>& stmts) {
+    std::vector<Stmt*> queue;
+    queue.reserve(stmts.size());
+    size_t last = 0;  // index in queue of the last listed record, + 1; 0 when none
+    for (Stmt* s : stmts) {
+        Stmt* before = last ? queue[last - 1] : nullptr;
+        if (!Unlisted(s) && before && !before->error && !s->error && SameSourceLine(before, s)) {
+            if (s->kind == S_EMPTY) continue;
+            if (before->kind == S_EMPTY) {
+                queue[last - 1] = s;
+                continue;
+            }
+        }
+        queue.push_back(s);
+        if (!Unlisted(s)) last = queue.size();
+    }
+    return queue;
+}
+
+}  // namespace
+
 void AsmEngine::ListModule() {
-    for (Stmt* s : moduleStmts) {
-        if (s->notListed || !(s->listFlags & 0x1)) continue;
-        if ((s->listFlags & 0x1000) && s->kind != S_DECL) continue;
+    for (Stmt* s : ListQueue(moduleStmts)) {
+        if (Unlisted(s) || !(s->listFlags & 0x1)) continue;
         if (s->listFlags & 0x800) ListPageHeader();
         if (s->error) {
             for (const std::string& d : s->diag) ListWrite(d + "\n");

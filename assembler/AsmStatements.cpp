@@ -8,8 +8,7 @@ Stmt* AsmEngine::NewStatement() {
     // A module is held in memory; a source that expands beyond any real program (a runaway
     // repeat count, for instance) ends like the allocator does when memory runs out.
     if (moduleStmts.size() >= kMaxModuleStatements) OutOfMemory();
-    stmtPool.emplace_back();
-    Stmt* s = &stmtPool.back();
+    Stmt* s = &stmtPool.Make();
     s->seg = curSeg;
     s->line = curLineNo;
     s->file = curFile;

@@ -32,3 +32,5 @@ void AcfiRunEnd() {
         Parser().reset();
     }
 }
+
+void AcfiRunAbandon() { Parser().reset(); }

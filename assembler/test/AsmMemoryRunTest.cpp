@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assembler/AsmMemoryRun.h"
+
+// Runs of the engine with the files in memory, and inputs the fuzz target found.
+
+namespace quilla {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+const char kBlink[] =
+    "        NAME    blink\n        PUBLIC  main\n        RSEG    CODE\nmain:   LD      R0,#0\n"
+    "loop:   XOR     R0,#1\n        JR      loop\n        END     main\n";
+
+TEST(AsmMemoryRun, WritesObjectAndListLikeQuilla) {
+    MemoryRun ok = AssembleInMemory({{"b.msa", kBlink}}, {"b.msa", "-S", "-l", "b.lst"});
+    EXPECT_EQ(ok.code, 0) << ok.console;
+    ASSERT_EQ(ok.written.count("b.r18"), 1u);
+    ASSERT_EQ(ok.written.count("b.lst"), 1u);
+    EXPECT_FALSE(ok.written["b.r18"].empty());
+    EXPECT_TRUE(Has(ok.written["b.lst"], "loop:   XOR     R0,#1")) << ok.written["b.lst"];
+
+    // An error removes the object file, as it does on disk; a missing source is fatal.
+    MemoryRun bad = AssembleInMemory({{"b.msa", "        RSEG CODE\n        LD R0,#\n        END\n"}}, {"b.msa", "-S"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.written.count("b.r18"), 0u);
+    MemoryRun none = AssembleInMemory({}, {"b.msa", "-S"});
+    EXPECT_EQ(none.code, 3);
+    EXPECT_TRUE(Has(none.console, "Could not open file: 'b.msa'")) << none.console;
+}
+
+// A run that ends fatally inside a CFI names block must not leave the CFI parser behind: it
+// referred to the ended run's engine, and the next run in the process reported through it.
+TEST(AsmMemoryRun, FatalEndDropsTheCfiState) {
+    MemoryRun first = AssembleInMemory(
+        {{"c.msa", "        MODULE  c\n        CFI NAMES n\n#include \"missing.inc\"\n        END\n"}}, {"c.msa", "-S"});
+    EXPECT_EQ(first.code, 3);
+    MemoryRun second = AssembleInMemory({{"b.msa", kBlink}}, {"b.msa", "-S"});
+    EXPECT_EQ(second.code, 0) << second.console;
+    EXPECT_FALSE(Has(second.console, "Names block n not closed")) << second.console;
+}
+
+}  // namespace
+}  // namespace quilla
