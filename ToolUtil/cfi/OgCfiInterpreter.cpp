@@ -9,6 +9,7 @@
 #include "ToolUtil/cfi/OgCfiRawBlock.h"
 #include "ToolUtil/cfi/OgCfiRowData.h"
 #include "ToolUtil/locexpr/OgLocationExprReader.h"
+#include "ToolUtil/tavro/TvLeb.h"
 
 namespace {
 
@@ -155,33 +156,11 @@ private:
         return value;
     }
 
-    std::uint64_t Uleb64() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t byte = Byte();
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0)
-                return value;
-        }
-    }
+    std::uint64_t Uleb64() { return *TvDecodeUleb([this] { return Byte(); }); }
 
     std::uint32_t Uleb() { return static_cast<std::uint32_t>(Uleb64()); }
 
-    std::int32_t Sleb() {
-        std::uint64_t value = 0;
-        unsigned shift = 0;
-        std::uint8_t byte = 0;
-        do {
-            byte = Byte();
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            shift += 7;
-        } while (byte & 0x80);
-        if (shift < 64 && (byte & 0x40))
-            value |= ~std::uint64_t{0} << shift;
-        return static_cast<std::int32_t>(value);
-    }
+    std::int32_t Sleb() { return static_cast<std::int32_t>(*TvDecodeSleb([this] { return Byte(); })); }
 
     OgCfiResourceRef Resource(std::uint64_t index) const {
         if (index >= names_.ResourceCount())

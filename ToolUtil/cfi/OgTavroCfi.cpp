@@ -6,6 +6,7 @@
 #include "ToolUtil/cfi/OgCfiNames.h"
 #include "ToolUtil/cfi/OgCfiRowData.h"
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavro/TvLeb.h"
 #include "ToolUtil/tavro/TvPut.h"
 
 namespace {
@@ -31,33 +32,11 @@ public:
         return *position_++;
     }
 
-    std::uint64_t Uleb() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t byte = Byte();
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0)
-                return value;
-        }
-    }
+    std::uint64_t Uleb() { return *TvDecodeUleb([this] { return Byte(); }); }
 
     std::uint32_t Uleb32() { return static_cast<std::uint32_t>(Uleb()); }
 
-    std::int64_t Sleb() {
-        std::uint64_t value = 0;
-        unsigned shift = 0;
-        std::uint8_t byte = 0;
-        do {
-            byte = Byte();
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            shift += 7;
-        } while (byte & 0x80);
-        if (shift < 64 && (byte & 0x40))
-            value |= ~std::uint64_t{0} << shift;
-        return static_cast<std::int64_t>(value);
-    }
+    std::int64_t Sleb() { return *TvDecodeSleb([this] { return Byte(); }); }
 
     std::string String() {
         const std::size_t length = Byte();

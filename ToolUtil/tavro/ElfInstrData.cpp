@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/tavro/TvLeb.h"
 #include "ToolUtil/tavro/TvPut.h"
 
 namespace {
@@ -116,13 +117,12 @@ bool ElfInstrData::Iter::Next() {
         return false;
     const std::uint8_t tag = *position_++;
     if (tag == kTagBytes) {
-        std::uint64_t length = 0;
-        for (unsigned shift = 0; position_ < end_; shift += 7) {
-            const std::uint8_t byte = *position_++;
-            length |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
+        // A length cut off by the end of the data leaves nothing to read.
+        const std::uint64_t length = TvDecodeUleb([this]() -> std::optional<std::uint8_t> {
+                                         if (position_ >= end_)
+                                             return std::nullopt;
+                                         return *position_++;
+                                     }).value_or(0);
         stringLeft_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, end_ - position_));
         return Next();
     }
