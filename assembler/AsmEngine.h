@@ -245,6 +245,15 @@ public:
     void Emit32(uint32_t v) { Emit16(v >> 16); Emit16(v & 0xFFFF); }
     void CodeByte(uint8_t b) { Emit(54); Emit(b); codeCounter_ += 1; }
     void CodeWord(uint16_t w) { Emit(55); Emit16(w); codeCounter_ += 2; }
+    void CodeTriple(uint32_t v) {
+        Emit(163);
+        Emit(static_cast<uint8_t>(v >> 16));
+        Emit(static_cast<uint8_t>(v >> 8));
+        Emit(static_cast<uint8_t>(v));
+        Emit(0);
+        codeCounter_ += 3;
+    }
+    void CodeLong(uint32_t v) { Emit(56); Emit32(v); codeCounter_ += 4; }
 
     // ---- Listing (AsmList.cpp) ----
     void ListModule();

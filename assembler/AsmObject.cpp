@@ -423,19 +423,8 @@ void AsmEngine::GenStatement(Stmt* s) {
                     switch (d.size) {
                     case 1: CodeByte(static_cast<uint8_t>(v)); break;
                     case 2: CodeWord(static_cast<uint16_t>(v)); break;
-                    case 3:
-                        Emit(163);
-                        Emit(static_cast<uint8_t>(v >> 16));
-                        Emit(static_cast<uint8_t>(v >> 8));
-                        Emit(static_cast<uint8_t>(v));
-                        Emit(0);
-                        codeCounter_ += 3;
-                        break;
-                    case 4:
-                        Emit(56);
-                        Emit32(v);
-                        codeCounter_ += 4;
-                        break;
+                    case 3: CodeTriple(v); break;
+                    case 4: CodeLong(v); break;
                     default: InternalError("gen_asm_code in A23", "Illegal data size");
                     }
                 }
@@ -467,21 +456,12 @@ void AsmEngine::GenStatement(Stmt* s) {
             }
             uint32_t v = static_cast<uint32_t>(e->value);
             for (uint32_t k = 0; k < s->bytes / 4; ++k) {
-                Emit(56);
-                Emit32(v);
-                codeCounter_ += 4;
+                CodeLong(v);
             }
             switch (s->bytes % 4) {
             case 1: CodeByte(static_cast<uint8_t>(v)); break;
             case 2: CodeWord(static_cast<uint16_t>(v)); break;
-            case 3:
-                Emit(163);
-                Emit(static_cast<uint8_t>(v >> 16));
-                Emit(static_cast<uint8_t>(v >> 8));
-                Emit(static_cast<uint8_t>(v));
-                Emit(0);
-                codeCounter_ += 3;
-                break;
+            case 3: CodeTriple(v); break;
             default: break;
             }
         } else {

@@ -19,6 +19,17 @@ bool NeedLabel(A& a, Label* l) {
     return false;
 }
 
+// Reads the value of a symbol definition, with segment 1 current while it is read, as every
+// defining directive reads it; a value that does not read skips the rest of the line.
+bool ReadValue(A& a, Expr*& e) {
+    const int saved = a.curSeg;
+    a.curSeg = 1;
+    const bool ok = a.ReadExpression(e);
+    a.curSeg = saved;
+    if (!ok) a.SkipLine();
+    return ok;
+}
+
 // Gives a fixed symbol (EQU, =, ALIAS, DEFINE) its value.
 int Fixed(A& a, Label* l) {
     if (!NeedLabel(a, l)) return 1;
@@ -52,14 +63,7 @@ int Fixed(A& a, Label* l) {
     }
     a.SkipBlanks();
     Expr* e = nullptr;
-    int saved = a.curSeg;
-    a.curSeg = 1;
-    bool ok = a.ReadExpression(e);
-    a.curSeg = saved;
-    if (!ok) {
-        a.SkipLine();
-        return 1;
-    }
+    if (!ReadValue(a, e)) return 1;
     l->attrs |= A_EQU;
     l->attrs &= ~A_UNDEFINED;
     l->value = e;
@@ -188,14 +192,7 @@ int Sfr(A& a, uint32_t add, uint32_t addConst, bool typed) {
     }
     a.Next();
     Expr* e = nullptr;
-    int saved = a.curSeg;
-    a.curSeg = 1;
-    bool ok = a.ReadExpression(e);
-    a.curSeg = saved;
-    if (!ok) {
-        a.SkipLine();
-        return 1;
-    }
+    if (!ReadValue(a, e)) return 1;
     if (e->type == X_ABSOLUTE && (e->value < 0))
         a.UserError(70, "Special Function Register (SFR) address is out of range");
     l->value = e;
@@ -248,14 +245,7 @@ int DirSet(AsmEngine& a, Label* l) {
     }
     a.SkipBlanks();
     Expr* e = nullptr;
-    int saved = a.curSeg;
-    a.curSeg = 1;
-    bool ok = a.ReadExpression(e);
-    a.curSeg = saved;
-    if (!ok) {
-        a.SkipLine();
-        return 1;
-    }
+    if (!ReadValue(a, e)) return 1;
     // The expression keeps referring to the old symbol; the name now means a new one.
     a.Solve(e);
     if (e->type == X_ABSOLUTE || e->type == X_RELOC) {
