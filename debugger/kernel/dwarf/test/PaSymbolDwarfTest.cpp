@@ -50,7 +50,7 @@ TEST_F(PaSymbolDwarfTest, MergesDeclarationsWithTheirDefinition) {
     EXPECT_EQ(FinalKeys(), (std::vector<std::uint32_t>{0x30, 0x60, 0x70, 0x40, 0x50}));
 }
 
-TEST_F(PaSymbolDwarfTest, SpecificationProxyRepresentsItsDeclaration) {
+TEST_F(PaSymbolDwarfTest, DeclarationProxyRepresentsItsDeclaration) {
     PaSymbol* declaration =
         Function(0x10, "g", 0, true, false)->Expanded() == nullptr ? nullptr : *symbols.FindSymbol(0x10);
     symbols.AddFunctionProxy(0x20, symbols.SymbolCell(0x10), true);
