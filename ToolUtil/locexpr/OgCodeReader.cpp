@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavro/TvLeb.h"
 
 std::uint8_t OgCodeReader::U8() {
     if (position_ >= end_) {
@@ -42,34 +43,20 @@ std::uint64_t OgCodeReader::Address() {
     }
 }
 
+// A number cut short by the end of the code reads as 0; the caller sees PastEnd().
 std::uint64_t OgCodeReader::Uleb() {
-    std::uint64_t value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const std::uint8_t byte = U8();
-        if (pastEnd_)
-            return value;
-        if (shift < 64)
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0)
-            return value;
-    }
+    return TvDecodeUleb([this] { return NextByte(); }).value_or(0);
 }
 
 std::int64_t OgCodeReader::Sleb() {
-    std::uint64_t value = 0;
-    unsigned shift = 0;
-    std::uint8_t byte = 0;
-    do {
-        byte = U8();
-        if (pastEnd_)
-            return static_cast<std::int64_t>(value);
-        if (shift < 64)
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        shift += 7;
-    } while (byte & 0x80);
-    if (shift < 64 && (byte & 0x40))
-        value |= ~std::uint64_t{0} << shift;
-    return static_cast<std::int64_t>(value);
+    return TvDecodeSleb([this] { return NextByte(); }).value_or(0);
+}
+
+std::optional<std::uint8_t> OgCodeReader::NextByte() {
+    const std::uint8_t byte = U8();
+    if (pastEnd_)
+        return std::nullopt;
+    return byte;
 }
 
 std::uint32_t OgCodeReader::Uleb32() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Reads the operands of DWARF expression byte code held in memory, in the byte order and with
 // the address size of the unit the code came from. Reading past the end yields 0xFF bytes and
@@ -58,6 +59,8 @@ public:
     }
 
 private:
+    std::optional<std::uint8_t> NextByte();
+
     const std::uint8_t* begin_;
     const std::uint8_t* position_;
     const std::uint8_t* end_;

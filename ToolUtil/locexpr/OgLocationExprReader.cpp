@@ -1,6 +1,5 @@
 #include "ToolUtil/locexpr/OgLocationExprReader.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "ToolUtil/locexpr/OgLocationTrinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationUnaryOp.h"
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavro/TvCountedBytes.h"
 
 namespace {
 
@@ -283,28 +283,10 @@ OgLocationExprPtr ReadLocationExpr(const std::uint8_t* begin, const std::uint8_t
 }
 
 OgLocationExprPtr ReadLocationExpr(std::istream& in, const OgCfiNamesPtr& names) {
-    std::uint64_t length = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const int byte = in.get();
-        if (byte == std::char_traits<char>::eof())
-            Fail("Location expression: unexpected end of input");
-        if (shift < 64)
-            length |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0)
-            break;
-    }
-    // Read in pieces, so that a length from a damaged file cannot allocate more than the input
-    // actually holds.
-    std::vector<std::uint8_t> bytes;
-    char chunk[4096];
-    while (bytes.size() < length) {
-        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(sizeof chunk, length - bytes.size()));
-        in.read(chunk, want);
-        if (in.gcount() != want)
-            Fail("Location expression: unexpected end of input");
-        bytes.insert(bytes.end(), chunk, chunk + want);
-    }
-    return ReadLocationExpr(bytes.data(), bytes.data() + bytes.size(), names);
+    const std::optional<std::vector<std::uint8_t>> bytes = TvReadCountedBytes(in);
+    if (!bytes)
+        Fail("Location expression: unexpected end of input");
+    return ReadLocationExpr(bytes->data(), bytes->data() + bytes->size(), names);
 }
 
 OgLocationExprPtr ReadLocationExpr(OgCodeReader& reader, const OgCfiNamesPtr& names) {

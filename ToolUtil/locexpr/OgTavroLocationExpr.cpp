@@ -1,10 +1,12 @@
 #include "ToolUtil/locexpr/OgTavroLocationExpr.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavro/TvLeb.h"
 
 namespace {
 
@@ -29,33 +31,18 @@ public:
         }
         return *at_++;
     }
-    std::uint64_t Uleb() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0; !failed_; shift += 7) {
-            const std::uint8_t byte = Byte();
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
-        return value;
-    }
-    std::int64_t Sleb() {
-        std::uint64_t value = 0;
-        unsigned shift = 0;
-        std::uint8_t byte = 0;
-        do {
-            byte = Byte();
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            shift += 7;
-        } while ((byte & 0x80) && !failed_);
-        if (shift < 64 && (byte & 0x40))
-            value |= ~std::uint64_t{0} << shift;
-        return static_cast<std::int64_t>(value);
-    }
+    // A number cut short by the end of the input reads as 0 and leaves the cursor failed.
+    std::uint64_t Uleb() { return TvDecodeUleb([this] { return NextByte(); }).value_or(0); }
+    std::int64_t Sleb() { return TvDecodeSleb([this] { return NextByte(); }).value_or(0); }
 
 private:
+    std::optional<std::uint8_t> NextByte() {
+        const std::uint8_t byte = Byte();
+        if (failed_)
+            return std::nullopt;
+        return byte;
+    }
+
     const std::uint8_t* begin_;
     const std::uint8_t* at_;
     const std::uint8_t* end_;

@@ -1,10 +1,11 @@
 #include "ToolUtil/locexpr/TvResourceTupleTavroReader.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/tavro/TvCountedBytes.h"
+#include "ToolUtil/tavro/TvLeb.h"
 
 namespace {
 
@@ -17,16 +18,14 @@ class Body {
 public:
     Body(const std::uint8_t* begin, const std::uint8_t* end) : at_(begin), end_(end) {}
     std::uint64_t Uleb() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
+        const std::optional<std::uint64_t> value = TvDecodeUleb([this]() -> std::optional<std::uint8_t> {
             if (at_ >= end_)
-                Fail("Resource tuple record ends inside a field");
-            const std::uint8_t byte = *at_++;
-            if (shift < 64)
-                value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80))
-                return value;
-        }
+                return std::nullopt;
+            return *at_++;
+        });
+        if (!value)
+            Fail("Resource tuple record ends inside a field");
+        return *value;
     }
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - at_); }
 
@@ -89,26 +88,10 @@ std::uint32_t TvResourceTupleTavroReader::Read(const std::uint8_t* begin, const 
 }
 
 std::uint32_t TvResourceTupleTavroReader::Read(std::istream& in) {
-    std::uint64_t length = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const int byte = in.get();
-        if (byte == std::char_traits<char>::eof())
-            Fail("Resource tuple record ends inside a field");
-        if (shift < 64)
-            length |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80))
-            break;
-    }
-    std::vector<std::uint8_t> bytes;
-    char chunk[256];
-    while (bytes.size() < length) {
-        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(sizeof chunk, length - bytes.size()));
-        in.read(chunk, want);
-        if (in.gcount() != want)
-            Fail("Resource tuple record ends inside a field");
-        bytes.insert(bytes.end(), chunk, chunk + want);
-    }
-    return Read(bytes.data(), bytes.data() + bytes.size());
+    const std::optional<std::vector<std::uint8_t>> bytes = TvReadCountedBytes(in);
+    if (!bytes)
+        Fail("Resource tuple record ends inside a field");
+    return Read(bytes->data(), bytes->data() + bytes->size());
 }
 
 OgRegisterListPtr TvResourceTupleTavroReader::Lookup(std::uint32_t index) const {
