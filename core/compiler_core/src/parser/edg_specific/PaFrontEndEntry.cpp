@@ -137,4 +137,5 @@ void PaFrontEndWrapUp() {
 void PaReleaseSourceFiles() {
     for (std::uint32_t region = fe::HighestRegion() + 1; region-- > 0;)
         fe::ReleaseRegion(region);
+    fe::ReleaseSourceFiles();
 }

@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 
+#include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "ToolUtil/console/MsConsole.h"
@@ -16,6 +17,16 @@ std::map<std::uint32_t, std::string>& Store() {
 std::int32_t includeDepth = 0;
 
 }  // namespace
+
+bool PaRawListingWanted(const OgOutput* output) {
+    if (output == nullptr)
+        return false;
+    for (const auto& [path, flags] : output->Settings().listFiles) {
+        if (flags.kind >= 2 || flags.mixed)
+            return true;
+    }
+    return false;
+}
 
 void PaResetRawLines() {
     Store().clear();

@@ -7,6 +7,12 @@
 // The lines of the primary source file exactly as they were written (trigraphs and line
 // splices included), kept for the compiler list file while the front end reads them.
 
+class OgOutput;
+
+// Whether a list file of the compilation shows C source lines (a C listing, or an assembler
+// file with the C source mixed in): only then does the front end report its lines as written.
+bool PaRawListingWanted(const OgOutput* output);
+
 // Forgets the lines of an earlier compilation.
 void PaResetRawLines();
 // Called by the front end for every line it has read; `on` is false when no list file wants

@@ -5,8 +5,10 @@
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPath.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPreprocFileArg.h"
+#include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndEntry.h"
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
 #include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuEndHandle.h"
@@ -230,6 +232,8 @@ void PaSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     options.hasPreinclude = preinclude.IsSet();
     options.preincludeFile = preinclude.IsSet() ? preinclude.GetValue() : std::string();
     currentSetup->SetEDGVariables(options);
+    // The output generator took its values before this subsystem, so its list files are known.
+    fe::Config().rawListing = PaRawListingWanted(setup.Output());
     optimizer = setup.Optimizer();
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class SsAbstractType;
+class PaType;
+class PaScalarType;
+class PaIntegerType;
+class PaFloatType;
+class PaTargetControl;
 
 // The mapping from the front end's types to the back end's two views of them: the target value
 // type and the parse-tree type number ("parst"). The front-end set-up fills it once per
@@ -40,6 +47,32 @@ public:
     void InsertStructureClass(std::uint16_t parst, std::uint16_t size, std::uint16_t alignment, const char* name);
     void SetParstName(std::uint16_t parst, const std::string& name) { names_[parst] = name; }
 
+    // The registrations with the front end's type: the slot of the type's basic-type code,
+    // the parst's type and the list of registered scalar types.
+    void InsertInteger(PaIntegerType* type, std::uint16_t parst, const SsAbstractType* ssType);
+    void InsertFloat(PaFloatType* type, std::uint16_t parst, const SsAbstractType* ssType);
+    // The handle of the fixed-point class named `name`; the first one of a name stays.
+    void InsertFixedPointType(const std::string& name, PaScalarType* type);
+    // A structure with one field of its own size and alignment is handled as that field.
+    void UseSingleFieldStructRule(bool on) { singleFieldStructRule_ = on; }
+    // Answers the parst-equivalence query of the canonical parsts.
+    void SetTargetControl(const PaTargetControl* control) { control_ = control; canonical_.clear(); canonicalBuilt_ = false; }
+
+    // The entry of a scalar type; null for other types.
+    const Entry* Find(const PaType& type) const;
+    std::uint16_t ParstType(const PaType& type) const;
+    const SsAbstractType* SsType(const PaType& type) const;
+    // The registered type of a parst; null for an unknown parst.
+    PaScalarType* TypeOfParst(std::uint16_t parst) const;
+    // The representative of the parsts the target treats as one representation.
+    std::uint16_t CanonicalParst(std::uint16_t parst);
+    // The memory's two pointer parsts; false for an unknown memory.
+    bool PointerParsts(std::uint16_t memory, std::uint16_t& first, std::uint16_t& second) const;
+    // The memory's flag; 0 for an unknown memory.
+    std::uint8_t PointerFlag(std::uint16_t memory) const;
+    // Calls `visit` for every registered integer, float and fixed-point type in registration order.
+    void VisitScalarTypes(const std::function<void(PaScalarType&)>& visit) const;
+
     // The registered name, else "Parst%d".
     std::string ParstName(std::uint16_t parst) const;
     const Entry* Integer(int basicCode) const;
@@ -70,4 +103,10 @@ private:
     std::map<std::uint16_t, std::string> names_;
     std::multimap<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>> structureClasses_;
     std::uint16_t voidParst_ = 0, unionParst_ = 0, structParst_ = 0, functionParst_ = 0, arrayParst_ = 0;
+    std::map<std::uint16_t, PaScalarType*> parstTypes_;  // null: a fixed-point name without class
+    std::vector<PaScalarType*> registered_;
+    bool singleFieldStructRule_ = false;
+    const PaTargetControl* control_ = nullptr;
+    std::map<std::uint16_t, std::uint16_t> canonical_;
+    bool canonicalBuilt_ = false;
 };

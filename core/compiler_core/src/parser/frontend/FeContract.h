@@ -549,6 +549,8 @@ struct Entity {
     std::vector<const Entity*> entityList;   // front-end symbols kept with the declaration
     std::uint32_t attributeWord = 0;
     std::uint32_t attributes[4] = {};        // 128-bit object attribute set
+    const struct SymbolEntry* entry = nullptr;  // the entity's symbol-table entry; null when none
+    std::uint8_t linkage = 0;                    // kLinkage* bits (mask kLinkageMask)
 };
 struct Variable : Entity {
     const TypeRecord* type = nullptr;
@@ -581,6 +583,11 @@ struct Routine : Entity {
     std::uint16_t virtualIndex = 0;
     std::uint32_t bodyRegion = 0;    // 0: no body
     bool defined = false;
+    bool vectorized = false;         // carries interrupt vector numbers (vectors)
+    bool addressTaken = false;
+    bool compilerGenerated = false;
+    bool isInline = false;
+    bool oldStyleDefinition = false; // defined with a K&R parameter list
     Routine* next = nullptr;
 };
 struct Label : Entity {
@@ -608,6 +615,8 @@ struct Constant : Entity {
     std::vector<const Constant*> elements;   // Aggregate
     std::uint64_t repeatCount = 0;           // Repetition
     const Constant* operand = nullptr;       // Kind11 cast chains
+    const struct SegmentOperand* segment = nullptr;  // Address constants of sub-kind 4
+    std::uint32_t alignment = 0;             // explicit object alignment; 0 when none
     Constant* next = nullptr;
 };
 
@@ -739,5 +748,121 @@ void WrapUp();
 std::uint32_t HighestRegion();
 void ReleaseRegion(std::uint32_t region);
 void ReleaseSourceFiles();
+
+
+// ---------------------------------------------------------------------------------------------
+// Symbol-table entries and entity operations (read by the adaptor's symbols)
+// ---------------------------------------------------------------------------------------------
+
+// Linkage bits of an entity (mask 0x30).
+inline constexpr std::uint8_t kLinkageMask = 0x30, kLinkageInternal = 0x10, kLinkageCppExternal = 0x20,
+                              kLinkageCExternal = 0x30;
+// Linkage bits of a routine type's supplement (flags2, mask 6); 4 is C++ linkage.
+inline constexpr std::uint8_t kRoutineLinkageMask = 0x06, kRoutineLinkageCpp = 0x04;
+
+// Kinds of symbol-table entries.
+enum class SymbolKind : std::uint8_t {
+    Other = 0, Constant, Type, Variable, StaticMember, Routine, MemberFunction, Label,
+    VariableThrough,   // a variable declared through another entry (`refersTo`)
+    RoutineThrough,    // a routine declared through another entry
+    Redirection,       // stands for the entry `refersTo`
+    Tag, Keyword, Macro,
+};
+
+// One entry of the front end's symbol table: a declared name and the IL record behind it.
+struct SymbolEntry {
+    SymbolKind kind = SymbolKind::Other;
+    const char* name = nullptr;
+    const Entity* record = nullptr;       // the IL record of the entry; null when none
+    const TypeRecord* type = nullptr;     // Type and Tag entries
+    const SymbolEntry* refersTo = nullptr;
+    std::uint8_t linkage = 0;             // kLinkage* bits
+    bool definition = false;              // the declaration of this entry defines it
+    bool keep = false;                    // must be kept although unreferenced
+    const Entity* enclosingScope = nullptr;  // the namespace record; null at file scope
+};
+
+// The operand of a segment-operator constant (`__segment_begin`, `__segment_end`,
+// `__segment_size`): the segment's name and the operator (0, 1, 2 in that order).
+struct SegmentOperand {
+    const char* name = nullptr;
+    std::uint8_t op = 0;
+};
+inline constexpr std::uint8_t kSegmentOperatorSubKind = 4;
+
+// The name of an entity for messages and listings: its name, "<unnamed>" when the name was
+// generated or is missing.
+std::string EntityDisplayName(const Entity& entity);
+// A constant as the front end prints it in texts (integers in decimal, strings quoted with C
+// escapes, addresses as "&name" with an offset).
+std::string ConstantText(const Constant& constant);
+// Copies a text into memory that lives until the end of the process.
+const char* KeepText(std::string_view text);
+// The routine the parser recorded as the program's `main`; null until recorded.
+void RecordMainRoutine(const Routine* routine);
+const Routine* MainRoutine();
+// The pragma attached to `entity` that follows `current` (the first one when `current` is
+// null); null at the end. `parentClass` selects the pragmas of a class template instance and
+// is null in C.
+const PragmaRecord* FindAssociatedPragma(const Entity& entity, const PragmaRecord* current,
+                                         const TypeRecord* parentClass = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Type operations (FeTypes.cpp): what the adaptor's type model asks of the front end's types
+// ---------------------------------------------------------------------------------------------
+
+// Flag bits of the type and member records.
+inline constexpr std::uint8_t kIntegerEnum = 0x02, kIntegerWchar = 0x04, kIntegerBool = 0x08;
+inline constexpr std::uint8_t kRoutineVarArgs = 0x01, kRoutinePrototyped = 0x02;
+inline constexpr std::uint8_t kClassGeneratedTag = 0x02;
+// Set by the parser on the classes the fixed-point header declares (with fixed-point classes on).
+inline constexpr std::uint8_t kClassFixedPoint = 0x04;
+inline constexpr std::uint8_t kFieldBitField = 0x01, kFieldMember = 0x08, kFieldGenerated = 0x10,
+                              kFieldBaseClass = 0x20;
+inline constexpr std::uint64_t kQualLowBits = 0x1f;
+inline constexpr std::uint8_t kNoMemory = 255;
+
+// Where the type operations report a failed internal check (its text). The adaptor routes it
+// to its console; without one the text goes to standard error.
+using TypeCheckHandler = void (*)(const char* text);
+void SetTypeCheckHandler(TypeCheckHandler handler);
+
+// The front end's error type.
+const TypeRecord* ErrorType();
+// The type behind every type reference. A broken chain is the internal check
+// "f_skip_typerefs: NULL referenced type" and gives the error type.
+const TypeRecord* SkipTypeRefs(const TypeRecord* type);
+// Skips the references that carry no qualifiers (typedef names).
+const TypeRecord* SkipTypedefRefs(const TypeRecord* type);
+// The qualifier set gathered over the chain of type references and, unless told otherwise,
+// over the element types of arrays. Normalised: memory byte 255 without kQualMemory, no
+// attribute word without kQualTypeAttributes; 0 low bits and memory 255 when unqualified.
+std::uint64_t QualifiersOf(const TypeRecord* type, bool throughArrays = true);
+// Brings a qualifier set to the normal form above.
+std::uint64_t NormalizeQualifiers(std::uint64_t qualifiers);
+// `type` with `qualifiers` added (an array gets them on its elements); the memory of the set,
+// when it has one, replaces the type's. The same request gives the same record.
+const TypeRecord* MakeQualifiedType(const TypeRecord* type, std::uint64_t qualifiers);
+// The type without qualifiers: qualified references are skipped, typedef names without
+// qualifiers kept; an array is rebuilt on its unqualified element type.
+const TypeRecord* UnqualifiedType(const TypeRecord* type);
+const TypeRecord* ArrayType(const TypeRecord* element, std::uint64_t count);
+// Whether the front end considers two types the same type.
+bool IdenticalTypes(const TypeRecord* a, const TypeRecord* b);
+// Whether a type is an integer (including enumerations, bool and wchar_t).
+bool IsIntegralType(const TypeRecord* type);
+// Whether integer kind `kind` is signed (plain char by the configuration).
+bool IntegerKindIsSigned(IntegerKind kind);
+// The integral promotion of a type; other types are returned as they are.
+const TypeRecord* PromotedType(const TypeRecord* type);
+// The text of a type around a declarator: "int (*" and ")[3]" for a pointer to an array.
+struct TypeText {
+    std::string before;
+    std::string after;
+};
+TypeText TypeToText(const TypeRecord* type);
+// The tag of a class, union or enumeration (its generated tag when kClassGeneratedTag is set);
+// empty when it has none.
+std::string ClassName(const TypeRecord* type);
 
 }  // namespace fe

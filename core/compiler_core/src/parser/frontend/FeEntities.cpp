@@ -1,0 +1,102 @@
+// Entity operations the adaptor's symbols ask of the front end: display names, the printed
+// form of constants, text kept for the whole run, the recorded `main` and the walk over the
+// pragmas attached to an entity.
+
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+
+namespace fe {
+
+namespace {
+
+const Routine* mainRoutine = nullptr;
+
+void AppendEscaped(std::string& out, unsigned char c) {
+    switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\r': out += "\\r"; return;
+    case '\0': out += "\\0"; return;
+    case '\\': out += "\\\\"; return;
+    case '"': out += "\\\""; return;
+    default: break;
+    }
+    if (c < 0x20 || c >= 0x7f) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\%03o", c);
+        out += buffer;
+        return;
+    }
+    out += static_cast<char>(c);
+}
+
+}  // namespace
+
+std::string EntityDisplayName(const Entity& entity) {
+    if (entity.generatedName || entity.name == nullptr)
+        return "<unnamed>";
+    return entity.name;
+}
+
+std::string ConstantText(const Constant& constant) {
+    switch (constant.kind) {
+    case ConstantKind::Integer:
+        return constant.integerText;
+    case ConstantKind::String: {
+        std::string text = "\"";
+        // The stored length counts the terminating character of the literal.
+        std::uint64_t length = constant.stringLength;
+        if (length > 0 && constant.stringChars != nullptr && constant.stringChars[length - 1] == '\0')
+            --length;
+        for (std::uint64_t i = 0; constant.stringChars != nullptr && i < length; ++i)
+            AppendEscaped(text, static_cast<unsigned char>(constant.stringChars[i]));
+        return text + "\"";
+    }
+    case ConstantKind::Address: {
+        if (constant.subKind == kSegmentOperatorSubKind && constant.segment != nullptr) {
+            static const char* const kOperators[] = {"__segment_begin", "__segment_end", "__segment_size"};
+            const char* op = constant.segment->op < 3 ? kOperators[constant.segment->op] : "__segment_operator";
+            return std::string(op) + "(\"" + (constant.segment->name ? constant.segment->name : "") + "\")";
+        }
+        std::string text = "&";
+        text += constant.addressEntity != nullptr ? EntityDisplayName(*constant.addressEntity) : "<unknown>";
+        if (constant.addressOffset > 0)
+            text += "+" + std::to_string(constant.addressOffset);
+        else if (constant.addressOffset < 0)
+            text += std::to_string(constant.addressOffset);
+        return text;
+    }
+    case ConstantKind::Aggregate:
+    case ConstantKind::Repetition:
+        return "{...}";
+    default:
+        return "<constant>";
+    }
+}
+
+const char* KeepText(std::string_view text) {
+    // A deque never moves its elements, so the pointers handed out stay valid.
+    static std::deque<std::string> store;
+    return store.emplace_back(text).c_str();
+}
+
+void RecordMainRoutine(const Routine* routine) { mainRoutine = routine; }
+const Routine* MainRoutine() { return mainRoutine; }
+
+const PragmaRecord* FindAssociatedPragma(const Entity& entity, const PragmaRecord* current,
+                                         const TypeRecord* /*parentClass*/) {
+    auto it = entity.pragmas.begin();
+    if (current != nullptr) {
+        while (it != entity.pragmas.end() && *it != current)
+            ++it;
+        if (it == entity.pragmas.end())
+            return nullptr;
+        ++it;
+    }
+    return it == entity.pragmas.end() ? nullptr : *it;
+}
+
+}  // namespace fe
