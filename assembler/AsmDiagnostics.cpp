@@ -94,7 +94,7 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
         file = curFile;
         line = curLineNo;
         src = curLine;
-        col = prevTok.col > 0 ? prevTok.col + static_cast<int>(prevTok.text.size()) : 1;
+        col = prevTokCol > 0 ? prevTokCol + prevTokLength : 1;
     } else {
         file = curFile;
         line = curLineNo;

@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "assembler/AsmPool.h"
@@ -155,9 +158,13 @@ public:
     void DefineName(const std::string& name, const std::string& value);
     bool UndefineName(const std::string& name);
     bool PpAssembling() const { return ppState_; }
+    void NoteTextMacro(const Name& n) {
+        if (!n.text.empty()) textMacroInitials_[static_cast<unsigned char>(n.text[0])] = true;
+    }
 
     // ---- Symbols (AsmSymbols.cpp) ----
-    Name* FindName(const std::string& text) const;
+    Name* FindName(std::string_view text) const;
+    Name* NameSlot(const std::string& key);  // the names entry of a spelling, made when new
     Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr);
     Entry* Register(const std::string& name, int kind);
     Label* UserSymbol(const std::string& text, bool create, bool reference);
@@ -177,9 +184,9 @@ public:
     void PushCheck(Expr* e, int32_t lo, int32_t hi, const std::string& msg);
     Label* LocationLabel();
 
-    // ---- Operand parser (Sam8Operands.cpp) ----
+    // ---- Operand parser (Sam8Operands.cpp, AsmExprLexer.cpp) ----
     bool ParseOperands(Stmt* s);
-    bool ParseExpr(Expr* e, int level = 0);
+    bool ParseExpr(Expr* e);  // the generated grammar (AsmExprGrammar.y) through AsmExprLexer
     int OperatorOf(const Token& t, int* cls) const;
 
     // ---- Target (Sam8Target.cpp, Sam8Encoder.cpp) ----
@@ -213,6 +220,7 @@ public:
     static uint16_t UpdateChecksum(uint16_t reg, uint8_t byte);
     bool ModuleEmpty() const;
     void ModuleStart();
+    void RecycleModuleRecords();
     void DeclareLocalSymbols();
 
     // ---- Directives (AsmDirectives.cpp, AsmSymbolDirectives.cpp) ----
@@ -331,15 +339,17 @@ public:
     Stmt* curStmt = nullptr;
     LineSource* curSource = nullptr;
     Token tok;
-    Token prevTok;
+    int prevTokCol = 0, prevTokLength = 0;  // where the token before the current one was
     bool inComment = false;
     int lookupMode = 1;
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
     // Symbols.
-    std::map<std::string, std::unique_ptr<Name>> names;
+    std::vector<std::unique_ptr<Name>> names;  // every spelling ever named, in creation order
+    const std::vector<Name*>& SortedNames();   // the same in spelling order, as listings need them
     std::deque<Label> labelPool;
     std::vector<Label*> moduleLabels;  // user symbols of the current module, in order
+    std::vector<Label*> lastingLabels;  // user symbols that outlive their module (DEFINE, the target's)
     std::vector<std::pair<std::string, std::string>> rtmodel;
     std::vector<std::string> registerPrefixes;
     int locationLabels = 0;
@@ -397,8 +407,28 @@ public:
 
 private:
     friend class AsmAcfi;
+    // Names are short words: FNV-1a hashes them in fewer steps than the library's string hash.
+    struct NameHash {
+        size_t operator()(std::string_view s) const {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<std::string_view, Name*, NameHash> nameIndex_;  // hashed lookup into names
     std::vector<IncludeLevel> includes_;
     size_t linePos_ = 0;
+    std::string nextLine_;  // the line being read from a file
+    std::vector<Name*> sortedNames_;
+    std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
+    std::deque<std::vector<Elem>> solveBuffers_;  // Solve's work lists, by depth
+    size_t solveDepth_ = 0;
+    struct LookupMemo {
+        std::string text;
+        size_t nameCount = 0;
+        Name* exact = nullptr;
+        Name* upper = nullptr;
+    } lookupMemo_;
     bool ppState_ = true;
     int nextIncludeNumber_ = 1;
     std::string lastDiagKey_;

@@ -137,7 +137,15 @@ void AsmEngine::Solve(Expr* e) {
         }
         return v;
     };
-    std::vector<Elem> out;
+    // Solving is recursive through the values of symbols: each depth has a buffer of its own,
+    // kept for the next expression (the deque keeps the outer buffers in place).
+    struct Depth {
+        size_t& depth;
+        ~Depth() { --depth; }
+    } depth{solveDepth_};
+    if (solveDepth_ == solveBuffers_.size()) solveBuffers_.emplace_back();
+    std::vector<Elem>& out = solveBuffers_[solveDepth_++];
+    out.clear();
     bool stopped = false;
     for (const Elem& el : e->elems) {
         if (stopped) {
@@ -202,7 +210,7 @@ void AsmEngine::Solve(Expr* e) {
         out.back() = c;
     }
     e->reported = true;
-    e->folded = out;
+    e->folded.assign(out.begin(), out.end());  // keeps the buffer of an earlier solve
     Val single = out.size() == 1 ? valueOf(out[0]) : Val{};
     if (single.ok) {
         e->type = single.type;

@@ -299,7 +299,8 @@ void AsmEngine::ListCrossReference() {
     };
     ListWrite("\n\n");
     std::vector<Label*> labels;
-    for (auto& [key, name] : names) {
+    for (Name* name : SortedNames()) {
+        const std::string& key = name->text;
         if (name->textMacro && xrefD && name->textMacro->params != -2) {
             std::string line = Pad(key, 20);
             if (key.size() >= 32) line = key.substr(0, 100) + "\n" + std::string(20, ' ');

@@ -492,15 +492,11 @@ int DirMacro(A& a, Label* label) {
         auto& v = a.moduleLabels;
         v.erase(std::remove(v.begin(), v.end(), label), v.end());
     }
-    auto& slot = a.names[key];
-    if (!slot) {
-        slot = std::make_unique<Name>();
-        slot->text = key;
-    }
+    Name* slot = a.NameSlot(key);
     auto e = std::make_unique<Entry>();
     e->kind = K_MACRO;
     e->macro = mac;
-    e->name = slot.get();
+    e->name = slot;
     slot->entries.push_back(std::move(e));
     return 1;
 }
@@ -580,13 +576,7 @@ void AsmEngine::CallMacro(Macro* m) {
     // _args: the number of actuals, local to this expansion.
     Name* n = nullptr;
     {
-        std::string key = SymbolKey("_args");
-        auto& slot = names[key];
-        if (!slot) {
-            slot = std::make_unique<Name>();
-            slot->text = key;
-        }
-        n = slot.get();
+        n = NameSlot(SymbolKey("_args"));
     }
     for (auto it = n->entries.begin(); it != n->entries.end(); ++it)
         if ((*it)->kind == K_SYMBOL) {
@@ -680,13 +670,7 @@ int DirLocal(A& a, Label*) {
             a.SkipLine();
             return 1;
         }
-        std::string key = a.SymbolKey(a.tok.text);
-        auto& slot = a.names[key];
-        if (!slot) {
-            slot = std::make_unique<Name>();
-            slot->text = key;
-        }
-        Name* n = slot.get();
+        Name* n = a.NameSlot(a.SymbolKey(a.tok.text));
         for (auto it = n->entries.begin(); it != n->entries.end(); ++it)
             if ((*it)->kind == K_SYMBOL) {
                 m->shadowed.push_back({n, std::move(*it)});

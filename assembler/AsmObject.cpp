@@ -276,6 +276,7 @@ void AsmEngine::FrameList(const std::vector<Stmt::Frame>& frames) {
 void AsmEngine::GenStatement(Stmt* s) {
     out_ = &s->rec;
     s->rec.clear();
+    s->rec.reserve(64);  // the records of most statements fit; growing byte by byte costs more
     uint32_t start = codeCounter_;
     bool producesOutput = s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_SYNTAX || s->kind == S_FILL;
     if (s->error && producesOutput && !testBang) {
@@ -560,8 +561,9 @@ void AsmEngine::WriteModule() {
             m.insert(m.end(), f.name.begin(), f.name.end());
             for (int d : f.date) m.push_back(static_cast<uint8_t>(d));
         }
-        for (auto& [key, name] : names)
+        for (const Name* name : SortedNames())
             if (name->textMacro && name->textMacro->params == -1) {
+                const std::string& key = name->text;
                 m.push_back(78);
                 Short(m, key);
                 Put16(m, static_cast<uint32_t>(name->textMacro->body.size()));
@@ -595,6 +597,12 @@ void AsmEngine::WriteModule() {
             curStmt = s;
             GenStatement(s);
         }
+    size_t recordBytes = m.size() + 64;
+    for (const Segment& seg : segments) {
+        recordBytes += 32 + seg.name.size();
+        for (const Stmt* s : seg.stmts) recordBytes += s->rec.size() + s->after.size();
+    }
+    m.reserve(recordBytes);
     for (size_t i = 0; i < segments.size(); ++i) {
         Segment& seg = segments[i];
         if (i == 1) {

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include "assembler/AsmAcfi.h"
 #include "assembler/AsmEngine.h"
@@ -9,14 +10,36 @@
 
 namespace quilla {
 
-uint16_t AsmEngine::UpdateChecksum(uint16_t reg, uint8_t byte) {
-    for (int bit = 0; bit < 8; ++bit) {
-        int data = (byte >> bit) & 1;
-        int out = (reg >> 15) & 1;
-        reg = static_cast<uint16_t>(reg << 1);
-        if (out ^ data) reg ^= 0x8005;
+namespace {
+
+// The module checksum is a CRC with the polynomial 0x8005, shifted out from the top of the
+// register while the data bits go in from the low bit of each byte up: a byte at a time, that is
+// the table-driven CRC of the byte with its bits reversed.
+struct ChecksumTables {
+    uint16_t crc[256];
+    uint8_t reversed[256];
+};
+
+constexpr ChecksumTables MakeChecksumTables() {
+    ChecksumTables t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned reg = i << 8;
+        for (int bit = 0; bit < 8; ++bit) reg = (reg << 1) ^ ((reg & 0x8000) ? 0x8005u : 0u);
+        t.crc[i] = static_cast<uint16_t>(reg);
+        unsigned r = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (i & (1u << bit)) r |= 0x80u >> bit;
+        t.reversed[i] = static_cast<uint8_t>(r);
     }
-    return reg;
+    return t;
+}
+
+constexpr ChecksumTables kChecksum = MakeChecksumTables();
+
+}  // namespace
+
+uint16_t AsmEngine::UpdateChecksum(uint16_t reg, uint8_t byte) {
+    return static_cast<uint16_t>((reg << 8) ^ kChecksum.crc[(reg >> 8) ^ kChecksum.reversed[byte]]);
 }
 
 void AsmEngine::ModuleStart() {
@@ -49,6 +72,52 @@ void AsmEngine::ModuleStart() {
         if (l->entry) DeleteUserSymbol(l);
     moduleLabels.clear();
     curStmt = nullptr;
+    RecycleModuleRecords();
+}
+
+// The previous module is written and listed: its statements and expressions are taken back for
+// reuse, except what the symbols that outlive it (DEFINE'd ones, the target's own) still reach,
+// directly or through the symbols their values name.
+void AsmEngine::RecycleModuleRecords() {
+    stmtPool.ClearPins();
+    exprPool.ClearPins();
+    // A lasting symbol that lost its name since (a macro or SET took it over) is no root.
+    std::erase_if(lastingLabels, [](const Label* l) { return !l->entry; });
+    std::vector<Label*> work = lastingLabels;
+    std::unordered_set<const Label*> seen;
+    auto pinExpr = [&](const Expr* x) {
+        if (!x || !exprPool.Pin(x)) return;
+        for (const Elem& el : x->elems) work.push_back(el.label);
+        for (const Elem& el : x->folded) work.push_back(el.label);
+        work.push_back(x->owner);
+        work.push_back(x->sfr);
+    };
+    auto pinStmt = [&](const Stmt* s) {
+        if (!s || !stmtPool.Pin(s)) return;
+        work.push_back(s->label);
+        work.push_back(s->declared);
+        for (Label* l : s->locLabels) work.push_back(l);
+        for (const auto& [from, to] : s->calls) {
+            work.push_back(from);
+            work.push_back(to);
+        }
+        for (const Operand& op : s->ops) {
+            pinExpr(op.e1);
+            pinExpr(op.e2);
+        }
+        for (const DataItem& d : s->data) pinExpr(d.value);
+        pinExpr(s->addr);
+    };
+    while (!work.empty()) {
+        Label* l = work.back();
+        work.pop_back();
+        if (!l || !seen.insert(l).second) continue;
+        pinExpr(l->value);
+        pinStmt(l->def);
+        pinStmt(l->funcStmt);
+    }
+    stmtPool.Recycle();
+    exprPool.Recycle();
 }
 
 void AsmEngine::Assemble() {

@@ -52,12 +52,9 @@ void AsmEngine::RegisterPreprocessor() {
         e->value = c.flags;
     }
     auto predefined = [&](const char* name, std::function<std::string()> f) {
-        auto& slot = names[name];
-        if (!slot) {
-            slot = std::make_unique<Name>();
-            slot->text = name;
-        }
+        Name* slot = NameSlot(name);
         slot->textMacro = std::make_unique<TextMacro>();
+        NoteTextMacro(*slot);
         slot->textMacro->params = -2;
         slot->textMacro->produce = std::move(f);
     };
@@ -90,12 +87,9 @@ void AsmEngine::RegisterPreprocessor() {
 }
 
 void AsmEngine::DefineName(const std::string& name, const std::string& value) {
-    auto& slot = names[name];
-    if (!slot) {
-        slot = std::make_unique<Name>();
-        slot->text = name;
-    }
+    Name* slot = NameSlot(name);
     slot->textMacro = std::make_unique<TextMacro>();
+    NoteTextMacro(*slot);
     slot->textMacro->body = value;
     slot->textMacro->refs.push_back({curIncludeNumber, curLineNo});
 }
@@ -315,12 +309,9 @@ void AsmEngine::PreprocessorLine() {
         }
         tm->body = body;
         tm->refs.push_back({curIncludeNumber, curLineNo});
-        auto& slot = names[arg];
-        if (!slot) {
-            slot = std::make_unique<Name>();
-            slot->text = arg;
-        }
+        Name* slot = NameSlot(arg);
         slot->textMacro = std::move(tm);
+        NoteTextMacro(*slot);
         SkipLine();
         return;
     }

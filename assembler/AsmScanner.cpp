@@ -46,7 +46,9 @@ void AsmEngine::SkipLine() {
 void AsmEngine::Next() {
     for (;;) {
         ScanRaw();
-        if (tok.code != T_NAME || !ppState_) return;
+        if (tok.code != T_NAME || !ppState_ || tok.text.empty()) return;
+        // Most words are no #define name: their first character tells without a lookup.
+        if (!textMacroInitials_[static_cast<unsigned char>(tok.text[0])]) return;
         Name* n = FindName(tok.text);
         if (!n || !n->textMacro) return;
         size_t start = static_cast<size_t>(tok.col - 1);
@@ -168,8 +170,16 @@ bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
 }
 
 void AsmEngine::ScanRaw() {
-    prevTok = tok;
-    tok = Token{};
+    // Of the previous token only its place is kept (diagnostics point behind it); the current
+    // one starts empty but keeps its text buffer.
+    prevTokCol = tok.col;
+    prevTokLength = static_cast<int>(tok.text.size());
+    tok.code = T_NONE;
+    tok.value = 0;
+    tok.text.clear();
+    tok.singleQuoted = false;
+    tok.labelColon = false;
+    tok.col = 0;
     const std::string& L = curLine;
     auto at = [&](size_t i) -> char { return i < L.size() ? L[i] : '\n'; };
     if (inComment) {
@@ -249,7 +259,7 @@ void AsmEngine::ScanRaw() {
         if (bad && recordingDepth == 0) UserError(6);
         tok.code = T_NUMBER;
         tok.value = static_cast<int32_t>(v);
-        tok.text = L.substr(start, linePos_ - start);
+        tok.text.assign(L, start, linePos_ - start);
         return;
     }
     if (NameStart(c)) {
@@ -274,11 +284,9 @@ void AsmEngine::ScanRaw() {
                 return;
             }
         }
-        std::string name;
-        while (NameChar(at(linePos_)) || at(linePos_) == '\x01') {
-            if (name.size() < 255) name += L[linePos_];
-            ++linePos_;
-        }
+        while (NameChar(at(linePos_)) || at(linePos_) == '\x01') ++linePos_;
+        // Names are cut to 255 characters.
+        const size_t nameLength = std::min<size_t>(linePos_ - start, 255);
         if (at(linePos_) == ':') {
             char n = at(linePos_ + 1);
             if (n == ' ' || n == '\t' || n == '\f' || n == '\n') {
@@ -287,7 +295,7 @@ void AsmEngine::ScanRaw() {
             }
         }
         tok.code = T_NAME;
-        tok.text = name;
+        tok.text.assign(L, start, nameLength);
         return;
     }
     if (c == '`') {
@@ -393,7 +401,7 @@ void AsmEngine::ScanRaw() {
     };
     auto one = [&](int code) {
         tok.code = code;
-        tok.text = std::string(1, c);
+        tok.text.assign(1, c);
     };
     switch (c) {
     case '#': n == '#' ? two(T_HASHHASH, "##") : one(T_HASH); return;

@@ -231,7 +231,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         int ch = EOF;
         bool any = false;
         for (;;) {
-            ch = std::fgetc(f);
+            ch = getc_unlocked(f);  // the engine reads its files from one thread
             if (ch == EOF) break;
             any = true;
             if (ch == '\r') continue;
@@ -320,9 +320,9 @@ bool AsmEngine::NextSourceLine() {
     }
     curSource = nullptr;
     curOrigin = O_SOURCE;
-    std::string line;
-    if (!ReadPhysicalLine(line)) return false;
-    curLine = line;
+    // The two line buffers take turns, so that neither is allocated again for each line.
+    if (!ReadPhysicalLine(nextLine_)) return false;
+    std::swap(curLine, nextLine_);
     linePos_ = 0;
     activeTextMacros_.clear();
     expansionsOnLine_ = 0;

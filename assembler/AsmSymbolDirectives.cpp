@@ -227,6 +227,7 @@ int DirDefine(AsmEngine& a, Label* l) {
     Label* cur = a.UserSymbol(l->name->text, false, false);
     auto& v = a.moduleLabels;
     v.erase(std::remove(v.begin(), v.end(), cur), v.end());
+    if (cur) a.lastingLabels.push_back(cur);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <span>
 
 #include "assembler/AsmEngine.h"
 
@@ -18,25 +19,52 @@ std::string Upper(const std::string& s) {
 
 constexpr int kOthers = -1;
 
-std::vector<int> ModeKinds(int mode) {
+std::span<const int> ModeKinds(int mode) {
+    static constexpr int k1[] = {72, 71, 81, 75, 73, 74};
+    static constexpr int k3[] = {81, 75, 73, 74};
+    static constexpr int k4[] = {80, 73, 75, 74, kOthers};
+    static constexpr int k5[] = {79, 82, 72, 71, 81, 75, 73, 74};
+    static constexpr int k6[] = {82, 72, 71, 81, 75, 73, 74};
+    static constexpr int k10[] = {75};
+    static constexpr int k11[] = {80, 75, 73, 74, kOthers};
+    static constexpr int k13[] = {76};
     switch (mode) {
-    case 1: return {72, 71, 81, 75, 73, 74};
-    case 3: return {81, 75, 73, 74};
-    case 4: return {80, 73, 75, 74, kOthers};
-    case 5: return {79, 82, 72, 71, 81, 75, 73, 74};
-    case 6: return {82, 72, 71, 81, 75, 73, 74};
-    case 10: return {75};
-    case 11: return {80, 75, 73, 74, kOthers};
-    case 13: return {76};
+    case 1: return k1;
+    case 3: return k3;
+    case 4: return k4;
+    case 5: return k5;
+    case 6: return k6;
+    case 10: return k10;
+    case 11: return k11;
+    case 13: return k13;
     default: return {};
     }
 }
 
 }  // namespace
 
-Name* AsmEngine::FindName(const std::string& text) const {
-    auto it = names.find(text);
-    return it == names.end() ? nullptr : it->second.get();
+Name* AsmEngine::FindName(std::string_view text) const {
+    auto it = nameIndex_.find(text);
+    return it == nameIndex_.end() ? nullptr : it->second;
+}
+
+Name* AsmEngine::NameSlot(const std::string& key) {
+    if (Name* n = FindName(key)) return n;
+    auto& slot = names.emplace_back(std::make_unique<Name>());
+    slot->text = key;
+    nameIndex_.emplace(slot->text, slot.get());
+    return slot.get();
+}
+
+// Names are never removed: the ones added since the last call are sorted and merged in.
+const std::vector<Name*>& AsmEngine::SortedNames() {
+    const size_t sorted = sortedNames_.size();
+    for (size_t i = sorted; i < names.size(); ++i) sortedNames_.push_back(names[i].get());
+    auto bySpelling = [](const Name* a, const Name* b) { return a->text < b->text; };
+    std::sort(sortedNames_.begin() + static_cast<std::ptrdiff_t>(sorted), sortedNames_.end(), bySpelling);
+    std::inplace_merge(sortedNames_.begin(), sortedNames_.begin() + static_cast<std::ptrdiff_t>(sorted),
+                       sortedNames_.end(), bySpelling);
+    return sortedNames_;
 }
 
 std::string AsmEngine::SymbolKey(const std::string& text) const {
@@ -44,9 +72,18 @@ std::string AsmEngine::SymbolKey(const std::string& text) const {
 }
 
 Entry* AsmEngine::Lookup(const std::string& text, int mode, bool* exists) {
-    Name* ex = FindName(text);
-    std::string up = Upper(text);
-    Name* upn = up != text ? FindName(up) : nullptr;
+    // A word is looked up several times while its statement is read (register? condition?
+    // operator? symbol?). The names of a spelling and of its capitals only change when a name
+    // is added (names are never removed), so they are kept from the last lookup of the word.
+    if (text != lookupMemo_.text || names.size() != lookupMemo_.nameCount) {
+        lookupMemo_.text = text;
+        lookupMemo_.nameCount = names.size();
+        lookupMemo_.exact = FindName(text);
+        std::string up = Upper(text);
+        lookupMemo_.upper = up != text ? FindName(up) : nullptr;
+    }
+    Name* ex = lookupMemo_.exact;
+    Name* upn = lookupMemo_.upper;
     if (exists) *exists = ex || upn;
     // With case sensitivity on, user symbols and macros only match as written.
     auto userKind = [](int k) { return k == K_SYMBOL || k == K_MACRO; };
@@ -68,11 +105,7 @@ Entry* AsmEngine::Lookup(const std::string& text, int mode, bool* exists) {
 
 Entry* AsmEngine::Register(const std::string& name, int kind) {
     std::string key = Upper(name);
-    auto& slot = names[key];
-    if (!slot) {
-        slot = std::make_unique<Name>();
-        slot->text = key;
-    }
+    Name* slot = NameSlot(key);
     for (auto& e : slot->entries)
         if (e->kind == kind) {
             char buf[200];
@@ -81,7 +114,7 @@ Entry* AsmEngine::Register(const std::string& name, int kind) {
         }
     auto e = std::make_unique<Entry>();
     e->kind = kind;
-    e->name = slot.get();
+    e->name = slot;
     Entry* raw = e.get();
     slot->entries.push_back(std::move(e));
     return raw;
@@ -108,15 +141,11 @@ Label* AsmEngine::UserSymbol(const std::string& text, bool create, bool referenc
                 return e->label;
             }
     if (!create) return nullptr;
-    auto& slot = names[key];
-    if (!slot) {
-        slot = std::make_unique<Name>();
-        slot->text = key;
-    }
+    Name* slot = n ? n : NameSlot(key);
     auto e = std::make_unique<Entry>();
     e->kind = K_SYMBOL;
-    e->name = slot.get();
-    Label* l = NewLabel(slot.get());
+    e->name = slot;
+    Label* l = NewLabel(slot);
     l->entry = e.get();
     e->label = l;
     if (reference) {

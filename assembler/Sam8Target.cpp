@@ -86,6 +86,7 @@ void AsmEngine::TargetSetup() {
     Label* tid = UserSymbol("TID", true, false);
     tid->attrs = 0x2080 | A_FIXED;
     tid->value = Constant(TargetId());
+    lastingLabels.insert(lastingLabels.end(), moduleLabels.begin(), moduleLabels.end());
     moduleLabels.clear();
     DefineName("__QUILLA__", "1");
     for (const TargetWord& w : ConditionWords()) Register(w.name, w.kind)->value = w.value;

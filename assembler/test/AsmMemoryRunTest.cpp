@@ -11,6 +11,12 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
+    return n;
+}
+
 const char kBlink[] =
     "        NAME    blink\n        PUBLIC  main\n        RSEG    CODE\nmain:   LD      R0,#0\n"
     "loop:   XOR     R0,#1\n        JR      loop\n        END     main\n";
@@ -41,6 +47,24 @@ TEST(AsmMemoryRun, FatalEndDropsTheCfiState) {
     MemoryRun second = AssembleInMemory({{"b.msa", kBlink}}, {"b.msa", "-S"});
     EXPECT_EQ(second.code, 0) << second.console;
     EXPECT_FALSE(Has(second.console, "Names block n not closed")) << second.console;
+}
+
+// The records of a module are reused for the next one once it is written and listed; symbols
+// made by DEFINE live on with their values, which name symbols of the module they came from.
+TEST(AsmMemoryRun, DefinedSymbolsOutliveTheRecordsOfTheirModule) {
+    std::string filler;
+    for (int i = 0; i < 400; ++i) filler += "        NOP\n";  // more than a block of records
+    std::string src = "        MODULE  one\n        RSEG    CODE\nstart:  NOP\nbase    DEFINE  start+2\nY       EQU     5\n"
+                      "width   DEFINE  Y*3+base-start\n" + filler + "        ENDMOD\n";
+    for (int m = 0; m < 3; ++m)
+        src += "        MODULE  m" + std::to_string(m) + "\n        RSEG    CODE\n" + filler +
+               "k       SET     width\nk       SET     k+1\n        DB      width,k\n        ENDMOD\n";
+    src += "        MODULE  last\n        RSEG    CODE\n        DB      width+1\n        END\n";
+    MemoryRun r = AssembleInMemory({{"d.msa", src}}, {"d.msa", "-S", "-l", "d.lst"});
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string& list = r.written["d.lst"];
+    EXPECT_EQ(Count(list, "0190 1112             DB      width,k"), 3u) << list;
+    EXPECT_TRUE(Has(list, "0000 12               DB      width+1")) << list;
 }
 
 }  // namespace

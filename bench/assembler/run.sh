@@ -14,7 +14,7 @@ if [ -z "$BUILD_DIR" ] || ! [[ "$LINES" =~ ^[0-9]+$ ]]; then
     sed -n '4,4p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
-QUILLA="$BUILD_DIR/dist/sam8/bin/quilla"
+QUILLA="$(realpath -m "$BUILD_DIR")/dist/sam8/bin/quilla"
 [ -x "$QUILLA" ] || { echo "bench/assembler: no quilla in $BUILD_DIR/dist; build first" >&2; exit 2; }
 
 if ! command -v avr-as >/dev/null; then
@@ -48,8 +48,12 @@ median() {
 }
 
 cd "$work"
-read -r q_time q_rss < <(median "$QUILLA" bench.msa -S -o bench.r18)
-read -r a_time a_rss < <(median avr-as -mmcu=atmega128 -o bench.o bench.s)
+# The medians are read from files: a failed run inside a process substitution would not stop
+# the script, and a ratio of an empty time would look like success.
+median "$QUILLA" bench.msa -S -o bench.r18 >"$work/q"
+median avr-as -mmcu=atmega128 -o bench.o bench.s >"$work/a"
+read -r q_time q_rss <"$work/q"
+read -r a_time a_rss <"$work/a"
 
 echo "source lines:     $(wc -l <bench.msa) (quilla), $(wc -l <bench.s) (avr-as)"
 echo "quilla:           ${q_time} s, peak memory $((q_rss / 1024)) MB"
