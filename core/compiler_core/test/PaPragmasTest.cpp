@@ -208,6 +208,25 @@ TEST_F(PaPragma, DeclarationPragmasAreParsedForTheirDeclaration) {
     EXPECT_EQ(pending.vectors, (std::vector<std::uint64_t>{6, 16}));
 }
 
+// Kind names come from the kind table and the object pragmas' registrations, whatever spelling
+// the pragma was written with.
+TEST_F(PaPragma, KindNamesByNumber) {
+    ASSERT_TRUE(PaRegisterObjectPragma("kind_name_probe", true));
+    const fe::PragmaRegistration* probe = fe::FindPragma("kind_name_probe");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_GE(probe->number, 57);
+    const struct {
+        int kind;
+        const char* name;
+    } cases[] = {
+        {0, "none"},           {1, "__printf_args"}, {3, "ARGSUSED"},  {19, "language"},
+        {30, "optimize"},      {42, "rtmodel"},      {46, "include_alias"}, {47, "target0"},
+        {56, "target9"},       {probe->number, "kind_name_probe"},   {255, "none"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PaPragmaKindName(static_cast<std::uint8_t>(c.kind)), c.name) << c.kind;
+}
+
 TEST(PaDependHandlerTest, MakefileStyleNamesTheTargetAndNothingIsWrittenBeforeFinish) {
     PaDependFileArg::Settings settings;
     settings.makefileStyle = true;

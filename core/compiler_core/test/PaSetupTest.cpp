@@ -8,10 +8,12 @@
 #include <string>
 
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPredefinedMacros.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSubSystem.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
@@ -352,6 +354,31 @@ TEST_F(PaSetup, KeywordsAreRegisteredWithTheirNumbersAndMessages) {
     EXPECT_EQ(fe::FindKeyword("__trap"), nullptr);
     EXPECT_EQ(fe::FindKeyword("__near")->disabledMessage, 1085u);
     EXPECT_EQ(fe::FindKeyword("__intrinsic")->disabledMessage, 1089u);
+
+    // The driver's names by registry index keep the data and the function meaning apart, and
+    // the symbols' numbered attributes read the same names.
+    struct Name {
+        int tokenClass, index;
+        bool function;
+        const char* name;
+    };
+    const Name names[] = {
+        {107, 0, false, "__no_init"}, {107, 0, true, "__intrinsic"}, {107, 1, false, "__root"},
+        {107, 1, true, "__root"},     {107, 20, true, "__fast"},     {107, 20, false, ""},
+        {106, 38, false, "__near"},   {106, 1, true, "__tiny_func"}, {106, 1, false, ""},
+        {105, 17, false, "__restricted"}, {105, 0, true, "__interrupt"}, {105, 2, true, ""},
+        {105, -1, false, ""},         {104, 0, false, ""},
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(PaEDG::KeywordName(n.tokenClass, n.index, n.function), n.name)
+            << n.tokenClass << " " << n.index << " " << n.function;
+    EXPECT_STREQ(PaEDG::ObjectAttributeName(18, true), "__fast");
+    EXPECT_STREQ(PaFunctionAttributeName(18), "__fast");
+    EXPECT_EQ(PaVariableAttributeName(18), nullptr);
+    EXPECT_EQ(PaEDG::FunctionTypeAttributeName(0), nullptr);  // the SAM8 has only the function kinds
+    EXPECT_EQ(PaRegisteredAttributeBit(0, false), 0);
+    EXPECT_EQ(PaRegisteredAttributeBit(0, true), 0);
+    EXPECT_EQ(PaRegisteredAttributeBit(20, false), -1);
 }
 
 TEST(PaIncludeDirectories, CommandLineFirstThenTheEnvironmentWithoutEmptyPieces) {

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
+#include "core/compiler_core/src/target/TBeTargetControl.h"
+#include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/test/PaSymbolTestSupport.h"
 
 using namespace symtest;
@@ -638,6 +641,105 @@ TEST_F(PaSymbols, FunctionKindsDecideDeletionAndInlining) {
         EXPECT_EQ(f->IsOkToInline(0), c.inlinable) << c.kindBit;
     }
     PaTypeAttributeRegistry::Clear();
+}
+
+// A target that refuses what it is told to and records what it was asked.
+class RefusingTarget : public PaTargetControl {
+public:
+    bool ParstEquivalent(std::uint16_t, std::uint16_t) const override { return false; }
+    std::uint16_t DefaultDataMemory() const override { return 255; }
+    bool MayDeleteVariable(const PaVariableSymbol&) const override { return Answer(allowDelete); }
+    bool MayDeleteFunction(const PaFunctionSymbol&) const override { return Answer(allowDelete); }
+    bool MayInlineFunction(const PaFunctionSymbol&, int arg) const override {
+        inlineArgument = arg;
+        return Answer(allowInline);
+    }
+    bool IsIntrinsicFunction(const PaFunctionSymbol& f, PaIntrinsicFunctionNumber& number) const override {
+        number = 77;
+        return Answer(f.Name() == "__intrinsic_one");
+    }
+    bool Answer(bool value) const {
+        if (fail)
+            throw Failure();
+        return value;
+    }
+    bool allowDelete = true, allowInline = true, fail = false;
+    mutable int inlineArgument = 0;
+};
+
+// The symbols' own rules come first; where they leave the answer open the target decides, and a
+// failing target refuses.
+TEST_F(PaSymbols, TheTargetDecidesWhatTheSymbolsLeaveOpen) {
+    fe::Variable& variable = Variable("v", fe::StorageClass::Static);
+    fe::Routine& routine = Routine("g", fe::StorageClass::Static);
+    fe::Routine& intrinsic = Routine("__intrinsic_one", fe::StorageClass::Static);
+    PaVariableSymbolEDG* v = Table().ForVariable(&variable);
+    PaFunctionSymbolEDG* f = Table().ForRoutine(&routine);
+    PaFunctionSymbolEDG* i = Table().ForRoutine(&intrinsic);
+    PaIntrinsicFunctionNumber number = 0;
+
+    // Without a target: the general answers, and no intrinsics.
+    PaEDG::SetTargetControl(nullptr);
+    i->SetAttributeIntrinsic();
+    EXPECT_TRUE(v->IsOkToDelete());
+    EXPECT_TRUE(f->IsOkToDelete());
+    EXPECT_TRUE(f->IsOkToInline(3));
+    EXPECT_FALSE(i->HasAttributeIntrinsicTarget(number));
+
+    RefusingTarget target;
+    PaEDG::SetTargetControl(&target);
+    EXPECT_TRUE(i->HasAttributeIntrinsicTarget(number));
+    EXPECT_EQ(number, 77u);
+    number = 0;
+    EXPECT_FALSE(f->HasAttributeIntrinsicTarget(number));  // not declared __intrinsic
+    f->SetAttributeIntrinsic();
+    EXPECT_FALSE(f->HasAttributeIntrinsicTarget(number));  // not the target's
+    EXPECT_EQ(number, 0u);
+    f->ClearAttributeIntrinsic();
+
+    EXPECT_TRUE(f->IsOkToInline(5));
+    EXPECT_EQ(target.inlineArgument, 5);
+    target.allowDelete = false;
+    target.allowInline = false;
+    EXPECT_FALSE(v->IsOkToDelete());
+    EXPECT_FALSE(f->IsOkToDelete());
+    EXPECT_FALSE(f->IsOkToInline(0));
+
+    target.allowDelete = true;
+    target.allowInline = true;
+    target.fail = true;
+    EXPECT_FALSE(v->IsOkToDelete());
+    EXPECT_FALSE(f->IsOkToDelete());
+    EXPECT_FALSE(f->IsOkToInline(0));
+    EXPECT_FALSE(i->HasAttributeIntrinsicTarget(number));
+    PaEDG::SetTargetControl(nullptr);
+}
+
+// The SAM8 control names its intrinsics by the function's name and the core.
+TEST_F(PaSymbols, SamIntrinsicsFollowTheCore) {
+    TaMemoryDescription memories;
+    TBeTargetControl target(memories, 1);
+    PaEDG::SetTargetControl(&target);
+    TaGlobalState& state = TaGlobalState::Instance();
+    const struct {
+        const char* name;
+        std::uint32_t core;
+        bool intrinsic;
+        PaIntrinsicFunctionNumber number;
+    } cases[] = {
+        {"__enable_interrupt", 0, true, 2}, {"__wait_for_interrupt", 1, true, 6},
+        {"__wait_for_interrupt", 2, false, 0}, {"__dnormexp", 2, true, 12}, {"strlen", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        state.coreFamily = c.core;
+        PaFunctionSymbolEDG* f = Table().ForRoutine(&Routine(c.name, fe::StorageClass::Extern));
+        f->SetAttributeIntrinsic();
+        PaIntrinsicFunctionNumber number = 0;
+        EXPECT_EQ(f->HasAttributeIntrinsicTarget(number), c.intrinsic) << c.name << " " << c.core;
+        EXPECT_EQ(number, c.number) << c.name;
+    }
+    state.Reset();
+    PaEDG::SetTargetControl(nullptr);
 }
 
 TEST_F(PaSymbols, SymbolEntries) {

@@ -163,6 +163,14 @@ TEST_F(PaSymbolServices, GeneralFacts) {
     EXPECT_EQ(PaRegisteredAttributeBit(0, false), 0);   // __no_init
     EXPECT_EQ(PaRegisteredAttributeBit(1, true), 1);    // __root of functions
     EXPECT_EQ(PaRegisteredAttributeBit(20, false), -1);
+
+    // An object attribute is a bit of a 128-bit set: a larger number is refused and never
+    // reaches the table.
+    const std::string error =
+        InternalError([] { PaEDG::RegisterAttributeKeyword(107, "__big", -1, 128, true, 1, ""); });
+    EXPECT_NE(error.find("parser/edg_specific/PaEDG"), std::string::npos) << error;
+    EXPECT_EQ(PaRegisteredAttributeBit(128, true), -1);
+    EXPECT_EQ(fe::FindKeyword("__big"), nullptr);
 }
 
 TEST_F(PaSymbolServices, SegmentOperatorSymbols) {

@@ -48,10 +48,8 @@ inline void RegisterObjectAttributes() {
         int data, function;
     } attributes[] = {{"__no_init", 0, -1}, {"__root", 1, -1}, {"__dattr", 5, -1},
                       {"__intrinsic", -1, 0}, {"__root", -1, 1}, {"__fast", -1, 20}};
-    for (const auto& a : attributes) {
+    for (const auto& a : attributes)
         PaEDG::RegisterAttributeKeyword(107, a.name, a.data, a.function, true, 1, "");
-        PaRegisterObjectAttribute(a.name, a.data, a.function);
-    }
 }
 
 class Fixture : public testing::Test {

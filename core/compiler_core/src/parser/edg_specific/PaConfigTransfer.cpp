@@ -4,7 +4,6 @@
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPredefinedMacros.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeRegistration.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
@@ -268,14 +267,10 @@ void PaInit::CompleteEDGSetup() {
         PaEDG::RegisterAttributeKeyword(105, a.name, a.number, -1, a.extendedLanguage, a.messageSelector, a.hint);
     for (const PaAttributeInit& a : s.functionTypeAttributes)
         PaEDG::RegisterAttributeKeyword(105, a.name, -1, a.number, a.extendedLanguage, a.messageSelector, a.hint);
-    for (const PaAttributeInit& a : s.dataObjectAttributes) {
+    for (const PaAttributeInit& a : s.dataObjectAttributes)
         PaEDG::RegisterAttributeKeyword(107, a.name, a.number, -1, a.extendedLanguage, a.messageSelector, a.hint);
-        PaRegisterObjectAttribute(a.name, a.number, -1);
-    }
-    for (const PaAttributeInit& a : s.functionObjectAttributes) {
+    for (const PaAttributeInit& a : s.functionObjectAttributes)
         PaEDG::RegisterAttributeKeyword(107, a.name, -1, a.number, a.extendedLanguage, a.messageSelector, a.hint);
-        PaRegisterObjectAttribute(a.name, -1, a.number);
-    }
 
     if (s.voidParst >= 0)
         mapping.SetVoidParst(static_cast<std::uint16_t>(s.voidParst));
@@ -311,6 +306,7 @@ void PaInit::CompleteEDGSetup() {
         config.pointerIndexKind = static_cast<fe::IntegerKind>(PaGetIK(memory.indexTypeName, unsignedKind));
         break;
     }
+    PaEDG::SetTargetControl(s.targetControl);
     PaRegisterFrontEndTypes(s);
 
     if (s.preIncludeText != nullptr)

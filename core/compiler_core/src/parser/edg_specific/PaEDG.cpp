@@ -6,7 +6,6 @@
 
 #include <array>
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -39,10 +38,17 @@ struct Language {
 };
 Language commandLine;
 
+// The keyword names of one class by registry index, one column for the data meaning and one
+// for the function meaning. Maps keep the texts in place while the registry grows.
 struct Registry {
-    std::vector<std::string> names;
+    std::map<int, std::string> dataNames;
+    std::map<int, std::string> functionNames;
 };
 std::map<int, Registry> registries;
+
+PaTargetControl* targetControl = nullptr;
+
+constexpr int kBuiltInObjectAttributes = 2, kFunctionKinds = 4, kObjectAttributeBits = 128;
 
 const char* preInclude = nullptr;
 std::size_t preIncludePosition = 0;
@@ -138,13 +144,16 @@ void PaEDG::RegisterAttributeKeyword(int tokenClass, const std::string& name, in
                                                      : PaMessage::ExtendedKeywordOther;
     if (!hint.empty())
         keyword.hint = ". " + hint;
-    std::vector<std::string>& names = registries[tokenClass].names;
-    const int index = dataNumber >= 0 ? dataNumber : functionNumber;
-    if (index >= 0) {
-        if (names.size() <= static_cast<std::size_t>(index))
-            names.resize(static_cast<std::size_t>(index) + 1);
-        names[static_cast<std::size_t>(index)] = name;
+    // An object attribute's registry index is its bit in the 128-bit attribute set.
+    if (tokenClass == 107 && (dataNumber >= kObjectAttributeBits || functionNumber >= kObjectAttributeBits)) {
+        MsConsole::Instance().InternalError("parser/edg_specific/PaEDG", "line " + std::to_string(__LINE__));
+        return;
     }
+    Registry& registry = registries[tokenClass];
+    if (dataNumber >= 0)
+        registry.dataNames[dataNumber] = name;
+    if (functionNumber >= 0)
+        registry.functionNames[functionNumber] = name;
     keyword.dataNumber = static_cast<std::int16_t>(dataNumber);
     keyword.functionNumber = static_cast<std::int16_t>(functionNumber);
     const bool bare = name.compare(0, 2, "__") != 0;
@@ -156,12 +165,30 @@ void PaEDG::RegisterAttributeKeyword(int tokenClass, const std::string& name, in
     }
 }
 
-std::string PaEDG::KeywordName(int tokenClass, int index) {
-    const auto found = registries.find(tokenClass);
-    if (found == registries.end() || index < 0 || static_cast<std::size_t>(index) >= found->second.names.size())
-        return std::string();
-    return found->second.names[static_cast<std::size_t>(index)];
+const char* PaEDG::KeywordText(int tokenClass, int index, bool function) {
+    const auto registry = registries.find(tokenClass);
+    if (registry == registries.end())
+        return nullptr;
+    const std::map<int, std::string>& names = function ? registry->second.functionNames : registry->second.dataNames;
+    const auto found = names.find(index);
+    return found == names.end() ? nullptr : found->second.c_str();
 }
+
+std::string PaEDG::KeywordName(int tokenClass, int index, bool function) {
+    const char* text = KeywordText(tokenClass, index, function);
+    return text != nullptr ? text : std::string();
+}
+
+const char* PaEDG::ObjectAttributeName(int number, bool function) {
+    return number < 0 ? nullptr : KeywordText(107, number + kBuiltInObjectAttributes, function);
+}
+
+const char* PaEDG::FunctionTypeAttributeName(int number) {
+    return number < 0 ? nullptr : KeywordText(105, number + kFunctionKinds, true);
+}
+
+void PaEDG::SetTargetControl(PaTargetControl* control) { targetControl = control; }
+PaTargetControl* PaEDG::TargetControl() { return targetControl; }
 
 void PaEDG::SetPragmaFlags(bool memory, bool function) {
     memoryPragma = memory;

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+class PaTargetControl;
+
 // The layer through which the C front end is configured for this system: its message tables,
 // the built-in pre-include text, the language switches and the registration of the extended
 // keywords. The hooks that act on declarations join it with the parser.
@@ -33,8 +35,23 @@ void SwitchToC();
 // meaning. A keyword without the leading "__" is entered with it as well.
 void RegisterAttributeKeyword(int tokenClass, const std::string& name, int dataNumber, int functionNumber,
                               bool notInBaseLanguage, int messageSelector, const std::string& hint);
-// The name of keyword `index` of a class, or empty.
-std::string KeywordName(int tokenClass, int index);
+// The name of the keyword registered under registry index `index` of a class with its data
+// meaning (`function` false) or its function meaning; empty when there is none. One index
+// names different keywords for data and for functions ("__no_init" and "__intrinsic" are both
+// object attribute 0).
+std::string KeywordName(int tokenClass, int index, bool function);
+// The same as a text that lives as long as the registry; null when there is none.
+const char* KeywordText(int tokenClass, int index, bool function);
+// The numbered attributes as the type model and the symbols count them: object attributes
+// from registry index 2 on (0 and 1 are the built-in ones), type attributes of functions from
+// index 4 on (0 to 3 are the function kinds).
+const char* ObjectAttributeName(int number, bool function);
+const char* FunctionTypeAttributeName(int number);
+
+// The target control the set-up was given; the symbols and the hooks ask it. Null before the
+// set-up handed one over.
+void SetTargetControl(PaTargetControl* control);
+PaTargetControl* TargetControl();
 
 // The flags of the extended pragmas and the fixed-point classes that the set-up hands over.
 void SetPragmaFlags(bool memoryPragma, bool functionPragma);

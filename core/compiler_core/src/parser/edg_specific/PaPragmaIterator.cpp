@@ -1,27 +1,9 @@
 #include "core/compiler_core/src/parser/edg_specific/PaPragmaIterator.h"
 
 #include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
-
-namespace {
-
-// The registered name of a pragma's kind. A kept pragma's text starts with the name it was
-// written with, which is the registration of its kind; a pragma of no registered kind is "none".
-std::string KindName(const fe::PragmaRecord& pragma) {
-    if (pragma.kind == 0)
-        return "none";
-    const std::string& text = pragma.text;
-    const std::size_t start = text.find_first_not_of(" \t");
-    const std::size_t end = text.find_first_of(" \t=(", start);
-    const std::string written = start == std::string::npos ? std::string() : text.substr(start, end - start);
-    const fe::PragmaRegistration* registration = fe::FindPragma(written);
-    if (registration != nullptr && registration->number == pragma.kind)
-        return registration->name;
-    return "none";
-}
-
-}  // namespace
 
 PaPragmaIterator::PaPragmaIterator(const fe::Entity& entity, const fe::TypeRecord* parentClass)
     : entity_(&entity), parentClass_(parentClass),
@@ -34,7 +16,7 @@ void PaPragmaIterator::Next() {
 
 std::string PaPragmaIterator::Type() const {
     GeAssert(current_ != nullptr, "Type() called on done pragma iterator");
-    return current_ == nullptr ? std::string() : KindName(*current_);
+    return current_ == nullptr ? std::string() : PaPragmaKindName(current_->kind);
 }
 
 std::string PaPragmaIterator::Content() const {

@@ -7,6 +7,7 @@
 #include "ToolUtil/console/MsConsole.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -80,6 +81,11 @@ constexpr Kind kKinds[] = {
 };
 
 std::uint8_t nextObjectPragma = static_cast<std::uint8_t>(PragmaKind::Target9) + 1;
+// The names of the target's object pragmas by kind number, in the order they were registered.
+std::map<std::uint8_t, std::string>& ObjectPragmaNames() {
+    static std::map<std::uint8_t, std::string> names;
+    return names;
+}
 
 void Report(std::uint32_t number, const fe::Position& where, const char* string1 = nullptr,
             fe::Severity severity = fe::Severity::Error) {
@@ -788,7 +794,20 @@ bool PaRegisterObjectPragma(const std::string& name, bool forC) {
     registration.category = PragmaCategory::NextDeclaration;
     if (!fe::RegisterPragma(std::move(registration)))
         return false;
+    ObjectPragmaNames().emplace(nextObjectPragma, name);
     if (nextObjectPragma < 255)
         ++nextObjectPragma;
     return true;
+}
+
+std::string PaPragmaKindName(std::uint8_t kind) {
+    for (const Kind& known : kKinds) {
+        if (static_cast<std::uint8_t>(known.kind) == kind)
+            return known.name;
+    }
+    const auto first = static_cast<std::uint8_t>(PragmaKind::Target0);
+    if (kind >= first && kind <= static_cast<std::uint8_t>(PragmaKind::Target9))
+        return "target" + std::to_string(kind - first);
+    const auto found = ObjectPragmaNames().find(kind);
+    return found != ObjectPragmaNames().end() ? found->second : "none";
 }

@@ -48,6 +48,10 @@ PaPragmaState& PaPragmas();
 void PaRegisterPragmas();
 // Registers a target's object pragma; false when the front end's table is full.
 bool PaRegisterObjectPragma(const std::string& name, bool forC);
+// The name of pragma kind `kind`: the system's kinds by their table names ("target0" to
+// "target9" for the reserved target kinds), the target's object pragmas by the names they were
+// registered with, "none" for 0 and for a number no kind has.
+std::string PaPragmaKindName(std::uint8_t kind);
 
 // A pragma that applies to the next declaration, as its syntax gave it; the declaration hooks
 // check it against the declaration (data or function, the type's alignment, the named symbol).

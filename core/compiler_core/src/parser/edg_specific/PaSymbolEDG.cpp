@@ -9,8 +9,10 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/parser/edg_specific/PaBlockScopes.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
+#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
@@ -27,6 +29,20 @@ constexpr std::size_t kConstantTextLimit = 200;
 // Flag bits of variables.
 constexpr std::uint8_t kAddressTaken = 0x02, kLoweringTemporary = 0x04, kTemplateStaticMember = 0x20;
 constexpr std::uint8_t kImplicitThis = 0x08, kAnonymousUnion = 0x20;
+
+// A yes-or-no question to the target control: yes without one (its general answer), no when
+// the control fails.
+template <typename Question>
+bool AskTarget(Question question) {
+    const PaTargetControl* target = PaEDG::TargetControl();
+    if (target == nullptr)
+        return true;
+    try {
+        return question(*target);
+    } catch (const PaTargetControl::Failure&) {
+        return false;
+    }
+}
 
 // Bits of the 128-bit object attribute set; the registered-attribute table only gives bits
 // that fit it, and -1 for a missing entry.
@@ -410,8 +426,7 @@ bool PaVariableSymbolEDG::IsOkToDelete() const {
     }
     if (HasAttributeRoot())
         return false;
-    // The target's own answer is not asked yet; its default is to allow it.
-    return true;
+    return AskTarget([this](const PaTargetControl& target) { return target.MayDeleteVariable(*this); });
 }
 
 std::string PaVariableSymbolEDG::AttributeKeywords() const {
@@ -540,10 +555,22 @@ bool PaFunctionSymbolEDG::HasAttributeIntrinsic() const { return TestBit(kIntrin
 void PaFunctionSymbolEDG::SetAttributeIntrinsic() { ChangeBit(kIntrinsicIndex, true); }
 void PaFunctionSymbolEDG::ClearAttributeIntrinsic() { ChangeBit(kIntrinsicIndex, false); }
 
-bool PaFunctionSymbolEDG::HasAttributeIntrinsicTarget(PaIntrinsicFunctionNumber& /*inumber*/) const {
-    // Only the target knows its intrinsics, and it is not asked yet: an intrinsic function
-    // stays an ordinary call.
-    return false;
+bool PaFunctionSymbolEDG::HasAttributeIntrinsicTarget(PaIntrinsicFunctionNumber& inumber) const {
+    if (!HasAttributeIntrinsic())
+        return false;
+    // Without a target that knows the function, an intrinsic function stays an ordinary call.
+    const PaTargetControl* target = PaEDG::TargetControl();
+    if (target == nullptr)
+        return false;
+    try {
+        PaIntrinsicFunctionNumber number = 0;
+        if (!target->IsIntrinsicFunction(*this, number))
+            return false;
+        inumber = number;
+        return true;
+    } catch (const PaTargetControl::Failure&) {
+        return false;
+    }
 }
 
 bool PaFunctionSymbolEDG::HasAttributeRootFunction() const { return TestBit(kRootFunctionIndex); }
@@ -571,13 +598,15 @@ bool PaFunctionSymbolEDG::IsOkToDelete() const {
     const PaFunctionType* function = type != nullptr ? type->AsFunctionType() : nullptr;
     if (function != nullptr && (function->IsInterrupt() || function->IsTrap()))
         return false;
-    return true;
+    return AskTarget([this](const PaTargetControl& target) { return target.MayDeleteFunction(*this); });
 }
 
-bool PaFunctionSymbolEDG::IsOkToInline(int /*arg*/) const {
+bool PaFunctionSymbolEDG::IsOkToInline(int arg) const {
     const PaType* type = Type();
     const PaFunctionType* function = type != nullptr ? type->AsFunctionType() : nullptr;
-    return function == nullptr || !function->IsMonitor();
+    if (function != nullptr && function->IsMonitor())
+        return false;
+    return AskTarget([this, arg](const PaTargetControl& target) { return target.MayInlineFunction(*this, arg); });
 }
 
 std::string PaFunctionSymbolEDG::AttributeKeywords() const {

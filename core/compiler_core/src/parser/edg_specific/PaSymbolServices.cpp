@@ -1,9 +1,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
 
-#include <utility>
-
-#include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
@@ -11,29 +9,6 @@ namespace {
 
 constexpr std::uint8_t kMadeByCompiler = 0x01, kImplicitThis = 0x08;
 constexpr std::uint8_t kSpecialCallSupplementFlag = 0x08;
-
-// The registered-attribute table of the object attributes: per column, the keyword of each
-// table index. The table index is also the attribute's bit in the front end's attribute set.
-// The two columns are kept apart because one index names different keywords in each (index 0
-// is "__no_init" for variables and "__intrinsic" for functions).
-constexpr int kTableSize = 128;
-
-struct Column {
-    std::string names[kTableSize];
-    bool present[kTableSize] = {};
-};
-
-Column& TableColumn(bool function) {
-    static Column columns[2];
-    return columns[function ? 1 : 0];
-}
-
-const char* RegisteredName(int index, bool function) {
-    if (index < 0 || index >= kTableSize)
-        return nullptr;
-    const Column& column = TableColumn(function);
-    return column.present[index] ? column.names[index].c_str() : nullptr;
-}
 
 const PaSymbolEDG* Backed(const PaSymbol* symbol) { return dynamic_cast<const PaSymbolEDG*>(symbol); }
 
@@ -89,23 +64,14 @@ bool PaVariableIsArtificial(const PaSymbol* symbol) {
     return record != nullptr && ((record->flagsA & kMadeByCompiler) || (record->flagsB & kImplicitThis));
 }
 
-// Numbered attributes start at table index 2; the indices below belong to the fixed attributes.
-const char* PaVariableAttributeName(int number) { return number < 0 ? nullptr : RegisteredName(number + 2, false); }
-const char* PaFunctionAttributeName(int number) { return number < 0 ? nullptr : RegisteredName(number + 2, true); }
+// The object-attribute keywords the front-end driver registered are the registered-attribute
+// table: a keyword's registry index in the data or function column is its attribute-set bit.
+const char* PaVariableAttributeName(int number) { return PaEDG::ObjectAttributeName(number, false); }
+const char* PaFunctionAttributeName(int number) { return PaEDG::ObjectAttributeName(number, true); }
 
 int PaRegisteredAttributeBit(int index, bool function) {
-    return RegisteredName(index, function) != nullptr ? index : -1;
-}
-
-void PaRegisterObjectAttribute(const std::string& name, int dataNumber, int functionNumber) {
-    for (const auto& [number, function] : {std::pair{dataNumber, false}, std::pair{functionNumber, true}}) {
-        GeAssert(number < kTableSize, "Object attribute number %d does not fit the attribute set", number);
-        if (number < 0 || number >= kTableSize)
-            continue;
-        Column& column = TableColumn(function);
-        column.names[number] = name;
-        column.present[number] = true;
-    }
+    // The front-end driver registers no index beyond the 128 bits of the attribute set.
+    return PaEDG::KeywordText(107, index, function) != nullptr ? index : -1;
 }
 
 PaStructureType* PaEnclosingClassOf(const PaSymbol*) { return nullptr; }

@@ -26,17 +26,13 @@ const fe::Entity* PaSymbolNamespace(const PaSymbol* symbol);
 // A compiler-made variable or the implicit `this` parameter.
 bool PaVariableIsArtificial(const PaSymbol* symbol);
 
-// The keyword of numbered attribute `number` (registered-attribute table index number + 2) in
-// the variable or function column; null when the table has no such entry.
+// The keyword of numbered attribute `number` (the front-end driver's object-attribute registry
+// index number + 2) with its data or its function meaning; null when there is none.
 const char* PaVariableAttributeName(int number);
 const char* PaFunctionAttributeName(int number);
-// The attribute-set bit of table index `index` in the variable (`function` false) or function
-// column; -1 when the table has no such entry.
+// The attribute-set bit of object-attribute registry index `index` with its data (`function`
+// false) or function meaning; -1 when no keyword has that meaning.
 int PaRegisteredAttributeBit(int index, bool function);
-// Enters an object-attribute keyword into the registered-attribute table, in the variable
-// column under `dataNumber` and in the function column under `functionNumber` (-1: not there).
-// The set-up calls it for every object attribute it registers with the front end.
-void PaRegisterObjectAttribute(const std::string& name, int dataNumber, int functionNumber);
 
 // Class members and template instances exist only in C++ units, which this compiler refuses:
 // for the symbols of a C unit these answer as for a symbol outside any class or template.

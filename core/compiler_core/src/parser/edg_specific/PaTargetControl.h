@@ -2,13 +2,19 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+
+class PaDataType;
+class PaPointerType;
+class PaType;
+
 // The target-control object through which the front-end adaptor asks the back end the
 // questions that depend on the target's memory model. The target set-up hands one to the
 // front-end set-up, which keeps it for the whole run. Any query may throw Failure, which every
 // caller treats as a refusal.
 //
-// The adaptor asks only the parse-tree-type equivalence while it configures the front end; the
-// declaration queries join this interface with the parser's hooks.
+// The declaration checks of the parser's hooks join this interface with the parser; the
+// queries below carry the answers of a target that adds no rules of its own.
 class PaTargetControl {
 public:
     class Failure : public std::runtime_error {
@@ -17,6 +23,19 @@ public:
     };
 
     virtual ~PaTargetControl() = default;
+
+    // Whether pointer type `from` converts to `to` (the caller zeroes `flags`). Without target
+    // rules a pointer converts only to a pointer into the same memory.
+    virtual bool ConvertsPointer(const PaPointerType& from, const PaType& to, std::uint32_t& flags) const;
+    // Whether an unreferenced variable, or a function, may be left out of the output.
+    virtual bool MayDeleteVariable(const PaVariableSymbol& variable) const;
+    virtual bool MayDeleteFunction(const PaFunctionSymbol& function) const;
+    // Whether a function may be inlined; `arg` is the caller's, passed on unchanged.
+    virtual bool MayInlineFunction(const PaFunctionSymbol& function, int arg) const;
+    // Whether a function is one of the target's intrinsics, with its number in `number`.
+    virtual bool IsIntrinsicFunction(const PaFunctionSymbol& function, PaIntrinsicFunctionNumber& number) const;
+    // The alignment objects of `type` need: the type's own unless the target asks for more.
+    virtual unsigned ObjectAlignment(const PaDataType& type) const;
 
     // Whether the target treats two parse-tree types as the same representation.
     virtual bool ParstEquivalent(std::uint16_t first, std::uint16_t second) const = 0;

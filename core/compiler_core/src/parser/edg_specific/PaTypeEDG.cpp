@@ -16,11 +16,6 @@ namespace {
 
 void Internal(std::string_view module, std::string_view text) { MsConsole::Instance().InternalError(module, text); }
 
-// The front end's type operations report a failed check through the console, as the
-// diagnostics bridge does for the front end's other checks.
-void RouteFrontEndCheck(const char* text) { Internal("Front end", text); }
-[[maybe_unused]] const bool frontEndChecksRouted = (fe::SetTypeCheckHandler(RouteFrontEndCheck), true);
-
 // Attribute bit numbers index a 32-bit word.
 bool BitInRange(int bit, int line) {
     if (bit <= 31)

@@ -119,5 +119,15 @@ void PaRegisterFrontEndTypes(const PaInit::Impl& s) {
     }
     PaAllTypesEDG::SetDefaultDataMemory(static_cast<std::uint8_t>(dataMemory));
     mapping.SetTargetControl(s.targetControl);
+    PaAllTypesEDG::SetPointerConversionQuery(
+        [control = s.targetControl](const PaPointerType& from, const PaType& to, std::uint32_t& flags) {
+            if (control == nullptr)
+                return false;
+            try {
+                return control->ConvertsPointer(from, to, flags);
+            } catch (const PaTargetControl::Failure&) {
+                return false;
+            }
+        });
     mapping.UseSingleFieldStructRule(s.singleFieldStructRule);
 }

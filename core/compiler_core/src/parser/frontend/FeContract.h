@@ -138,6 +138,10 @@ enum class FeMessage : std::uint16_t {
     ExpansionTooDeep = 62,
     BadParameterList = 64,
     ExpectedColon = 65,
+    // A memory attribute put on a struct, union or class object that the memory cannot hold:
+    // 103 in C, 104 in the C++ modes.
+    ObjectTooLargeForMemory = 103,
+    ClassObjectTooLargeForMemory = 104,
     ErrorWriting = 189,          // error while writing %s file
     ErrorDeleting = 219,         // error while deleting file %sq
     NotIntegerConstant = 661,    // expected an integer constant
@@ -217,6 +221,9 @@ struct AttributeKeyword {
 // of the same class; answers false when the name already has another class or the meaning.
 bool RegisterKeyword(const AttributeKeyword& keyword);
 const AttributeKeyword* FindKeyword(std::string_view name);
+// The name of the memory keyword of memory number `memory` (the first name registered for it),
+// as type texts and messages show the memory; empty when no keyword names it.
+std::string MemoryKeywordName(std::uint8_t memory);
 
 // Pragma kinds: numbers and names as the system registers them.
 enum class PragmaKind : std::uint8_t {
@@ -822,11 +829,6 @@ inline constexpr std::uint8_t kFieldBitField = 0x01, kFieldMember = 0x08, kField
 inline constexpr std::uint64_t kQualLowBits = 0x1f;
 inline constexpr std::uint8_t kNoMemory = 255;
 
-// Where the type operations report a failed internal check (its text). The adaptor routes it
-// to its console; without one the text goes to standard error.
-using TypeCheckHandler = void (*)(const char* text);
-void SetTypeCheckHandler(TypeCheckHandler handler);
-
 // The front end's error type.
 const TypeRecord* ErrorType();
 // The type behind every type reference. A broken chain is the internal check
@@ -841,7 +843,9 @@ std::uint64_t QualifiersOf(const TypeRecord* type, bool throughArrays = true);
 // Brings a qualifier set to the normal form above.
 std::uint64_t NormalizeQualifiers(std::uint64_t qualifiers);
 // `type` with `qualifiers` added (an array gets them on its elements); the memory of the set,
-// when it has one, replaces the type's. The same request gives the same record.
+// when it has one, replaces the type's. The same request gives the same record. A struct,
+// union or class object larger than the largest object of its new memory (the hook
+// largestObjectOfMemory) is reported (ObjectTooLargeForMemory) and still qualified.
 const TypeRecord* MakeQualifiedType(const TypeRecord* type, std::uint64_t qualifiers);
 // The type without qualifiers: qualified references are skipped, typedef names without
 // qualifiers kept; an array is rebuilt on its unqualified element type.

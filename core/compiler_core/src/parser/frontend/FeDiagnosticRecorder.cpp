@@ -72,7 +72,9 @@ void FeDiagnosticRecorder::Deliver(const DiagnosticPart& part) {
     entry.line = info.line;
     entry.column = part.position.column;
     entry.text = Format(MessageText(part.number), part, place);
-    if (part.severity == Severity::Failure && part.string1 != nullptr) entry.text += part.string1;
+    // Failures and failed internal checks carry their text in string 1.
+    const bool textInString1 = part.severity == Severity::Failure || part.severity == Severity::InternalCheck;
+    if (textInString1 && part.string1 != nullptr) entry.text += part.string1;
     if (part.severity >= Severity::Error) ++errors_;
     entries_.push_back(std::move(entry));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/src/parser/frontend/FePreprocessor.h"
 
 namespace fe {
@@ -26,6 +27,8 @@ struct FrontEnd {
     Configuration configuration;
     HookTable hooks;
     std::map<std::string, AttributeKeyword, std::less<>> keywords;
+    // The first name registered for each memory number, for type texts and messages.
+    std::map<std::int16_t, std::string> memoryNames;
     std::map<std::string, PragmaRegistration, std::less<>> pragmas;
     std::vector<PendingMacro> predefined;
     std::unique_ptr<Preprocessor> preprocessor;
@@ -46,6 +49,10 @@ constexpr std::size_t kPragmaLimit = 256;
 class StandardErrorSink : public DiagnosticSink {
 public:
     void Deliver(const DiagnosticPart& part) override {
+        if (part.severity == Severity::InternalCheck) {
+            std::fprintf(stderr, "Front end internal check: %s\n", part.string1 == nullptr ? "" : part.string1);
+            return;
+        }
         const SequenceInfo info = SourceFileForSeq(part.position.sequence);
         const char* text = MessageText(part.number);
         std::fprintf(stderr, "%s:%u: Pe%03u: %s%s%s\n",
@@ -55,12 +62,31 @@ public:
     }
 };
 
-DiagnosticSink& Sink() {
+// The first name registered for a memory is the one texts show.
+void NoteMemoryName(const AttributeKeyword& keyword) {
+    if (keyword.tokenClass != AttributeClass::MemoryAttribute)
+        return;
+    for (const std::int16_t memory : {keyword.dataNumber, keyword.functionNumber}) {
+        if (memory >= 0)
+            State().memoryNames.emplace(memory, keyword.name);
+    }
+}
+
+}  // namespace
+
+DiagnosticSink& ActiveDiagnosticSink() {
     static StandardErrorSink fallback;
     return State().hooks.diagnostics != nullptr ? *State().hooks.diagnostics : fallback;
 }
 
-}  // namespace
+const HookTable& InstalledHooks() { return State().hooks; }
+
+void ReportInternalCheck(const char* text) {
+    DiagnosticPart part;
+    part.severity = Severity::InternalCheck;
+    part.string1 = text;
+    ActiveDiagnosticSink().Deliver(part);
+}
 
 SequenceInfo SourceFileForSeq(std::uint32_t sequence) {
     const FrontEnd& state = State();
@@ -95,6 +121,7 @@ bool RegisterKeyword(const AttributeKeyword& keyword) {
     const auto found = keywords.find(keyword.name);
     if (found == keywords.end()) {
         keywords.emplace(keyword.name, keyword);
+        NoteMemoryName(keyword);
         return true;
     }
     AttributeKeyword& known = found->second;
@@ -104,7 +131,14 @@ bool RegisterKeyword(const AttributeKeyword& keyword) {
     }
     if (keyword.dataNumber >= 0) known.dataNumber = keyword.dataNumber;
     if (keyword.functionNumber >= 0) known.functionNumber = keyword.functionNumber;
+    NoteMemoryName(keyword);
     return true;
+}
+
+std::string MemoryKeywordName(std::uint8_t memory) {
+    const auto& names = State().memoryNames;
+    const auto found = names.find(memory);
+    return found == names.end() ? std::string() : found->second;
 }
 
 const AttributeKeyword* FindKeyword(std::string_view name) {
@@ -178,7 +212,7 @@ void StartCompilation() {
     state.unit = TranslationUnit{nullptr, {}, {}, {}, state.unit.languageMode};
     state.unitReleased = false;
     state.errors = 0;
-    state.preprocessor = std::make_unique<Preprocessor>(state.configuration, Sink());
+    state.preprocessor = std::make_unique<Preprocessor>(state.configuration, ActiveDiagnosticSink());
     Preprocessor& preprocessor = *state.preprocessor;
     for (const PendingMacro& macro : state.predefined) {
         if (macro.functionLike) {
@@ -216,7 +250,7 @@ bool PreprocessToOutput() {
             part.number = static_cast<std::uint32_t>(FeMessage::ErrorWriting);
             part.severity = DefaultSeverity(FeMessage::ErrorWriting);
             part.string1 = "preprocessing output";
-            Sink().Deliver(part);
+            ActiveDiagnosticSink().Deliver(part);
             return false;
         }
     }

@@ -43,6 +43,8 @@ constexpr MessageEntry kMessages[] = {
     {62, Severity::Error, "macro expansion of %sq nested too deeply or too large"},
     {64, Severity::Error, "invalid macro parameter list"},
     {65, Severity::Error, "expected a \":\""},
+    {103, Severity::Error, "struct or union object is too large for memory %sq"},
+    {104, Severity::Error, "class object is too large for memory %sq"},
     {189, Severity::Catastrophe, "error while writing %s file"},
     {219, Severity::Error, "error while deleting file %sq"},
     {661, Severity::Error, "expected an integer constant"},

@@ -3,20 +3,16 @@
 // Types made here (qualified types, pointers, arrays, routine types) are interned, so the same
 // request answers the same record, and live until the end of the process.
 
-#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 
 namespace fe {
 
 namespace {
-
-void PrintCheck(const char* text) { std::fprintf(stderr, "Front end internal check: %s\n", text); }
-
-TypeCheckHandler checkHandler = PrintCheck;
 
 // Chains of references are made by the front end and are short; the bound keeps a corrupt,
 // circular chain from hanging the compiler.
@@ -60,7 +56,38 @@ Store& Types() {
     return store;
 }
 
-void Check(const char* text) { checkHandler(text); }
+void Check(const char* text) { ReportInternalCheck(text); }
+
+bool IsClassKind(TypeKind kind) { return kind == TypeKind::Class || kind == TypeKind::Struct || kind == TypeKind::Union; }
+
+// A struct, union or class object that has just been put into a memory must fit the largest
+// object of that memory; the adaptor knows the limits of the target's memories.
+void CheckObjectFitsMemory(const TypeRecord* qualified, const TypeRecord& object, std::uint64_t qualifiers) {
+    if ((qualifiers & kQualMemory) == 0 || !IsClassKind(object.kind))
+        return;
+    const auto& largest = InstalledHooks().largestObjectOfMemory;
+    if (!largest)
+        return;
+    const std::int64_t limit = largest(qualified);
+    if (limit < 0 || object.size <= static_cast<std::uint64_t>(limit))
+        return;
+    const FeMessage message = Config().cplusplus ? FeMessage::ClassObjectTooLargeForMemory
+                                                 : FeMessage::ObjectTooLargeForMemory;
+    const std::string name = MemoryKeywordName(static_cast<std::uint8_t>((qualifiers >> kQualMemoryShift) & 0xff));
+    DiagnosticPart part;
+    part.number = static_cast<std::uint32_t>(message);
+    part.severity = DefaultSeverity(message);
+    part.type1 = qualified;
+    part.string1 = name.c_str();
+    ActiveDiagnosticSink().Deliver(part);
+}
+
+// The memory keyword of a qualifier set, empty without a memory or a keyword for it.
+std::string MemoryText(std::uint64_t qualifiers) {
+    if ((qualifiers & kQualMemory) == 0)
+        return std::string();
+    return MemoryKeywordName(static_cast<std::uint8_t>((qualifiers >> kQualMemoryShift) & 0xff));
+}
 
 // The basic types follow the configuration: their layout is taken when they are asked for.
 const TypeRecord* WithLayout(TypeRecord& record, const TypeLayout& layout) {
@@ -124,9 +151,13 @@ void BuildText(const TypeRecord* type, TypeText& text, int depth) {
         return;
     }
     std::string qualifiers;
+    // The outermost memory counts, as for the qualifier set.
+    std::string memory;
     const TypeRecord* record = type;
     while (record != nullptr && record->kind == TypeKind::TypeRef && record->typedefName == nullptr) {
         AppendQualifierText(record->qualifiers, qualifiers);
+        if (memory.empty())
+            memory = MemoryText(record->qualifiers);
         record = record->referenced;
     }
     if (record == nullptr) {
@@ -134,8 +165,10 @@ void BuildText(const TypeRecord* type, TypeText& text, int depth) {
         return;
     }
     const bool declaratorPending = !text.before.empty() || !text.after.empty();
+    // The memory keyword follows the type it qualifies: "char __code *".
     auto prefix = [&](const std::string& base) {
-        text.before = qualifiers + base + (declaratorPending ? " " : "") + text.before;
+        text.before = qualifiers + base + (memory.empty() ? "" : " " + memory) + (declaratorPending ? " " : "") +
+                      text.before;
     };
     switch (record->kind) {
     case TypeKind::TypeRef:
@@ -164,12 +197,19 @@ void BuildText(const TypeRecord* type, TypeText& text, int depth) {
         prefix("union " + ClassName(record));
         return;
     case TypeKind::Pointer: {
-        // Qualifiers of the pointer itself follow its star: "int *const p".
-        const std::string own = qualifiers.empty() ? "" : qualifiers.substr(0, qualifiers.size() - 1);
+        // Qualifiers and the memory of the pointer itself follow its star: "int *const __near p".
+        std::string own = qualifiers.empty() ? "" : qualifiers.substr(0, qualifiers.size() - 1);
+        if (!memory.empty())
+            own += (own.empty() ? "" : " ") + memory;
         text.before = "*" + own + (text.before.empty() || own.empty() ? "" : " ") + text.before;
-        const TypeRecord* target = SkipTypedefRefs(record->referenced);
-        if (target != nullptr && target->kind != TypeKind::TypeRef &&
-            (target->kind == TypeKind::Array || target->kind == TypeKind::Routine)) {
+        // Parentheses where the pointed-to type prints as an array or a routine: qualified
+        // references print with it, a typedef name prints alone.
+        const TypeRecord* target = record->referenced;
+        for (int n = 0; target != nullptr && target->kind == TypeKind::TypeRef && target->typedefName == nullptr &&
+                        n < kChainLimit;
+             ++n)
+            target = target->referenced;
+        if (target != nullptr && (target->kind == TypeKind::Array || target->kind == TypeKind::Routine)) {
             text.before = "(" + text.before;
             text.after = ")" + text.after;
         }
@@ -181,6 +221,9 @@ void BuildText(const TypeRecord* type, TypeText& text, int depth) {
         BuildText(record->referenced, text, depth + 1);
         return;
     case TypeKind::Routine: {
+        // A function's memory stands before its declarator: "int __tiny_func f(void)".
+        if (!memory.empty())
+            text.before = memory + (text.before.empty() ? "" : " ") + text.before;
         std::string parameters = "(";
         const RoutineSupplement* routine = record->routine;
         if (routine != nullptr) {
@@ -266,8 +309,6 @@ bool IdenticalDepth(const TypeRecord* a, const TypeRecord* b, int depth) {
 }
 
 }  // namespace
-
-void SetTypeCheckHandler(TypeCheckHandler handler) { checkHandler = handler != nullptr ? handler : PrintCheck; }
 
 const TypeRecord* ErrorType() { return &Types().error; }
 
@@ -414,8 +455,10 @@ const TypeRecord* MakeQualifiedType(const TypeRecord* type, std::uint64_t qualif
     Store& store = Types();
     const auto key = std::make_pair(type, wanted);
     const auto found = store.qualified.find(key);
-    if (found != store.qualified.end())
+    if (found != store.qualified.end()) {
+        CheckObjectFitsMemory(found->second, *skipped, wanted);
         return found->second;
+    }
     TypeRecord reference;
     reference.kind = TypeKind::TypeRef;
     reference.referenced = type;
@@ -424,6 +467,7 @@ const TypeRecord* MakeQualifiedType(const TypeRecord* type, std::uint64_t qualif
     reference.alignment = skipped->alignment;
     const TypeRecord* made = NewRecord(reference);
     store.qualified.emplace(key, made);
+    CheckObjectFitsMemory(made, *skipped, wanted);
     return made;
 }
 

@@ -8,16 +8,40 @@
 #include <vector>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/frontend/FeDiagnosticRecorder.h"
 
 namespace fe {
 namespace {
 
-std::vector<std::string>& Checks() {
-    static std::vector<std::string> checks;
-    return checks;
+// Keeps the number, severity and first string of every diagnostic part.
+class PartRecorder : public DiagnosticSink {
+public:
+    struct Part {
+        std::uint32_t number;
+        Severity severity;
+        std::string string1;
+        const TypeRecord* type1;
+    };
+    void Deliver(const DiagnosticPart& part) override {
+        parts.push_back({part.number, part.severity, part.string1 != nullptr ? part.string1 : "", part.type1});
+    }
+    std::vector<Part> parts;
+};
+
+PartRecorder& Recorder() {
+    static PartRecorder recorder;
+    return recorder;
 }
 
-void RecordCheck(const char* text) { Checks().push_back(text); }
+// The texts of the failed internal checks reported so far.
+std::vector<std::string> Checks() {
+    std::vector<std::string> checks;
+    for (const PartRecorder::Part& part : Recorder().parts) {
+        if (part.severity == Severity::InternalCheck)
+            checks.push_back(part.string1);
+    }
+    return checks;
+}
 
 constexpr std::uint64_t InMemory(std::uint8_t memory) {
     return kQualMemory | (std::uint64_t{memory} << kQualMemoryShift);
@@ -28,10 +52,12 @@ class FeTypes : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConfiguration();
-        Checks().clear();
-        SetTypeCheckHandler(RecordCheck);
+        Recorder().parts.clear();
+        HookTable hooks;
+        hooks.diagnostics = &Recorder();
+        InstallHooks(hooks);
     }
-    void TearDown() override { SetTypeCheckHandler(nullptr); }
+    void TearDown() override { InstallHooks(HookTable()); }
 
     // Records stay for the whole test program: the front end keeps pointers to them in the
     // types it interns.
@@ -73,6 +99,15 @@ TEST_F(FeTypes, SkippingReferencesReportsABrokenChain) {
     EXPECT_EQ(SkipTypeRefs(Ref(nullptr, kQualConst)), ErrorType());
     EXPECT_EQ(SkipTypeRefs(nullptr), ErrorType());
     EXPECT_EQ(Checks(), (std::vector<std::string>(2, "f_skip_typerefs: NULL referenced type")));
+    // The recorder of the front end's tools keeps the check's text.
+    FeDiagnosticRecorder recorder;
+    HookTable hooks;
+    hooks.diagnostics = &recorder;
+    InstallHooks(hooks);
+    SkipTypeRefs(nullptr);
+    ASSERT_EQ(recorder.Entries().size(), 1u);
+    EXPECT_EQ(recorder.Entries()[0].severity, Severity::InternalCheck);
+    EXPECT_EQ(recorder.Entries()[0].text, "f_skip_typerefs: NULL referenced type");
     // Typedef references go, qualified ones stay.
     const TypeRecord* constI = Ref(i, kQualConst);
     EXPECT_EQ(SkipTypedefRefs(Ref(Ref(constI, 0, &typedefName_), 0)), constI);
@@ -236,6 +271,109 @@ TEST_F(FeTypes, IntegralPromotion) {
     EXPECT_TRUE(IntegerKindIsSigned(IntegerKind::Char));
     EXPECT_TRUE(IntegerKindIsSigned(IntegerKind::LongLong));
     EXPECT_FALSE(IntegerKindIsSigned(IntegerKind::UnsignedLong));
+}
+
+// The memory keywords of these tests: data memories 2 and 38, and a code memory 1 registered
+// under two names, of which the first counts.
+void RegisterMemoryKeywords() {
+    const struct {
+        const char* name;
+        std::int16_t data, function;
+    } keywords[] = {{"__fe_tiny", 2, -1}, {"__fe_near", 38, -1}, {"__fe_func", -1, 1}, {"__fe_func2", -1, 1}};
+    for (const auto& k : keywords) {
+        AttributeKeyword keyword;
+        keyword.name = k.name;
+        keyword.tokenClass = AttributeClass::MemoryAttribute;
+        keyword.dataNumber = k.data;
+        keyword.functionNumber = k.function;
+        RegisterKeyword(keyword);
+    }
+}
+
+TEST_F(FeTypes, TypeTextsNameTheMemories) {
+    RegisterMemoryKeywords();
+    EXPECT_EQ(MemoryKeywordName(38), "__fe_near");
+    EXPECT_EQ(MemoryKeywordName(1), "__fe_func");
+    EXPECT_EQ(MemoryKeywordName(77), "");
+    const TypeRecord* i = Int(IntegerKind::Int, 2);
+    const TypeRecord* c = Int(IntegerKind::Char, 1);
+    const TypeRecord* p = Of(TypeKind::Pointer, i);
+    const TypeRecord* f = Of(TypeKind::Routine, i);
+    const struct {
+        const TypeRecord* type;
+        const char* text;
+    } cases[] = {
+        {Ref(i, InMemory(38)), "int __fe_near"},
+        {Of(TypeKind::Pointer, Ref(c, kQualConst | InMemory(2))), "const char __fe_tiny *"},
+        {Ref(p, InMemory(38)), "int *__fe_near"},
+        {Ref(p, kQualConst | InMemory(38)), "int *const __fe_near"},
+        {Of(TypeKind::Pointer, Ref(Ref(i, InMemory(2)), InMemory(38))), "int __fe_near *"},  // the outer memory
+        {Ref(i, InMemory(77)), "int"},  // a memory without a keyword
+        {Ref(f, InMemory(1)), "int __fe_func()"},
+        {Of(TypeKind::Pointer, Ref(f, InMemory(1))), "int __fe_func (*)()"},
+    };
+    for (const auto& k : cases) {
+        const TypeText text = TypeToText(k.type);
+        EXPECT_EQ(text.before + text.after, k.text);
+    }
+}
+
+// A struct or union put into a memory that cannot hold it is reported, and still qualified.
+TEST_F(FeTypes, ObjectsTooLargeForTheirMemoryAreReported) {
+    RegisterMemoryKeywords();
+    const auto memoryOf = [](const TypeRecord* type) {
+        return static_cast<int>((QualifiersOf(type) >> kQualMemoryShift) & 0xff);
+    };
+    HookTable hooks;
+    hooks.diagnostics = &Recorder();
+    hooks.largestObjectOfMemory = [&](const TypeRecord* type) -> std::int64_t {
+        switch (memoryOf(type)) {
+        case 2: return 16;
+        case 38: return 1000;
+        default: return -1;
+        }
+    };
+    InstallHooks(hooks);
+    TypeRecord big;
+    big.kind = TypeKind::Struct;
+    big.size = 20;
+    TypeRecord small = big;
+    small.size = 10;
+    TypeRecord bigUnion = big;
+    bigUnion.kind = TypeKind::Union;
+    const TypeRecord* bigArray = Int(IntegerKind::Long, 20);  // not a class object
+
+    const struct {
+        const TypeRecord* type;
+        std::uint64_t qualifiers;
+        std::uint32_t reported;  // 0: nothing
+    } cases[] = {
+        {&big, InMemory(2), 103},      {&big, InMemory(2), 103},  // every request is checked
+        {&bigUnion, InMemory(2), 103}, {&big, InMemory(38), 0},   {&small, InMemory(2), 0},
+        {&big, InMemory(77), 0},       {&big, kQualConst, 0},     {bigArray, InMemory(2), 0},
+        {ArrayType(&small, 4), InMemory(2), 0},  // each element fits
+    };
+    for (const auto& c : cases) {
+        Recorder().parts.clear();
+        const TypeRecord* qualified = MakeQualifiedType(c.type, c.qualifiers);
+        EXPECT_EQ(QualifiersOf(qualified), NormalizeQualifiers(c.qualifiers)) << c.type->size;
+        if (c.reported == 0) {
+            EXPECT_TRUE(Recorder().parts.empty()) << c.type->size;
+            continue;
+        }
+        ASSERT_EQ(Recorder().parts.size(), 1u);
+        const PartRecorder::Part& part = Recorder().parts[0];
+        EXPECT_EQ(part.number, c.reported);
+        EXPECT_EQ(part.severity, Severity::Error);
+        EXPECT_EQ(part.string1, "__fe_tiny");
+        EXPECT_EQ(part.type1, qualified);
+    }
+    Recorder().parts.clear();
+    Config().cplusplus = true;
+    MakeQualifiedType(&big, InMemory(2));
+    ASSERT_EQ(Recorder().parts.size(), 1u);
+    EXPECT_EQ(Recorder().parts[0].number, 104u);
+    EXPECT_STREQ(MessageText(104), "class object is too large for memory %sq");
 }
 
 TEST_F(FeTypes, ClassNamesAndTheirGeneratedTags) {

@@ -1,0 +1,16 @@
+#pragma once
+// What the front end's own parts share beyond the contract with the adaptor.
+
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+
+namespace fe {
+
+// The sink every diagnostic of the front end goes to: the installed diagnostics hook, or a
+// printer on standard error when none was installed (tools and tests without the adaptor).
+DiagnosticSink& ActiveDiagnosticSink();
+// The hooks the adaptor installed (empty ones before it did).
+const HookTable& InstalledHooks();
+// Reports a failed internal check of the front end, `text` saying what failed.
+void ReportInternalCheck(const char* text);
+
+}  // namespace fe
