@@ -26,6 +26,8 @@ public:
     std::int32_t MemoryType() const { return Id(); }
     // Static overlay frames: the overlay segment's name.
     const std::string& OverlayName() const;
+    // A copy of the frame's name (the overlay segment's name; empty for other frames).
+    std::string Name() const { return OverlayName(); }
     // Global index in the names chain: the number written into row programs and expressions.
     std::uint32_t Index() const;
     // The printed name of the frame's address: "CFA" when the chain has one frame, else

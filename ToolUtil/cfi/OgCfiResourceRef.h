@@ -21,6 +21,8 @@ public:
     const std::string& RawName() const;
     std::int32_t Size() const;  // bits
     bool IsVirtual() const;
+    // Marks the resources that the call-frame writer lists apart from the others: the virtual ones.
+    bool HasFlag() const { return IsVirtual(); }
     bool IsFrameCell() const;
     OgCfiFrameRef Frame() const;        // frame cells only
     std::int32_t FrameOffset() const;   // frame cells only

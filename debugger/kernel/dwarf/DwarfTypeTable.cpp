@@ -252,7 +252,48 @@ TypeRef DwarfTypeTable::StructOrUnion(std::uint32_t key, int kind, const std::st
     return Register(key, type);
 }
 
+void DwarfTypeTable::BreakLoops() {
+    // Depth first over the inner references, without recursion: a reference to a cell that is
+    // still on the path closes a loop.
+    enum class State { kOnPath, kDone };
+    std::unordered_map<const PaTypeDwarf::TypeCell*, State> states;
+    struct Frame {
+        PaTypeDwarf::TypeCell* cell;
+        std::vector<PaTypeDwarf::TypeRef*> refs;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> path;
+    auto enter = [&](PaTypeDwarf::TypeCell* cell) {
+        states[cell] = State::kOnPath;
+        Frame frame{cell, {}};
+        if (cell->type) cell->type->InnerRefs(frame.refs);
+        path.push_back(std::move(frame));
+    };
+    for (auto& [key, root] : keyed_) {
+        if (states.count(&root)) continue;
+        enter(&root);
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (frame.next == frame.refs.size()) {
+                states[frame.cell] = State::kDone;
+                path.pop_back();
+                continue;
+            }
+            PaTypeDwarf::TypeRef& ref = *frame.refs[frame.next++];
+            PaTypeDwarf::TypeCell* target = ref.Cell();
+            if (!target) continue;
+            const auto found = states.find(target);
+            if (found == states.end()) {
+                enter(target);
+            } else if (found->second == State::kOnPath) {
+                ref = NonexistentRef();
+            }
+        }
+    }
+}
+
 void DwarfTypeTable::MergeDuplicates() {
+    BreakLoops();
     PrintOptions origins;
     origins.showOrigins = true;
     PrintOptions bodies = origins;

@@ -78,6 +78,9 @@ public:
                           std::uint64_t size, std::vector<PaTypeDwarf::Field>** fields);
     // Joins the types that are one declaration seen in several units; once, after the last unit.
     void MergeDuplicates();
+    // Points every reference that closes a loop of inner references (InnerRefs) at the
+    // "Nonexistent type"; MergeDuplicates starts with it.
+    void BreakLoops();
 
     // The distinct named enumeration, structure and union types (filled by MergeDuplicates).
     const std::vector<const PaType*>& NamedTypes() const { return namedTypes_; }

@@ -515,6 +515,42 @@ bool ItemLess(const ElfLineInfoReader::FuncInfoItem& a, const ElfLineInfoReader:
     return less(a.high, b.high);
 }
 
+// Resolves the references of .norvik.debug_line units once every unit is read: symbols and
+// types by entry offset through their tables, symbols by address through the static addresses
+// and the assembler labels, sorted by address and, at one address, by name (the static-address
+// map has no order of its own).
+class Resolver : public ElfLineInfoReader::RefResolver {
+public:
+    explicit Resolver(const ElfDebugInfoReader::Impl& impl) : impl_(impl) {
+        for (const auto& [symbol, label] : impl.staticAddresses) byAddress_.emplace_back(label.Value(), symbol);
+        for (const PaSymbol* symbol : impl.symbols.AsmSymbols()) {
+            if (const auto* label = dynamic_cast<const PaAsmSymbol*>(symbol))
+                byAddress_.emplace_back(label->ZoneAddress().address, symbol);
+        }
+        std::sort(byAddress_.begin(), byAddress_.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->Name() < b.second->Name();
+        });
+    }
+
+    const PaSymbol* SymbolAtOffset(std::uint32_t infoOffset) const override {
+        const PaSymbolDwarf::Cell* cell = impl_.symbols.FindSymbol(infoOffset);
+        return cell ? *cell : nullptr;
+    }
+    const PaType* TypeAtOffset(std::uint32_t infoOffset) const override {
+        const PaTypeDwarf::TypeRef type = impl_.types.Find(infoOffset);
+        return type.Missing() ? nullptr : type.Type();
+    }
+    const PaSymbol* SymbolAtAddress(std::uint32_t address) const override {
+        const auto found = std::lower_bound(byAddress_.begin(), byAddress_.end(), address,
+                                            [](const auto& pair, std::uint32_t value) { return pair.first < value; });
+        return found != byAddress_.end() && found->first == address ? found->second : nullptr;
+    }
+
+private:
+    const ElfDebugInfoReader::Impl& impl_;
+    std::vector<std::pair<std::uint32_t, const PaSymbol*>> byAddress_;
+};
+
 }  // namespace
 
 ElfDebugInfoReader::Impl::Impl(const OgCfiNamesPtr& cfiNames, const PaTypeTranslation* translation,
@@ -556,7 +592,7 @@ void ElfDebugInfoReader::Impl::Read(const std::uint8_t* file, std::size_t size, 
         std::string unitName;
         std::vector<std::uint32_t> lines;
         MaxLineNumbersVisitor first(record, unitName, lines);
-        context.ReadUnit(&first);
+        const std::uint64_t entry = context.ReadUnit(&first) - sections.info.offset;
 
         bool newSource = false;
         const auto known = sourceInfos.find(record.stmtList);
@@ -580,6 +616,8 @@ void ElfDebugInfoReader::Impl::Read(const std::uint8_t* file, std::size_t size, 
             sourceInfos.emplace(record.stmtList, record.source);
             newSource = true;
         }
+        // A unit's maker's statement programs may number their lines in another unit's sequence.
+        unitSources.emplace(entry, record.source);
 
         context.SetLimit(size);
         context.Seek(unit);
@@ -599,11 +637,22 @@ void ElfDebugInfoReader::Impl::Read(const std::uint8_t* file, std::size_t size, 
     }
     types.MergeDuplicates();
     symbols.Finish();
+    const Resolver resolver(*this);
     for (const UnitRecord& record : records) {
-        if (sections.line.Present() && record.stmtList != UnitRecord::kAbsent)
+        if (sections.norvikLine.Present() && record.norvikStmtList != UnitRecord::kAbsent) {
+            if (record.norvikStmtList >= sections.norvikLine.size)
+                context.Fail("Statement list outside .norvik.debug_line");
+            const auto shared = unitSources.find(record.norvikSourceLineSequence);
+            const ElfLineInfoReader::SourceInfo& source =
+                shared != unitSources.end() ? shared->second : record.source;
+            ElfLineInfoReader::ReadNorvikLineInfo(context, sections.norvikLine.offset + record.norvikStmtList,
+                                                  sections.norvikLine.End(), source, resolver, statements);
+        } else if (sections.line.Present() && record.stmtList != UnitRecord::kAbsent) {
             ElfLineInfoReader::ReadLineInfo(context, sections.line.offset + record.stmtList, sections.line.End(),
                                             record.source, record.functionItems, record.noLanguage, statements);
+        }
     }
+    unitSources.clear();
 }
 
 ElfDebugInfoReader::ElfDebugInfoReader(const std::uint8_t* file, std::size_t size, const std::string& name,

@@ -238,6 +238,8 @@ public:
     std::vector<std::string> moduleNames;
     std::vector<GeRcPtr<DiVariableContext>> moduleContexts;
     std::map<std::uint64_t, ElfLineInfoReader::SourceInfo> sourceInfos;
+    // The source information of each unit by the .debug_info offset of its unit entry (during a read).
+    std::map<std::uint64_t, ElfLineInfoReader::SourceInfo> unitSources;
 };
 
 // The second pass over a unit: builds types, symbols, scopes, static addresses, variable

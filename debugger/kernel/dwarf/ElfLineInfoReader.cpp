@@ -1,11 +1,17 @@
 #include "debugger/kernel/dwarf/ElfLineInfoReader.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "ToolUtil/tavro/OgSegmentConstants.h"
 #include "debugger/kernel/dwarf/DwarfCursor.h"
 #include "debugger/kernel/dwarf/DwarfInternalError.h"
 #include "debugger/kernel/model/OgStatementInfo.h"
 #include "debugger/kernel/model/OgStatementStep.h"
+#include "debugger/kernel/tavro/GeInternText.h"
+#include "debugger/kernel/tavro/OgTavroStatementInfo.h"
+#include "debugger/kernel/tavro/TvInternalError.h"
+#include "debugger/kernel/tavro/TvTypeRecord.h"
 
 namespace {
 
@@ -316,6 +322,42 @@ void StatementInfoBuilder::EndUnit(const Header& header) {
     }
 }
 
+// The statement-information reader takes its payload through a record reader; here it reads
+// from the cursor, so the unit's limit bounds every length the payload gives.
+class CursorRecordReader : public record_reader {
+public:
+    explicit CursorRecordReader(DwarfCursor& cursor) : cursor_(cursor) {}
+    std::uint8_t ReadByte() override { return cursor_.ReadU8(); }
+    void ReadBytes(std::size_t count, void* buffer) override {
+        const std::string_view bytes = cursor_.ReadBlock(count);
+        if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+    }
+    void Skip(std::size_t count) override { cursor_.Skip(count); }
+    const char* ReadText(std::size_t count) override { return GeInternText(std::string(cursor_.ReadBlock(count)).c_str()); }
+
+private:
+    DwarfCursor& cursor_;
+};
+
+// The 1-based symbol and type tables a .norvik.debug_line unit's programs name functions and
+// types by; index 0 and indexes beyond the tables name nothing.
+class NorvikIndices : public OgTavroStatementInfoReaderFromIndices {
+public:
+    std::vector<const PaSymbol*> symbols;
+    std::vector<const PaType*> types;
+
+    const PaSymbol* Symbol(std::uint32_t index) const override {
+        return index != 0 && index <= symbols.size() ? symbols[index - 1] : nullptr;
+    }
+    const PaType* Type(std::uint32_t index) const override {
+        return index != 0 && index <= types.size() ? types[index - 1] : nullptr;
+    }
+};
+
+// Record tags of a .norvik.debug_line unit.
+constexpr std::uint8_t kNorvikLabel = 0x51;
+constexpr std::uint8_t kNorvikStatements = 0xD5;
+
 }  // namespace
 
 ElfLineInfoReader::SourceInfo::SourceInfo(Impl* impl) : impl_(impl) {}
@@ -395,4 +437,72 @@ void ElfLineInfoReader::ReadLineInfo(DwarfCursor& cursor, std::uint64_t lineOffs
                                      StatementInfoVisitor* visitor) {
     StatementInfoBuilder builder(source, items, assembler, visitor);
     ReadUnit(cursor, lineOffset, sectionEnd, builder);
+}
+
+void ElfLineInfoReader::ReadNorvikLineInfo(DwarfCursor& cursor, std::uint64_t unitOffset, std::uint64_t sectionEnd,
+                                           const SourceInfo& source, const RefResolver& resolver,
+                                           StatementInfoVisitor* visitor) {
+    const std::uint64_t savedLimit = cursor.Limit();
+    cursor.SetLimit(sectionEnd);
+    cursor.Seek(unitOffset);
+    const std::uint64_t length = cursor.ReadInitialLength();
+    if (length > cursor.Remaining()) cursor.Fail("Statement unit runs past .norvik.debug_line");
+    const std::uint64_t unitEnd = cursor.Tell() + length;
+    cursor.SetLimit(unitEnd);
+    if (cursor.ReadU16() != 1) {
+        cursor.SetLimit(savedLimit);
+        return;
+    }
+    const std::uint32_t base = cursor.ReadU32();
+
+    NorvikIndices indices;
+    // Counts are checked against the bytes their entries need before any table grows.
+    const std::uint32_t symbolCount = cursor.ReadU32();
+    if (symbolCount > cursor.Remaining() / 5) cursor.Fail("Symbol references run past their unit");
+    indices.symbols.reserve(symbolCount);
+    for (std::uint32_t i = 0; i < symbolCount; ++i) {
+        const std::uint8_t kind = cursor.ReadU8();
+        const std::uint32_t reference = cursor.ReadU32();
+        indices.symbols.push_back(kind == 1   ? resolver.SymbolAtAddress(reference)
+                                  : kind == 2 ? resolver.SymbolAtOffset(reference)
+                                              : nullptr);
+    }
+    const std::uint32_t typeCount = cursor.ReadU32();
+    if (typeCount > cursor.Remaining() / 4) cursor.Fail("Type references run past their unit");
+    indices.types.reserve(typeCount);
+    for (std::uint32_t i = 0; i < typeCount; ++i) indices.types.push_back(resolver.TypeAtOffset(cursor.ReadU32()));
+
+    OgTavroStatementInfoContext context;
+    CursorRecordReader payload(cursor);
+    TvLabel label;
+    while (cursor.Tell() < unitEnd) {
+        const std::uint8_t tag = cursor.ReadU8();
+        if (tag == kNorvikLabel) {
+            const std::uint8_t code = cursor.ReadU8();
+            const std::uint64_t offset = cursor.ReadUleb128();
+            label = TvLabel(TvLabel::kAbs, static_cast<std::uint32_t>(OgSegmentConstants::TypeOfKindCode(code)),
+                            base + static_cast<std::uint32_t>(offset));
+        } else if (tag == kNorvikStatements) {
+            const std::uint64_t at = cursor.Tell();
+            std::unique_ptr<OgTavroStatementInfo> program;
+            try {
+                program = OgTavroStatementInfo::Read(context, payload);
+                if (program && visitor) {
+                    const OgStatementInfo info = program->Run(indices, &source.Sequence());
+                    visitor->Statements(label.Word0(), label.Value(), info);
+                }
+            } catch (const TvFormatError& error) {
+                // A malformed statement program fails the ELF file like any other format error,
+                // with the place of its record.
+                cursor.Seek(at);
+                cursor.Fail(error.what());
+            } catch (const TvAbandoned& error) {
+                cursor.Seek(at);
+                cursor.Fail(error.what());
+            }
+        } else {
+            cursor.Fail("Unexpected record type in .norvik.debug_line section");
+        }
+    }
+    cursor.SetLimit(savedLimit);
 }

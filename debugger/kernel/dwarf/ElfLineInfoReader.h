@@ -15,11 +15,13 @@
 class DwarfCursor;
 class OgStatementInfo;
 class PaSymbol;
+class PaType;
 
 // Turns the line information of an ELF executable into the kernel's source model: per unit the
 // source files and the source line sequence that numbers their lines (SourceInfo), and the step
 // points of the unit's functions as statement information handed to a visitor. It reads DWARF
-// line programs (versions 2 and 3) and the file-inclusion entries of the macro information.
+// line programs (versions 2 and 3), the file-inclusion entries of the macro information, and the
+// maker's own .norvik.debug_line units, which carry the object format's statement programs.
 class ElfLineInfoReader {
 public:
     // Receives the statement information of one function (or of one stretch of code without a
@@ -50,6 +52,16 @@ public:
         GeRcPtr<Impl> impl_;
     };
 
+    // How a .norvik.debug_line unit's references reach the debugging entries: symbols and types
+    // by their .debug_info offset, symbols by the code address they start at. Null for nothing.
+    class RefResolver {
+    public:
+        virtual ~RefResolver() = default;
+        virtual const PaSymbol* SymbolAtOffset(std::uint32_t infoOffset) const = 0;
+        virtual const PaType* TypeAtOffset(std::uint32_t infoOffset) const = 0;
+        virtual const PaSymbol* SymbolAtAddress(std::uint32_t address) const = 0;
+    };
+
     // One function of a unit whose code the line rows are matched against.
     struct FuncInfoItem {
         const PaSymbol* function = nullptr;
@@ -72,6 +84,12 @@ public:
     static void ReadLineInfo(DwarfCursor& cursor, std::uint64_t lineOffset, std::uint64_t sectionEnd,
                              const SourceInfo& source, const std::vector<FuncInfoItem>& items, bool assembler,
                              StatementInfoVisitor* visitor);
+    // Reads the .norvik.debug_line unit at `unitOffset` (absolute in the file, in a section ending
+    // at `sectionEnd`): its symbol and type references, then its statement programs, each run
+    // against the source information's sequence and handed to the visitor at its code label.
+    static void ReadNorvikLineInfo(DwarfCursor& cursor, std::uint64_t unitOffset, std::uint64_t sectionEnd,
+                                   const SourceInfo& source, const RefResolver& resolver,
+                                   StatementInfoVisitor* visitor);
 };
 
 class ElfLineInfoReader::SourceInfo::Impl : public GeRcObjectShare {

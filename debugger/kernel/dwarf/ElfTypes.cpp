@@ -9,6 +9,7 @@
 
 using PaTypeDwarf::Declarator;
 using PaTypeDwarf::PrintOptions;
+using PaTypeDwarf::Expansion;
 using PaTypeDwarf::TypeRef;
 
 namespace {
@@ -322,9 +323,18 @@ bool ElfStructureType::SameMembers(const ElfStructureType& other) const {
 void ElfStructureType::PrintBody(std::ostream& stream, const PrintOptions& options,
                                  const Declarator& declarator) const {
     const bool anonymousExpanded = !HasName() && (options.expandUnnamed || options.showOrigins);
-    if (!anonymousExpanded) PrintHead(stream);
-    if (anonymousExpanded || options.expandBodies) {
+    Expansion ownExpansion;
+    Expansion& expansion = options.expansion ? *options.expansion : ownExpansion;
+    bool expand = (anonymousExpanded || options.expandBodies) && expansion.used < Expansion::kBudget;
+    for (const Expansion::Link* link = options.expanding; link && expand; link = link->outer)
+        expand = link->aggregate != this;
+    if (!anonymousExpanded || !expand) PrintHead(stream);
+    if (expand) {
+        ++expansion.used;
+        const Expansion::Link link{this, options.expanding};
         PrintOptions memberOptions = options;
+        memberOptions.expansion = &expansion;
+        memberOptions.expanding = &link;
         memberOptions.expandBodies = false;
         memberOptions.expandTypedefs = options.expandTypedefs || (options.showOrigins && options.expandBodies);
         stream << "{ ";

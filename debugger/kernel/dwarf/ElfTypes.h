@@ -112,6 +112,7 @@ public:
     ElfPointerTypeBase(PaTypeDwarf::TypeRef target, std::uint64_t size) : ElfDataType(size), target_(target) {}
     const PaType* Type() const override { return &facade_; }
     const PaTypeDwarf::TypeRef& Target() const { return target_; }
+    void InnerRefs(std::vector<PaTypeDwarf::TypeRef*>& refs) override { refs.push_back(&target_); }
     const PaType* Ref() const override;
     const PaIntegerType* Index() const override;
     std::uint64_t Size() const override;
@@ -152,6 +153,7 @@ public:
     const PaType* Type() const override { return &facade_; }
     const PaDataType* Element() const override;
     std::uint64_t NumberOfElements() const override { return count_; }
+    void InnerRefs(std::vector<PaTypeDwarf::TypeRef*>& refs) override { refs.push_back(&element_); }
     std::uint64_t Size() const override;
     void PrintDeclarator(std::ostream& stream, const PaTypeDwarf::PrintOptions& options,
                          PaTypeDwarf::Declarator& declarator) const override;
@@ -171,6 +173,7 @@ public:
     const PaType* Type() const override { return &facade_; }
     const PaType* PtrToMemberRef() const override;
     const PaType* PtrToMemberClass() const override { return containing_.Type(); }
+    void InnerRefs(std::vector<PaTypeDwarf::TypeRef*>& refs) override { refs.push_back(&member_); }
     void PrintDeclarator(std::ostream& stream, const PaTypeDwarf::PrintOptions& options,
                          PaTypeDwarf::Declarator& declarator) const override;
     bool DispatchEquals(const PaTypeImplDwarf& other) const override { return other.EqualsPtrToMember(*this); }
@@ -306,6 +309,10 @@ public:
           objectPointer_(objectPointer) {}
     const PaType* Type() const override { return &facade_; }
     const PaType* ReturnType() const override { return returnType_.Type(); }
+    void InnerRefs(std::vector<PaTypeDwarf::TypeRef*>& refs) override {
+        refs.push_back(&returnType_);
+        for (PaTypeDwarf::TypeRef& parameter : parameters_) refs.push_back(&parameter);
+    }
     std::uint32_t NumberOfParameters() const override { return static_cast<std::uint32_t>(parameters_.size()); }
     const PaType* Parameter(std::uint32_t index) const override;
     std::uint32_t UnloweredNumberOfParameters() const override { return NumberOfParameters(); }

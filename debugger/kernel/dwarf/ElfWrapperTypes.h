@@ -18,6 +18,7 @@ public:
 
     const PaTypeDwarf::TypeRef& Target() const { return target_; }
     PaTypeImplDwarf* TargetImpl() const { return target_.Impl(); }
+    void InnerRefs(std::vector<PaTypeDwarf::TypeRef*>& refs) override { refs.push_back(&target_); }
     // The same wrapper over another target cell.
     virtual PaTypeDwarf::TypeRef Rewrap(PaTypeDwarf::TypeCell* target) const = 0;
 

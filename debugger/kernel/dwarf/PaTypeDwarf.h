@@ -56,12 +56,29 @@ private:
     TypeCell* cell_ = nullptr;
 };
 
+// The member lists one print has expanded so far, and the aggregates whose members are being
+// printed (innermost first). Only malformed DWARF makes an aggregate reach itself through its
+// members, or nests and shares anonymous aggregates so that their expansion grows without
+// bound; an aggregate met again inside its own members, and every aggregate after the budget
+// is spent, prints as its head instead, so that printing ends for any input.
+struct Expansion {
+    static constexpr unsigned kBudget = 256;
+    struct Link {
+        const void* aggregate;
+        const Link* outer;
+    };
+    unsigned used = 0;
+};
+
 // The printing options of a DWARF type.
 struct PrintOptions {
     bool expandUnnamed = false;   // print the members of an anonymous structure or union
     bool expandTypedefs = false;  // print a typedef's target instead of its name
     bool showOrigins = false;     // anonymous aggregates expanded, typedef names with their position
     bool expandBodies = false;    // print the members of named structures and unions too
+    // Set by the outermost expanding aggregate for the members it prints.
+    Expansion* expansion = nullptr;
+    const Expansion::Link* expanding = nullptr;
 };
 
 // The text built around a declared name while a type prints itself from the outside in.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "debugger/kernel/dwarf/PaTypeDwarf.h"
 #include "debugger/kernel/typemodel/PaTypeImpl.h"
@@ -58,6 +59,10 @@ public:
     virtual std::uint32_t ModifierTag() const { return 0; }
     virtual bool HasName() const { return false; }
     virtual bool IsNonexistent() const { return false; }
+    // The references this type prints, sizes and compares through without an aggregate's member
+    // list between (targets, elements, return and parameter types). Only malformed DWARF makes
+    // them loop; the type table breaks such loops once every entry is read.
+    virtual void InnerRefs(std::vector<PaTypeDwarf::TypeRef*>&) {}
 
     PaTypeDwarf::TypeCell* OwnCell() const { return ownCell_; }
     void SetOwnCell(PaTypeDwarf::TypeCell* cell) { ownCell_ = cell; }

@@ -74,11 +74,14 @@ std::vector<ElfFileImage::ProgramHeader> ElfFileImage::ProgramHeaders() const {
     if (header_.phoff == 0 || header_.phnum == 0) return headers;
     if (header_.phentsize < 32) throw DuReader::TavroError(7);
     CheckRange(header_.phoff, std::uint64_t{header_.phnum} * header_.phentsize);
+    std::uint64_t imageBytes = 0;
     for (std::uint32_t i = 0; i < header_.phnum; ++i) {
         const std::uint64_t at = header_.phoff + std::uint64_t{i} * header_.phentsize;
         headers.push_back({U32(at), U32(at + 4), U32(at + 8), U32(at + 12), U32(at + 16), U32(at + 20), U32(at + 24),
                            U32(at + 28)});
+        if (headers.back().type == kLoadable) imageBytes += headers.back().memsz;
     }
+    if (imageBytes > kMaxImageSize) throw DuReader::TavroError(7);
     return headers;
 }
 
@@ -103,7 +106,7 @@ std::string ElfFileImage::StringAt(const Section& table, std::uint32_t offset) c
 }
 
 std::vector<std::uint8_t> ElfFileImage::SegmentImage(const ProgramHeader& segment) const {
-    if (segment.memsz > kMaxSegmentSize) throw DuReader::TavroError(7);
+    if (segment.memsz > kMaxImageSize) throw DuReader::TavroError(7);
     std::vector<std::uint8_t> image(segment.memsz, 0);
     // File bytes beyond p_memsz do not belong to the segment's memory image.
     const std::uint32_t fileBytes = std::min(segment.filesz, segment.memsz);

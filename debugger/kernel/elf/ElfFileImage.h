@@ -53,15 +53,18 @@ public:
 
     static constexpr std::uint32_t kLoadable = 1;
     static constexpr std::uint32_t kNoBits = 8;
-    // The largest segment image the readers build in memory; a larger p_memsz is refused as a
-    // segment the target cannot take (error 7) rather than exhausting the host's memory.
-    static constexpr std::uint32_t kMaxSegmentSize = 64u << 20;
+    // The most bytes the loadable segments of one file may span, each and all together: the
+    // readers build segment images in memory (the converter all of them at once, behind a 32-bit
+    // total), so a larger p_memsz or sum of them is refused as an image the target cannot take
+    // (error 7) rather than exhausting the host's memory or wrapping the total.
+    static constexpr std::uint32_t kMaxImageSize = 64u << 20;
 
     // Reads the header (the first byte, 0x7F, has been read by the loader), then the whole file.
     void Read(std::uint8_t firstByte, DuReader& input);
     // Reads the section headers (nothing when e_shoff is 0).
     void ReadSections();
-    // The program headers (none when e_phoff or e_phnum is 0).
+    // The program headers (none when e_phoff or e_phnum is 0); error 7 when the loadable ones
+    // span more than kMaxImageSize bytes together.
     std::vector<ProgramHeader> ProgramHeaders() const;
 
     const Header& GetHeader() const { return header_; }

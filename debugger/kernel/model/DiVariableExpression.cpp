@@ -18,8 +18,11 @@ GeRcPtr<DiVariableExpression> DiVariableExpression::Bytes(std::vector<std::uint8
     return expression;
 }
 
-GeRcPtr<DiVariableExpression> DiVariableExpression::Location(const OgLocationExprPtr& location) {
+GeRcPtr<DiVariableExpression> DiVariableExpression::Location(const OgLocationExprPtr& location, std::uint64_t size,
+                                                             std::int32_t memoryType) {
     GeRcPtr<DiVariableExpression> expression(new DiVariableExpression(kLocation));
     expression->expression_ = location;
+    expression->size_ = size;
+    expression->memoryType_ = memoryType;
     return expression;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuFrameInfo.h"
 #include "debugger/kernel/model/DuRemapper.h"
 #include "debugger/kernel/model/DuVarInfo.h"
@@ -83,6 +84,76 @@ bool DuDebugInfo::FindAtLocationEx(const DcLocation& location, bool next, bool e
 
 int DuDebugInfo::AllSymbols(std::int32_t kind, std::vector<const DuSymbol*>& out) {
     return VarInfo() ? VarInfo()->AllSymbols(DuSymbolFilterForKind(kind), out) : static_cast<int>(out.size());
+}
+
+const PaType* DuDebugInfo::BasicType(std::int32_t) { return nullptr; }
+
+const PaType* DuDebugInfo::VoidType() { return nullptr; }
+
+int DuDebugInfo::SymbolsByName(const std::string& name, const DuSymbol::Filter& filter,
+                               std::vector<const DuSymbol*>& out) {
+    out.clear();
+    return VarInfo() ? VarInfo()->SymbolsByName(name, filter, out) : 0;
+}
+
+void DuDebugInfo::DescribeVariableLocation(const PaSymbol* symbol, const DuContext* context,
+                                           DuVariableSymbol::Info& info) {
+    info = DuVariableSymbol::Info();
+    if (VarInfo()) VarInfo()->DescribeVariableLocation(symbol, context, info);
+}
+
+const DuSymbol* DuDebugInfo::PickVariableInScope(const std::vector<const DuSymbol*>& candidates,
+                                                 const DuContext& context) {
+    return VarInfo() ? VarInfo()->PickVariableInScope(candidates, context) : nullptr;
+}
+
+const DuSymbol* DuDebugInfo::PickSymbolInScope(const std::vector<const DuSymbol*>& candidates,
+                                               const DuContext& context) {
+    return VarInfo() ? VarInfo()->PickSymbolInScope(candidates, context) : nullptr;
+}
+
+int DuDebugInfo::ScopeSymbols1(const DuContext& context, std::vector<const DuSymbol*>& out) {
+    out.clear();
+    return VarInfo() ? VarInfo()->ScopeSymbols(context, 1, out) : 0;
+}
+
+int DuDebugInfo::ScopeSymbols0(const DuContext& context, std::vector<const DuSymbol*>& out) {
+    out.clear();
+    return VarInfo() ? VarInfo()->ScopeSymbols(context, 0, out) : 0;
+}
+
+std::uint16_t DuDebugInfo::ReadBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
+                                     std::uint8_t* buffer, const DuContext& context) {
+    if (!VarInfo()) throw DeSubExprException(12);
+    return VarInfo()->ReadBytes(symbol, offset, length, buffer, context);
+}
+
+void DuDebugInfo::ReadValue(DuValue& out, const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+                            const DuContext& context) {
+    if (!VarInfo()) throw DeSubExprException(12);
+    VarInfo()->ReadValue(out, symbol, partType, offset, context);
+}
+
+void DuDebugInfo::ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, const DuContext& context) {
+    if (!VarInfo()) throw DeSubExprException(12);
+    VarInfo()->ReadValueOfExpression(out, symbol, context);
+}
+
+std::uint16_t DuDebugInfo::WriteBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
+                                      const std::uint8_t* buffer, const DuContext& context) {
+    if (!VarInfo()) throw DeSubExprException(12);
+    return VarInfo()->WriteBytes(symbol, offset, length, buffer, context);
+}
+
+void DuDebugInfo::WriteValue(const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+                             const DuContext& context, const DuValue& value) {
+    if (!VarInfo()) throw DeSubExprException(12);
+    VarInfo()->WriteValue(symbol, partType, offset, context, value);
+}
+
+void DuDebugInfo::WriteValueOfExpression(const PaSymbol* symbol, const DuContext& context, const DuValue& value) {
+    if (!VarInfo()) throw DeSubExprException(12);
+    VarInfo()->WriteValueOfExpression(symbol, context, value);
 }
 
 std::size_t DuCopyName(const std::string& name, char* buffer, std::size_t size) {

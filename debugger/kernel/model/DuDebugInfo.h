@@ -10,6 +10,9 @@
 #include "debugger/kernel/model/DcLocation.h"
 #include "debugger/kernel/model/DuSrcInfo.h"
 #include "debugger/kernel/model/DuStatInfo.h"
+#include "debugger/kernel/model/DuSymbol.h"
+#include "debugger/kernel/model/DuValue.h"
+#include "debugger/kernel/model/DuVariableSymbol.h"
 
 class DuContext;
 class DuFrameInfo;
@@ -19,6 +22,7 @@ class DuSourceLocation;
 class DuSymbol;
 class DuVarInfo;
 class PaSymbol;
+class PaType;
 
 // Everything the kernel knows about the loaded application: one model per loaded file, of the
 // subclass that reads its format. The kernel never looks at a format; it asks the current model,
@@ -42,8 +46,11 @@ public:
         std::uint32_t number_;
     };
 
-    // A segment of the loaded program, as FirstSegment and NextSegment hand them out.
-    struct Segment;
+    // A segment handle of the loaded program, as FirstSegment and NextSegment hand them out;
+    // each model derives its own.
+    struct Segment {
+        virtual ~Segment() = default;
+    };
 
     DuDebugInfo() = default;
     DuDebugInfo(const DuDebugInfo&) = delete;
@@ -83,6 +90,32 @@ public:
     virtual int SymbolsAtLocation(const DcLocation& location, std::vector<const DuSymbol*>& out);
     virtual bool FindAtLocationEx(const DcLocation& location, bool next, bool exact, DcLocation& out);
     virtual int AllSymbols(std::int32_t kind, std::vector<const DuSymbol*>& out);
+    // The predefined type of a kernel basic-type code, and the void type; null for a model
+    // without types.
+    virtual const PaType* BasicType(std::int32_t code);
+    virtual const PaType* VoidType();
+    // Variable queries, answered by the variable information. Without one nothing is known: the
+    // queries answer 0 or null, the reads and writes throw the sub-expression error 12.
+    virtual int SymbolsByName(const std::string& name, const DuSymbol::Filter& filter,
+                              std::vector<const DuSymbol*>& out);
+    virtual void DescribeVariableLocation(const PaSymbol* symbol, const DuContext* context,
+                                          DuVariableSymbol::Info& info);
+    virtual const DuSymbol* PickVariableInScope(const std::vector<const DuSymbol*>& candidates,
+                                                const DuContext& context);
+    virtual const DuSymbol* PickSymbolInScope(const std::vector<const DuSymbol*>& candidates,
+                                              const DuContext& context);
+    virtual int ScopeSymbols1(const DuContext& context, std::vector<const DuSymbol*>& out);
+    virtual int ScopeSymbols0(const DuContext& context, std::vector<const DuSymbol*>& out);
+    virtual std::uint16_t ReadBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
+                                    std::uint8_t* buffer, const DuContext& context);
+    virtual void ReadValue(DuValue& out, const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+                           const DuContext& context);
+    virtual void ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, const DuContext& context);
+    virtual std::uint16_t WriteBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
+                                     const std::uint8_t* buffer, const DuContext& context);
+    virtual void WriteValue(const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+                            const DuContext& context, const DuValue& value);
+    virtual void WriteValueOfExpression(const PaSymbol* symbol, const DuContext& context, const DuValue& value);
     virtual DuVarInfo* VarInfo() { return nullptr; }
     virtual DuFrameInfo& FrameInfo() = 0;
     virtual DuStatInfo& StatInfo() = 0;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
@@ -30,6 +31,14 @@ std::string DuSymbol::GetModuleName() const {
     const PaSymbol* symbol = GetPaSymbol();
     return symbol ? DuCurrentModel().ModuleName(symbol) : "<no module>";
 }
+
+void DuSymbol::GetValueIn(DuValue&, const DuContext&) const { throw DeSubExprException(5); }
+void DuSymbol::ReadPart(DuValue&, const DuContext&, const PaType*, std::uint32_t) const { throw DeSubExprException(5); }
+void DuSymbol::Read(DuValue&, const DuContext&) const { throw DeSubExprException(5); }
+void DuSymbol::WritePart(const PaType*, std::uint32_t, const DuContext&, const DuValue&) const {
+    throw DeSubExprException(5);
+}
+void DuSymbol::Write(const DuContext&, const DuValue&) const { throw DeSubExprException(5); }
 
 bool DuSymbol::GetLocation(DcLocation& location) const {
     location = DcLocation();

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "debugger/kernel/model/DcLocation.h"
+#include "debugger/kernel/model/DuValue.h"
 
 class DuContext;
 class DuTypeNameSymbol;
@@ -64,6 +66,14 @@ public:
     // without one.
     virtual std::string GetModuleName() const;
     virtual bool IsAbsoluteEntry() const { return false; }
+    // The symbol's value in a context, whole or a part of `partType` at a byte offset, and the
+    // writes back. The base has no value: each throws the sub-expression error 5.
+    virtual void GetValueIn(DuValue& out, const DuContext& context) const;
+    virtual void ReadPart(DuValue& out, const DuContext& context, const PaType* partType, std::uint32_t offset) const;
+    virtual void Read(DuValue& out, const DuContext& context) const;
+    virtual void WritePart(const PaType* partType, std::uint32_t offset, const DuContext& context,
+                           const DuValue& value) const;
+    virtual void Write(const DuContext& context, const DuValue& value) const;
     virtual const PaSymbol* GetPaSymbol() const { return nullptr; }
 
     // The location without a context: cleared first.
@@ -72,6 +82,9 @@ public:
     // The symbol registered for an object-format symbol; null when none is (an empty entry is
     // made then, as the kernel's look-ups expect).
     static const DuSymbol* FromPaSymbol(const PaSymbol* symbol);
+    // A new symbol for an object-format symbol: a C variable, a function, a typedef or an
+    // assembler label (of the current model's int); null for anything else.
+    static std::unique_ptr<DuSymbol> Create(const PaSymbol* symbol);
 
 protected:
     // Symbols built over an object-format symbol enter themselves here, and leave on

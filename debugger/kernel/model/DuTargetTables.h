@@ -13,6 +13,7 @@
 // kernel names when it binds the rest. Statuses are 16-bit, 0 success.
 
 class DuRemapper;
+class DuSymbol;
 class PaType;
 class SsAbstractType;
 struct DbTargetType;  // a processor descriptor's target type object; opaque to the kernel
@@ -65,6 +66,23 @@ struct DbRegisterInfo {
     std::uint64_t bitMask = 0;
 };
 
+// One row of the processor descriptor's memory information: a memory attribute's name and
+// code; the table ends with a row without a name.
+struct DbMemInfoRow {
+    const char* name = nullptr;
+    std::uint16_t code = 0;
+    std::uint8_t flag = 0;
+    const char* description = nullptr;
+};
+
+// The processor descriptor's memory information (DbGetMemInfo): the default memory attributes
+// of data and code, and the attribute table.
+struct DbMemInfo {
+    std::uint16_t defaultData = 0;
+    std::uint16_t defaultCode = 0;
+    const DbMemInfoRow* rows = nullptr;
+};
+
 // Processor descriptor function table (exported as ProcApi_3). Results are 32-bit words whose
 // low 16 bits are the status; the location predicates answer non-zero for true. The context of
 // the memory slots is the remapper through which the processor reads and writes (it calls back
@@ -84,11 +102,14 @@ struct DbProcFunctions_1 {
     std::int32_t (*IsLocationBefore)(const DcLocation* a, const DcLocation* b);   // slot 18
     std::int32_t (*ConvertLocation)(const DcLocation* location, std::uint32_t zone, DcLocation* out);  // 19
     std::int32_t (*FormatLocation)(const DcLocation* location, std::uint32_t size, char* text);       // 20
-    DuUnboundSlot slot21;
+    // Slot 21: the one name under which the processor knows registers that hold a value
+    // together (`count` names, in the order of the value's pieces), written into `size` bytes.
+    std::int32_t (*FormatRegisterName)(const char* const* names, std::uint32_t count, std::uint32_t size, char* text);
     // Slot 22: the location of an address of a debug-information memory type; 0xffff when the
     // type is not supported (the out location is left unchanged).
     std::int32_t (*MemoryKindToLocation)(std::uint32_t memoryType, std::uint64_t address, DcLocation* out);
-    DuUnboundSlot slot23;
+    // Slot 23: the zone in which pointers of a kind (1: code) point.
+    std::int32_t (*PointerZone)(std::uint32_t kind, std::uint32_t* zone);
     // Slot 24: the location of a register, by name, in the frame of the remapper.
     std::int32_t (*FindRegisterLocation)(DuRemapper* context, const char* name, DcLocation* out);
     DuUnboundSlot slot25;
@@ -110,6 +131,24 @@ struct DbProcFunctions_1 {
                                        std::uint64_t* value);
     DuUnboundSlot slots36to41[6];
     DbTargetType* (*GetBasicType)(std::int32_t code);                             // slot 42
+    // Slots 43, 44: a value of a target type at a location, as `size` value bytes (the
+    // representation the kernel's values hold), read and written through the remapper.
+    std::int32_t (*ReadTypedValue)(DuRemapper* context, DbTargetType* type, const DcLocation* location,
+                                   std::uint8_t* buffer, std::uint32_t size);
+    std::int32_t (*WriteTypedValue)(DuRemapper* context, DbTargetType* type, const DcLocation* location,
+                                    const std::uint8_t* buffer, std::uint32_t size);
+    // Slots 45, 46: target bytes into value bytes and back, `size` bytes each; a null type
+    // (an aggregate) keeps the bytes as they are.
+    std::int32_t (*CopyValueToBuffer)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to,
+                                      std::uint32_t size);
+    std::int32_t (*CopyValueFromBuffer)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to,
+                                        std::uint32_t size);
+    // Slot 47: the value bytes of a pointer of a pointer type to a location; `encoding` gets
+    // the pointer's encoding class.
+    std::int32_t (*MakePointerValue)(DbTargetType* pointerType, const DcLocation* location, std::uint8_t* out,
+                                     std::uint32_t size, std::uint32_t* encoding);
+    DuUnboundSlot slot48;
+    std::int32_t (*GetMemInfo)(DbMemInfo* info);                                  // slot 49
 };
 
 // The tables are bound to the libraries' exported arrays of function pointers: each named slot
@@ -133,6 +172,11 @@ DU_SLOT_AT(DbProcFunctions_1, WriteMemory64, 33);
 DU_SLOT_AT(DbProcFunctions_1, ValueToTargetBytes, 34);
 DU_SLOT_AT(DbProcFunctions_1, TargetBytesToValue, 35);
 DU_SLOT_AT(DbProcFunctions_1, GetBasicType, 42);
+DU_SLOT_AT(DbProcFunctions_1, FormatRegisterName, 21);
+DU_SLOT_AT(DbProcFunctions_1, PointerZone, 23);
+DU_SLOT_AT(DbProcFunctions_1, ReadTypedValue, 43);
+DU_SLOT_AT(DbProcFunctions_1, MakePointerValue, 47);
+DU_SLOT_AT(DbProcFunctions_1, GetMemInfo, 49);
 #undef DU_SLOT_AT
 
 // What the model asks of the kernel core: the log, notifications, execution state and the
@@ -155,6 +199,12 @@ struct DuKernelServices {
     const SsAbstractType* (*ProxyType)(DbTargetType* targetType);
     // The value type of a debug type, through its typedef chain.
     const SsAbstractType* (*SymbolValueType)(const PaType& type);
+    // The processor's target type object for the value type of a debug type; null for a type
+    // without a scalar view (aggregates are copied byte for byte).
+    DbTargetType* (*TargetType)(const PaType& type);
+    // The registered symbol-resolver client's choice among `count` candidates for a name; null
+    // when it chooses none or no client is registered.
+    const DuSymbol* (*ResolveSymbol)(const char* name, const DuSymbol* const* candidates, std::uint32_t count);
 };
 
 inline constexpr std::uint32_t DuPathBufferSize = 260;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "debugger/kernel/objformat/TvFormatError.h"
+
 // Bytes of an object file as the record readers of the old variable information take them. The
 // debug-information model's file reader implements it over its input stream; TvBufferInput
 // serves stored record groups and tests. Remaining bounds every length that a record gives, so
@@ -17,13 +19,6 @@ public:
     // The next byte without taking it; -1 at the end.
     virtual int Peek() = 0;
     virtual std::uint64_t Remaining() const = 0;
-};
-
-// A malformed record: a length or count beyond the bytes that remain, a record cut short, or
-// records in an impossible order. The file reader abandons the file with it.
-class TvFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 class TvBufferInput : public TvRecordInput {

@@ -37,7 +37,7 @@ public:
             if (shift < 64) value |= static_cast<std::int64_t>(static_cast<std::uint64_t>(byte & 0x7F) << shift);
             shift += 7;
         } while (byte & 0x80);
-        if (shift < 64 && (byte & 0x40)) value |= -(static_cast<std::int64_t>(1) << shift);
+        if (shift < 64 && (byte & 0x40)) value |= static_cast<std::int64_t>(~std::uint64_t{0} << shift);
         return value;
     }
     std::vector<std::uint8_t> Bytes(std::size_t count) {

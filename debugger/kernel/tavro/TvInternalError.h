@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "debugger/kernel/objformat/TvFormatError.h"
+
 // How the object-format reader gives up. Two kinds of failure exist:
 // - broken invariants and record contents the reader has no rule for are reported through the
 //   shared internal-error service (GeInternalError) with the reader's fixed texts, and the
@@ -11,11 +13,6 @@
 //   turns into a failed load like any malformed file.
 
 class TvAbandoned : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class TvFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

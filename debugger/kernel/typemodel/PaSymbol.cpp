@@ -53,9 +53,3 @@ bool PaVariableSymbolIsThisParameter(const PaVariableSymbol& symbol) {
 }
 
 const PaFunctionSymbol* PaSymbolAsFunction(const PaSymbol* symbol) { return symbol->AsFunctionSymbol(); }
-
-void PaSymbolNotSupported(const char* operation) {
-    const std::string text = std::string("Not supported - ") + operation;
-    GeInternalError(text.c_str());
-    throw PaNotSupported(text);
-}

@@ -210,6 +210,52 @@ std::string CompiledProgram(const std::filesystem::path& dir) {
     return (dir / "m.elf").string();
 }
 
+// Types that reach themselves without a named aggregate between (only malformed DWARF does):
+// a pointer to itself, an anonymous structure whose member points back to it, typedefs of each
+// other. The read ends, and so does every question asked of them.
+TEST(DwarfMalformedInput, TypeLoopsEnd) {
+    Image image;
+    image.abbrev = {1, 0x11, 1, 0, 0,
+                    2, 0x0f, 0, 0x49, 0x13, 0x0b, 0x0b, 0, 0,
+                    3, 0x13, 1, 0x0b, 0x0b, 0, 0,
+                    4, 0x0d, 0, 0x03, 0x08, 0x49, 0x13, 0, 0,
+                    5, 0x16, 0, 0x03, 0x08, 0x49, 0x13, 0, 0,
+                    0};
+    Bytes body{1};
+    auto ref = [&body](std::uint32_t offset) { U32(body, offset); };
+    body.push_back(2);  // 12: a pointer to itself
+    ref(12);
+    body.push_back(4);
+    body.insert(body.end(), {3, 4});  // 18: an anonymous structure
+    body.insert(body.end(), {4, 'p', 0});  // 20: its member, a pointer to it
+    ref(28);
+    body.push_back(0);
+    body.push_back(2);  // 28: that pointer
+    ref(18);
+    body.push_back(4);
+    body.insert(body.end(), {5, 'a', 0});  // 34: typedef a of b
+    ref(41);
+    body.insert(body.end(), {5, 'b', 0});  // 41: typedef b of a
+    ref(34);
+    body.push_back(0);
+    image.Unit(body);
+    auto reader = image.Read();
+    for (std::uint32_t key : {12u, 18u, 28u, 34u, 41u}) {
+        SCOPED_TRACE(key);
+        const PaType* type = reader->Types().Find(key).Type();
+        ASSERT_NE(type, nullptr);
+        for (std::uint32_t flags : {0u, 1u, 2u, 3u}) {
+            std::ostringstream text;
+            type->Print(text, flags);
+            type->Declare("v", text, flags);
+            EXPECT_FALSE(text.str().empty());
+        }
+        if (const PaDataType* data = type->AsDataType()) data->Size();
+        type->Underlying();
+        EXPECT_TRUE(type->Equals(*type));
+    }
+}
+
 // Every damaged file is either read or refused with an error; nothing else may happen.
 TEST(DwarfMalformedInput, DamagedGccOutputNeverCrashes) {
     const auto dir = std::filesystem::temp_directory_path() / ("dwarf_fuzz_" + std::to_string(::getpid()));

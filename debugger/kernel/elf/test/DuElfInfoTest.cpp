@@ -340,6 +340,21 @@ TEST_F(ConvertFileTest, RecordsAreSortedByAddressWithZeroFill) {
     EXPECT_EQ(ByteSum(image.substr(0, 45)) + Be32(image, 45), 0u);
 }
 
+// Segments that each fit the image limit but exceed it together are refused by the loader and
+// the converter alike: seventy of them would make the converter hold more than 4 GiB and wrap
+// the image's 32-bit total.
+TEST_F(ConvertFileTest, SegmentsBeyondTheImageLimitTogetherAreRefused) {
+    ElfTestFile elf;
+    const std::uint32_t half = ElfFileImage::kMaxImageSize / 2;
+    elf.segments = {{6, 0x1000000, half, {1}}, {6, 0x8000000, half, {2}}};
+    EXPECT_EQ(Load(elf.Build(), 1), 0);  // read only: the fake target keeps written bytes one by one
+    elf.segments.push_back({6, 0x10000000, 1, {3}});
+    std::string image;
+    EXPECT_EQ(Convert(elf.Build(), image), -1);
+    EXPECT_EQ(target_.log.back(), "3 ELF/DWARF Error: Unknown");
+    EXPECT_EQ(Load(elf.Build(), 1), -1);
+}
+
 TEST_F(ConvertFileTest, MalformedAndForeignInputIsRefused) {
     std::string image;
     ElfTestFile elf = TwoSegments();

@@ -10,6 +10,7 @@ TEST(CfiNameHandles, FrameComparison) {
     OgCfiNamesPtr names = OgCfiNames::Create();
     const OgCfiResourceRef low = names.AddResource("SP", 16);
     const OgCfiResourceRef high = names.AddResource("FP", 16);
+    const OgCfiResourceRef combined = names.AddResource("SPFP", 32, true);
     const OgCfiFrameRef onHighFirstType = names.AddStackFrame(high, 1);
     const OgCfiFrameRef onLowLaterType = names.AddStackFrame(low, 9);
     const OgCfiFrameRef base1 = names.AddBaseAddress(3);
@@ -29,6 +30,10 @@ TEST(CfiNameHandles, FrameComparison) {
 
     EXPECT_TRUE(overlayA.IsStaticOverlayFrame());
     EXPECT_EQ(overlayA.OverlayName(), "OVL_A");
+    EXPECT_EQ(overlayA.Name(), "OVL_A");
+    EXPECT_EQ(base1.Name(), "");
+    EXPECT_TRUE(combined.HasFlag());
+    EXPECT_FALSE(low.HasFlag());
     EXPECT_TRUE(cell.IsFrameCell());
     EXPECT_EQ(cell.Frame(), onHighFirstType);
     EXPECT_EQ(cell.FrameOffset(), -4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "debugger/kernel/model/DuRemapper.h"
 #include "debugger/kernel/model/DuZones.h"
@@ -197,6 +198,63 @@ std::int32_t ProcWrite(DuRemapper* context, const DcLocation* at, std::uint32_t 
     return 0;
 }
 
+std::int32_t ProcRegisterCount() { return static_cast<std::int32_t>(fake->registers.size()); }
+
+std::int32_t ProcRegisterInfo(std::uint32_t index, DbRegisterInfo* info) {
+    if (index >= fake->registers.size()) return 0xFFFF;
+    auto found = fake->registers.begin();
+    std::advance(found, index);
+    info->name = found->first.c_str();
+    info->location = found->second;
+    info->memoryLocation = found->second;
+    info->typeCode = 6;
+    return 0;
+}
+
+std::int32_t ProcFormatRegisterName(const char* const* names, std::uint32_t count, std::uint32_t size, char* text) {
+    std::string joined;
+    for (std::uint32_t i = 0; i < count; ++i) joined += (i ? ":" : "") + std::string(names[i]);
+    std::snprintf(text, size, "%s", joined.c_str());
+    return 0;
+}
+
+std::int32_t ProcPointerZone(std::uint32_t kind, std::uint32_t* zone) {
+    const auto found = fake->memoryTypeZone.find(kind);
+    if (found == fake->memoryTypeZone.end()) return 0xFFFF;
+    *zone = found->second;
+    return 0;
+}
+
+std::int32_t ProcReadTyped(DuRemapper* context, DbTargetType*, const DcLocation* at, std::uint8_t* buffer,
+                           std::uint32_t size) {
+    return context ? context->Read(*at, size, buffer, nullptr) : -1;
+}
+
+std::int32_t ProcWriteTyped(DuRemapper* context, DbTargetType*, const DcLocation* at, const std::uint8_t* buffer,
+                            std::uint32_t size) {
+    return context ? context->Write(*at, size, buffer, nullptr) : -1;
+}
+
+std::int32_t ProcCopyValue(DbTargetType*, const std::uint8_t* from, std::uint8_t* to, std::uint32_t size) {
+    std::memcpy(to, from, size);
+    return 0;
+}
+
+// Pointer value bytes: the address, least significant byte first.
+std::int32_t ProcMakePointer(DbTargetType*, const DcLocation* at, std::uint8_t* out, std::uint32_t size,
+                             std::uint32_t* encoding) {
+    for (std::uint32_t i = 0; i < size; ++i) out[i] = i < 8 ? static_cast<std::uint8_t>(at->address >> (8 * i)) : 0;
+    *encoding = 0;
+    return 0;
+}
+
+const DuSymbol* KernelResolveSymbol(const char*, const DuSymbol* const* candidates, std::uint32_t count) {
+    fake->resolverQuestions.emplace_back(candidates, candidates + count);
+    return fake->resolverChoice >= 0 && static_cast<std::uint32_t>(fake->resolverChoice) < count
+               ? candidates[fake->resolverChoice]
+               : nullptr;
+}
+
 void KernelLog(int severity, const char* text) { fake->log.push_back(std::to_string(severity) + " " + text); }
 void KernelBroadcast(int event) { fake->broadcasts.push_back(event); }
 bool KernelStopped() { return fake->stopped; }
@@ -235,6 +293,15 @@ FakeTarget::FakeTarget() {
     processor.FindRegisterByName = &ProcFindRegister;
     processor.ValueToTargetBytes = &ProcValueToTarget;
     processor.TargetBytesToValue = &ProcTargetToValue;
+    processor.GetRegisterCount = &ProcRegisterCount;
+    processor.GetRegisterInfo = &ProcRegisterInfo;
+    processor.FormatRegisterName = &ProcFormatRegisterName;
+    processor.PointerZone = &ProcPointerZone;
+    processor.ReadTypedValue = &ProcReadTyped;
+    processor.WriteTypedValue = &ProcWriteTyped;
+    processor.CopyValueToBuffer = &ProcCopyValue;
+    processor.CopyValueFromBuffer = &ProcCopyValue;
+    processor.MakePointerValue = &ProcMakePointer;
     processor.ReadMemory8 = &ProcRead<std::uint8_t>;
     processor.ReadMemory16 = &ProcRead<std::uint16_t>;
     processor.ReadMemory32 = &ProcRead<std::uint32_t>;
@@ -249,6 +316,7 @@ FakeTarget::FakeTarget() {
     kernel.BeforeTargetWrite = &KernelBeforeWrite;
     kernel.MemoryChanged = &KernelMemoryChanged;
     kernel.ResolveAlias = &KernelResolveAlias;
+    kernel.ResolveSymbol = &KernelResolveSymbol;
     DuBindTargetTables(&driver, &processor, &kernel);
 }
 

@@ -6,11 +6,15 @@
 
 #include "debugger/kernel/model/DuTargetTables.h"
 
+class DuSymbol;
+
 // A small target behind the model's function tables: zones with unit widths and byte orders,
 // byte-addressed memory per zone (address units of wider zones hold unit-sized cells stored as
 // their bytes), a program counter, registers at fixed locations, and a log of the kernel's
 // notifications. Locations order by zone, then address; a location converts into another zone
-// when its address lies in that zone's range. One fake is bound at a time.
+// when its address lies in that zone's range. Typed values are copied byte for byte (value bytes
+// are target bytes), registers are listed in name order and their joined name is the names
+// separated by ':'. One fake is bound at a time.
 struct FakeTarget {
     struct Zone {
         std::uint32_t id;
@@ -43,6 +47,10 @@ struct FakeTarget {
     std::vector<std::string> aliasQuestions;
     int beforeWrites = 0;
     int memoryChanges = 0;
+    // The symbol-resolver client: the candidates it was asked about, and the index of the one
+    // it picks (none when out of range).
+    std::vector<std::vector<const DuSymbol*>> resolverQuestions;
+    int resolverChoice = -1;
 
     DbDriverFunctions_1 driver{};
     DbProcFunctions_1 processor{};

@@ -20,6 +20,7 @@ struct FakeTypeImpl : PaTypeImpl {
     const PaSymbol* typedefSymbol = nullptr;
     const PaType* ref = nullptr;
     int fieldCount = 0;
+    std::uint64_t size = 0;
 
     void Release() override { ++releases; }
 
@@ -35,7 +36,7 @@ struct FakeTypeImpl : PaTypeImpl {
     const PaPointerType* PointerTo() const override { return pointerTo; }
     void Print(std::ostream&, std::uint32_t) const override {}
     void Declare(const std::string&, std::ostream&, std::uint32_t) const override {}
-    std::uint64_t Size() const override { return 0; }
+    std::uint64_t Size() const override { return size; }
     bool HasTargetDataTypeAttribute(std::uint32_t) const override { return false; }
     std::uint32_t MaxTargetDataTypeAttribute() const override { return 0; }
     bool IsVolatile() const override { return false; }

@@ -1,0 +1,38 @@
+#include "debugger/kernel/model/DuFunctionSymbol.h"
+
+#include "debugger/kernel/model/DeSubExprException.h"
+#include "debugger/kernel/model/DuModelState.h"
+#include "debugger/kernel/model/DuTargetTables.h"
+#include "debugger/kernel/model/DuVarAccess.h"
+#include "debugger/kernel/typemodel/PaSymbol.h"
+#include "debugger/kernel/typemodel/PaType.h"
+
+DuFunctionSymbol::DuFunctionSymbol(const PaFunctionSymbol* symbol)
+    : DuConstantSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol) {
+    Register(GetPaSymbol());
+}
+
+DuFunctionSymbol::~DuFunctionSymbol() { Unregister(GetPaSymbol()); }
+
+const PaSymbol* DuFunctionSymbol::GetPaSymbol() const { return symbol_; }
+
+bool DuFunctionSymbol::GetLocationIn(const DuContext*, DcLocation& location) const {
+    return symbol_ && DuCurrentModel().SymbolLocation(symbol_, location);
+}
+
+void DuFunctionSymbol::GetValueIn(DuValue& out, const DuContext& context) const {
+    const PaPointerType* pointer = GetType() ? GetType()->PointerTo() : nullptr;
+    DcLocation location;
+    if (!pointer || !GetLocationIn(&context, location)) throw DeSubExprException(5);
+    const std::uint64_t size = DuTypeSize(pointer);
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t encoding = 0;
+    if (DuProcessor().MakePointerValue(DuTargetTypeOf(pointer), &location, bytes.data(),
+                                       static_cast<std::uint32_t>(size), &encoding) != 0 ||
+        (encoding != 0 && encoding != 16))
+        throw DeSubExprException(5);
+    out.type = pointer;
+    out.bytes = std::move(bytes);
+}
+
+bool DuFunctionSymbol::HasNoSignature() const { return symbol_ && PaFunctionSymbolHasNoSignature(*symbol_); }

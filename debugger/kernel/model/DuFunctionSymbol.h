@@ -1,0 +1,25 @@
+#pragma once
+#include "debugger/kernel/model/DuConstantSymbol.h"
+
+class PaFunctionSymbol;
+
+// A function of the program, over its object-format symbol (registered under it); its value is
+// a pointer to its entry.
+class DuFunctionSymbol : public DuConstantSymbol {
+public:
+    explicit DuFunctionSymbol(const PaFunctionSymbol* symbol);
+    ~DuFunctionSymbol() override;
+
+    const DuFunctionSymbol* AsFunctionSymbol() const override { return this; }
+    const PaSymbol* GetPaSymbol() const override;
+    // The entry, from the current model; the context is not needed.
+    bool GetLocationIn(const DuContext* context, DcLocation& location) const override;
+    // A pointer to the function; a function without entry, or a pointer encoding other than 0
+    // and 16, throws the sub-expression error 5.
+    void GetValueIn(DuValue& out, const DuContext& context) const override;
+    // No signature type was recorded (the kernel's step algorithms ask).
+    bool HasNoSignature() const;
+
+private:
+    const PaFunctionSymbol* symbol_;
+};

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debugger/kernel/model/DiLocationStores.h"
+#include "debugger/kernel/model/DuDebugInfo.h"
+#include "debugger/kernel/model/DuVarInfo.h"
+#include "debugger/kernel/model/TvAsmModeKeeper.h"
+#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/tavro/TvNamesAndTypes.h"
+
+class DuScopeMembers;
+class TvSymbolSet;
+
+// The variable information of a Tavro executable. Besides the base tables it keeps what the
+// loader's variable recorder learns while the file is read: the label of every function, static
+// variable and assembler label, the code ranges of function bodies and blocks, the program's
+// named segments and the assembler-mode map.
+class DuTavroVarInfo : public DuVarInfo {
+public:
+    struct SegmentRecord {
+        std::string name;
+        TvLabel start;
+        std::uint32_t size = 0;
+    };
+    // The states of the automatic variables of a function body along its code, from its start.
+    using StateTables = std::map<const PaSymbol*, DiPieceTable>;
+    struct ScopeRecord {
+        TvLabel start;
+        std::uint32_t size = 0;
+        const DuScopeMembers* scope = nullptr;
+        std::shared_ptr<const StateTables> states;
+    };
+
+    explicit DuTavroVarInfo(DuDebugInfo& model) : DuVarInfo(model) {}
+
+    // The symbol's label; kind 0, index 0, value 0 when the file gave it none.
+    TvLabel SymbolLabel(const PaSymbol* symbol) const override;
+    // The label of the symbol as seen from the scope named `scope` (a function or block name); a
+    // symbol of the program's own scopes has one label wherever it is seen from.
+    TvLabel SymbolLabelInScope(const PaSymbol* symbol, const std::string& scope) const;
+    std::int32_t AsmModeAt(const TvLabel& label) const { return modes_.ModeAt(label); }
+
+    // Segment iteration: the handle is the caller's until NextSegment answers null, which it
+    // does after handing out the last segment or when a segment's start cannot be located.
+    const DuDebugInfo::Segment* FirstSegment() const;
+    const DuDebugInfo::Segment* NextSegment(const DuDebugInfo::Segment* handle, std::string& name, DcLocation& start,
+                                            DcLocation& end, std::uint32_t& word) const;
+    // The same for a caller's name buffer of `size` bytes: the name is cut to fit.
+    const DuDebugInfo::Segment* NextSegment(const DuDebugInfo::Segment* handle, char* name, std::size_t size,
+                                            DcLocation& start, DcLocation& end, std::uint32_t& word) const;
+
+    // Filled by the recorder while the file is read.
+    void SetLabel(const PaSymbol* symbol, const TvLabel& label) { labels_[symbol] = label; }
+    void AddSegment(SegmentRecord segment) { segments_.push_back(std::move(segment)); }
+    void AddScope(const ScopeRecord& scope) { scopes_.push_back(scope); }
+    void SetAsmModes(TvAsmModeKeeper modes) { modes_ = std::move(modes); }
+
+    const std::vector<SegmentRecord>& Segments() const { return segments_; }
+    const std::vector<ScopeRecord>& Scopes() const { return scopes_; }
+
+    // After the load: the symbols that the file defines and the named types become the model's
+    // symbols, then the processor's registers.
+    void Finish(TvNamesAndTypes::TypeIterator types, const TvSymbolSet& symbols);
+
+private:
+    std::map<const PaSymbol*, TvLabel> labels_;
+    std::vector<SegmentRecord> segments_;
+    std::vector<ScopeRecord> scopes_;
+    TvAsmModeKeeper modes_;
+};
