@@ -54,6 +54,8 @@ public:
     // The cell of an entry when one exists, else an empty reference.
     TypeRef Find(std::uint32_t key) const;
     TypeRef VoidTypeRef() { return TypeRef(&voidCell_); }
+    // The table's own void type, the one its void cell holds.
+    const PaType* VoidType() const { return TypeRef(const_cast<PaTypeDwarf::TypeCell*>(&voidCell_)).Type(); }
     // The anonymous cell of the "Nonexistent type", for references an entry lacks.
     TypeRef NonexistentRef() { return TypeRef(nonexistent_->OwnCell()); }
     // The type of a C basic-type code (1 to 16), or null when the program has none.

@@ -255,7 +255,8 @@ DiVariableState Builder::Located(std::string_view block) const {
     description.names = state_.reader.names;
     description.code.assign(block.begin(), block.end());
     DiVariableState state(DiVariableState::kReadWrite);
-    state.Add(DiVariableExpression::Location(OgLocationCode::Create(description)));
+    // The addresses a DWARF expression computes are data addresses, like its static addresses.
+    state.Add(DiVariableExpression::Location(OgLocationCode::Create(description), 0, kDataMemoryType));
     return state;
 }
 

@@ -7,8 +7,6 @@
 #include "debugger/kernel/dwarf/DwarfInternalError.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
-void PaSymbolNotSupported(const char* operation) { DwarfInternalError(std::string("Not supported - ") + operation); }
-
 template <class View>
 std::string PaSymbolIH<View>::Name() const {
     if (!IdentityName().empty()) return IdentityName();

@@ -43,9 +43,6 @@ private:
     PaTypeDwarf::TypeRef signature_;
 };
 
-// Reports an operation DWARF symbols do not support and abandons it.
-[[noreturn]] void PaSymbolNotSupported(const char* operation);
-
 template <class View>
 class PaSymbolIH : public PaSymbolDwIdentity, public PaSymbolExpanded, public View {
 public:

@@ -2,27 +2,32 @@
 
 #include <set>
 #include <tuple>
+#include <utility>
 
+#include "ToolUtil/ssvalue/SsAbstractType.h"
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
 #include "debugger/kernel/elf/ElfRead.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"
+#include "debugger/kernel/model/DuZones.h"
 #include "debugger/kernel/model/OgStatementInfo.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
 namespace {
 
 // The model's segment handle: an index into the segment list of the model that handed it out.
-struct DuElfSegmentHandle {
+struct DuElfSegmentHandle : DuDebugInfo::Segment {
     std::size_t next = 0;
 };
 
-// Addresses of the ELF file itself (entry, segments, symbol table) are of memory type 1. The
-// processor table has no memory-information slot yet, so the DWARF reader's default data and
-// code memory types are that one too.
+// Addresses of the ELF file itself (entry, segments, symbol table) are of memory type 1.
 constexpr std::uint16_t kCodeMemoryType = 1;
+
+// A processor's memory-information table ends with a row without a name; one that never does
+// is cut here rather than read past its end for ever.
+constexpr std::size_t kMaxMemoryRows = 0x10000;
 
 // One compilation unit (from DWARF) or source file (from the symbol table).
 class ElfModule : public DuDebugInfo::Module {
@@ -56,13 +61,12 @@ private:
     DuStatInfo& statements_;
 };
 
+// Every segment handle this model hands out is a DuElfSegmentHandle.
 const DuElfSegmentHandle* AsHandle(const DuDebugInfo::Segment* segment) {
-    return reinterpret_cast<const DuElfSegmentHandle*>(segment);
+    return static_cast<const DuElfSegmentHandle*>(segment);
 }
 
-const DuDebugInfo::Segment* AsSegment(DuElfSegmentHandle* handle) {
-    return reinterpret_cast<const DuDebugInfo::Segment*>(handle);
-}
+const DuDebugInfo::Segment* AsSegment(const DuElfSegmentHandle* handle) { return handle; }
 
 void LogError(const std::string& text) { DuKernel().Log(3, ("ELF/DWARF Error: " + text).c_str()); }
 
@@ -77,10 +81,46 @@ ElfSectionRange SectionRange(const ElfFileImage& file, const char* name) {
     return {section.offset, section.size};
 }
 
-DwarfMemoryAttributes MemoryInformation() {
+// The bytes a pointer into a memory type needs: enough for the last address of the zone that
+// the processor maps the memory type to; 0 when the processor knows no such zone.
+std::uint32_t PointerSizeOf(std::uint16_t memoryType) {
+    DcLocation at;
+    if ((DuProcessor().MemoryKindToLocation(memoryType, 0, &at) & 0xFFFF) != 0) return 0;
+    if (ZoneName(at.zone).empty()) return 0;
+    const std::uint64_t last = ZoneLastAddress(at.zone);
+    std::uint32_t bytes = 1;
+    while (bytes < 8 && (last >> (8 * bytes)) != 0) ++bytes;
+    return bytes;
+}
+
+// The C name of the first unsigned basic type of the target that is `size` bytes long, the
+// integer that indexes pointers of that size; empty when the target has none.
+std::string IndexTypeNameOf(std::uint32_t size) {
+    static const std::pair<std::int32_t, const char*> kUnsigned[] = {
+        {3, "unsigned char"}, {5, "unsigned short"}, {7, "unsigned int"}, {9, "unsigned long"},
+        {11, "unsigned long long"}};
+    if (!DuProcessor().GetBasicType || !DuKernel().ProxyType) return {};
+    for (const auto& [code, name] : kUnsigned) {
+        const SsAbstractType* type = DuKernel().ProxyType(DuProcessor().GetBasicType(code));
+        if (type && static_cast<std::uint32_t>(type->BitCount() + 7) / 8 == size) return name;
+    }
+    return {};
+}
+
+// The DWARF types' memory attributes from the processor's memory information. The rows name
+// the attributes; the pointer size and index type of each follow from the zone its memory type
+// maps to and the target's basic types.
+DwarfMemoryAttributes MemoryInformation(const char* failure) {
+    DbMemInfo info;
+    if (!DuProcessor().GetMemInfo || DuProcessor().GetMemInfo(&info) != 0) throw ElfRead::FormatError("", 0, failure);
     DwarfMemoryAttributes memory;
-    memory.defaultData = kCodeMemoryType;
-    memory.defaultCode = kCodeMemoryType;
+    memory.defaultData = info.defaultData;
+    memory.defaultCode = info.defaultCode;
+    for (std::size_t i = 0; info.rows && i < kMaxMemoryRows && info.rows[i].name; ++i) {
+        const DbMemInfoRow& row = info.rows[i];
+        const std::uint32_t size = PointerSizeOf(row.code);
+        memory.attributes[row.code] = {row.name, size, IndexTypeNameOf(size)};
+    }
     return memory;
 }
 
@@ -93,7 +133,14 @@ void DuElfInfo::CreateParts() {
     frames_ = std::make_unique<DuFrameInfo>();
     statements_ = std::make_unique<DuStatInfo>();
     sources_ = std::make_unique<DuSrcInfo>();
+    variables_ = std::make_unique<DuElfVarInfo>(*this);
 }
+
+const PaType* DuElfInfo::BasicType(std::int32_t code) {
+    return dwarf_ ? dwarf_->PredefinedType(ToModelBasicType(code)) : nullptr;
+}
+
+const PaType* DuElfInfo::VoidType() { return dwarf_ ? dwarf_->Types().VoidType() : nullptr; }
 
 const char* DuElfInfo::AccessText(std::uint32_t flags) {
     static const char* const texts[] = {"", "X", "W", "WX", "R", "RX", "RW", "RWX"};
@@ -152,31 +199,41 @@ bool DuElfInfo::ReadDwarfStuff() {
     sections.loc = SectionRange(file_, ".debug_loc");
     sections.str = SectionRange(file_, ".debug_str");
 
-    CreateDwarfReader(sections);
+    CreateDwarfReader(sections, "Elf not supported by debugger backend. DbGetMemInfo must not fail.");
     statements_->Finish();
     for (std::size_t i = 0; i < dwarf_->ModuleCount(); ++i)
         AddModule(std::make_unique<ElfModule>(dwarf_->ModuleName(i), static_cast<std::uint32_t>(i)));
     statements_->RegisterWithSource(*sources_);
     ReadSymbolTable();
+    FinishVariables(true);
     frames_->Finish();
     return true;
 }
 
 // The target's call-frame register names are not reachable through the processor table yet, so
 // location expressions get no names object.
-void DuElfInfo::CreateDwarfReader(const ElfDebugInfoReader::Sections& sections) {
+void DuElfInfo::CreateDwarfReader(const ElfDebugInfoReader::Sections& sections, const char* memoryFailure) {
+    DwarfMemoryAttributes memory = MemoryInformation(memoryFailure);
     MyStmtVisitor visitor(*statements_);
     dwarf_ = std::make_unique<ElfDebugInfoReader>(file_.Bytes().data(), file_.Bytes().size(), fileName_,
                                                   file_.LittleEndian(), sections, OgCfiNamesPtr(), &translation_,
-                                                  MemoryInformation(), &visitor, 4);
+                                                  std::move(memory), &visitor, 4);
 }
 
 void DuElfInfo::ReadWithoutDwarf() {
-    CreateDwarfReader(ElfDebugInfoReader::Sections{});
+    CreateDwarfReader(ElfDebugInfoReader::Sections{},
+                      "Elf not supported by debugger backend. GetMemInfo must not fail.");
     statements_->Finish();
     statements_->RegisterWithSource(*sources_);
     ReadSymbolTable();
+    FinishVariables(false);
     frames_->Finish();
+}
+
+void DuElfInfo::FinishVariables(bool withDwarf) {
+    if (!variables_) return;
+    variables_->SetReader(dwarf_.get());
+    variables_->Finish(withDwarf, asmSymbols_);
 }
 
 void DuElfInfo::ReadSymbolTable() {

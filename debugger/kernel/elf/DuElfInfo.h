@@ -9,6 +9,7 @@
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/elf/ElfFileImage.h"
 #include "debugger/kernel/model/DuDebugInfo.h"
+#include "debugger/kernel/model/DuElfVarInfo.h"
 #include "debugger/kernel/model/DuFrameInfo.h"
 #include "debugger/kernel/model/DuTypeTranslation.h"
 #include "debugger/kernel/model/TvAsmModeKeeper.h"
@@ -16,7 +17,9 @@
 
 // The model of a 32-bit ELF executable: downloads its loadable segments, hands its DWARF
 // sections to the DWARF reader (which fills the statement and source information), registers
-// the labels of its symbol table and records its segments and assembler-mode changes.
+// the labels of its symbol table and records its segments and assembler-mode changes. Its
+// variable information is made from the DWARF reader's functions, symbols and types and the
+// symbol table's labels and constants.
 class DuElfInfo : public DuDebugInfo {
 public:
     struct SegmentRecord {
@@ -27,12 +30,9 @@ public:
     };
 
     // A label or constant of the symbol table, created by the DWARF reader's AddAsmSymbol; the
-    // variable information takes them over when it is finished.
-    struct AsmSymbol {
-        const PaSymbol* symbol;
-        bool constant;  // a typeless entry that is no $$Base or $$Limit label
-        std::uint32_t value;
-    };
+    // variable information takes them over when it is finished. Constants are the typeless
+    // entries that are no $$Base or $$Limit label.
+    using AsmSymbol = DuElfVarInfo::AsmEntry;
 
     DuElfInfo();
     ~DuElfInfo() override;
@@ -50,6 +50,9 @@ public:
     DuFrameInfo& FrameInfo() override { return *frames_; }
     DuStatInfo& StatInfo() override { return *statements_; }
     DuSrcInfo& SrcInfo() override { return *sources_; }
+    DuVarInfo* VarInfo() override { return variables_.get(); }
+    const PaType* BasicType(std::int32_t code) override;
+    const PaType* VoidType() override;
 
     // The DWARF reader of the last read (null before it).
     const ElfDebugInfoReader* DwarfReader() const { return dwarf_.get(); }
@@ -64,9 +67,12 @@ private:
     void LoadSegment(const ElfFileImage::ProgramHeader& segment);
     void ReadOrThrow();
     bool ReadDwarfStuff();
-    void CreateDwarfReader(const ElfDebugInfoReader::Sections& sections);
+    // `memoryFailure`: the error text when the processor gives no memory information.
+    void CreateDwarfReader(const ElfDebugInfoReader::Sections& sections, const char* memoryFailure);
     void ReadWithoutDwarf();
     void ReadSymbolTable();
+    // Hands the DWARF reader and the symbol table's labels and constants to the variable information.
+    void FinishVariables(bool withDwarf);
     void FinishModeChanges();
     static bool CodeLocation(std::uint32_t memoryType, std::uint64_t address, DcLocation& location);
 
@@ -84,6 +90,7 @@ private:
     std::unique_ptr<DuFrameInfo> frames_;
     std::unique_ptr<DuStatInfo> statements_;
     std::unique_ptr<DuSrcInfo> sources_;
+    std::unique_ptr<DuElfVarInfo> variables_;
 };
 
 // The model that reads a file starting with `firstByte` (0x7F: ELF), or nothing for another

@@ -12,7 +12,11 @@ constexpr std::int32_t kSignedCodes[] = {2, 4, 6, 8, 10};
 constexpr std::int32_t kUnsignedCodes[] = {3, 5, 7, 9, 11};
 constexpr std::int32_t kIntCode = 6;
 
+// A processor descriptor or kernel table without these slots cannot size a type: calling through
+// the empty slot would end the process, so the operation is abandoned instead.
 const SsAbstractType* BasicValueType(std::int32_t code) {
+    if (!DuProcessor().GetBasicType || !DuKernel().ProxyType)
+        DuInternalError("No basic target types bound to the debug-information model.");
     return DuKernel().ProxyType(DuProcessor().GetBasicType(code));
 }
 
@@ -20,6 +24,7 @@ const SsAbstractType* BasicValueType(std::int32_t code) {
 
 const SsAbstractType* DuTypeTranslation::SsType(const PaType& type) const {
     if (!type.AsScalarType()) DuInternalError("Attempted to get SsType from non-scalar PaType.");
+    if (!DuKernel().SymbolValueType) DuInternalError("No symbol value types bound to the debug-information model.");
     return DuKernel().SymbolValueType(type);
 }
 

@@ -399,7 +399,7 @@ void TvVariableInfoOld::ReplayBlockBegin(std::uint32_t id, const TvLabel& start,
     if (builder_.NameIsBlock(id)) {
         if (functions_.empty()) throw TvFormatError("Lexical block outside a function");
         FunctionScope& function = functions_.back();
-        void* block = builder_.CreateBlock(function.handle, function.blocks.back().handle, id, extras.range);
+        void* block = builder_.CreateBlock(function.handle, function.blocks.back().handle, id, start, extras.range);
         function.blocks.push_back({block, start, extras.range});
         return;
     }

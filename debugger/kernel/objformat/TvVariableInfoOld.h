@@ -147,7 +147,9 @@ public:
                                                 const TvLabel& address) = 0;
         // A function body begins: the function symbol of that name is looked up and opened.
         virtual void* OpenFunction(std::uint32_t nameIndex, const TvLabel& start, const DiSourceRange& range) = 0;
-        virtual void* CreateBlock(void* function, void* parent, std::uint32_t nameIndex, const DiSourceRange& range) = 0;
+        // A lexical block inside an open function body, starting at `start`.
+        virtual void* CreateBlock(void* function, void* parent, std::uint32_t nameIndex, const TvLabel& start,
+                                  const DiSourceRange& range) = 0;
         virtual void BlockEnded(void* function, void* block, std::uint32_t size) = 0;
         virtual void FunctionEnded(void* function, std::uint32_t size) = 0;
         virtual void DefineSegment(const std::string& name, const TvLabel& start, std::uint32_t size) = 0;

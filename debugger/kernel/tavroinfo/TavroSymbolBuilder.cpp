@@ -149,18 +149,24 @@ DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& l
     return state;
 }
 
-// Only the variables of a function's own block get states: the recorder tells where they stand
-// from the function's start, but gives no start for the lexical blocks inside.
+// The recorder tells where a variable stands from the start of its block; the function's state
+// tables count from the function's start, so a lexical block's own offset is added.
 const PaSymbol* TavroSymbolBuilder::CreateAutoVariable(void* function, void* block,
                                                        const TvVariableInfoOld::VariableDefinition& variable) {
     const PaSymbol* symbol = names_.SymbolSet().CreateAutoVariable(
         &Table(), RequireName(variable.nameIndex), TypeOf(variable.typeIndex), variable.declaration, DiSourceRange(),
         AsScope(block), ModuleNumber(variable.module), TvSymbolSet::VariableFlags(), OgAttributeSet());
     const auto open = openFunctions_.find(AsScope(function));
-    if (!symbol || block != function || open == openFunctions_.end()) return symbol;
+    if (!symbol || open == openFunctions_.end()) return symbol;
+    std::uint32_t blockOffset = 0;
+    if (block != function) {
+        const auto found = open->second.blockOffsets.find(AsScope(block));
+        if (found == open->second.blockOffsets.end()) return symbol;
+        blockOffset = found->second;
+    }
     auto& states = open->second.states[symbol];
     for (const TvVariableInfoOld::Location& location : variable.locations)
-        states.emplace_back(variable.offsetInBlock + location.start, StateOf(location));
+        states.emplace_back(blockOffset + variable.offsetInBlock + location.start, StateOf(location));
     return symbol;
 }
 
@@ -188,13 +194,18 @@ void* TavroSymbolBuilder::OpenFunction(std::uint32_t nameIndex, const TvLabel& s
     const PaSymbol* symbol = names_.SymbolSet().FindAny(name, nullptr, ModuleNumber(module_));
     const PaFunctionSymbol* function = symbol ? symbol->AsFunctionSymbol() : nullptr;
     DuScopeMembers* scope = names_.SymbolSet().AddScope(name, range, function);
-    openFunctions_[scope] = FunctionBody{start, {}};
+    openFunctions_[scope] = FunctionBody{start, {}, {}};
     return scope;
 }
 
-void* TavroSymbolBuilder::CreateBlock(void*, void* parent, std::uint32_t nameIndex, const DiSourceRange& range) {
+void* TavroSymbolBuilder::CreateBlock(void* function, void* parent, std::uint32_t nameIndex, const TvLabel& start,
+                                      const DiSourceRange& range) {
     const scoped_name_rec* name = RequireName(nameIndex);
-    return names_.SymbolSet().AddScope(name, range, name->block_number, AsScope(parent));
+    DuScopeMembers* scope = names_.SymbolSet().AddScope(name, range, name->block_number, AsScope(parent));
+    const auto open = openFunctions_.find(AsScope(function));
+    if (scope && open != openFunctions_.end())
+        open->second.blockOffsets[scope] = TvVariableInfoOld::SubtractLabels(start, open->second.start);
+    return scope;
 }
 
 void TavroSymbolBuilder::FunctionEnded(void* function, std::uint32_t size) {

@@ -45,7 +45,8 @@ public:
     const PaSymbol* CreateAsmSymbol(std::uint32_t nameIndex, std::int32_t module, bool isPublic,
                                     const TvLabel& address) override;
     void* OpenFunction(std::uint32_t nameIndex, const TvLabel& start, const DiSourceRange& range) override;
-    void* CreateBlock(void* function, void* parent, std::uint32_t nameIndex, const DiSourceRange& range) override;
+    void* CreateBlock(void* function, void* parent, std::uint32_t nameIndex, const TvLabel& start,
+                      const DiSourceRange& range) override;
     void BlockEnded(void*, void*, std::uint32_t) override {}
     void FunctionEnded(void* function, std::uint32_t size) override;
     void DefineSegment(const std::string& name, const TvLabel& start, std::uint32_t size) override;
@@ -60,6 +61,8 @@ private:
 
     struct FunctionBody {
         TvLabel start;
+        // The offsets of its lexical blocks from the function's start.
+        std::map<const DuScopeMembers*, std::uint32_t> blockOffsets;
         // The states of its automatic variables: offset from the function's start and state.
         std::map<const PaSymbol*, std::vector<std::pair<std::uint32_t, DiVariableState>>> states;
     };

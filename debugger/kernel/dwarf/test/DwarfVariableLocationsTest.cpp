@@ -113,6 +113,7 @@ TEST_F(DwarfVariableLocationsTest, ListsBecomePiecesOfTheFunction) {
         EXPECT_EQ(code->Code(), std::vector<std::uint8_t>{c.operation});
         EXPECT_TRUE(code->IsLittleEndian());
         EXPECT_EQ(code->AddressSize(), 4u);
+        EXPECT_EQ(state.Expressions()[0]->MemoryType(), 3);  // data addresses, as DW_OP_addr's
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/dwarf/DwarfTypeTable.h"
 #include "debugger/kernel/dwarf/PaSymbolDw.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
@@ -135,12 +136,15 @@ TEST_F(PaSymbolDwarfTest, DeclarationsAttributesAndRefusals) {
     EXPECT_FALSE(x->HasAttribute(4));
     x->ClearAttribute(5);
     EXPECT_FALSE(x->HasAttribute(5));
+    // Inside the kernel, whose handler abandons the operation with its own exception.
+    const GeInternalErrorHandler previous = GeSetInternalErrorHandler(&DuKernelInternalErrorHandler);
     try {
         x->Size();
-        FAIL() << "no internal error";
+        ADD_FAILURE() << "no internal error";
     } catch (const DuInternalErrorException& error) {
         EXPECT_STREQ(error.what(), "Not supported - PaVariableSymbolIH::Size() const");
     }
+    GeSetInternalErrorHandler(previous);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include "debugger/kernel/elf/DuElfInfo.h"
 #include "debugger/kernel/elf/test/ElfTestFile.h"
+#include "debugger/kernel/dwarf/DwarfTypeTable.h"
+#include "debugger/kernel/model/DuAsmConstantSymbol.h"
+#include "debugger/kernel/model/DuAsmLabelSymbol.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
@@ -227,6 +230,81 @@ TEST_F(DuElfInfoTest, SymbolTableGivesLabelsConstantsModulesAndModeChanges) {
     EXPECT_EQ(model.AsmModeAt(DcLocation(kCode, 0x104)), 7);
     EXPECT_EQ(model.AsmModeAt(DcLocation(kCode, 0x180)), 7);
     EXPECT_EQ(model.AsmModeAt(DcLocation(kCode, 0x200)), 0);
+}
+
+// Without DWARF entries the variable information still holds the symbol table's labels and
+// constants, by name and at their locations.
+TEST_F(DuElfInfoTest, VariableInformationHoldsTheSymbolTable) {
+    ASSERT_EQ(Load(WithSymbols().Build()), 0);
+    DuElfInfo& model = Model();
+    ASSERT_NE(model.VarInfo(), nullptr);
+    EXPECT_EQ(model.BasicType(6), nullptr);  // no DWARF types to answer with
+    ASSERT_NE(model.VoidType(), nullptr);
+    EXPECT_NE(model.VoidType()->AsVoidType(), nullptr);
+    struct Case {
+        const char* name;
+        bool constant;
+    };
+    for (const Case& c : {Case{"main", false}, Case{"lab$$Base", false}, Case{"SIZE", true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<const DuSymbol*> found;
+        ASSERT_EQ(model.SymbolsByName(c.name, DuSymbolFilterForKind(0), found), 1);
+        EXPECT_EQ(found[0]->AsAsmConstantSymbol() != nullptr, c.constant);
+        EXPECT_EQ(found[0]->AsAsmLabelSymbol() != nullptr, !c.constant);
+    }
+    std::vector<const DuSymbol*> atMain;
+    model.SymbolsAtLocation(DcLocation(kCode, 0x100), atMain);
+    ASSERT_EQ(atMain.size(), 1u);
+    EXPECT_EQ(atMain[0]->GetName(), "main");
+}
+
+// The DWARF types' memory attributes come from the processor's memory information: a pointer
+// into a memory type is as wide as the last address of the zone that type maps to, and is
+// indexed by the target's first unsigned integer of that width.
+TEST_F(DuElfInfoTest, MemoryAttributesFollowTheProcessorsZones) {
+    target_.AddZone({2, "DATA", 0, 0xFFFF, 8, false});
+    target_.AddZone({3, "BITS", 0, 0xFF, 1, false});
+    target_.memoryTypeZone[3] = 2;
+    target_.memoryTypeZone[4] = 3;
+    const DbMemInfoRow rows[] = {{"CODE", 1, 0, "code"}, {"DATA", 3, 0, "data"}, {"BITS", 4, 0, "bits"},
+                                 {"NOWHERE", 9, 0, "no zone"}, {}};
+    target_.memInfo = {3, 1, rows};
+    ASSERT_EQ(Load(TwoSegments().Build()), 0);
+    const DwarfMemoryAttributes& memory = Model().DwarfReader()->Types().Memory();
+    EXPECT_EQ(memory.defaultData, 3);
+    EXPECT_EQ(memory.defaultCode, 1);
+    struct Case {
+        std::uint16_t code;
+        const char* name;
+        std::uint32_t pointerSize;
+        const char* indexType;
+    };
+    const Case cases[] = {{1, "CODE", 4, "unsigned int"},
+                          {3, "DATA", 2, "unsigned short"},
+                          {4, "BITS", 1, "unsigned char"},
+                          {9, "NOWHERE", 0, ""}};
+    ASSERT_EQ(memory.attributes.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DwarfMemoryAttributes::Attribute* attribute = memory.Find(c.code);
+        ASSERT_NE(attribute, nullptr);
+        EXPECT_EQ(attribute->name, c.name);
+        EXPECT_EQ(attribute->pointerSize, c.pointerSize);
+        EXPECT_EQ(attribute->indexTypeName, c.indexType);
+    }
+}
+
+TEST_F(DuElfInfoTest, ProcessorWithoutMemoryInformationRefusesTheFile) {
+    target_.memInfoStatus = 1;
+    EXPECT_EQ(Load(TwoSegments().Build()), -1);
+    EXPECT_EQ(target_.log,
+              std::vector<std::string>{"3 ELF/DWARF Error: Elf not supported by debugger backend. GetMemInfo must not fail."});
+    EXPECT_EQ(target_.driverCalls.back(), "EndDownload none");
+    target_.log.clear();
+    target_.memInfoStatus = 0;
+    target_.processor.GetMemInfo = nullptr;
+    EXPECT_EQ(Load(TwoSegments().Build()), -1);
+    EXPECT_EQ(target_.log.size(), 1u);
 }
 
 // An entry size of 0 ends the walk; a name offset beyond the string table reads nothing outside it.

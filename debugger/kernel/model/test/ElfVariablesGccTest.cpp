@@ -13,12 +13,10 @@
 
 #include <unistd.h>
 
-#include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/elf/DuElfInfo.h"
 #include "debugger/kernel/model/DuCVariableSymbol.h"
 #include "debugger/kernel/model/DuContext.h"
-#include "debugger/kernel/model/DuElfVarInfo.h"
 #include "debugger/kernel/model/DuFunctionSymbol.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuSymbolLookup.h"
@@ -31,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::uint32_t kCode = 1;
+const DbMemInfoRow kMemoryRows[] = {{"DATA", 3, 0, "data"}, {"CODE", 1, 0, "code"}, {}};
 
 const char* const kProgram = R"(int counter = 5;
 char letter = 'q';
@@ -39,6 +38,7 @@ struct big { int a; char name[12]; long long wide; short s[3]; } record = {7, "h
 union mix { int i; unsigned char b[4]; } both = {0x01020304};
 enum color { RED, GREEN = 5, BLUE } shade = BLUE;
 int *where = &counter;
+struct big *far = &record;
 static int hidden = -17;
 typedef unsigned int word;
 word size = 4096;
@@ -69,53 +69,7 @@ std::string RunCommand(const std::string& command) {
     return output;
 }
 
-// The value types of the i386 target: char 8, short 16, int and long 32, long long 64 bits. A
-// debug type's value type is the integer of its size and signedness.
-const SsAbstractType* IntegerOf(unsigned bits, bool isSigned) {
-    static std::map<std::pair<unsigned, bool>, std::unique_ptr<SsIntegralType>> types;
-    auto& type = types[{bits, isSigned}];
-    if (!type) type = std::make_unique<SsIntegralType>(bits, isSigned);
-    return type.get();
-}
-
-DbTargetType* I386BasicType(std::int32_t code) {
-    static const unsigned bits[] = {8, 8, 8, 8, 16, 16, 32, 32, 32, 32, 64, 64};
-    if (code < 1 || code > 11) return nullptr;
-    const bool isSigned = code == 1 || code % 2 == 0;
-    return reinterpret_cast<DbTargetType*>(const_cast<SsAbstractType*>(IntegerOf(bits[code], isSigned)));
-}
-
-const SsAbstractType* I386Proxy(DbTargetType* type) { return reinterpret_cast<const SsAbstractType*>(type); }
-
-const SsAbstractType* I386ValueType(const PaType& type) {
-    const PaIntegerType* integer = type.AsIntegerType();
-    return IntegerOf(static_cast<unsigned>(DuTypeSize(&type) * 8), integer && integer->IntegerType() && integer->IntegerType()->IsSigned());
-}
-
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// The ELF model of the kernel with the variable information it gets once its reader is wired to
-// it: the same finish that a load runs, over the model's own DWARF reader and symbol table.
-class ElfModelWithVariables : public DuElfInfo {
-public:
-    std::int16_t Read(std::uint8_t firstByte, DuReader& input, std::uint8_t option) override {
-        const std::int16_t status = DuElfInfo::Read(firstByte, input, option);
-        if (status != 0 || !DwarfReader()) return status;
-        variables_ = std::make_unique<DuElfVarInfo>(*this);
-        variables_->SetReader(DwarfReader());
-        std::vector<DuElfVarInfo::AsmEntry> entries;
-        for (const AsmSymbol& entry : AsmSymbols()) entries.push_back({entry.symbol, entry.constant, entry.value});
-        variables_->Finish(true, entries);
-        return status;
-    }
-    DuVarInfo* VarInfo() override { return variables_.get(); }
-    const PaType* BasicType(std::int32_t code) override {
-        return DwarfReader() ? DwarfReader()->PredefinedType(ToModelBasicType(code)) : nullptr;
-    }
-
-private:
-    std::unique_ptr<DuElfVarInfo> variables_;
-};
 
 class ElfVariablesGccTest : public testing::Test {
 protected:
@@ -132,23 +86,21 @@ protected:
         target_.AddZone({kCode, "MEM", 0, 0xFFFFFFFF, 8, false});
         target_.memoryTypeZone[1] = kCode;
         target_.memoryTypeZone[3] = kCode;
-        target_.processor.GetBasicType = &I386BasicType;
-        target_.kernel.ProxyType = &I386Proxy;
-        target_.kernel.SymbolValueType = &I386ValueType;
+        // Data (3) and code (1) memory share the flat address space of the i386 program.
+        target_.memInfo = {3, 1, kMemoryRows};
         InitDebugInfo();
         InitContexts();
-        oldFactory_ = DuSetReaderFactory([](std::uint8_t first) -> std::unique_ptr<DuDebugInfo> {
-            if (first != 0x7F) return nullptr;
-            return std::make_unique<ElfModelWithVariables>();
-        });
+        oldFactory_ = DuSetReaderFactory(&DuElfReader);
         SetDebugInfoRanges({});
         std::ifstream file(prog_, std::ios::binary);
         ASSERT_EQ(LoadDebugInfo("prog", file, 0), 0);
         std::vector<std::string> commands = {"info address add", "info address _start", "info scope add",
                                              "x/12xb &table", "x/32xb &record", "x/4xb &both", "x/8xb &record.wide",
                                              "print/d (char*)&record.wide - (char*)&record", "print/d &add::calls",
-                                             "print/d add::calls", "print/d &counter", "print/d &record"};
-        for (const char* name : {"counter", "letter", "shade", "hidden", "size", "table", "record", "both"}) {
+                                             "print/d add::calls", "print/d &counter", "print/d &record",
+                                             "print where", "print far"};
+        for (const char* name :
+             {"counter", "letter", "shade", "hidden", "size", "table", "record", "both", "where", "far"}) {
             commands.push_back(std::string("print/d ") + name);
             commands.push_back(std::string("print/d sizeof(") + name + ")");
         }
@@ -191,6 +143,13 @@ protected:
         const std::string text = Gdb("print/d " + expression);
         if (!std::regex_search(text, match, std::regex(R"(\$\d+ = (-?\d+))"))) return -999999;
         return std::stoll(match[1]);
+    }
+    // The address gdb prints for a pointer variable ("(int *) 0x804c00c <counter>").
+    long long GdbPointer(const std::string& name) {
+        std::smatch match;
+        const std::string text = Gdb("print " + name);
+        if (!std::regex_search(text, match, std::regex(R"(\) 0x([0-9a-f]+))"))) return -999999;
+        return std::stoll(match[1], nullptr, 16);
     }
     std::uint32_t GdbAddress(const std::string& function) {
         std::smatch match;
@@ -237,6 +196,16 @@ TEST_F(ElfVariablesGccTest, InitialisedVariablesReadAsGdbPrintsThem) {
         variable->Read(value, context);
         EXPECT_EQ(value.bytes.size(), static_cast<std::size_t>(GdbNumber(std::string("sizeof(") + c.name + ")")));
         EXPECT_EQ(value.AsInteger(c.isSigned), GdbNumber(c.name));
+    }
+    // Pointers, to a scalar and to a structure: their size and the address gdb prints.
+    for (const char* name : {"where", "far"}) {
+        SCOPED_TRACE(name);
+        const DuCVariableSymbol* variable = FindCVariable(name, context, kLookupBoth, false);
+        ASSERT_NE(variable, nullptr);
+        DuValue value;
+        variable->Read(value, context);
+        EXPECT_EQ(value.bytes.size(), static_cast<std::size_t>(GdbNumber(std::string("sizeof(") + name + ")")));
+        EXPECT_EQ(value.AsInteger(false), GdbPointer(name));
     }
     // Aggregates, the largest beyond 16 bytes, byte for byte as gdb examines them.
     for (const char* name : {"table", "record", "both"}) {

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "debugger/kernel/model/DuRemapper.h"
+#include "debugger/kernel/model/DuVarAccess.h"
 #include "debugger/kernel/model/DuZones.h"
+#include "debugger/kernel/typemodel/PaType.h"
 
 namespace {
 
@@ -255,6 +258,37 @@ const DuSymbol* KernelResolveSymbol(const char*, const DuSymbol* const* candidat
                : nullptr;
 }
 
+const SsIntegralType* IntegerOf(unsigned bits, bool isSigned) {
+    static const SsIntegralType types[2][4] = {
+        {SsIntegralType(8, false), SsIntegralType(16, false), SsIntegralType(32, false), SsIntegralType(64, false)},
+        {SsIntegralType(8, true), SsIntegralType(16, true), SsIntegralType(32, true), SsIntegralType(64, true)}};
+    switch (bits) {
+        case 8: return &types[isSigned][0];
+        case 16: return &types[isSigned][1];
+        case 32: return &types[isSigned][2];
+        case 64: return &types[isSigned][3];
+        default: return nullptr;
+    }
+}
+
+DbTargetType* ProcBasicType(std::int32_t code) {
+    return reinterpret_cast<DbTargetType*>(const_cast<SsAbstractType*>(FakeTarget::BasicValueType(code)));
+}
+
+std::int32_t ProcMemInfo(DbMemInfo* info) {
+    if (fake->memInfoStatus) return fake->memInfoStatus;
+    *info = fake->memInfo;
+    return 0;
+}
+
+const SsAbstractType* KernelProxyType(DbTargetType* type) { return reinterpret_cast<const SsAbstractType*>(type); }
+
+const SsAbstractType* KernelSymbolValueType(const PaType& type) {
+    const PaIntegerType* integer = type.AsIntegerType();
+    const bool isSigned = integer && integer->IntegerType() && integer->IntegerType()->IsSigned();
+    return IntegerOf(static_cast<unsigned>(DuTypeSize(&type) * 8), isSigned);
+}
+
 void KernelLog(int severity, const char* text) { fake->log.push_back(std::to_string(severity) + " " + text); }
 void KernelBroadcast(int event) { fake->broadcasts.push_back(event); }
 bool KernelStopped() { return fake->stopped; }
@@ -302,6 +336,8 @@ FakeTarget::FakeTarget() {
     processor.CopyValueToBuffer = &ProcCopyValue;
     processor.CopyValueFromBuffer = &ProcCopyValue;
     processor.MakePointerValue = &ProcMakePointer;
+    processor.GetBasicType = &ProcBasicType;
+    processor.GetMemInfo = &ProcMemInfo;
     processor.ReadMemory8 = &ProcRead<std::uint8_t>;
     processor.ReadMemory16 = &ProcRead<std::uint16_t>;
     processor.ReadMemory32 = &ProcRead<std::uint32_t>;
@@ -317,12 +353,21 @@ FakeTarget::FakeTarget() {
     kernel.MemoryChanged = &KernelMemoryChanged;
     kernel.ResolveAlias = &KernelResolveAlias;
     kernel.ResolveSymbol = &KernelResolveSymbol;
+    kernel.ProxyType = &KernelProxyType;
+    kernel.SymbolValueType = &KernelSymbolValueType;
     DuBindTargetTables(&driver, &processor, &kernel);
 }
 
 FakeTarget::~FakeTarget() {
     DuBindTargetTables(nullptr, nullptr, nullptr);
     fake = nullptr;
+}
+
+const SsAbstractType* FakeTarget::BasicValueType(std::int32_t code) {
+    static const unsigned bits[] = {0, 8, 8, 8, 16, 16, 32, 32, 32, 32, 64, 64};
+    if (code < 1 || code > 11) return nullptr;
+    // Code 1 (plain char) is signed, as with the host compiler; then signed and unsigned pairs.
+    return IntegerOf(bits[code], code == 1 || code % 2 == 0);
 }
 
 void FakeTarget::AddZone(const Zone& zone) {

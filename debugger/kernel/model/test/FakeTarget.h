@@ -7,6 +7,7 @@
 #include "debugger/kernel/model/DuTargetTables.h"
 
 class DuSymbol;
+class SsAbstractType;
 
 // A small target behind the model's function tables: zones with unit widths and byte orders,
 // byte-addressed memory per zone (address units of wider zones hold unit-sized cells stored as
@@ -14,7 +15,11 @@ class DuSymbol;
 // notifications. Locations order by zone, then address; a location converts into another zone
 // when its address lies in that zone's range. Typed values are copied byte for byte (value bytes
 // are target bytes), registers are listed in name order and their joined name is the names
-// separated by ':'. One fake is bound at a time.
+// separated by ':'. The basic target types are plain integer value types of a 32-bit host
+// compiler (char signed 8, short 16, int and long 32, long long 64 bits; the target type object
+// of a code is its value type, so the kernel's proxy of a type is the type itself), and a symbol's
+// value type is the integer of its size and signedness. The memory information answers
+// `memInfo` (no rows unless a test gives some). One fake is bound at a time.
 struct FakeTarget {
     struct Zone {
         std::uint32_t id;
@@ -31,6 +36,9 @@ struct FakeTarget {
     void AddZone(const Zone& zone);
     void Poke(DcLocation at, const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> Peek(DcLocation at, std::size_t count) const;
+
+    // The value type of a basic-type code (1 to 11), null for other codes.
+    static const SsAbstractType* BasicValueType(std::int32_t code);
 
     std::vector<Zone> zones;
     std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint8_t> memory;  // (zone, byte address)
@@ -51,6 +59,8 @@ struct FakeTarget {
     // it picks (none when out of range).
     std::vector<std::vector<const DuSymbol*>> resolverQuestions;
     int resolverChoice = -1;
+    DbMemInfo memInfo;
+    std::int32_t memInfoStatus = 0;
 
     DbDriverFunctions_1 driver{};
     DbProcFunctions_1 processor{};

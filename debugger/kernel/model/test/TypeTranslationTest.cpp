@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,29 @@ TEST_F(DuTranslation, OnlyScalarTypesHaveValueTypes) {
         FAIL();
     } catch (const DuInternalErrorException& error) {
         EXPECT_STREQ(error.what(), "Attempted to get SsType from non-scalar PaType.");
+    }
+    GeSetInternalErrorHandler(previous);
+}
+
+TEST_F(DuTranslation, UnboundSlotsAbandonTheOperation) {
+    const GeInternalErrorHandler previous = GeSetInternalErrorHandler([](const char*) {});
+    const PaIntegerType integer(nullptr);
+    struct Case {
+        const char* unbound;
+        std::function<void()> unbind;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"GetBasicType", [&] { target.processor.GetBasicType = nullptr; },
+         [&] { translation.SsTypeOfSize(2, true); }},
+        {"ProxyType", [&] { target.kernel.ProxyType = nullptr; }, [&] { translation.SsTypeOfSize(4, false); }},
+        {"SymbolValueType", [&] { target.kernel.SymbolValueType = nullptr; }, [&] { translation.SsType(integer); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unbound);
+        SetUp();
+        c.unbind();
+        EXPECT_THROW(c.call(), DuInternalErrorException);
     }
     GeSetInternalErrorHandler(previous);
 }

@@ -83,9 +83,10 @@ struct LogBuilder : TvVariableInfoOld::Builder {
         log.push_back("open " + NameText(name) + " @" + Label(start) + " as " + std::to_string(nextHandle));
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(nextHandle++));
     }
-    void* CreateBlock(void* function, void* parent, std::uint32_t name, const DiSourceRange&) override {
+    void* CreateBlock(void* function, void* parent, std::uint32_t name, const TvLabel& start,
+                      const DiSourceRange&) override {
         log.push_back("block " + NameText(name) + " in " + std::to_string(Id(function)) + "/" +
-                      std::to_string(Id(parent)) + " as " + std::to_string(nextHandle));
+                      std::to_string(Id(parent)) + " @" + Label(start) + " as " + std::to_string(nextHandle));
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(nextHandle++));
     }
     void BlockEnded(void*, void* block, std::uint32_t size) override {
@@ -259,7 +260,7 @@ TEST(TvVariableInfoOld, FileScopeSymbolsAtOnceBlockSymbolsAfterTheFile) {
                           "module 0",
                           "open n5 @1:256 as 1",
                           "auto n7 in 1/1 at 4 extent 12 [1 0] [3 12]",
-                          "block n1000 in 1/1 as 2",
+                          "block n1000 in 1/1 @1:288 as 2",
                           "auto n8 in 1/2 at 4 extent 0 [1 0]",
                           "end block 2 size 16",
                           "end function 1 size 64",

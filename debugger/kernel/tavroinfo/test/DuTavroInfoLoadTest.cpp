@@ -33,6 +33,8 @@ struct Names {
     std::uint32_t local = 0;
     std::uint32_t held = 0;
     std::uint32_t mainType = 0;
+    std::uint32_t block = 0;
+    std::uint32_t inner = 0;
 };
 
 // What a fixture changes in the standard program.
@@ -42,6 +44,9 @@ struct Shape {
     std::array<std::uint8_t, 6> header = {0, 0, 0, 0, 0, 0};
     Bytes code = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
     std::string mapped = "first";
+    // main's last four code bytes form a lexical block that declares `inner`, four bytes below
+    // the frame address.
+    bool innerBlock = false;
 };
 
 // A program of two modules: "app" with main (a function with call-frame and statement
@@ -54,6 +59,10 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
     n.local = w.AddName("local", n.main);
     n.held = w.AddName("held", n.main);
     n.mainType = w.AddFunctionType(BasicType::kInt, {});
+    if (shape.innerBlock) {
+        n.block = w.AddBlockName(n.main, 1);
+        n.inner = w.AddName("inner", n.block);
+    }
     w.AddOverloadName(n.main, n.mainType);
     w.SetFileHeaderBytes(shape.header);
     w.AddMappedName("who", shape.mapped);
@@ -91,7 +100,12 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
     m.AddRegisterVariable(n.held, BasicType::kUnsignedChar, 3);
     m.AddCode(Bytes(shape.code.begin(), shape.code.begin() + 4));
     m.AddAsmModeChange(2);
+    if (shape.innerBlock) {
+        m.BeginBlock(n.block);
+        m.AddFrameVariable(n.inner, BasicType::kInt, -4);
+    }
     m.AddCode(Bytes(shape.code.begin() + 4, shape.code.end()));
+    if (shape.innerBlock) m.EndBlock();
     m.EndBlock();
     m.SetEntry(0x100);
 
@@ -341,6 +355,37 @@ TEST_F(TavroLoad, AutomaticVariablesAreReadInTheirFrameAndRegister) {
     target.pc = {kCodeZone, 0x10};
     variables.DescribeVariableLocation(local, &context, info);
     EXPECT_FALSE(info.valid);
+}
+
+// A variable of a lexical block inside main has its state from the block's start on, not before.
+TEST_F(TavroLoad, VariablesOfNestedBlocksAreLocatedInsideTheBlock) {
+    TavroExeWriter writer(10);
+    Names n;
+    Shape shape;
+    shape.innerBlock = true;
+    ASSERT_EQ(Load(Program(writer, n, shape)), 0);
+    target.Poke({kDataZone, 0x7E}, {0x12, 0x34});
+    const PaSymbol* inner = Find("inner");
+    ASSERT_NE(inner, nullptr);
+    const DuContext& context = DuContext::Global();
+    const DuVarInfo& variables = *Model().VarInfo();
+    struct Case {
+        std::uint64_t pc;
+        bool located;
+    };
+    for (const Case& c : {Case{0x100, false}, Case{0x103, false}, Case{0x104, true}, Case{0x107, true}}) {
+        SCOPED_TRACE(c.pc);
+        target.pc = {kCodeZone, c.pc};
+        DuVariableSymbol::Info info;
+        variables.DescribeVariableLocation(inner, &context, info);
+        EXPECT_EQ(info.valid, c.located);
+        if (!c.located) continue;
+        EXPECT_EQ(info.location, DcLocation(kDataZone, 0x7E));
+        std::uint8_t bytes[2] = {};
+        ASSERT_EQ(variables.ReadBytes(inner, 0, 2, bytes, context), 0);
+        EXPECT_EQ(bytes[0], 0x12);
+        EXPECT_EQ(bytes[1], 0x34);
+    }
 }
 
 TEST_F(TavroLoad, ScrambledCodeIsDescrambledOnTheWay) {
