@@ -1,6 +1,7 @@
 #pragma once
 #include <bitset>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -135,6 +136,7 @@ public:
     void IncludeFile(const std::string& name, bool quoted);
     bool ReadPhysicalLine(std::string& line);  // from the file stack
     bool BackslashInMultibyte(const std::string& line);
+    bool AppendPhysical(std::string& line, const char* text, size_t len) const;
     bool NextSourceLine();                      // fills curLine with the next line to assemble
     void PushText(const std::string& text, bool leadingBlank, bool trailingNewline);
     void PushSource(std::unique_ptr<LineSource> src);
@@ -217,7 +219,7 @@ public:
     void Resolve();
     bool CalcCodeOffsets(int pass);
     void SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg);
-    static uint16_t UpdateChecksum(uint16_t reg, uint8_t byte);
+    static uint16_t UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size);
     bool ModuleEmpty() const;
     void ModuleStart();
     void RecycleModuleRecords();
@@ -419,6 +421,15 @@ private:
     std::vector<IncludeLevel> includes_;
     size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file
+    // getline's buffer for the physical lines of the files: grown by the library, freed here.
+    struct RawLineBuffer {
+        RawLineBuffer() = default;
+        RawLineBuffer(const RawLineBuffer&) = delete;
+        RawLineBuffer& operator=(const RawLineBuffer&) = delete;
+        ~RawLineBuffer() { std::free(data); }
+        char* data = nullptr;
+        size_t capacity = 0;
+    } rawLine_;
     std::vector<Name*> sortedNames_;
     std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
     std::deque<std::vector<Elem>> solveBuffers_;  // Solve's work lists, by depth

@@ -76,12 +76,22 @@ bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
 
 std::string AsmEngine::CheckText(Stmt* s, int message) const {
     const char* text = FindMessage(kTargetErrorMessages, message);
-    std::string src = s ? s->text : "";
-    while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.pop_back();
-    char buf[3000];
-    snprintf(buf, sizeof buf, "\n %s\n File: %s, Line: %d \n Source: %s", text ? text : "",
-             s && !s->file.empty() ? s->file.c_str() : "?", s ? s->line : 0, src.c_str());
-    return buf;
+    std::string_view src = s ? std::string_view(s->text) : std::string_view();
+    while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.remove_suffix(1);
+    // Each text counts up to its first NUL, as it would in a C string.
+    src = src.substr(0, src.find('\0'));
+    std::string out = "\n ";
+    out += text ? text : "";
+    out += "\n File: ";
+    out += s && !s->file.empty() ? s->file.c_str() : "?";
+    out += ", Line: ";
+    out += std::to_string(s ? s->line : 0);
+    out += " \n Source: ";
+    out += src;
+    // Longer texts are cut to 2999 characters.
+    constexpr size_t kMaxCheckText = 2999;
+    if (out.size() > kMaxCheckText) out.resize(kMaxCheckText);
+    return out;
 }
 
 void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
@@ -663,8 +673,7 @@ void AsmEngine::WriteModule() {
     } else {
         m.push_back(63);
     }
-    uint16_t crc = 0;
-    for (uint8_t b : m) crc = UpdateChecksum(crc, b);
+    uint16_t crc = UpdateChecksum(0, m.data(), m.size());
     lastChecksum = crc;
     m.push_back(static_cast<uint8_t>(crc >> 8));
     m.push_back(static_cast<uint8_t>(crc));

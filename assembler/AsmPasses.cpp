@@ -13,24 +13,34 @@ namespace quilla {
 namespace {
 
 // The module checksum is a CRC with the polynomial 0x8005, shifted out from the top of the
-// register while the data bits go in from the low bit of each byte up: a byte at a time, that is
-// the table-driven CRC of the byte with its bits reversed.
+// register while the data bits go in from the low bit of each byte up. Kept with its bits
+// reversed, the register takes whole bytes as they come (the reflected table-driven CRC); only
+// the value handed in and out is turned round.
+constexpr uint16_t Reverse16(uint16_t v) {
+    uint16_t r = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        if (v & (1u << bit)) r = static_cast<uint16_t>(r | (0x8000u >> bit));
+    return r;
+}
+
+// table[0] takes one byte; table[k] a byte followed by k zero bytes, so that four bytes are
+// taken with four independent look-ups.
 struct ChecksumTables {
-    uint16_t crc[256];
-    uint8_t reversed[256];
+    uint16_t table[4][256];
 };
 
 constexpr ChecksumTables MakeChecksumTables() {
     ChecksumTables t{};
     for (unsigned i = 0; i < 256; ++i) {
-        unsigned reg = i << 8;
-        for (int bit = 0; bit < 8; ++bit) reg = (reg << 1) ^ ((reg & 0x8000) ? 0x8005u : 0u);
-        t.crc[i] = static_cast<uint16_t>(reg);
-        unsigned r = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            if (i & (1u << bit)) r |= 0x80u >> bit;
-        t.reversed[i] = static_cast<uint8_t>(r);
+        unsigned reg = i;
+        for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xA001u : 0u);  // 0x8005 reversed
+        t.table[0][i] = static_cast<uint16_t>(reg);
     }
+    for (int k = 1; k < 4; ++k)
+        for (unsigned i = 0; i < 256; ++i) {
+            uint16_t prev = t.table[k - 1][i];
+            t.table[k][i] = static_cast<uint16_t>((prev >> 8) ^ t.table[0][prev & 0xFF]);
+        }
     return t;
 }
 
@@ -38,8 +48,16 @@ constexpr ChecksumTables kChecksum = MakeChecksumTables();
 
 }  // namespace
 
-uint16_t AsmEngine::UpdateChecksum(uint16_t reg, uint8_t byte) {
-    return static_cast<uint16_t>((reg << 8) ^ kChecksum.crc[(reg >> 8) ^ kChecksum.reversed[byte]]);
+uint16_t AsmEngine::UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size) {
+    const auto& t = kChecksum.table;
+    uint32_t r = Reverse16(reg);
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        uint32_t w = r ^ (data[i] | static_cast<uint32_t>(data[i + 1]) << 8);
+        r = t[3][w & 0xFF] ^ t[2][w >> 8] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]];
+    }
+    for (; i < size; ++i) r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
+    return Reverse16(static_cast<uint16_t>(r));
 }
 
 void AsmEngine::ModuleStart() {

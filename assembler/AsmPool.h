@@ -32,10 +32,15 @@ public:
             if (b.pinned[i]) continue;
             ++size_;
             if (!b.fresh) {
-                // A record of an earlier module: start it afresh.
+                // A record of an earlier module: start it afresh (keeping its buffers when the
+                // record knows how).
                 T* p = &b.items[i];
-                p->~T();
-                new (p) T();
+                if constexpr (requires { p->Reuse(); }) {
+                    p->Reuse();
+                } else {
+                    p->~T();
+                    new (p) T();
+                }
             }
             return b.items[i];
         }

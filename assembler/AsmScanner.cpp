@@ -11,11 +11,15 @@
 namespace quilla {
 namespace {
 
+// The letters and digits of the portable character set are such in every locale: only other
+// bytes need the locale's word.
+bool PortableLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool NameStart(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '\x01';
+    return PortableLetter(c) || c == '_' || c == '?' || c == '\x01' || std::isalpha(static_cast<unsigned char>(c));
 }
 bool NameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' || c == '$';
+    return PortableLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '?' || c == '$' ||
+           std::isalnum(static_cast<unsigned char>(c));
 }
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -209,7 +213,7 @@ void AsmEngine::ScanRaw() {
         while (at(linePos_) == ' ' || at(linePos_) == '\t' || at(linePos_) == '\f') ++linePos_;
         if (at(linePos_) == ';') linePos_ = L.size() - 1;
         tok.code = T_BLANK;
-        tok.text = " ";
+        tok.text.push_back(' ');  // the text was emptied above
         return;
     }
     if (c == ';' || (c == '/' && at(linePos_ + 1) == '/')) {
@@ -259,7 +263,7 @@ void AsmEngine::ScanRaw() {
         if (bad && recordingDepth == 0) UserError(6);
         tok.code = T_NUMBER;
         tok.value = static_cast<int32_t>(v);
-        tok.text.assign(L, start, linePos_ - start);
+        tok.text.append(L, start, linePos_ - start);  // the text is empty here: append skips assign's overlap checks
         return;
     }
     if (NameStart(c)) {
@@ -295,7 +299,7 @@ void AsmEngine::ScanRaw() {
             }
         }
         tok.code = T_NAME;
-        tok.text.assign(L, start, nameLength);
+        tok.text.append(L, start, nameLength);
         return;
     }
     if (c == '`') {

@@ -221,6 +221,30 @@ void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
     UserError(2, name);
 }
 
+// Appends one physical line without its break: carriage returns are dropped, tabs become blanks
+// up to the next column (counted from 1) that is a multiple of the tab width, and the line is cut
+// at 2047 characters (2048 with the break). Returns whether it was cut.
+bool AsmEngine::AppendPhysical(std::string& line, const char* text, size_t len) const {
+    if (line.size() + len <= 2047 && !std::memchr(text, '\t', len) && !std::memchr(text, '\r', len)) {
+        line.append(text, len);
+        return false;
+    }
+    const size_t width = static_cast<size_t>(tabWidth);
+    for (size_t i = 0; i < len; ++i) {
+        char ch = text[i];
+        if (ch == '\r') continue;
+        if (ch == '\t')
+            line.append(width - (line.size() + 1) % width, ' ');
+        else
+            line += ch;
+        if (line.size() > 2047) {
+            line.resize(2047);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool AsmEngine::ReadPhysicalLine(std::string& line) {
     for (;;) {
         FILE* f = includes_.empty() ? srcStream : includes_.back().stream;
@@ -228,37 +252,33 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         if (f == stdin && agent) FatalExit();
         line.clear();
         bool truncated = false;
-        int ch = EOF;
         bool any = false;
+        bool atEnd = false;
         for (;;) {
-            ch = getc_unlocked(f);  // the engine reads its files from one thread
-            if (ch == EOF) break;
-            any = true;
-            if (ch == '\r') continue;
-            if (ch == '\n') {
-                // A backslash before the line break joins the next physical line.
-                if (!line.empty() && line.back() == '\\' && !truncated && !BackslashInMultibyte(line)) {
-                    line.pop_back();
-                    ++curLineNo;
-                    continue;
-                }
+            // getline finds the line break with one library scan instead of a call per character.
+            ssize_t got = getline(&rawLine_.data, &rawLine_.capacity, f);
+            if (got <= 0) {
+                atEnd = true;
                 break;
             }
-            if (truncated) continue;
-            if (ch == '\t') {
-                // Blanks up to the next column (counted from 1) that is a multiple of the width.
-                size_t width = static_cast<size_t>(tabWidth);
-                line.append(width - (line.size() + 1) % width, ' ');
-            } else {
-                line += static_cast<char>(ch);
+            any = true;
+            size_t len = static_cast<size_t>(got);
+            bool hasBreak = rawLine_.data[len - 1] == '\n';
+            if (hasBreak) --len;
+            if (!truncated) truncated = AppendPhysical(line, rawLine_.data, len);
+            if (!hasBreak) {
+                atEnd = true;
+                break;
             }
-            // 2048 characters with the line break: longer lines are cut.
-            if (line.size() > 2047) {
-                line.resize(2047);
-                truncated = true;
+            // A backslash before the line break joins the next physical line.
+            if (!line.empty() && line.back() == '\\' && !truncated && !BackslashInMultibyte(line)) {
+                line.pop_back();
+                ++curLineNo;
+                continue;
             }
+            break;
         }
-        if (!any && ch == EOF) {
+        if (!any && atEnd) {
             if (includes_.empty()) return false;
             IncludeLevel lv = includes_.back();
             includes_.pop_back();

@@ -79,12 +79,14 @@ Entry* AsmEngine::Lookup(const std::string& text, int mode, bool* exists) {
         lookupMemo_.text = text;
         lookupMemo_.nameCount = names.size();
         lookupMemo_.exact = FindName(text);
-        std::string up = Upper(text);
-        lookupMemo_.upper = up != text ? FindName(up) : nullptr;
+        // A spelling without small letters is its own capitals: no second name to look for.
+        const bool hasSmall = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        lookupMemo_.upper = hasSmall ? FindName(Upper(text)) : nullptr;
     }
     Name* ex = lookupMemo_.exact;
     Name* upn = lookupMemo_.upper;
     if (exists) *exists = ex || upn;
+    if (!ex && !upn) return nullptr;
     // With case sensitivity on, user symbols and macros only match as written.
     auto userKind = [](int k) { return k == K_SYMBOL || k == K_MACRO; };
     bool foldUser = caseSensitive == 0;

@@ -203,6 +203,18 @@ struct Expr {
     int labelCount = -1;
     bool solving = false;   // guards against a label defined by itself
     bool reported = false;  // warnings of the folding were given once already
+
+    // Starts an expression of an earlier module afresh but keeps the buffers of its element
+    // lists, which the expression made in its place fills again.
+    void Reuse() {
+        std::vector<Elem> keptElems = std::move(elems), keptFolded = std::move(folded);
+        std::destroy_at(this);
+        std::construct_at(this);
+        keptElems.clear();
+        keptFolded.clear();
+        elems = std::move(keptElems);
+        folded = std::move(keptFolded);
+    }
 };
 
 // One parsed operand of an instruction.
@@ -294,6 +306,28 @@ struct Stmt {
     // LIMIT
     int32_t limitLo = 0, limitHi = 0;
     std::string limitMsg;
+
+    // Starts a statement of an earlier module afresh but keeps the buffers of its source text
+    // and records: the statement made in its place needs them again, and allocating them anew
+    // for every line costs more than the line's own work.
+    void Reuse() {
+        std::string keptFile = std::move(file), keptText = std::move(text);
+        std::vector<uint8_t> keptRec = std::move(rec), keptAfter = std::move(after);
+        std::vector<DataItem> keptData = std::move(data);
+        // Made anew in place: cheaper than assigning a fresh statement member by member.
+        std::destroy_at(this);
+        std::construct_at(this);
+        keptFile.clear();
+        keptText.clear();
+        keptRec.clear();
+        keptAfter.clear();
+        keptData.clear();
+        file = std::move(keptFile);
+        text = std::move(keptText);
+        rec = std::move(keptRec);
+        after = std::move(keptAfter);
+        data = std::move(keptData);
+    }
 };
 
 struct Segment {

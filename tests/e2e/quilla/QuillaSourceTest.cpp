@@ -432,6 +432,23 @@ TEST(QuillaSource, LineLengthAndTabs) {
     EXPECT_TRUE(Has(tabs.list, "    2    0000 FF          NOP\n")) << tabs.list;
 }
 
+// Carriage returns, joined lines, a last line without a break and tabs that run past the cut.
+TEST(QuillaSource, PhysicalLines) {
+    Assembled crlf = Assemble("\tASEG\r\n\tNOP\r\n\tEND\r\n");
+    EXPECT_EQ(crlf.run.code, 0) << crlf.run.out;
+    EXPECT_TRUE(Has(crlf.list, "    2    0000 FF              NOP\n")) << crlf.list;
+
+    Assembled joined = Assemble("        ASEG\n        DB 1,\\\n2\n        NOP\n        END");
+    EXPECT_EQ(joined.run.code, 0) << joined.run.out;
+    EXPECT_TRUE(Has(joined.list, "    3    0000 0102             DB 1,2\n")) << joined.list;
+    EXPECT_TRUE(Has(joined.list, "    4    0002 FF               NOP\n")) << joined.list;
+
+    std::string tabbed = ";" + std::string(2040, 'x') + "\t\tx\n";
+    Assembled cut = Assemble("        ASEG\n" + tabbed + "        END\n");
+    EXPECT_EQ(cut.run.code, 2);
+    EXPECT_TRUE(Has(cut.run.out, "\"s.msa\",2  Error[5]: Too long source line")) << cut.run.out.substr(0, 300);
+}
+
 TEST(QuillaSource, ListPages) {
     std::string src = "        ASEG\n";
     for (int i = 0; i < 20; ++i) src += "        NOP\n";
