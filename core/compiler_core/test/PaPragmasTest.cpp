@@ -13,6 +13,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
 #include "core/compiler_core/src/target/TaPointerTypes.h"
+#include "core/compiler_core/test/MessageCapture.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 
@@ -61,16 +62,6 @@ private:
     std::size_t next_ = 0;
 };
 
-class Capture : public MsMessageHandler {
-public:
-    void Handle(const MsMessage& message) override {
-        std::ostringstream text;
-        message.WriteText(text, 0, false);
-        texts.push_back(text.str());
-    }
-    std::vector<std::string> texts;
-};
-
 class PaPragma : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -92,7 +83,7 @@ protected:
         PaHandlePragma(kind, reader, fe::Position{1, 1});
         return capture_.texts;
     }
-    Capture capture_;
+    MessageCapture capture_;
 };
 
 using Texts = std::vector<std::string>;

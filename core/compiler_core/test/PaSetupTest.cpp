@@ -20,6 +20,7 @@
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/TaInitFrontEndTypes.h"
 #include "core/compiler_core/src/target/TaMemoryDescription.h"
+#include "core/compiler_core/test/MessageCapture.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/console/MsConsole.h"
@@ -28,17 +29,6 @@
 #include "ToolUtil/ssvalue/SsPlainPointerType.h"
 
 namespace {
-
-// Keeps the text of every message the console delivers.
-class Capture : public MsMessageHandler {
-public:
-    void Handle(const MsMessage& message) override {
-        std::ostringstream text;
-        message.WriteText(text, 0, false);
-        texts.push_back(text.str());
-    }
-    std::vector<std::string> texts;
-};
 
 class PaSetup : public testing::Test {
 protected:
@@ -60,7 +50,7 @@ protected:
         return capture_.texts.empty() ? std::string() : capture_.texts.back();
     }
 
-    Capture capture_;
+    MessageCapture capture_;
     ClAny parser_;
     std::unique_ptr<PaSetupAll> setup_;
 };

@@ -14,6 +14,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/test/MessageCapture.h"
 
 namespace symtest {
 
@@ -24,16 +25,6 @@ Record& Make() {
     static std::deque<Record> records;
     return records.emplace_back();
 }
-
-class Capture : public MsMessageHandler {
-public:
-    void Handle(const MsMessage& message) override {
-        std::ostringstream text;
-        message.WriteText(text, 0, false);
-        texts.push_back(text.str());
-    }
-    std::vector<std::string> texts;
-};
 
 // The object attributes of a SAM8-like set-up: "__no_init" and "__root" for data, "__intrinsic",
 // "__root" and "__fast" (target number 18) for functions, and one data attribute "__dattr"
@@ -69,7 +60,7 @@ protected:
         return capture_.texts.empty() ? std::string() : capture_.texts.back();
     }
 
-    Capture capture_;
+    MessageCapture capture_;
 };
 
 inline const fe::TypeRecord& IntType() {

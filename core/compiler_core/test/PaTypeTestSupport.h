@@ -14,6 +14,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/test/MessageCapture.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 
@@ -136,17 +137,6 @@ inline std::uint64_t Memory(std::uint8_t memory) {
     return fe::kQualMemory | (std::uint64_t{memory} << fe::kQualMemoryShift);
 }
 
-// Keeps the text of every message the console delivers.
-class Capture : public MsMessageHandler {
-public:
-    void Handle(const MsMessage& message) override {
-        std::ostringstream text;
-        message.WriteText(text, 0, false);
-        texts.push_back(text.str());
-    }
-    std::vector<std::string> texts;
-};
-
 // Every test starts from an empty model: no relations, index types, registry or mapping.
 class TypeModelTest : public testing::Test {
 protected:
@@ -176,7 +166,7 @@ protected:
     static PaType* H(const fe::TypeRecord* record) { return PaAllTypesEDG::Create(record); }
 
     Records r_;
-    Capture capture_;
+    MessageCapture capture_;
 };
 
 }  // namespace patest
