@@ -1,13 +1,20 @@
 #include "debugger/kernel/elf/DuElfInfo.h"
 
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 
+#include "ToolUtil/cfi/OgCfiFormatError.h"
 #include "ToolUtil/ssvalue/SsAbstractType.h"
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
+#include "debugger/kernel/elf/ElfIstream.h"
 #include "debugger/kernel/elf/ElfRead.h"
+#include "debugger/kernel/frames/ElfDebugFrameReader.h"
+#include "debugger/kernel/frames/ElfRegisterDescription.h"
+#include "debugger/kernel/model/DuInternalError.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"
@@ -124,6 +131,30 @@ DwarfMemoryAttributes MemoryInformation(const char* failure) {
     return memory;
 }
 
+// Call-frame blocks of ELF modules name no segments and no functions by index: every index is 0,
+// and nothing may ask for a function's name.
+class DummyFromIndex : public OgCfiSegmentResolver {
+public:
+    std::uint32_t SegmentNumber(std::uint32_t) const override { return 0; }
+    std::string FunctionName(std::uint32_t) const override {
+        DuInternalError("TvFromSymbolIndex::FunctionName(uint32_t) called");
+    }
+};
+
+// The processor's register names for call-frame information, or none. A description the names
+// block cannot be built from is the target's fault, not the file's, but it stops the read all
+// the same.
+OgCfiNamesPtr CallFrameNames() {
+    ElfRegisterDescription* description =
+        DuProcessor().CfiRegisterDescription ? DuProcessor().CfiRegisterDescription() : nullptr;
+    if (!description) return {};
+    try {
+        return description->NamesBlock();
+    } catch (const std::invalid_argument& error) {
+        throw ElfRead::FormatError("", 0, std::string("Unusable register description: ") + error.what());
+    }
+}
+
 }  // namespace
 
 DuElfInfo::DuElfInfo() = default;
@@ -189,6 +220,8 @@ void DuElfInfo::ReadOrThrow() {
 }
 
 bool DuElfInfo::ReadDwarfStuff() {
+    names_ = CallFrameNames();
+    ReadFrames();
     ElfDebugInfoReader::Sections sections;
     sections.abbrev = SectionRange(file_, ".debug_abbrev");
     sections.info = SectionRange(file_, ".debug_info");
@@ -206,17 +239,42 @@ bool DuElfInfo::ReadDwarfStuff() {
     statements_->RegisterWithSource(*sources_);
     ReadSymbolTable();
     FinishVariables(true);
-    frames_->Finish();
     return true;
 }
 
-// The target's call-frame register names are not reachable through the processor table yet, so
-// location expressions get no names object.
+// Without the target's register names no DWARF register number means anything, so the section
+// is left unread rather than refusing the whole file.
+void DuElfInfo::ReadFrames() {
+    const ElfSectionRange section = SectionRange(file_, ".debug_frame");
+    if (section.Present() && names_.Get()) {
+        const std::vector<std::uint8_t>& bytes = file_.Bytes();
+        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+        ElfIstream in(stream, fileName_);
+        in.SetLittleEndian(file_.LittleEndian());
+        in.Seek(section.offset);
+        ElfDebugFrameReader reader(names_, section.offset, section.size);
+        const DummyFromIndex translator;
+        OgCfiRangeLabel start;
+        std::uint64_t position = 0;
+        while (const std::unique_ptr<OgCfiRawBlock> block = reader.NextBlock(in, start, &position)) {
+            DcLocation base;
+            if (!CodeLocation(start.word >> 4, start.offset, base)) continue;
+            // A block's instructions are interpreted only here; what they get wrong is the file's fault.
+            try {
+                frames_->AddBlock(base, block.get(), translator, nullptr);
+            } catch (const OgCfiFormatError& error) {
+                throw ElfRead::FormatError(fileName_, position, error.what());
+            }
+        }
+    }
+    frames_->Finish();
+}
+
 void DuElfInfo::CreateDwarfReader(const ElfDebugInfoReader::Sections& sections, const char* memoryFailure) {
     DwarfMemoryAttributes memory = MemoryInformation(memoryFailure);
     MyStmtVisitor visitor(*statements_);
     dwarf_ = std::make_unique<ElfDebugInfoReader>(file_.Bytes().data(), file_.Bytes().size(), fileName_,
-                                                  file_.LittleEndian(), sections, OgCfiNamesPtr(), &translation_,
+                                                  file_.LittleEndian(), sections, names_, &translation_,
                                                   std::move(memory), &visitor, 4);
 }
 

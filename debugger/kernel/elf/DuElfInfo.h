@@ -15,8 +15,10 @@
 #include "debugger/kernel/model/TvAsmModeKeeper.h"
 
 
-// The model of a 32-bit ELF executable: downloads its loadable segments, hands its DWARF
-// sections to the DWARF reader (which fills the statement and source information), registers
+// The model of a 32-bit ELF executable: downloads its loadable segments, reads its .debug_frame
+// blocks into the frame information through the target's register names (when the processor
+// gives them), hands its DWARF sections to the DWARF reader (which fills the statement and
+// source information), registers
 // the labels of its symbol table and records its segments and assembler-mode changes. Its
 // variable information is made from the DWARF reader's functions, symbols and types and the
 // symbol table's labels and constants.
@@ -67,6 +69,8 @@ private:
     void LoadSegment(const ElfFileImage::ProgramHeader& segment);
     void ReadOrThrow();
     bool ReadDwarfStuff();
+    // The .debug_frame blocks, through the target's register names, into the frame information.
+    void ReadFrames();
     // `memoryFailure`: the error text when the processor gives no memory information.
     void CreateDwarfReader(const ElfDebugInfoReader::Sections& sections, const char* memoryFailure);
     void ReadWithoutDwarf();
@@ -81,6 +85,7 @@ private:
     ElfFileImage file_;
     DuTypeTranslation translation_;
     std::unique_ptr<ElfDebugInfoReader> dwarf_;
+    OgCfiNamesPtr names_;  // the target's call-frame register names; none without a description
     TvAsmModeKeeper modes_;
     std::map<std::string, std::uint32_t> modeNames_;
     std::map<std::uint32_t, std::uint32_t> pendingModes_;  // address -> mode word

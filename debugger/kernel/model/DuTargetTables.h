@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "debugger/kernel/model/DcLocation.h"
 
@@ -16,7 +17,9 @@ class DuRemapper;
 class DuSymbol;
 class PaType;
 class SsAbstractType;
+struct DuValue;
 struct DbTargetType;  // a processor descriptor's target type object; opaque to the kernel
+class ElfRegisterDescription;
 
 using DuUnboundSlot = void (*)();
 
@@ -96,7 +99,10 @@ struct DbProcFunctions_1 {
     std::int32_t (*GetRegisterInfo)(std::uint32_t index, DbRegisterInfo* info);   // slot 10
     // Slot 11: flag 0 searches every register, otherwise only those of the register list; 0 found.
     std::int32_t (*FindRegisterByName)(const char* name, DbRegisterInfo* info, std::int32_t flag);
-    DuUnboundSlot slots12to15[4];
+    DuUnboundSlot slots12to14[3];
+    // Slot 15: the target's registers by DWARF number, from which ELF modules name the registers
+    // of their call-frame information; null when the processor gives none.
+    ElfRegisterDescription* (*CfiRegisterDescription)();
     std::int32_t (*IsValidLocation)(const DcLocation* location);                  // slot 16
     std::int32_t (*IsSameLocation)(const DcLocation* a, const DcLocation* b);     // slot 17
     std::int32_t (*IsLocationBefore)(const DcLocation* a, const DcLocation* b);   // slot 18
@@ -163,6 +169,7 @@ DU_SLOT_AT(DbDriverFunctions_1, SetPc, 23);
 DU_SLOT_AT(DbProcFunctions_1, CheckModule, 6);
 DU_SLOT_AT(DbProcFunctions_1, GetRegisterCount, 9);
 DU_SLOT_AT(DbProcFunctions_1, FindRegisterByName, 11);
+DU_SLOT_AT(DbProcFunctions_1, CfiRegisterDescription, 15);
 DU_SLOT_AT(DbProcFunctions_1, IsValidLocation, 16);
 DU_SLOT_AT(DbProcFunctions_1, FormatLocation, 20);
 DU_SLOT_AT(DbProcFunctions_1, MemoryKindToLocation, 22);
@@ -205,6 +212,11 @@ struct DuKernelServices {
     // The registered symbol-resolver client's choice among `count` candidates for a name; null
     // when it chooses none or no client is registered.
     const DuSymbol* (*ResolveSymbol)(const char* name, const DuSymbol* const* candidates, std::uint32_t count);
+    // The basic-type code under which the kernel displays values of a type; 1 to 3 are the
+    // character types.
+    std::int32_t (*TypeDisplayClass)(const PaType& type);
+    // A value as the kernel's display writes it.
+    std::string (*FormatValue)(const DuValue& value);
 };
 
 inline constexpr std::uint32_t DuPathBufferSize = 260;

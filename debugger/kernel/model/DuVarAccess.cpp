@@ -2,9 +2,11 @@
 
 #include "ToolUtil/ssvalue/SsAbstractType.h"
 #include "debugger/kernel/model/DeSubExprException.h"
+#include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/model/DuVariableSymbol.h"
 #include "debugger/kernel/model/DuZones.h"
+#include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
 std::uint64_t DuTypeSize(const PaType* type) {
@@ -133,4 +135,56 @@ void DuVarAccess::Write(const DuValue& value) const {
         DuProcessor().WriteTypedValue(context_.Remapper(), DuTargetTypeOf(type_), &location_, merged.bytes.data(),
                                       static_cast<std::uint32_t>(size)) != 0)
         throw DeSubExprException(11);
+}
+
+std::int16_t DuVarAccess::ReadRaw(std::uint32_t count, std::uint8_t* buffer) const {
+    if (located_) return context_.Read8(location_, count, buffer, 8, nullptr);
+    const PaSymbol* symbol = symbol_ ? symbol_->GetPaSymbol() : nullptr;
+    if (!symbol || !symbol->AsVariableSymbol()) throw DeSubExprException(12);
+    return static_cast<std::int16_t>(DuCurrentModel().ReadBytes(symbol, partOffset_, count, buffer, context_));
+}
+
+// Raw bytes bypass the typed write, so the access's own permission is the only guard: a
+// constant's location (a function's code, say) is not written through it.
+std::int16_t DuVarAccess::WriteRaw(std::uint32_t count, const std::uint8_t* data) const {
+    if (!writable_) throw DeSubExprException(11);
+    if (located_) return context_.Write8(location_, count, data, 8, nullptr);
+    const PaSymbol* symbol = symbol_ ? symbol_->GetPaSymbol() : nullptr;
+    if (!symbol || !symbol->AsVariableSymbol()) throw DeSubExprException(12);
+    return static_cast<std::int16_t>(DuCurrentModel().WriteBytes(symbol, partOffset_, count, data, context_));
+}
+
+std::string DuVarAccess::CharactersAt(std::uint32_t limit) const {
+    std::string text;
+    DcLocation at = location_;
+    for (std::uint32_t i = 0; i < limit; ++i, at = at.Plus(1)) {
+        std::uint8_t byte = 0;
+        if (context_.Read8(at, 1, &byte, 8, nullptr) != 0 || byte == 0) break;
+        text.push_back(static_cast<char>(byte));
+    }
+    return text;
+}
+
+std::string DuVarAccess::ValueText(int displayKind) const {
+    if (const PaArrayType* array = type_ ? type_->AsArrayType() : nullptr) {
+        const PaDataType* element = array->Element();
+        const std::int32_t display =
+            element && DuKernel().TypeDisplayClass ? DuKernel().TypeDisplayClass(*element) : 0;
+        if (display < 1 || display > 3 || !located_) return "<array>";
+        // A string that fills its array has no terminating zero: the text ends with the array.
+        const std::uint64_t size = DuTypeSize(type_);
+        return CharactersAt(size == 0 || size > kMaxArrayText ? kMaxArrayText : static_cast<std::uint32_t>(size));
+    }
+    if (!type_ || type_->AsVoidType()) return "<void>";
+    static constexpr std::int32_t kDisplayKindTypes[] = {2, 3, 4, 5, 8, 9};
+    DuValue value;
+    if (displayKind >= 1 && displayKind <= 6) {
+        if (!located_) throw DeSubExprException(15);
+        const PaType* shown = DuCurrentModel().BasicType(kDisplayKindTypes[displayKind - 1]);
+        if (!shown) throw DeSubExprException(12);
+        DuVarAccess(location_, shown, context_).Read(value);
+    } else {
+        Read(value);
+    }
+    return DuKernel().FormatValue ? DuKernel().FormatValue(value) : std::string();
 }

@@ -27,6 +27,20 @@ public:
 
     void Read(DuValue& out) const;
     void Write(const DuValue& value) const;
+    // `count` bytes from the start of the access: at its location when it is located, else of the
+    // variable it stands for, from its part offset. Status 0 on success; a write also needs the
+    // writable flag (error 11).
+    std::int16_t ReadRaw(std::uint32_t count, std::uint8_t* buffer) const;
+    std::int16_t WriteRaw(std::uint32_t count, const std::uint8_t* data) const;
+
+    // The text the variable display shows: the characters of a located character array, "<array>"
+    // for other arrays, "<void>", or the kernel's text of the value. Display kinds 1 to 6 read the
+    // access's location as signed char, unsigned char, short, unsigned short, long or unsigned long
+    // instead; other kinds keep the type.
+    std::string ValueText(int displayKind = 0) const;
+
+    // Longest text a character array shows.
+    static constexpr std::uint32_t kMaxArrayText = 63;
 
     bool Readable() const { return readable_; }
     bool Writable() const { return writable_; }
@@ -36,6 +50,8 @@ public:
 
 private:
     void ReadWhole(DuValue& out) const;
+    // The characters at the location up to the first zero, an unreadable byte or `limit` bytes.
+    std::string CharactersAt(std::uint32_t limit) const;
 
     const PaType* type_ = nullptr;
     bool readable_ = false;

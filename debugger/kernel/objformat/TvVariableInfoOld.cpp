@@ -349,6 +349,7 @@ void TvVariableInfoOld::DefineSymbol(const std::vector<std::uint8_t>& bytes, std
         } else {
             definition.scopeStart = extras.range.Start();
         }
+        definition.position = LabelOf(items[0]);
         auto locate = [&] {
             for (const Item& item : items) {
                 Location location = LocationOf(item, type.size, type.isSigned);

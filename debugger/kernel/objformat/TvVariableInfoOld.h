@@ -109,6 +109,7 @@ public:
         int access;
         TvLabel address;                   // static variables
         std::vector<Location> locations;   // the first item's, then each live range's
+        TvLabel position;                  // the code position of the first item: the starts count from it
         std::uint32_t extent = 0;          // automatic variables: last item's start - first's
         std::uint32_t offsetInBlock = 0;   // automatic variables: start relative to the block
         DiSourceRange declaration;

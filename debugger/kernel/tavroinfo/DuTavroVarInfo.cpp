@@ -39,6 +39,9 @@ private:
     DuTavroVarInfo::ScopeRecord record_;
 };
 
+// Static variables' live ranges are recorded at code labels of this memory type.
+constexpr std::uint32_t kCodeMemoryType = 1;
+
 SegmentCursor* AsCursor(const DuDebugInfo::Segment* handle) {
     return static_cast<SegmentCursor*>(const_cast<DuDebugInfo::Segment*>(handle));
 }
@@ -48,6 +51,16 @@ SegmentCursor* AsCursor(const DuDebugInfo::Segment* handle) {
 TvLabel DuTavroVarInfo::SymbolLabel(const PaSymbol* symbol) const {
     const auto found = labels_.find(symbol);
     return found == labels_.end() ? TvLabel() : found->second;
+}
+
+DiVariableState DuTavroVarInfo::StaticVariableStates(int module, const PaSymbol* symbol,
+                                                     const DcLocation& location) const {
+    if (module < 0) return DiVariableState();
+    const auto context = staticStates_.find(static_cast<std::uint32_t>(module));
+    if (context == staticStates_.end()) return DiVariableState();
+    const auto states = context->second.find(symbol);
+    if (states == context->second.end()) return DiVariableState();
+    return states->second.StateAt(TvLabel(TvLabel::kAbs, kCodeMemoryType, static_cast<std::uint32_t>(location.address)));
 }
 
 TvLabel DuTavroVarInfo::SymbolLabelInScope(const PaSymbol* symbol, const std::string&) const {

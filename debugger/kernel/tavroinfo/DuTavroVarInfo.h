@@ -18,8 +18,9 @@ class TvSymbolSet;
 
 // The variable information of a Tavro executable. Besides the base tables it keeps what the
 // loader's variable recorder learns while the file is read: the label of every function, static
-// variable and assembler label, the code ranges of function bodies and blocks, the program's
-// named segments and the assembler-mode map.
+// variable and assembler label, the states of static variables along the code, the frame sizes
+// of functions, the code ranges of function bodies and blocks, the program's named segments and
+// the assembler-mode map.
 class DuTavroVarInfo : public DuVarInfo {
 public:
     struct SegmentRecord {
@@ -27,6 +28,7 @@ public:
         TvLabel start;
         std::uint32_t size = 0;
     };
+    using FrameSizeMap = std::map<std::uint64_t, std::uint64_t>;
     // The states of the automatic variables of a function body along its code, from its start.
     using StateTables = std::map<const PaSymbol*, DiPieceTable>;
     struct ScopeRecord {
@@ -40,6 +42,10 @@ public:
 
     // The symbol's label; kind 0, index 0, value 0 when the file gave it none.
     TvLabel SymbolLabel(const PaSymbol* symbol) const override;
+    // Where a static variable of the module lives at a code location by the states its module
+    // recorded for it (its home from the record's position on, then each live range); the empty
+    // state when it has none there.
+    DiVariableState StaticVariableStates(int module, const PaSymbol* symbol, const DcLocation& location) const override;
     // The label of the symbol as seen from the scope named `scope` (a function or block name); a
     // symbol of the program's own scopes has one label wherever it is seen from.
     TvLabel SymbolLabelInScope(const PaSymbol* symbol, const std::string& scope) const;
@@ -56,11 +62,22 @@ public:
 
     // Filled by the recorder while the file is read.
     void SetLabel(const PaSymbol* symbol, const TvLabel& label) { labels_[symbol] = label; }
+    // The states of a static variable along the code, each from its code label on.
+    void SetStaticStates(std::uint32_t module, const PaSymbol* symbol, DiLocationTable states) {
+        staticStates_[module].insert_or_assign(symbol, std::move(states));
+    }
     void AddSegment(SegmentRecord segment) { segments_.push_back(std::move(segment)); }
+    // The frame sizes a function's record lists, by key; a function listed again keeps the last.
+    void SetFrameSizes(const PaSymbol* function, FrameSizeMap sizes) { frameSizes_.insert_or_assign(function, std::move(sizes)); }
     void AddScope(const ScopeRecord& scope) { scopes_.push_back(scope); }
     void SetAsmModes(TvAsmModeKeeper modes) { modes_ = std::move(modes); }
 
     const std::vector<SegmentRecord>& Segments() const { return segments_; }
+    // Null when the function's record listed no frame sizes.
+    const FrameSizeMap* FrameSizes(const PaSymbol* function) const {
+        const auto found = frameSizes_.find(function);
+        return found == frameSizes_.end() ? nullptr : &found->second;
+    }
     const std::vector<ScopeRecord>& Scopes() const { return scopes_; }
 
     // After the load: the symbols that the file defines and the named types become the model's
@@ -69,7 +86,9 @@ public:
 
 private:
     std::map<const PaSymbol*, TvLabel> labels_;
+    std::map<std::uint32_t, std::map<const PaSymbol*, DiLocationTable>> staticStates_;  // by module
     std::vector<SegmentRecord> segments_;
+    std::map<const PaSymbol*, FrameSizeMap> frameSizes_;
     std::vector<ScopeRecord> scopes_;
     TvAsmModeKeeper modes_;
 };

@@ -73,7 +73,7 @@ bool TavroSymbolBuilder::NameIsBlock(std::uint32_t nameIndex) {
 // fields as its special-member and member kinds, the second word's bits as its explicit and
 // intrinsic flags.
 const PaSymbol* TavroSymbolBuilder::CreateFunction(const TvVariableInfoOld::FunctionDefinition& function,
-                                                   const std::map<std::uint64_t, std::uint64_t>&) {
+                                                   const std::map<std::uint64_t, std::uint64_t>& frameSizes) {
     TvFunctionFlags flags;
     flags.propertyA = function.attributeBit0;
     flags.propertyB = function.attributeBit1;
@@ -85,7 +85,10 @@ const PaSymbol* TavroSymbolBuilder::CreateFunction(const TvVariableInfoOld::Func
         &Table(), RequireName(function.nameIndex), TypeOf(function.typeIndex), function.declaration,
         ModuleNumber(function.module), function.isPublic, function.access, flags,
         AttributesOf(function.attributeList));
-    if (symbol) variables_.SetLabel(symbol, function.address);
+    if (symbol) {
+        variables_.SetLabel(symbol, function.address);
+        if (!frameSizes.empty()) variables_.SetFrameSizes(symbol, frameSizes);
+    }
     return symbol;
 }
 
@@ -94,7 +97,10 @@ const PaSymbol* TavroSymbolBuilder::CreateGlobalVariable(const TvVariableInfoOld
         &Table(), RequireName(variable.nameIndex), TypeOf(variable.typeIndex), variable.declaration,
         DiSourceRange(), ModuleNumber(variable.module), variable.isPublic, variable.access,
         TvSymbolSet::VariableFlags(), OgAttributeSet());
-    if (symbol) variables_.SetLabel(symbol, variable.address);
+    if (symbol) {
+        variables_.SetLabel(symbol, variable.address);
+        RecordStaticStates(symbol, variable);
+    }
     return symbol;
 }
 
@@ -104,7 +110,10 @@ const PaSymbol* TavroSymbolBuilder::CreateStaticLocal(void* function,
         &Table(), RequireName(variable.nameIndex), TypeOf(variable.typeIndex), variable.declaration,
         DiSourceRange(), AsScope(function), ModuleNumber(variable.module), variable.isPublic,
         TvSymbolSet::VariableFlags(), OgAttributeSet());
-    if (symbol) variables_.SetLabel(symbol, variable.address);
+    if (symbol) {
+        variables_.SetLabel(symbol, variable.address);
+        RecordStaticStates(symbol, variable);
+    }
     return symbol;
 }
 
@@ -121,7 +130,9 @@ DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& l
         break;
     case Location::kFrameRelative:
     case Location::kFrameZone: {
-        const OgCfiFrameRef frame = frames_.Lookup(location.selector).Frame(location.frame);
+        const OgCfiNamesPtr names = frames_.Lookup(location.selector);
+        if (!names.Get()) return DiVariableState();
+        const OgCfiFrameRef frame = names.Frame(location.frame);
         if (!frame.IsSet()) return DiVariableState();
         OgLocationExprPtr address =
             location.kind == Location::kFrameZone
@@ -132,7 +143,9 @@ DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& l
         break;
     }
     case Location::kRegister: {
-        const OgCfiResourceRef resource = frames_.Lookup(0).Resource(location.registerNumber);
+        const OgCfiNamesPtr names = frames_.Lookup(0);
+        if (!names.Get()) return DiVariableState();
+        const OgCfiResourceRef resource = names.Resource(location.registerNumber);
         if (!resource.IsSet()) return DiVariableState();
         expression = DiVariableExpression::Location(OgLocationRegister::Create(resource), location.size);
         break;
@@ -147,6 +160,18 @@ DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& l
     DiVariableState state(kind);
     state.Add(expression);
     return state;
+}
+
+// Before the first of its locations (and where a location cannot be named) the variable lives at
+// its static address, which the model answers from its label.
+void TavroSymbolBuilder::RecordStaticStates(const PaSymbol* symbol,
+                                            const TvVariableInfoOld::VariableDefinition& variable) {
+    if (variable.locations.empty()) return;
+    DiLocationTable states{DiVariableState()};
+    for (const TvVariableInfoOld::Location& location : variable.locations)
+        states.Add(TvLabel(TvLabel::kAbs, variable.position.Index(), variable.position.Value() + location.start),
+                   StateOf(location));
+    variables_.SetStaticStates(ModuleNumber(variable.module), symbol, std::move(states));
 }
 
 // The recorder tells where a variable stands from the start of its block; the function's state

@@ -58,6 +58,8 @@ private:
     const PaType* TypeOf(std::uint32_t typeIndex) const;
     // The state of a variable at one of its locations; kind 0 for a place that cannot be named.
     DiVariableState StateOf(const TvVariableInfoOld::Location& location) const;
+    // Keeps where a static variable lives along the code: each location from its own start on.
+    void RecordStaticStates(const PaSymbol* symbol, const TvVariableInfoOld::VariableDefinition& variable);
 
     struct FunctionBody {
         TvLabel start;

@@ -42,6 +42,13 @@ struct big *far = &record;
 static int hidden = -17;
 typedef unsigned int word;
 word size = 4096;
+char greeting[8] = "hi gdb";
+char tight[4] = "abcd";
+/* DWARF describes only the basic types a program uses; the display kinds need these. */
+signed char small = -3;
+unsigned short half = 7;
+long count = 8;
+unsigned long total = 9;
 
 int add(int a, int b)
 {
@@ -319,6 +326,44 @@ TEST_F(ElfVariablesGccTest, WritesReadBack) {
     expected[4] = 0xFF;
     expected[5] = 0x7F;
     EXPECT_EQ(all.bytes, expected);
+}
+
+// The display's texts: characters of character arrays (never beyond the array), placeholders for
+// other arrays and void, and the kernel's text of a value, read as another basic type when a
+// display kind asks for one.
+TEST_F(ElfVariablesGccTest, ValueTextsFollowTypeAndDisplayKind) {
+    const DuContext context = StoppedAt(startAddress_ + 3);
+    struct Case {
+        const char* name;
+        int kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"greeting", 0, "hi gdb"}, {"tight", 0, "abcd"}, {"table", 0, "<array>"}, {"table", 2, "<array>"},
+        {"counter", 0, "5"},       {"letter", 0, "113"}, {"hidden", 0, "-17"},    {"hidden", 1, "-17"},
+        {"hidden", 2, "239"},      {"hidden", 3, "-17"}, {"hidden", 4, "65519"},  {"hidden", 5, "-17"},
+        {"hidden", 6, "4294967279"}, {"size", 0, "4096"}, {"size", 7, "4096"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " kind " << c.kind);
+        const DuCVariableSymbol* variable = FindCVariable(c.name, context, kLookupBoth, false);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(DuVarAccess(*variable, context).ValueText(c.kind), c.text);
+    }
+    const DcLocation counterAt(kCode, static_cast<std::uint64_t>(GdbNumber("&counter")));
+    EXPECT_EQ(DuVarAccess(counterAt, DuCurrentModel().VoidType(), context).ValueText(), "<void>");
+
+    // Raw bytes: read as gdb examines them, written where the variable lies.
+    const DuCVariableSymbol* record = FindCVariable("record", context, kLookupBoth, false);
+    ASSERT_NE(record, nullptr);
+    std::vector<std::uint8_t> bytes(32);
+    ASSERT_EQ(DuVarAccess(*record, context).ReadRaw(32, bytes.data()), 0);
+    EXPECT_EQ(bytes, GdbBytes("record", 32));
+    const DuCVariableSymbol* counter = FindCVariable("counter", context, kLookupBoth, false);
+    ASSERT_NE(counter, nullptr);
+    const std::uint8_t written[4] = {1, 2, 3, 4};
+    ASSERT_EQ(DuVarAccess(*counter, context).WriteRaw(4, written), 0);
+    EXPECT_EQ(target_.Peek(counterAt, 4), std::vector<std::uint8_t>(written, written + 4));
 }
 
 }  // namespace

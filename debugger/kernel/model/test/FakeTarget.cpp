@@ -289,6 +289,20 @@ const SsAbstractType* KernelSymbolValueType(const PaType& type) {
     return IntegerOf(static_cast<unsigned>(DuTypeSize(&type) * 8), isSigned);
 }
 
+// One-byte integers are the character types: 2 signed, 3 unsigned; other types display as 0.
+std::int32_t KernelDisplayClass(const PaType& type) {
+    const PaIntegerType* integer = type.AsIntegerType();
+    if (!integer || DuTypeSize(&type) != 1) return 0;
+    return integer->IntegerType() && integer->IntegerType()->IsSigned() ? 2 : 3;
+}
+
+// Values print as decimal integers of their type's signedness.
+std::string KernelFormatValue(const DuValue& value) {
+    const PaIntegerType* integer = value.type ? value.type->AsIntegerType() : nullptr;
+    const bool isSigned = integer && integer->IntegerType() && integer->IntegerType()->IsSigned();
+    return isSigned ? std::to_string(value.AsInteger(true)) : std::to_string(static_cast<std::uint64_t>(value.AsInteger(false)));
+}
+
 void KernelLog(int severity, const char* text) { fake->log.push_back(std::to_string(severity) + " " + text); }
 void KernelBroadcast(int event) { fake->broadcasts.push_back(event); }
 bool KernelStopped() { return fake->stopped; }
@@ -355,6 +369,8 @@ FakeTarget::FakeTarget() {
     kernel.ResolveSymbol = &KernelResolveSymbol;
     kernel.ProxyType = &KernelProxyType;
     kernel.SymbolValueType = &KernelSymbolValueType;
+    kernel.TypeDisplayClass = &KernelDisplayClass;
+    kernel.FormatValue = &KernelFormatValue;
     DuBindTargetTables(&driver, &processor, &kernel);
 }
 

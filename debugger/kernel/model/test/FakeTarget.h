@@ -18,7 +18,8 @@ class SsAbstractType;
 // separated by ':'. The basic target types are plain integer value types of a 32-bit host
 // compiler (char signed 8, short 16, int and long 32, long long 64 bits; the target type object
 // of a code is its value type, so the kernel's proxy of a type is the type itself), and a symbol's
-// value type is the integer of its size and signedness. The memory information answers
+// value type is the integer of its size and signedness; one-byte integers display as character
+// types and values format as decimal integers. The memory information answers
 // `memInfo` (no rows unless a test gives some). One fake is bound at a time.
 struct FakeTarget {
     struct Zone {

@@ -15,6 +15,7 @@
 #include "debugger/kernel/tavro/TvDescrambler.h"
 #include "debugger/kernel/tavro/TvSymbolSet.h"
 #include "debugger/kernel/tavroinfo/DuTavroInfo.h"
+#include "debugger/kernel/tavroinfo/DuTavroVarInfo.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "tests/tavrowriter/TavroExeWriter.h"
 
@@ -47,6 +48,13 @@ struct Shape {
     // main's last four code bytes form a lexical block that declares `inner`, four bytes below
     // the frame address.
     bool innerBlock = false;
+    // counter is an unsigned char kept in R3 over main's CODE 0x104 to 0x105, at home again from
+    // 0x106 on.
+    bool cachedCounter = false;
+    // No call-frame records, so no names block for frame and register locations.
+    bool noFrames = false;
+    // The frame sizes main's record lists.
+    std::vector<FrameSize> mainFrameSizes;
 };
 
 // A program of two modules: "app" with main (a function with call-frame and statement
@@ -86,10 +94,33 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
     m.AddMacro("VERSION", "3");
     m.AddMacroGroupRef(7);
     m.AddSourceLines(lines);
-    m.AddFunction(n.main, n.mainType, MemoryType::kCode, 0x100);
-    m.AddVariable(n.counter, BasicType::kInt, MemoryType::kData, 0x20);
+    if (shape.mainFrameSizes.empty()) {
+        m.AddFunction(n.main, n.mainType, MemoryType::kCode, 0x100);
+    } else {
+        SymbolRecord main;
+        main.place = static_cast<std::uint8_t>(TavroSegmentCode(MemoryType::kCode));
+        main.value = 0x100;
+        main.name = n.main;
+        main.type = n.mainType;
+        main.functionAttributes = 0;
+        main.frameSizes = shape.mainFrameSizes;
+        m.AddSymbol(main);
+    }
+    if (!shape.cachedCounter) m.AddVariable(n.counter, BasicType::kInt, MemoryType::kData, 0x20);
     m.SetLocation(MemoryType::kCode, 0x100);
-    m.AddCallFrameInfo(frames, n.main);
+    if (!shape.noFrames) m.AddCallFrameInfo(frames, n.main);
+    if (shape.cachedCounter) {
+        // Live ranges count from the position at which the symbol record stands; the register
+        // range needs the names block that the call-frame records bring.
+        SymbolRecord counter;
+        counter.place = static_cast<std::uint8_t>(TavroSegmentCode(MemoryType::kData));
+        counter.value = 0x20;
+        counter.name = n.counter;
+        counter.type = BasicType::kUnsignedChar;
+        counter.ranges = {{MemoryType::kCode, 0x104, StorageClass::kRegister, 0, 0, 3},
+                          {MemoryType::kCode, 0x106, StorageClass::kPublicAbsolute, 0, counter.place, 0x20}};
+        m.AddSymbol(counter);
+    }
     m.AddStatementCommon(StatementCommon{});
     TavroStatementProgram program(0, 8, n.main + 1);
     program.Row(0, 1, 1, 5);
@@ -386,6 +417,69 @@ TEST_F(TavroLoad, VariablesOfNestedBlocksAreLocatedInsideTheBlock) {
         EXPECT_EQ(bytes[0], 0x12);
         EXPECT_EQ(bytes[1], 0x34);
     }
+}
+
+// A static variable that the code keeps in a register for a while is read there over that code
+// only; elsewhere it lives at its static address.
+TEST_F(TavroLoad, StaticVariablesFollowTheirLiveRanges) {
+    TavroExeWriter writer(10);
+    Names n;
+    Shape shape;
+    shape.cachedCounter = true;
+    ASSERT_EQ(Load(Program(writer, n, shape)), 0);
+    target.Poke({kDataZone, 0x20}, {0x11});
+    target.Poke({kDataZone, 3}, {0x5A});
+    const PaSymbol* counter = Find("counter");
+    ASSERT_NE(counter, nullptr);
+    const DuContext& context = DuContext::Global();
+    const DuVarInfo& variables = *Model().VarInfo();
+    struct Case {
+        std::uint64_t pc;
+        std::uint8_t value;
+        DcLocation home;
+    };
+    const DcLocation memory{kDataZone, 0x20};
+    const DcLocation r3{kDataZone, 3};
+    for (const Case& c : {Case{0x10, 0x11, memory}, Case{0x100, 0x11, memory}, Case{0x103, 0x11, memory},
+                          Case{0x104, 0x5A, r3}, Case{0x105, 0x5A, r3}, Case{0x106, 0x11, memory},
+                          Case{0x107, 0x11, memory}}) {
+        SCOPED_TRACE(c.pc);
+        target.pc = {kCodeZone, c.pc};
+        std::uint8_t byte = 0;
+        ASSERT_EQ(variables.ReadBytes(counter, 0, 1, &byte, context), 0);
+        EXPECT_EQ(byte, c.value);
+        DuVariableSymbol::Info info;
+        variables.DescribeVariableLocation(counter, &context, info);
+        EXPECT_TRUE(info.valid);
+        EXPECT_EQ(info.location, c.home);
+    }
+
+    // Without the names block the register range cannot be named: the variable is read at home.
+    shape.noFrames = true;
+    TavroExeWriter unnamed(10);
+    ASSERT_EQ(Load(Program(unnamed, n, shape)), 0);
+    target.pc = {kCodeZone, 0x104};
+    std::uint8_t byte = 0;
+    ASSERT_EQ(Model().VarInfo()->ReadBytes(Find("counter"), 0, 1, &byte, context), 0);
+    EXPECT_EQ(byte, 0x11);
+}
+
+// Only the sizes flagged to be kept reach the function's frame-size map; a function whose record
+// lists none has no map.
+TEST_F(TavroLoad, FunctionsKeepTheFrameSizesTheirRecordsFlag) {
+    TavroExeWriter writer(10);
+    Names n;
+    Shape shape;
+    shape.mainFrameSizes = {{1, 0x10, 2}, {2, 0x20, 0}, {7, 0x30, 3}, {1, 0x12, 2}};
+    ASSERT_EQ(Load(Program(writer, n, shape)), 0);
+    const auto& variables = dynamic_cast<const DuTavroVarInfo&>(*Model().VarInfo());
+    const DuTavroVarInfo::FrameSizeMap* sizes = variables.FrameSizes(Find("main"));
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(*sizes, (DuTavroVarInfo::FrameSizeMap{{1, 0x12}, {7, 0x30}}));
+
+    TavroExeWriter plain(10);
+    ASSERT_EQ(Load(Program(plain, n)), 0);
+    EXPECT_EQ(dynamic_cast<const DuTavroVarInfo&>(*Model().VarInfo()).FrameSizes(Find("main")), nullptr);
 }
 
 TEST_F(TavroLoad, ScrambledCodeIsDescrambledOnTheWay) {
