@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assembler/AsmNameIndex.h"
 #include "assembler/AsmPool.h"
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
@@ -409,15 +410,7 @@ public:
 
 private:
     friend class AsmAcfi;
-    // Names are short words: FNV-1a hashes them in fewer steps than the library's string hash.
-    struct NameHash {
-        size_t operator()(std::string_view s) const {
-            uint64_t h = 0xcbf29ce484222325ull;
-            for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-            return static_cast<size_t>(h);
-        }
-    };
-    std::unordered_map<std::string_view, Name*, NameHash> nameIndex_;  // hashed lookup into names
+    AsmNameIndex nameIndex_;  // hashed lookup into names
     std::vector<IncludeLevel> includes_;
     size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file

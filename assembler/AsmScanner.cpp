@@ -184,7 +184,9 @@ void AsmEngine::ScanRaw() {
     tok.singleQuoted = false;
     tok.labelColon = false;
     tok.col = 0;
-    const std::string& L = curLine;
+    // The line does not change while one token is scanned: a view keeps its start and length in
+    // registers, where every store to the member position would otherwise make them be read anew.
+    const std::string_view L(curLine);
     auto at = [&](size_t i) -> char { return i < L.size() ? L[i] : '\n'; };
     if (inComment) {
         for (;;) {
@@ -210,7 +212,9 @@ void AsmEngine::ScanRaw() {
         return;
     }
     if (c == ' ' || c == '\t' || c == '\f') {
-        while (at(linePos_) == ' ' || at(linePos_) == '\t' || at(linePos_) == '\f') ++linePos_;
+        size_t i = linePos_;
+        while (at(i) == ' ' || at(i) == '\t' || at(i) == '\f') ++i;
+        linePos_ = i;
         if (at(linePos_) == ';') linePos_ = L.size() - 1;
         tok.code = T_BLANK;
         tok.text.push_back(' ');  // the text was emptied above
@@ -288,7 +292,9 @@ void AsmEngine::ScanRaw() {
                 return;
             }
         }
-        while (NameChar(at(linePos_)) || at(linePos_) == '\x01') ++linePos_;
+        size_t end = linePos_;
+        while (NameChar(at(end)) || at(end) == '\x01') ++end;
+        linePos_ = end;
         // Names are cut to 255 characters.
         const size_t nameLength = std::min<size_t>(linePos_ - start, 255);
         if (at(linePos_) == ':') {

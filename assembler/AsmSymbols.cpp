@@ -44,15 +44,14 @@ std::span<const int> ModeKinds(int mode) {
 }  // namespace
 
 Name* AsmEngine::FindName(std::string_view text) const {
-    auto it = nameIndex_.find(text);
-    return it == nameIndex_.end() ? nullptr : it->second;
+    return nameIndex_.Find(text);
 }
 
 Name* AsmEngine::NameSlot(const std::string& key) {
     if (Name* n = FindName(key)) return n;
     auto& slot = names.emplace_back(std::make_unique<Name>());
     slot->text = key;
-    nameIndex_.emplace(slot->text, slot.get());
+    nameIndex_.Insert(slot->text, slot.get());
     return slot.get();
 }
 

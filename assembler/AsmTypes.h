@@ -307,26 +307,52 @@ struct Stmt {
     int32_t limitLo = 0, limitHi = 0;
     std::string limitMsg;
 
-    // Starts a statement of an earlier module afresh but keeps the buffers of its source text
-    // and records: the statement made in its place needs them again, and allocating them anew
-    // for every line costs more than the line's own work.
+    // Starts a statement of an earlier module afresh. Every member is set back to the value a
+    // new statement has, member by member in the order declared (a member added above must be
+    // added here too); the strings and lists keep their buffers, since the statement made in
+    // this place needs them again and destroying and making the whole record anew for every
+    // line costs more than the line's own work.
     void Reuse() {
-        std::string keptFile = std::move(file), keptText = std::move(text);
-        std::vector<uint8_t> keptRec = std::move(rec), keptAfter = std::move(after);
-        std::vector<DataItem> keptData = std::move(data);
-        // Made anew in place: cheaper than assigning a fresh statement member by member.
-        std::destroy_at(this);
-        std::construct_at(this);
-        keptFile.clear();
-        keptText.clear();
-        keptRec.clear();
-        keptAfter.clear();
-        keptData.clear();
-        file = std::move(keptFile);
-        text = std::move(keptText);
-        rec = std::move(keptRec);
-        after = std::move(keptAfter);
-        data = std::move(keptData);
+        kind = S_NONE;
+        error = false;
+        severity = 0;
+        seg = 1;
+        label = nullptr;
+        locLabels.clear();
+        mnemonic = nullptr;
+        form = nullptr;
+        for (Operand& op : ops) op = Operand{};
+        nops = 0;
+        loc = 0;
+        bytes = 0;
+        bytesFixed = false;
+        addr = nullptr;
+        declared = nullptr;
+        data.clear();
+        alignExp = -1;
+        fill = false;
+        line = 0;
+        file.clear();
+        text.clear();
+        includeLevel = 0;
+        fileIndex = 0;
+        colLabel = colOp = colOperand = 1;
+        diag.clear();
+        listFlags = 0;
+        origin = O_SOURCE;
+        expansionLine = 0;
+        callFile.clear();
+        callText.clear();
+        callColumn = 0;
+        notListed = false;
+        rec.clear();
+        after.clear();
+        backend = nullptr;
+        argFrames.clear();
+        locFrames.clear();
+        calls.clear();
+        limitLo = limitHi = 0;
+        limitMsg.clear();
     }
 };
 
