@@ -80,12 +80,11 @@ const DuSymbol* SingleCommon(Symbols level, Symbols candidates) {
     return common.size() == 1 ? common.front() : nullptr;
 }
 
-// The names a symbol is qualified by, innermost first: its function for a local, else its
-// enclosing classes.
-std::vector<std::string> EnclosingScopeNames(const DuSymbol& candidate) {
+// The names an object-format symbol is qualified by, innermost first: its function for a local,
+// else its enclosing classes.
+std::vector<std::string> SymbolScopeNames(const PaSymbol& symbol) {
     std::vector<std::string> names;
-    const PaSymbol* symbol = candidate.GetPaSymbol();
-    const PaSymbolExpanded* expanded = symbol ? symbol->Expanded() : nullptr;
+    const PaSymbolExpanded* expanded = symbol.Expanded();
     if (!expanded) return names;
     if (expanded->IsLocal()) {
         const DuScopeMembers* block = expanded->EnclosingBlock();
@@ -97,6 +96,28 @@ std::vector<std::string> EnclosingScopeNames(const DuSymbol& candidate) {
          enclosing = enclosing->NamedType())
         names.push_back(enclosing->Tag());
     return names;
+}
+
+// Tags and enumeration constants have no object-format symbol of their own: they live where
+// their type is declared, in a function (known through the type's typedef) or in classes.
+std::vector<std::string> TypeScopeNames(const PaType* type) {
+    std::vector<std::string> names;
+    if (!type) return names;
+    if (type->HasTypedef()) {
+        const PaSymbol* typedefSymbol = type->Typedef();
+        return typedefSymbol ? SymbolScopeNames(*typedefSymbol) : names;
+    }
+    for (const PaStructureType* enclosing = type->NamedType(); enclosing; enclosing = enclosing->NamedType())
+        names.push_back(enclosing->Tag());
+    return names;
+}
+
+// The names a candidate is qualified by, innermost first.
+std::vector<std::string> EnclosingScopeNames(const DuSymbol& candidate) {
+    if (candidate.AsEnumSymbol() || candidate.AsEnumTagSymbol() || candidate.AsStructUnionTagSymbol())
+        return TypeScopeNames(candidate.GetType());
+    const PaSymbol* symbol = candidate.GetPaSymbol();
+    return symbol ? SymbolScopeNames(*symbol) : std::vector<std::string>();
 }
 
 bool IsSimpleName(const std::string& text) {
@@ -260,8 +281,7 @@ bool DuVarInfo::VarHasLocation(const DiVariableState& state, const DuContext& co
     LocationCollector collector;
     try {
         VariableExprLoader loader(context);
-        VisitLocations(expression->Expression(), loader, collector, static_cast<std::uint32_t>(expression->Size()),
-                       static_cast<std::uint32_t>(expression->Size() >> 32), expression->MemoryType());
+        expression->VisitLocations(loader, collector, expression->Size());
     } catch (const std::exception&) {
         return false;
     }
@@ -305,8 +325,7 @@ std::uint16_t DuVarInfo::ReadBytes(const PaSymbol* symbol, std::uint64_t offset,
     }
     if (!expression->IsLocation()) return 0xFFFF;
     const PaType* type = TypeOf(symbol);
-    DuReadPieces(expression->Expression(), context, expression->MemoryType(),
-                 {DuTypeSize(type), DuValueSize(type), offset, length}, buffer);
+    DuReadPieces(*expression, context, {DuTypeSize(type), DuValueSize(type), offset, length}, buffer);
     return 0;
 }
 
@@ -317,8 +336,7 @@ std::uint16_t DuVarInfo::WriteBytes(const PaSymbol* symbol, std::uint64_t offset
     const PaType* type = TypeOf(symbol);
     const std::uint64_t typeSize = DuTypeSize(type);
     if (offset > typeSize || length > typeSize - offset) throw DeSubExprException(5);
-    DuWritePieces(expression->Expression(), context, expression->MemoryType(),
-                  {typeSize, DuValueSize(type), offset, length}, buffer);
+    DuWritePieces(*expression, context, {typeSize, DuValueSize(type), offset, length}, buffer);
     return 0;
 }
 
@@ -370,7 +388,7 @@ void DuVarInfo::ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, cons
     out.bytes.clear();
     if (!expression->IsLocation()) return;
     const std::vector<std::uint8_t> target =
-        DuReadVariableBytes(expression->Expression(), context, expression->MemoryType(), size, DuValueSize(type));
+        DuReadVariableBytes(*expression, context, size, DuValueSize(type));
     out.bytes.assign(size, 0);
     DuProcessor().CopyValueToBuffer(DuTargetTypeOf(type), target.data(), out.bytes.data(),
                                     static_cast<std::uint32_t>(size));
@@ -385,8 +403,7 @@ void DuVarInfo::WriteValueOfExpression(const PaSymbol* symbol, const DuContext& 
     std::vector<std::uint8_t> target(size);
     DuProcessor().CopyValueFromBuffer(DuTargetTypeOf(type), value.bytes.data(), target.data(),
                                       static_cast<std::uint32_t>(size));
-    DuWritePieces(expression->Expression(), context, expression->MemoryType(), {size, DuValueSize(type), 0, size},
-                  target.data());
+    DuWritePieces(*expression, context, {size, DuValueSize(type), 0, size}, target.data());
 }
 
 // --- Scopes -------------------------------------------------------------------------------------

@@ -201,13 +201,26 @@ private:
 
 }  // namespace
 
+void DuReadPieces(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
+                  std::uint8_t* out) {
+    if (!location.IsLocation()) throw DeSubExprException(12);
+    VariableExprLoader loader(context);
+    ReadVisitor visitor(context, window);
+    location.VisitLocations(loader, visitor, 0);
+    visitor.Finish(out);
+}
+
 void DuReadPieces(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
                   const DuVarWindow& window, std::uint8_t* out) {
     if (!expression) throw DeSubExprException(12);
-    VariableExprLoader loader(context);
-    ReadVisitor visitor(context, window);
-    VisitLocations(expression, loader, visitor, 0, 0, memoryType);
-    visitor.Finish(out);
+    DuReadPieces(*DiVariableExpression::Location(expression, 0, memoryType), context, window, out);
+}
+
+std::vector<std::uint8_t> DuReadVariableBytes(const DiVariableExpression& location, const DuContext& context,
+                                              std::uint64_t typeSize, std::uint64_t valueSize) {
+    std::vector<std::uint8_t> bytes(typeSize);
+    DuReadPieces(location, context, {typeSize, valueSize, 0, typeSize}, bytes.data());
+    return bytes;
 }
 
 std::vector<std::uint8_t> DuReadVariableBytes(const OgLocationExprPtr& expression, const DuContext& context,
@@ -218,10 +231,16 @@ std::vector<std::uint8_t> DuReadVariableBytes(const OgLocationExprPtr& expressio
     return bytes;
 }
 
+void DuWritePieces(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
+                   const std::uint8_t* data) {
+    if (!location.IsLocation()) throw DeSubExprException(12);
+    VariableExprLoader loader(context);
+    WriteVisitor visitor(context, window, data);
+    location.VisitLocations(loader, visitor, 0);
+}
+
 void DuWritePieces(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
                    const DuVarWindow& window, const std::uint8_t* data) {
     if (!expression) throw DeSubExprException(12);
-    VariableExprLoader loader(context);
-    WriteVisitor visitor(context, window, data);
-    VisitLocations(expression, loader, visitor, 0, 0, memoryType);
+    DuWritePieces(*DiVariableExpression::Location(expression, 0, memoryType), context, window, data);
 }

@@ -2,15 +2,15 @@
 // reader, and checked against what gdb answers about the same file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 
 #include "debugger/kernel/elf/ElfRead.h"
+#include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
 #include "debugger/kernel/dwarf/PaTypeImplDwarf.h"
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
@@ -19,8 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kFlags = "-m32 -gstrict-dwarf -fno-asynchronous-unwind-tables -nostdlib -static";
 
 const char* const kProgram = R"(struct point { int x; int y; };
 union word { int i; char c[4]; };
@@ -68,20 +66,6 @@ void _start(void)
 }
 )";
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool Have(const char* tool) {
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string Squeeze(const std::string& text) {
     std::string result;
     for (char c : text)
@@ -107,13 +91,9 @@ std::string GdbSpelling(std::string text) {
 // One compiled program, its reader and gdb's answers about it.
 class GccProgram {
 public:
-    GccProgram(const fs::path& dir, const std::string& name, const std::string& options) {
-        path_ = dir / name;
-        const fs::path source = dir / "prog.c";
-        std::ofstream(source) << kProgram;
-        const std::string command =
-            "gcc " + std::string(kFlags) + " " + options + " " + source.string() + " -o " + path_.string() + " 2>&1";
-        compilerOutput_ = RunCommand(command);
+    GccProgram(const gcc_test::GccFolder& folder, const std::string& name, const std::string& options)
+        : path_(folder / name) {
+        folder.Build(name, options, &compilerOutput_);
         std::ifstream in(path_, std::ios::binary);
         bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -133,7 +113,7 @@ public:
     std::vector<std::string> Gdb(const std::vector<std::string>& commands) const {
         std::string line = "gdb -nx -batch";
         for (const std::string& command : commands) line += " -ex '" + command + "' -ex 'echo @@@\\n'";
-        const std::string output = RunCommand(line + " " + path_.string() + " 2>&1");
+        const std::string output = gcc_test::Output(line + " " + path_.string() + " 2>&1");
         std::vector<std::string> answers;
         std::size_t start = 0;
         for (std::size_t at; (at = output.find("@@@\n", start)) != std::string::npos; start = at + 4)
@@ -151,17 +131,13 @@ private:
 class DwarfGccTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Have("gcc")) GTEST_SKIP() << "gcc is not installed";
-        dir_ = fs::temp_directory_path() / ("dwarf_gcc_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        if (!gcc_test::Have("gcc")) GTEST_SKIP() << "gcc is not installed";
+        folder_ = std::make_unique<gcc_test::GccFolder>("dwarf_gcc", kProgram);
+        dir_ = folder_->Path();
         // gcc -m32 needs the 32-bit C development files (Debian: gcc-multilib, libc6-dev-i386).
-        GccProgram probe(dir_, "probe.elf", "-gdwarf-2 -O0");
+        GccProgram probe(*folder_, "probe.elf", "-gdwarf-2 -O0");
         if (!probe.Built())
             GTEST_SKIP() << "gcc -m32 cannot build here (install gcc-multilib): " << probe.CompilerOutput();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     const PaSymbol* FindSymbol(const ElfDebugInfoReader& reader, const std::string& name) {
@@ -170,6 +146,7 @@ protected:
         return nullptr;
     }
 
+    std::unique_ptr<gcc_test::GccFolder> folder_;
     fs::path dir_;
 };
 
@@ -179,14 +156,14 @@ struct Level {
 };
 
 TEST_F(DwarfGccTest, ProgramsLoadAndAnswerAsGdbDoes) {
-    if (!Have("gdb")) GTEST_SKIP() << "gdb is not installed";
+    if (!gcc_test::Have("gdb")) GTEST_SKIP() << "gdb is not installed";
     const Level levels[] = {{"-gdwarf-2 -O0", "o0.elf"}, {"-gdwarf-2 -O2", "o2.elf"}, {"-gdwarf-3 -O2", "o2v3.elf"}};
     const char* const functions[] = {"add", "sum", "_start"};
     const char* const variables[] = {"g_int",   "s_count", "g_point", "g_word", "g_color",
                                      "g_bytes", "g_node",  "g_ptr",   "g_fn",   "g_wide"};
     for (const Level& level : levels) {
         SCOPED_TRACE(level.options);
-        GccProgram program(dir_, level.name, level.options);
+        GccProgram program(*folder_, level.name, level.options);
         ASSERT_TRUE(program.Built()) << program.CompilerOutput();
         RecordingStatements statements;
         std::unique_ptr<ElfDebugInfoReader> reader;
@@ -278,8 +255,9 @@ TEST_F(DwarfGccTest, UnitsShareTypesAndSymbols) {
     std::ofstream(dir_ / "b.c") << header << "struct pair shared = {1, 2};\nint use(void);\n"
                                 << "void _start(void) { shared.second = use(); for (;;); }\n";
     const fs::path elf = dir_ / "two.elf";
-    const std::string output = RunCommand("gcc " + std::string(kFlags) + " -gdwarf-2 -O0 " + (dir_ / "a.c").string() +
-                                          " " + (dir_ / "b.c").string() + " -o " + elf.string() + " 2>&1");
+    const std::string output = gcc_test::Output("gcc " + std::string(gcc_test::kFlags) + " -gdwarf-2 -O0 " +
+                                                (dir_ / "a.c").string() + " " + (dir_ / "b.c").string() + " -o " +
+                                                elf.string() + " 2>&1");
     std::ifstream in(elf, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty()) << output;
@@ -300,8 +278,8 @@ TEST_F(DwarfGccTest, UnitsShareTypesAndSymbols) {
         if ((*cell)->Name() == "shared") shared.push_back(*cell);
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_TRUE(shared[0]->IsDefinition());
-    if (Have("gdb")) {
-        const std::string answer = RunCommand("gdb -nx -batch -ex 'info address shared' " + elf.string() + " 2>&1");
+    if (gcc_test::Have("gdb")) {
+        const std::string answer = gcc_test::Output("gdb -nx -batch -ex 'info address shared' " + elf.string() + " 2>&1");
         std::smatch match;
         ASSERT_TRUE(std::regex_search(answer, match, std::regex("at address 0x([0-9a-f]+)"))) << answer;
         EXPECT_EQ(reader.StaticLocation(shared[0]).Value(), std::stoul(match[1], nullptr, 16));
@@ -309,7 +287,7 @@ TEST_F(DwarfGccTest, UnitsShareTypesAndSymbols) {
 }
 
 TEST_F(DwarfGccTest, RefusesDwarf4) {
-    GccProgram program(dir_, "v4.elf", "-gdwarf-4 -O0");
+    GccProgram program(*folder_, "v4.elf", "-gdwarf-4 -O0");
     ASSERT_TRUE(program.Built()) << program.CompilerOutput();
     RecordingStatements statements;
     try {

@@ -4,21 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/frames/ElfRegisterDescription.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
@@ -47,18 +45,6 @@ void _start(void) { int v[3] = {1, 2, 3}; g = sum(v, 3) + many(1, 2, 3, 4, 5); f
 
 ElfRegisterDescription* description = nullptr;
 ElfRegisterDescription* CurrentDescription() { return description; }
-
-std::string Output(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // One FDE of `readelf --debug-dump=frames-interp`: its code range, its column names after LOC
 // and CFA, and its rows (LOC, CFA, one entry per column).
@@ -112,11 +98,10 @@ std::vector<ReadelfFde> ParseReadelf(const std::string& text) {
 class DuElfFramesGccTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!Shell("command -v gcc") || !Shell("command -v readelf"))
+        if (!gcc_test::Have("gcc") || !gcc_test::Have("readelf"))
             GTEST_SKIP() << "gcc or readelf is not installed";
-        dir_ = fs::temp_directory_path() / ("elfframes-gcc-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "prog.c") << kProgram;
+        folder_ = std::make_unique<gcc_test::GccFolder>("elfframes-gcc", kProgram);
+        dir_ = folder_->Path();
         if (!Build("probe", "-O0"))
             GTEST_SKIP() << "gcc -m32 cannot build here (install gcc-multilib)";
         target_.AddZone({kMemory, "MEM", 0, 0xFFFFFFFF, 8, false});
@@ -142,14 +127,10 @@ protected:
         FreeContexts();
         FreeDebugInfo();
         description = nullptr;
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     bool Build(const std::string& name, const std::string& options) {
-        return Shell("cd " + dir_.string() +
-                     " && gcc -m32 -gdwarf-2 -gstrict-dwarf -fno-asynchronous-unwind-tables -nostdlib -static " +
-                     options + " prog.c -o " + name);
+        return folder_->Build(name, "-gdwarf-2 " + options);
     }
 
     std::int16_t LoadFile(const std::string& name) {
@@ -174,6 +155,7 @@ protected:
     static constexpr std::uint32_t kEsp = 0x10000;
     static constexpr std::uint32_t kEbp = 0x20000;
 
+    std::unique_ptr<gcc_test::GccFolder> folder_;
     fs::path dir_;
     FakeTarget target_;
     ElfRegisterDescription registers_;
@@ -184,7 +166,7 @@ TEST_F(DuElfFramesGccTest, FrameAddressesAndReturnAddressesFollowReadelfRows) {
     for (const char* level : {"-O0", "-O2", "-Os -fomit-frame-pointer"}) {
         SCOPED_TRACE(level);
         ASSERT_TRUE(Build("prog.elf", level));
-        const std::vector<ReadelfFde> fdes = ParseReadelf(Output("readelf --debug-dump=frames-interp " + (dir_ / "prog.elf").string()));
+        const std::vector<ReadelfFde> fdes = ParseReadelf(gcc_test::Output("readelf --debug-dump=frames-interp " + (dir_ / "prog.elf").string()));
         ASSERT_FALSE(fdes.empty());
         ASSERT_EQ(LoadFile("prog.elf"), 0) << (target_.log.empty() ? "" : target_.log.front());
 
@@ -239,7 +221,9 @@ TEST_F(DuElfFramesGccTest, FrameAddressesAndReturnAddressesFollowReadelfRows) {
             }
         }
         EXPECT_GT(checked, 10u);
-        if (std::string(level) == "-O0") EXPECT_GT(savedRegisters, 4u);
+        if (std::string(level) == "-O0") {
+            EXPECT_GT(savedRegisters, 4u);
+        }
     }
 }
 
@@ -250,7 +234,7 @@ TEST_F(DuElfFramesGccTest, WithoutRegisterNamesTheProgramLoadsWithoutFrames) {
     ASSERT_TRUE(Build("prog.elf", "-O0"));
     ASSERT_EQ(LoadFile("prog.elf"), 0) << (target_.log.empty() ? "" : target_.log.front());
     target_.pc = DcLocation(kMemory, static_cast<std::uint32_t>(
-                                         std::stoul(Output("nm " + (dir_ / "prog.elf").string() + " | grep ' T sum$'"), nullptr, 16)));
+                                         std::stoul(gcc_test::Output("nm " + (dir_ / "prog.elf").string() + " | grep ' T sum$'"), nullptr, 16)));
     DcLocation frame;
     EXPECT_FALSE(DuContext::Global().FrameLocation(0, frame));
 }
@@ -261,7 +245,7 @@ TEST_F(DuElfFramesGccTest, DamagedFrameSectionsNeverCrash) {
     ASSERT_TRUE(Build("prog.elf", "-O2"));
     std::ifstream in(dir_ / "prog.elf", std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), {});
-    const std::string header = Output("readelf -SW " + (dir_ / "prog.elf").string() + " | grep ' .debug_frame '");
+    const std::string header = gcc_test::Output("readelf -SW " + (dir_ / "prog.elf").string() + " | grep ' .debug_frame '");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(header, match, std::regex(R"(PROGBITS\s+[0-9a-f]+\s+([0-9a-f]+)\s+([0-9a-f]+))")));
     const std::size_t offset = std::stoul(match[1], nullptr, 16);

@@ -3,21 +3,19 @@
 // must be, nm where the symbols lie.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <algorithm>
 #include <regex>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
 #include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuSourceLocation.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
@@ -27,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::uint32_t kCode = 1;
-
-const char* const kFlags = "-gstrict-dwarf -fno-asynchronous-unwind-tables -nostdlib -static";
 
 const char* const kProgram = R"(int counter = 5;
 short table[6] = {1, 2, 3, 4, 5, 6};
@@ -57,18 +53,6 @@ void _start(void)
 }
 )";
 
-std::string Run(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -88,7 +72,7 @@ struct Load {
 
 std::vector<Load> ReadelfLoads(const fs::path& elf) {
     std::vector<Load> loads;
-    const std::string text = Run("readelf -lW " + elf.string());
+    const std::string text = gcc_test::Output("readelf -lW " + elf.string());
     // Type, offset, virtual address, physical address, file size, memory size, flags, alignment.
     const std::regex line(
         R"(LOAD\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+([RWE ]+?)\s+0x)");
@@ -110,7 +94,7 @@ std::vector<Load> ReadelfLoads(const fs::path& elf) {
 // The allocated sections with contents, as `readelf -SW` lists them: name and address.
 std::vector<std::pair<std::string, std::uint32_t>> ReadelfProgbits(const fs::path& elf) {
     std::vector<std::pair<std::string, std::uint32_t>> sections;
-    const std::string text = Run("readelf -SW " + elf.string());
+    const std::string text = gcc_test::Output("readelf -SW " + elf.string());
     const std::regex line(R"(\]\s+(\S+)\s+PROGBITS\s+([0-9a-f]+)\s+[0-9a-f]+\s+([0-9a-f]+)\s+\S+\s+W?A)");
     for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
         if (std::stoul((*it)[3], nullptr, 16) != 0)
@@ -120,14 +104,14 @@ std::vector<std::pair<std::string, std::uint32_t>> ReadelfProgbits(const fs::pat
 
 std::uint32_t ReadelfEntry(const fs::path& elf) {
     std::smatch match;
-    const std::string text = Run("readelf -hW " + elf.string());
+    const std::string text = gcc_test::Output("readelf -hW " + elf.string());
     if (!std::regex_search(text, match, std::regex(R"(Entry point address:\s+0x([0-9a-f]+))"))) return 0;
     return static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16));
 }
 
 std::uint32_t NmAddress(const fs::path& elf, const std::string& name) {
     std::smatch match;
-    const std::string text = Run("nm " + elf.string());
+    const std::string text = gcc_test::Output("nm " + elf.string());
     if (!std::regex_search(text, match, std::regex("([0-9a-f]+) \\w " + name + "\n"))) return 0;
     return static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16));
 }
@@ -141,12 +125,11 @@ std::string Expected(const std::string& file, const Load& load) {
 class DuElfInfoGccTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!Shell("command -v gcc") || !Shell("command -v readelf") || !Shell("command -v objcopy"))
+        if (!gcc_test::Have("gcc") || !gcc_test::Have("readelf") || !gcc_test::Have("objcopy"))
             GTEST_SKIP() << "gcc, readelf or objcopy is not installed";
-        dir_ = fs::temp_directory_path() / ("elfdi-gcc-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "prog.c") << kProgram;
-        if (!Build("probe", "-m32 -gdwarf-2 -O0"))
+        folder_ = std::make_unique<gcc_test::GccFolder>("elfdi-gcc", kProgram);
+        dir_ = folder_->Path();
+        if (!Build("probe", "-gdwarf-2 -O0"))
             GTEST_SKIP() << "gcc -m32 cannot build here (install gcc-multilib)";
         target_.AddZone({kCode, "CODE", 0, 0xFFFFFFFF, 8, false});
         // One flat address space: the DWARF reader's code (1) and data (3) memory types both map to it.
@@ -162,13 +145,9 @@ protected:
         DuSetReaderFactory(oldFactory_);
         DuSetFileConverter(oldConverter_);
         FreeDebugInfo();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
-    bool Build(const std::string& name, const std::string& options) {
-        return Shell("cd " + dir_.string() + " && gcc " + kFlags + " " + options + " prog.c -o " + name);
-    }
+    bool Build(const std::string& name, const std::string& options) { return folder_->Build(name, options); }
 
     std::int16_t LoadFile(const std::string& name) {
         std::ifstream file(dir_ / name, std::ios::binary);
@@ -181,6 +160,7 @@ protected:
         return nullptr;
     }
 
+    std::unique_ptr<gcc_test::GccFolder> folder_;
     fs::path dir_;
     FakeTarget target_;
     DuReaderFactory oldFactory_ = nullptr;
@@ -210,7 +190,7 @@ TEST_F(DuElfInfoGccTest, ProgramsLoadTheirSegmentsAndAnswerQueries) {
         // objcopy's own extraction of each loaded section is what the target holds there.
         for (const auto& [section, address] : ReadelfProgbits(path)) {
             const fs::path bytes = dir_ / "section.bin";
-            ASSERT_TRUE(Shell("objcopy -O binary -j " + section + " " + path.string() + " " + bytes.string()));
+            ASSERT_TRUE(gcc_test::Succeeds("objcopy -O binary -j " + section + " " + path.string() + " " + bytes.string()));
             const std::string expected = Slurp(bytes);
             const std::vector<std::uint8_t> got = target_.Peek(DcLocation(kCode, address), expected.size());
             EXPECT_EQ(std::string(got.begin(), got.end()), expected) << section;
@@ -254,14 +234,14 @@ TEST_F(DuElfInfoGccTest, ProgramsLoadTheirSegmentsAndAnswerQueries) {
 // A 64-bit ELF file, DWARF 4 and an unknown first byte each fail the load; the model loaded
 // before still answers.
 TEST_F(DuElfInfoGccTest, RefusedFilesLeaveThePreviousModel) {
-    ASSERT_TRUE(Build("good.elf", "-m32 -gdwarf-2 -O2"));
+    ASSERT_TRUE(Build("good.elf", "-gdwarf-2 -O2"));
     ASSERT_EQ(LoadFile("good.elf"), 0);
     DuDebugInfo* previous = &DuCurrentModel();
     DcLocation entry;
     ASSERT_TRUE(previous->GetEntryLocation(entry));
 
     const bool have64 = Build("wide.elf", "-m64 -gdwarf-2 -O2");
-    ASSERT_TRUE(Build("dwarf4.elf", "-m32 -gdwarf-4 -O2"));
+    ASSERT_TRUE(Build("dwarf4.elf", "-gdwarf-4 -O2"));
     std::ofstream(dir_ / "other.bin") << "Lorem ipsum";
     struct Case {
         const char* file;
@@ -288,7 +268,7 @@ TEST_F(DuElfInfoGccTest, RefusedFilesLeaveThePreviousModel) {
 }
 
 TEST_F(DuElfInfoGccTest, SimpleCodeImageHoldsTheSegmentsObjcopyExtracts) {
-    ASSERT_TRUE(Build("prog.elf", "-m32 -gdwarf-2 -O2"));
+    ASSERT_TRUE(Build("prog.elf", "-gdwarf-2 -O2"));
     const fs::path path = dir_ / "prog.elf";
     const std::string file = Slurp(path);
     std::vector<Load> loads = ReadelfLoads(path);
@@ -321,7 +301,7 @@ TEST_F(DuElfInfoGccTest, SimpleCodeImageHoldsTheSegmentsObjcopyExtracts) {
 
     for (const auto& [section, address] : ReadelfProgbits(path)) {
         const fs::path bytes = dir_ / "section.bin";
-        ASSERT_TRUE(Shell("objcopy -O binary -j " + section + " " + path.string() + " " + bytes.string()));
+        ASSERT_TRUE(gcc_test::Succeeds("objcopy -O binary -j " + section + " " + path.string() + " " + bytes.string()));
         const std::string expected = Slurp(bytes);
         auto record = records.upper_bound(address);
         ASSERT_NE(record, records.begin()) << section;
@@ -333,7 +313,7 @@ TEST_F(DuElfInfoGccTest, SimpleCodeImageHoldsTheSegmentsObjcopyExtracts) {
 
 // Real DWARF changed byte by byte and cut short: every load ends with a status.
 TEST_F(DuElfInfoGccTest, DamagedProgramsNeverCrash) {
-    ASSERT_TRUE(Build("prog.elf", "-m32 -gdwarf-2 -O2"));
+    ASSERT_TRUE(Build("prog.elf", "-gdwarf-2 -O2"));
     const std::string good = Slurp(dir_ / "prog.elf");
     std::uint32_t seed = 2024;
     auto next = [&seed] { return seed = seed * 1664525 + 1013904223; };

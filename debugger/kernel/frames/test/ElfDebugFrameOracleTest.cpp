@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ToolUtil/cfi/OgCfiRowData.h"
+#include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/frames/ElfDebugFrameReader.h"
 #include "debugger/kernel/frames/ElfRegisterDescription.h"
 
@@ -33,18 +33,6 @@ ElfRegisterDescription I386() {
     description.stackPointerNumber = 4;
     description.stackSegmentType = 3;
     return description;
-}
-
-std::string Shell(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, n);
-        if (pclose(pipe) != 0)
-            return {};
-    }
-    return output;
 }
 
 struct Section {
@@ -145,21 +133,16 @@ void _start(void) { int v[3] = {1, 2, 3}; g = sum(v, 3) + many(1, 2, 3, 4, 5) + 
 )";
 
 TEST_P(ElfDebugFrameOracle, RowsEqualReadelf) {
-    const std::string dir = std::filesystem::temp_directory_path() / ("kcfi-elf-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/p.c") << kProgram;
-    const std::string exe = dir + "/p";
-    const std::string built =
-        Shell("gcc -m32 -gdwarf-2 -gstrict-dwarf -fno-asynchronous-unwind-tables -nostdlib -static " +
-            std::string(GetParam()) + " -o " + exe + " " + dir + "/p.c 2>&1 && echo built");
-    if (built.find("built") == std::string::npos) {
-        std::filesystem::remove_all(dir);
-        GTEST_SKIP() << "gcc -m32 is not installed";
+    std::string bytes;
+    std::vector<ReadelfFde> expected;
+    {
+        const gcc_test::GccFolder folder("kcfi-elf", kProgram);
+        if (!folder.Build("p", "-gdwarf-2 " + std::string(GetParam()))) GTEST_SKIP() << "gcc -m32 is not installed";
+        const std::string exe = (folder / "p").string();
+        expected = ParseReadelf(gcc_test::Output("readelf --debug-dump=frames-interp " + exe));
+        std::ifstream file(exe, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    const std::vector<ReadelfFde> expected = ParseReadelf(Shell("readelf --debug-dump=frames-interp " + exe));
-    std::ifstream file(exe, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    std::filesystem::remove_all(dir);
     ASSERT_FALSE(expected.empty());
 
     ElfRegisterDescription registers = I386();

@@ -3,18 +3,16 @@
 // where they lie and what the initialised variables hold.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <set>
 
-#include <unistd.h>
-
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/model/DuCVariableSymbol.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuFunctionSymbol.h"
@@ -66,28 +64,13 @@ void _start(void)
 }
 )";
 
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
 class ElfVariablesGccTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!Shell("command -v gcc") || !Shell("command -v gdb")) GTEST_SKIP() << "gcc or gdb is not installed";
-        dir_ = fs::temp_directory_path() / ("elfvar-gcc-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "prog.c") << kProgram;
-        if (!Shell("cd " + dir_.string() +
-                   " && gcc -m32 -gdwarf-2 -gstrict-dwarf -fno-asynchronous-unwind-tables -nostdlib -static -O0"
-                   " prog.c -o prog"))
+        if (!gcc_test::Have("gcc") || !gcc_test::Have("gdb")) GTEST_SKIP() << "gcc or gdb is not installed";
+        folder_ = std::make_unique<gcc_test::GccFolder>("elfvar-gcc", kProgram);
+        dir_ = folder_->Path();
+        if (!folder_->Build("prog", "-gdwarf-2 -O0"))
             GTEST_SKIP() << "gcc -m32 cannot build here (install gcc-multilib)";
         prog_ = (dir_ / "prog").string();
         target_.AddZone({kCode, "MEM", 0, 0xFFFFFFFF, 8, false});
@@ -121,8 +104,6 @@ protected:
         DuSetReaderFactory(oldFactory_);
         FreeContexts();
         FreeDebugInfo();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // gdb starts slowly, so the answers the tests ask for are fetched in one run.
@@ -130,7 +111,7 @@ protected:
         const std::string separator = "@@gdb-answer@@";
         std::string line = "gdb -batch";
         for (const std::string& command : commands) line += " -ex 'echo " + separator + "\\n' -ex '" + command + "'";
-        const std::string text = RunCommand(line + " " + prog_ + " 2>&1");
+        const std::string text = gcc_test::Output(line + " " + prog_ + " 2>&1");
         std::size_t at = text.find(separator);
         for (const std::string& command : commands) {
             if (at == std::string::npos) break;
@@ -142,7 +123,7 @@ protected:
     std::string Gdb(const std::string& command) {
         const auto found = answers_.find(command);
         if (found != answers_.end()) return found->second;
-        return RunCommand("gdb -batch -ex '" + command + "' " + prog_ + " 2>&1");
+        return gcc_test::Output("gdb -batch -ex '" + command + "' " + prog_ + " 2>&1");
     }
     // The number gdb prints for `print/d expression`.
     long long GdbNumber(const std::string& expression) {
@@ -179,6 +160,7 @@ protected:
         return DuContext::Global();
     }
 
+    std::unique_ptr<gcc_test::GccFolder> folder_;
     fs::path dir_;
     std::string prog_;
     FakeTarget target_;

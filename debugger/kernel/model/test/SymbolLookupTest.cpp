@@ -10,8 +10,12 @@
 #include "ToolUtil/locexpr/OgLocationCode.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
 #include "ToolUtil/locexpr/OgLocationRegister.h"
+#include "ToolUtil/locexpr/OgRegisterListPtr.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuAsmLabelSymbol.h"
+#include "debugger/kernel/model/DuEnumSymbol.h"
+#include "debugger/kernel/model/DuEnumTagSymbol.h"
+#include "debugger/kernel/model/DuStructUnionTagSymbol.h"
 #include "debugger/kernel/model/DuCVariableSymbol.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
@@ -24,6 +28,7 @@
 #include "debugger/kernel/model/test/FakeVariableSymbol.h"
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
+#include "debugger/kernel/typemodel/test/FakeTypeImpl.h"
 
 namespace {
 
@@ -314,6 +319,75 @@ TEST_F(SymbolLookup, DescribeVariableLocation) {
     };
     EXPECT_EQ(code([&] { model->ReadBytes(&gone, 0, 1, &byte, context); }), 12);
     EXPECT_EQ(code([&] { model->WriteBytes(&xOuter, 0, 1, &byte, context); }), 12);
+    // A resource tuple of two registers is described by the processor's joined name.
+    target.registers["R2:R3"] = DcLocation(kRegisters, 0x23);
+    OgRegisterPool pool;
+    DiVariableState tupleState(3);
+    tupleState.Add(DiVariableExpression::Tuple(pool.Intern({names.Resource(2), names.Resource(3)}), false));
+    scope->states.at(&gone) = DiPieceTable(16);
+    scope->states.at(&gone).Add(0, tupleState);
+    {
+        DuVariableSymbol::Info tuple;
+        model->DescribeVariableLocation(&gone, &context, tuple);
+        EXPECT_TRUE(tuple.valid && tuple.located);
+        EXPECT_EQ(tuple.text, "R2:R3");
+    }
+}
+
+TEST_F(SymbolLookup, TagsAndEnumConstantsByTheirTypesScope) {
+    // Class "Outer" encloses class "Inner", which declares enum "mode" with constant E_ON; the
+    // global struct "pair" has no scope; enum "local" is declared in a block of function f (known
+    // through its typedef, a local of f); enum "lost" in a block whose function
+    // its typedef does not tell.
+    FakeTypeImpl outerImpl, innerImpl, modeImpl, pairImpl, localImpl, lostImpl;
+    outerImpl.tag = "Outer";
+    const PaStructType outerType(&outerImpl);
+    innerImpl.tag = "Inner";
+    innerImpl.namedType = &outerType;
+    const PaStructType innerType(&innerImpl);
+    modeImpl.namedType = &innerType;
+    const PaEnumType modeType(&modeImpl);
+    const PaStructType pairType(&pairImpl);
+    const FakeVariableSymbol localTypedef{"local_t", true, false, &outer};
+    localImpl.typedefSymbol = &localTypedef;
+    const PaEnumType localType(&localImpl);
+    lostImpl.typedefSymbol = &plain;  // a typedef without a scope of its own
+    const PaEnumType lostType(&lostImpl);
+
+    model->variables.AddSymbol(std::make_unique<DuEnumTagSymbol>(&modeType, "mode"));
+    model->variables.AddSymbol(std::make_unique<DuEnumSymbol>(&modeType, "E_ON", 1));
+    model->variables.AddSymbol(std::make_unique<DuStructUnionTagSymbol>(&pairType, "pair"));
+    model->variables.AddSymbol(std::make_unique<DuEnumSymbol>(&localType, "E_LOCAL", 2));
+    model->variables.AddSymbol(std::make_unique<DuEnumTagSymbol>(&lostType, "lost"));
+    model->variables.Sort();
+    const DuSymbol::Filter& every = DuSymbolFilterForKind(0);
+    struct Case {
+        const char* name;
+        int count;
+    };
+    const Case cases[] = {
+        {"E_ON", 1},           {"Inner::E_ON", 1},    {"Outer::Inner::E_ON", 1},
+        {"Outer::E_ON", 0},    {"Other::E_ON", 0},    {"::Outer::Inner::E_ON", 1},
+        {"::Inner::E_ON", 0},  // a global name needs every scope spelled out
+        {"m9\\Outer::Inner::mode", 1},  // the module does not restrict types
+        {"Inner::mode", 1},    {"Outer::mode", 0},
+        {"pair", 1},           {"::pair", 1},         {"m0\\pair", 1},   {"f::pair", 0},
+        {"f::E_LOCAL", 1},     {"m0\\f::E_LOCAL", 1}, {"g::E_LOCAL", 0},  {"::E_LOCAL", 0},
+        {"lost", 1},           {"f::lost", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const DuSymbol*> found;
+        EXPECT_EQ(model->SymbolsByName(c.name, every, found), c.count);
+        ASSERT_EQ(found.size(), static_cast<std::size_t>(c.count));
+        if (c.count == 1) {
+            const std::string name = c.name;
+            EXPECT_EQ(found[0]->GetName(), name.substr(name.find_last_of(":\\") + 1));
+        }
+    }
+    EXPECT_NE(FindEnumConstant("Outer::Inner::E_ON", At(0x200), kLookupBoth, false), nullptr);
+    EXPECT_NE(FindEnumTag("Inner::mode", At(0x200), kLookupBoth, false), nullptr);
+    EXPECT_NE(FindStructUnionTag("::pair", At(0x200), kLookupBoth, false), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include "ToolUtil/locexpr/OgLocationCode.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
 #include "ToolUtil/locexpr/OgLocationRegister.h"
+#include "ToolUtil/locexpr/OgRegisterListPtr.h"
+#include "debugger/kernel/model/DiVariableExpression.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
@@ -173,6 +176,55 @@ TEST_F(VariablePieces, FailuresByCode) {
     target.memoryTypeZone[kDataType] = kData;
     target.unreadable = {0x41};
     EXPECT_EQ(Error([&] { Read(OgLocationLiteral::Create(0x40), {2, 2, 0, 2}); }), 10);
+}
+
+// A resource tuple spreads the value over its registers in order, or from the last to the first
+// when reversed; its text names the registers and the old value.
+TEST_F(VariablePieces, ResourceTuples) {
+    OgRegisterPool pool;
+    const OgRegisterListPtr pair = pool.Intern({names.Resource(0), names.Resource(1)});
+    const DiVariableExpressionPtr forward = DiVariableExpression::Tuple(pair, false);
+    const DiVariableExpressionPtr backward = DiVariableExpression::Tuple(pair, true);
+    EXPECT_TRUE(forward->IsLocation());
+    EXPECT_FALSE(forward->IsConstant());
+    EXPECT_FALSE(DiVariableExpression::Tuple(OgRegisterListPtr(), false)->IsLocation());
+
+    Bytes out(2);
+    DuReadPieces(*forward, DuContext::Global(), {2, 2, 0, 2}, out.data());
+    EXPECT_EQ(out, Bytes({0xA0, 0xA1}));
+    DuReadPieces(*backward, DuContext::Global(), {2, 2, 1, 1}, out.data());
+    EXPECT_EQ(out[0], 0xA0);
+    EXPECT_EQ(DuReadVariableBytes(*backward, DuContext::Global(), 2, 2), Bytes({0xA1, 0xA0}));
+    const Bytes data{0x11, 0x22};
+    DuWritePieces(*backward, DuContext::Global(), {2, 2, 0, 2}, data.data());
+    EXPECT_EQ(target.Peek(DcLocation(kRegisters, 0), 2), Bytes({0x22, 0x11}));
+    // A register the target lacks cannot be reached; a constant locates nothing.
+    const DiVariableExpressionPtr lost = DiVariableExpression::Tuple(pool.Intern({names.Resource(10)}), false);
+    EXPECT_EQ(Error([&] { DuReadPieces(*lost, DuContext::Global(), {1, 1, 0, 1}, out.data()); }), 10);
+    EXPECT_EQ(Error([&] { DuReadPieces(*DiVariableExpression::Unsigned(1), DuContext::Global(), {1, 1, 0, 1},
+                                       out.data()); }),
+              12);
+
+    // One register: the whole value in it, computed addresses of memory type 3.
+    const DiVariableExpressionPtr single = DiVariableExpression::Register(names.Resource(5));
+    EXPECT_EQ(single->MemoryType(), 3);
+    EXPECT_EQ(single->Size(), 0u);
+    DuReadPieces(*single, DuContext::Global(), {1, 1, 0, 1}, out.data());
+    EXPECT_EQ(out[0], 0xA5);
+
+    const auto text = [](const DiVariableExpressionPtr& expression) {
+        std::ostringstream out;
+        expression->Print(out);
+        return out.str();
+    };
+    EXPECT_EQ(text(forward), "R0:R1");
+    EXPECT_EQ(text(DiVariableExpression::Tuple(pool.Intern({names.Resource(2), names.Resource(3)}, true, 7), true)),
+              "R2:R3::7");
+    const OgLocationExprPtr literal = OgLocationLiteral::Create(0x40);
+    std::ostringstream printed;
+    literal->Print(printed);
+    EXPECT_EQ(text(DiVariableExpression::Location(literal, 2)), "2/" + printed.str());
+    EXPECT_EQ(text(DiVariableExpression::Signed(-1)), "");
 }
 
 }  // namespace

@@ -530,8 +530,9 @@ TEST_F(TavroLoad, DamagedFilesFailAndKeepThePreviousModel) {
         c.damage(writer);
         EXPECT_EQ(Load(writer.Build()), c.status);
         EXPECT_EQ(Mapped(), "first");
-        if (!target.driverCalls.empty() && target.driverCalls.front().rfind("BeginDownload", 0) == 0)
+        if (!target.driverCalls.empty() && target.driverCalls.front().rfind("BeginDownload", 0) == 0) {
             EXPECT_EQ(target.driverCalls.back(), "EndDownload none");
+        }
     }
 }
 
@@ -550,7 +551,9 @@ TEST_F(TavroLoad, CutAndDamagedFilesNeverCrash) {
         for (std::uint8_t mask : {0x01, 0x80, 0xFF}) {
             Bytes damaged = good;
             damaged[at] ^= mask;
-            if (Load(damaged) != 0) EXPECT_EQ(Mapped(), "first") << at;
+            if (Load(damaged) != 0) {
+                EXPECT_EQ(Mapped(), "first") << at;
+            }
             ASSERT_EQ(Load(good), 0);
         }
     }

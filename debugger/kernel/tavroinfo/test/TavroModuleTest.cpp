@@ -46,7 +46,9 @@ TEST(TavroModule, QueryChecksBufferAndRecordSizes) {
         std::vector<char> buffer(64, '?');
         const int count = module.Query(c.query, buffer.data(), c.size);
         EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(count)), c.expected) << c.query << " " << c.size;
-        if (count == 0) EXPECT_EQ(buffer[0], '?') << c.query;
+        if (count == 0) {
+            EXPECT_EQ(buffer[0], '?') << c.query;
+        }
     }
 }
 

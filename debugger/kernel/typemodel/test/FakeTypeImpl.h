@@ -18,6 +18,8 @@ struct FakeTypeImpl : PaTypeImpl {
     const PaIntegerType* basicType = nullptr;
     const PaTypeTranslation* translation = nullptr;
     const PaSymbol* typedefSymbol = nullptr;
+    const PaStructureType* namedType = nullptr;
+    std::string tag;
     const PaType* ref = nullptr;
     int fieldCount = 0;
     std::uint64_t size = 0;
@@ -51,7 +53,7 @@ struct FakeTypeImpl : PaTypeImpl {
     int CType() const override { return 0; }
     bool IsSigned() const override { return false; }
     const PaIntegerType* BasicType() const override { return basicType; }
-    std::string Tag() const override { return {}; }
+    std::string Tag() const override { return tag; }
     void Constants(PaEnumTypeConstantIterator&) const override {}
     const PaType* Ref() const override { return ref; }
     const PaIntegerType* Index() const override { return nullptr; }
@@ -93,7 +95,7 @@ struct FakeTypeImpl : PaTypeImpl {
     const PaType* UnloweredParameter(std::uint32_t) const override { return nullptr; }
     PaTypeExpanded::BaseImpl* Bases(const PaStructureType&) const override { return nullptr; }
     PaStructureType::FieldIteratorImpl* UnloweredFieldsBegin(const PaStructureType&) const override { return nullptr; }
-    const PaStructureType* NamedType(const PaType&) const override { return nullptr; }
+    const PaStructureType* NamedType(const PaType&) const override { return namedType; }
     const PaSymbol* Typedef(const PaType&) const override { return typedefSymbol; }
     bool HasTypedef(const PaType&) const override { return typedefSymbol != nullptr; }
     std::string SimpleTag(const PaType&) const override { return {}; }
