@@ -147,10 +147,10 @@ void TavroLoader::ReadHeaderPart(std::uint8_t tag) {
         case kGroup: Recorder().StoreGroup(*records_); break;
         case kSegmentInfo: ReadSegmentInfo(); break;
         case kNameMap: ReadNameMapEntry(); break;
+        case kResourceTuple: ReadResourceTuple(); break;
         // A file may open with its begin-file record, before the header has declared any record
-        // sizes; it carries nothing the debugger uses. The recorder keeps no register lists.
+        // sizes; it carries nothing the debugger uses.
         case kBeginFile:
-        case kResourceTuple:
         case kSkipped4C:
         case kSymbol: input_.SkipRecord(WideNumbers(), tag); break;
         case kPartEnd: EndOfPart(tag); return;
@@ -224,6 +224,7 @@ void TavroLoader::ReadModule(std::uint8_t beginTag) {
         case kStatements: ReadStatementBlock(); break;
         case kSourceLines: ReadSourceLineSequence(); break;
         case kSourceRange: ReadSourceRange(); break;
+        case kResourceTuple: ReadResourceTuple(); break;
         case kModuleEndWithEntry:
         case kPartEnd: EndOfPart(tag); return;
         case kEndOfFile: Malformed(2);
@@ -286,6 +287,12 @@ void TavroLoader::ReadCallFrameBlock() {
     const DuFromIndex names(model_, ModuleNumber());
     const PaSymbol* function = block->segmentPlusOne ? names.Symbol(block->segmentPlusOne - 1) : nullptr;
     model_.FrameInfo().AddBlock(location_, block.get(), DuFromIndex::SegmentResolver(names), function);
+}
+
+// A ULEB128 length and the tuple's body, kept until a register variable names the tuple.
+void TavroLoader::ReadResourceTuple() {
+    const std::string body = ReadText(input_.ReadVarintUnsigned());
+    symbols_.AddResourceTuple(std::vector<std::uint8_t>(body.begin(), body.end()));
 }
 
 void TavroLoader::ReadStatementBlock() {

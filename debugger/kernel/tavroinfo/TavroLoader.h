@@ -51,6 +51,7 @@ private:
     void ReadSetLocation();
     void ReadAbsVar();
     void ReadCallFrameBlock();
+    void ReadResourceTuple();
     void ReadStatementBlock();
     void ReadSourceLineSequence();
     void ReadSourceRange();

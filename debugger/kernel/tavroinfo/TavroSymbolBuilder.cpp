@@ -117,7 +117,7 @@ const PaSymbol* TavroSymbolBuilder::CreateStaticLocal(void* function,
     return symbol;
 }
 
-DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& location) const {
+DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& location) {
     using Location = TvVariableInfoOld::Location;
     DiVariableExpressionPtr expression;
     std::int32_t kind = DiVariableState::kReadWrite;
@@ -143,6 +143,13 @@ DiVariableState TavroSymbolBuilder::StateOf(const TvVariableInfoOld::Location& l
         break;
     }
     case Location::kRegister: {
+        // The number names a resource tuple when the file has that many; else a register of
+        // names block 0. A tuple lists its registers in the order the value is laid over them.
+        const OgRegisterListPtr tuple = tuples_.Lookup(location.registerNumber);
+        if (tuple.IsSet()) {
+            expression = DiVariableExpression::Tuple(tuple, false);
+            break;
+        }
         const OgCfiNamesPtr names = frames_.Lookup(0);
         if (!names.Get()) return DiVariableState();
         const OgCfiResourceRef resource = names.Resource(location.registerNumber);

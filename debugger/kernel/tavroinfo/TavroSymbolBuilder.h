@@ -8,6 +8,7 @@
 #include "debugger/kernel/model/DiVariableState.h"
 
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
+#include "debugger/kernel/tavroinfo/TavroResourceTuples.h"
 
 class DiResourceNamesLookup;
 class DuScopeMembers;
@@ -26,9 +27,11 @@ class TavroSymbolBuilder : public TvVariableInfoOld::Builder {
 public:
     // `frames` answers the call-frame names blocks that frame and register locations refer to.
     TavroSymbolBuilder(TvNamesAndTypes& names, DuTavroVarInfo& variables, const DiResourceNamesLookup& frames)
-        : names_(names), variables_(variables), frames_(frames) {}
+        : names_(names), variables_(variables), frames_(frames), tuples_(frames) {}
 
     void SetModuleTable(const TvModuleTable* table) { table_ = table; }
+    // The body of the file's next resource-tuple record; register locations name tuples by number.
+    void AddResourceTuple(std::vector<std::uint8_t> body) { tuples_.Add(std::move(body)); }
 
     TypeFacts Type(std::uint32_t typeIndex) override;
     std::string NameText(std::uint32_t nameIndex) override;
@@ -57,7 +60,7 @@ private:
     const scoped_name_rec* RequireName(std::uint32_t nameIndex) const;
     const PaType* TypeOf(std::uint32_t typeIndex) const;
     // The state of a variable at one of its locations; kind 0 for a place that cannot be named.
-    DiVariableState StateOf(const TvVariableInfoOld::Location& location) const;
+    DiVariableState StateOf(const TvVariableInfoOld::Location& location);
     // Keeps where a static variable lives along the code: each location from its own start on.
     void RecordStaticStates(const PaSymbol* symbol, const TvVariableInfoOld::VariableDefinition& variable);
 
@@ -72,6 +75,7 @@ private:
     TvNamesAndTypes& names_;
     DuTavroVarInfo& variables_;
     const DiResourceNamesLookup& frames_;
+    TavroResourceTuples tuples_;
     const TvModuleTable* table_ = nullptr;
     std::int32_t module_ = 0;
     // The open function bodies, by their scope records.

@@ -55,6 +55,9 @@ struct Shape {
     bool noFrames = false;
     // The frame sizes main's record lists.
     std::vector<FrameSize> mainFrameSizes;
+    // held is an int in the register pair R2:R3: register number 1 names the file's second
+    // resource-tuple record (the first one does not decode), not R1.
+    bool heldInPair = false;
 };
 
 // A program of two modules: "app" with main (a function with call-frame and statement
@@ -77,6 +80,7 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
     w.AddSegmentInfo({{MemoryType::kCode, 0, "CODE", {{0x100, 0x20}}}, {MemoryType::kData, 0, "DATA", {{0x20, 2}}}});
     w.AddMacroGroup(7, {{"A", "1"}, {"B", "two"}});
     w.AddResourceTuple({1, 2, 3});
+    if (shape.heldInPair) w.AddResourceTuple(ResourceTupleBody({2, 3}));
 
     CfiFixture cfi;
     OgCallFrameInfo frames(cfi.common, 8, std::string("main"));
@@ -128,7 +132,10 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
     m.AddStatementProgram(program);
     m.BeginBlock(n.main, SourceRange{1, 0, 1, 0});
     m.AddFrameVariable(n.local, BasicType::kInt, -2);
-    m.AddRegisterVariable(n.held, BasicType::kUnsignedChar, 3);
+    if (shape.heldInPair)
+        m.AddRegisterVariable(n.held, BasicType::kInt, 1);
+    else
+        m.AddRegisterVariable(n.held, BasicType::kUnsignedChar, 3);
     m.AddCode(Bytes(shape.code.begin(), shape.code.begin() + 4));
     m.AddAsmModeChange(2);
     if (shape.innerBlock) {
@@ -386,6 +393,32 @@ TEST_F(TavroLoad, AutomaticVariablesAreReadInTheirFrameAndRegister) {
     target.pc = {kCodeZone, 0x10};
     variables.DescribeVariableLocation(local, &context, info);
     EXPECT_FALSE(info.valid);
+}
+
+// The tuple record stands before the call-frame names block that its registers index.
+TEST_F(TavroLoad, RegisterVariablesNamingAResourceTupleLiveInTheRegisterPair) {
+    TavroExeWriter writer(10);
+    Names n;
+    Shape shape;
+    shape.heldInPair = true;
+    ASSERT_EQ(Load(Program(writer, n, shape)), 0);
+    target.registers["R2:R3"] = {kDataZone, 2};
+    target.Poke({kDataZone, 1}, {0xEE});
+    target.Poke({kDataZone, 2}, {0x12, 0x34});
+    const PaSymbol* held = Find("held");
+    ASSERT_NE(held, nullptr);
+    const DuContext& context = DuContext::Global();
+    const DuVarInfo& variables = *Model().VarInfo();
+    std::uint8_t bytes[2] = {};
+    ASSERT_EQ(variables.ReadBytes(held, 0, 2, bytes, context), 0);
+    EXPECT_EQ(bytes[0], 0x12);
+    EXPECT_EQ(bytes[1], 0x34);
+    DuVariableSymbol::Info info;
+    variables.DescribeVariableLocation(held, &context, info);
+    EXPECT_TRUE(info.valid);
+    EXPECT_TRUE(info.located);
+    EXPECT_EQ(info.text, "R2:R3");
+    EXPECT_EQ(info.location, DcLocation(kDataZone, 2));
 }
 
 // A variable of a lexical block inside main has its state from the block's start on, not before.
