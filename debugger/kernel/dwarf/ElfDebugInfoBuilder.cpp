@@ -290,7 +290,7 @@ void Builder::Variable(std::uint32_t key, std::uint32_t tag, const EntryAttribut
     const bool storage = hasAddress || staticMember || !inBlock;
     const bool isParameter = tag == 0x05;
     const PaSymbol* symbol;
-    const DwarfSlot origin = a.Has(DwarfSlot::AbstractOrigin) ? DwarfSlot::AbstractOrigin : DwarfSlot::Specification;
+    const DwarfSlot origin = a.Has(DwarfSlot::AbstractOrigin) ? DwarfSlot::AbstractOrigin : DwarfSlot::CompletedDeclaration;
     const bool derived = a.Has(origin);
     if (derived) {
         symbol = General(Symbols().AddVariableProxy(key, a.Get(origin).entry, scope_, isParameter));
@@ -324,7 +324,7 @@ void Builder::Function(std::uint32_t unitOffset, std::uint32_t key, std::uint32_
     const TypeRef returnType = a.Has(DwarfSlot::Type) ? a.TypeRef(DwarfSlot::Type) : Types().VoidTypeRef();
     const bool declaration = a.Flag(DwarfSlot::Declaration);
     const bool code = tag == 0x2e && !declaration && a.Has(DwarfSlot::LowPc);
-    const DwarfSlot origin = a.Has(DwarfSlot::AbstractOrigin) ? DwarfSlot::AbstractOrigin : DwarfSlot::Specification;
+    const DwarfSlot origin = a.Has(DwarfSlot::AbstractOrigin) ? DwarfSlot::AbstractOrigin : DwarfSlot::CompletedDeclaration;
     PaFunctionSymbol* created = nullptr;
     const PaSymbol* symbol;
     DiSourcePosition position = Declaration(a);

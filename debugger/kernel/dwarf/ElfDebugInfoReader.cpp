@@ -21,72 +21,72 @@ enum class SlotKind : std::uint8_t {
     MemberLocation
 };
 
-struct SlotSpec {
+struct SlotRule {
     DwarfSlot slot;
     SlotKind kind;
 };
 
 // The slot and slot kind of an attribute the builders use; false for the others.
-bool SlotOf(std::uint32_t attribute, SlotSpec& spec) {
+bool SlotOf(std::uint32_t attribute, SlotRule& rule) {
     using S = DwarfSlot;
     using K = SlotKind;
     switch (attribute) {
-        case 0x02: spec = {S::Location, K::Location}; return true;
-        case 0x03: spec = {S::Name, K::Text}; return true;
-        case 0x09: spec = {S::Ordering, K::Constant}; return true;
-        case 0x0b: spec = {S::ByteSize, K::Constant}; return true;
-        case 0x0c: spec = {S::BitOffset, K::Constant}; return true;
-        case 0x0d: spec = {S::BitSize, K::Constant}; return true;
-        case 0x10: spec = {S::StmtList, K::Constant}; return true;
-        case 0x11: spec = {S::LowPc, K::Address}; return true;
-        case 0x12: spec = {S::HighPc, K::Address}; return true;
-        case 0x13: spec = {S::Language, K::Constant}; return true;
-        case 0x17: spec = {S::Visibility, K::Flag}; return true;
-        case 0x19: spec = {S::StringLength, K::Constant}; return true;
-        case 0x1b: spec = {S::CompDir, K::Text}; return true;
-        case 0x1c: spec = {S::ConstValue, K::Constant}; return true;
-        case 0x1d: spec = {S::ContainingType, K::TypeRef}; return true;
-        case 0x20: spec = {S::Inline, K::Constant}; return true;
-        case 0x21: spec = {S::IsOptional, K::Flag}; return true;
-        case 0x22: spec = {S::LowerBound, K::Constant}; return true;
-        case 0x25: spec = {S::Producer, K::Text}; return true;
-        case 0x27: spec = {S::Prototyped, K::Flag}; return true;
-        case 0x2a: spec = {S::ReturnAddr, K::Location}; return true;
-        case 0x2c: spec = {S::StartScope, K::Constant}; return true;
-        case 0x2e: spec = {S::BitStride, K::Constant}; return true;
-        case 0x2f: spec = {S::UpperBound, K::Constant}; return true;
-        case 0x31: spec = {S::AbstractOrigin, K::EntryRef}; return true;
-        case 0x32: spec = {S::Accessibility, K::Constant}; return true;
-        case 0x33: spec = {S::AddressClass, K::Constant}; return true;
-        case 0x34: spec = {S::Artificial, K::Flag}; return true;
-        case 0x36: spec = {S::CallingConvention, K::Constant}; return true;
-        case 0x37: spec = {S::Count, K::Constant}; return true;
-        case 0x38: spec = {S::DataMemberLocation, K::MemberLocation}; return true;
-        case 0x39: spec = {S::DeclColumn, K::Constant}; return true;
-        case 0x3a: spec = {S::DeclFile, K::Constant}; return true;
-        case 0x3b: spec = {S::DeclLine, K::Constant}; return true;
-        case 0x3c: spec = {S::Declaration, K::Flag}; return true;
-        case 0x3e: spec = {S::Encoding, K::Constant}; return true;
-        case 0x3f: spec = {S::External, K::Flag}; return true;
-        case 0x40: spec = {S::FrameBase, K::Location}; return true;
-        case 0x41: spec = {S::Friend, K::Flag}; return true;
-        case 0x43: spec = {S::MacroInfo, K::Constant}; return true;
-        case 0x47: spec = {S::Specification, K::EntryRef}; return true;
-        case 0x49: spec = {S::Type, K::TypeRef}; return true;
-        case 0x4a: spec = {S::UseLocation, K::Location}; return true;
-        case 0x4b: spec = {S::VariableParameter, K::Flag}; return true;
-        case 0x4c: spec = {S::Virtuality, K::Flag}; return true;
-        case 0x4d: spec = {S::VtableElemLocation, K::Location}; return true;
-        case 0x51: spec = {S::ByteStride, K::Constant}; return true;
-        case 0x52: spec = {S::EntryPc, K::Address}; return true;
-        case 0x53: spec = {S::UseUTF8, K::Flag}; return true;
-        case 0x57: spec = {S::CallColumn, K::Constant}; return true;
-        case 0x58: spec = {S::CallFile, K::Constant}; return true;
-        case 0x59: spec = {S::CallLine, K::Constant}; return true;
-        case 0x5a: spec = {S::Description, K::Text}; return true;
-        case 0x63: spec = {S::Explicit, K::Flag}; return true;
-        case 0x2766: spec = {S::NorvikStmtList, K::Constant}; return true;
-        case 0x2767: spec = {S::NorvikSourceLineSequence, K::Offset}; return true;
+        case 0x02: rule = {S::Location, K::Location}; return true;
+        case 0x03: rule = {S::Name, K::Text}; return true;
+        case 0x09: rule = {S::Ordering, K::Constant}; return true;
+        case 0x0b: rule = {S::ByteSize, K::Constant}; return true;
+        case 0x0c: rule = {S::BitOffset, K::Constant}; return true;
+        case 0x0d: rule = {S::BitSize, K::Constant}; return true;
+        case 0x10: rule = {S::StmtList, K::Constant}; return true;
+        case 0x11: rule = {S::LowPc, K::Address}; return true;
+        case 0x12: rule = {S::HighPc, K::Address}; return true;
+        case 0x13: rule = {S::Language, K::Constant}; return true;
+        case 0x17: rule = {S::Visibility, K::Flag}; return true;
+        case 0x19: rule = {S::StringLength, K::Constant}; return true;
+        case 0x1b: rule = {S::CompDir, K::Text}; return true;
+        case 0x1c: rule = {S::ConstValue, K::Constant}; return true;
+        case 0x1d: rule = {S::ContainingType, K::TypeRef}; return true;
+        case 0x20: rule = {S::Inline, K::Constant}; return true;
+        case 0x21: rule = {S::IsOptional, K::Flag}; return true;
+        case 0x22: rule = {S::LowerBound, K::Constant}; return true;
+        case 0x25: rule = {S::Producer, K::Text}; return true;
+        case 0x27: rule = {S::Prototyped, K::Flag}; return true;
+        case 0x2a: rule = {S::ReturnAddr, K::Location}; return true;
+        case 0x2c: rule = {S::StartScope, K::Constant}; return true;
+        case 0x2e: rule = {S::BitStride, K::Constant}; return true;
+        case 0x2f: rule = {S::UpperBound, K::Constant}; return true;
+        case 0x31: rule = {S::AbstractOrigin, K::EntryRef}; return true;
+        case 0x32: rule = {S::Accessibility, K::Constant}; return true;
+        case 0x33: rule = {S::AddressClass, K::Constant}; return true;
+        case 0x34: rule = {S::Artificial, K::Flag}; return true;
+        case 0x36: rule = {S::CallingConvention, K::Constant}; return true;
+        case 0x37: rule = {S::Count, K::Constant}; return true;
+        case 0x38: rule = {S::DataMemberLocation, K::MemberLocation}; return true;
+        case 0x39: rule = {S::DeclColumn, K::Constant}; return true;
+        case 0x3a: rule = {S::DeclFile, K::Constant}; return true;
+        case 0x3b: rule = {S::DeclLine, K::Constant}; return true;
+        case 0x3c: rule = {S::Declaration, K::Flag}; return true;
+        case 0x3e: rule = {S::Encoding, K::Constant}; return true;
+        case 0x3f: rule = {S::External, K::Flag}; return true;
+        case 0x40: rule = {S::FrameBase, K::Location}; return true;
+        case 0x41: rule = {S::Friend, K::Flag}; return true;
+        case 0x43: rule = {S::MacroInfo, K::Constant}; return true;
+        case 0x47: rule = {S::CompletedDeclaration, K::EntryRef}; return true;
+        case 0x49: rule = {S::Type, K::TypeRef}; return true;
+        case 0x4a: rule = {S::UseLocation, K::Location}; return true;
+        case 0x4b: rule = {S::VariableParameter, K::Flag}; return true;
+        case 0x4c: rule = {S::Virtuality, K::Flag}; return true;
+        case 0x4d: rule = {S::VtableElemLocation, K::Location}; return true;
+        case 0x51: rule = {S::ByteStride, K::Constant}; return true;
+        case 0x52: rule = {S::EntryPc, K::Address}; return true;
+        case 0x53: rule = {S::UseUTF8, K::Flag}; return true;
+        case 0x57: rule = {S::CallColumn, K::Constant}; return true;
+        case 0x58: rule = {S::CallFile, K::Constant}; return true;
+        case 0x59: rule = {S::CallLine, K::Constant}; return true;
+        case 0x5a: rule = {S::Description, K::Text}; return true;
+        case 0x63: rule = {S::Explicit, K::Flag}; return true;
+        case 0x2766: rule = {S::NorvikStmtList, K::Constant}; return true;
+        case 0x2767: rule = {S::NorvikSourceLineSequence, K::Offset}; return true;
         default: return false;
     }
 }
@@ -289,8 +289,8 @@ void DwarfReadContext::ReadLocationList(std::uint64_t offset, EntryAttributes::S
 
 void DwarfReadContext::ReadAttribute(std::uint32_t unitOffset, std::uint32_t attribute, std::uint32_t form,
                                      EntryAttributes& attributes) {
-    SlotSpec spec;
-    if (!SlotOf(attribute, spec)) {
+    SlotRule rule;
+    if (!SlotOf(attribute, rule)) {
         std::uint64_t ignored;
         ReadForm(form, ignored, nullptr);
         return;
@@ -298,7 +298,7 @@ void DwarfReadContext::ReadAttribute(std::uint32_t unitOffset, std::uint32_t att
     std::uint64_t value = 0;
     std::string_view block;
     const bool wantsBytes =
-        spec.kind == SlotKind::Text || spec.kind == SlotKind::Location || spec.kind == SlotKind::MemberLocation;
+        rule.kind == SlotKind::Text || rule.kind == SlotKind::Location || rule.kind == SlotKind::MemberLocation;
     form = ReadForm(form, value, wantsBytes ? &block : nullptr);
     auto constant = [&](EntryAttributes::Slot& slot) {
         slot.raw = value;
@@ -336,40 +336,40 @@ void DwarfReadContext::ReadAttribute(std::uint32_t unitOffset, std::uint32_t att
         }
         return false;
     };
-    switch (spec.kind) {
+    switch (rule.kind) {
         case SlotKind::Constant: {
-            EntryAttributes::Slot& slot = attributes.Set(spec.slot);
-            if (!constant(slot)) attributes.Drop(spec.slot);
+            EntryAttributes::Slot& slot = attributes.Set(rule.slot);
+            if (!constant(slot)) attributes.Drop(rule.slot);
             break;
         }
         case SlotKind::Flag: {
-            EntryAttributes::Slot& slot = attributes.Set(spec.slot);
-            if (!constant(slot) || slot.value > 1) attributes.Drop(spec.slot);
+            EntryAttributes::Slot& slot = attributes.Set(rule.slot);
+            if (!constant(slot) || slot.value > 1) attributes.Drop(rule.slot);
             break;
         }
         case SlotKind::Text:
             if (form == 0x0e) {
                 if (sections.str.Present() && value < sections.str.size)
-                    attributes.Set(spec.slot).bytes = CStringAt(sections.str.offset + value, sections.str.End());
+                    attributes.Set(rule.slot).bytes = CStringAt(sections.str.offset + value, sections.str.End());
             } else if (form == 0x08 || (IsBlockForm(form) && !block.empty())) {
-                attributes.Set(spec.slot).bytes = block;
+                attributes.Set(rule.slot).bytes = block;
             }
             break;
         case SlotKind::Address:
-            if (form == 0x01) attributes.Set(spec.slot).value = value;
+            if (form == 0x01) attributes.Set(rule.slot).value = value;
             break;
         case SlotKind::Offset: {
             std::uint64_t result;
-            if (offset(result)) attributes.Set(spec.slot).value = result;
+            if (offset(result)) attributes.Set(rule.slot).value = result;
             break;
         }
         case SlotKind::TypeRef:
         case SlotKind::EntryRef: {
             std::uint64_t result;
             if (!offset(result) || result >> 32) break;
-            EntryAttributes::Slot& slot = attributes.Set(spec.slot);
+            EntryAttributes::Slot& slot = attributes.Set(rule.slot);
             slot.value = result;
-            if (spec.kind == SlotKind::TypeRef)
+            if (rule.kind == SlotKind::TypeRef)
                 slot.type = types.Lookup(static_cast<std::uint32_t>(result)).Cell();
             else
                 slot.entry = symbols.SymbolCell(static_cast<std::uint32_t>(result));
@@ -378,20 +378,20 @@ void DwarfReadContext::ReadAttribute(std::uint32_t unitOffset, std::uint32_t att
         case SlotKind::Location:
             if (form == 0x06 || form == 0x07) {
                 if (sections.loc.Present() && value < sections.loc.size)
-                    ReadLocationList(value, attributes.Set(spec.slot), attributes);
+                    ReadLocationList(value, attributes.Set(rule.slot), attributes);
             } else if (IsBlockForm(form) && !block.empty()) {
-                attributes.Set(spec.slot).bytes = block;
+                attributes.Set(rule.slot).bytes = block;
             }
             break;
         case SlotKind::MemberLocation:
             if (IsBlockForm(form)) {
-                if (!block.empty()) attributes.Set(spec.slot).bytes = block;
+                if (!block.empty()) attributes.Set(rule.slot).bytes = block;
             } else {
-                EntryAttributes::Slot& slot = attributes.Set(spec.slot);
+                EntryAttributes::Slot& slot = attributes.Set(rule.slot);
                 if (constant(slot))
                     slot.isConstant = true;
                 else
-                    attributes.Drop(spec.slot);
+                    attributes.Drop(rule.slot);
             }
             break;
     }

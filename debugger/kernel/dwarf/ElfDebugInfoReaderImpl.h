@@ -56,7 +56,7 @@ enum class DwarfSlot : std::uint8_t {
     FrameBase,
     Friend,
     MacroInfo,
-    Specification,
+    CompletedDeclaration,
     Type,
     UseLocation,
     VariableParameter,

@@ -14,7 +14,8 @@
 // The symbols of the DWARF symbol table, seen by the kernel through the symbol interfaces. One
 // template (PaSymbolIH) answers everything a DWARF entry can tell for every kind of symbol; the
 // kinds add their own views. The proxies stand for entries that only refer to another entry
-// (DW_AT_specification, DW_AT_abstract_origin) and forward through that entry's cell, read on every call.
+// (the declaration a definition completes, or an abstract origin) and forward through that
+// entry's cell, read on every call.
 // What DWARF cannot tell is reported as an unsupported operation (an internal error).
 //
 // The type library's interfaces do not share one PaSymbol base between a symbol's general view

@@ -320,7 +320,7 @@ namespace {
 TEST(DwarfMalformedInput, AttributeFormsDecode) {
     struct Case {
         const char* what;
-        Bytes spec;   // (attribute, form) pairs of the base type
+        Bytes pairs;  // (attribute, form) pairs of the base type
         Bytes value;  // the attribute values
         std::string text;
         std::uint64_t size;
@@ -340,7 +340,7 @@ TEST(DwarfMalformedInput, AttributeFormsDecode) {
         SCOPED_TRACE(c.what);
         Image image;
         image.abbrev = {1, 0x11, 1, 0, 0, 2, 0x24, 0};
-        image.abbrev.insert(image.abbrev.end(), c.spec.begin(), c.spec.end());
+        image.abbrev.insert(image.abbrev.end(), c.pairs.begin(), c.pairs.end());
         image.abbrev.insert(image.abbrev.end(), {0, 0, 0});
         Bytes body{1, 2};
         body.insert(body.end(), c.value.begin(), c.value.end());
