@@ -12,6 +12,16 @@ namespace {
 
 using A = AsmEngine;
 
+// Skips blanks and checks that the next token has the given code; otherwise reports the error
+// and drops the rest of the statement.
+bool Expect(A& a, int code, int error) {
+    a.SkipBlanks();
+    if (a.tok.code == code) return true;
+    a.UserError(error);
+    a.SkipLine();
+    return false;
+}
+
 bool NeedLabel(A& a, Label* l) {
     if (l) return true;
     a.UserError(41);
@@ -149,12 +159,7 @@ int SymbolList(A& a, uint32_t bits) {
 
 int Sfr(A& a, uint32_t add, uint32_t addConst, bool typed) {
     Stmt* s = a.curStmt;
-    a.SkipBlanks();
-    if (a.tok.code != T_NAME) {
-        a.UserError(41);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_NAME, 41)) return 1;
     Label* l = a.UserSymbol(a.tok.text, true, false);
     if (l->attrs & A_SFR) a.UserWarning(13);
     if (typed) l->attrs = A_SFR | (l->attrs & (0x4 | A_PUBLIC | A_EXTERN | A_LOCAL));
@@ -184,12 +189,7 @@ int Sfr(A& a, uint32_t add, uint32_t addConst, bool typed) {
             }
         }
     }
-    a.SkipBlanks();
-    if (a.tok.code != T_EQ) {
-        a.UserError(65);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_EQ, 65)) return 1;
     a.Next();
     Expr* e = nullptr;
     if (!ReadValue(a, e)) return 1;
@@ -320,19 +320,9 @@ int DirLimit(AsmEngine& a, Label*) {
             return 1;
         }
     }
-    a.SkipBlanks();
-    if (a.tok.code != T_COMMA) {
-        a.UserError(44);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_COMMA, 44)) return 1;
     a.Next();
-    a.SkipBlanks();
-    if (a.tok.code != T_STRING) {
-        a.UserError(0);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_STRING, 0)) return 1;
     s->addr = e;
     s->limitLo = bounds[0];
     s->limitHi = bounds[1];
@@ -361,27 +351,12 @@ int DirRequire(AsmEngine& a, Label*) {
 }
 
 int DirRtmodel(AsmEngine& a, Label*) {
-    a.SkipBlanks();
-    if (a.tok.code != T_STRING) {
-        a.UserError(0);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_STRING, 0)) return 1;
     std::string key = a.tok.text;
     a.Next();
-    a.SkipBlanks();
-    if (a.tok.code != T_COMMA) {
-        a.UserError(44);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_COMMA, 44)) return 1;
     a.Next();
-    a.SkipBlanks();
-    if (a.tok.code != T_STRING) {
-        a.UserError(0);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_STRING, 0)) return 1;
     a.rtmodel.push_back({key, a.tok.text});
     a.Next();
     a.CheckStatementEnd();
@@ -389,28 +364,13 @@ int DirRtmodel(AsmEngine& a, Label*) {
 }
 
 int DirDeclare(AsmEngine& a, Label*) {
-    a.SkipBlanks();
-    if (a.tok.code != T_NAME) {
-        a.UserError(0);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_NAME, 0)) return 1;
     std::string name = a.tok.text;
     if (Label* l = a.UserSymbol(name, false, false)) a.DeleteUserSymbol(l);
     a.Next();
-    a.SkipBlanks();
-    if (a.tok.code != T_COMMA) {
-        a.UserError(0);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_COMMA, 0)) return 1;
     a.Next();
-    a.SkipBlanks();
-    if (a.tok.code != T_NUMBER) {
-        a.UserError(0);
-        a.SkipLine();
-        return 1;
-    }
+    if (!Expect(a, T_NUMBER, 0)) return 1;
     long number = a.tok.value;
     a.SkipLine();
     std::vector<std::string> seen;
