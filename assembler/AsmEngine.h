@@ -151,7 +151,11 @@ public:
     bool IsDelim(int code) const;
     bool ExpandTextMacro(const std::string& name, size_t start);
     size_t SavePos() const { return linePos_; }
-    void RestorePos(size_t pos, const Token& t) { linePos_ = pos; tok = t; }
+    void RestorePos(size_t pos, const Token& t) {
+        linePos_ = pos;
+        tok = t;
+        ++tokSerial_;
+    }
     int Peek() const;
 
     // ---- Preprocessor (AsmPreproc.cpp) ----
@@ -167,11 +171,14 @@ public:
     // ---- Symbols (AsmSymbols.cpp) ----
     Name* FindName(std::string_view text) const;
     Name* NameSlot(const std::string& key);  // the names entry of a spelling, made when new
+    static constexpr int kLookupModes = 14;  // lookup modes are 0 to 13
     Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr);
+    Entry* LookupByMode(Name* exact, Name* upper, int mode) const;
     Entry* Register(const std::string& name, int kind);
     Label* UserSymbol(const std::string& text, bool create, bool reference);
     Label* NewLabel(Name* name);
     void DeleteUserSymbol(Label* l);
+    void NoteEntriesChanged() { ++entriesVersion_; }  // after adding or removing a name's entry
     std::string SymbolKey(const std::string& text) const;
     void RegisterDirectives();
 
@@ -179,6 +186,7 @@ public:
     Expr* NewExpr();
     Expr* Constant(int32_t v);
     void Solve(Expr* e);
+    static void SetSingleElem(std::vector<Elem>& list, const Elem& el);  // makes the list that one element
     bool LabelValue(Label* l, int& type, int32_t& value, int& seg);
     bool Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out);
     bool ReadExpression(Expr*& out, int mode = 4);  // expression mode of the operand parser
@@ -190,6 +198,7 @@ public:
     bool ParseOperands(Stmt* s);
     bool ParseExpr(Expr* e);  // the generated grammar (AsmExprGrammar.y) through AsmExprLexer
     int OperatorOf(const Token& t, int* cls) const;
+    static int OperatorOfEntry(const Entry* e, int* cls);  // the operator code of a mode-4 entry, or 0
 
     // ---- Target (Sam8Target.cpp, Sam8Encoder.cpp) ----
     void TargetSetup();
@@ -249,7 +258,8 @@ public:
     void DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s);
     void DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth);
     void PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits);
-    std::string CheckText(Stmt* s, int message) const;
+    // The text of a linker check on the statement, as a short string (length byte first).
+    void PutCheckText(std::vector<uint8_t>& o, Stmt* s, int message) const;
     void Emit(uint8_t b) { out_->push_back(b); }
     void Emit16(uint32_t v) { Emit(uint8_t(v >> 8)); Emit(uint8_t(v)); }
     void Emit32(uint32_t v) { Emit16(v >> 16); Emit16(v & 0xFFFF); }
@@ -424,14 +434,32 @@ private:
     } rawLine_;
     std::vector<Name*> sortedNames_;
     std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
-    std::deque<std::vector<Elem>> solveBuffers_;  // Solve's work lists, by depth
-    size_t solveDepth_ = 0;
+    // Solve's evaluation stack: an element of the expression as read (source) or a value folded
+    // from several (source null; relocatable in segment seg when reloc is set). The solves of
+    // symbol values nested in a solve work above the part of the one that called them.
+    struct SolveSlot {
+        const Elem* source;
+        int32_t value;
+        int reloc;
+        int seg;
+    };
+    std::vector<SolveSlot> solveStack_;
+    void SolveElems(Expr* e);  // Solve for the expressions of more than one element
+    // The current token's names and the entry chosen for each lookup mode. Valid for the token
+    // it was made for while no name is added, no entry added or removed and the case rule stays.
     struct LookupMemo {
-        std::string text;
+        uint64_t tokenSerial = 0;
         size_t nameCount = 0;
+        uint64_t entriesVersion = 0;
+        int caseSensitive = 0;
         Name* exact = nullptr;
         Name* upper = nullptr;
+        uint16_t resolvedModes = 0;  // bit m: byMode[m] holds the answer of mode m
+        Entry* byMode[kLookupModes] = {};
     } lookupMemo_;
+    uint64_t entriesVersion_ = 0;
+    uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
+    OperatorInfo charOperators_[256] = {};  // the operator spelled by one non-alphanumeric character
     bool ppState_ = true;
     int nextIncludeNumber_ = 1;
     std::string lastDiagKey_;

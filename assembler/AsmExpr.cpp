@@ -16,7 +16,27 @@ struct Val {
     int seg = 0;
 };
 
+Val ConstValue(const Elem& el) {
+    Val v;
+    v.ok = true;
+    v.type = el.reloc ? X_RELOC : X_ABSOLUTE;
+    v.v = el.value;
+    v.seg = el.reloc ? el.seg : 1;
+    return v;
+}
+
+bool SameElem(const Elem& a, const Elem& b) {
+    return a.tag == b.tag && a.reloc == b.reloc && a.seg == b.seg && a.value == b.value && a.label == b.label &&
+           a.op == b.op && a.unary == b.unary && a.text == b.text;
+}
+
 }  // namespace
+
+// A value solved again is mostly what it was, and then the list is left as it is.
+void AsmEngine::SetSingleElem(std::vector<Elem>& list, const Elem& el) {
+    if (list.size() == 1 && SameElem(list[0], el)) return;
+    list.assign(1, el);
+}
 
 Expr* AsmEngine::NewExpr() {
     Expr* e = &exprPool.Make();
@@ -124,60 +144,110 @@ void AsmEngine::Solve(Expr* e) {
         if (e->type != X_ABSOLUTE && e->type != X_RELOC && e->type != X_COMPLEX) e->type = X_UNSOLVED;
         return;
     }
+    // Most expressions are one number or one symbol: they are solved here, without the stack of
+    // SolveElems, to the same result.
+    const Elem& only = e->elems[0];
+    if (e->elems.size() == 1 && only.tag == E_CONST) {
+        e->reported = true;
+        SetSingleElem(e->folded, only);
+        Val v = ConstValue(only);
+        e->type = v.type;
+        e->value = v.v;
+        e->seg = v.seg;
+        e->reloc = v.type == X_RELOC ? 1 : 0;
+        return;
+    }
+    if (e->elems.size() == 1 && only.tag == E_LABEL) {
+        e->solving = true;
+        e->reported = true;
+        SetSingleElem(e->folded, only);
+        Label* l = only.label;
+        Val v;
+        v.ok = LabelValue(l, v.type, v.v, v.seg);
+        if (v.ok) {
+            e->type = v.type;
+            e->value = v.v;
+            e->seg = v.seg;
+            e->reloc = v.type == X_RELOC ? 1 : 0;
+        } else {
+            // As for longer lists: the symbol is asked again, and an unsolved value leaves the
+            // expression unsolved.
+            int type = X_COMPLEX;
+            if (!(l->attrs & A_EXTERN)) {
+                Val again;
+                again.ok = LabelValue(l, again.type, again.v, again.seg);
+                if (!again.ok && l->value && l->value->type == X_UNSOLVED) type = X_UNSOLVED;
+            }
+            e->type = type;
+        }
+        e->solving = false;
+        return;
+    }
+    SolveElems(e);
+}
+
+void AsmEngine::SolveElems(Expr* e) {
     e->solving = true;
     auto valueOf = [&](const Elem& el) {
         Val v;
         if (el.tag == E_CONST) {
-            v.ok = true;
-            v.type = el.reloc ? X_RELOC : X_ABSOLUTE;
-            v.v = el.value;
-            v.seg = el.reloc ? el.seg : 1;
+            v = ConstValue(el);
         } else if (el.tag == E_LABEL) {
             v.ok = LabelValue(el.label, v.type, v.v, v.seg);
         }
         return v;
     };
-    // Solving is recursive through the values of symbols: each depth has a buffer of its own,
-    // kept for the next expression (the deque keeps the outer buffers in place).
-    struct Depth {
-        size_t& depth;
-        ~Depth() { --depth; }
-    } depth{solveDepth_};
-    if (solveDepth_ == solveBuffers_.size()) solveBuffers_.emplace_back();
-    std::vector<Elem>& out = solveBuffers_[solveDepth_++];
-    out.clear();
+    // The slot is taken by value: the solves of symbol values it starts may grow the stack.
+    auto slotValue = [&](SolveSlot slot) {
+        if (slot.source) return valueOf(*slot.source);
+        Val v;
+        v.ok = true;
+        v.type = slot.reloc ? X_RELOC : X_ABSOLUTE;
+        v.v = slot.value;
+        v.seg = slot.reloc ? slot.seg : 1;
+        return v;
+    };
+    // Solving is recursive through the values of symbols; this solve's slots start at base and
+    // are dropped however it ends. Slots are plain values, so the stack never copies elements
+    // (with their texts) and, once grown, allocates no more.
+    std::vector<SolveSlot>& stack = solveStack_;
+    const size_t base = stack.size();
+    struct Unwind {
+        std::vector<SolveSlot>& stack;
+        size_t base;
+        ~Unwind() { stack.resize(base); }
+    } unwind{stack, base};
+    auto push = [&](const Elem& el) { stack.push_back(SolveSlot{&el, 0, 0, -1}); };
     bool stopped = false;
     for (const Elem& el : e->elems) {
         if (stopped) {
-            out.push_back(el);
+            push(el);
             continue;
         }
         if (el.tag == E_SFB || el.tag == E_SFE || (el.tag == E_OP && (el.op == 117 || el.op == 118))) {
             stopped = true;
-            out.push_back(el);
+            push(el);
             continue;
         }
         if (el.tag != E_OP) {
-            out.push_back(el);
+            push(el);
             continue;
         }
+        const size_t n = stack.size() - base;
         if (el.unary) {
-            Val a = out.empty() ? Val{} : valueOf(out.back());
+            Val a = n == 0 ? Val{} : slotValue(stack.back());
             if (!a.ok || a.type != X_ABSOLUTE) {
                 stopped = true;
-                out.push_back(el);
+                push(el);
                 continue;
             }
             int32_t r = 0;
             Arith(el.op, true, 0, a.v, r);
-            Elem c;
-            c.value = r;
-            out.back() = c;
+            stack.back() = SolveSlot{nullptr, r, 0, -1};
             continue;
         }
-        size_t n = out.size();
-        Val a = n >= 2 ? valueOf(out[n - 2]) : Val{};
-        Val b = n >= 2 ? valueOf(out[n - 1]) : Val{};
+        Val a = n >= 2 ? slotValue(stack[base + n - 2]) : Val{};
+        Val b = n >= 2 ? slotValue(stack[base + n - 1]) : Val{};
         bool fold = a.ok && b.ok;
         int rtype = X_ABSOLUTE, rseg = 1;
         if (fold) {
@@ -195,23 +265,37 @@ void AsmEngine::Solve(Expr* e) {
         }
         if (!fold) {
             stopped = true;
-            out.push_back(el);
+            push(el);
             continue;
         }
         int32_t r = 0;
         if (!Arith(el.op, false, a.v, b.v, r) && (el.op == 11 || el.op == 97) && !e->reported) UserWarning(14);
-        Elem c;
-        c.value = r;
+        SolveSlot c{nullptr, r, 0, -1};
         if (rtype == X_RELOC) {
             c.reloc = segments[static_cast<size_t>(rseg)].reloc ? segments[static_cast<size_t>(rseg)].reloc : 1;
             c.seg = rseg;
         }
-        out.pop_back();
-        out.back() = c;
+        stack.pop_back();
+        stack.back() = c;
     }
     e->reported = true;
-    e->folded.assign(out.begin(), out.end());  // keeps the buffer of an earlier solve
-    Val single = out.size() == 1 ? valueOf(out[0]) : Val{};
+    // The folded list is written over in place: it keeps its buffer from the earlier solves.
+    const size_t count = stack.size() - base;
+    e->folded.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const SolveSlot& slot = stack[base + i];
+        if (slot.source) {
+            e->folded[i] = *slot.source;
+        } else {
+            Elem c;
+            c.value = slot.value;
+            c.reloc = slot.reloc;
+            c.seg = slot.seg;
+            e->folded[i] = std::move(c);
+        }
+    }
+    // What follows reads the folded list, which no nested solve touches while e is being solved.
+    Val single = count == 1 ? valueOf(e->folded[0]) : Val{};
     if (single.ok) {
         e->type = single.type;
         e->value = single.v;
@@ -219,7 +303,7 @@ void AsmEngine::Solve(Expr* e) {
         e->reloc = single.type == X_RELOC ? 1 : 0;
     } else {
         int type = X_COMPLEX;
-        for (const Elem& el : out)
+        for (const Elem& el : e->folded)
             if (el.tag == E_LABEL && !(el.label->attrs & A_EXTERN)) {
                 Val v = valueOf(el);
                 if (!v.ok && el.label->value && el.label->value->type == X_UNSOLVED) type = X_UNSOLVED;

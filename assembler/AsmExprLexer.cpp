@@ -9,7 +9,25 @@ namespace quilla {
 
 bool AsmEngine::ParseExpr(Expr* e) {
     AsmExprLexer lexer(*this, e);
-    return AsmExprparse(lexer) == 0;
+    return lexer.ReadSingleOperand() || AsmExprparse(lexer) == 0;
+}
+
+bool AsmExprLexer::ReadSingleOperand() {
+    Lexed& first = pending_[0];
+    first.token = Lex(first.value);
+    // Anything but a constant or a symbol is left to the parser before the next token is read, so
+    // that reports come in the order the parser gives them.
+    if (first.token != TOK_CONST && first.token != TOK_LABEL) {
+        pendingCount_ = 1;
+        return false;
+    }
+    Lexed& second = pending_[1];
+    second.token = Lex(second.value);
+    pendingCount_ = 2;
+    if (second.token != TOK_END) return false;
+    if (first.token == TOK_CONST) Push(E_CONST, first.value.value);
+    else Push(E_LABEL, 0, first.value.label);
+    return true;
 }
 
 void AsmExprLexer::Push(int tag, int32_t value, Label* l, int op, bool unary, int seg) {
@@ -49,6 +67,11 @@ int AsmExprLexer::Reported() {
 }
 
 int AsmExprLexer::Lex(AsmExprValue& value) {
+    if (pendingNext_ < pendingCount_) {
+        const Lexed& read = pending_[pendingNext_++];
+        value = read.value;
+        return read.token;
+    }
     value = AsmExprValue{0, 0, -1, nullptr};
     if (advance_) {
         a_.Next();

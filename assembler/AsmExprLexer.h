@@ -33,6 +33,9 @@ public:
     AsmExprLexer(AsmEngine& a, Expr* e) : a_(a), e_(e) { e_->elems.reserve(4); }
 
     int Lex(AsmExprValue& value);  // the next token code of the grammar
+    // Most expressions are one constant or symbol. Reads such an expression without the parser
+    // and answers true; otherwise the tokens read are handed to the parser by Lex.
+    bool ReadSingleOperand();
     void SyntaxError();            // a token the grammar cannot take
 
     // Element pushers for the grammar's actions: postfix order.
@@ -66,6 +69,12 @@ private:
     bool segmentParen_ = false;  // the last token was a segment function with "("
     std::vector<Frame> frames_;
     std::vector<std::string> strings_;  // the texts of STRING tokens, by their value
+    struct Lexed {
+        int token;
+        AsmExprValue value;
+    };
+    Lexed pending_[2];  // tokens read ahead by ReadSingleOperand, for the parser
+    int pendingCount_ = 0, pendingNext_ = 0;
 };
 
 }  // namespace quilla

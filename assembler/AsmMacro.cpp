@@ -498,6 +498,7 @@ int DirMacro(A& a, Label* label) {
     e->macro = mac;
     e->name = slot;
     slot->entries.push_back(std::move(e));
+    a.NoteEntriesChanged();
     return 1;
 }
 
@@ -582,6 +583,7 @@ void AsmEngine::CallMacro(Macro* m) {
         if ((*it)->kind == K_SYMBOL) {
             raw->shadowed.push_back({n, std::move(*it)});
             n->entries.erase(it);
+            NoteEntriesChanged();
             break;
         }
     Label* args = UserSymbol("_args", true, false);
@@ -607,10 +609,12 @@ void EndExpansion(A& a) {
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it->get() == entry) {
                 v.erase(it);
+                a.NoteEntriesChanged();
                 break;
             }
     }
     for (auto& [name, entry] : m->shadowed) name->entries.push_back(std::move(entry));
+    a.NoteEntriesChanged();
     while (!a.sources_.empty()) {
         bool was = a.sources_.back().get() == m;
         a.sources_.pop_back();
@@ -675,6 +679,7 @@ int DirLocal(A& a, Label*) {
             if ((*it)->kind == K_SYMBOL) {
                 m->shadowed.push_back({n, std::move(*it)});
                 n->entries.erase(it);
+                a.NoteEntriesChanged();
                 break;
             }
         Label* l = a.UserSymbol(a.tok.text, true, false);

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstring>
 
 #include "assembler/AsmAcfi.h"
@@ -74,24 +75,33 @@ bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
 
 }  // namespace
 
-std::string AsmEngine::CheckText(Stmt* s, int message) const {
+void AsmEngine::PutCheckText(std::vector<uint8_t>& o, Stmt* s, int message) const {
     const char* text = FindMessage(kTargetErrorMessages, message);
     std::string_view src = s ? std::string_view(s->text) : std::string_view();
     while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.remove_suffix(1);
     // Each text counts up to its first NUL, as it would in a C string.
     src = src.substr(0, src.find('\0'));
-    std::string out = "\n ";
-    out += text ? text : "";
-    out += "\n File: ";
-    out += s && !s->file.empty() ? s->file.c_str() : "?";
-    out += ", Line: ";
-    out += std::to_string(s ? s->line : 0);
-    out += " \n Source: ";
-    out += src;
-    // Longer texts are cut to 2999 characters.
-    constexpr size_t kMaxCheckText = 2999;
-    if (out.size() > kMaxCheckText) out.resize(kMaxCheckText);
-    return out;
+    char line[16];
+    auto [lineEnd, ec] = std::to_chars(line, line + sizeof line, s ? s->line : 0);
+    // The record holds at most 255 characters of the text: the rest is cut. The parts are
+    // gathered here and go into the record in one piece.
+    char buf[255];
+    size_t length = 0;
+    auto put = [&](std::string_view part) {
+        size_t n = std::min(part.size(), sizeof buf - length);
+        std::memcpy(buf + length, part.data(), n);
+        length += n;
+    };
+    put("\n ");
+    put(text ? text : "");
+    put("\n File: ");
+    put(s && !s->file.empty() ? s->file.c_str() : "?");
+    put(", Line: ");
+    put(std::string_view(line, static_cast<size_t>(lineEnd - line)));
+    put(" \n Source: ");
+    put(src);
+    o.push_back(static_cast<uint8_t>(length));
+    o.insert(o.end(), reinterpret_cast<const uint8_t*>(buf), reinterpret_cast<const uint8_t*>(buf) + length);
 }
 
 void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
@@ -183,7 +193,8 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
     auto b = [&](uint8_t x) { o.push_back(x); };
     auto text = [&](int message) {
         b(157);
-        Short(o, message ? CheckText(s, message) : std::string());
+        if (message) PutCheckText(o, s, message);
+        else b(0);
     };
     auto range = [&](int32_t lo, int32_t hi) {
         b(115);

@@ -370,8 +370,8 @@ void AsmEngine::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
         c.reloc = sg.reloc;
         c.seg = seg;
     }
-    e->elems.assign(1, c);
-    e->folded = e->elems;
+    SetSingleElem(e->elems, c);
+    SetSingleElem(e->folded, c);
     e->type = reloc ? X_RELOC : X_ABSOLUTE;
     e->value = c.value;
     e->seg = reloc ? seg : 1;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,16 +12,30 @@
 namespace quilla {
 namespace {
 
-// The letters and digits of the portable character set are such in every locale: only other
-// bytes need the locale's word.
-bool PortableLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool NameStart(char c) {
-    return PortableLetter(c) || c == '_' || c == '?' || c == '\x01' || std::isalpha(static_cast<unsigned char>(c));
+// Character classes of the ASCII bytes. The letters and digits of the portable character set
+// are such in every locale: only bytes above 127 need the locale's word.
+enum : uint8_t { kLetter = 1, kDigit = 2, kNameMark = 4, kDollar = 8, kBlank = 16 };
+
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = kLetter;
+    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<size_t>(c)] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kDigit;
+    t['_'] = t['?'] = t['\x01'] = kNameMark;  // byte 1 marks a macro parameter in a body
+    t['$'] = kDollar;
+    t[' '] = t['\t'] = t['\f'] = kBlank;
+    return t;
 }
-bool NameChar(char c) {
-    return PortableLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '?' || c == '$' ||
-           std::isalnum(static_cast<unsigned char>(c));
+constexpr std::array<uint8_t, 256> kCharClass = MakeCharClasses();
+
+bool NameStart(unsigned char c) {
+    return (kCharClass[c] & (kLetter | kNameMark)) || (c >= 0x80 && std::isalpha(c));
 }
+bool NameChar(unsigned char c) {
+    return (kCharClass[c] & (kLetter | kDigit | kNameMark | kDollar)) || (c >= 0x80 && std::isalnum(c));
+}
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool Blank(char c) { return kCharClass[static_cast<unsigned char>(c)] & kBlank; }
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -43,6 +58,7 @@ void AsmEngine::SkipBlanks() {
 void AsmEngine::SkipLine() {
     linePos_ = curLine.empty() ? 0 : curLine.size() - 1;
     tok = Token{};
+    ++tokSerial_;
     tok.code = T_EOL;
     tok.col = static_cast<int>(linePos_) + 1;
 }
@@ -176,6 +192,7 @@ bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
 void AsmEngine::ScanRaw() {
     // Of the previous token only its place is kept (diagnostics point behind it); the current
     // one starts empty but keeps its text buffer.
+    ++tokSerial_;
     prevTokCol = tok.col;
     prevTokLength = static_cast<int>(tok.text.size());
     tok.code = T_NONE;
@@ -211,9 +228,9 @@ void AsmEngine::ScanRaw() {
         tok.code = T_EOL;
         return;
     }
-    if (c == ' ' || c == '\t' || c == '\f') {
-        size_t i = linePos_;
-        while (at(i) == ' ' || at(i) == '\t' || at(i) == '\f') ++i;
+    if (Blank(c)) {
+        size_t i = linePos_ + 1;
+        while (i < L.size() && Blank(L[i])) ++i;
         linePos_ = i;
         if (at(linePos_) == ';') linePos_ = L.size() - 1;
         tok.code = T_BLANK;
@@ -231,36 +248,43 @@ void AsmEngine::ScanRaw() {
         ScanRaw();
         return;
     }
-    if (std::isdigit(static_cast<unsigned char>(c))) {
+    if (kCharClass[static_cast<unsigned char>(c)] & kDigit) {
         int base = radix;
-        std::string digits;
-        if (c == '0' && (at(linePos_ + 1) == 'x' || at(linePos_ + 1) == 'X')) {
+        // The digits are the bytes [first, last) of the line.
+        size_t first = linePos_;
+        const bool prefixed = c == '0' && (at(linePos_ + 1) == 'x' || at(linePos_ + 1) == 'X');
+        if (prefixed) {
             linePos_ += 2;
+            first = linePos_;
             base = 16;
-            while (DigitValue(at(linePos_)) < 16) digits += L[linePos_++];
-            if (digits.empty()) UserError(7);
+            while (DigitValue(at(linePos_)) < 16) ++linePos_;
+            if (linePos_ == first) UserError(7);
         } else {
-            while (DigitValue(at(linePos_)) < 16) digits += L[linePos_++];
-            char s = static_cast<char>(std::toupper(static_cast<unsigned char>(at(linePos_))));
+            while (DigitValue(at(linePos_)) < 16) ++linePos_;
+        }
+        size_t last = linePos_;
+        if (!prefixed) {
+            const char s = AsciiUpper(at(linePos_));
             if (s == 'H') base = 16, ++linePos_;
             else if (s == 'O' || s == 'Q') base = 8, ++linePos_;
-            else if (radix != 16 && !digits.empty()) {
-                char last = static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back())));
-                if ((last == 'B' || last == 'D') && digits.size() > 1) {
-                    base = last == 'B' ? 2 : 10;
-                    digits.pop_back();
+            else if (radix != 16 && last > first) {
+                // 0101B and 99D: the last hexadecimal digit may be a radix letter instead.
+                const char suffix = AsciiUpper(L[last - 1]);
+                if ((suffix == 'B' || suffix == 'D') && last - first > 1) {
+                    base = suffix == 'B' ? 2 : 10;
+                    --last;
                 }
             }
         }
         // C-style suffixes.
         for (int k = 0; k < 2; ++k) {
-            char s = static_cast<char>(std::toupper(static_cast<unsigned char>(at(linePos_))));
+            const char s = AsciiUpper(at(linePos_));
             if (s == 'L' || s == 'U') ++linePos_;
         }
         uint32_t v = 0;
         bool bad = false;
-        for (char d : digits) {
-            int dv = DigitValue(d);
+        for (size_t i = first; i < last; ++i) {
+            int dv = DigitValue(L[i]);
             if (dv >= base) bad = true;
             v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(dv < base ? dv : 0);
         }
@@ -270,7 +294,7 @@ void AsmEngine::ScanRaw() {
         tok.text.append(L, start, linePos_ - start);  // the text is empty here: append skips assign's overlap checks
         return;
     }
-    if (NameStart(c)) {
+    if (NameStart(static_cast<unsigned char>(c))) {
         // Quoted radix form: B'0101, D'99, H'FF, X'FF, O'17, Q'17.
         if (at(linePos_ + 1) == '\'' ) {
             int base = 0;
@@ -292,8 +316,8 @@ void AsmEngine::ScanRaw() {
                 return;
             }
         }
-        size_t end = linePos_;
-        while (NameChar(at(end)) || at(end) == '\x01') ++end;
+        size_t end = linePos_ + 1;
+        while (end < L.size() && NameChar(static_cast<unsigned char>(L[end]))) ++end;
         linePos_ = end;
         // Names are cut to 255 characters.
         const size_t nameLength = std::min<size_t>(linePos_ - start, 255);

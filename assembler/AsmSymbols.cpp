@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <span>
 
@@ -41,6 +42,38 @@ std::span<const int> ModeKinds(int mode) {
     }
 }
 
+// A mode's order of kinds as a rank per kind code: lower ranks are chosen first.
+struct ModeRank {
+    static constexpr int kNone = 255;
+    std::array<uint8_t, 256> byKind;
+    uint8_t others = kNone;  // the rank of kinds the order names only as "any other"
+    int Of(int kind) const { return kind >= 0 && kind < 256 ? byKind[static_cast<size_t>(kind)] : others; }
+};
+
+const ModeRank& ModeRanks(int mode) {
+    static const std::array<ModeRank, AsmEngine::kLookupModes> ranks = [] {
+        std::array<ModeRank, AsmEngine::kLookupModes> all{};
+        for (int m = 0; m < AsmEngine::kLookupModes; ++m) {
+            ModeRank& r = all[static_cast<size_t>(m)];
+            r.byKind.fill(ModeRank::kNone);
+            const std::span<const int> kinds = ModeKinds(m);
+            for (size_t i = 0; i < kinds.size(); ++i) {
+                const auto rank = static_cast<uint8_t>(i);
+                if (kinds[i] != kOthers) {
+                    uint8_t& slot = r.byKind[static_cast<size_t>(kinds[i])];
+                    slot = std::min(slot, rank);
+                    continue;
+                }
+                r.others = std::min(r.others, rank);
+                for (size_t k = 0; k < 256; ++k)
+                    if (k != K_MNEMONIC && k != K_DIRECTIVE && k != 84) r.byKind[k] = std::min(r.byKind[k], rank);
+            }
+        }
+        return all;
+    }();
+    return ranks[static_cast<size_t>(mode)];
+}
+
 }  // namespace
 
 Name* AsmEngine::FindName(std::string_view text) const {
@@ -71,37 +104,60 @@ std::string AsmEngine::SymbolKey(const std::string& text) const {
 }
 
 Entry* AsmEngine::Lookup(const std::string& text, int mode, bool* exists) {
-    // A word is looked up several times while its statement is read (register? condition?
-    // operator? symbol?). The names of a spelling and of its capitals only change when a name
-    // is added (names are never removed), so they are kept from the last lookup of the word.
-    if (text != lookupMemo_.text || names.size() != lookupMemo_.nameCount) {
-        lookupMemo_.text = text;
-        lookupMemo_.nameCount = names.size();
-        lookupMemo_.exact = FindName(text);
+    // The current token is looked up several times while its statement is read (register?
+    // condition? operator? symbol?): its names and the answer of each mode are kept until the
+    // next token, or until a name or an entry is added or removed.
+    LookupMemo& memo = lookupMemo_;
+    const bool currentToken = &text == &tok.text;
+    const bool known = currentToken && memo.tokenSerial == tokSerial_ && memo.nameCount == names.size() &&
+                       memo.entriesVersion == entriesVersion_ && memo.caseSensitive == caseSensitive;
+    if (!known) {
+        Name* exact = FindName(text);
         // A spelling without small letters is its own capitals: no second name to look for.
         const bool hasSmall = std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-        lookupMemo_.upper = hasSmall ? FindName(Upper(text)) : nullptr;
+        Name* upper = hasSmall ? FindName(Upper(text)) : nullptr;
+        if (exists) *exists = exact || upper;
+        if (!currentToken || mode < 0 || mode >= kLookupModes) return LookupByMode(exact, upper, mode);
+        memo.tokenSerial = tokSerial_;
+        memo.nameCount = names.size();
+        memo.entriesVersion = entriesVersion_;
+        memo.caseSensitive = caseSensitive;
+        memo.exact = exact;
+        memo.upper = upper;
+        memo.resolvedModes = 0;
+    } else if (exists) {
+        *exists = memo.exact || memo.upper;
     }
-    Name* ex = lookupMemo_.exact;
-    Name* upn = lookupMemo_.upper;
-    if (exists) *exists = ex || upn;
-    if (!ex && !upn) return nullptr;
+    if (mode < 0 || mode >= kLookupModes) return LookupByMode(memo.exact, memo.upper, mode);
+    const uint16_t bit = static_cast<uint16_t>(1u << mode);
+    if (!(memo.resolvedModes & bit)) {
+        memo.byMode[mode] = LookupByMode(memo.exact, memo.upper, mode);
+        memo.resolvedModes |= bit;
+    }
+    return memo.byMode[mode];
+}
+
+// The entry a lookup mode chooses among the entries of a spelling (ex) and of its capitals (upn):
+// the first kind of the mode's order that either has, the spelling as written before its
+// capitals, the first entry of a name before later ones.
+Entry* AsmEngine::LookupByMode(Name* ex, Name* upn, int mode) const {
+    if ((!ex && !upn) || mode < 0 || mode >= kLookupModes) return nullptr;  // other modes choose nothing
+    const ModeRank& rank = ModeRanks(mode);
     // With case sensitivity on, user symbols and macros only match as written.
-    auto userKind = [](int k) { return k == K_SYMBOL || k == K_MACRO; };
-    bool foldUser = caseSensitive == 0;
-    for (int kind : ModeKinds(mode)) {
-        for (int pass = 0; pass < 2; ++pass) {
-            Name* n = pass == 0 ? ex : upn;
-            if (!n) continue;
-            for (auto& e : n->entries) {
-                bool match = kind == kOthers ? (e->kind != 71 && e->kind != 72 && e->kind != 84) : e->kind == kind;
-                if (!match) continue;
-                if (pass == 1 && userKind(e->kind) && !foldUser) continue;
-                return e.get();
-            }
+    const bool foldUser = caseSensitive == 0;
+    Entry* best = nullptr;
+    int bestRank = ModeRank::kNone;
+    if (ex)
+        for (const auto& e : ex->entries) {
+            const int r = rank.Of(e->kind);
+            if (r < bestRank) best = e.get(), bestRank = r;
         }
-    }
-    return nullptr;
+    if (upn)
+        for (const auto& e : upn->entries) {
+            const int r = rank.Of(e->kind);
+            if (r < bestRank && (foldUser || (e->kind != K_SYMBOL && e->kind != K_MACRO))) best = e.get(), bestRank = r;
+        }
+    return best;
 }
 
 Entry* AsmEngine::Register(const std::string& name, int kind) {
@@ -118,6 +174,7 @@ Entry* AsmEngine::Register(const std::string& name, int kind) {
     e->name = slot;
     Entry* raw = e.get();
     slot->entries.push_back(std::move(e));
+    NoteEntriesChanged();
     return raw;
 }
 
@@ -154,6 +211,7 @@ Label* AsmEngine::UserSymbol(const std::string& text, bool create, bool referenc
         ++l->refs;
     }
     slot->entries.push_back(std::move(e));
+    NoteEntriesChanged();
     moduleLabels.push_back(l);
     return l;
 }
@@ -163,6 +221,7 @@ void AsmEngine::DeleteUserSymbol(Label* l) {
     auto& v = l->name->entries;
     v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<Entry>& e) { return e->label == l; }),
             v.end());
+    NoteEntriesChanged();
     l->entry = nullptr;
 }
 

@@ -204,16 +204,27 @@ struct Expr {
     bool solving = false;   // guards against a label defined by itself
     bool reported = false;  // warnings of the folding were given once already
 
-    // Starts an expression of an earlier module afresh but keeps the buffers of its element
-    // lists, which the expression made in its place fills again.
+    // Starts an expression of an earlier module afresh. Every member is set back to the value a
+    // new expression has, member by member in the order declared (a member added above must be
+    // added here too); the element lists keep their buffers, which the expression made in this
+    // place fills again.
     void Reuse() {
-        std::vector<Elem> keptElems = std::move(elems), keptFolded = std::move(folded);
-        std::destroy_at(this);
-        std::construct_at(this);
-        keptElems.clear();
-        keptFolded.clear();
-        elems = std::move(keptElems);
-        folded = std::move(keptFolded);
+        reloc = 0;
+        type = X_UNSOLVED;
+        seg = 0;
+        attrs = 0;
+        value = 0;
+        elems.clear();
+        folded.clear();
+        owner = nullptr;
+        limitKind = 0;
+        lo = hi = 0;
+        limitMsg.clear();
+        cls = 0;
+        sfr = nullptr;
+        labelCount = -1;
+        solving = false;
+        reported = false;
     }
 };
 

@@ -79,10 +79,8 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
     auto check405 = [&](bool finalPop) {
         DumpExpression(*out_, e, s);
-        std::string t = CheckText(s, 405);
         Emit(157);
-        Emit(static_cast<uint8_t>(std::min<size_t>(t.size(), 255)));
-        for (size_t i = 0; i < t.size() && i < 255; ++i) Emit(static_cast<uint8_t>(t[i]));
+        PutCheckText(*out_, s, 405);
         Emit(112);
         Emit(97);
         Emit32(0);
@@ -118,10 +116,8 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     Emit(98);
     Emit32(1);
     Emit(100);
-    std::string t = CheckText(s, 412);
     Emit(157);
-    Emit(static_cast<uint8_t>(std::min<size_t>(t.size(), 255)));
-    for (size_t i = 0; i < t.size() && i < 255; ++i) Emit(static_cast<uint8_t>(t[i]));
+    PutCheckText(*out_, s, 412);
     Emit(115);
     Emit32(static_cast<uint32_t>(-128));
     Emit32(127);

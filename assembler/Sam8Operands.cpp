@@ -31,9 +31,15 @@ int AsmEngine::OperatorOf(const Token& t, int* cls) const {
     if (t.code == T_NUMBER || t.code == T_STRING || t.code == T_CHAR || t.code == T_EOL || t.code == T_BLANK ||
         t.code == T_EOF || t.text.empty())
         return 0;
-    auto* self = const_cast<AsmEngine*>(this);
-    bool exists = false;
-    Entry* e = self->Lookup(t.text, 4, &exists);
+    if (t.code != T_NAME && t.text.size() == 1) {
+        const OperatorInfo& o = charOperators_[static_cast<unsigned char>(t.text[0])];
+        if (o.code && cls) *cls = o.cls;
+        return o.code;
+    }
+    return OperatorOfEntry(const_cast<AsmEngine*>(this)->Lookup(t.text, 4), cls);
+}
+
+int AsmEngine::OperatorOfEntry(const Entry* e, int* cls) {
     if (!e || e->kind != K_OPERATOR) return 0;
     if (cls) *cls = e->cls;
     return static_cast<int>(e->value);

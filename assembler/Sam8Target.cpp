@@ -1,3 +1,5 @@
+#include <cctype>
+
 #include "assembler/AsmEngine.h"
 
 // The SAM8 target part: registration of the target vocabulary, the search for the form of an
@@ -62,6 +64,10 @@ void AsmEngine::TargetSetup() {
         e->value = o.code;
         e->cls = o.cls;
         operatorNames[o.code] = o.name;
+        // Operators are registered here only, so a one-character delimiter's operator is known now.
+        const unsigned char c = static_cast<unsigned char>(o.name[0]);
+        if (o.name[0] && !o.name[1] && !std::isalnum(c) && !charOperators_[c].code)
+            charOperators_[c] = OperatorInfo{static_cast<int>(o.code), o.cls};
     }
     for (const DelimiterWord& d : kDelimiters) Register(d.name, K_DELIMITER)->value = d.code;
     for (const Mnemonic& m : Mnemonics()) {
