@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembler/AsmLineReader.h"
 #include "assembler/AsmNameIndex.h"
 #include "assembler/AsmPool.h"
 #include "assembler/AsmTypes.h"
@@ -145,6 +146,11 @@ public:
     // ---- Scanner (AsmScanner.cpp) ----
     void Next();             // next token into tok, with text-macro expansion
     void ScanRaw();          // next token without expansion
+    bool SkipCommentRest();
+    bool ScanQuotedRadix(std::string_view line, size_t start);
+    void ScanNumber(std::string_view line, size_t start);
+    void ScanOther(std::string_view line, size_t start);
+    void ScanString(std::string_view line, char quote);
     void SkipBlanks();
     void SkipLine();
     bool AtEnd() const { return tok.code == T_EOL || tok.code == T_EOF; }
@@ -423,15 +429,7 @@ private:
     std::vector<IncludeLevel> includes_;
     size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file
-    // getline's buffer for the physical lines of the files: grown by the library, freed here.
-    struct RawLineBuffer {
-        RawLineBuffer() = default;
-        RawLineBuffer(const RawLineBuffer&) = delete;
-        RawLineBuffer& operator=(const RawLineBuffer&) = delete;
-        ~RawLineBuffer() { std::free(data); }
-        char* data = nullptr;
-        size_t capacity = 0;
-    } rawLine_;
+    std::vector<std::unique_ptr<AsmLineReader>> lineReaders_;  // of the main source, then of each include level
     std::vector<Name*> sortedNames_;
     std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
     // Solve's evaluation stack: an element of the expression as read (source) or a value folded

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -32,10 +33,17 @@ bool SameElem(const Elem& a, const Elem& b) {
 
 }  // namespace
 
+namespace {
+
+// Out of line, so that the usual call of SetSingleElem, which finds the element in place, needs
+// no stack frame.
+[[gnu::noinline]] void ReplaceWithElem(std::vector<Elem>& list, const Elem& el) { list.assign(1, el); }
+
+}  // namespace
+
 // A value solved again is mostly what it was, and then the list is left as it is.
 void AsmEngine::SetSingleElem(std::vector<Elem>& list, const Elem& el) {
-    if (list.size() == 1 && SameElem(list[0], el)) return;
-    list.assign(1, el);
+    if (list.size() != 1 || !SameElem(list[0], el)) ReplaceWithElem(list, el);
 }
 
 Expr* AsmEngine::NewExpr() {
@@ -187,6 +195,14 @@ void AsmEngine::Solve(Expr* e) {
 }
 
 void AsmEngine::SolveElems(Expr* e) {
+    // An expression of plain numbers and operators keeps the result of its first solve: nothing
+    // it depends on can change (its elements are complete before it is first solved), and a
+    // second solve would warn of nothing (the flag "reported" is set by every solve). The date
+    // operator is solved each time, as it reports a wrong argument each time.
+    if (e->reported && std::all_of(e->elems.begin(), e->elems.end(), [](const Elem& el) {
+            return (el.tag == E_CONST && !el.reloc) || (el.tag == E_OP && el.op != 94 && el.op != 117 && el.op != 118);
+        }))
+        return;
     e->solving = true;
     auto valueOf = [&](const Elem& el) {
         Val v;

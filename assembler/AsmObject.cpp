@@ -663,7 +663,7 @@ void AsmEngine::WriteModule() {
         }
         for (Stmt* s : seg.stmts) {
             m.insert(m.end(), s->rec.begin(), s->rec.end());
-            m.insert(m.end(), s->after.begin(), s->after.end());
+            if (!s->after.empty()) m.insert(m.end(), s->after.begin(), s->after.end());  // seldom any
         }
     }
     moduleBytes = codeCounter_;

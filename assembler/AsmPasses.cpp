@@ -23,10 +23,10 @@ constexpr uint16_t Reverse16(uint16_t v) {
     return r;
 }
 
-// table[0] takes one byte; table[k] a byte followed by k zero bytes, so that four bytes are
-// taken with four independent look-ups.
+// table[0] takes one byte; table[k] a byte followed by k zero bytes, so that eight bytes are
+// taken with eight independent look-ups.
 struct ChecksumTables {
-    uint16_t table[4][256];
+    uint16_t table[8][256];
 };
 
 constexpr ChecksumTables MakeChecksumTables() {
@@ -36,7 +36,7 @@ constexpr ChecksumTables MakeChecksumTables() {
         for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xA001u : 0u);  // 0x8005 reversed
         t.table[0][i] = static_cast<uint16_t>(reg);
     }
-    for (int k = 1; k < 4; ++k)
+    for (int k = 1; k < 8; ++k)
         for (unsigned i = 0; i < 256; ++i) {
             uint16_t prev = t.table[k - 1][i];
             t.table[k][i] = static_cast<uint16_t>((prev >> 8) ^ t.table[0][prev & 0xFF]);
@@ -52,9 +52,10 @@ uint16_t AsmEngine::UpdateChecksum(uint16_t reg, const uint8_t* data, size_t siz
     const auto& t = kChecksum.table;
     uint32_t r = Reverse16(reg);
     size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
+    for (; i + 8 <= size; i += 8) {
         uint32_t w = r ^ (data[i] | static_cast<uint32_t>(data[i + 1]) << 8);
-        r = t[3][w & 0xFF] ^ t[2][w >> 8] ^ t[1][data[i + 2]] ^ t[0][data[i + 3]];
+        r = t[7][w & 0xFF] ^ t[6][w >> 8] ^ t[5][data[i + 2]] ^ t[4][data[i + 3]] ^ t[3][data[i + 4]] ^
+            t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
     }
     for (; i < size; ++i) r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
     return Reverse16(static_cast<uint16_t>(r));

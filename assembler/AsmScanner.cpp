@@ -35,6 +35,7 @@ bool NameChar(unsigned char c) {
     return (kCharClass[c] & (kLetter | kDigit | kNameMark | kDollar)) || (c >= 0x80 && std::isalnum(c));
 }
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char CharAt(std::string_view line, size_t i) { return i < line.size() ? line[i] : '\n'; }
 bool Blank(char c) { return kCharClass[static_cast<unsigned char>(c)] & kBlank; }
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -201,42 +202,140 @@ void AsmEngine::ScanRaw() {
     tok.singleQuoted = false;
     tok.labelColon = false;
     tok.col = 0;
+    if (inComment && !SkipCommentRest()) return;
     // The line does not change while one token is scanned: a view keeps its start and length in
     // registers, where every store to the member position would otherwise make them be read anew.
+    // Blanks and names, the most frequent tokens, are read here; the rest out of line.
     const std::string_view L(curLine);
-    auto at = [&](size_t i) -> char { return i < L.size() ? L[i] : '\n'; };
-    if (inComment) {
-        for (;;) {
-            char c = at(linePos_);
-            if (c == '\n') {
-                tok.code = T_EOL;
-                tok.col = static_cast<int>(linePos_) + 1;
-                return;
-            }
-            if (c == '*' && at(linePos_ + 1) == '/') {
-                linePos_ += 2;
-                inComment = false;
-                break;
-            }
-            ++linePos_;
-        }
-    }
-    size_t start = linePos_;
+    const size_t start = linePos_;
     tok.col = static_cast<int>(start) + 1;
-    char c = at(linePos_);
-    if (c == '\n') {
+    if (start >= L.size() || L[start] == '\n') {
         tok.code = T_EOL;
         return;
     }
-    if (Blank(c)) {
-        size_t i = linePos_ + 1;
+    const char c = L[start];
+    const uint8_t cls = kCharClass[static_cast<unsigned char>(c)];
+    if (cls & kBlank) {
+        size_t i = start + 1;
         while (i < L.size() && Blank(L[i])) ++i;
-        linePos_ = i;
-        if (at(linePos_) == ';') linePos_ = L.size() - 1;
+        linePos_ = i < L.size() && L[i] == ';' ? L.size() - 1 : i;
         tok.code = T_BLANK;
         tok.text.push_back(' ');  // the text was emptied above
         return;
     }
+    if (cls & kDigit) return ScanNumber(L, start);
+    if (!NameStart(static_cast<unsigned char>(c))) return ScanOther(L, start);
+    if (start + 1 < L.size() && L[start + 1] == '\'' && ScanQuotedRadix(L, start)) return;
+    size_t end = start + 1;
+    while (end < L.size() && NameChar(static_cast<unsigned char>(L[end]))) ++end;
+    linePos_ = end;
+    if (end < L.size() && L[end] == ':') {
+        const char n = end + 1 < L.size() ? L[end + 1] : '\n';
+        if (n == ' ' || n == '\t' || n == '\f' || n == '\n') {
+            ++linePos_;
+            tok.labelColon = true;
+        }
+    }
+    tok.code = T_NAME;
+    tok.text.append(L, start, std::min<size_t>(end - start, 255));  // names are cut to 255 characters
+}
+
+// Inside a /* */ comment: skips to its end. False when the line ends first (the token is its end).
+bool AsmEngine::SkipCommentRest() {
+    const std::string_view L(curLine);
+    for (;;) {
+        const char c = CharAt(L, linePos_);
+        if (c == '\n') {
+            tok.code = T_EOL;
+            tok.col = static_cast<int>(linePos_) + 1;
+            return false;
+        }
+        if (c == '*' && CharAt(L, linePos_ + 1) == '/') {
+            linePos_ += 2;
+            inComment = false;
+            return true;
+        }
+        ++linePos_;
+    }
+}
+
+// Quoted radix form: B'0101, D'99, H'FF, X'FF, O'17, Q'17. False when the word is no such number.
+bool AsmEngine::ScanQuotedRadix(std::string_view L, size_t start) {
+    auto at = [&](size_t i) { return CharAt(L, i); };
+    const char c = L[start];
+    int base = 0;
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+    case 'B': base = 2; break;
+    case 'D': base = 10; break;
+    case 'H':
+    case 'X': base = 16; break;
+    case 'O':
+    case 'Q': base = 8; break;
+    }
+    if (base && DigitValue(at(linePos_ + 2)) < base) {
+        linePos_ += 2;
+        uint32_t v = 0;
+        while (DigitValue(at(linePos_)) < base) v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(L[linePos_++]));
+        tok.code = T_NUMBER;
+        tok.value = static_cast<int32_t>(v);
+        tok.text = L.substr(start, linePos_ - start);
+        return true;
+    }
+    return false;
+}
+
+void AsmEngine::ScanNumber(std::string_view L, size_t start) {
+    auto at = [&](size_t i) { return CharAt(L, i); };
+    const char c = L[start];
+    int base = radix;
+    // The digits are the bytes [first, last) of the line.
+    size_t first = linePos_;
+    const bool prefixed = c == '0' && (at(linePos_ + 1) == 'x' || at(linePos_ + 1) == 'X');
+    if (prefixed) {
+        linePos_ += 2;
+        first = linePos_;
+        base = 16;
+        while (DigitValue(at(linePos_)) < 16) ++linePos_;
+        if (linePos_ == first) UserError(7);
+    } else {
+        while (DigitValue(at(linePos_)) < 16) ++linePos_;
+    }
+    size_t last = linePos_;
+    if (!prefixed) {
+        const char s = AsciiUpper(at(linePos_));
+        if (s == 'H') base = 16, ++linePos_;
+        else if (s == 'O' || s == 'Q') base = 8, ++linePos_;
+        else if (radix != 16 && last > first) {
+            // 0101B and 99D: the last hexadecimal digit may be a radix letter instead.
+            const char suffix = AsciiUpper(L[last - 1]);
+            if ((suffix == 'B' || suffix == 'D') && last - first > 1) {
+                base = suffix == 'B' ? 2 : 10;
+                --last;
+            }
+        }
+    }
+    // C-style suffixes.
+    for (int k = 0; k < 2; ++k) {
+        const char s = AsciiUpper(at(linePos_));
+        if (s == 'L' || s == 'U') ++linePos_;
+    }
+    uint32_t v = 0;
+    bool bad = false;
+    for (size_t i = first; i < last; ++i) {
+        int dv = DigitValue(L[i]);
+        if (dv >= base) bad = true;
+        v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(dv < base ? dv : 0);
+    }
+    if (bad && recordingDepth == 0) UserError(6);
+    tok.code = T_NUMBER;
+    tok.value = static_cast<int32_t>(v);
+    tok.text.append(L, start, linePos_ - start);  // the text is empty here: append skips assign's overlap checks
+}
+
+// Comments, quoted names, strings, character constants and delimiters.
+void AsmEngine::ScanOther(std::string_view L, size_t start) {
+    auto at = [&](size_t i) { return CharAt(L, i); };
+    const char c = L[start];
     if (c == ';' || (c == '/' && at(linePos_ + 1) == '/')) {
         linePos_ = L.size() - 1;
         tok.code = T_EOL;
@@ -246,90 +345,6 @@ void AsmEngine::ScanRaw() {
         linePos_ += 2;
         inComment = true;
         ScanRaw();
-        return;
-    }
-    if (kCharClass[static_cast<unsigned char>(c)] & kDigit) {
-        int base = radix;
-        // The digits are the bytes [first, last) of the line.
-        size_t first = linePos_;
-        const bool prefixed = c == '0' && (at(linePos_ + 1) == 'x' || at(linePos_ + 1) == 'X');
-        if (prefixed) {
-            linePos_ += 2;
-            first = linePos_;
-            base = 16;
-            while (DigitValue(at(linePos_)) < 16) ++linePos_;
-            if (linePos_ == first) UserError(7);
-        } else {
-            while (DigitValue(at(linePos_)) < 16) ++linePos_;
-        }
-        size_t last = linePos_;
-        if (!prefixed) {
-            const char s = AsciiUpper(at(linePos_));
-            if (s == 'H') base = 16, ++linePos_;
-            else if (s == 'O' || s == 'Q') base = 8, ++linePos_;
-            else if (radix != 16 && last > first) {
-                // 0101B and 99D: the last hexadecimal digit may be a radix letter instead.
-                const char suffix = AsciiUpper(L[last - 1]);
-                if ((suffix == 'B' || suffix == 'D') && last - first > 1) {
-                    base = suffix == 'B' ? 2 : 10;
-                    --last;
-                }
-            }
-        }
-        // C-style suffixes.
-        for (int k = 0; k < 2; ++k) {
-            const char s = AsciiUpper(at(linePos_));
-            if (s == 'L' || s == 'U') ++linePos_;
-        }
-        uint32_t v = 0;
-        bool bad = false;
-        for (size_t i = first; i < last; ++i) {
-            int dv = DigitValue(L[i]);
-            if (dv >= base) bad = true;
-            v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(dv < base ? dv : 0);
-        }
-        if (bad && recordingDepth == 0) UserError(6);
-        tok.code = T_NUMBER;
-        tok.value = static_cast<int32_t>(v);
-        tok.text.append(L, start, linePos_ - start);  // the text is empty here: append skips assign's overlap checks
-        return;
-    }
-    if (NameStart(static_cast<unsigned char>(c))) {
-        // Quoted radix form: B'0101, D'99, H'FF, X'FF, O'17, Q'17.
-        if (at(linePos_ + 1) == '\'' ) {
-            int base = 0;
-            switch (std::toupper(static_cast<unsigned char>(c))) {
-            case 'B': base = 2; break;
-            case 'D': base = 10; break;
-            case 'H':
-            case 'X': base = 16; break;
-            case 'O':
-            case 'Q': base = 8; break;
-            }
-            if (base && DigitValue(at(linePos_ + 2)) < base) {
-                linePos_ += 2;
-                uint32_t v = 0;
-                while (DigitValue(at(linePos_)) < base) v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(L[linePos_++]));
-                tok.code = T_NUMBER;
-                tok.value = static_cast<int32_t>(v);
-                tok.text = L.substr(start, linePos_ - start);
-                return;
-            }
-        }
-        size_t end = linePos_ + 1;
-        while (end < L.size() && NameChar(static_cast<unsigned char>(L[end]))) ++end;
-        linePos_ = end;
-        // Names are cut to 255 characters.
-        const size_t nameLength = std::min<size_t>(linePos_ - start, 255);
-        if (at(linePos_) == ':') {
-            char n = at(linePos_ + 1);
-            if (n == ' ' || n == '\t' || n == '\f' || n == '\n') {
-                ++linePos_;
-                tok.labelColon = true;
-            }
-        }
-        tok.code = T_NAME;
-        tok.text.append(L, start, nameLength);
         return;
     }
     if (c == '`') {
@@ -344,88 +359,7 @@ void AsmEngine::ScanRaw() {
         tok.text = name;
         return;
     }
-    if (c == '"' || c == '\'') {
-        char q = c;
-        ++linePos_;
-        std::string s;
-        while (true) {
-            char d = at(linePos_);
-            if (d == '\n') {
-                UserError(13);
-                break;
-            }
-            ++linePos_;
-            if (multibyte && static_cast<unsigned char>(d) >= 0x80) {
-                // A multibyte character is taken whole: none of its bytes ends the literal.
-                size_t start = linePos_ - 1;
-                int n = std::mblen(&L[start], L.size() - start);
-                if (n < 0) UserError(105);
-                size_t end = std::min(L.size(), start + static_cast<size_t>(n > 1 ? n : 1));
-                s.append(L, start, end - start);
-                linePos_ = end;
-                continue;
-            }
-            if (d == q) {
-                if (q == '\'' && at(linePos_) == '\'') {
-                    s += '\'';
-                    ++linePos_;
-                    continue;
-                }
-                break;
-            }
-            if (d == '\\') {
-                char e = at(linePos_);
-                ++linePos_;
-                switch (e) {
-                case '"': s += '"'; break;
-                case '\'': s += '\''; break;
-                case '>': s += '>'; break;
-                case '\\': s += '\\'; break;
-                case 'a': s += '\a'; break;
-                case 'b': s += '\b'; break;
-                case 'f': s += '\f'; break;
-                case 'n': s += '\n'; break;
-                case 'r': s += '\r'; break;
-                case 't': s += '\t'; break;
-                case 'v': s += '\v'; break;
-                case 'x': {
-                    int v = 0;
-                    while (DigitValue(at(linePos_)) < 16) v = v * 16 + DigitValue(L[linePos_++]);
-                    s += static_cast<char>(v);
-                    break;
-                }
-                default:
-                    if (e >= '0' && e <= '7') {
-                        int v = e - '0';
-                        for (int k = 0; k < 2 && at(linePos_) >= '0' && at(linePos_) <= '7'; ++k)
-                            v = v * 8 + (L[linePos_++] - '0');
-                        s += static_cast<char>(v);
-                    } else {
-                        if (recordingDepth == 0) UserWarning(2);
-                        s += '\\';
-                        --linePos_;
-                    }
-                }
-                continue;
-            }
-            s += d;
-            if (s.size() > 2045) {
-                numberArg = 2045;
-                UserError(12);
-                s.clear();
-            }
-        }
-        if (q == '\'' && s.size() <= 1) {
-            tok.code = T_CHAR;
-            tok.value = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-            tok.text = s;
-            return;
-        }
-        tok.code = T_STRING;
-        tok.text = s;
-        tok.singleQuoted = q == '\'';
-        return;
-    }
+    if (c == '"' || c == '\'') return ScanString(L, c);
     ++linePos_;
     char n = at(linePos_);
     auto two = [&](int code, const char* text) {
@@ -489,6 +423,88 @@ void AsmEngine::ScanRaw() {
     }
     UserError(15, std::string(1, c));
     ScanRaw();
+}
+
+void AsmEngine::ScanString(std::string_view L, char q) {
+    auto at = [&](size_t i) { return CharAt(L, i); };
+    ++linePos_;
+    std::string s;
+    while (true) {
+        char d = at(linePos_);
+        if (d == '\n') {
+            UserError(13);
+            break;
+        }
+        ++linePos_;
+        if (multibyte && static_cast<unsigned char>(d) >= 0x80) {
+            // A multibyte character is taken whole: none of its bytes ends the literal.
+            size_t start = linePos_ - 1;
+            int n = std::mblen(&L[start], L.size() - start);
+            if (n < 0) UserError(105);
+            size_t end = std::min(L.size(), start + static_cast<size_t>(n > 1 ? n : 1));
+            s.append(L, start, end - start);
+            linePos_ = end;
+            continue;
+        }
+        if (d == q) {
+            if (q == '\'' && at(linePos_) == '\'') {
+                s += '\'';
+                ++linePos_;
+                continue;
+            }
+            break;
+        }
+        if (d == '\\') {
+            char e = at(linePos_);
+            ++linePos_;
+            switch (e) {
+            case '"': s += '"'; break;
+            case '\'': s += '\''; break;
+            case '>': s += '>'; break;
+            case '\\': s += '\\'; break;
+            case 'a': s += '\a'; break;
+            case 'b': s += '\b'; break;
+            case 'f': s += '\f'; break;
+            case 'n': s += '\n'; break;
+            case 'r': s += '\r'; break;
+            case 't': s += '\t'; break;
+            case 'v': s += '\v'; break;
+            case 'x': {
+                int v = 0;
+                while (DigitValue(at(linePos_)) < 16) v = v * 16 + DigitValue(L[linePos_++]);
+                s += static_cast<char>(v);
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    int v = e - '0';
+                    for (int k = 0; k < 2 && at(linePos_) >= '0' && at(linePos_) <= '7'; ++k)
+                        v = v * 8 + (L[linePos_++] - '0');
+                    s += static_cast<char>(v);
+                } else {
+                    if (recordingDepth == 0) UserWarning(2);
+                    s += '\\';
+                    --linePos_;
+                }
+            }
+            continue;
+        }
+        s += d;
+        if (s.size() > 2045) {
+            numberArg = 2045;
+            UserError(12);
+            s.clear();
+        }
+    }
+    if (q == '\'' && s.size() <= 1) {
+        tok.code = T_CHAR;
+        tok.value = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+        tok.text = s;
+        return;
+    }
+    tok.code = T_STRING;
+    tok.text = s;
+    tok.singleQuoted = q == '\'';
 }
 
 }  // namespace quilla

@@ -250,22 +250,24 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         FILE* f = includes_.empty() ? srcStream : includes_.back().stream;
         if (!f) return false;
         if (f == stdin && agent) FatalExit();
+        // One reader per open file: the main source first, then the include files by depth.
+        const size_t depth = includes_.size();
+        if (lineReaders_.size() <= depth) lineReaders_.resize(depth + 1);
+        std::unique_ptr<AsmLineReader>& reader = lineReaders_[depth];
+        if (!reader || reader->Stream() != f) reader = std::make_unique<AsmLineReader>(f);
         line.clear();
         bool truncated = false;
         bool any = false;
         bool atEnd = false;
         for (;;) {
-            // getline finds the line break with one library scan instead of a call per character.
-            ssize_t got = getline(&rawLine_.data, &rawLine_.capacity, f);
-            if (got <= 0) {
+            std::string_view physical;
+            bool hasBreak = false;
+            if (!reader->Next(physical, hasBreak)) {
                 atEnd = true;
                 break;
             }
             any = true;
-            size_t len = static_cast<size_t>(got);
-            bool hasBreak = rawLine_.data[len - 1] == '\n';
-            if (hasBreak) --len;
-            if (!truncated) truncated = AppendPhysical(line, rawLine_.data, len);
+            if (!truncated) truncated = AppendPhysical(line, physical.data(), physical.size());
             if (!hasBreak) {
                 atEnd = true;
                 break;
@@ -282,6 +284,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
             if (includes_.empty()) return false;
             IncludeLevel lv = includes_.back();
             includes_.pop_back();
+            lineReaders_.resize(includes_.size() + 1);
             io.close(lv.stream);
             bool endedInComment = inComment;
             curFile = lv.name;

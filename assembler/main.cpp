@@ -38,7 +38,9 @@ void RunGuarded() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    quilla::AsmEngine engine;
+    // The engine lives until the process ends: freeing its many records one by one would only
+    // cost time when the system takes the whole memory back at once.
+    static quilla::AsmEngine& engine = *new quilla::AsmEngine;
     if (argc >= 2 && create_console_agent(argv[1])) {
         engine.agent = true;
         engine.maxErrors = LONG_MAX;
