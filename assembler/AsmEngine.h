@@ -151,7 +151,9 @@ public:
     void ScanNumber(std::string_view line, size_t start);
     void ScanOther(std::string_view line, size_t start);
     void ScanString(std::string_view line, char quote);
-    void SkipBlanks();
+    void SkipBlanks() {
+        while (tok.code == T_BLANK) Next();
+    }
     void SkipLine();
     bool AtEnd() const { return tok.code == T_EOL || tok.code == T_EOF; }
     bool IsDelim(int code) const;

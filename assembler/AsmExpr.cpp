@@ -31,10 +31,6 @@ bool SameElem(const Elem& a, const Elem& b) {
            a.op == b.op && a.unary == b.unary && a.text == b.text;
 }
 
-}  // namespace
-
-namespace {
-
 // Out of line, so that the usual call of SetSingleElem, which finds the element in place, needs
 // no stack frame.
 [[gnu::noinline]] void ReplaceWithElem(std::vector<Elem>& list, const Elem& el) { list.assign(1, el); }

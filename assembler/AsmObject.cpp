@@ -82,7 +82,7 @@ void AsmEngine::PutCheckText(std::vector<uint8_t>& o, Stmt* s, int message) cons
     // Each text counts up to its first NUL, as it would in a C string.
     src = src.substr(0, src.find('\0'));
     char line[16];
-    auto [lineEnd, ec] = std::to_chars(line, line + sizeof line, s ? s->line : 0);
+    const char* lineEnd = std::to_chars(line, line + sizeof line, s ? s->line : 0).ptr;
     // The record holds at most 255 characters of the text: the rest is cut. The parts are
     // gathered here and go into the record in one piece.
     char buf[255];

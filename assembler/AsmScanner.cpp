@@ -52,10 +52,6 @@ int AsmEngine::Peek() const {
 
 bool AsmEngine::IsDelim(int code) const { return tok.code == code; }
 
-void AsmEngine::SkipBlanks() {
-    while (tok.code == T_BLANK) Next();
-}
-
 void AsmEngine::SkipLine() {
     linePos_ = curLine.empty() ? 0 : curLine.size() - 1;
     tok = Token{};
