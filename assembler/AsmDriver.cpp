@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kVersion = "2.30";
 constexpr const char* kProcessors = "0SAM8  (CPU1),1SAM8x (CPU2),2SAM8xRC,3SAM8xRI,4SAM8xRCRI";
-constexpr int kCapabilities = 7;  // no cycle counts, no structured assembly, no floating point
 
 std::string Format(const char* fmt, const std::string& s) {
     char buf[2200];
@@ -261,6 +260,7 @@ void AsmEngine::RegisterOptions() {
         options.push_back(e);
     };
     using R = OptionEntry::Rel;
+    // SAM8 has neither cycle counts nor structured assembly: no letters C, I and S.
     std::string cHelp = "-c{DEAOM}     Listing options\n\t\t D: Disable listing,             E: Disable macro expansion\n"
                         "\t\t A: List only assembled part     O: List several lines of code\n\t\t M: List Macro definition";
     add(cHelp, F::OptAttached, false, false, OptC);

@@ -199,7 +199,6 @@ public:
     bool Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out);
     bool ReadExpression(Expr*& out, int mode = 4);  // expression mode of the operand parser
     int32_t AbsoluteOperand(bool& ok);
-    void PushCheck(Expr* e, int32_t lo, int32_t hi, const std::string& msg);
     Label* LocationLabel();
 
     // ---- Operand parser (Sam8Operands.cpp, AsmExprLexer.cpp) ----

@@ -325,32 +325,6 @@ void AsmEngine::SolveElems(Expr* e) {
     e->solving = false;
 }
 
-void AsmEngine::PushCheck(Expr* e, int32_t lo, int32_t hi, const std::string& msg) {
-    auto op = [](int code) {
-        Elem el;
-        el.tag = E_OP;
-        el.op = code;
-        return el;
-    };
-    auto cst = [](int32_t v) {
-        Elem el;
-        el.value = v;
-        return el;
-    };
-    Elem t;
-    t.tag = E_TEXT;
-    t.text = msg;
-    e->elems.push_back(t);
-    e->elems.push_back(op(118));
-    e->elems.push_back(cst(lo));
-    e->elems.push_back(cst(hi));
-    e->elems.push_back(op(117));
-    Elem empty;
-    empty.tag = E_TEXT;
-    e->elems.push_back(empty);
-    e->elems.push_back(op(118));
-}
-
 Label* AsmEngine::LocationLabel() {
     char buf[40];
     snprintf(buf, sizeof buf, "__lab%d", locationLabels++);
