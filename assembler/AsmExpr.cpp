@@ -26,6 +26,14 @@ Val ConstValue(const Elem& el) {
     return v;
 }
 
+// An expression whose value is known: absolute, or relocatable in a segment.
+void SetValue(Expr* e, const Val& v) {
+    e->type = v.type;
+    e->value = v.v;
+    e->seg = v.seg;
+    e->reloc = v.type == X_RELOC ? 1 : 0;
+}
+
 bool SameElem(const Elem& a, const Elem& b) {
     return a.tag == b.tag && a.reloc == b.reloc && a.seg == b.seg && a.value == b.value && a.label == b.label &&
            a.op == b.op && a.unary == b.unary && a.text == b.text;
@@ -154,11 +162,7 @@ void AsmEngine::Solve(Expr* e) {
     if (e->elems.size() == 1 && only.tag == E_CONST) {
         e->reported = true;
         SetSingleElem(e->folded, only);
-        Val v = ConstValue(only);
-        e->type = v.type;
-        e->value = v.v;
-        e->seg = v.seg;
-        e->reloc = v.type == X_RELOC ? 1 : 0;
+        SetValue(e, ConstValue(only));
         return;
     }
     if (e->elems.size() == 1 && only.tag == E_LABEL) {
@@ -169,10 +173,7 @@ void AsmEngine::Solve(Expr* e) {
         Val v;
         v.ok = LabelValue(l, v.type, v.v, v.seg);
         if (v.ok) {
-            e->type = v.type;
-            e->value = v.v;
-            e->seg = v.seg;
-            e->reloc = v.type == X_RELOC ? 1 : 0;
+            SetValue(e, v);
         } else {
             // As for longer lists: the symbol is asked again, and an unsolved value leaves the
             // expression unsolved.
@@ -309,10 +310,7 @@ void AsmEngine::SolveElems(Expr* e) {
     // What follows reads the folded list, which no nested solve touches while e is being solved.
     Val single = count == 1 ? valueOf(e->folded[0]) : Val{};
     if (single.ok) {
-        e->type = single.type;
-        e->value = single.v;
-        e->seg = single.seg;
-        e->reloc = single.type == X_RELOC ? 1 : 0;
+        SetValue(e, single);
     } else {
         int type = X_COMPLEX;
         for (const Elem& el : e->folded)
