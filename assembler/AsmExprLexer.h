@@ -30,7 +30,7 @@ struct AsmExprValue {
 // expression) and stops the run at the parser's limit.
 class AsmExprLexer {
 public:
-    AsmExprLexer(AsmEngine& a, Expr* e) : a_(a), e_(e) { e_->elems.reserve(4); }
+    AsmExprLexer(AsmEngine& a, Expr* e) : a_(a), e_(e) {}
 
     int Lex(AsmExprValue& value);  // the next token code of the grammar
     // Most expressions are one constant or symbol. Reads such an expression without the parser

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "assembler/AsmTypes.h"
+
 namespace quilla {
 
 // FNV-1a over the bytes; the high half folded in, since the slot is chosen by the low bits.
@@ -13,24 +15,24 @@ uint64_t AsmNameIndex::Hash(std::string_view s) {
 
 Name* AsmNameIndex::Find(std::string_view spelling) const {
     if (slots_.empty()) return nullptr;
-    const uint64_t h = Hash(spelling);
+    const auto h = static_cast<uint32_t>(Hash(spelling));
     const size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (!s.name) return nullptr;
-        if (s.hash == h && s.length == spelling.size() && std::memcmp(s.text, spelling.data(), s.length) == 0)
+        if (s.hash == h && s.length == spelling.size() && std::memcmp(s.name->text.data(), spelling.data(), s.length) == 0)
             return s.name;
     }
 }
 
-void AsmNameIndex::Insert(std::string_view spelling, Name* name) {
-    // At most half the slots are used, so a probe always reaches a free slot soon.
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const uint64_t h = Hash(spelling);
+void AsmNameIndex::Insert(Name* name) {
+    // At most two thirds of the slots are used, so a probe always reaches a free slot soon.
+    if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
+    const auto h = static_cast<uint32_t>(Hash(name->text));
     const size_t mask = slots_.size() - 1;
     size_t i = h & mask;
     while (slots_[i].name) i = (i + 1) & mask;
-    slots_[i] = Slot{h, spelling.data(), spelling.size(), name};
+    slots_[i] = Slot{h, static_cast<uint32_t>(name->text.size()), name};
     ++used_;
 }
 

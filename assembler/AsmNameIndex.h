@@ -9,19 +9,19 @@ namespace quilla {
 struct Name;
 
 // Finds the name record of a spelling. Words are looked up several times per statement, so the
-// table is open-addressed with each slot holding the hash and the length: most probes that miss
-// end on a differing hash without touching the characters. Names are never removed.
+// table is open-addressed with each slot holding part of the hash and the length next to the
+// record: most probes that miss end on a differing hash without touching the characters. Slots
+// are small, since a source may have tens of thousands of names. Names are never removed.
 class AsmNameIndex {
 public:
-    // The spelling must stay valid and unchanged while the index lives (it is the Name's own text).
-    void Insert(std::string_view spelling, Name* name);
+    // Indexes a name under its own text, which must not change while the index lives.
+    void Insert(Name* name);
     Name* Find(std::string_view spelling) const;
 
 private:
     struct Slot {
-        uint64_t hash = 0;
-        const char* text = nullptr;
-        size_t length = 0;
+        uint32_t hash = 0;  // the low half of the spelling's hash
+        uint32_t length = 0;
         Name* name = nullptr;  // null: the slot is free
     };
     static uint64_t Hash(std::string_view s);

@@ -84,7 +84,7 @@ Name* AsmEngine::NameSlot(const std::string& key) {
     if (Name* n = FindName(key)) return n;
     auto& slot = names.emplace_back(std::make_unique<Name>());
     slot->text = key;
-    nameIndex_.Insert(slot->text, slot.get());
+    nameIndex_.Insert(slot.get());
     return slot.get();
 }
 

@@ -21,7 +21,7 @@ TEST(AsmNameIndex, FindsEverySpellingAcrossGrowth) {
     for (int i = 0; i < 5000; ++i) {
         auto n = std::make_unique<Name>();
         n->text = "L" + std::to_string(i);
-        index.Insert(n->text, n.get());
+        index.Insert(n.get());
         names.push_back(std::move(n));
     }
     for (const auto& n : names) EXPECT_EQ(index.Find(n->text), n.get()) << n->text;
@@ -34,9 +34,9 @@ TEST(AsmNameIndex, ComparesWholeSpellings) {
     Name ab, abc, empty;
     ab.text = "AB";
     abc.text = "ABC";
-    index.Insert(ab.text, &ab);
-    index.Insert(abc.text, &abc);
-    index.Insert(empty.text, &empty);
+    index.Insert(&ab);
+    index.Insert(&abc);
+    index.Insert(&empty);
     EXPECT_EQ(index.Find("AB"), &ab);
     EXPECT_EQ(index.Find(std::string("ABCD").substr(0, 3)), &abc);
     EXPECT_EQ(index.Find(""), &empty);
