@@ -101,10 +101,7 @@ bool AsmEngine::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
             case 4: out = startTime.tm_mday; return true;
             case 5: out = startTime.tm_mon + 1; return true;
             case 6: out = startTime.tm_year % 100; return true;
-            default:
-                UserError(48, "1-6");
-                out = 0;
-                return true;
+            default: out = 0; return false;  // the caller reports the argument
             }
         }
         default: return false;
@@ -255,7 +252,12 @@ void AsmEngine::SolveElems(Expr* e) {
                 continue;
             }
             int32_t r = 0;
-            Arith(el.op, true, 0, a.v, r);
+            // A wrong DATE argument is reported at the statement that first evaluates it, not
+            // again at every later solve.
+            if (!Arith(el.op, true, 0, a.v, r) && el.op == 94 && !e->dateReported) {
+                e->dateReported = true;
+                UserError(48, "1-6");
+            }
             stack.back() = SolveSlot{nullptr, r, 0, -1};
             continue;
         }

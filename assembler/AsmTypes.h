@@ -203,6 +203,7 @@ struct Expr {
     int labelCount = -1;
     bool solving = false;   // guards against a label defined by itself
     bool reported = false;  // warnings of the folding were given once already
+    bool dateReported = false;  // a DATE argument out of range was reported
 
     // Starts an expression of an earlier module afresh. Every member is set back to the value a
     // new expression has, member by member in the order declared (a member added above must be
@@ -225,6 +226,7 @@ struct Expr {
         labelCount = -1;
         solving = false;
         reported = false;
+        dateReported = false;
     }
 };
 

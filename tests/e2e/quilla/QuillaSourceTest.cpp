@@ -10,6 +10,12 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+    return n;
+}
+
 struct Assembled {
     Result run;
     std::map<int, std::string> code;
@@ -71,7 +77,9 @@ TEST(QuillaSource, ExpressionDiagnostics) {
     EXPECT_EQ(a.code[2], "FFFFFFFF");
     EXPECT_EQ(a.code[3], "00000000");
     EXPECT_TRUE(Has(a.run.out, "\"s.msa\",2  Warning[14]: Division by zero")) << a.run.out;
-    EXPECT_TRUE(Has(a.run.out, "Error[48]: Value out of range '1-6'")) << a.run.out;
+    // Reported once, at its own line, though the expression is solved again for the object.
+    EXPECT_TRUE(Has(a.run.out, "\"s.msa\",4  Error[48]: Value out of range '1-6'")) << a.run.out;
+    EXPECT_EQ(Count(a.run.out, "Error[48]"), 1u) << a.run.out;
     EXPECT_TRUE(Has(a.run.out, "\"s.msa\",5  Error[6]: Bad constant")) << a.run.out;
     EXPECT_TRUE(Has(a.run.out, "Error[7]: Hexadecimal constant without digits")) << a.run.out;
 }
@@ -309,11 +317,8 @@ TEST(QuillaSource, RepeatBlocks) {
         "        REPTI v,1,\"2,3\",4\n        DB v\n        ENDR\n        REPT 3\n        REPT 2\n        DB 9\n"
         "        ENDR\n        ENDR\n        END\n");
     EXPECT_EQ(a.run.code, 0) << a.run.out;
-    size_t blanks = 0, nines = 0, pos = 0;
-    while ((pos = a.list.find("DB ' '", pos)) != std::string::npos) ++blanks, ++pos;
-    pos = 0;
-    while ((pos = a.list.find(" 09 ", pos)) != std::string::npos) ++nines, ++pos;
-    EXPECT_EQ(blanks, 1u) << a.list;
+    const size_t nines = Count(a.list, " 09 ");
+    EXPECT_EQ(Count(a.list, "DB ' '"), 1u) << a.list;
     EXPECT_TRUE(Has(a.list, "DB 'a'")) << a.list;
     EXPECT_TRUE(Has(a.list, "DB 'c'")) << a.list;
     EXPECT_TRUE(Has(a.list, "0005 0203             DB 2,3")) << a.list;
