@@ -26,8 +26,8 @@ Name* AsmNameIndex::Find(std::string_view spelling) const {
 }
 
 void AsmNameIndex::Insert(Name* name) {
-    // At most two thirds of the slots are used, so a probe always reaches a free slot soon.
-    if ((used_ + 1) * 3 > slots_.size() * 2) Grow();
+    // At most three quarters of the slots are used, so a probe always reaches a free slot soon.
+    if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
     const auto h = static_cast<uint32_t>(Hash(name->text));
     const size_t mask = slots_.size() - 1;
     size_t i = h & mask;

@@ -158,17 +158,17 @@ struct Name {
 struct Label {
     Name* name = nullptr;
     Entry* entry = nullptr;
+    Expr* value = nullptr;
+    Stmt* def = nullptr;
+    Stmt* funcStmt = nullptr;  // the FUNCTION statement that declared it
     int segType = 0;
     int seg = 1;
     uint32_t attrs = A_FIXED;
-    Expr* value = nullptr;
-    Stmt* def = nullptr;
     int refs = 0;
     int funcIndex = -1;
     int extNumber = -1;
     int nameNumber = -1;
     int32_t funcAttr = 0;
-    Stmt* funcStmt = nullptr;  // the FUNCTION statement that declared it
     bool reportedUndefined = false;
 };
 
