@@ -17,14 +17,17 @@ struct Val {
     int seg = 0;
 };
 
-Val ConstValue(const Elem& el) {
+// A number, relocatable in segment seg when reloc is set.
+Val NumberValue(int32_t value, int reloc, int seg) {
     Val v;
     v.ok = true;
-    v.type = el.reloc ? X_RELOC : X_ABSOLUTE;
-    v.v = el.value;
-    v.seg = el.reloc ? el.seg : 1;
+    v.type = reloc ? X_RELOC : X_ABSOLUTE;
+    v.v = value;
+    v.seg = reloc ? seg : 1;
     return v;
 }
+
+Val ConstValue(const Elem& el) { return NumberValue(el.value, el.reloc, el.seg); }
 
 // An expression whose value is known: absolute, or relocatable in a segment.
 void SetValue(Expr* e, const Val& v) {
@@ -209,13 +212,7 @@ void AsmEngine::SolveElems(Expr* e) {
     };
     // The slot is taken by value: the solves of symbol values it starts may grow the stack.
     auto slotValue = [&](SolveSlot slot) {
-        if (slot.source) return valueOf(*slot.source);
-        Val v;
-        v.ok = true;
-        v.type = slot.reloc ? X_RELOC : X_ABSOLUTE;
-        v.v = slot.value;
-        v.seg = slot.reloc ? slot.seg : 1;
-        return v;
+        return slot.source ? valueOf(*slot.source) : NumberValue(slot.value, slot.reloc, slot.seg);
     };
     // Solving is recursive through the values of symbols; this solve's slots start at base and
     // are dropped however it ends. Slots are plain values, so the stack never copies elements
