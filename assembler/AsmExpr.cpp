@@ -39,7 +39,7 @@ void SetValue(Expr* e, const Val& v) {
 
 bool SameElem(const Elem& a, const Elem& b) {
     return a.tag == b.tag && a.reloc == b.reloc && a.seg == b.seg && a.value == b.value && a.label == b.label &&
-           a.op == b.op && a.unary == b.unary && a.text == b.text;
+           a.op == b.op && a.unary == b.unary;
 }
 
 // Out of line, so that the usual call of SetSingleElem, which finds the element in place, needs

@@ -156,12 +156,6 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             Put32(o, 0);
             o.push_back(99);
             break;
-        case E_TEXT:
-            if (i + 1 >= e->folded.size() || e->folded[i + 1].tag != E_OP || e->folded[i + 1].op != 118)
-                InternalError("A23:dump_complex_expression", "Operator missing");
-            o.push_back(157);
-            Short(o, el.text);
-            break;
         case E_EXTERN:
             o.push_back(93);
             Put16(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));

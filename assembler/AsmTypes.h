@@ -173,7 +173,7 @@ struct Label {
 };
 
 enum ExprType { X_UNSOLVED = 0, X_ABSOLUTE = 1, X_RELOC = 2, X_TEMP = 3, X_COMPLEX = 4 };
-enum ElemTag { E_CONST = 1, E_OP = 2, E_LABEL = 3, E_SFB = 4, E_SFE = 5, E_TEXT = 6, E_EXTERN = 7 };
+enum ElemTag { E_CONST = 1, E_OP = 2, E_LABEL = 3, E_SFB = 4, E_SFE = 5, E_EXTERN = 7 };
 
 struct Elem {
     int tag = E_CONST;
@@ -183,24 +183,18 @@ struct Elem {
     Label* label = nullptr;
     int op = 0;
     bool unary = false;
-    std::string text;
 };
 
 struct Expr {
     int reloc = 0;
     int type = X_UNSOLVED;
     int seg = 0;
-    uint32_t attrs = 0;
     int32_t value = 0;
     std::vector<Elem> elems;   // postfix elements as read
     std::vector<Elem> folded;  // the elements after the last solve (what the linker gets)
     Label* owner = nullptr;
-    int limitKind = 0;
-    int32_t lo = 0, hi = 0;
-    std::string limitMsg;
     int cls = 0;
     Label* sfr = nullptr;
-    int labelCount = -1;
     bool solving = false;   // guards against a label defined by itself
     bool reported = false;  // warnings of the folding were given once already
     bool dateReported = false;  // a DATE argument out of range was reported
@@ -213,17 +207,12 @@ struct Expr {
         reloc = 0;
         type = X_UNSOLVED;
         seg = 0;
-        attrs = 0;
         value = 0;
         elems.clear();
         folded.clear();
         owner = nullptr;
-        limitKind = 0;
-        lo = hi = 0;
-        limitMsg.clear();
         cls = 0;
         sfr = nullptr;
-        labelCount = -1;
         solving = false;
         reported = false;
         dateReported = false;
