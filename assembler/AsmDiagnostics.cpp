@@ -118,13 +118,14 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
     std::string caret = std::string(static_cast<size_t>(col - 1), '-') + "^";
     // A line of a macro expansion also shows where the macro was called.
     std::string callSite;
-    if (target && !target->callText.empty()) {
-        std::string call = target->callText;
+    if (target && target->call && !target->call->text.empty()) {
+        const MacroCallSite& site = *target->call;
+        std::string call = site.text;
         while (!call.empty() && (call.back() == '\n' || call.back() == '\r')) call.pop_back();
         char where[1400];
-        snprintf(where, sizeof where, "\"%s\",%ld <- macro line location\n", target->callFile.c_str(),
-                 static_cast<long>(target->expansionLine));
-        callSite = call + "\n" + std::string(static_cast<size_t>(std::max(target->callColumn, 1) - 1), '-') + "^\n" + where;
+        snprintf(where, sizeof where, "\"%s\",%ld <- macro line location\n", site.file.c_str(),
+                 static_cast<long>(site.line));
+        callSite = call + "\n" + std::string(static_cast<size_t>(std::max(site.column, 1) - 1), '-') + "^\n" + where;
     }
 
     // List file copy, attached to the statement.

@@ -68,10 +68,8 @@ struct LineSource {
     int origin = O_SOURCE;
     uint32_t listFlags = 0;
     bool hasListFlags = false;
-    int callLine = 0;
-    std::string callFile, callText;
+    std::shared_ptr<const MacroCallSite> call;  // of a macro expansion
     int condLevel = 0;
-    int callColumn = 1;
     bool isMacro = false;
 };
 

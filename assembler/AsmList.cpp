@@ -185,7 +185,9 @@ bool Unlisted(const Stmt* s) { return s->notListed || ((s->listFlags & 0x1000) &
 bool SameSourceLine(const Stmt* a, const Stmt* b) {
     if (a->line != b->line || a->file != b->file || a->text != b->text || a->origin != b->origin) return false;
     if (a->origin == O_MACRO)
-        return a->expansionLine == b->expansionLine && a->callFile == b->callFile && a->callColumn == b->callColumn;
+        return a->call == b->call ||
+               (a->call && b->call && a->call->line == b->call->line && a->call->file == b->call->file &&
+                a->call->column == b->call->column);
     return true;
 }
 

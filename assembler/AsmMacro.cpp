@@ -564,10 +564,8 @@ void AsmEngine::CallMacro(Macro* m) {
     src->actuals = ScanActuals();
     src->origin = O_MACRO;
     src->isMacro = true;
-    src->callLine = curLineNo;
-    src->callFile = curFile;
-    src->callText = curLine;
-    src->callColumn = curStmt ? curStmt->colOp : 1;
+    src->call = std::make_shared<const MacroCallSite>(
+        MacroCallSite{curLineNo, curFile, curLine, curStmt ? curStmt->colOp : 1});
     src->condLevel = static_cast<int>(condStack.size());
     MacroSource* raw = src.get();
     Trace(*this, std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->actuals) +

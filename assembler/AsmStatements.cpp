@@ -22,10 +22,7 @@ Stmt* AsmEngine::NewStatement() {
     // Lines of a macro expansion remember the call (of the outermost expansion).
     for (auto it = sources_.begin(); it != sources_.end(); ++it)
         if ((*it)->isMacro) {
-            s->expansionLine = (*it)->callLine;
-            s->callFile = (*it)->callFile;
-            s->callText = (*it)->callText;
-            s->callColumn = (*it)->callColumn;
+            s->call = (*it)->call;
             break;
         }
     segments[static_cast<size_t>(curSeg)].stmts.push_back(s);

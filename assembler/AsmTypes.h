@@ -260,6 +260,15 @@ enum StmtKind {
 enum Origin { O_SOURCE = 0, O_MACRO = 1, O_REPEAT = 2 };
 
 // AVM: one source statement.
+// The macro call that made the lines of an expansion (the outermost call of nested ones), shared
+// by the statements of those lines.
+struct MacroCallSite {
+    int line = 0;  // line number of the call
+    std::string file;
+    std::string text;  // the source line of the call
+    int column = 1;    // column of the macro name in it
+};
+
 struct Stmt {
     int kind = S_NONE;
     bool error = false;
@@ -289,9 +298,7 @@ struct Stmt {
     std::vector<std::string> diag;
     uint32_t listFlags = 0;
     int origin = O_SOURCE;
-    int expansionLine = 0;  // line number of the call for an expanded line
-    std::string callFile, callText;  // the macro call of an expanded line
-    int callColumn = 0;
+    std::shared_ptr<const MacroCallSite> call;  // the macro call of an expanded line
     bool notListed = false;
     // Machine records.
     std::vector<uint8_t> rec;
@@ -342,10 +349,7 @@ struct Stmt {
         diag.clear();
         listFlags = 0;
         origin = O_SOURCE;
-        expansionLine = 0;
-        callFile.clear();
-        callText.clear();
-        callColumn = 0;
+        call.reset();
         notListed = false;
         rec.clear();
         after.clear();

@@ -37,11 +37,7 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
         Stmt* s = a.NewStatement();
         s->kind = r.kind;
         s->notListed = r.notListed;
-        if (r.origin == O_MACRO) {
-            s->expansionLine = r.callLine;
-            s->callFile = "q.msa";
-            s->callColumn = 9;
-        }
+        if (r.origin == O_MACRO) s->call = std::make_shared<const MacroCallSite>(MacroCallSite{r.callLine, "q.msa", "", 9});
     }
     char* buffer = nullptr;
     size_t size = 0;
