@@ -362,7 +362,7 @@ public:
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
     // Symbols.
-    std::vector<std::unique_ptr<Name>> names;  // every spelling ever named, in creation order
+    std::deque<Name> names;  // every spelling ever named, in creation order (they never move)
     const std::vector<Name*>& SortedNames();   // the same in spelling order, as listings need them
     std::deque<Label> labelPool;
     std::vector<Label*> moduleLabels;  // user symbols of the current module, in order

@@ -281,26 +281,25 @@ bool AsmEngine::ScanQuotedRadix(std::string_view L, size_t start) {
 }
 
 void AsmEngine::ScanNumber(std::string_view L, size_t start) {
+    // The position is kept in a local while the number is read: the member would be stored and
+    // read again around every character.
     auto at = [&](size_t i) { return CharAt(L, i); };
-    const char c = L[start];
+    size_t p = start;
     int base = radix;
     // The digits are the bytes [first, last) of the line.
-    size_t first = linePos_;
-    const bool prefixed = c == '0' && (at(linePos_ + 1) == 'x' || at(linePos_ + 1) == 'X');
+    size_t first = p;
+    const bool prefixed = L[p] == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X');
     if (prefixed) {
-        linePos_ += 2;
-        first = linePos_;
+        p += 2;
+        first = p;
         base = 16;
-        while (DigitValue(at(linePos_)) < 16) ++linePos_;
-        if (linePos_ == first) UserError(7);
-    } else {
-        while (DigitValue(at(linePos_)) < 16) ++linePos_;
     }
-    size_t last = linePos_;
+    while (DigitValue(at(p)) < 16) ++p;
+    size_t last = p;
     if (!prefixed) {
-        const char s = AsciiUpper(at(linePos_));
-        if (s == 'H') base = 16, ++linePos_;
-        else if (s == 'O' || s == 'Q') base = 8, ++linePos_;
+        const char s = AsciiUpper(at(p));
+        if (s == 'H') base = 16, ++p;
+        else if (s == 'O' || s == 'Q') base = 8, ++p;
         else if (radix != 16 && last > first) {
             // 0101B and 99D: the last hexadecimal digit may be a radix letter instead.
             const char suffix = AsciiUpper(L[last - 1]);
@@ -312,9 +311,11 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
     }
     // C-style suffixes.
     for (int k = 0; k < 2; ++k) {
-        const char s = AsciiUpper(at(linePos_));
-        if (s == 'L' || s == 'U') ++linePos_;
+        const char s = AsciiUpper(at(p));
+        if (s == 'L' || s == 'U') ++p;
     }
+    linePos_ = p;
+    if (prefixed && last == first) UserError(7);
     uint32_t v = 0;
     bool bad = false;
     for (size_t i = first; i < last; ++i) {
@@ -325,7 +326,7 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
     if (bad && recordingDepth == 0) UserError(6);
     tok.code = T_NUMBER;
     tok.value = static_cast<int32_t>(v);
-    tok.text.append(L, start, linePos_ - start);  // the text is empty here: append skips assign's overlap checks
+    tok.text.append(L, start, p - start);  // the text is empty here: append skips assign's overlap checks
 }
 
 // Comments, quoted names, strings, character constants and delimiters.

@@ -82,16 +82,16 @@ Name* AsmEngine::FindName(std::string_view text) const {
 
 Name* AsmEngine::NameSlot(const std::string& key) {
     if (Name* n = FindName(key)) return n;
-    auto& slot = names.emplace_back(std::make_unique<Name>());
-    slot->text = key;
-    nameIndex_.Insert(slot.get());
-    return slot.get();
+    Name& slot = names.emplace_back();
+    slot.text = key;
+    nameIndex_.Insert(&slot);
+    return &slot;
 }
 
 // Names are never removed: the ones added since the last call are sorted and merged in.
 const std::vector<Name*>& AsmEngine::SortedNames() {
     const size_t sorted = sortedNames_.size();
-    for (size_t i = sorted; i < names.size(); ++i) sortedNames_.push_back(names[i].get());
+    for (size_t i = sorted; i < names.size(); ++i) sortedNames_.push_back(&names[i]);
     auto bySpelling = [](const Name* a, const Name* b) { return a->text < b->text; };
     std::sort(sortedNames_.begin() + static_cast<std::ptrdiff_t>(sorted), sortedNames_.end(), bySpelling);
     std::inplace_merge(sortedNames_.begin(), sortedNames_.begin() + static_cast<std::ptrdiff_t>(sorted),
