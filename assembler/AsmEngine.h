@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
@@ -208,6 +209,7 @@ public:
     // ---- Target (Sam8Target.cpp, Sam8Encoder.cpp) ----
     void TargetSetup();
     const Form* FindForm(const Mnemonic* m, Stmt* s, int pass);
+    const Form* MatchForm(const Mnemonic* m, const Stmt* s);
     void InstructionStatement(const Mnemonic* m);
     void SizeStatement(Stmt* s);
     void EncodeInstruction(Stmt* s);
@@ -456,7 +458,15 @@ private:
     } lookupMemo_;
     uint64_t entriesVersion_ = 0;
     uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
-    OperatorInfo charOperators_[256] = {};  // the operator spelled by one non-alphanumeric character
+    OperatorInfo charOperators_[256] = {};
+    // The form chosen last for an instruction shape (mnemonic and operand kinds).
+    struct FormChoice {
+        const Mnemonic* mnemonic = nullptr;
+        int nops = 0;
+        std::array<int, 3> kinds = {};
+        const Form* form = nullptr;
+    };
+    std::array<FormChoice, 64> formChoices_{};  // the operator spelled by one non-alphanumeric character
     bool ppState_ = true;
     int nextIncludeNumber_ = 1;
     std::string lastDiagKey_;
