@@ -88,7 +88,6 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
         line = record->line;
         src = record->text;
         col = column;
-        record->severity = std::max(record->severity, severity);
         if (severity == 2) record->error = true;
     } else if (text[0] == 1) {
         file = curFile;
@@ -104,7 +103,6 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
     if (col < 1) col = 1;
     Stmt* target = record ? record : curStmt;
     if (target) {
-        target->severity = std::max(target->severity, severity);
         if (severity == 2) target->error = true;
     }
     while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.pop_back();

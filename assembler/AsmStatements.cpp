@@ -13,7 +13,6 @@ Stmt* AsmEngine::NewStatement() {
     s->line = curLineNo;
     s->file = curFile;
     s->text = curLine;
-    s->includeLevel = static_cast<int>(includes_.size());
     s->fileIndex = curIncludeNumber;
     s->listFlags = listCtl;
     if (curSource && curSource->hasListFlags) s->listFlags = curSource->listFlags;

@@ -272,7 +272,6 @@ struct MacroCallSite {
 struct Stmt {
     int kind = S_NONE;
     bool error = false;
-    int severity = 0;
     int seg = 1;
     Label* label = nullptr;
     std::vector<Label*> locLabels;  // labels made by "$" in the statement
@@ -292,7 +291,6 @@ struct Stmt {
     int line = 0;
     std::string file;
     std::string text;
-    int includeLevel = 0;
     int fileIndex = 0;  // number of the source or include file in the file registry
     int colLabel = 1, colOp = 1, colOperand = 1;
     std::vector<std::string> diag;
@@ -324,7 +322,6 @@ struct Stmt {
     void Reuse() {
         kind = S_NONE;
         error = false;
-        severity = 0;
         seg = 1;
         label = nullptr;
         locLabels.clear();
@@ -343,7 +340,6 @@ struct Stmt {
         line = 0;
         file.clear();
         text.clear();
-        includeLevel = 0;
         fileIndex = 0;
         colLabel = colOp = colOperand = 1;
         diag.clear();
