@@ -102,9 +102,7 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
     }
     if (col < 1) col = 1;
     Stmt* target = record ? record : curStmt;
-    if (target) {
-        if (severity == 2) target->error = true;
-    }
+    if (target && severity == 2) target->error = true;
     while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.pop_back();
 
     bool fatal = false;
