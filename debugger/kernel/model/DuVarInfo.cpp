@@ -20,7 +20,7 @@
 #include "debugger/kernel/model/DuStructUnionTagSymbol.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/model/DuVarAccess.h"
-#include "debugger/kernel/model/DuVarPieces.h"
+#include "debugger/kernel/model/DuVarFragments.h"
 #include "debugger/kernel/model/VariableExprLoader.h"
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 #include "debugger/kernel/typemodel/PaEnumTypeConstantIterator.h"
@@ -325,7 +325,7 @@ std::uint16_t DuVarInfo::ReadBytes(const PaSymbol* symbol, std::uint64_t offset,
     }
     if (!expression->IsLocation()) return 0xFFFF;
     const PaType* type = TypeOf(symbol);
-    DuReadPieces(*expression, context, {DuTypeSize(type), DuValueSize(type), offset, length}, buffer);
+    DuReadFragments(*expression, context, {DuTypeSize(type), DuValueSize(type), offset, length}, buffer);
     return 0;
 }
 
@@ -336,7 +336,7 @@ std::uint16_t DuVarInfo::WriteBytes(const PaSymbol* symbol, std::uint64_t offset
     const PaType* type = TypeOf(symbol);
     const std::uint64_t typeSize = DuTypeSize(type);
     if (offset > typeSize || length > typeSize - offset) throw DeSubExprException(5);
-    DuWritePieces(*expression, context, {typeSize, DuValueSize(type), offset, length}, buffer);
+    DuWriteFragments(*expression, context, {typeSize, DuValueSize(type), offset, length}, buffer);
     return 0;
 }
 
@@ -403,7 +403,7 @@ void DuVarInfo::WriteValueOfExpression(const PaSymbol* symbol, const DuContext& 
     std::vector<std::uint8_t> target(size);
     DuProcessor().CopyValueFromBuffer(DuTargetTypeOf(type), value.bytes.data(), target.data(),
                                       static_cast<std::uint32_t>(size));
-    DuWritePieces(*expression, context, {size, DuValueSize(type), 0, size}, target.data());
+    DuWriteFragments(*expression, context, {size, DuValueSize(type), 0, size}, target.data());
 }
 
 // --- Scopes -------------------------------------------------------------------------------------

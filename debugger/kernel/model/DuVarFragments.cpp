@@ -1,4 +1,4 @@
-#include "debugger/kernel/model/DuVarPieces.h"
+#include "debugger/kernel/model/DuVarFragments.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,11 +11,11 @@
 
 namespace {
 
-// A register piece of the given bytes: found by name, accessed with the narrowest typed access
+// A register fragment of the given bytes: found by name, accessed with the narrowest typed access
 // that holds it, with the register's own bit size as the item width.
-class RegisterPiece {
+class RegisterFragment {
 public:
-    RegisterPiece(const DuContext& context, const OgCfiResourceRef& resource, std::uint32_t bits)
+    RegisterFragment(const DuContext& context, const OgCfiResourceRef& resource, std::uint32_t bits)
         : context_(context), bits_(bits), bytes_(bits == 0 ? 0 : (bits - 1) / 8 + 1) {
         if (bytes_ < 1 || bytes_ > 8) throw DeSubExprException(12);
         const std::string name = resource.Name();
@@ -74,21 +74,21 @@ private:
     DbRegisterInfo info_;
 };
 
-// The variable position after a piece; piece sizes come from the debug information, so the
+// The variable position after a fragment; fragment sizes come from the debug information, so the
 // sum saturates instead of wrapping.
-std::uint64_t PieceEnd(std::uint64_t position, std::uint64_t size) {
+std::uint64_t FragmentEnd(std::uint64_t position, std::uint64_t size) {
     return size > UINT64_MAX - position ? UINT64_MAX : position + size;
 }
 
-DcLocation MemoryPieceLocation(std::int32_t memoryType, std::uint64_t address) {
+DcLocation MemoryFragmentLocation(std::int32_t memoryType, std::uint64_t address) {
     DcLocation location;
     if ((DuProcessor().MemoryKindToLocation(static_cast<std::uint32_t>(memoryType), address, &location) & 0xFFFF) != 0)
         throw DeSubExprException(10);
     return location;
 }
 
-// Collects the pieces into a buffer of the variable's type size; bytes of a piece beyond the
-// type are dropped. Pieces that end before the window are stepped over without an access.
+// Collects the fragments into a buffer of the variable's type size; bytes of a fragment beyond the
+// type are dropped. Fragments that end before the window are stepped over without an access.
 class ReadVisitor : public OgLocationExpr::LocationVisitor {
 public:
     ReadVisitor(const DuContext& context, const DuVarWindow& window)
@@ -96,9 +96,9 @@ public:
 
     std::int32_t RegisterLocation(const OgCfiResourceRef& resource, std::uint32_t sizeInBits) override {
         if (remaining_ == 0) return 0;
-        const RegisterPiece piece(context_, resource, sizeInBits);
-        if (!Skip(piece.Bytes())) Store(piece.Read());
-        Advance(piece.Bytes());
+        const RegisterFragment fragment(context_, resource, sizeInBits);
+        if (!Skip(fragment.Bytes())) Store(fragment.Read());
+        Advance(fragment.Bytes());
         return 0;
     }
 
@@ -107,8 +107,8 @@ public:
         const std::uint64_t rest = window_.typeSize - std::min(position_, window_.typeSize);
         const std::uint64_t size = sizeInBytes == 0 ? rest : sizeInBytes;
         if (!Skip(size)) {
-            const DcLocation location = MemoryPieceLocation(memoryType, address);
-            // Only the bytes inside the type are fetched: a piece size from the debug
+            const DcLocation location = MemoryFragmentLocation(memoryType, address);
+            // Only the bytes inside the type are fetched: a fragment size from the debug
             // information never sizes an access beyond the variable.
             std::vector<std::uint8_t> bytes(std::min(size, rest));
             if (!bytes.empty() &&
@@ -129,14 +129,14 @@ public:
     }
 
 private:
-    bool Skip(std::uint64_t size) const { return PieceEnd(position_, size) <= window_.offset; }
+    bool Skip(std::uint64_t size) const { return FragmentEnd(position_, size) <= window_.offset; }
     void Store(const std::vector<std::uint8_t>& bytes) {
         const std::uint64_t room = window_.typeSize - std::min(position_, window_.typeSize);
         std::copy_n(bytes.begin(), std::min<std::uint64_t>(bytes.size(), room),
                     buffer_.begin() + static_cast<std::ptrdiff_t>(std::min(position_, window_.typeSize)));
     }
     void Advance(std::uint64_t size) {
-        position_ = PieceEnd(position_, size);
+        position_ = FragmentEnd(position_, size);
         remaining_ -= std::min(remaining_, size);
     }
 
@@ -147,8 +147,8 @@ private:
     std::uint64_t remaining_;
 };
 
-// Writes the window's bytes into the pieces that hold them, in order; a register that the
-// window covers only in part is read first so that its other bytes keep their values.
+// Writes the window's bytes into the fragments that hold them, in order; a register that the
+// window covers only partly is read first so that its other bytes keep their values.
 class WriteVisitor : public OgLocationExpr::LocationVisitor {
 public:
     WriteVisitor(const DuContext& context, const DuVarWindow& window, const std::uint8_t* data)
@@ -156,18 +156,18 @@ public:
 
     std::int32_t RegisterLocation(const OgCfiResourceRef& resource, std::uint32_t sizeInBits) override {
         if (remaining_ == 0) return 0;
-        const RegisterPiece piece(context_, resource, sizeInBits);
-        const std::uint64_t size = piece.Bytes();
+        const RegisterFragment fragment(context_, resource, sizeInBits);
+        const std::uint64_t size = fragment.Bytes();
         if (!Skip(size)) {
             const std::uint64_t first = std::max(position_, window_.offset);
-            const std::uint64_t count = std::min(PieceEnd(position_, size) - first, remaining_);
+            const std::uint64_t count = std::min(FragmentEnd(position_, size) - first, remaining_);
             const bool whole = first == position_ && count == size;
-            std::vector<std::uint8_t> target = whole ? std::vector<std::uint8_t>(size) : piece.Read();
+            std::vector<std::uint8_t> target = whole ? std::vector<std::uint8_t>(size) : fragment.Read();
             std::copy_n(data_ + (first - window_.offset), count, target.begin() + static_cast<std::ptrdiff_t>(first - position_));
-            piece.Write(target);
+            fragment.Write(target);
             remaining_ -= count;
         }
-        position_ = PieceEnd(position_, size);
+        position_ = FragmentEnd(position_, size);
         return 0;
     }
 
@@ -176,21 +176,21 @@ public:
         const std::uint64_t size =
             sizeInBytes == 0 ? window_.typeSize - std::min(position_, window_.typeSize) : sizeInBytes;
         if (!Skip(size)) {
-            DcLocation location = MemoryPieceLocation(memoryType, address);
+            DcLocation location = MemoryFragmentLocation(memoryType, address);
             const std::uint64_t first = std::max(position_, window_.offset);
             if (first > position_) location.AddRaw(first - position_);
-            const std::uint64_t count = std::min(PieceEnd(position_, size) - first, remaining_);
+            const std::uint64_t count = std::min(FragmentEnd(position_, size) - first, remaining_);
             if (context_.Write8(location, static_cast<std::uint32_t>(count), data_ + (first - window_.offset), 8,
                                 nullptr) != 0)
                 throw DeSubExprException(10);
             remaining_ -= count;
         }
-        position_ = PieceEnd(position_, size);
+        position_ = FragmentEnd(position_, size);
         return 0;
     }
 
 private:
-    bool Skip(std::uint64_t size) const { return PieceEnd(position_, size) <= window_.offset; }
+    bool Skip(std::uint64_t size) const { return FragmentEnd(position_, size) <= window_.offset; }
 
     const DuContext& context_;
     const DuVarWindow& window_;
@@ -201,7 +201,7 @@ private:
 
 }  // namespace
 
-void DuReadPieces(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
+void DuReadFragments(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
                   std::uint8_t* out) {
     if (!location.IsLocation()) throw DeSubExprException(12);
     VariableExprLoader loader(context);
@@ -210,16 +210,16 @@ void DuReadPieces(const DiVariableExpression& location, const DuContext& context
     visitor.Finish(out);
 }
 
-void DuReadPieces(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
+void DuReadFragments(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
                   const DuVarWindow& window, std::uint8_t* out) {
     if (!expression) throw DeSubExprException(12);
-    DuReadPieces(*DiVariableExpression::Location(expression, 0, memoryType), context, window, out);
+    DuReadFragments(*DiVariableExpression::Location(expression, 0, memoryType), context, window, out);
 }
 
 std::vector<std::uint8_t> DuReadVariableBytes(const DiVariableExpression& location, const DuContext& context,
                                               std::uint64_t typeSize, std::uint64_t valueSize) {
     std::vector<std::uint8_t> bytes(typeSize);
-    DuReadPieces(location, context, {typeSize, valueSize, 0, typeSize}, bytes.data());
+    DuReadFragments(location, context, {typeSize, valueSize, 0, typeSize}, bytes.data());
     return bytes;
 }
 
@@ -227,11 +227,11 @@ std::vector<std::uint8_t> DuReadVariableBytes(const OgLocationExprPtr& expressio
                                               std::int32_t memoryType, std::uint64_t typeSize,
                                               std::uint64_t valueSize) {
     std::vector<std::uint8_t> bytes(typeSize);
-    DuReadPieces(expression, context, memoryType, {typeSize, valueSize, 0, typeSize}, bytes.data());
+    DuReadFragments(expression, context, memoryType, {typeSize, valueSize, 0, typeSize}, bytes.data());
     return bytes;
 }
 
-void DuWritePieces(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
+void DuWriteFragments(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
                    const std::uint8_t* data) {
     if (!location.IsLocation()) throw DeSubExprException(12);
     VariableExprLoader loader(context);
@@ -239,8 +239,8 @@ void DuWritePieces(const DiVariableExpression& location, const DuContext& contex
     location.VisitLocations(loader, visitor, 0);
 }
 
-void DuWritePieces(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
+void DuWriteFragments(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
                    const DuVarWindow& window, const std::uint8_t* data) {
     if (!expression) throw DeSubExprException(12);
-    DuWritePieces(*DiVariableExpression::Location(expression, 0, memoryType), context, window, data);
+    DuWriteFragments(*DiVariableExpression::Location(expression, 0, memoryType), context, window, data);
 }

@@ -13,7 +13,7 @@
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
-#include "debugger/kernel/model/DuVarPieces.h"
+#include "debugger/kernel/model/DuVarFragments.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
 
 namespace {
@@ -37,7 +37,7 @@ Slot Recording(Slot original) {
 
 // Variables over a big-endian data zone and registers R0..R7 (8 bits), W6 (16 bits) and X4
 // (17 bits) in a register zone. Memory at 0x40 + i holds i.
-struct VariablePieces : ::testing::Test {
+struct VariableFragments : ::testing::Test {
     void SetUp() override {
         target.AddZone({kData, "DATA", 0, 0xFFFF, 8, true});
         target.AddZone({kRegisters, "REG", 0, 0xFF, 8, true});
@@ -83,11 +83,11 @@ struct VariablePieces : ::testing::Test {
 
     Bytes Read(const OgLocationExprPtr& expression, DuVarWindow window) const {
         Bytes out(window.length);
-        DuReadPieces(expression, DuContext::Global(), kDataType, window, out.data());
+        DuReadFragments(expression, DuContext::Global(), kDataType, window, out.data());
         return out;
     }
     void Write(const OgLocationExprPtr& expression, DuVarWindow window, const Bytes& data) const {
-        DuWritePieces(expression, DuContext::Global(), kDataType, window, data.data());
+        DuWriteFragments(expression, DuContext::Global(), kDataType, window, data.data());
     }
     int Error(const std::function<void()>& access) const {
         try {
@@ -104,23 +104,23 @@ struct VariablePieces : ::testing::Test {
 };
 
 // A structure larger than any fixed value buffer is read whole, byte for byte.
-TEST_F(VariablePieces, LargeVariablesAreReadWhole) {
+TEST_F(VariableFragments, LargeVariablesAreReadWhole) {
     const Bytes bytes = DuReadVariableBytes(OgLocationLiteral::Create(0x40), DuContext::Global(), kDataType, 40, 40);
     ASSERT_EQ(bytes.size(), 40u);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(bytes[i], i);
     EXPECT_EQ(Read(OgLocationLiteral::Create(0x40), {40, 40, 30, 10}), Bytes({30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
 }
 
-TEST_F(VariablePieces, PiecesFollowOneAnother) {
+TEST_F(VariableFragments, FragmentsFollowOneAnother) {
     // R1 (1 byte), then 3 bytes at 0x48, then 2 bytes of W6.
     const OgLocationExprPtr mixed = Code({0x51, 0x93, 0x01, 0x08, 0x48, 0x93, 0x03, 0x58, 0x93, 0x02});
     EXPECT_EQ(Read(mixed, {6, 6, 0, 6}), Bytes({0xA1, 0x08, 0x09, 0x0A, 0x12, 0x34}));
     EXPECT_EQ(Read(mixed, {6, 6, 2, 3}), Bytes({0x09, 0x0A, 0x12}));
-    // A piece that ends before the window is not read: only R1 reaches the target.
+    // A fragment that ends before the window is not read: only R1 reaches the target.
     target.driverCalls.clear();
     EXPECT_EQ(Read(Code({0x08, 0x48, 0x93, 0x01, 0x51, 0x93, 0x01}), {2, 2, 1, 1}), Bytes({0xA1}));
     EXPECT_EQ(target.driverCalls, std::vector<std::string>({"ReadMemory"}));
-    // A piece size near 2^64 from the debug information covers the rest of the variable.
+    // A fragment size near 2^64 from the debug information covers the rest of the variable.
     const OgLocationExprPtr huge = Code({0x08, 0x40, 0x93, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01,
                                          0x51, 0x93, 0x01});
     EXPECT_EQ(Read(huge, {4, 4, 0, 4}), Bytes({0, 1, 2, 3}));
@@ -132,14 +132,14 @@ TEST_F(VariablePieces, PiecesFollowOneAnother) {
     EXPECT_EQ(typedReadWidths, std::vector<int>({32}));
 }
 
-TEST_F(VariablePieces, WritesTouchOnlyTheWindow) {
-    // Two memory pieces of 4 bytes; bytes 6 and 7 are the last two of the second piece.
+TEST_F(VariableFragments, WritesTouchOnlyTheWindow) {
+    // Two memory fragments of 4 bytes; bytes 6 and 7 are the last two of the second fragment.
     const OgLocationExprPtr split = Code({0x08, 0x40, 0x93, 0x04, 0x08, 0x60, 0x93, 0x04});
     Write(split, {8, 8, 6, 2}, {0xEE, 0xFF});
     EXPECT_EQ(target.Peek(DcLocation(kData, 0x40), 4), Bytes({0, 1, 2, 3}));
     EXPECT_EQ(target.Peek(DcLocation(kData, 0x60), 4), Bytes({0x20, 0x21, 0xEE, 0xFF}));
     EXPECT_EQ(Writes(), 2);  // the fake processor writes byte items one by one: the two window bytes
-    // Part of a register: its other byte keeps its value.
+    // One byte of a register: its other byte keeps its value.
     const OgLocationExprPtr registerThenMemory = Code({0x58, 0x93, 0x02, 0x08, 0x70, 0x93, 0x02});
     Write(registerThenMemory, {4, 4, 1, 2}, {0x99, 0x88});
     EXPECT_EQ(target.Peek(DcLocation(kRegisters, 0x10), 2), Bytes({0x12, 0x99}));
@@ -151,14 +151,14 @@ TEST_F(VariablePieces, WritesTouchOnlyTheWindow) {
     EXPECT_TRUE(typedReadWidths.empty());
 }
 
-TEST_F(VariablePieces, FailuresByCode) {
+TEST_F(VariableFragments, FailuresByCode) {
     struct Case {
         const char* name;
         std::function<void()> access;
         int code;
     };
     const Case cases[] = {
-        {"pieces short of the value", [&] { Read(Code({0x08, 0x40, 0x93, 0x02}), {4, 4, 0, 1}); }, 12},
+        {"fragments short of the value", [&] { Read(Code({0x08, 0x40, 0x93, 0x02}), {4, 4, 0, 1}); }, 12},
         {"window beyond the type", [&] { Read(OgLocationLiteral::Create(0x40), {4, 4, 3, 2}); }, 5},
         {"offset beyond the type", [&] { Read(OgLocationLiteral::Create(0x40), {4, 4, 9, 0}); }, 5},
         {"unknown register", [&] { Read(Register("LOST"), {1, 1, 0, 1}); }, 10},
@@ -180,7 +180,7 @@ TEST_F(VariablePieces, FailuresByCode) {
 
 // A resource tuple spreads the value over its registers in order, or from the last to the first
 // when reversed; its text names the registers and the old value.
-TEST_F(VariablePieces, ResourceTuples) {
+TEST_F(VariableFragments, ResourceTuples) {
     OgRegisterPool pool;
     const OgRegisterListPtr pair = pool.Intern({names.Resource(0), names.Resource(1)});
     const DiVariableExpressionPtr forward = DiVariableExpression::Tuple(pair, false);
@@ -190,18 +190,18 @@ TEST_F(VariablePieces, ResourceTuples) {
     EXPECT_FALSE(DiVariableExpression::Tuple(OgRegisterListPtr(), false)->IsLocation());
 
     Bytes out(2);
-    DuReadPieces(*forward, DuContext::Global(), {2, 2, 0, 2}, out.data());
+    DuReadFragments(*forward, DuContext::Global(), {2, 2, 0, 2}, out.data());
     EXPECT_EQ(out, Bytes({0xA0, 0xA1}));
-    DuReadPieces(*backward, DuContext::Global(), {2, 2, 1, 1}, out.data());
+    DuReadFragments(*backward, DuContext::Global(), {2, 2, 1, 1}, out.data());
     EXPECT_EQ(out[0], 0xA0);
     EXPECT_EQ(DuReadVariableBytes(*backward, DuContext::Global(), 2, 2), Bytes({0xA1, 0xA0}));
     const Bytes data{0x11, 0x22};
-    DuWritePieces(*backward, DuContext::Global(), {2, 2, 0, 2}, data.data());
+    DuWriteFragments(*backward, DuContext::Global(), {2, 2, 0, 2}, data.data());
     EXPECT_EQ(target.Peek(DcLocation(kRegisters, 0), 2), Bytes({0x22, 0x11}));
     // A register the target lacks cannot be reached; a constant locates nothing.
     const DiVariableExpressionPtr lost = DiVariableExpression::Tuple(pool.Intern({names.Resource(10)}), false);
-    EXPECT_EQ(Error([&] { DuReadPieces(*lost, DuContext::Global(), {1, 1, 0, 1}, out.data()); }), 10);
-    EXPECT_EQ(Error([&] { DuReadPieces(*DiVariableExpression::Unsigned(1), DuContext::Global(), {1, 1, 0, 1},
+    EXPECT_EQ(Error([&] { DuReadFragments(*lost, DuContext::Global(), {1, 1, 0, 1}, out.data()); }), 10);
+    EXPECT_EQ(Error([&] { DuReadFragments(*DiVariableExpression::Unsigned(1), DuContext::Global(), {1, 1, 0, 1},
                                        out.data()); }),
               12);
 
@@ -209,7 +209,7 @@ TEST_F(VariablePieces, ResourceTuples) {
     const DiVariableExpressionPtr single = DiVariableExpression::Register(names.Resource(5));
     EXPECT_EQ(single->MemoryType(), 3);
     EXPECT_EQ(single->Size(), 0u);
-    DuReadPieces(*single, DuContext::Global(), {1, 1, 0, 1}, out.data());
+    DuReadFragments(*single, DuContext::Global(), {1, 1, 0, 1}, out.data());
     EXPECT_EQ(out[0], 0xA5);
 
     const auto text = [](const DiVariableExpressionPtr& expression) {

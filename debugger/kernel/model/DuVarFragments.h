@@ -16,19 +16,19 @@ struct DuVarWindow {
     std::uint64_t length = 0;
 };
 
-// Reads and writes a variable piece by piece, as its location expression lays it out over
-// registers and memory. Pieces are taken in order, each covering the next bytes of the variable;
-// a memory piece without a size covers the rest of it. Failures throw the sub-expression errors:
-// 5 a window beyond the type, 10 a piece that cannot be reached, 12 a register that cannot be
-// accessed, a register piece of more than 8 bytes, or pieces that cover less than the value.
+// Reads and writes a variable fragment by fragment, as its location expression lays it out over
+// registers and memory. Fragments are taken in order, each covering the next bytes of the variable;
+// a memory fragment without a size covers the rest of it. Failures throw the sub-expression errors:
+// 5 a window beyond the type, 10 a fragment that cannot be reached, 12 a register that cannot be
+// accessed, a register fragment of more than 8 bytes, or fragments that cover less than the value.
 // Computed addresses are taken in `memoryType`; a resource tuple lays the value over its
 // registers in the tuple's order.
 
 // Reads the window into `out` (window length bytes). The whole variable is assembled in a buffer
 // of its own type size, so that no size of the debug information overflows a fixed buffer.
-void DuReadPieces(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
+void DuReadFragments(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
                   const DuVarWindow& window, std::uint8_t* out);
-void DuReadPieces(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
+void DuReadFragments(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
                   std::uint8_t* out);
 // The whole variable (offset 0, its type size) as target bytes.
 std::vector<std::uint8_t> DuReadVariableBytes(const OgLocationExprPtr& expression, const DuContext& context,
@@ -36,8 +36,8 @@ std::vector<std::uint8_t> DuReadVariableBytes(const OgLocationExprPtr& expressio
                                               std::uint64_t valueSize);
 std::vector<std::uint8_t> DuReadVariableBytes(const DiVariableExpression& location, const DuContext& context,
                                               std::uint64_t typeSize, std::uint64_t valueSize);
-// Writes the window's bytes from `data`; pieces outside the window are not accessed.
-void DuWritePieces(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
+// Writes the window's bytes from `data`; fragments outside the window are not accessed.
+void DuWriteFragments(const OgLocationExprPtr& expression, const DuContext& context, std::int32_t memoryType,
                    const DuVarWindow& window, const std::uint8_t* data);
-void DuWritePieces(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
+void DuWriteFragments(const DiVariableExpression& location, const DuContext& context, const DuVarWindow& window,
                    const std::uint8_t* data);
