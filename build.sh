@@ -14,7 +14,8 @@ JOBS="${ZT_JOBS:-$(nproc)}"
 
 PACKAGES=(cmake ninja-build ccache g++ pkg-config libboost-dev libboost-regex-dev
           libboost-filesystem-dev libpugixml-dev zlib1g-dev flex bison libgtest-dev
-          libgmock-dev libbenchmark-dev python3 binutils gdb)
+          libgmock-dev libbenchmark-dev python3 binutils gdb
+          qt6-base-dev fonts-dejavu-core)
 
 missing_packages() {
     local p
