@@ -20,6 +20,47 @@ const char* MessageText(int number, bool warning) {
     return warning ? FindMessage(kTargetWarningMessages, number) : FindMessage(kTargetErrorMessages, number);
 }
 
+// The source line as the console shows it: control bytes are written as \xHH, so that a faulty
+// line cannot drive the terminal, and the caret below it moves with the widened text.
+void EscapeForTerminal(std::string& line, std::string& caret) {
+    std::string out;
+    size_t caretAt = caret.size() - 1;
+    size_t shift = 0;
+    bool escaped = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(line[i]);
+        if (ch >= 0x20 && ch != 0x7F) {
+            out += line[i];
+            continue;
+        }
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", ch);
+        out += hex;
+        escaped = true;
+        if (i < caretAt) shift += std::strlen(hex) - 1;
+    }
+    if (!escaped) return;
+    line = out;
+    caret = std::string(caretAt + shift, '-') + "^";
+}
+
+// A message for the console with the control bytes of a faulty line (a name argument may
+// quote one) written as \xHH.
+std::string EscapeControls(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const unsigned char ch = static_cast<unsigned char>(c);
+        if ((ch >= 0x20 && ch != 0x7F) || c == '\n') {
+            out += c;
+            continue;
+        }
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", ch);
+        out += hex;
+    }
+    return out;
+}
+
 const char* BlockText(int kind) {
     switch (kind) {
     case 1: return "Recording MACRO started in line ";
@@ -144,11 +185,13 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
                 snprintf(c, sizeof c, "%c%d\n", 0xC1, col);
                 out += c;
             } else {
-                out += "\n" + src + "\n" + caret + "\n";
+                std::string shown = src, pointer = caret;
+                EscapeForTerminal(shown, pointer);
+                out += "\n" + shown + "\n" + pointer + "\n";
             }
         }
         if (agent) out += static_cast<char>(0xC0);
-        out += head + msg + "\n";
+        out += head + (agent ? msg : EscapeControls(msg)) + "\n";
         if (!callSite.empty()) out += (agent ? "" : "\n") + callSite;
         if (fatal && !agent) out += "\nFatal! Execution terminated...\n";
         Console(out);

@@ -312,10 +312,20 @@ void AsmEngine::RegisterOptions() {
 int OptF(AsmEngine& a, const std::string* t) {
     std::string full;
     FILE* f = a.OpenFile(0, "", t ? *t : "", "xcl", 0, 0xFFFF, &full);
+    // An option file named, directly or through others, by its own words would expand forever.
+    const int parent = a.args[a.parseIndex].optionFile;
+    for (int level = parent; level >= 0; level = a.optionFiles[static_cast<size_t>(level)].parent) {
+        const std::string& open = a.optionFiles[static_cast<size_t>(level)].name;
+        if (open == full || a.io.sameFile(open, full)) {
+            a.io.close(f);
+            a.CommandLineError("-f", "Recursive command file: '" + full + "'");
+        }
+    }
     std::string text;
     int ch;
     while ((ch = std::fgetc(f)) != EOF) text += static_cast<char>(ch);
     a.io.close(f);
+    a.optionFiles.push_back(OptionFileLevel{full, parent});
     // Insert after the "-f file" pair; the current position is recorded by ParseCommandLine.
     a.ExpandArguments(text, static_cast<size_t>(-1), true);
     return 0;
@@ -380,7 +390,11 @@ void AsmEngine::ExpandArguments(const std::string& text, size_t after, bool from
         FatalExit();
     }
     std::vector<ArgWord> ins;
-    for (const std::string& w : words) ins.push_back(ArgWord{w});
+    const int origin = fromFile ? static_cast<int>(optionFiles.size()) - 1 : -1;
+    for (const std::string& w : words) {
+        ins.push_back(ArgWord{w});
+        ins.back().optionFile = origin;
+    }
     if (fromFile) {
         ins.front().fileFirst = true;
         ins.back().fileLast = true;
@@ -630,11 +644,27 @@ int AsmEngine::ExitCode() const {
     return (warningsAffectExit && warningsOn && totalWarnings != 0) ? 1 : 0;
 }
 
+// Ends an output. After a failed write or a refused output elsewhere (`abandon`) the output is
+// dropped, so that such a run leaves the old files as they were.
+void AsmEngine::FinishOutput(FILE*& stream, const std::string& name, OutputEnd end, bool abandon) {
+    FILE* f = stream;
+    stream = nullptr;
+    std::string reason;
+    const bool failed = std::fflush(f) != 0 || std::ferror(f);
+    if (abandon && !failed) end = OutputEnd::Drop;
+    if (io.finish(f, end, reason)) return;
+    writeFailed = true;
+    Console("\n");
+    if (agent) ConsoleMarker(0xC8);
+    Console("Could not write file: '" + name + "': " + reason + "\n");
+}
+
 void AsmEngine::CloseFiles() {
-    if (listFile) {
-        io.close(listFile);
-        listFile = nullptr;
-    }
+    // A write that failed in any output fails the run: every output is checked before any is kept.
+    bool failed = keepOldFiles;
+    for (FILE* f : {listFile, objFile})
+        if (f && (std::fflush(f) != 0 || std::ferror(f))) failed = true;
+    if (listFile) FinishOutput(listFile, listName, OutputEnd::Keep, failed);
     while (!includes_.empty()) {
         if (includes_.back().stream) io.close(includes_.back().stream);
         includes_.pop_back();
@@ -642,9 +672,8 @@ void AsmEngine::CloseFiles() {
     if (srcStream && !srcIsStdin) io.close(srcStream);
     srcStream = nullptr;
     if (objFile) {
-        io.close(objFile);
-        objFile = nullptr;
-        if (moduleErrors != 0 || totalErrors != 0) io.remove(objName.c_str());
+        const bool errors = moduleErrors != 0 || totalErrors != 0;
+        FinishOutput(objFile, objName, errors ? OutputEnd::DropAndRemoveOld : OutputEnd::Keep, failed);
     }
 }
 
@@ -697,7 +726,7 @@ int AsmEngine::Main(int argc, char** argv) {
     Assemble();
     if (testBang) moduleErrors = totalErrors = 0;
     CloseFiles();
-    EndProgram(ExitCode());
+    EndProgram(writeFailed ? 3 : ExitCode());
 }
 
 }  // namespace quilla

@@ -52,6 +52,13 @@ struct OptionEntry {
 struct ArgWord {
     std::string text;
     bool envFirst = false, envLast = false, fileFirst = false, fileLast = false;
+    int optionFile = -1;  // the option file the word came from (index in optionFiles), -1: none
+};
+
+// An option file being expanded, and the one whose words named it: the chain detects recursion.
+struct OptionFileLevel {
+    std::string name;
+    int parent;
 };
 
 struct RegisteredFile {
@@ -113,6 +120,7 @@ public:
     static constexpr size_t kMaxModuleStatements = 500000;
     [[noreturn]] void EndProgram(int code);
     void CloseFiles();
+    void FinishOutput(FILE*& stream, const std::string& name, OutputEnd end, bool abandon);
     int ExitCode() const;
 
     // ---- Diagnostics (AsmDiagnostics.cpp) ----
@@ -328,6 +336,7 @@ public:
     std::vector<OptionEntry> options;
     std::vector<ArgWord> args;
     size_t parseIndex = 0;  // the word being parsed: option files insert after it
+    std::vector<OptionFileLevel> optionFiles;
     int sourceCount = 0;
     bool objectGiven = false;
 
@@ -339,6 +348,8 @@ public:
     std::string objName, listName, sourceName, baseName;
     FILE* srcStream = nullptr;
     bool srcIsStdin = false;
+    bool writeFailed = false;   // an output could not be written: the run fails
+    bool keepOldFiles = false;  // an output was refused: no output of the run replaces a file
 
     // Counters.
     long moduleErrors = 0, moduleWarnings = 0, totalErrors = 0, totalWarnings = 0;

@@ -21,9 +21,9 @@ public:
         while (!open_.empty()) Close(open_.back().stream);
     }
 
-    FILE* Open(const std::string& name, const char* mode) {
+    FILE* Open(const std::string& name, bool output) {
         Stream s{nullptr, name, false, nullptr};
-        if (mode[0] == 'r') {
+        if (!output) {
             auto it = inputs_.find(name);
             if (it == inputs_.end()) return nullptr;
             // data() of a std::string is never null, so an empty file opens as an empty stream.
@@ -38,19 +38,18 @@ public:
         return open_.back().stream;
     }
 
-    int Close(FILE* f) {
+    int Close(FILE* f, OutputEnd end = OutputEnd::Keep) {
         for (size_t i = 0; i < open_.size(); ++i) {
             if (open_[i].stream != f) continue;
             Stream s = std::move(open_[i]);
             open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
             int rc = std::fclose(f);
-            if (s.output) run_.written[s.name] = std::string(s.buffer->data, s.buffer->size);
+            if (s.output && end == OutputEnd::Keep) run_.written[s.name] = std::string(s.buffer->data, s.buffer->size);
+            if (end == OutputEnd::DropAndRemoveOld) run_.written.erase(s.name);
             return rc;
         }
         return EOF;
     }
-
-    int Remove(const char* name) { return run_.written.erase(name) ? 0 : -1; }
 
 private:
     struct Buffer {
@@ -75,9 +74,11 @@ MemoryRun AssembleInMemory(const std::map<std::string, std::string>& inputs, con
     MemoryRun run;
     MemoryFiles files(inputs, run);  // outlives the engine, which may still hold streams
     AsmEngine engine;
-    engine.io.open = [&](const std::string& name, const char* mode) { return files.Open(name, mode); };
+    engine.io.open = [&](const std::string& name, std::string&) { return files.Open(name, false); };
+    engine.io.create = [&](const std::string& name, std::string&) { return files.Open(name, true); };
     engine.io.close = [&](FILE* f) { return files.Close(f); };
-    engine.io.remove = [&](const char* name) { return files.Remove(name); };
+    engine.io.finish = [&](FILE* f, OutputEnd end, std::string&) { return files.Close(f, end) == 0; };
+    engine.io.sameFile = [](const std::string& a, const std::string& b) { return a == b; };
     engine.io.console = [&](const std::string& text) { run.console += text; };
     engine.io.readStdin = []() { return EOF; };
     std::vector<std::string> words{"quilla"};

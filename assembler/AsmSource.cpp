@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "ToolUtil/agent/YtConsoleAgentExe.h"
 #include "assembler/AsmEngine.h"
+#include "platform/FileIdentity.h"
 
 // Files: the one open routine with its naming rule and registry, the source file, include
 // prefixes and nested include files, and the physical lines of the source.
@@ -29,13 +31,12 @@ private:
     std::deque<std::string> lines_;
 };
 
+// Also for an output that does not exist yet: it is written only when the run ends.
 std::string FullPath(const std::string& name) {
     std::string posix = name;
     for (char& c : posix)
         if (c == '\\') c = '/';
-    char buf[PATH_MAX];
-    if (realpath(posix.c_str(), buf)) return buf;
-    return name;
+    return platform::ResolvedPath(posix);
 }
 
 }  // namespace
@@ -58,29 +59,6 @@ bool AsmEngine::BackslashInMultibyte(const std::string& line) {
         i += static_cast<size_t>(n);
     }
     return false;
-}
-
-IoHooks PlainIoHooks() {
-    IoHooks h;
-    h.open = [](const std::string& name, const char* mode) -> FILE* {
-        std::string posix = name;
-        for (char& c : posix)
-            if (c == '\\') c = '/';
-        return std::fopen(posix.c_str(), mode);
-    };
-    h.close = [](FILE* f) { return std::fclose(f); };
-    h.console = [](const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    };
-    h.readStdin = []() { return std::fgetc(stdin); };
-    h.remove = [](const char* name) {
-        std::string posix = name;
-        for (char& c : posix)
-            if (c == '\\') c = '/';
-        return std::remove(posix.c_str());
-    };
-    return h;
 }
 
 FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string& name, const char* defExt,
@@ -107,24 +85,27 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
         if (policy == 1) return nullptr;
         Console("\n");
         if (agent) ConsoleMarker(0xC8);
-        Console("Could not open file: '" + composed + "'\n");
+        Console("Could not open file: '" + composed + "': " + std::strerror(ENAMETOOLONG) + "\n");
         FatalExit();
     }
     for (const RegisteredFile& r : registry) {
-        if (r.name == composed && (r.mode >= 2 || mode >= 2)) {
+        if ((r.mode >= 2 || mode >= 2) && (r.name == composed || io.sameFile(r.name, composed))) {
+            keepOldFiles = true;
             Console("\n");
             if (agent) ConsoleMarker(0xC8);
             Console("Try to overwrite file: '" + composed + "'\n");
             FatalExit();
         }
     }
-    static const char* kModes[] = {"r", "rb", "w", "wb"};
-    FILE* f = io.open(composed, kModes[mode & 3]);
+    std::string reason;
+    FILE* f = mode >= 2 ? io.create(composed, reason) : io.open(composed, reason);
     if (!f) {
-        if (policy == 1) return nullptr;
+        // A search goes on past a missing file, never past one that exists and cannot be read.
+        if (policy == 1 && reason.empty()) return nullptr;
         Console("\n");
         if (agent) ConsoleMarker(0xC8);
-        Console("Could not open file: '" + composed + "'\n");
+        Console("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason) +
+                "\n");
         FatalExit();
     }
     RegisteredFile r{composed, mode, index, {}};

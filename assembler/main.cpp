@@ -8,23 +8,21 @@
 
 #include "ToolUtil/agent/YtConsoleAgentExe.h"
 #include "assembler/AsmEngine.h"
+#include "platform/TemporaryFiles.h"
 
 // quilla: the SAM8 assembler.
 
 namespace {
 
-// The object file of the run, for the hardware-fault handler (no allocation there).
-char g_objectFile[4096];
-
 // A hardware fault ends the run as an internal error of the driver: report it and leave no
-// object file behind.
+// output of the run behind (outputs are temporary files until the run ends).
 void OnFault(int) {
     static const char kText[] =
         "\n               * * *   I N T E R N A L   E R R O R   * * *\n"
         "\nIn function: Assembler\nDiagnostic: non-initialized parameter\n";
     ssize_t ignored = write(STDOUT_FILENO, kText, sizeof kText - 1);
     (void)ignored;
-    if (g_objectFile[0]) unlink(g_objectFile);
+    platform::RemoveTemporaryFiles();
     _exit(3);
 }
 
@@ -33,6 +31,7 @@ void RunGuarded() {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnFault;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP}) sigaction(sig, &sa, nullptr);
+    platform::RemoveTemporaryFilesOnSignals();
 }
 
 }  // namespace

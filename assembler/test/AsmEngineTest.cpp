@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -45,13 +46,17 @@ TEST(AsmEngine, ChecksumMatchesItsBitwiseDefinition) {
             EXPECT_EQ(AsmEngine::UpdateChecksum(start, data, n), bitwise(start, data, n)) << "length " << n;
 }
 
-// In agent mode an internal error ends the run with code 3 and no object file.
+// In agent mode an internal error ends the run with code 3, no object file and no temporary file.
 TEST(AsmEngine, InternalErrorInAgentModeIsFatal) {
-    std::string path = std::filesystem::temp_directory_path() / "quilla-internal-error.r18";
+    std::string pattern = (std::filesystem::temp_directory_path() / "quilla-internal-error-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    const std::string path = folder + "/x.r18";
     AsmEngine a;
     a.agent = true;
-    a.objFile = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(a.objFile, nullptr);
+    std::string reason;
+    a.objFile = a.io.create(path, reason);
+    ASSERT_NE(a.objFile, nullptr) << reason;
     a.objName = path;
     std::string console;
     a.io.console = [&](const std::string& t) { console += t; };
@@ -61,7 +66,8 @@ TEST(AsmEngine, InternalErrorInAgentModeIsFatal) {
     } catch (const AsmExit& e) {
         EXPECT_EQ(e.code, 3);
     }
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AsmEngine, InternalErrorInPlainMode) {

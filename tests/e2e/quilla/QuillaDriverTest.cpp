@@ -53,7 +53,7 @@ TEST(QuillaDriver, CommandLineErrorsEndWithCode3) {
         {{"-w5", "x.msa"}, "Illegal warning level '5'"},
         {{"x.msa", "y.msa"}, "Try to open more than one source file\n"},
         {{"x.msa", "-o", "x.msa"}, "Try to overwrite file: 'x.msa'\n"},
-        {{"missing.msa"}, "Could not open file: 'missing.msa'\n"},
+        {{"missing.msa"}, "Could not open file: 'missing.msa': No such file or directory\n"},
     };
     for (const Case& c : cases) {
         Sandbox box;

@@ -1,0 +1,47 @@
+#include "platform/InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::string NotRegularReason(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::strerror(errno);
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(st.st_mode))
+        return "not a regular file (a FIFO)";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "not a regular file (a device)";
+    return "not a regular file";
+}
+
+int OpenInputFile(const std::string& path, std::string& reason)
+{
+    // Non-blocking, so that opening a FIFO with no writer returns at once and is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return -1;
+    }
+    reason = NotRegularReason(fd);
+    if (!reason.empty()) {
+        ::close(fd);
+        errno = 0;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace platform

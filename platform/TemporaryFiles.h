@@ -1,0 +1,22 @@
+#pragma once
+
+namespace platform {
+
+// The temporary files a run has created and not yet renamed into place, kept where a signal
+// handler can reach them without allocating: an interrupted run (SIGINT, SIGTERM, SIGHUP) or a
+// hardware fault removes them, so that no partial output is ever left behind.
+
+// Records a temporary file; returns its slot, or -1 when the list is full (the file is then
+// removed only by its owner).
+int RememberTemporaryFile(const char* path) noexcept;
+// Forgets a slot once its file has been renamed or removed.
+void ForgetTemporaryFile(int slot) noexcept;
+// Removes every remembered file. Async-signal-safe: for signal and fault handlers.
+void RemoveTemporaryFiles() noexcept;
+
+// Installs handlers that remove the temporary files when SIGINT, SIGTERM, SIGHUP or SIGQUIT
+// ends the process (which then ends by the same signal), and ignores SIGPIPE and SIGXFSZ so that
+// a closed pipe or a file-size limit is a write error the run reports instead of a silent death.
+void RemoveTemporaryFilesOnSignals();
+
+}  // namespace platform
