@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmLineReader.h"
 #include "assembler/AsmNameIndex.h"
 #include "assembler/AsmPool.h"
@@ -278,17 +279,17 @@ public:
     void Emit(uint8_t b) { out_->push_back(b); }
     void Emit16(uint32_t v) { Emit(uint8_t(v >> 8)); Emit(uint8_t(v)); }
     void Emit32(uint32_t v) { Emit16(v >> 16); Emit16(v & 0xFFFF); }
-    void CodeByte(uint8_t b) { Emit(54); Emit(b); codeCounter_ += 1; }
-    void CodeWord(uint16_t w) { Emit(55); Emit16(w); codeCounter_ += 2; }
+    void CodeByte(uint8_t b) { Emit(tavro::t_abs_8); Emit(b); codeCounter_ += 1; }
+    void CodeWord(uint16_t w) { Emit(tavro::t_abs_16); Emit16(w); codeCounter_ += 2; }
     void CodeTriple(uint32_t v) {
-        Emit(163);
+        Emit(tavro::t_abs_24);
         Emit(static_cast<uint8_t>(v >> 16));
         Emit(static_cast<uint8_t>(v >> 8));
         Emit(static_cast<uint8_t>(v));
         Emit(0);
         codeCounter_ += 3;
     }
-    void CodeLong(uint32_t v) { Emit(56); Emit32(v); codeCounter_ += 4; }
+    void CodeLong(uint32_t v) { Emit(tavro::t_abs_32); Emit32(v); codeCounter_ += 4; }
 
     // ---- Listing (AsmList.cpp) ----
     void ListModule();

@@ -34,40 +34,40 @@ bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
     auto b = [&](uint8_t x) { o.push_back(x); };
     switch (op) {
     case 7:
-        if (!unary) b(99);
+        if (!unary) b(tavro::t_plus);
         return true;
-    case 8: b(unary ? 107 : 100); return true;
-    case 5: b(101); return true;
-    case 11: b(102); return true;
-    case 97: b(103); return true;
-    case 98: b(170); return true;
-    case 99: b(171); return true;
-    case 100: b(142); return true;
-    case 101: b(143); return true;
-    case 102: b(144); return true;
+    case 8: b(unary ? tavro::t_neg : tavro::t_minus); return true;
+    case 5: b(tavro::t_mul); return true;
+    case 11: b(tavro::t_div); return true;
+    case 97: b(tavro::t_mod); return true;
+    case 98: b(tavro::t_SHR); return true;
+    case 99: b(tavro::t_SHL); return true;
+    case 100: b(tavro::t_LAND); return true;
+    case 101: b(tavro::t_LOR); return true;
+    case 102: b(tavro::t_LXOR); return true;
     case 103:
-    case 21: b(138); return true;
+    case 21: b(tavro::t_EQ); return true;
     case 104:
-    case 19: b(139); return true;
-    case 107: b(130); return true;
-    case 105: b(132); return true;
-    case 108: b(134); return true;
-    case 106: b(136); return true;
-    case 109: b(131); return true;
-    case 110: b(135); return true;
-    case 120: b(104); return true;
-    case 121: b(105); return true;
-    case 122: b(106); return true;
-    case 123: b(140); return true;
-    case 89: b(108); return true;
-    case 90: b(153), Put32(o, 0); return true;
+    case 19: b(tavro::t_NE); return true;
+    case 107: b(tavro::t_GT); return true;
+    case 105: b(tavro::t_GE); return true;
+    case 108: b(tavro::t_LT); return true;
+    case 106: b(tavro::t_LE); return true;
+    case 109: b(tavro::t_UGT); return true;
+    case 110: b(tavro::t_ULT); return true;
+    case 120: b(tavro::t_and); return true;
+    case 121: b(tavro::t_ior); return true;
+    case 122: b(tavro::t_xor); return true;
+    case 123: b(tavro::t_BNOT); return true;
+    case 89: b(tavro::t_not); return true;
+    case 90: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteLow); return true;
     case 91:
-    case 124: b(153), Put32(o, 1); return true;
-    case 125: b(153), Put32(o, 2); return true;
-    case 92: b(154); return true;
-    case 93: b(155); return true;
-    case 94: b(169); return true;
-    case 117: b(158); return true;
+    case 124: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteHigh); return true;
+    case 125: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteThird); return true;
+    case 92: b(tavro::t_LWRD); return true;
+    case 93: b(tavro::t_HWRD); return true;
+    case 94: b(tavro::t_DATE); return true;
+    case 117: b(tavro::t_check2); return true;
     case 118: return true;
     default: return false;
     }
@@ -111,11 +111,11 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
         switch (el.tag) {
         case E_CONST:
             if (el.reloc) {
-                o.push_back(94);
+                o.push_back(tavro::t_push_rel);
                 Put16(o, static_cast<uint32_t>(el.seg - 2));
                 Put32(o, static_cast<uint32_t>(el.value));
             } else {
-                o.push_back(97);
+                o.push_back(tavro::t_push_abs);
                 Put32(o, static_cast<uint32_t>(el.value));
             }
             break;
@@ -125,7 +125,7 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
         case E_LABEL: {
             Label* l = el.label;
             if (l->attrs & A_EXTERN) {
-                o.push_back(93);
+                o.push_back(tavro::t_push_ext);
                 Put16(o, static_cast<uint32_t>(l->extNumber < 0 ? 0 : l->extNumber));
                 Put32(o, 0);
                 break;
@@ -134,11 +134,11 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             int32_t v = 0;
             if (LabelValue(l, type, v, seg)) {
                 if (type == X_RELOC) {
-                    o.push_back(94);
+                    o.push_back(tavro::t_push_rel);
                     Put16(o, static_cast<uint32_t>(seg - 2));
                     Put32(o, static_cast<uint32_t>(v));
                 } else {
-                    o.push_back(97);
+                    o.push_back(tavro::t_push_abs);
                     Put32(o, static_cast<uint32_t>(v));
                 }
             } else if (l->value && l->value->type == X_COMPLEX) {
@@ -154,10 +154,10 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             o.push_back(el.tag == E_SFB ? 95 : 96);
             Put16(o, static_cast<uint32_t>(el.seg - 2));
             Put32(o, 0);
-            o.push_back(99);
+            o.push_back(tavro::t_plus);
             break;
         case E_EXTERN:
-            o.push_back(93);
+            o.push_back(tavro::t_push_ext);
             Put16(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));
             Put32(o, 0);
             break;
@@ -169,11 +169,11 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
 void AsmEngine::DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s) {
     switch (e->type) {
     case X_ABSOLUTE:
-        o.push_back(97);
+        o.push_back(tavro::t_push_abs);
         Put32(o, static_cast<uint32_t>(e->value));
         break;
     case X_RELOC:
-        o.push_back(94);
+        o.push_back(tavro::t_push_rel);
         Put16(o, static_cast<uint32_t>(e->seg - 2));
         Put32(o, static_cast<uint32_t>(e->value));
         break;
@@ -186,17 +186,17 @@ void AsmEngine::DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s) 
 void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits) {
     auto b = [&](uint8_t x) { o.push_back(x); };
     auto text = [&](int message) {
-        b(157);
+        b(tavro::t_stack_error);
         if (message) PutCheckText(o, s, message);
         else b(0);
     };
     auto range = [&](int32_t lo, int32_t hi) {
-        b(115);
+        b(tavro::t_check);
         Put32(o, static_cast<uint32_t>(lo));
         Put32(o, static_cast<uint32_t>(hi));
     };
     auto cst = [&](int32_t v) {
-        b(97);
+        b(tavro::t_push_abs);
         Put32(o, static_cast<uint32_t>(v));
     };
     switch (code) {
@@ -207,7 +207,7 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         text(code == 1108 ? 419 : code == 1308 ? 403 : code == 1608 ? 425 : 427);
         range(code == 1308 ? -128 : 0, 255);
         text(0);
-        cst(255), b(104), b(90);
+        cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
     case 1116:
@@ -215,7 +215,7 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         text(code == 1116 ? 420 : 430);
         range(code == 1418 ? -32768 : 0, 65535);
         text(0);
-        cst(0xFFFF), b(104), b(91);
+        cst(0xFFFF), b(tavro::t_and), b(tavro::t_pop_16);
         codeCounter_ += 2;
         break;
     case 1216:
@@ -223,7 +223,7 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         text(code == 1216 ? 428 : 420);
         range(0, 65535);
         text(0);
-        b(112), cst(255), b(104), b(90), cst(0xFFFF), b(104), cst(256), b(102), cst(255), b(104), b(90);
+        b(tavro::t_copy), cst(255), b(tavro::t_and), b(tavro::t_pop_8), cst(0xFFFF), b(tavro::t_and), cst(256), b(tavro::t_div), cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 2;
         break;
     case 1208:
@@ -232,32 +232,32 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         range(0, 254);
         text(0);
         text(code == 1208 ? 422 : 424);
-        b(112), b(112), cst(2), b(102), b(109), Put32(o, 1), b(139);
+        b(tavro::t_copy), b(tavro::t_copy), cst(2), b(tavro::t_div), b(tavro::t_lsl), Put32(o, 1), b(tavro::t_NE);
         range(0, 0);
-        b(156);
+        b(tavro::t_delete_tos);
         text(0);
-        cst(255), b(104), b(90);
+        cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
     case 1708:
         text(426);
         range(-128, 127);
         text(0);
-        cst(255), b(104), b(90);
+        cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
     case 2103:
         text(404);
         range(0, 7);
         text(0);
-        b(109), Put32(o, 1), cst(14), b(104), cst(bits), b(105), b(90);
+        b(tavro::t_lsl), Put32(o, 1), cst(14), b(tavro::t_and), cst(bits), b(tavro::t_ior), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
     case 2105:
         text(431);
         range(-128, 255);
         text(0);
-        cst(0xF8), b(104), cst(bits), b(105), b(90);
+        cst(0xF8), b(tavro::t_and), cst(bits), b(tavro::t_ior), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
     default: InternalError("pop_unsolved_expr (b02)", "Illegal size", code);
@@ -278,10 +278,10 @@ int AsmEngine::FunctionNumber(Stmt* s, Label* l) {
 }
 
 void AsmEngine::FrameList(const std::vector<Stmt::Frame>& frames) {
-    Emit(196);
+    Emit(tavro::t_count);
     Emit32(static_cast<uint32_t>(frames.size()));
     for (const Stmt::Frame& f : frames) {
-        Emit(202);
+        Emit(tavro::t_sub_def_frame_size);
         Emit16(static_cast<uint32_t>(f.seg - 2));
         Emit32(static_cast<uint32_t>(f.size));
         Emit16(static_cast<uint32_t>(f.kind));
@@ -295,24 +295,24 @@ void AsmEngine::GenStatement(Stmt* s) {
     uint32_t start = codeCounter_;
     bool producesOutput = s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_SYNTAX || s->kind == S_FILL;
     if (s->error && producesOutput && !testBang) {
-        Emit(60);
+        Emit(tavro::t_error);
         codeCounter_ = start + s->bytes;
         return;
     }
     Segment& seg = segments[static_cast<size_t>(s->seg)];
     auto location = [&](uint32_t addr) {
         if (seg.reloc == 0 || seg.hasAddr) {
-            Emit(58);
+            Emit(tavro::t_org_abs);
             Emit16(0);
         } else {
-            Emit(199);
+            Emit(tavro::t_org_rel1);
             Emit16(static_cast<uint32_t>(s->seg - 2));
         }
         Emit32(addr);
     };
     switch (s->kind) {
     case S_ASEG:
-        Emit(58);
+        Emit(tavro::t_org_abs);
         Emit16(0);
         Emit32(s->loc);
         break;
@@ -320,13 +320,13 @@ void AsmEngine::GenStatement(Stmt* s) {
         if (debugOutput) {
             // Source position records for the debugger.
             if (s->fileIndex != lastSourceFile_) {
-                Emit(186);
+                Emit(tavro::t_new_file);
                 Emit16(static_cast<uint32_t>(s->fileIndex));
                 lastSourceFile_ = s->fileIndex;
             }
             std::string text = s->text;
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            Emit(71);
+            Emit(tavro::t_src_stat);
             Emit16(static_cast<uint32_t>(s->line));
             Emit16(1);
             Emit16(static_cast<uint32_t>(s->line));
@@ -335,7 +335,7 @@ void AsmEngine::GenStatement(Stmt* s) {
         }
         EncodeInstruction(s);
         break;
-    case S_SYNTAX: Emit(60); break;
+    case S_SYNTAX: Emit(tavro::t_error); break;
     case S_ORG: location(s->loc); break;
     case S_DECL: {
         Label* l = s->declared;
@@ -350,22 +350,22 @@ void AsmEngine::GenStatement(Stmt* s) {
         int kind = 0, type = 0;
         uint32_t segOrExt = 0, value = 0;
         if (ext) {
-            kind = 5;
+            kind = tavro::TvSymbolKind::kExternal;
             segOrExt = static_cast<uint32_t>(l->extNumber);
         } else {
             Solve(l->value);
             bool pub = (l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED);
             if (l->value->type == X_ABSOLUTE) {
                 value = static_cast<uint32_t>(l->value->value);
-                if (pub) kind = (l->attrs & A_SFR) ? 9 : 1;
-                else kind = (l->attrs & A_EQU) ? 9 : 3;
+                if (pub) kind = (l->attrs & A_SFR) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kPublicAbsolute;
+                else kind = (l->attrs & A_EQU) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kLocalAbsolute;
                 if (l->attrs & A_SFR) type = (l->attrs & A_WORD) ? 101 : 100;
                 else if (!pub && (l->attrs & A_EQU)) type = 8;
             } else if (l->value->type == X_RELOC) {
                 value = static_cast<uint32_t>(l->value->value);
                 segOrExt = static_cast<uint32_t>(l->value->seg - 2);
-                if (pub) kind = (l->attrs & A_PUBWEAK) ? 24 : 2;
-                else kind = 4;
+                if (pub) kind = (l->attrs & A_PUBWEAK) ? tavro::TvSymbolKind::kPublicWeak : tavro::TvSymbolKind::kPublicSegment;
+                else kind = tavro::TvSymbolKind::kLocalSegment;
                 if ((l->attrs & A_PUBWEAK) && !segments[static_cast<size_t>(l->value->seg)].hasAddr)
                     StmtError(s, 101, 3, l->name->text);
             } else {
@@ -373,7 +373,7 @@ void AsmEngine::GenStatement(Stmt* s) {
                 break;
             }
         }
-        Emit(206);
+        Emit(tavro::t_symbol_def2);
         Emit32(16);
         Emit(static_cast<uint8_t>(kind));
         Emit16(segOrExt);
@@ -385,16 +385,16 @@ void AsmEngine::GenStatement(Stmt* s) {
         if (l->attrs & A_FUNCTION) {
             Stmt* fn = l->funcStmt;
             if (ext) {
-                Emit(177);
+                Emit(tavro::t_sub_def_xfunc);
                 Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
                 Emit32(static_cast<uint32_t>(l->funcAttr));
                 FrameList(fn ? fn->argFrames : std::vector<Stmt::Frame>());
                 if (fn && !fn->locFrames.empty()) StmtError(s, 102, 3);
             } else {
-                Emit(176);
+                Emit(tavro::t_sub_def_func);
                 Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
-                Emit16(0xFFFF);
-                Emit16(0xFFFF);
+                Emit16(tavro::TvField::kNoFunction);
+                Emit16(tavro::TvField::kNoFunction);
                 Emit32(static_cast<uint32_t>(l->funcAttr));
                 Emit(0);
                 Emit(0);
@@ -406,13 +406,13 @@ void AsmEngine::GenStatement(Stmt* s) {
     }
     case S_FUNCALL:
         for (auto& [caller, callee] : s->calls) {
-            Emit(203);
+            Emit(tavro::t_src_call);
             Emit16(static_cast<uint32_t>(FunctionNumber(s, caller)));
             if (callee) {
                 Emit16(static_cast<uint32_t>(FunctionNumber(s, callee)));
                 Emit16(0);
             } else {
-                Emit16(0xFFFF);
+                Emit16(tavro::TvField::kNoFunction);
                 Emit16(1);
             }
         }
@@ -448,7 +448,7 @@ void AsmEngine::GenStatement(Stmt* s) {
                 codeCounter_ += static_cast<uint32_t>(d.size * d.count);
             } else {
                 DumpExpression(*out_, e, s);
-                static const uint8_t kTerm[] = {0, 90, 91, 164, 92};
+                static const uint8_t kTerm[] = {0, tavro::t_pop_8, tavro::t_pop_16, tavro::t_pop_24, tavro::t_pop_32};
                 for (int32_t k = 0; k < d.count; ++k) {
                     Emit(kTerm[d.size]);
                     codeCounter_ += static_cast<uint32_t>(d.size);
@@ -463,7 +463,7 @@ void AsmEngine::GenStatement(Stmt* s) {
             Solve(e);
             if (e->type != X_ABSOLUTE) {
                 StmtError(s, 53, 3);
-                Emit(116);
+                Emit(tavro::t_abs_block);
                 Emit(1);
                 Emit32(0);
                 Emit32(s->bytes);
@@ -492,23 +492,23 @@ void AsmEngine::GenStatement(Stmt* s) {
     case S_REQUIRE:
         if (s->addr && s->addr->type != X_UNSOLVED) {
             DumpExpression(*out_, s->addr, s);
-            Emit(156);
+            Emit(tavro::t_delete_tos);
         }
         break;
     case S_LIMIT:
         if (s->addr && s->addr->type != X_ABSOLUTE && s->addr->type != X_UNSOLVED) {
             DumpExpression(*out_, s->addr, s);
-            Emit(157);
+            Emit(tavro::t_stack_error);
             Emit(static_cast<uint8_t>(std::min<size_t>(s->limitMsg.size(), 255)));
             for (size_t i = 0; i < s->limitMsg.size() && i < 255; ++i) Emit(static_cast<uint8_t>(s->limitMsg[i]));
-            Emit(97);
+            Emit(tavro::t_push_abs);
             Emit32(static_cast<uint32_t>(s->limitHi));
-            Emit(97);
+            Emit(tavro::t_push_abs);
             Emit32(static_cast<uint32_t>(s->limitLo));
-            Emit(158);
-            Emit(157);
+            Emit(tavro::t_check2);
+            Emit(tavro::t_stack_error);
             Emit(0);
-            Emit(156);
+            Emit(tavro::t_delete_tos);
         }
         break;
     case S_BACKEND:
@@ -539,8 +539,8 @@ void AsmEngine::WriteModule() {
             }
 
     std::vector<uint8_t> m;
-    m.push_back(programModule ? 1 : 0);
-    m.push_back(9);
+    m.push_back(programModule ? tavro::t_beg_pgm : tavro::t_beg_lib);
+    m.push_back(tavro::TvField::kModuleFormat);
     m.push_back(2);
     int proc = procOption;
     if (moduleAttr) {
@@ -553,24 +553,24 @@ void AsmEngine::WriteModule() {
     m.push_back(static_cast<uint8_t>(startTime.tm_mon + 1));
     m.push_back(static_cast<uint8_t>(startTime.tm_year));
     Short(m, moduleName);
-    m.insert(m.end(), {189, 9, 1, 0, 0});
-    m.push_back(83);
-    Put16(m, 1);
-    m.push_back(84);
+    m.insert(m.end(), {tavro::t_version, 9, 1, 0, 0});
+    m.push_back(tavro::t_aux);
+    Put16(m, tavro::TvField::kFormatLevel);
+    m.push_back(tavro::t_aux_1);
     Put16(m, static_cast<uint32_t>(TargetId()));
     Short(m, "Norvik Samsung SAM8 Assembler V2.30A/W32");
     for (auto& [k, v] : rtmodel) {
-        m.push_back(201);
+        m.push_back(tavro::t_key_value);
         Put32(m, static_cast<uint32_t>(k.size() + v.size() + 8));
         Long(m, k);
         Long(m, v);
     }
     if (debugOutput) {
-        m.push_back(82);
+        m.push_back(tavro::t_debug);
         m.push_back(0);
         for (const RegisteredFile& f : registry) {
             if (f.mode >= 2 || f.index == 0xFFFF) continue;
-            m.push_back(185);
+            m.push_back(tavro::t_file_ref);
             Put16(m, static_cast<uint32_t>(f.index));
             Put16(m, static_cast<uint32_t>(f.name.size()));
             m.insert(m.end(), f.name.begin(), f.name.end());
@@ -579,7 +579,7 @@ void AsmEngine::WriteModule() {
         for (const Name* name : SortedNames())
             if (name->textMacro && name->textMacro->params == -1) {
                 const std::string& key = name->text;
-                m.push_back(78);
+                m.push_back(tavro::t_macro);
                 Short(m, key);
                 Put16(m, static_cast<uint32_t>(name->textMacro->body.size()));
                 m.insert(m.end(), name->textMacro->body.begin(), name->textMacro->body.end());
@@ -588,18 +588,18 @@ void AsmEngine::WriteModule() {
     bool userSegments = segments.size() > 2;
     if (!numberedSymbols.empty() || userSegments) {
         for (Label* l : numberedSymbols) {
-            m.push_back(205);
+            m.push_back(tavro::t_scoped_name);
             Put32(m, static_cast<uint32_t>(l->name->text.size() + 9));
-            m.push_back(1);
+            m.push_back(tavro::Scoped_NAME);
             Long(m, l->name->text);
-            Put32(m, 0xFFFFFFFFu);
+            Put32(m, tavro::TvField::kNoName);
         }
         const int kTypes[3][2] = {{100, 1}, {101, 3}, {102, 7}};
         for (auto& t : kTypes) {
-            m.push_back(74);
+            m.push_back(tavro::t_type);
             Put16(m, static_cast<uint32_t>(t[0]));
-            m.push_back(0x24);
-            Put32(m, 0x8000);
+            m.push_back(tavro::Sub_tag_ATTRIBUTE1);
+            Put32(m, tavro::TvField::kAttributeFlags);
             Put16(m, static_cast<uint32_t>(t[1]));
         }
     }
@@ -625,32 +625,34 @@ void AsmEngine::WriteModule() {
             for (Stmt* s : seg.stmts)
                 if (s->bytes || s->kind == S_ASEG || s->kind == S_ORG) code = true;
             if (!code) continue;
-            m.push_back(58);
+            m.push_back(tavro::t_org_abs);
             Put16(m, 0);
             Put32(m, seg.hasAddr ? seg.addr : 0);
         } else if (i >= 2) {
             uint8_t relocBits = static_cast<uint8_t>(seg.noroot ? 2 : seg.reloc);
-            uint8_t typeByte = static_cast<uint8_t>((seg.type & 0x1F) | (relocBits << 5));
+            uint8_t typeByte =
+                static_cast<uint8_t>((seg.type & tavro::TvField::kSegTypeMask) | (relocBits << tavro::TvField::kSegRelocShift));
             if (seg.hasAddr) {
-                m.push_back(197);
+                m.push_back(tavro::t_seg_abs);
                 Put16(m, static_cast<uint32_t>(i - 2));
                 m.push_back(typeByte);
                 Put32(m, seg.addr);
             } else {
-                uint8_t flags = static_cast<uint8_t>((seg.alignExp & 31) | (seg.noroot ? 0x80 : 0) |
-                                                     (seg.reorder ? 0x20 : 0) | (seg.sort ? 0x40 : 0));
-                m.push_back(75);
+                uint8_t flags = static_cast<uint8_t>(
+                    (seg.alignExp & tavro::TvField::kSegAlignMask) | (seg.noroot ? tavro::TvField::kSegNoRoot : 0) |
+                    (seg.reorder ? tavro::TvField::kSegReorder : 0) | (seg.sort ? tavro::TvField::kSegSort : 0));
+                m.push_back(tavro::t_seg);
                 m.push_back(flags);
                 Put16(m, static_cast<uint32_t>(i - 2));
                 m.push_back(typeByte);
             }
             Short(m, seg.name);
             if (seg.hasAddr) {
-                m.push_back(58);
+                m.push_back(tavro::t_org_abs);
                 Put16(m, 0);
                 Put32(m, seg.addr);
             } else {
-                m.push_back(199);
+                m.push_back(tavro::t_org_rel1);
                 Put16(m, static_cast<uint32_t>(i - 2));
                 Put32(m, 0);
             }
@@ -664,19 +666,19 @@ void AsmEngine::WriteModule() {
     if (entryExpr) {
         Solve(entryExpr);
         if (entryExpr->type == X_RELOC) {
-            m.push_back(200);
+            m.push_back(tavro::t_end_rel1);
             Put16(m, static_cast<uint32_t>(entryExpr->seg - 2));
             Put32(m, static_cast<uint32_t>(entryExpr->value));
         } else if (entryExpr->type == X_ABSOLUTE) {
-            m.push_back(61);
+            m.push_back(tavro::t_end_abs);
             Put16(m, 0);
             Put32(m, static_cast<uint32_t>(entryExpr->value));
         } else {
             UserError(64);
-            m.push_back(63);
+            m.push_back(tavro::t_end);
         }
     } else {
-        m.push_back(63);
+        m.push_back(tavro::t_end);
     }
     uint16_t crc = UpdateChecksum(0, m.data(), m.size());
     lastChecksum = crc;

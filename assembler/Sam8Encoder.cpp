@@ -79,20 +79,20 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
     auto check405 = [&](bool finalPop) {
         DumpExpression(*out_, e, s);
-        Emit(157);
+        Emit(tavro::t_stack_error);
         PutCheckText(*out_, s, 405);
-        Emit(112);
-        Emit(97);
+        Emit(tavro::t_copy);
+        Emit(tavro::t_push_abs);
         Emit32(0);
-        Emit(132);
-        Emit(108);
-        Emit(115);
+        Emit(tavro::t_GE);
+        Emit(tavro::t_not);
+        Emit(tavro::t_check);
         Emit32(0);
         Emit32(0);
-        Emit(156);
-        Emit(157);
+        Emit(tavro::t_delete_tos);
+        Emit(tavro::t_stack_error);
         Emit(0);
-        if (finalPop) Emit(156);
+        if (finalPop) Emit(tavro::t_delete_tos);
     };
     bool sameSeg = e->type == X_RELOC && e->seg == s->seg;
     if (e->type == X_ABSOLUTE || sameSeg) {
@@ -113,20 +113,20 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
         return;
     }
     check405(false);
-    Emit(98);
+    Emit(tavro::t_push_pcr);
     Emit32(1);
-    Emit(100);
-    Emit(157);
+    Emit(tavro::t_minus);
+    Emit(tavro::t_stack_error);
     PutCheckText(*out_, s, 412);
-    Emit(115);
+    Emit(tavro::t_check);
     Emit32(static_cast<uint32_t>(-128));
     Emit32(127);
-    Emit(157);
+    Emit(tavro::t_stack_error);
     Emit(0);
-    Emit(97);
+    Emit(tavro::t_push_abs);
     Emit32(255);
-    Emit(104);
-    Emit(90);
+    Emit(tavro::t_and);
+    Emit(tavro::t_pop_8);
     codeCounter_ += 1;
 }
 

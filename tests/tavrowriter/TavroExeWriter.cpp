@@ -7,46 +7,10 @@
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
 #include "ToolUtil/cfi/OgTavroCfiWriter.h"
 #include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace tavrotest {
 namespace {
-
-// Record tags of the executable.
-constexpr std::uint8_t kTagFileHeader = 0xA5;
-constexpr std::uint8_t kTagVersion = 0xBD;
-constexpr std::uint8_t kTagEnd = 0x3F;
-constexpr std::uint8_t kTagEndWithEntry = 0x3D;
-constexpr std::uint8_t kTagFileEnd = 0xFF;
-constexpr std::uint8_t kTagType = 0x4A;
-constexpr std::uint8_t kTagSizeType = 0x4F;
-constexpr std::uint8_t kTagDefaultPointers = 0xC1;
-constexpr std::uint8_t kTagMemoryInfo = 0xC6;
-constexpr std::uint8_t kTagScopedName = 0xCD;
-constexpr std::uint8_t kTagAttributeName = 0xD3;
-constexpr std::uint8_t kTagMappedName = 0xC9;
-constexpr std::uint8_t kTagSegmentInfo = 0xC0;
-constexpr std::uint8_t kTagGroup = 0xBE;
-constexpr std::uint8_t kTagGroupRef = 0xBF;
-constexpr std::uint8_t kTagResourceTuple = 0xD9;
-constexpr std::uint8_t kTagCode = 0x39;
-constexpr std::uint8_t kTagMacro = 0x4E;
-constexpr std::uint8_t kTagSetLocation = 0x51;
-constexpr std::uint8_t kTagDebug = 0x52;
-constexpr std::uint8_t kTagAux = 0x53;
-constexpr std::uint8_t kTagAux1 = 0x54;
-constexpr std::uint8_t kTagAbsVar = 0xBC;
-constexpr std::uint8_t kTagSymbol = 0xCE;
-constexpr std::uint8_t kTagSubDefFunction = 0xB0;
-constexpr std::uint8_t kTagCount = 0xC4;
-constexpr std::uint8_t kTagFrameSize = 0xD8;
-constexpr std::uint8_t kTagObjectAttributes = 0xC3;
-constexpr std::uint8_t kTagSourceRange = 0xD7;
-constexpr std::uint8_t kTagBlockBegin = 0xD0;
-constexpr std::uint8_t kTagBlockEnd = 0x49;
-constexpr std::uint8_t kTagAsmMode = 0xDE;
-constexpr std::uint8_t kTagCallFrame = 0xD4;
-constexpr std::uint8_t kTagStatement = 0xD5;
-constexpr std::uint8_t kTagSourceLines = 0xD6;
 
 std::uint8_t SegmentByte(std::int32_t memoryType) {
     const std::int32_t code = TavroSegmentCode(memoryType);
@@ -70,7 +34,7 @@ void PutSourceRange(const SourceRange& range, Bytes& out) {
     TvPutULeb(range.startColumn, body);
     TvPutULeb(range.entryCount, body);
     TvPutULeb(range.endColumn, body);
-    PutLebCounted(kTagSourceRange, body, out);
+    PutLebCounted(tavro::t_source_range1, body, out);
 }
 
 }  // namespace
@@ -98,7 +62,7 @@ std::uint32_t TavroExeWriter::AddScopedName(std::uint8_t kind, const Bytes& body
     TvPut32(static_cast<std::uint32_t>(body.size() + 1), record);
     record.push_back(kind);
     Append(record, body);
-    HeaderRecord(kTagScopedName, record);
+    HeaderRecord(tavro::t_scoped_name, record);
     return nextName_++;
 }
 
@@ -129,7 +93,7 @@ std::uint32_t TavroExeWriter::AddTypeRecord(std::uint8_t subTag, const Bytes& fi
     PutIndex(index, record);
     record.push_back(subTag);
     Append(record, fields);
-    HeaderRecord(kTagType, record);
+    HeaderRecord(tavro::t_type, record);
     return index;
 }
 
@@ -137,18 +101,19 @@ std::uint32_t TavroExeWriter::AddTypeRecord(std::uint8_t subTag, const Bytes& fi
 std::uint32_t TavroExeWriter::AddPointer(std::uint32_t target) {
     Bytes fields;
     PutIndex(target, fields);
-    return AddTypeRecord(15, fields);
+    return AddTypeRecord(tavro::Sub_tag_POINTER, fields);
 }
 
 std::uint32_t TavroExeWriter::AddReference(std::uint32_t target) {
     Bytes fields;
     PutIndex(target, fields);
-    return AddTypeRecord(53, fields);
+    return AddTypeRecord(tavro::Sub_tag_REFERENCE, fields);
 }
 
 std::uint32_t TavroExeWriter::AddMemoryPointer(std::uint8_t subTag, std::uint32_t target) {
-    const bool dataPointer = subTag >= 23 && subTag <= 30;
-    const bool codePointer = (subTag >= 31 && subTag <= 34) || (subTag >= 37 && subTag <= 40);
+    const bool dataPointer = subTag >= tavro::Sub_tag_DPTR0 && subTag <= tavro::Sub_tag_DPTR7;
+    const bool codePointer = (subTag >= tavro::Sub_tag_CPTR0 && subTag <= tavro::Sub_tag_CPTR3) ||
+                             (subTag >= tavro::Sub_tag_CPTR4 && subTag <= tavro::Sub_tag_CPTR7);
     if (!dataPointer && !codePointer)
         throw std::invalid_argument("tavro writer: not a memory pointer sub-tag: " + std::to_string(subTag));
     Bytes fields;
@@ -162,10 +127,10 @@ std::uint32_t TavroExeWriter::AddArray(std::uint32_t element, std::uint32_t byte
     TvPut32(byteSize, fields);
     if (wide || count > 0xFFFF) {
         TvPut32(count, fields);
-        return AddTypeRecord(41, fields);
+        return AddTypeRecord(tavro::Sub_tag_ARRAY1, fields);
     }
     TvPut16(count, fields);
-    return AddTypeRecord(16, fields);
+    return AddTypeRecord(tavro::Sub_tag_ARRAY, fields);
 }
 
 std::uint32_t TavroExeWriter::AddStruct(std::uint32_t name, std::uint32_t flags, std::uint32_t byteSize,
@@ -181,7 +146,7 @@ std::uint32_t TavroExeWriter::AddStruct(std::uint32_t name, std::uint32_t flags,
         PutIndex(member.type, fields);
         TvPut32(member.properties, fields);
     }
-    return AddTypeRecord(52, fields);
+    return AddTypeRecord(tavro::Sub_tag_STRUCT_UNION, fields);
 }
 
 std::uint32_t TavroExeWriter::AddEnum(std::uint32_t underlying, std::uint32_t name,
@@ -194,7 +159,7 @@ std::uint32_t TavroExeWriter::AddEnum(std::uint32_t underlying, std::uint32_t na
         TvPut32(constant.name, fields);
         TvPut32(static_cast<std::uint32_t>(constant.value), fields);
     }
-    return AddTypeRecord(51, fields);
+    return AddTypeRecord(tavro::Sub_tag_ENUM1, fields);
 }
 
 std::uint32_t TavroExeWriter::AddFunctionType(std::uint32_t returnType, const std::vector<std::uint32_t>& parameters,
@@ -209,33 +174,33 @@ std::uint32_t TavroExeWriter::AddFunctionType(std::uint32_t returnType, const st
     fields.push_back(static_cast<std::uint8_t>(parameters.size()));
     for (std::uint32_t parameter : parameters)
         PutIndex(parameter, fields);
-    return AddTypeRecord(attributeWord ? 35 : 20, fields);
+    return AddTypeRecord(attributeWord ? tavro::Sub_tag_FUNCTION1 : tavro::Sub_tag_FUNCTION, fields);
 }
 
 std::uint32_t TavroExeWriter::AddTypedef(std::uint32_t base, std::uint32_t name) {
     Bytes fields;
     PutIndex(base, fields);
     TvPut32(name, fields);
-    return AddTypeRecord(49, fields);
+    return AddTypeRecord(tavro::Sub_tag_TYPEDEF, fields);
 }
 
 std::uint32_t TavroExeWriter::AddBits(std::uint8_t width, std::uint8_t offset, std::uint32_t declared) {
     Bytes fields{width, offset};
     PutIndex(declared, fields);
-    return AddTypeRecord(19, fields);
+    return AddTypeRecord(tavro::Sub_tag_BITS, fields);
 }
 
 std::uint32_t TavroExeWriter::AddAttribute(std::uint8_t attribute, std::uint32_t base) {
     Bytes fields{attribute};
     PutIndex(base, fields);
-    return AddTypeRecord(21, fields);
+    return AddTypeRecord(tavro::Sub_tag_ATTRIBUTE, fields);
 }
 
 std::uint32_t TavroExeWriter::AddAttribute1(std::uint32_t attributeWord, std::uint32_t base) {
     Bytes fields;
     TvPut32(attributeWord, fields);
     PutIndex(base, fields);
-    return AddTypeRecord(36, fields);
+    return AddTypeRecord(tavro::Sub_tag_ATTRIBUTE1, fields);
 }
 
 namespace {
@@ -256,12 +221,12 @@ Bytes AttributeFields(const TavroExeWriter& file, std::uint8_t memory, std::uint
 
 std::uint32_t TavroExeWriter::AddDataAttribute(std::uint8_t memory, std::uint32_t base, std::uint32_t flagWord,
                                                const Bytes& targetBits) {
-    return AddTypeRecord(42, AttributeFields(*this, memory, base, flagWord, targetBits));
+    return AddTypeRecord(tavro::Sub_tag_DATA_ATTRIBUTE, AttributeFields(*this, memory, base, flagWord, targetBits));
 }
 
 std::uint32_t TavroExeWriter::AddFunctionAttribute(std::uint8_t memory, std::uint32_t base, std::uint32_t flagWord,
                                                    const Bytes& targetBits) {
-    return AddTypeRecord(43, AttributeFields(*this, memory, base, flagWord, targetBits));
+    return AddTypeRecord(tavro::Sub_tag_FUNC_ATTRIBUTE, AttributeFields(*this, memory, base, flagWord, targetBits));
 }
 
 std::uint32_t TavroExeWriter::AddPointerToMember(std::uint32_t member, std::uint32_t classType,
@@ -270,15 +235,15 @@ std::uint32_t TavroExeWriter::AddPointerToMember(std::uint32_t member, std::uint
     PutIndex(member, fields);
     PutIndex(classType, fields);
     PutIndex(representation, fields);
-    return AddTypeRecord(50, fields);
+    return AddTypeRecord(tavro::Sub_tag_PTR_TO_MEMBER, fields);
 }
 
 void TavroExeWriter::AddSizeType(std::uint8_t code, std::uint8_t size) {
-    HeaderRecord(kTagSizeType, Bytes{code, size});
+    HeaderRecord(tavro::t_size_type, Bytes{code, size});
 }
 
 void TavroExeWriter::SetDefaultPointerTypes(const std::array<std::uint8_t, 5>& bytes) {
-    HeaderRecord(kTagDefaultPointers, Bytes(bytes.begin(), bytes.end()));
+    HeaderRecord(tavro::t_def_ptr_types, Bytes(bytes.begin(), bytes.end()));
 }
 
 void TavroExeWriter::AddMemoryInfo(const MemoryInfo& memory) {
@@ -289,7 +254,7 @@ void TavroExeWriter::AddMemoryInfo(const MemoryInfo& memory) {
     body.push_back(memory.indexType);
     TvPut32(memory.flags, body);
     TvPutString8(memory.name, body);
-    HeaderRecord(kTagMemoryInfo, body);
+    HeaderRecord(tavro::t_mem_info, body);
 }
 
 void TavroExeWriter::AddAttributeName(std::uint8_t row, std::uint8_t column, std::string_view name) {
@@ -298,14 +263,14 @@ void TavroExeWriter::AddAttributeName(std::uint8_t row, std::uint8_t column, std
     body.push_back(row);
     body.push_back(column);
     TvPutString8(name, body);
-    HeaderRecord(kTagAttributeName, body);
+    HeaderRecord(tavro::t_attr_name, body);
 }
 
 void TavroExeWriter::AddMappedName(std::string_view name, std::string_view text) {
     Bytes body;
     TvPutString32(name, body);
     TvPutString32(text, body);
-    HeaderRecord(kTagMappedName, body);
+    HeaderRecord(tavro::TvFileTag::kNameMap, body);
 }
 
 // The record's layout opens with a four-byte field that the reader of the segments does not
@@ -328,13 +293,13 @@ void TavroExeWriter::AddSegmentInfo(const std::vector<SegmentInfo>& segments, bo
     if (withLength)
         TvPut32(static_cast<std::uint32_t>(rest.size()), body);
     Append(body, rest);
-    HeaderRecord(kTagSegmentInfo, body);
+    HeaderRecord(tavro::t_seg_info, body);
 }
 
 void TavroExeWriter::AddMacroGroup(std::uint16_t id, const std::vector<std::pair<std::string, std::string>>& macros) {
     Bytes stream;
     for (const auto& [name, value] : macros) {
-        stream.push_back(kTagMacro);
+        stream.push_back(tavro::t_macro);
         TvPutString8(name, stream);
         TvPutString16(value, stream);
     }
@@ -342,10 +307,10 @@ void TavroExeWriter::AddMacroGroup(std::uint16_t id, const std::vector<std::pair
     TvPut32(static_cast<std::uint32_t>(stream.size() + 2), body);
     TvPut16(id, body);
     Append(body, stream);
-    HeaderRecord(kTagGroup, body);
+    HeaderRecord(tavro::t_grp, body);
 }
 
-void TavroExeWriter::AddResourceTuple(const Bytes& body) { PutLebCounted(kTagResourceTuple, body, headerRecords_); }
+void TavroExeWriter::AddResourceTuple(const Bytes& body) { PutLebCounted(tavro::t_resource_tuple, body, headerRecords_); }
 
 void TavroExeWriter::AddHeaderRaw(const Bytes& bytes) { Append(headerRecords_, bytes); }
 
@@ -363,7 +328,7 @@ void TavroExeWriter::FlipCheckValueBit(Part part, unsigned bit) {
 Bytes TavroExeWriter::Build() {
     std::vector<Bytes> parts;
 
-    Bytes header{kTagFileHeader};
+    Bytes header{tavro::TvFileTag::kFileHeader};
     header.insert(header.end(), fileHeader_.begin(), fileHeader_.end());
     header.push_back(marker_);
     header.push_back(versionOverride_.value_or(version_));
@@ -377,7 +342,7 @@ Bytes TavroExeWriter::Build() {
         header.push_back(code);
     }
     Append(header, headerRecords_);
-    header.push_back(kTagEnd);
+    header.push_back(tavro::t_end);
     parts.push_back(std::move(header));
 
     for (const std::unique_ptr<Module>& module : modules_)
@@ -401,7 +366,7 @@ Bytes TavroExeWriter::Build() {
         extents_.push_back(extent);
     }
     if (!omitFileEnd_)
-        file.push_back(kTagFileEnd);
+        file.push_back(tavro::TvFileTag::kFileEnd);
     return file;
 }
 
@@ -434,7 +399,7 @@ void TavroExeWriter::Module::SetLocation(std::int32_t memoryType, std::uint32_t 
 void TavroExeWriter::Module::SetLocationCode(std::uint8_t code, std::uint32_t address) {
     Bytes body{code};
     TvPut32(address, body);
-    Record(kTagSetLocation, body);
+    Record(tavro::t_org, body);
 }
 
 void TavroExeWriter::Module::AddCode(const Bytes& code) {
@@ -444,45 +409,45 @@ void TavroExeWriter::Module::AddCode(const Bytes& code) {
         Bytes body{static_cast<std::uint8_t>(n)};
         body.insert(body.end(), code.begin() + static_cast<std::ptrdiff_t>(at),
                     code.begin() + static_cast<std::ptrdiff_t>(at + n));
-        Record(kTagCode, body);
+        Record(tavro::t_abs_var, body);
         at += n;
     } while (at < code.size());
 }
 
-void TavroExeWriter::Module::SetDebug(std::uint8_t mode) { Record(kTagDebug, Bytes{mode}); }
+void TavroExeWriter::Module::SetDebug(std::uint8_t mode) { Record(tavro::t_debug, Bytes{mode}); }
 
 void TavroExeWriter::Module::SetAux(std::uint16_t flags) {
     Bytes body;
     TvPut16(flags, body);
-    Record(kTagAux, body);
+    Record(tavro::t_aux, body);
 }
 
 void TavroExeWriter::Module::SetAux1(std::uint16_t target, std::string_view option) {
     Bytes body;
     TvPut16(target, body);
     TvPutString8(option, body);
-    Record(kTagAux1, body);
+    Record(tavro::t_aux_1, body);
 }
 
 void TavroExeWriter::Module::AddAbsVar(const std::array<std::uint8_t, 4>& bytes) {
-    Record(kTagAbsVar, Bytes(bytes.begin(), bytes.end()));
+    Record(tavro::TvFileTag::kAbsVar, Bytes(bytes.begin(), bytes.end()));
 }
 
 void TavroExeWriter::Module::AddMacro(std::string_view name, std::string_view value) {
     Bytes body;
     TvPutString8(name, body);
     TvPutString16(value, body);
-    Record(kTagMacro, body);
+    Record(tavro::t_macro, body);
 }
 
 void TavroExeWriter::Module::AddMacroGroupRef(std::uint16_t id) {
     Bytes body;
     TvPut16(id, body);
-    Record(kTagGroupRef, body);
+    Record(tavro::t_grp_ref, body);
 }
 
 void TavroExeWriter::Module::SetDefaultPointerTypes(const std::array<std::uint8_t, 5>& bytes) {
-    Record(kTagDefaultPointers, Bytes(bytes.begin(), bytes.end()));
+    Record(tavro::t_def_ptr_types, Bytes(bytes.begin(), bytes.end()));
 }
 
 void TavroExeWriter::Module::AddSymbol(const SymbolRecord& symbol) {
@@ -506,7 +471,7 @@ void TavroExeWriter::Module::AddSymbol(const SymbolRecord& symbol) {
     Bytes body;
     TvPut32(static_cast<std::uint32_t>(rest.size()), body);
     Append(body, rest);
-    Record(kTagSymbol, body);
+    Record(tavro::t_symbol_def2, body);
 
     if (symbol.functionAttributes) {
         // Function index, source file (none), line, the attribute word and two empty lists.
@@ -517,17 +482,17 @@ void TavroExeWriter::Module::AddSymbol(const SymbolRecord& symbol) {
         TvPut32(*symbol.functionAttributes, function);
         function.push_back(0);
         function.push_back(0);
-        Record(kTagSubDefFunction, function);
+        Record(tavro::t_sub_def_func, function);
         if (!symbol.frameSizes.empty()) {
             Bytes count;
             TvPut32(static_cast<std::uint32_t>(symbol.frameSizes.size()), count);
-            Record(kTagCount, count);
+            Record(tavro::t_count, count);
             for (const FrameSize& frame : symbol.frameSizes) {
                 Bytes entry;
                 TvPutULeb(frame.key, entry);
                 TvPutULeb(frame.size, entry);
                 TvPutULeb(frame.flags, entry);
-                PutLebCounted(kTagFrameSize, entry, records_);
+                PutLebCounted(tavro::t_sub_def_frame_size1, entry, records_);
             }
         }
     }
@@ -545,7 +510,7 @@ void TavroExeWriter::Module::AddSymbol(const SymbolRecord& symbol) {
                 packed[i / 8] = static_cast<std::uint8_t>(packed[i / 8] | (0x80u >> (i % 8)));
         }
         Append(attributes, packed);
-        Record(kTagObjectAttributes, attributes);
+        Record(tavro::t_sub_def_obj_attr, attributes);
     }
     if (symbol.range)
         PutSourceRange(*symbol.range, records_);
@@ -602,27 +567,27 @@ void TavroExeWriter::Module::AddRegisterVariable(std::uint32_t name, std::uint32
 void TavroExeWriter::Module::BeginBlock(std::uint32_t name, std::optional<SourceRange> range) {
     Bytes body;
     TvPut32(name, body);
-    Record(kTagBlockBegin, body);
+    Record(tavro::t_block_begin3, body);
     if (range)
         PutSourceRange(*range, records_);
 }
 
-void TavroExeWriter::Module::EndBlock() { Record(kTagBlockEnd, Bytes{}); }
+void TavroExeWriter::Module::EndBlock() { Record(tavro::t_block_end, Bytes{}); }
 
-void TavroExeWriter::Module::AddAsmModeChange(std::uint8_t mode) { Record(kTagAsmMode, Bytes{mode}); }
+void TavroExeWriter::Module::AddAsmModeChange(std::uint8_t mode) { Record(tavro::t_asm_mode_change, Bytes{mode}); }
 
 void TavroExeWriter::Module::AddSourceLines(const TavroSourceLines& lines) {
-    PutLebCounted(kTagSourceLines, lines.Payload(), records_);
+    PutLebCounted(tavro::t_source_line_sequence, lines.Payload(), records_);
 }
 
 void TavroExeWriter::Module::AddSourceRange(const SourceRange& range) { PutSourceRange(range, records_); }
 
 void TavroExeWriter::Module::AddStatementCommon(const StatementCommon& common) {
-    PutLebCounted(kTagStatement, StatementCommonPayload(common), records_);
+    PutLebCounted(tavro::t_statement_info, StatementCommonPayload(common), records_);
 }
 
 void TavroExeWriter::Module::AddStatementProgram(const TavroStatementProgram& program) {
-    PutLebCounted(kTagStatement, program.Payload(), records_);
+    PutLebCounted(tavro::t_statement_info, program.Payload(), records_);
 }
 
 void TavroExeWriter::Module::AddCallFrameInfo(const OgCallFrameInfo& block,
@@ -630,7 +595,7 @@ void TavroExeWriter::Module::AddCallFrameInfo(const OgCallFrameInfo& block,
     cfi_->WriteBlock(block, functionIndex, records_);
 }
 
-void TavroExeWriter::Module::AddCallFrameRecord(const Bytes& body) { PutLebCounted(kTagCallFrame, body, records_); }
+void TavroExeWriter::Module::AddCallFrameRecord(const Bytes& body) { PutLebCounted(tavro::t_call_frame_info, body, records_); }
 
 void TavroExeWriter::Module::AddRaw(const Bytes& bytes) { Append(records_, bytes); }
 
@@ -640,11 +605,11 @@ Bytes TavroExeWriter::Module::Body() const {
     TvPutString8(name_, out);
     Append(out, records_);
     if (entry_) {
-        out.push_back(kTagEndWithEntry);
+        out.push_back(tavro::t_end_abs);
         TvPut16(0, out);
         TvPut32(*entry_, out);
     } else {
-        out.push_back(kTagEnd);
+        out.push_back(tavro::t_end);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/tavro/TvRecordTags.h"
+
 // Plain descriptions of the records that the test writer of Tavro executables puts into a file,
 // and the object format's check value.
 namespace tavrotest {
@@ -52,17 +54,17 @@ inline constexpr std::int32_t kRegister = 16;
 
 // Storage classes of symbol records and of their live ranges.
 namespace StorageClass {
-inline constexpr std::uint8_t kPublicAbsolute = 1;
-inline constexpr std::uint8_t kPublicSegment = 2;
-inline constexpr std::uint8_t kLocalAbsolute = 3;
-inline constexpr std::uint8_t kLocalSegment = 4;
-inline constexpr std::uint8_t kTypeName = 6;
-inline constexpr std::uint8_t kFrame = 7;
-inline constexpr std::uint8_t kRegister = 8;
-inline constexpr std::uint8_t kConstant = 22;
-inline constexpr std::uint8_t kNoLocation = 23;
-inline constexpr std::uint8_t kSelectedFrame = 27;
-inline constexpr std::uint8_t kFrameZone = 28;
+inline constexpr std::uint8_t kPublicAbsolute = tavro::TvSymbolKind::kPublicAbsolute;
+inline constexpr std::uint8_t kPublicSegment = tavro::TvSymbolKind::kPublicSegment;
+inline constexpr std::uint8_t kLocalAbsolute = tavro::TvSymbolKind::kLocalAbsolute;
+inline constexpr std::uint8_t kLocalSegment = tavro::TvSymbolKind::kLocalSegment;
+inline constexpr std::uint8_t kTypeName = tavro::TvSymbolKind::kTypeName;
+inline constexpr std::uint8_t kFrame = tavro::TvSymbolKind::kFrame;
+inline constexpr std::uint8_t kRegister = tavro::TvSymbolKind::kRegister;
+inline constexpr std::uint8_t kConstant = tavro::TvSymbolKind::kConstant;
+inline constexpr std::uint8_t kNoLocation = tavro::TvSymbolKind::kNoLocation;
+inline constexpr std::uint8_t kSelectedFrame = tavro::TvSymbolKind::kSelectedFrame;
+inline constexpr std::uint8_t kFrameZone = tavro::TvSymbolKind::kFrameZone;
 }  // namespace StorageClass
 
 // The segment-code byte of a memory type 0-16; -1 for any other number.
