@@ -17,8 +17,10 @@
 #include "ToolUtil/general/DiSourceRange.h"
 
 class MsMessageFormatter;
+namespace quillc {
 class PaSymbol;
 class PaType;
+}  // namespace quillc
 
 // The one message console of the compiler. Every diagnostic and informational line passes
 // through it: it owns the components' message tables, decides each message's effective level
@@ -76,13 +78,13 @@ public:
     virtual void FillMessage(MsMessage& message, MsMessageId id, const DiSourceRange& range,
                              const MsMessageArguments& arguments, std::uint16_t indent) = 0;
     virtual void Report(Level level, MsMessageId id, const DiSourceRange& range,
-                        const PaSymbol* symbol1, const PaSymbol* symbol2) = 0;
+                        const quillc::PaSymbol* symbol1, const quillc::PaSymbol* symbol2) = 0;
     virtual void Report(Level level, MsMessageId id, const DiSourceRange& range,
-                        const PaType* type1, const PaType* type2) = 0;
+                        const quillc::PaType* type1, const quillc::PaType* type2) = 0;
     virtual void Report(Level level, MsMessageId id, const DiSourceRange& range,
-                        const char* string, const PaSymbol* symbol) = 0;
+                        const char* string, const quillc::PaSymbol* symbol) = 0;
     virtual void Report(Level level, MsMessageId id, const DiSourceRange& range,
-                        const PaSymbol* symbol, const PaType* type) = 0;
+                        const quillc::PaSymbol* symbol, const quillc::PaType* type) = 0;
     virtual void IssueMessage(std::unique_ptr<MsMessage> message) = 0;
     virtual void CommandLineError(MsMessageId id, const char* string) = 0;
     virtual void CommandLineError(MsMessageId id) = 0;

@@ -210,7 +210,7 @@ void MsConsoleConcrete::ReportWith(Level level, MsMessageId id, const DiSourceRa
 }
 
 void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange& range,
-                               const PaSymbol* symbol1, const PaSymbol* symbol2) {
+                               const quillc::PaSymbol* symbol1, const quillc::PaSymbol* symbol2) {
     MsMessageArguments arguments;
     arguments.symbol1 = symbol1;
     arguments.symbol2 = symbol2;
@@ -218,7 +218,7 @@ void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange&
 }
 
 void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange& range,
-                               const PaType* type1, const PaType* type2) {
+                               const quillc::PaType* type1, const quillc::PaType* type2) {
     MsMessageArguments arguments;
     arguments.type1 = type1;
     arguments.type2 = type2;
@@ -226,7 +226,7 @@ void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange&
 }
 
 void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange& range,
-                               const char* string, const PaSymbol* symbol) {
+                               const char* string, const quillc::PaSymbol* symbol) {
     MsMessageArguments arguments;
     if (string) arguments.string1 = string;
     arguments.symbol1 = symbol;
@@ -234,7 +234,7 @@ void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange&
 }
 
 void MsConsoleConcrete::Report(Level level, MsMessageId id, const DiSourceRange& range,
-                               const PaSymbol* symbol, const PaType* type) {
+                               const quillc::PaSymbol* symbol, const quillc::PaType* type) {
     MsMessageArguments arguments;
     arguments.symbol1 = symbol;
     arguments.type1 = type;
@@ -246,12 +246,12 @@ void MsConsoleConcrete::IssueMessage(std::unique_ptr<MsMessage> message) {
 }
 
 void MsConsoleConcrete::CommandLineError(MsMessageId id, const char* string) {
-    Report(Level::CommandLineError, id, DiSourceRange(), string, static_cast<const PaSymbol*>(nullptr));
+    Report(Level::CommandLineError, id, DiSourceRange(), string, static_cast<const quillc::PaSymbol*>(nullptr));
 }
 
 void MsConsoleConcrete::CommandLineError(MsMessageId id) {
-    Report(Level::CommandLineError, id, DiSourceRange(), static_cast<const PaSymbol*>(nullptr),
-           static_cast<const PaType*>(nullptr));
+    Report(Level::CommandLineError, id, DiSourceRange(), static_cast<const quillc::PaSymbol*>(nullptr),
+           static_cast<const quillc::PaType*>(nullptr));
 }
 
 void MsConsoleConcrete::SendText(MsMessage::Kind kind, std::string_view text) {

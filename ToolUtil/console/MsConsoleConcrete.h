@@ -34,14 +34,14 @@ public:
                                              const MsMessageArguments& arguments) override;
     void FillMessage(MsMessage& message, MsMessageId id, const DiSourceRange& range,
                      const MsMessageArguments& arguments, std::uint16_t indent) override;
-    void Report(Level level, MsMessageId id, const DiSourceRange& range, const PaSymbol* symbol1,
-                const PaSymbol* symbol2) override;
-    void Report(Level level, MsMessageId id, const DiSourceRange& range, const PaType* type1,
-                const PaType* type2) override;
+    void Report(Level level, MsMessageId id, const DiSourceRange& range, const quillc::PaSymbol* symbol1,
+                const quillc::PaSymbol* symbol2) override;
+    void Report(Level level, MsMessageId id, const DiSourceRange& range, const quillc::PaType* type1,
+                const quillc::PaType* type2) override;
     void Report(Level level, MsMessageId id, const DiSourceRange& range, const char* string,
-                const PaSymbol* symbol) override;
-    void Report(Level level, MsMessageId id, const DiSourceRange& range, const PaSymbol* symbol,
-                const PaType* type) override;
+                const quillc::PaSymbol* symbol) override;
+    void Report(Level level, MsMessageId id, const DiSourceRange& range, const quillc::PaSymbol* symbol,
+                const quillc::PaType* type) override;
     void IssueMessage(std::unique_ptr<MsMessage> message) override;
     void CommandLineError(MsMessageId id, const char* string) override;
     void CommandLineError(MsMessageId id) override;

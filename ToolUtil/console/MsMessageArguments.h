@@ -4,16 +4,18 @@
 
 #include "ToolUtil/general/DiSourcePosition.h"
 
+namespace quillc {
 class PaType;
 class PaSymbol;
+}  // namespace quillc
 
 // The arguments of one message, handed to the diagnostic formatter with the message's format.
 // The console's Report forms fill two slots; the front end's diagnostics bridge fills them all.
 struct MsMessageArguments {
-    const PaType* type1 = nullptr;
-    const PaType* type2 = nullptr;
-    const PaSymbol* symbol1 = nullptr;
-    const PaSymbol* symbol2 = nullptr;
+    const quillc::PaType* type1 = nullptr;
+    const quillc::PaType* type2 = nullptr;
+    const quillc::PaSymbol* symbol1 = nullptr;
+    const quillc::PaSymbol* symbol2 = nullptr;
     std::optional<std::string> string1;
     std::optional<std::string> string2;
     DiSourcePosition position;

@@ -28,6 +28,8 @@
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsPlainPointerType.h"
 
+using namespace quillc;
+
 namespace {
 
 class PaSetup : public testing::Test {

@@ -15,6 +15,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "core/compiler_core/test/PaSymbolTestSupport.h"
 
+using namespace quillc;
+
 using namespace symtest;
 
 namespace {

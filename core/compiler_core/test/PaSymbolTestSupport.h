@@ -18,6 +18,8 @@
 
 namespace symtest {
 
+using namespace quillc;
+
 // Records live until the end of the test program: the symbol table is process-wide and keyed by
 // record address, so a freed record could hand its symbol to a later record at the same place.
 template <class Record>

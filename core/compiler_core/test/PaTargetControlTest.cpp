@@ -16,6 +16,8 @@
 #include "core/compiler_core/src/target/TaIntrinsicNames.h"
 #include "ToolUtil/cmdline/ClAny.h"
 
+using namespace quillc;
+
 namespace {
 
 using patest::Memory;

@@ -2,6 +2,8 @@
 // the text of types.
 #include "core/compiler_core/test/PaTypeTestSupport.h"
 
+using namespace quillc;
+
 namespace {
 
 using patest::TypeModelTest;

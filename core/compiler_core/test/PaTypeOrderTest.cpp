@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+using namespace quillc;
+
 namespace {
 
 using patest::Memory;

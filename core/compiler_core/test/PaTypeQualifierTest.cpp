@@ -2,6 +2,8 @@
 // to structure members and the structure's member queries.
 #include "core/compiler_core/test/PaTypeTestSupport.h"
 
+using namespace quillc;
+
 namespace {
 
 using patest::Memory;

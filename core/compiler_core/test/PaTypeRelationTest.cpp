@@ -4,6 +4,8 @@
 
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 
+using namespace quillc;
+
 namespace {
 
 using patest::Memory;

@@ -20,6 +20,8 @@
 
 namespace patest {
 
+using namespace quillc;
+
 // Records are never freed while the test program runs, so no record of one test is met again
 // at the address of another test's record.
 class Records {

@@ -15,6 +15,8 @@
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsPlainPointerType.h"
 
+using namespace quillc;
+
 namespace {
 
 using patest::Memory;

@@ -57,5 +57,5 @@ void SuDoItContinuation::Run() {
         setup_.SetSourceFile(positional.front().text);
     else if (!tables_.requested)
         console.Report(MsConsole::Level::Fatal, MsMessageId("Su", SuExactlyOneSourceFile), DiSourceRange(),
-                       static_cast<const PaSymbol*>(nullptr), static_cast<const PaType*>(nullptr));
+                       static_cast<const quillc::PaSymbol*>(nullptr), static_cast<const quillc::PaType*>(nullptr));
 }

@@ -4,6 +4,13 @@
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/TaIntrinsicNames.h"
 
+using quillc::PaDataType;
+using quillc::PaFunctionSymbol;
+using quillc::PaFunctionType;
+using quillc::PaIntrinsicFunctionNumber;
+using quillc::PaPointerType;
+using quillc::PaType;
+
 namespace {
 
 constexpr int kGeneralDefaultRole = 0, kFunctionRole = 8, kDataOverrideRole = 15;

@@ -7,22 +7,22 @@
 // equivalent; a pointer converts into a memory that contains the memory it points into; the
 // intrinsics are the target's named functions. Deletion, inlining and object alignment keep
 // the general answers; the declaration checks join with the back end.
-class TBeTargetControl final : public PaTargetControl {
+class TBeTargetControl final : public quillc::PaTargetControl {
 public:
     TBeTargetControl(const TaMemoryDescription& memories, int flags) : memories_(memories), flags_(flags) {}
 
     bool ParstEquivalent(std::uint16_t, std::uint16_t) const override { return false; }
     // The default data memory role, else the general default.
     std::uint16_t DefaultDataMemory() const override;
-    bool ConvertsPointer(const PaPointerType& from, const PaType& to, std::uint32_t& flags) const override;
-    bool IsIntrinsicFunction(const PaFunctionSymbol& function, PaIntrinsicFunctionNumber& number) const override;
+    bool ConvertsPointer(const quillc::PaPointerType& from, const quillc::PaType& to, std::uint32_t& flags) const override;
+    bool IsIntrinsicFunction(const quillc::PaFunctionSymbol& function, quillc::PaIntrinsicFunctionNumber& number) const override;
 
     const TaMemoryDescription& Memories() const { return memories_; }
     int Flags() const { return flags_; }
 
 private:
     // The memory a pointed-to type lies in: its own attribute, else the default of its kind.
-    std::uint16_t MemoryOf(const PaType& type) const;
+    std::uint16_t MemoryOf(const quillc::PaType& type) const;
 
     const TaMemoryDescription& memories_;
     int flags_;

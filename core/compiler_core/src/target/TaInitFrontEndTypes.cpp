@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using quillc::PaTargetControl;
+
 namespace {
 
 // The target's value types, made once for the whole run.

@@ -4,6 +4,8 @@
 
 #include "ToolUtil/check/GeAssert.h"
 
+namespace quillc {
+
 namespace {
 
 std::map<const fe::Scope*, DiBlock*>& Scopes() {
@@ -42,3 +44,5 @@ void PaBlockScopes::SetRangeQuery(RangeQuery query) { rangeQuery = query; }
 DiSourceRange PaBlockScopes::RangeOf(const DiBlock& block) {
     return rangeQuery != nullptr ? rangeQuery(block) : DiSourceRange();
 }
+
+}  // namespace quillc

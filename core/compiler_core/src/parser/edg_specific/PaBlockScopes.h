@@ -2,11 +2,13 @@
 #include "ToolUtil/general/DiSourceRange.h"
 
 class DiBlock;
-class PaSymbol;
-
 namespace fe {
 struct Scope;
 }
+
+namespace quillc {
+
+class PaSymbol;
 
 // Which debug block a front-end scope or a block-local symbol belongs to. The debug blocks
 // register themselves while the tree builder declares symbols and scopes in them; the symbols
@@ -26,3 +28,5 @@ public:
     // The range of `block`; the "none" range when no query is installed.
     static DiSourceRange RangeOf(const DiBlock& block);
 };
+
+}  // namespace quillc

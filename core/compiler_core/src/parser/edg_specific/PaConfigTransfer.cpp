@@ -12,6 +12,10 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsAbstractType.h"
 
+using quillc::PaRegisterFrontEndTypes;
+using quillc::PaTargetControl;
+using quillc::PaTypeToOther;
+
 namespace {
 
 void Fail(const std::string& module, const std::string& text) { MsConsole::Instance().InternalError(module, text); }

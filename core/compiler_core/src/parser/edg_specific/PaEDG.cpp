@@ -7,6 +7,8 @@
 #include <array>
 #include <map>
 
+using quillc::PaTargetControl;
+
 namespace {
 
 constexpr std::uint16_t kPeHighest = 1055;

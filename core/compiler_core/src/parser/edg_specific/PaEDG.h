@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <string>
 
+namespace quillc {
 class PaTargetControl;
+}  // namespace quillc
 
 // The layer through which the C front end is configured for this system: its message tables,
 // the built-in pre-include text, the language switches and the registration of the extended
@@ -50,8 +52,8 @@ const char* FunctionTypeAttributeName(int number);
 
 // The target control the set-up was given; the symbols and the hooks ask it. Null before the
 // set-up handed one over.
-void SetTargetControl(PaTargetControl* control);
-PaTargetControl* TargetControl();
+void SetTargetControl(quillc::PaTargetControl* control);
+quillc::PaTargetControl* TargetControl();
 
 // The flags of the extended pragmas and the fixed-point classes that the set-up hands over.
 void SetPragmaFlags(bool memoryPragma, bool functionPragma);

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 
+using quillc::PaTargetControl;
+using quillc::PaTypeToOther;
+
 namespace {
 
 void Fail(const std::string& module, const std::string& text) { MsConsole::Instance().InternalError(module, text); }

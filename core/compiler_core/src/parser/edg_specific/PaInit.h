@@ -77,7 +77,7 @@ public:
     void EnableNoInit(bool enable, bool underscoreOnly) override;
     void AllowMemoryPragma(bool on) override;
     void AllowFunctionPragma(bool on) override;
-    void SetTargetControl(PaTargetControl* control) override;
+    void SetTargetControl(quillc::PaTargetControl* control) override;
     void VaArgUsesIncrement(bool on) override;
     void InitCDialectAllowed(int level) override;
     void InitPredefinedMacros(const char* name, const char* value) override;

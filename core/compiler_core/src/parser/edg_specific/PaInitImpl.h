@@ -36,7 +36,7 @@ struct PaInit::Impl {
     bool littleEndian = false;
     bool vaArgCalled = false;
     bool vaArgIncrement = false;
-    PaTargetControl* targetControl = nullptr;
+    quillc::PaTargetControl* targetControl = nullptr;
     // 0 off, 1 only the "__" keyword, 2 the plain keyword (registered with "__" too).
     int interruptMode = 0, trapMode = 0, monitorMode = 0, taskMode = 0, noInitMode = 0;
     bool memoryPragma = false, functionPragma = false;

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 
-class PaType;
 class SsValue;
+
+namespace quillc {
+
+class PaType;
 
 // Receives the bytes of one statically initialized object from the initializer walk, one
 // element at a time in address order; the back end turns the calls into the object's constant
@@ -35,3 +38,5 @@ public:
     virtual void Address(const PaType& pointerType, int addressKind, const SsValue& value) = 0;
     virtual void IntegerAsPointer(const PaType& pointerType, const SsValue& value) = 0;
 };
+
+}  // namespace quillc

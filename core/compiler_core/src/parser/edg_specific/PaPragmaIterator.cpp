@@ -5,6 +5,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 PaPragmaIterator::PaPragmaIterator(const fe::Entity& entity, const fe::TypeRecord* parentClass)
     : entity_(&entity), parentClass_(parentClass),
       current_(fe::FindAssociatedPragma(entity, nullptr, parentClass)) {}
@@ -28,3 +30,5 @@ DiSourceRange PaPragmaIterator::SourceRange() const {
     GeAssert(current_ != nullptr, "SourceRange() called on done pragma iterator");
     return current_ == nullptr ? DiSourceRange() : PaRange(&current_->position, nullptr);
 }
+
+}  // namespace quillc

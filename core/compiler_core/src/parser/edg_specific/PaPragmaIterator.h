@@ -9,6 +9,8 @@ struct PragmaRecord;
 struct TypeRecord;
 }  // namespace fe
 
+namespace quillc {
+
 // Walks the pragmas of the source that the front end attached to one entity (the optimize and
 // inline pragmas of a function, for instance). A value object: copies walk independently.
 class PaPragmaIterator {
@@ -30,3 +32,5 @@ private:
     const fe::TypeRecord* parentClass_;
     const fe::PragmaRecord* current_;
 };
+
+}  // namespace quillc

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <map>
 
+using quillc::PaTargetControl;
+
 namespace {
 
 // A macro as the sequence produces it: object-like, or function-like with its parameters and

@@ -7,6 +7,10 @@
 #include "ToolUtil/general/DiSourceRange.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmaIterator.h"
 
+// The compiler's type and symbol model has a namespace of its own: the debugger has a family of
+// classes with the same names, and no program may merge the two when it links both.
+namespace quillc {
+
 class PaType;
 class PaInitializer;
 class PaDataSymbol;
@@ -162,3 +166,5 @@ public:
 class PaLabelSymbol : public virtual PaSymbol {};
 
 class PaTypedefSymbol : public virtual PaSymbol {};
+
+}  // namespace quillc

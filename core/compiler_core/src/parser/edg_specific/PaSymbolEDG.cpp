@@ -17,6 +17,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 namespace {
 
 // Indices of the fixed attributes in the registered-attribute table; numbered attribute n is
@@ -649,3 +651,5 @@ const char* PaOtherSymbolEDG::EntityName() const {
 
 bool PaOtherSymbolEDG::IsStatic() const { return (entry_->linkage & fe::kLinkageMask) == fe::kLinkageInternal; }
 bool PaOtherSymbolEDG::IsExternal() const { return !IsStatic(); }
+
+}  // namespace quillc

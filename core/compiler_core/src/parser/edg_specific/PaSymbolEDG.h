@@ -16,6 +16,8 @@ struct Label;
 struct TypeRecord;
 }  // namespace fe
 
+namespace quillc {
+
 // The symbols of the compiler over the entity records of the C front end. The records stay the
 // front end's: a symbol reads and writes them but never owns or frees them. Symbols are made by
 // PaSymbolTableEDG, one per record; the front-end driver also makes short-lived variable
@@ -265,3 +267,5 @@ public:
 private:
     const fe::SymbolEntry* entry_;
 };
+
+}  // namespace quillc

@@ -5,6 +5,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 namespace {
 
 constexpr std::uint8_t kMadeByCompiler = 0x01, kImplicitThis = 0x08;
@@ -151,3 +153,5 @@ int PaSymbolAdvanced::GetSegmentSymbolKind(const PaSymbol* symbol) {
                                         "PaSymbolAdvanced::GetSegmentSymbolKind - unknown segment symbol kind");
     return 0;
 }
+
+}  // namespace quillc

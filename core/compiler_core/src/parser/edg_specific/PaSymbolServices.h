@@ -1,14 +1,16 @@
 #pragma once
 #include <string>
 
-class PaStructureType;
-class PaSymbol;
-
 namespace fe {
 struct Entity;
 struct Routine;
 struct SymbolEntry;
 }  // namespace fe
+
+namespace quillc {
+
+class PaStructureType;
+class PaSymbol;
 
 // Facts about symbols that code generation and object output need beyond the PaSymbol
 // interface, read behind the symbol from its front-end record. Each function expects a symbol
@@ -71,3 +73,5 @@ public:
     // internal error (answered with 0).
     static int GetSegmentSymbolKind(const PaSymbol* symbol);
 };
+
+}  // namespace quillc

@@ -2,6 +2,8 @@
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 namespace {
 
 // Chains of entries that stand for other entries are short; a longer one is a cycle.
@@ -68,3 +70,5 @@ PaSymbol* PaSymbolTableEDG::ForEntry(const fe::SymbolEntry* entry) {
         return ForOther(entry);
     }
 }
+
+}  // namespace quillc

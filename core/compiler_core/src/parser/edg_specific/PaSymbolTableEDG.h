@@ -4,6 +4,8 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolEDG.h"
 
+namespace quillc {
+
 // The process-wide owner of the front-end-backed symbols: one symbol per front-end record,
 // made on the first request and kept until program exit, so that the same record always
 // gives the same symbol.
@@ -36,3 +38,5 @@ private:
     std::map<const fe::TypeRecord*, std::unique_ptr<PaTypedefSymbolEDG>> types_;
     std::map<const fe::SymbolEntry*, std::unique_ptr<PaOtherSymbolEDG>> others_;
 };
+
+}  // namespace quillc

@@ -2,6 +2,8 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 
+namespace quillc {
+
 namespace {
 
 // The memory attribute of a pointed-to type, 255 when it has none.
@@ -26,3 +28,5 @@ bool PaTargetControl::MayInlineFunction(const PaFunctionSymbol&, int) const { re
 bool PaTargetControl::IsIntrinsicFunction(const PaFunctionSymbol&, PaIntrinsicFunctionNumber&) const { return false; }
 
 unsigned PaTargetControl::ObjectAlignment(const PaDataType& type) const { return type.Alignment(); }
+
+}  // namespace quillc

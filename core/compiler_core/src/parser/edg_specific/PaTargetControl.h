@@ -4,6 +4,8 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 
+namespace quillc {
+
 class PaDataType;
 class PaPointerType;
 class PaType;
@@ -43,3 +45,5 @@ public:
     // the memory that a pointer to void points into.
     virtual std::uint16_t DefaultDataMemory() const = 0;
 };
+
+}  // namespace quillc

@@ -11,6 +11,11 @@ struct Constant;
 }  // namespace fe
 
 class SsAbstractType;
+
+// The compiler's type and symbol model has a namespace of its own: the debugger has a family of
+// classes with the same names, and no program may merge the two when it links both.
+namespace quillc {
+
 class PaTypeVisitor;
 class PaDataType;
 class PaScalarType;
@@ -344,3 +349,5 @@ public:
     virtual void VisitPtrToMember(PaPtrToMemberType& type) = 0;
     virtual ~PaTypeVisitor() = default;
 };
+
+}  // namespace quillc

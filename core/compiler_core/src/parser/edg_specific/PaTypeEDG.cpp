@@ -12,6 +12,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 namespace {
 
 void Internal(std::string_view module, std::string_view text) { MsConsole::Instance().InternalError(module, text); }
@@ -678,3 +680,5 @@ PaType* PaParameterType(const PaFunctionType& function, std::size_t index) {
         return declared;
     return PaAllTypesEDG::Create(fe::ArrayType(pointer->referenced, 0));
 }
+
+}  // namespace quillc

@@ -11,6 +11,8 @@ struct FieldRecord;
 struct Entity;
 }  // namespace fe
 
+namespace quillc {
+
 // The factory of type handles and the process-wide settings the type model reads.
 class PaAllTypesEDG {
 public:
@@ -125,3 +127,5 @@ std::string PaEntityName(const fe::Entity& entity);
 
 // The memory a pointer to int gets by default, computed once.
 std::uint8_t PaDefaultDataMemory();
+
+}  // namespace quillc

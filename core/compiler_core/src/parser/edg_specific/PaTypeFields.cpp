@@ -7,6 +7,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 // The members of one class in declaration order. The front end completes a class record after
 // the handle was made (a forward declaration gets its fields later), so every query first checks
 // three facts of the record and reads the field list again when one of them changed.
@@ -179,3 +181,5 @@ std::string PaEntityName(const fe::Entity& entity) {
         return "<unnamed>";
     return entity.name != nullptr ? entity.name : "";
 }
+
+}  // namespace quillc

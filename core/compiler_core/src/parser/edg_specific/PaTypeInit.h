@@ -2,7 +2,9 @@
 #include <cstdint>
 
 class SsAbstractType;
+namespace quillc {
 class PaTargetControl;
+}  // namespace quillc
 
 // The operations through which a target describes its C types and language extensions to the
 // front end (sizes, alignments, parse-tree numbers, value types, memories, attributes, switches),
@@ -66,7 +68,7 @@ public:
     virtual void EnableNoInit(bool enable, bool underscoreOnly) = 0;
     virtual void AllowMemoryPragma(bool on) = 0;
     virtual void AllowFunctionPragma(bool on) = 0;
-    virtual void SetTargetControl(PaTargetControl* control) = 0;
+    virtual void SetTargetControl(quillc::PaTargetControl* control) = 0;
     virtual void VaArgUsesIncrement(bool on) = 0;
     virtual void InitCDialectAllowed(int level) = 0;
     virtual void InitPredefinedMacros(const char* name, const char* value) = 0;

@@ -8,6 +8,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 namespace {
 
 using fe::TypeRecord;
@@ -158,3 +160,5 @@ bool PaTypeOrder::operator()(const PaType* a, const PaType* b) const {
         return Less(a, b);
     return std::less<const PaType*>()(a, b);
 }
+
+}  // namespace quillc

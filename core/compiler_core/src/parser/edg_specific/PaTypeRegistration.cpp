@@ -8,6 +8,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
+namespace quillc {
+
 namespace {
 
 PaIntegerType* IntegerHandle(const fe::TypeRecord* record) {
@@ -131,3 +133,5 @@ void PaRegisterFrontEndTypes(const PaInit::Impl& s) {
         });
     mapping.UseSingleFieldStructRule(s.singleFieldStructRule);
 }
+
+}  // namespace quillc

@@ -5,6 +5,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 
+namespace quillc {
+
 namespace {
 
 void Internal(std::string_view module, std::string_view text) { MsConsole::Instance().InternalError(module, text); }
@@ -276,3 +278,5 @@ void PaTypeToOther::VisitScalarTypes(const std::function<void(PaScalarType&)>& v
             visit(*type);
     }
 }
+
+}  // namespace quillc

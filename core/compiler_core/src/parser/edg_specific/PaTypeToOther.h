@@ -6,6 +6,9 @@
 #include <vector>
 
 class SsAbstractType;
+
+namespace quillc {
+
 class PaType;
 class PaScalarType;
 class PaIntegerType;
@@ -110,3 +113,5 @@ private:
     std::map<std::uint16_t, std::uint16_t> canonical_;
     bool canonicalBuilt_ = false;
 };
+
+}  // namespace quillc
