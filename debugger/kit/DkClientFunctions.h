@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+
+#include "debugger/kit/DkRecords.h"
+
+struct DkKernelFunctions_1;
+
+// A client slot whose family is not served yet.
+using DkClientSlot = std::uint32_t (*)();
+
+// The table through which the kernel calls back into every library that registered as its
+// client. Every library's copy of the kit builds one.
+struct DkClientFunctions_1 {
+    std::uint32_t (*ClientMajor)();                                                   // 0
+    std::uint32_t (*ClientMinor)();                                                   // 1
+    DkClientIdentity (*GetIdentity)();                                                // 2
+    std::uint32_t (*ResolveAlias)(void* resolver, const char* text, char* out, std::uint32_t outSize);  // 3
+    std::uint32_t (*ExpandPath)(void* expander, const char* text, char* out, std::uint32_t outSize);    // 4
+    std::uint32_t (*ExpandPathRelative)(void* expander, const char* text, const char* base, char* out,
+                                        std::uint32_t outSize);                       // 5
+    DkClientSlot ResolveSymbol;                                                       // 6
+    void (*Notify)(std::uint32_t code);                                               // 7
+    std::uint32_t (*ExecutorExecute)(void* executor);                                 // 8
+    std::uint32_t (*ExecutorOnStopped)(void* executor);                               // 9
+    std::uint32_t (*ExecutorCheck)(void* executor);                                   // 10
+    DkClientSlot RemapRead;                                                           // 11
+    DkClientSlot RemapWrite;                                                          // 12
+    DkClientSlot RemapGetLocation;                                                    // 13
+    DkClientSlot RemapSetLocation;                                                    // 14
+    DkClientSlot RemapQuery;                                                          // 15
+    void (*LogMessage)(std::uint32_t severity, const char* text);                     // 16
+    void (*RegisterMacroFunctions)();                                                 // 17
+    void (*UnregisterMacroFunctions)();                                               // 18
+    DkClientSlot CallMacroFunction;                                                   // 19
+    DkClientSlot TaskGetList;                                                         // 20
+    DkClientSlot TaskFreeList;                                                        // 21
+    DkClientSlot TaskGetName;                                                         // 22
+    DkClientSlot TaskQuery3;                                                          // 23
+    DkClientSlot TaskTest;                                                            // 24
+    DkClientSlot CategoryGetName;                                                     // 25
+    DkClientSlot CategoryGetDescription;                                              // 26
+    DkClientSlot CategorySupportsType;                                                // 27
+    DkClientSlot CategoryCreateBreakpoint;                                            // 28
+    DkClientSlot CategoryDeleteBreakpoint;                                            // 29
+    DkClientSlot BreakpointGetId;                                                     // 30
+    DkClientSlot BreakpointGetUle;                                                    // 31
+    DkClientSlot BreakpointSetUle;                                                    // 32
+    DkClientSlot BreakpointIsEnabled;                                                 // 33
+    DkClientSlot BreakpointSetEnabled;                                                // 34
+    DkClientSlot BreakpointGetType;                                                   // 35
+    DkClientSlot CategoryGetEnabledMarkName;                                          // 36
+    DkClientSlot CategoryGetDisabledMarkName;                                         // 37
+    DkClientSlot BreakpointGetText;                                                   // 38
+};
+inline constexpr int kDkClientSlotCount = 39;
+static_assert(sizeof(DkClientFunctions_1) == kDkClientSlotCount * sizeof(void*),
+              "every client slot is one function pointer");
+inline constexpr std::uint32_t kDkClientMajor = 1;
+inline constexpr std::uint32_t kDkClientMinor = 4;
+
+// The table a plug-in library answers PluginApi_3 with.
+struct DkPluginFunctions_1 {
+    std::int32_t (*GetApiMajorVersion)();                         // 0
+    std::int32_t (*GetApiMinorVersion)();                         // 1
+    std::int32_t (*Init)(const DkKernelFunctions_1* kernel);      // 2
+    std::int32_t (*Exit)();                                       // 3
+};
+using DkPluginEntry = const DkPluginFunctions_1* (*)();
+inline constexpr const char* kDkPluginEntryName = "PluginApi_3";

@@ -1,0 +1,110 @@
+#include "debugger/kit/DkClientTable.h"
+
+#include <cstring>
+
+#include "debugger/kit/DkExecutor.h"
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkKitState.h"
+#include "debugger/kit/DkLog.h"
+#include "debugger/kit/DkNotify.h"
+
+namespace {
+
+// A result that does not fit the kernel's buffer is refused rather than cut: a cut path names
+// another file.
+std::uint32_t CopyResult(const std::string& result, char* out, std::uint32_t outSize) {
+    if (!out || result.size() + 1 > outSize) return 0;
+    std::memcpy(out, result.c_str(), result.size() + 1);
+    return 1;
+}
+
+std::uint32_t ClientMajor() { return kDkClientMajor; }
+std::uint32_t ClientMinor() { return kDkClientMinor; }
+DkClientIdentity GetIdentity() { return DkGetClientIdentity(); }
+
+std::uint32_t ResolveAlias(void* resolver, const char* text, char* out, std::uint32_t outSize) {
+    std::string result;
+    if (!static_cast<DkAliasResolver*>(resolver)->Resolve(text ? text : "", result)) return 0;
+    return CopyResult(result, out, outSize);
+}
+
+std::uint32_t ExpandPath(void* expander, const char* text, char* out, std::uint32_t outSize) {
+    std::string result;
+    if (!static_cast<DkPathExpander*>(expander)->Expand(text ? text : "", result)) return 0;
+    return CopyResult(result, out, outSize);
+}
+
+std::uint32_t ExpandPathRelative(void* expander, const char* text, const char* base, char* out,
+                                 std::uint32_t outSize) {
+    std::string result;
+    const bool expanded = static_cast<DkPathExpander*>(expander)->ExpandRelative(text ? text : "", base ? base : "", result);
+    const std::uint32_t copied = CopyResult(result, out, outSize);
+    return expanded && copied ? 1 : 0;
+}
+
+void Notify(std::uint32_t code) { DkDispatchNotification(code); }
+
+std::uint32_t ExecutorExecute(void* executor) {
+    return DkExecutorAnswerToKernel(static_cast<DkExecutor*>(executor)->Execute());
+}
+std::uint32_t ExecutorOnStopped(void* executor) {
+    return DkExecutorAnswerToKernel(static_cast<DkExecutor*>(executor)->OnStopped());
+}
+std::uint32_t ExecutorCheck(void* executor) {
+    return DkExecutorAnswerToKernel(static_cast<DkExecutor*>(executor)->Check());
+}
+
+void LogMessage(std::uint32_t severity, const char* text) { DkDispatchLog(severity, text); }
+
+// The families whose kit classes are not part of this library yet answer the failure status.
+std::uint32_t NotServed() { return kDkFailed; }
+
+DkClientFunctions_1 table;
+
+}  // namespace
+
+const DkClientFunctions_1* DkClientTable::Get() {
+    table = DkClientFunctions_1{
+        ClientMajor, ClientMinor, GetIdentity, ResolveAlias, ExpandPath, ExpandPathRelative,
+        NotServed, Notify, ExecutorExecute, ExecutorOnStopped, ExecutorCheck,
+        NotServed, NotServed, NotServed, NotServed, NotServed,
+        LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions, NotServed,
+        NotServed, NotServed, NotServed, NotServed, NotServed,
+        NotServed, NotServed, NotServed, NotServed, NotServed,
+        NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed};
+    return &table;
+}
+
+DkAliasResolver::DkAliasResolver() {
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->RegisterAliasResolver(DkClientHandle(), this);
+}
+
+DkAliasResolver::~DkAliasResolver() {
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->UnregisterAliasResolver();
+}
+
+DkPathExpander::DkPathExpander() {
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->RegisterPathExpander(DkClientHandle(), this);
+}
+
+DkPathExpander::~DkPathExpander() {
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->UnregisterPathExpander();
+}
+
+bool DkExpandPath(const std::string& text, std::string& result) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return false;
+    char buffer[kDkPathBufferSize] = {};
+    const bool expanded = kernel->ExpandPath(text.c_str(), buffer, sizeof buffer) != 0;
+    result = buffer;
+    return expanded;
+}
+
+bool DkExpandPathRelative(const std::string& text, const std::string& base, std::string& result) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return false;
+    char buffer[kDkPathBufferSize] = {};
+    const bool expanded = kernel->ExpandPathRelative(text.c_str(), base.c_str(), buffer, sizeof buffer) != 0;
+    result = buffer;
+    return expanded;
+}

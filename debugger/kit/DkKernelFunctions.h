@@ -1,0 +1,306 @@
+#pragma once
+#include <cstdint>
+
+#include "debugger/kit/DkRecords.h"
+
+struct DkClientFunctions_1;
+
+// A kernel slot whose family is not served yet: the kernel answers the failure status there.
+// The families get their real signatures as they are built; the positions never move.
+using DkKernelSlot = std::uint32_t (*)();
+
+// The kernel's function table: the binary interface between the kernel and every library and
+// host that talks to it. Positions are fixed; the kernel answers KernelApi_3 with it.
+struct DkKernelFunctions_1 {
+    std::uint32_t (*GetVersionMajor)();  // 0
+    std::uint32_t (*GetVersionMinor)();  // 1
+    std::uint32_t (*Init)();  // 2
+    std::uint32_t (*LoadProcessor)(const char* path);  // 3
+    std::uint32_t (*LoadDriver)(const char* path);  // 4
+    std::uint32_t (*StartSession)(std::int32_t argc, const char* const* argv, const char* sessionText);  // 5
+    std::uint32_t (*EndSession)();  // 6
+    std::uint32_t (*RegisterClient)(const DkClientFunctions_1* table, std::uint32_t* clientId);  // 7
+    std::uint32_t (*UnregisterClient)(std::uint32_t clientId);  // 8
+    std::uint32_t (*GetClientIdentities)(DkClientIdentity* records, std::uint32_t capacity);  // 9
+    void (*RegisterAliasResolver)(std::uint32_t clientId, void* handle);  // 10
+    std::uint32_t (*UnregisterAliasResolver)();  // 11
+    void (*RegisterPathExpander)(std::uint32_t clientId, void* handle);  // 12
+    std::uint32_t (*UnregisterPathExpander)();  // 13
+    std::uint8_t (*ExpandPath)(const char* path, char* out, std::uint32_t outSize);  // 14
+    std::uint8_t (*ExpandPathRelative)(const char* path, const char* base, char* out, std::uint32_t outSize);  // 15
+    DkKernelSlot RegisterSymbolResolver;  // 16
+    DkKernelSlot UnregisterSymbolResolver;  // 17
+    std::uint32_t (*Broadcast)(std::uint32_t code);  // 18
+    void (*FreeArray)(void* array);  // 19
+    std::uint32_t (*Go)();  // 20
+    std::uint32_t (*StepInto)(std::uint32_t flag, std::uint32_t clientId, void* executor);  // 21
+    std::uint32_t (*StepOver)(std::uint32_t flag, std::uint32_t clientId, void* executor);  // 22
+    std::uint32_t (*NextStatement)(std::uint32_t flag, std::uint32_t clientId, void* executor);  // 23
+    std::uint32_t (*StepOut)(std::uint32_t flag, std::uint32_t clientId, void* executor);  // 24
+    std::uint32_t (*InstructionStepInto)(std::uint32_t clientId, void* executor);  // 25
+    std::uint32_t (*InstructionStepOver)(std::uint32_t clientId, void* executor);  // 26
+    DkKernelSlot GoToLocations;  // 27
+    DkKernelSlot GoToSource;  // 28
+    std::uint32_t (*Stop)(std::uint32_t clientId, void* executor);  // 29
+    std::uint32_t (*Reset)();  // 30
+    std::uint32_t (*IsExecuting)();  // 31
+    std::uint32_t (*IsKernelThread)();  // 32
+    DkKernelSlot GetCycleCounter;  // 33
+    DkKernelSlot GetClockFrequency;  // 34
+    std::uint32_t (*LoadApplication)(const char* path, const std::uint8_t* options);  // 35
+    DkKernelSlot ModuleQuery;  // 36
+    DkKernelSlot MapName;  // 37
+    DkKernelSlot FirstSegment;  // 38
+    DkKernelSlot NextSegment;  // 39
+    DkKernelSlot GetSessionText;  // 40
+    DkKernelSlot ConvertFile;  // 41
+    DkKernelSlot AddMacroFile;  // 42
+    DkKernelSlot RemoveMacroFile;  // 43
+    DkKernelSlot RemoveAllMacroFiles;  // 44
+    DkKernelSlot GetMacroFileCount;  // 45
+    DkKernelSlot GetMacroFileName;  // 46
+    DkKernelSlot FirstMacroFunction;  // 47
+    DkKernelSlot NextMacroFunction;  // 48
+    std::uint32_t (*RegisterMacroFunction)(std::uint32_t clientId, const char* name, const char* parameters, std::int32_t count, const void* entry);  // 49
+    std::uint32_t (*UnregisterMacroFunction)(const char* name);  // 50
+    std::uint32_t (*GetZoneCount)();  // 51
+    std::uint32_t (*GetZoneInfo)(std::uint32_t index, DkZoneInfo* info);  // 52
+    std::uint32_t (*GetRegisterCount)();  // 53
+    DkKernelSlot GetRegisterInfo;  // 54
+    DkKernelSlot FindRegisterByName;  // 55
+    DkKernelSlot FindRegisterByLocation;  // 56
+    DkKernelSlot GetGroupMemberCount;  // 57
+    DkKernelSlot GetRegisterGroupEntry;  // 58
+    std::uint32_t (*IsValidLocation)(const DkLocationRecord* location);  // 59
+    std::uint32_t (*IsSameLocation)(const DkLocationRecord* a, const DkLocationRecord* b);  // 60
+    std::uint32_t (*IsLocationBefore)(const DkLocationRecord* a, const DkLocationRecord* b);  // 61
+    DkKernelSlot ConvertLocation;  // 62
+    DkKernelSlot NormalizeLocation;  // 63
+    std::uint32_t (*FormatLocation)(const DkLocationRecord* location, char* out, std::uint32_t outSize);  // 64
+    DkKernelSlot GetPointerZone;  // 65
+    DkKernelSlot GetStackInfo;  // 66
+    DkKernelSlot ReadPointer;  // 67
+    void (*HoldNotifications)(std::int32_t hold);  // 68
+    void (*FlushNotifications)(std::int32_t flag);  // 69
+    DkKernelSlot SaveMemory;  // 70
+    DkKernelSlot RestoreMemory;  // 71
+    DkKernelSlot CastType;  // 72
+    DkKernelSlot TypeToString;  // 73
+    DkKernelSlot TypeName;  // 74
+    DkKernelSlot GetPointerType;  // 75
+    DkKernelSlot GetTypeSize;  // 76
+    DkKernelSlot GetScalarBitCount;  // 77
+    DkKernelSlot GetScalarBasicTypeCode;  // 78
+    DkKernelSlot GetPointerTarget;  // 79
+    DkKernelSlot GetPointerIndexType;  // 80
+    DkKernelSlot GetArrayElement;  // 81
+    DkKernelSlot GetArrayLength;  // 82
+    DkKernelSlot GetStructTag;  // 83
+    DkKernelSlot GetMemberCount;  // 84
+    DkKernelSlot GetMemberType;  // 85
+    DkKernelSlot GetMemberName;  // 86
+    DkKernelSlot GetMemberOffset;  // 87
+    DkKernelSlot GetReturnType;  // 88
+    DkKernelSlot GetParameterCount;  // 89
+    DkKernelSlot GetParameterType;  // 90
+    DkKernelSlot CastHostType;  // 91
+    DkKernelSlot GetTypeDescription;  // 92
+    DkKernelSlot Free;  // 93
+    DkKernelSlot NewMacroIterator;  // 94
+    DkKernelSlot MacroIteratorAtEnd;  // 95
+    DkKernelSlot FreeMacroIterator;  // 96
+    DkKernelSlot MacroIteratorNext;  // 97
+    DkKernelSlot MacroIteratorDeref;  // 98
+    DkKernelSlot CloneMacroIterator;  // 99
+    DkKernelSlot CastSymbol;  // 100
+    DkKernelSlot GetSymbolFullName;  // 101
+    DkKernelSlot GetSymbolName;  // 102
+    DkKernelSlot GetSymbolModuleName;  // 103
+    DkKernelSlot SymbolIsValid;  // 104
+    DkKernelSlot GetSymbolType;  // 105
+    DkKernelSlot GetSymbolLocation;  // 106
+    DkKernelSlot GetSymbolValue;  // 107
+    DkKernelSlot GetVariableStaticLocation;  // 108
+    DkKernelSlot GetAsmVariableRegister;  // 109
+    DkKernelSlot GetVariableFlag;  // 110
+    DkKernelSlot LookupSymbol;  // 111
+    DkKernelSlot GetSymbolsOfKind;  // 112
+    DkKernelSlot FindSymbolsByName;  // 113
+    DkKernelSlot FindSymbolsAtLocation;  // 114
+    DkKernelSlot FindNearestSymbolLocation;  // 115
+    DkKernelSlot FreeArray2;  // 116
+    DkKernelSlot NewValue;  // 117
+    DkKernelSlot FreeValue;  // 118
+    DkKernelSlot GetValueType;  // 119
+    DkKernelSlot ValueIsTrue;  // 120
+    DkKernelSlot ValueHasLocation;  // 121
+    DkKernelSlot GetValueLvalueLocation;  // 122
+    DkKernelSlot GetValueLocationText;  // 123
+    DkKernelSlot AssignValue;  // 124
+    DkKernelSlot CompareValues;  // 125
+    DkKernelSlot CopyValue;  // 126
+    DkKernelSlot GetValueInteger;  // 127
+    DkKernelSlot GetValueLocation;  // 128
+    DkKernelSlot GetMemberValue;  // 129
+    DkKernelSlot DereferenceValue;  // 130
+    DkKernelSlot SubscriptValue;  // 131
+    DkKernelSlot FormatValue;  // 132
+    DkKernelSlot FormatValueAs;  // 133
+    DkKernelSlot SetValueSigned;  // 134
+    DkKernelSlot SetValueInteger;  // 135
+    DkKernelSlot SetValueString;  // 136
+    DkKernelSlot ValueInStorage;  // 137
+    DkKernelSlot NewValueStorage;  // 138
+    DkKernelSlot FreeValueStorage;  // 139
+    DkKernelSlot FreeCompiledExpression;  // 140
+    DkKernelSlot CompileExpression;  // 141
+    DkKernelSlot EvaluateExpression;  // 142
+    DkKernelSlot LoadTypeDisplayFile;  // 143
+    DkKernelSlot NewContext;  // 144
+    DkKernelSlot FreeContext;  // 145
+    DkKernelSlot ContextsEqual;  // 146
+    DkKernelSlot GetContextLocation;  // 147
+    DkKernelSlot SetContextLocation;  // 148
+    DkKernelSlot GetCallerContext;  // 149
+    DkKernelSlot GetContextSourceRanges;  // 150
+    DkKernelSlot GetContextStatement;  // 151
+    DkKernelSlot FreeArray3;  // 152
+    DkKernelSlot GetContextFunction;  // 153
+    DkKernelSlot GetContextLocals;  // 154
+    DkKernelSlot GetContextLocals2;  // 155
+    DkKernelSlot NewAutoExpressionList;  // 156
+    DkKernelSlot FreeMemory;  // 157
+    DkKernelSlot GetCurrentContext;  // 158
+    DkKernelSlot GetStopContext;  // 159
+    DkKernelSlot GetGlobalContext;  // 160
+    DkKernelSlot SetCurrentContext;  // 161
+    DkKernelSlot SetStopContext;  // 162
+    DkKernelSlot ContextQuery;  // 163
+    void* (*ContextRemapperId)(void* context);  // 164
+    std::uint32_t (*ReadMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 165
+    std::uint32_t (*ReadMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 166
+    std::uint32_t (*ReadMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 167
+    std::uint32_t (*ReadMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 168
+    std::uint32_t (*WriteMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 169
+    std::uint32_t (*WriteMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 170
+    std::uint32_t (*WriteMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 171
+    std::uint32_t (*WriteMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 172
+    DkKernelSlot RemapReadMemory;  // 173
+    DkKernelSlot RemapWriteMemory;  // 174
+    DkKernelSlot SetBreakpoint;  // 175
+    DkKernelSlot RemoveBreakpoint;  // 176
+    DkKernelSlot IsValidBreakKind;  // 177
+    DkKernelSlot DisassembleRange;  // 178
+    DkKernelSlot DisassembleInstruction;  // 179
+    DkKernelSlot ProcSlot39;  // 180
+    DkKernelSlot SetNamedWordList;  // 181
+    DkKernelSlot GetAsmModeAt;  // 182
+    DkKernelSlot GetStatementKind;  // 183
+    DkKernelSlot FreeStatementHandle;  // 184
+    DkKernelSlot FreeArray4;  // 185
+    DkKernelSlot GetNextStatement;  // 186
+    DkKernelSlot GetStatementLocation;  // 187
+    DkKernelSlot GetStatementObject;  // 188
+    DkKernelSlot GetStatementCallees;  // 189
+    DkKernelSlot GetStatementCallTarget;  // 190
+    DkKernelSlot GetCalledFunction;  // 191
+    DkKernelSlot GetStatementCallWord;  // 192
+    DkKernelSlot FindFunctionsAtSource;  // 193
+    DkKernelSlot FindStatementsAtFileLine;  // 194
+    DkKernelSlot CopyFunctionList;  // 195
+    DkKernelSlot FreeStatement;  // 196
+    DkKernelSlot FindStatementsAtLocation;  // 197
+    DkKernelSlot CopyStatementList;  // 198
+    DkKernelSlot CloneStatement;  // 199
+    DkKernelSlot LookupText;  // 200
+    void (*Log)(std::uint32_t severity, const char* text);  // 201
+    DkKernelSlot RegisterTaskProvider;  // 202
+    DkKernelSlot UnregisterTaskProvider;  // 203
+    DkKernelSlot GetTasks;  // 204
+    DkKernelSlot FreeTaskList;  // 205
+    DkKernelSlot GetTaskName;  // 206
+    DkKernelSlot TaskQuery;  // 207
+    DkKernelSlot TaskTest;  // 208
+    DkKernelSlot ProcSlot102;  // 209
+    DkKernelSlot DriverCommand;  // 210
+    DkKernelSlot CloneUle;  // 211
+    DkKernelSlot FreeUle;  // 212
+    DkKernelSlot ParseUle;  // 213
+    DkKernelSlot GetUleKind;  // 214
+    DkKernelSlot UleToText;  // 215
+    DkKernelSlot GetUleLocations;  // 216
+    DkKernelSlot NewSourceUle;  // 217
+    DkKernelSlot NewAbsoluteUle;  // 218
+    DkKernelSlot GetSourceUlePosition;  // 219
+    DkKernelSlot GetSourceUleStatements;  // 220
+    DkKernelSlot GetAbsoluteUleLocation;  // 221
+    DkKernelSlot GetExpressionUleValue;  // 222
+    DkKernelSlot FreeArray5;  // 223
+    DkKernelSlot SetUleSize;  // 224
+    DkKernelSlot GetUleSize;  // 225
+    DkKernelSlot EvaluateUle;  // 226
+    DkKernelSlot SetSourceUleScope;  // 227
+    DkKernelSlot GetSourceUleScope;  // 228
+    DkKernelSlot RegisterBreakCategory;  // 229
+    DkKernelSlot UnregisterBreakCategory;  // 230
+    DkKernelSlot BreakCategoryName;  // 231
+    DkKernelSlot BreakCategoryDescription;  // 232
+    DkKernelSlot BreakCategorySupportsType;  // 233
+    DkKernelSlot GetBreakCategories;  // 234
+    DkKernelSlot FreeArray6;  // 235
+    DkKernelSlot CreateUserBreakpoint;  // 236
+    DkKernelSlot DeleteUserBreakpoint;  // 237
+    DkKernelSlot UserBreakpointCategory;  // 238
+    DkKernelSlot UserBreakpointId;  // 239
+    DkKernelSlot UserBreakpointCategoryHandle;  // 240
+    DkKernelSlot GetUserBreakpointUle;  // 241
+    DkKernelSlot SetUserBreakpointUle;  // 242
+    DkKernelSlot UserBreakpointIsEnabled;  // 243
+    DkKernelSlot SetUserBreakpointEnabled;  // 244
+    DkKernelSlot GetUserBreakpoints;  // 245
+    DkKernelSlot GetUserBreakpointsOfCategory;  // 246
+    DkKernelSlot FreeArray7;  // 247
+    DkKernelSlot UserBreakpointText;  // 248
+    DkKernelSlot UserBreakpointOwner;  // 249
+    DkKernelSlot UserBreakpointOwner2;  // 250
+    DkKernelSlot GetAllUserBreakpoints;  // 251
+    DkKernelSlot FreeArray8;  // 252
+    DkKernelSlot GetBreakCategoryIds;  // 253
+    DkKernelSlot FreeArray9;  // 254
+    DkKernelSlot AddUserBreakpoint;  // 255
+    DkKernelSlot RemoveUserBreakpoint;  // 256
+    DkKernelSlot RegisterUserBreakpoint;  // 257
+    DkKernelSlot UnregisterUserBreakpoint;  // 258
+    DkKernelSlot UserBreakpointText36;  // 259
+    DkKernelSlot UserBreakpointText37;  // 260
+    DkKernelSlot FreeStepAlgorithm;  // 261
+    DkKernelSlot StepAlgorithmStart;  // 262
+    DkKernelSlot StepAlgorithmLocations;  // 263
+    DkKernelSlot StepAlgorithmOnStop;  // 264
+    DkKernelSlot StepAlgorithmOnStep;  // 265
+    DkKernelSlot NewStepAlgorithm;  // 266
+    DkKernelSlot FindMetaData;  // 267
+    DkKernelSlot ClearMetaData;  // 268
+    DkKernelSlot EnableMetaData;  // 269
+    DkKernelSlot IsMetaDataEnabled;  // 270
+    DkKernelSlot ReadMetaData;  // 271
+    DkKernelSlot DriverSlot30;  // 272
+    DkKernelSlot DriverSlot31;  // 273
+    DkKernelSlot HasMetaData;  // 274
+    DkKernelSlot SaveMetaData;  // 275
+    DkKernelSlot LoadMetaData;  // 276
+    DkKernelSlot ParseTypeName;  // 277
+    DkKernelSlot SetValueAtLocation;  // 278
+    DkKernelSlot CastValue;  // 279
+    DkKernelSlot GetMemoryImageFormat;  // 280
+};
+
+inline constexpr int kDkKernelSlotCount = 281;
+static_assert(sizeof(DkKernelFunctions_1) == kDkKernelSlotCount * sizeof(void*),
+              "every kernel slot is one function pointer");
+
+inline constexpr std::uint32_t kDkKernelMajor = 2;
+inline constexpr std::uint32_t kDkKernelMinor = 5;
+
+using DkKernelEntry = const DkKernelFunctions_1* (*)();
+inline constexpr const char* kDkKernelEntryName = "KernelApi_3";

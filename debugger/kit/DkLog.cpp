@@ -1,0 +1,24 @@
+#include "debugger/kit/DkLog.h"
+
+#include <algorithm>
+
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkKitState.h"
+
+void DkLog(std::uint32_t severity, const char* text) {
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->Log(severity, text ? text : "");
+}
+
+DkLoggingSubscriber::DkLoggingSubscriber() { DkState().logSubscribers.push_back(this); }
+
+DkLoggingSubscriber::~DkLoggingSubscriber() { std::erase(DkState().logSubscribers, this); }
+
+void DkDispatchLog(std::uint32_t severity, const char* text) {
+    // A copy: a subscriber may come or go while the text is handed round.
+    const std::vector<DkLoggingSubscriber*> subscribers = DkState().logSubscribers;
+    for (DkLoggingSubscriber* subscriber : subscribers) {
+        const auto& current = DkState().logSubscribers;
+        if (std::find(current.begin(), current.end(), subscriber) == current.end()) continue;
+        subscriber->OnLog(severity, std::string(text ? text : ""));
+    }
+}

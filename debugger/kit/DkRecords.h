@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+
+// Records that cross the function tables between the kernel, its libraries and their clients.
+// The original laid them out for 32-bit pointers; here they are plain structures with pointer
+// members, shared by every side through this header.
+
+// Status words of the tables: the low 16 bits of a slot's result.
+inline constexpr std::uint16_t kDkOk = 0;
+inline constexpr std::uint16_t kDkFailed = 0xffff;
+inline constexpr std::uint16_t kDkCannotLoad = 0xfff6;
+inline constexpr std::uint16_t kDkNoEntry = 0xfff5;
+inline constexpr std::uint16_t kDkVersionRefused = 0xfff3;
+inline constexpr std::uint16_t kDkNotHandled = 0xff9c;
+inline constexpr std::uint16_t kDkTargetRunning = 10;
+
+inline constexpr std::uint16_t DkStatus(std::uint32_t result) { return static_cast<std::uint16_t>(result); }
+
+// A target location as it travels through the tables.
+struct DkLocationRecord {
+    std::uint32_t zone = 0;
+    std::uint32_t filler = 0;
+    std::uint64_t address = 0;
+};
+
+// How a client names itself (client slot 2).
+struct DkClientIdentity {
+    const char* name = "";
+    const char* version = "";
+};
+
+// A memory zone as the processor descriptor describes it.
+struct DkZoneInfo {
+    std::uint32_t id = 0;
+    const char* name = "";
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::int32_t firstFlag = 0;
+    std::int32_t selectable = 0;
+    std::int32_t thirdFlag = 0;
+    std::uint16_t unitWidth = 8;
+};
+
+// Notification codes the kernel and the kit broadcast.
+enum DkNotification : std::uint32_t {
+    kDkNotifyStopped = 0,
+    kDkNotifyStarted = 1,
+    kDkNotifyReset = 2,
+    kDkNotifyRefresh = 3,
+    kDkNotifyCurrentContext = 4,
+    kDkNotifyStopContext = 5,
+    kDkNotifyLoadStarting = 6,
+    kDkNotifyLoaded = 7,
+    kDkNotifyLoadedFlagged = 8,
+    kDkNotifyBreakpoints = 9,
+    kDkNotifySessionStarted = 10,
+    kDkNotifySessionEnding = 11,
+    kDkNotifyKitExit = 12,
+    kDkNotifyDriverFailure = 13,
+    kDkNotifyTargetUpdate = 14,
+    kDkNotifyFlush = 15,
+    kDkNotifyBeforeExecution = 16,
+    kDkNotifyRequestStopped = 17,
+    kDkNotifyUnused18 = 18,
+    kDkNotifyDriverFailure4 = 19,
+    kDkNotifySessionAboutToEnd = 20,
+};
+inline constexpr std::uint32_t kDkLastNotification = 20;
