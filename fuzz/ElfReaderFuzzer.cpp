@@ -11,8 +11,8 @@
 
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
-#include "debugger/kernel/elf/DuElfInfo.h"
-#include "debugger/kernel/elf/test/ElfTestTarget.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/test/ElfTestTarget.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuSourceLocation.h"

@@ -20,7 +20,7 @@
 #include "ToolUtil/cfi/OgTavroCfi.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
-#include "debugger/kernel/tavro/OgTavroStatementInfo.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"
 #include "debugger/kernel/tavro/TvNamesAndTypes.h"
 #include "debugger/kernel/tavro/TvNamesBuilder.h"

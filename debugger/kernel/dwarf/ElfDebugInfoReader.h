@@ -9,7 +9,7 @@
 #include "ToolUtil/cfi/OgCfiNamesPtr.h"
 #include "debugger/kernel/model/DiLocationStores.h"
 #include "debugger/kernel/dwarf/ElfLineInfoReader.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 class PaSymbol;
 class PaSymbolDwarf;

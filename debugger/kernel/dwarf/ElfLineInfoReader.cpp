@@ -9,7 +9,7 @@
 #include "debugger/kernel/model/OgStatementInfo.h"
 #include "debugger/kernel/model/OgStatementStep.h"
 #include "debugger/kernel/tavro/GeInternText.h"
-#include "debugger/kernel/tavro/OgTavroStatementInfo.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 #include "debugger/kernel/tavro/TvInternalError.h"
 #include "debugger/kernel/tavro/TvTypeRecord.h"
 

@@ -10,7 +10,7 @@
 #include "ToolUtil/general/GeRcObjectShare.h"
 #include "ToolUtil/general/GeRcPtr.h"
 #include "ToolUtil/tavro/OgSourceLineSequence.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 class DwarfCursor;
 class OgStatementInfo;

@@ -1,7 +1,7 @@
 #include "debugger/kernel/elf/ElfIstream.h"
 
 #include "debugger/kernel/elf/ElfRead.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 void ElfIstream::CheckState() const {
     if (!stream_->good()) DuInternalError("ElfRead: Stream in bad state");

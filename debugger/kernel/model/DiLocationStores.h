@@ -10,7 +10,7 @@
 #include "ToolUtil/general/GeRcPtr.h"
 #include "debugger/kernel/model/DiVariableContext.h"
 #include "debugger/kernel/model/DiVariableState.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 class DuScopeMembers;
 class PaSymbol;

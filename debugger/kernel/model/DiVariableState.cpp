@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 void WriteStateKind(std::ostream& stream, std::int32_t kind) {
     static constexpr const char* kTexts[] = {"Illegal", "R/W", "R/?W", "R", "-"};

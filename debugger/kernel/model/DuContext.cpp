@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "debugger/kernel/model/DuDebugInfo.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuModelState.h"
 
 namespace {

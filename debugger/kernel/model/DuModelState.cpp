@@ -6,7 +6,7 @@
 #include "platform/Paths.h"
 
 #include "debugger/kernel/model/DuAbsInfo.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/objformat/TvRecordSchema.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "debugger/kernel/model/DuTargetTables.h"
 
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

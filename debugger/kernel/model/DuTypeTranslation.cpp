@@ -1,7 +1,7 @@
 #include "debugger/kernel/model/DuTypeTranslation.h"
 
 #include "ToolUtil/ssvalue/SsAbstractType.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/typemodel/PaType.h"
 

@@ -11,7 +11,7 @@
 #include "debugger/kernel/model/DuSymbolTable.h"
 #include "debugger/kernel/model/DuValue.h"
 #include "debugger/kernel/model/DuVariableSymbol.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 class DuAsmLabelSymbol;
 class DuContext;

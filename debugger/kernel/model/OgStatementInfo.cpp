@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ToolUtil/general/DiSourceRange.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 class PaSymbol;
 class PaType;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

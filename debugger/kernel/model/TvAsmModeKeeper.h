@@ -5,7 +5,7 @@
 
 #include "ToolUtil/general/GeRcObjectShare.h"
 #include "ToolUtil/general/GeRcPtr.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 // Which assembler mode (instruction-set mode number) is in force at a code label: a table of
 // mode changes sorted by label, shared by counted handles among the readers' models.

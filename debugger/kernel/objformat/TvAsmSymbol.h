@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 // A label that an object module defines without a type: a code or data label of assembler
 // source, offered by the debug-information model for lookups by name and by address.

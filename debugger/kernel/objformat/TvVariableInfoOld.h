@@ -9,7 +9,7 @@
 #include "ToolUtil/general/DiSourceRange.h"
 #include "debugger/kernel/objformat/TvAsmSymbol.h"
 #include "debugger/kernel/objformat/TvRecordInput.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 
 class PaSymbol;
 class DiSourceLineSequence;

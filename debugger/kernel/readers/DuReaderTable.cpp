@@ -1,6 +1,6 @@
 #include "debugger/kernel/readers/DuReaderTable.h"
 
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/model/DuHexImage.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/tavroinfo/DuTavroInfo.h"

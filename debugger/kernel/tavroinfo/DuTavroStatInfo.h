@@ -5,7 +5,7 @@
 
 #include "debugger/kernel/model/DcLocation.h"
 #include "debugger/kernel/model/DuStatInfo.h"
-#include "debugger/kernel/tavro/OgTavroStatementInfo.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 
 class DuTavroInfo;
 

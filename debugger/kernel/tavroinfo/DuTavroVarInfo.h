@@ -10,7 +10,7 @@
 #include "debugger/kernel/model/DuDebugInfo.h"
 #include "debugger/kernel/model/DuVarInfo.h"
 #include "debugger/kernel/model/TvAsmModeKeeper.h"
-#include "debugger/kernel/model/TvLabel.h"
+#include "debugger/kernel/objformat/TvLabel.h"
 #include "debugger/kernel/tavro/TvNamesAndTypes.h"
 
 class DuScopeMembers;

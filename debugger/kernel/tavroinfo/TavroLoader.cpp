@@ -6,7 +6,7 @@
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
-#include "debugger/kernel/tavro/OgTavroSourceLineSequenceA.h"
+#include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
 #include "debugger/kernel/tavro/TvNamesBuilder.h"
 #include "debugger/kernel/tavroinfo/DuFromIndex.h"
 #include "debugger/kernel/tavroinfo/DuTavroInfo.h"

@@ -13,7 +13,7 @@
 #include "debugger/kernel/elf/ElfRead.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
 namespace {

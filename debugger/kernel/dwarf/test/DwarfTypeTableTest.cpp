@@ -4,7 +4,7 @@
 
 #include "debugger/kernel/dwarf/DwarfTypeTable.h"
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "debugger/kernel/dwarf/PaSymbolDw.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

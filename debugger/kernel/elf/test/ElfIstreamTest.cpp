@@ -6,7 +6,7 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/elf/ElfIstream.h"
 #include "debugger/kernel/elf/ElfRead.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/test/FakeModel.h"
 #include "debugger/kernel/model/test/FakeTarget.h"

@@ -5,7 +5,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/model/DiVariableContext.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/OgStatementInfo.h"
 #include "debugger/kernel/model/TvAsmModeKeeper.h"
 #include "debugger/kernel/model/test/TestSequence.h"

@@ -5,7 +5,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuTypeTranslation.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
 #include "debugger/kernel/typemodel/PaType.h"

@@ -4,7 +4,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/model/DiLocationStores.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

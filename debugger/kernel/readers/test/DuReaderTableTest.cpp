@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/elf/test/ElfTestFile.h"
 #include "debugger/kernel/model/DuAbsIntelInfo.h"
 #include "debugger/kernel/model/DuAbsMotorolaInfo.h"

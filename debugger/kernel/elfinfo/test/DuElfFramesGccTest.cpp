@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/frames/ElfRegisterDescription.h"
 #include "debugger/kernel/model/DuContext.h"

@@ -1,4 +1,4 @@
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -14,7 +14,7 @@
 
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuSourceLocation.h"

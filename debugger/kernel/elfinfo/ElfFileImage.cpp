@@ -1,4 +1,4 @@
-#include "debugger/kernel/elf/ElfFileImage.h"
+#include "debugger/kernel/elfinfo/ElfFileImage.h"
 
 #include <algorithm>
 #include <cstring>

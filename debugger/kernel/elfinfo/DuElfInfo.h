@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
-#include "debugger/kernel/elf/ElfFileImage.h"
+#include "debugger/kernel/elfinfo/ElfFileImage.h"
 #include "debugger/kernel/model/DuDebugInfo.h"
-#include "debugger/kernel/model/DuElfVarInfo.h"
+#include "debugger/kernel/elfinfo/DuElfVarInfo.h"
 #include "debugger/kernel/model/DuFrameInfo.h"
 #include "debugger/kernel/model/DuTypeTranslation.h"
 #include "debugger/kernel/model/TvAsmModeKeeper.h"

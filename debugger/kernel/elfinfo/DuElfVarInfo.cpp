@@ -1,4 +1,4 @@
-#include "debugger/kernel/model/DuElfVarInfo.h"
+#include "debugger/kernel/elfinfo/DuElfVarInfo.h"
 
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"

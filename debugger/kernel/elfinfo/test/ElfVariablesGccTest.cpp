@@ -11,7 +11,7 @@
 #include <set>
 
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/model/DuCVariableSymbol.h"
 #include "debugger/kernel/model/DuContext.h"

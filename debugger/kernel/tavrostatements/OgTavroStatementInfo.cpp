@@ -1,4 +1,4 @@
-#include "debugger/kernel/tavro/OgTavroStatementInfo.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 
 #include <algorithm>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "ToolUtil/general/GeRcPtr.h"
 #include "debugger/kernel/model/OgStatementInfo.h"
-#include "debugger/kernel/tavro/OgTavroStatementInfoCommon.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfoCommon.h"
 #include "debugger/kernel/tavro/TvFromIndex.h"
 
 class DiSourceLineSequence;

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/elf/test/ElfTestFile.h"
 #include "debugger/kernel/dwarf/DwarfTypeTable.h"
 #include "debugger/kernel/model/DuAsmConstantSymbol.h"

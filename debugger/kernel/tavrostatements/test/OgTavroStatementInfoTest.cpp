@@ -4,8 +4,8 @@
 #include <random>
 
 #include "ToolUtil/tavro/TvPut.h"
-#include "debugger/kernel/tavro/OgTavroSourceLineSequenceA.h"
-#include "debugger/kernel/tavro/OgTavroStatementInfo.h"
+#include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"
 #include "debugger/kernel/tavro/TvNamesAndTypes.h"
 #include "debugger/kernel/tavro/TvSymbolSet.h"

@@ -1,4 +1,4 @@
-#include "debugger/kernel/tavro/OgTavroSourceLineSequenceA.h"
+#include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "debugger/kernel/elf/DuElfInfo.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 
 #include <set>
 #include <sstream>
@@ -14,7 +14,7 @@
 #include "debugger/kernel/elf/ElfRead.h"
 #include "debugger/kernel/frames/ElfDebugFrameReader.h"
 #include "debugger/kernel/frames/ElfRegisterDescription.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "debugger/kernel/model/DuInternalError.h"
+#include "debugger/kernel/internalerror/DuInternalError.h"
 
 namespace {
 

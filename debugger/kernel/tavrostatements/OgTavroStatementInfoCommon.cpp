@@ -1,4 +1,4 @@
-#include "debugger/kernel/tavro/OgTavroStatementInfoCommon.h"
+#include "debugger/kernel/tavrostatements/OgTavroStatementInfoCommon.h"
 
 #include <memory>
 #include <tuple>
