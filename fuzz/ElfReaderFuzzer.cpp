@@ -19,6 +19,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The fake target keeps written bytes one map entry each: fine for tests, far too slow for

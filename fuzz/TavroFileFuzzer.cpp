@@ -17,6 +17,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr std::uint32_t kDataZone = 1;

@@ -31,6 +31,8 @@
 #include "debugger/kernel/typemodel/PaType.h"
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -21,6 +21,8 @@
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The source line of the step at `location`, or 0.

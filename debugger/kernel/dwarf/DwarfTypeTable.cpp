@@ -5,6 +5,8 @@
 
 #include "debugger/kernel/dwarf/ElfWrapperTypes.h"
 
+using namespace dbginfo;
+
 using PaTypeDwarf::Field;
 using PaTypeDwarf::PrintOptions;
 using PaTypeDwarf::TypeCell;

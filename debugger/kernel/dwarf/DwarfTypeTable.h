@@ -9,8 +9,10 @@
 #include "debugger/kernel/dwarf/ElfTypes.h"
 #include "debugger/kernel/dwarf/PaTypeDwarf.h"
 
+namespace dbginfo {
 class PaTypeTranslation;
 class PaSymbol;
+}  // namespace dbginfo
 
 // The program's memory attributes as the DWARF types need them: the default attributes for data
 // and code, and per attribute its name, its pointer size and the name of the integer type that
@@ -38,16 +40,16 @@ int DwarfCTypeCode(const std::string& name);
 // owns every type it makes.
 class DwarfTypeTable {
 public:
-    using TypeRef = PaTypeDwarf::TypeRef;
+    using TypeRef = dbginfo::PaTypeDwarf::TypeRef;
 
-    DwarfTypeTable(const PaTypeTranslation* translation, DwarfMemoryAttributes memory);
+    DwarfTypeTable(const dbginfo::PaTypeTranslation* translation, DwarfMemoryAttributes memory);
     ~DwarfTypeTable();
     DwarfTypeTable(const DwarfTypeTable&) = delete;
     DwarfTypeTable& operator=(const DwarfTypeTable&) = delete;
 
-    const PaTypeTranslation* Translation() const { return translation_; }
+    const dbginfo::PaTypeTranslation* Translation() const { return translation_; }
     const DwarfMemoryAttributes& Memory() const { return memory_; }
-    PaTypeImplDwarf* Nonexistent() const { return nonexistent_; }
+    dbginfo::PaTypeImplDwarf* Nonexistent() const { return nonexistent_; }
 
     // The cell of an entry, made holding the "Nonexistent type" when the entry is not read yet.
     TypeRef Lookup(std::uint32_t key);
@@ -55,29 +57,29 @@ public:
     TypeRef Find(std::uint32_t key) const;
     TypeRef VoidTypeRef() { return TypeRef(&voidCell_); }
     // The table's own void type, the one its void cell holds.
-    const PaType* VoidType() const { return TypeRef(const_cast<PaTypeDwarf::TypeCell*>(&voidCell_)).Type(); }
+    const dbginfo::PaType* VoidType() const { return TypeRef(const_cast<dbginfo::PaTypeDwarf::TypeCell*>(&voidCell_)).Type(); }
     // The anonymous cell of the "Nonexistent type", for references an entry lacks.
     TypeRef NonexistentRef() { return TypeRef(nonexistent_->OwnCell()); }
     // The type of a C basic-type code (1 to 16), or null when the program has none.
-    const PaType* BasicType(int code) const;
+    const dbginfo::PaType* BasicType(int code) const;
 
     TypeRef BaseType(std::uint32_t key, const std::string& name, std::uint8_t encoding, std::uint32_t size);
     TypeRef Unspecified(std::uint32_t key, const std::string& name, std::uint32_t size);
     TypeRef Unsupported(std::uint32_t key, const std::string& text);
     TypeRef Modifier(std::uint32_t key, std::uint32_t tag, TypeRef target, std::uint64_t size);
     TypeRef MemoryType(std::uint16_t attribute, TypeRef target);
-    TypeRef Typedef(std::uint32_t key, const std::string& name, const DwarfScopeIdentity* scope, TypeRef target,
-                    PaSymbol* const* symbolCell);
+    TypeRef Typedef(std::uint32_t key, const std::string& name, const dbginfo::DwarfScopeIdentity* scope, TypeRef target,
+                    dbginfo::PaSymbol* const* symbolCell);
     TypeRef Array(std::uint32_t key, TypeRef element, const std::vector<std::uint32_t>& dimensions);
     TypeRef PtrToMember(std::uint32_t key, TypeRef member, TypeRef containing);
     TypeRef Function(std::uint32_t key, TypeRef returnType, std::vector<TypeRef> parameters, bool varArgs,
                      bool prototyped, TypeRef objectPointer);
-    TypeRef Enum(std::uint32_t key, const std::string& name, const DwarfScopeIdentity* scope, std::uint32_t size,
+    TypeRef Enum(std::uint32_t key, const std::string& name, const dbginfo::DwarfScopeIdentity* scope, std::uint32_t size,
                  std::vector<ElfEnumType::Constant> constants);
     // kind 1 class, 2 union, anything else struct. The new type's field list is handed out for
     // the builders to fill.
-    TypeRef StructOrUnion(std::uint32_t key, int kind, const std::string& name, const DwarfScopeIdentity* scope,
-                          std::uint64_t size, std::vector<PaTypeDwarf::Field>** fields);
+    TypeRef StructOrUnion(std::uint32_t key, int kind, const std::string& name, const dbginfo::DwarfScopeIdentity* scope,
+                          std::uint64_t size, std::vector<dbginfo::PaTypeDwarf::Field>** fields);
     // Joins the types that are one declaration seen in several units; once, after the last unit.
     void MergeDuplicates();
     // Points every reference that closes a loop of inner references (InnerRefs) at the
@@ -85,23 +87,23 @@ public:
     void BreakLoops();
 
     // The distinct named enumeration, structure and union types (filled by MergeDuplicates).
-    const std::vector<const PaType*>& NamedTypes() const { return namedTypes_; }
+    const std::vector<const dbginfo::PaType*>& NamedTypes() const { return namedTypes_; }
 
 private:
-    TypeRef Register(std::uint32_t key, PaTypeImplDwarf* type);
+    TypeRef Register(std::uint32_t key, dbginfo::PaTypeImplDwarf* type);
     template <class T, class... Args>
     T* Make(Args&&... args);
     std::string NextUnnamed(const std::string& name);
-    void OfferBasic(PaTypeImplDwarf* type, const std::string& name);
+    void OfferBasic(dbginfo::PaTypeImplDwarf* type, const std::string& name);
 
-    const PaTypeTranslation* translation_;
+    const dbginfo::PaTypeTranslation* translation_;
     DwarfMemoryAttributes memory_;
-    std::vector<std::unique_ptr<PaTypeImplDwarf>> owned_;
-    std::vector<const PaType*> basicTypes_;
-    std::map<std::uint32_t, PaTypeDwarf::TypeCell> keyed_;
+    std::vector<std::unique_ptr<dbginfo::PaTypeImplDwarf>> owned_;
+    std::vector<const dbginfo::PaType*> basicTypes_;
+    std::map<std::uint32_t, dbginfo::PaTypeDwarf::TypeCell> keyed_;
     std::string unnamedCounter_ = "1";
-    std::vector<const PaType*> namedTypes_;
-    std::deque<PaTypeDwarf::TypeCell> anonymous_;
-    PaTypeImplDwarf* nonexistent_;
-    PaTypeDwarf::TypeCell voidCell_;
+    std::vector<const dbginfo::PaType*> namedTypes_;
+    std::deque<dbginfo::PaTypeDwarf::TypeCell> anonymous_;
+    dbginfo::PaTypeImplDwarf* nonexistent_;
+    dbginfo::PaTypeDwarf::TypeCell voidCell_;
 };

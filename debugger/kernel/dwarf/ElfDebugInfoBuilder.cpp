@@ -10,6 +10,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaTypeTranslation.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using PaTypeDwarf::TypeRef;

@@ -7,6 +7,8 @@
 #include "debugger/kernel/dwarf/ElfDebugInfoReaderImpl.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 enum class SlotKind : std::uint8_t {

@@ -11,9 +11,11 @@
 #include "debugger/kernel/dwarf/ElfLineInfoReader.h"
 #include "debugger/kernel/objformat/TvLabel.h"
 
+namespace dbginfo {
 class PaSymbol;
 class PaSymbolDwarf;
 class PaTypeTranslation;
+}  // namespace dbginfo
 
 // Where one section lies in the ELF file; a section the file lacks has offset 0 and size 0.
 struct ElfSectionRange {
@@ -45,21 +47,21 @@ public:
 
     // `names` turns the register and frame numbers of location expressions into resources.
     ElfDebugInfoReader(const std::uint8_t* file, std::size_t size, const std::string& name, bool littleEndian,
-                       const Sections& sections, const OgCfiNamesPtr& names, const PaTypeTranslation* translation,
+                       const Sections& sections, const OgCfiNamesPtr& names, const dbginfo::PaTypeTranslation* translation,
                        DwarfMemoryAttributes memory, StatementInfoVisitor* statements, std::uint32_t unitAlignment = 4);
     ~ElfDebugInfoReader();
     ElfDebugInfoReader(const ElfDebugInfoReader&) = delete;
     ElfDebugInfoReader& operator=(const ElfDebugInfoReader&) = delete;
 
     // Registers a label of the ELF symbol table (after the read).
-    PaSymbol* AddAsmSymbol(const std::string& name, int module, bool external, const TvLabel& location);
-    int ModuleOfSymbol(const PaSymbol* symbol) const;
+    dbginfo::PaSymbol* AddAsmSymbol(const std::string& name, int module, bool external, const TvLabel& location);
+    int ModuleOfSymbol(const dbginfo::PaSymbol* symbol) const;
     // The C basic type of a code 1 to 16, or null.
-    const PaType* PredefinedType(int code) const;
-    const PaSymbolDwarf& Symbols() const;
+    const dbginfo::PaType* PredefinedType(int code) const;
+    const dbginfo::PaSymbolDwarf& Symbols() const;
     const DwarfTypeTable& Types() const;
     // The distinct named enumeration, structure and union types.
-    const std::vector<const PaType*>& NamedTypes() const;
+    const std::vector<const dbginfo::PaType*>& NamedTypes() const;
 
     std::size_t FunctionCount() const;
     const std::pair<TvLabel, DiFunctionRecordHandle>& Function(std::size_t index) const;
@@ -69,9 +71,9 @@ public:
     GeRcPtr<DiVariableContext> ModuleContext(std::size_t index) const;
     // An assembler label's own location (kind forced to absolute), else the static-address map's
     // value; an empty label when unknown.
-    TvLabel StaticLocation(const PaSymbol* symbol) const;
+    TvLabel StaticLocation(const dbginfo::PaSymbol* symbol) const;
     // A copy of the symbol's location table; an empty table when it has none.
-    DiLocationTableHandle VariableLocations(const PaSymbol* symbol) const;
+    DiLocationTableHandle VariableLocations(const dbginfo::PaSymbol* symbol) const;
 
 private:
     std::unique_ptr<Impl> impl_;

@@ -90,8 +90,8 @@ public:
         bool isList;                  // location: value indexes the lists
         bool isConstant;              // member location
         std::string_view bytes;       // text or block
-        PaTypeDwarf::TypeCell* type;  // type reference
-        PaSymbolDwarf::Cell* entry;   // entry reference
+        dbginfo::PaTypeDwarf::TypeCell* type;  // type reference
+        dbginfo::PaSymbolDwarf::Cell* entry;   // entry reference
     };
 
     void Clear() {
@@ -113,8 +113,8 @@ public:
     bool Constant8(DwarfSlot slot, std::uint8_t& value) const;
     bool Flag(DwarfSlot slot) const { return Has(slot) && Get(slot).value != 0; }
     std::string Text(DwarfSlot slot) const { return Has(slot) ? std::string(Get(slot).bytes) : std::string(); }
-    PaTypeDwarf::TypeRef TypeRef(DwarfSlot slot) const {
-        return Has(slot) ? PaTypeDwarf::TypeRef(Get(slot).type) : PaTypeDwarf::TypeRef();
+    dbginfo::PaTypeDwarf::TypeRef TypeRef(DwarfSlot slot) const {
+        return Has(slot) ? dbginfo::PaTypeDwarf::TypeRef(Get(slot).type) : dbginfo::PaTypeDwarf::TypeRef();
     }
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::string_view>& NewList(Slot& slot) {
         slot.isList = true;
@@ -166,11 +166,11 @@ public:
 class DwarfReadContext : public DwarfCursor {
 public:
     DwarfReadContext(const std::uint8_t* data, std::size_t size, std::string name,
-                     const ElfDebugInfoReader::Sections& s, DwarfTypeTable& types, PaSymbolDwarf& symbols);
+                     const ElfDebugInfoReader::Sections& s, DwarfTypeTable& types, dbginfo::PaSymbolDwarf& symbols);
 
     const ElfDebugInfoReader::Sections& sections;
     DwarfTypeTable& types;
-    PaSymbolDwarf& symbols;
+    dbginfo::PaSymbolDwarf& symbols;
 
     // Reads a unit header and its unit entry; answers the position of the unit entry.
     std::uint64_t ReadUnit(EntryVisitor* visitor);
@@ -210,14 +210,14 @@ struct UnitRecord {
 // function or block (absolute at unit level).
 struct VariableLocationRecord {
     DiVariableRef context;
-    const PaSymbol* symbol;
+    const dbginfo::PaSymbol* symbol;
     DiPieceTable pieces;
     std::uint64_t rangeStart;
 };
 
 class ElfDebugInfoReader::Impl {
 public:
-    Impl(const OgCfiNamesPtr& names, const PaTypeTranslation* translation, DwarfMemoryAttributes memory);
+    Impl(const OgCfiNamesPtr& names, const dbginfo::PaTypeTranslation* translation, DwarfMemoryAttributes memory);
 
     void Read(const std::uint8_t* file, std::size_t size, const std::string& name, bool littleEndian,
               const Sections& sections, StatementInfoVisitor* statements, std::uint32_t alignment);
@@ -229,9 +229,9 @@ public:
 
     OgCfiNamesPtr names;
     DwarfTypeTable types;
-    PaSymbolDwarf symbols;
-    std::unordered_map<const PaSymbol*, TvLabel> staticAddresses;
-    std::unordered_map<const PaSymbol*, DiLocationTableHandle> globalLocations;
+    dbginfo::PaSymbolDwarf symbols;
+    std::unordered_map<const dbginfo::PaSymbol*, TvLabel> staticAddresses;
+    std::unordered_map<const dbginfo::PaSymbol*, DiLocationTableHandle> globalLocations;
     // A deque: its entries never move (a handle copies its record deeply).
     std::deque<std::pair<TvLabel, DiFunctionRecordHandle>> functions;
     std::map<std::string, int> moduleIndex;

@@ -13,6 +13,8 @@
 #include "debugger/kernel/tavro/TvInternalError.h"
 #include "debugger/kernel/tavro/TvTypeRecord.h"
 
+using namespace dbginfo;
+
 namespace {
 
 struct FileEntry {

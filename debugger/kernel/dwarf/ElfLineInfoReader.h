@@ -14,8 +14,10 @@
 
 class DwarfCursor;
 class OgStatementInfo;
+namespace dbginfo {
 class PaSymbol;
 class PaType;
+}  // namespace dbginfo
 
 // Turns the line information of an ELF executable into the kernel's source model: per unit the
 // source files and the source line sequence that numbers their lines (SourceInfo), and the step
@@ -57,14 +59,14 @@ public:
     class RefResolver {
     public:
         virtual ~RefResolver() = default;
-        virtual const PaSymbol* SymbolAtOffset(std::uint32_t infoOffset) const = 0;
-        virtual const PaType* TypeAtOffset(std::uint32_t infoOffset) const = 0;
-        virtual const PaSymbol* SymbolAtAddress(std::uint32_t address) const = 0;
+        virtual const dbginfo::PaSymbol* SymbolAtOffset(std::uint32_t infoOffset) const = 0;
+        virtual const dbginfo::PaType* TypeAtOffset(std::uint32_t infoOffset) const = 0;
+        virtual const dbginfo::PaSymbol* SymbolAtAddress(std::uint32_t address) const = 0;
     };
 
     // One function of a unit whose code the line rows are matched against.
     struct FuncInfoItem {
-        const PaSymbol* function = nullptr;
+        const dbginfo::PaSymbol* function = nullptr;
         bool inlined = false;
         TvLabel low;
         TvLabel high;

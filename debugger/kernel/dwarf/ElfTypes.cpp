@@ -7,6 +7,8 @@
 #include "debugger/kernel/typemodel/PaEnumTypeConstantIterator.h"
 #include "debugger/kernel/typemodel/PaTypeVisitor.h"
 
+using namespace dbginfo;
+
 using PaTypeDwarf::Declarator;
 using PaTypeDwarf::PrintOptions;
 using PaTypeDwarf::Expansion;

@@ -8,6 +8,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaTypeVisitor.h"
 
+using namespace dbginfo;
+
 using PaTypeDwarf::Declarator;
 using PaTypeDwarf::PrintOptions;
 using PaTypeDwarf::TypeRef;

@@ -7,6 +7,8 @@
 #include "debugger/kernel/dwarf/DwarfInternalError.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+namespace dbginfo {
+
 template <class View>
 std::string PaSymbolIH<View>::Name() const {
     if (!IdentityName().empty()) return IdentityName();
@@ -128,3 +130,5 @@ PaFunctionSymbol& PaFunctionSymbolDwarfProxy::Fn() const {
     if (!function) DwarfInternalError("Must have a valid proxy here");
     return *function;
 }
+
+}  // namespace dbginfo

@@ -11,6 +11,8 @@
 #include "debugger/kernel/model/DiVariableContext.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+namespace dbginfo {
+
 // The symbols of the DWARF symbol table, seen by the kernel through the symbol interfaces. One
 // template (PaSymbolIH) answers everything a DWARF entry can tell for every kind of symbol; the
 // kinds add their own views. The proxies stand for entries that only refer to another entry
@@ -415,3 +417,5 @@ private:
     PaFunctionSymbol& Fn() const;
     bool definition_;
 };
+
+}  // namespace dbginfo

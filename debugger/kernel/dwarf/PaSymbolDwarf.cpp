@@ -7,6 +7,8 @@
 #include "debugger/kernel/dwarf/PaSymbolDw.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+namespace dbginfo {
+
 using Scope = PaSymbolDwarf::Scope;
 
 bool Scope::IsBlock() const { return impl_ && impl_->AsBlockScope(); }
@@ -348,3 +350,5 @@ std::vector<const DuScopeMembers*> PaSymbolDwarf::FunctionBlocks() const {
     for (const auto& [key, block] : functionBlocks_) records.push_back(block->Key());
     return records;
 }
+
+}  // namespace dbginfo

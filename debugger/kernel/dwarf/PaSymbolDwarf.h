@@ -13,6 +13,8 @@
 #include "debugger/kernel/dwarf/PaTypeDwarf.h"
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 
+namespace dbginfo {
+
 class PaSymbol;
 class PaFunctionSymbol;
 class PaVariableSymbol;
@@ -199,3 +201,5 @@ private:
     // its block record. Print uses whichever is there.
     friend class PaSymbolDwarf;
 };
+
+}  // namespace dbginfo

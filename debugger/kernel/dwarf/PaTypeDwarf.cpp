@@ -4,6 +4,8 @@
 
 #include "debugger/kernel/dwarf/PaTypeImplDwarf.h"
 
+namespace dbginfo {
+
 namespace PaTypeDwarf {
 
 const PaType* TypeRef::Type() const { return cell_ ? cell_->type->Type() : nullptr; }
@@ -51,3 +53,5 @@ const PaDataType* Field::AsBase(bool& isVirtualBase, int& access) const {
 }
 
 }  // namespace PaTypeDwarf
+
+}  // namespace dbginfo

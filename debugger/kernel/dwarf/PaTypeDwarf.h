@@ -6,8 +6,11 @@
 
 #include "debugger/kernel/typemodel/PaType.h"
 
-class PaTypeImplDwarf;
 class DwarfTypeTable;
+
+namespace dbginfo {
+
+class PaTypeImplDwarf;
 class PaSymbol;
 
 // Where a DWARF type's name is declared: a class, namespace or block scope of the symbol table.
@@ -128,3 +131,5 @@ public:
 };
 
 }  // namespace PaTypeDwarf
+
+}  // namespace dbginfo

@@ -5,6 +5,8 @@
 #include "debugger/kernel/dwarf/DwarfInternalError.h"
 #include "debugger/kernel/dwarf/DwarfTypeTable.h"
 
+namespace dbginfo {
+
 using PaTypeDwarf::Declarator;
 using PaTypeDwarf::PrintOptions;
 
@@ -102,3 +104,5 @@ std::string PaTypeImplDwarf::Text(const PrintOptions& options) const {
 std::uint16_t PaTypeImplDwarf::DefaultDataMemoryAttribute() const { return Table().Memory().defaultData; }
 std::uint16_t PaTypeImplDwarf::DefaultCodeMemoryAttribute() const { return Table().Memory().defaultCode; }
 const PaTypeTranslation* PaTypeImplDwarf::TypeTranslation() const { return Table().Translation(); }
+
+}  // namespace dbginfo

@@ -19,6 +19,8 @@ class ElfUnspecifiedType;
 class ElfVoidType;
 class ElfUnsupportedType;
 
+namespace dbginfo {
+
 // The base of every type read from DWARF. It answers the kernel's type interface with the
 // defaults of a type that is none of the special kinds, and adds what the family needs among
 // itself: declarator printing, the facade, comparison by class (double dispatch) and the wrapper
@@ -169,3 +171,5 @@ private:
     PaTypeDwarf::TypeCell* ownCell_ = nullptr;
     PaTypeImplDwarf* nextWrapper_ = nullptr;
 };
+
+}  // namespace dbginfo

@@ -22,6 +22,8 @@
 #include "debugger/kernel/model/OgStatementInfo.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The model's segment handle: an index into the segment list of the model that handed it out.

@@ -44,17 +44,17 @@ public:
     const Segment* FirstSegment() override;
     const Segment* NextSegment(const Segment* segment, std::string& name, DcLocation& start, DcLocation& end,
                                std::uint32_t& word) override;
-    std::string ModuleName(const PaSymbol* symbol) override;
-    int ModuleIndex(const PaSymbol* symbol) override;
-    bool IsAbsoluteEntryModule(const PaSymbol*) override { return false; }
+    std::string ModuleName(const dbginfo::PaSymbol* symbol) override;
+    int ModuleIndex(const dbginfo::PaSymbol* symbol) override;
+    bool IsAbsoluteEntryModule(const dbginfo::PaSymbol*) override { return false; }
     std::int32_t AsmModeAt(const DcLocation& location) override;
-    bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) override;
+    bool SymbolLocation(const dbginfo::PaSymbol* symbol, DcLocation& location) override;
     DuFrameInfo& FrameInfo() override { return *frames_; }
     DuStatInfo& StatInfo() override { return *statements_; }
     DuSrcInfo& SrcInfo() override { return *sources_; }
     DuVarInfo* VarInfo() override { return variables_.get(); }
-    const PaType* BasicType(std::int32_t code) override;
-    const PaType* VoidType() override;
+    const dbginfo::PaType* BasicType(std::int32_t code) override;
+    const dbginfo::PaType* VoidType() override;
 
     // The DWARF reader of the last read (null before it).
     const ElfDebugInfoReader* DwarfReader() const { return dwarf_.get(); }

@@ -7,6 +7,8 @@
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The type of labels and constants: the C int (model basic-type code 6).

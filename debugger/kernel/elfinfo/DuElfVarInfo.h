@@ -14,7 +14,7 @@ class DuElfVarInfo : public DuVarInfo {
 public:
     // A label or constant of the ELF symbol table (the reader's AddAsmSymbol made the symbol).
     struct AsmEntry {
-        const PaSymbol* symbol;
+        const dbginfo::PaSymbol* symbol;
         bool constant;
         std::uint32_t value;
     };
@@ -27,8 +27,8 @@ public:
     // types first, then the symbol-table entries, the registers and the range index.
     void Finish(bool withDwarf, const std::vector<AsmEntry>& asmSymbols);
 
-    DiVariableState StaticVariableStates(int module, const PaSymbol* symbol, const DcLocation& location) const override;
-    TvLabel SymbolLabel(const PaSymbol* symbol) const override;
+    DiVariableState StaticVariableStates(int module, const dbginfo::PaSymbol* symbol, const DcLocation& location) const override;
+    TvLabel SymbolLabel(const dbginfo::PaSymbol* symbol) const override;
 
 private:
     const ElfDebugInfoReader* reader_ = nullptr;

@@ -1,5 +1,7 @@
 #include "debugger/kernel/model/DiLocationStores.h"
 
+using namespace dbginfo;
+
 namespace {
 
 template <class Key, class Less>

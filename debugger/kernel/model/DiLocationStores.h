@@ -13,7 +13,7 @@
 #include "debugger/kernel/objformat/TvLabel.h"
 
 class DuScopeMembers;
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // The stores in which the readers keep a variable's states along the code: piece tables keyed
 // by code offset, location tables keyed by location value, and function records that hold the
@@ -69,9 +69,9 @@ public:
     }
     // Stores, under the symbol, the table with every offset moved by `shift` and the extent
     // grown by it.
-    void AddVariable(const PaSymbol* symbol, const DiPieceTable& table, std::uint32_t shift);
+    void AddVariable(const dbginfo::PaSymbol* symbol, const DiPieceTable& table, std::uint32_t shift);
     GeRcPtr<DiVariableContext> Context() const { return context_; }
-    const DiPieceTable* PieceTable(const PaSymbol* symbol) const;
+    const DiPieceTable* PieceTable(const dbginfo::PaSymbol* symbol) const;
     std::uint32_t Size() const { return size_; }
     const DuScopeMembers* Scope() const { return scope_; }
     const DiSourcePosition& Declaration() const { return declaration_; }
@@ -82,7 +82,7 @@ private:
     DiSourcePosition declaration_;
     const DuScopeMembers* scope_;
     GeRcPtr<DiVariableContext> context_;
-    std::map<const PaSymbol*, DiPieceTable> pieces_;
+    std::map<const dbginfo::PaSymbol*, DiPieceTable> pieces_;
     std::vector<CodeRange> ranges_;
 };
 

@@ -18,7 +18,7 @@ public:
     DuSrcInfo& SrcInfo() override { return *sources_; }
     DuVarInfo* VarInfo() override { return variables_.get(); }
     // A program without debug information has no symbols to locate.
-    bool SymbolLocation(const PaSymbol*, DcLocation&) override { return false; }
+    bool SymbolLocation(const dbginfo::PaSymbol*, DcLocation&) override { return false; }
 
 protected:
     // The shared end of the image readers: ends the download with the entry location (a driver

@@ -2,6 +2,8 @@
 
 #include "debugger/kernel/model/DuVarAccess.h"
 
+using namespace dbginfo;
+
 DuAnonymousUnionSymbol::DuAnonymousUnionSymbol(const PaVariableSymbol* variable, std::string name,
                                                const PaType* memberType, std::uint32_t byteOffset, bool isBitfield,
                                                std::uint32_t bitOffset, std::uint32_t bitWidth)

@@ -3,6 +3,8 @@
 #include "debugger/kernel/model/DuVarAccess.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 DuAsmConstantSymbol::DuAsmConstantSymbol(const PaAsmSymbol* symbol, const PaType* type, std::uint64_t value)
     : DuConstantSymbol(type), symbol_(symbol), value_(value) {}
 

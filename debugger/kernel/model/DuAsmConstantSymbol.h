@@ -3,21 +3,21 @@
 
 #include "debugger/kernel/model/DuConstantSymbol.h"
 
-class PaAsmSymbol;
+namespace dbginfo { class PaAsmSymbol; }
 
 // A constant of assembler source (an equate): its object-format symbol and value.
 class DuAsmConstantSymbol : public DuConstantSymbol {
 public:
-    DuAsmConstantSymbol(const PaAsmSymbol* symbol, const PaType* type, std::uint64_t value);
+    DuAsmConstantSymbol(const dbginfo::PaAsmSymbol* symbol, const dbginfo::PaType* type, std::uint64_t value);
 
     const DuAsmConstantSymbol* AsAsmConstantSymbol() const override { return this; }
-    const PaSymbol* GetPaSymbol() const override;
+    const dbginfo::PaSymbol* GetPaSymbol() const override;
     // The stored value, whatever the context.
     void Read(DuValue& out, const DuContext& context) const override;
     void GetValueIn(DuValue& out, const DuContext& context) const override;
     std::uint64_t Value() const { return value_; }
 
 private:
-    const PaAsmSymbol* symbol_;
+    const dbginfo::PaAsmSymbol* symbol_;
     std::uint64_t value_;
 };

@@ -4,6 +4,8 @@
 #include "debugger/kernel/model/DuVarAccess.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The register kind under which the processor's register views show labels.

@@ -5,6 +5,8 @@
 #include "debugger/kernel/model/DuVarAccess.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 std::string DuFormatLocation(const DcLocation& location) {
     char text[64] = {};
     DuProcessor().FormatLocation(&location, sizeof text, text);

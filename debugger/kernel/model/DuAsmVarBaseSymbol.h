@@ -14,10 +14,10 @@ public:
     void GetValueIn(DuValue& out, const DuContext& context) const override;
     // Failures: a read throws the sub-expression error 12, a write 11.
     void Read(DuValue& out, const DuContext& context) const override;
-    void ReadPart(DuValue& out, const DuContext& context, const PaType* partType, std::uint32_t offset) const override;
+    void ReadPart(DuValue& out, const DuContext& context, const dbginfo::PaType* partType, std::uint32_t offset) const override;
     void Write(const DuContext& context, const DuValue& value) const override;
     virtual void Describe(DbRegisterInfo& out) const = 0;
 
 private:
-    void ReadAt(DuValue& out, const DuContext& context, const PaType* type, const DcLocation& location) const;
+    void ReadAt(DuValue& out, const DuContext& context, const dbginfo::PaType* type, const DcLocation& location) const;
 };

@@ -6,7 +6,7 @@
 // A register of the processor, by its index in the processor descriptor's register list.
 class DuAsmVariableSymbol : public DuAsmVarBaseSymbol {
 public:
-    DuAsmVariableSymbol(std::uint32_t registerIndex, const PaType* type)
+    DuAsmVariableSymbol(std::uint32_t registerIndex, const dbginfo::PaType* type)
         : DuAsmVarBaseSymbol(type), index_(registerIndex) {}
 
     const DuAsmVariableSymbol* AsAsmVariableSymbol() const override { return this; }

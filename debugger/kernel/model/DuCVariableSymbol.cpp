@@ -5,6 +5,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 DuCVariableSymbol::DuCVariableSymbol(const PaVariableSymbol* symbol)
     : DuVariableSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol) {
     Register(GetPaSymbol());

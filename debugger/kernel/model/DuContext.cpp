@@ -6,6 +6,8 @@
 #include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuModelState.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The kernel-wide contexts and the remapper of the real target they share (Init to EndSession).

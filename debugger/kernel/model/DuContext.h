@@ -6,7 +6,7 @@
 #include "debugger/kernel/model/DuRemapper.h"
 #include "debugger/kernel/model/DxStepState.h"
 
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // A point of view on the stopped program: a stack frame (its remapper) and the step state that
 // caches the statement analysis of that frame. Copies share both. The kernel keeps three global
@@ -67,7 +67,7 @@ public:
     bool HasSteps() const { return state_->HasSteps(); }
     void ClearSteps() const { state_->Clear(); }
 
-    const PaSymbol* GetFunction() const;
+    const dbginfo::PaSymbol* GetFunction() const;
 
     // Takes the other context's step state and remapper.
     void Adopt(const DuContext& other);

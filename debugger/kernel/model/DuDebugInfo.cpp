@@ -8,6 +8,8 @@
 #include "debugger/kernel/model/DuRemapper.h"
 #include "debugger/kernel/model/DuVarInfo.h"
 
+using namespace dbginfo;
+
 DuDebugInfo::~DuDebugInfo() = default;
 
 std::int16_t DuDebugInfo::Read(std::uint8_t, DuReader&, std::uint8_t) { return -1; }

@@ -21,8 +21,10 @@ class DuRemapper;
 class DuSourceLocation;
 class DuSymbol;
 class DuVarInfo;
+namespace dbginfo {
 class PaSymbol;
 class PaType;
+}  // namespace dbginfo
 
 // Everything the kernel knows about the loaded application: one model per loaded file, of the
 // subclass that reads its format. The kernel never looks at a format; it asks the current model,
@@ -70,35 +72,35 @@ public:
     virtual bool GetEntryLocation(DcLocation& location) const;
     virtual void SetEntryLocation(const DcLocation& location);
     virtual std::int16_t LookupNameInScope(const std::string& name, const DuContext& context, std::string& text);
-    virtual const PaSymbol* FunctionOfFrame(DuRemapper* remapper);
-    virtual std::string ModuleName(const PaSymbol* symbol);
-    virtual int ModuleIndex(const PaSymbol* symbol);
-    virtual bool IsAbsoluteEntryModule(const PaSymbol* symbol);
+    virtual const dbginfo::PaSymbol* FunctionOfFrame(DuRemapper* remapper);
+    virtual std::string ModuleName(const dbginfo::PaSymbol* symbol);
+    virtual int ModuleIndex(const dbginfo::PaSymbol* symbol);
+    virtual bool IsAbsoluteEntryModule(const dbginfo::PaSymbol* symbol);
     // The caller's frame (null for the outermost frame).
     virtual GeRcPtr<DuRemapper> UnwindFrame(DuRemapper* remapper);
     virtual bool OverlayCandidates(DuRemapper* remapper, std::vector<DcLocation>& chain,
                                    std::vector<std::vector<DcLocation>>& candidates);
     virtual DcLocation& FrameLocation(DcLocation& out, DuRemapper* remapper, int selector);
-    virtual std::int16_t SymbolAddressInScope(const PaSymbol* symbol, const std::string& scope, DcLocation& location);
+    virtual std::int16_t SymbolAddressInScope(const dbginfo::PaSymbol* symbol, const std::string& scope, DcLocation& location);
     virtual int StatementsAtLocation(const DcLocation& location, std::vector<const DuStatInfo::Program*>& out);
     virtual int LocationsAtSource(const DuSourceLocation& position, std::vector<DuSrcInfo::EntryRef>& out);
     virtual std::int32_t AsmModeAt(const DcLocation& location);
     // The location of a symbol (a function's entry, a static variable's address); answered by
     // the model's variable information, which knows the symbols.
-    virtual bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) = 0;
+    virtual bool SymbolLocation(const dbginfo::PaSymbol* symbol, DcLocation& location) = 0;
     // Symbol queries, answered by the variable information; a model without one has no symbols.
     virtual int SymbolsAtLocation(const DcLocation& location, std::vector<const DuSymbol*>& out);
     virtual bool FindAtLocationEx(const DcLocation& location, bool next, bool exact, DcLocation& out);
     virtual int AllSymbols(std::int32_t kind, std::vector<const DuSymbol*>& out);
     // The predefined type of a kernel basic-type code, and the void type; null for a model
     // without types.
-    virtual const PaType* BasicType(std::int32_t code);
-    virtual const PaType* VoidType();
+    virtual const dbginfo::PaType* BasicType(std::int32_t code);
+    virtual const dbginfo::PaType* VoidType();
     // Variable queries, answered by the variable information. Without one nothing is known: the
     // queries answer 0 or null, the reads and writes throw the sub-expression error 12.
     virtual int SymbolsByName(const std::string& name, const DuSymbol::Filter& filter,
                               std::vector<const DuSymbol*>& out);
-    virtual void DescribeVariableLocation(const PaSymbol* symbol, const DuContext* context,
+    virtual void DescribeVariableLocation(const dbginfo::PaSymbol* symbol, const DuContext* context,
                                           DuVariableSymbol::Info& info);
     virtual const DuSymbol* PickVariableInScope(const std::vector<const DuSymbol*>& candidates,
                                                 const DuContext& context);
@@ -106,16 +108,16 @@ public:
                                               const DuContext& context);
     virtual int ScopeSymbols1(const DuContext& context, std::vector<const DuSymbol*>& out);
     virtual int ScopeSymbols0(const DuContext& context, std::vector<const DuSymbol*>& out);
-    virtual std::uint16_t ReadBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
+    virtual std::uint16_t ReadBytes(const dbginfo::PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
                                     std::uint8_t* buffer, const DuContext& context);
-    virtual void ReadValue(DuValue& out, const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+    virtual void ReadValue(DuValue& out, const dbginfo::PaSymbol* symbol, const dbginfo::PaType* partType, std::uint32_t offset,
                            const DuContext& context);
-    virtual void ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, const DuContext& context);
-    virtual std::uint16_t WriteBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
+    virtual void ReadValueOfExpression(DuValue& out, const dbginfo::PaSymbol* symbol, const DuContext& context);
+    virtual std::uint16_t WriteBytes(const dbginfo::PaSymbol* symbol, std::uint64_t offset, std::uint32_t length,
                                      const std::uint8_t* buffer, const DuContext& context);
-    virtual void WriteValue(const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+    virtual void WriteValue(const dbginfo::PaSymbol* symbol, const dbginfo::PaType* partType, std::uint32_t offset,
                             const DuContext& context, const DuValue& value);
-    virtual void WriteValueOfExpression(const PaSymbol* symbol, const DuContext& context, const DuValue& value);
+    virtual void WriteValueOfExpression(const dbginfo::PaSymbol* symbol, const DuContext& context, const DuValue& value);
     virtual DuVarInfo* VarInfo() { return nullptr; }
     virtual DuFrameInfo& FrameInfo() = 0;
     virtual DuStatInfo& StatInfo() = 0;

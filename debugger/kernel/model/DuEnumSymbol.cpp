@@ -2,6 +2,8 @@
 
 #include "debugger/kernel/model/DuVarAccess.h"
 
+using namespace dbginfo;
+
 DuEnumSymbol::DuEnumSymbol(const PaType* enumType, std::string name, std::int64_t value)
     : DuConstantSymbol(enumType), name_(std::move(name)), value_(value) {}
 

@@ -7,7 +7,7 @@
 // An enumerator: its name and value, of its enumeration type.
 class DuEnumSymbol : public DuConstantSymbol {
 public:
-    DuEnumSymbol(const PaType* enumType, std::string name, std::int64_t value);
+    DuEnumSymbol(const dbginfo::PaType* enumType, std::string name, std::int64_t value);
 
     const DuEnumSymbol* AsEnumSymbol() const override { return this; }
     std::string GetQualifiedName() const override { return name_; }

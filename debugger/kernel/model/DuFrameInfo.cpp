@@ -15,6 +15,8 @@
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/model/DuZones.h"
 
+using namespace dbginfo;
+
 // The call-frame information of one function at its base location.
 class DuFrameInfo::Block {
 public:

@@ -11,7 +11,7 @@ class DuRemapper;
 class OgCallFrameInfo;
 class OgCfiRawBlock;
 class OgCfiSegmentResolver;
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // The frame part of a debug-information model: unwinds the stack by the call-frame information
 // of the code at a frame's program counter, and computes frame addresses. The call-frame blocks
@@ -28,7 +28,7 @@ public:
 
     // The caller's frame, or null for the outermost frame (or a frame no block covers).
     virtual GeRcPtr<DuRemapper> Unwind(DuRemapper* remapper);
-    virtual const PaSymbol* FunctionOfFrame(DuRemapper* remapper);
+    virtual const dbginfo::PaSymbol* FunctionOfFrame(DuRemapper* remapper);
     // Where blocks overlap at the frame's location: the caller chain, and the caller lists of the
     // other candidate blocks.
     virtual bool OverlayCandidates(DuRemapper* remapper, std::vector<DcLocation>& chain,
@@ -38,11 +38,11 @@ public:
 
     // Adds the call-frame information of the code at `base` (nothing for an empty code range);
     // `function` is the symbol of the function it belongs to, or null.
-    void AddBlock(const DcLocation& base, std::shared_ptr<const OgCallFrameInfo> info, const PaSymbol* function);
+    void AddBlock(const DcLocation& base, std::shared_ptr<const OgCallFrameInfo> info, const dbginfo::PaSymbol* function);
     // The same for a block as the call-frame readers read it (null for none), its segment
     // indices resolved by the reader's translator.
     void AddBlock(const DcLocation& base, const OgCfiRawBlock* block, const OgCfiSegmentResolver& translator,
-                  const PaSymbol* function);
+                  const dbginfo::PaSymbol* function);
     void Finish();
     const Block* FindBlock(DuRemapper* remapper);
 

@@ -7,6 +7,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 DuFunctionSymbol::DuFunctionSymbol(const PaFunctionSymbol* symbol)
     : DuConstantSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol) {
     Register(GetPaSymbol());

@@ -1,17 +1,17 @@
 #pragma once
 #include "debugger/kernel/model/DuConstantSymbol.h"
 
-class PaFunctionSymbol;
+namespace dbginfo { class PaFunctionSymbol; }
 
 // A function of the program, over its object-format symbol (registered under it); its value is
 // a pointer to its entry.
 class DuFunctionSymbol : public DuConstantSymbol {
 public:
-    explicit DuFunctionSymbol(const PaFunctionSymbol* symbol);
+    explicit DuFunctionSymbol(const dbginfo::PaFunctionSymbol* symbol);
     ~DuFunctionSymbol() override;
 
     const DuFunctionSymbol* AsFunctionSymbol() const override { return this; }
-    const PaSymbol* GetPaSymbol() const override;
+    const dbginfo::PaSymbol* GetPaSymbol() const override;
     // The entry, from the current model; the context is not needed.
     bool GetLocationIn(const DuContext* context, DcLocation& location) const override;
     // A pointer to the function; a function without entry, or a pointer encoding other than 0
@@ -21,5 +21,5 @@ public:
     bool HasNoSignature() const;
 
 private:
-    const PaFunctionSymbol* symbol_;
+    const dbginfo::PaFunctionSymbol* symbol_;
 };

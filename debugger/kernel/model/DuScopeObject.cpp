@@ -3,6 +3,8 @@
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 const DuScopeMembers* DuFunctionRecordScope::ScopeAt(std::uint64_t offset) const {
     // Blocks nest, so the shortest block that covers the offset is the innermost one.
     const DuScopeMembers* best = record_->Scope();

@@ -6,7 +6,7 @@
 #include "debugger/kernel/model/DiLocationStores.h"
 
 class DuScopeMembers;
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // The object behind one code range of the variable information: a function (or another scope)
 // of the loaded program, with the states of its local variables along its code and its blocks.
@@ -17,12 +17,12 @@ public:
     // The code bytes the scope covers from its start.
     virtual std::uint32_t Size() const = 0;
     // The states of a variable of this scope along its code, or null.
-    virtual const DiPieceTable* States(const PaSymbol* symbol) const = 0;
+    virtual const DiPieceTable* States(const dbginfo::PaSymbol* symbol) const = 0;
     // The innermost block at a byte offset from the scope's start; its enclosing blocks follow
     // through DuScopeMembers::Parent. Null when the scope has no blocks.
     virtual const DuScopeMembers* ScopeAt(std::uint64_t offset) const = 0;
     // The function the scope belongs to.
-    virtual const PaSymbol* Function() const = 0;
+    virtual const dbginfo::PaSymbol* Function() const = 0;
     // Where the scope stands in the source.
     virtual DiSourceRange SourceRange() const = 0;
 };
@@ -33,9 +33,9 @@ public:
     explicit DuFunctionRecordScope(const DiFunctionRecordHandle& record) : record_(record) {}
 
     std::uint32_t Size() const override { return record_->Size(); }
-    const DiPieceTable* States(const PaSymbol* symbol) const override { return record_->PieceTable(symbol); }
+    const DiPieceTable* States(const dbginfo::PaSymbol* symbol) const override { return record_->PieceTable(symbol); }
     const DuScopeMembers* ScopeAt(std::uint64_t offset) const override;
-    const PaSymbol* Function() const override;
+    const dbginfo::PaSymbol* Function() const override;
     DiSourceRange SourceRange() const override;
 
 private:

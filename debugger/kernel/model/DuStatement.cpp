@@ -6,6 +6,8 @@
 #include "debugger/kernel/model/DuSourceLocation.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 
+using namespace dbginfo;
+
 namespace {
 
 std::uint32_t OffsetIn(const DuStatInfo::Program& program, const DcLocation& location) {

@@ -9,7 +9,7 @@
 #include "debugger/kernel/model/OgStatementStep.h"
 
 class DuSourceLocation;
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // What the kernel's statement-location handles hold: a program entry, the entry's index and
 // the location at which it was found (base = location minus the entry's offset).
@@ -56,8 +56,8 @@ public:
     std::uint32_t RepresentativeIndex() const { return representative_; }
     const DuStatInfo::Program* Program() const { return program_; }
     const OgStatementStep& Step() const { return step_; }
-    const PaSymbol* FunctionSymbol() const;
-    const PaSymbol* CallTarget() const;
+    const dbginfo::PaSymbol* FunctionSymbol() const;
+    const dbginfo::PaSymbol* CallTarget() const;
     const void* StepWord() const;
     bool IsBlockKind() const;
     DuStatementLocationPtr StatementLocation() const;
@@ -107,7 +107,7 @@ private:
 // Queries over the current model.
 int StatementsAt(const DcLocation& location, std::vector<DuStatementLocationPtr>& out);
 DuStatementPtr MakeStatement(const DuStatementLocation& record);
-const PaSymbol* FunctionAt(const DuStatementLocation& record);
+const dbginfo::PaSymbol* FunctionAt(const DuStatementLocation& record);
 bool SameSourceStep(const DuStatementLocation& a, const DuStatementLocation& b);
 inline bool DifferentSourceStep(const DuStatementLocation& a, const DuStatementLocation& b) { return !SameSourceStep(a, b); }
 int StatementsAtSource(const DuSourceLocation& position, std::vector<DuStatementPtr>& out);

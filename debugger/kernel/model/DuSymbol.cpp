@@ -6,6 +6,8 @@
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 std::map<const PaSymbol*, const DuSymbol*>& Registry() {

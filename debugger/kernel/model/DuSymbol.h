@@ -19,8 +19,10 @@ class DuConstantSymbol;
 class DuEnumSymbol;
 class DuFunctionSymbol;
 class DuAsmConstantSymbol;
+namespace dbginfo {
 class PaSymbol;
 class PaType;
+}  // namespace dbginfo
 
 // The kernel's one view of every named thing of the loaded program, whatever format described
 // it: type names, variables, functions, constants, labels and registers. A symbol answers by
@@ -38,7 +40,7 @@ public:
         virtual const DuSymbol* Cast(const DuSymbol* symbol) const = 0;
     };
 
-    explicit DuSymbol(const PaType* type = nullptr) : type_(type) {}
+    explicit DuSymbol(const dbginfo::PaType* type = nullptr) : type_(type) {}
     DuSymbol(const DuSymbol&) = delete;
     DuSymbol& operator=(const DuSymbol&) = delete;
     virtual ~DuSymbol() = default;
@@ -60,7 +62,7 @@ public:
     // The names of the object-format symbol; empty without one.
     virtual std::string GetQualifiedName() const;
     virtual std::string GetName() const;
-    virtual const PaType* GetType() const { return type_; }
+    virtual const dbginfo::PaType* GetType() const { return type_; }
     virtual bool GetLocationIn(const DuContext* context, DcLocation& location) const;
     // The module of the object-format symbol, as the current model names it; "<no module>"
     // without one.
@@ -69,31 +71,31 @@ public:
     // The symbol's value in a context, whole or a part of `partType` at a byte offset, and the
     // writes back. The base has no value: each throws the sub-expression error 5.
     virtual void GetValueIn(DuValue& out, const DuContext& context) const;
-    virtual void ReadPart(DuValue& out, const DuContext& context, const PaType* partType, std::uint32_t offset) const;
+    virtual void ReadPart(DuValue& out, const DuContext& context, const dbginfo::PaType* partType, std::uint32_t offset) const;
     virtual void Read(DuValue& out, const DuContext& context) const;
-    virtual void WritePart(const PaType* partType, std::uint32_t offset, const DuContext& context,
+    virtual void WritePart(const dbginfo::PaType* partType, std::uint32_t offset, const DuContext& context,
                            const DuValue& value) const;
     virtual void Write(const DuContext& context, const DuValue& value) const;
-    virtual const PaSymbol* GetPaSymbol() const { return nullptr; }
+    virtual const dbginfo::PaSymbol* GetPaSymbol() const { return nullptr; }
 
     // The location without a context: cleared first.
     bool GetLocation(DcLocation& location) const;
 
     // The symbol registered for an object-format symbol; null when none is (an empty entry is
     // made then, as the kernel's look-ups expect).
-    static const DuSymbol* FromPaSymbol(const PaSymbol* symbol);
+    static const DuSymbol* FromPaSymbol(const dbginfo::PaSymbol* symbol);
     // A new symbol for an object-format symbol: a C variable, a function, a typedef or an
     // assembler label (of the current model's int); null for anything else.
-    static std::unique_ptr<DuSymbol> Create(const PaSymbol* symbol);
+    static std::unique_ptr<DuSymbol> Create(const dbginfo::PaSymbol* symbol);
 
 protected:
     // Symbols built over an object-format symbol enter themselves here, and leave on
     // destruction, so that a look-up never answers a destroyed symbol.
-    void Register(const PaSymbol* symbol);
-    void Unregister(const PaSymbol* symbol);
+    void Register(const dbginfo::PaSymbol* symbol);
+    void Unregister(const dbginfo::PaSymbol* symbol);
 
 private:
-    const PaType* type_;
+    const dbginfo::PaType* type_;
 };
 
 // The process-wide filter of a kind: kinds 1 to 12 select their class, 0 and any other number

@@ -6,6 +6,8 @@
 #include "debugger/kernel/model/DuTypedefSymbol.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The model's basic-type code of the type of assembler labels and constants (int).

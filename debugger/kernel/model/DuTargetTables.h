@@ -15,7 +15,7 @@
 
 class DuRemapper;
 class DuSymbol;
-class PaType;
+namespace dbginfo { class PaType; }
 class SsAbstractType;
 struct DuValue;
 struct DbTargetType;  // a processor descriptor's target type object; opaque to the kernel
@@ -205,16 +205,16 @@ struct DuKernelServices {
     // created on first request and kept for the life of the process.
     const SsAbstractType* (*ProxyType)(DbTargetType* targetType);
     // The value type of a debug type, through its typedef chain.
-    const SsAbstractType* (*SymbolValueType)(const PaType& type);
+    const SsAbstractType* (*SymbolValueType)(const dbginfo::PaType& type);
     // The processor's target type object for the value type of a debug type; null for a type
     // without a scalar view (aggregates are copied byte for byte).
-    DbTargetType* (*TargetType)(const PaType& type);
+    DbTargetType* (*TargetType)(const dbginfo::PaType& type);
     // The registered symbol-resolver client's choice among `count` candidates for a name; null
     // when it chooses none or no client is registered.
     const DuSymbol* (*ResolveSymbol)(const char* name, const DuSymbol* const* candidates, std::uint32_t count);
     // The basic-type code under which the kernel displays values of a type; 1 to 3 are the
     // character types.
-    std::int32_t (*TypeDisplayClass)(const PaType& type);
+    std::int32_t (*TypeDisplayClass)(const dbginfo::PaType& type);
     // A value as the kernel's display writes it.
     std::string (*FormatValue)(const DuValue& value);
 };

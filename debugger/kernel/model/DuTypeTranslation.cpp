@@ -5,6 +5,8 @@
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // Basic-type codes tried in order: char, short, int, long, long long of each signedness.

@@ -3,8 +3,8 @@
 
 // The kernel's translation from debug types to the target value types of the processor
 // descriptor: a scalar type's value type, and the first basic integer type of a byte size.
-class DuTypeTranslation : public PaTypeTranslation {
+class DuTypeTranslation : public dbginfo::PaTypeTranslation {
 public:
-    const SsAbstractType* SsType(const PaType& type) const override;
+    const SsAbstractType* SsType(const dbginfo::PaType& type) const override;
     const SsAbstractType* SsTypeOfSize(std::uint64_t byteSize, bool isSigned) const override;
 };

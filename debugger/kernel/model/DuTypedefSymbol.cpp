@@ -2,6 +2,8 @@
 
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 DuTypedefSymbol::DuTypedefSymbol(const PaTypedefSymbol* symbol)
     : DuTypeNameSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol) {
     Register(GetPaSymbol());

@@ -1,5 +1,7 @@
 #include "debugger/kernel/model/DuValue.h"
 
+using namespace dbginfo;
+
 DuValue DuValue::FromInteger(const PaType* type, std::uint64_t size, std::uint64_t value) {
     DuValue result;
     result.type = type;

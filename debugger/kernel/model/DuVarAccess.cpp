@@ -9,6 +9,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 std::uint64_t DuTypeSize(const PaType* type) {
     const PaDataType* data = type ? type->AsDataType() : nullptr;
     return data ? data->Size() : 0;

@@ -7,7 +7,7 @@
 #include "debugger/kernel/model/DuValue.h"
 
 class DuSymbol;
-class PaType;
+namespace dbginfo { class PaType; }
 struct DbTargetType;
 
 // The read and write handle of one variable (or function or constant) in one context, or of a
@@ -17,12 +17,12 @@ struct DbTargetType;
 class DuVarAccess {
 public:
     DuVarAccess(const DuSymbol& symbol, const DuContext& context);
-    DuVarAccess(const DcLocation& location, const PaType* type, const DuContext& context);
+    DuVarAccess(const DcLocation& location, const dbginfo::PaType* type, const DuContext& context);
 
     // A copy narrowed to a part of `type` at `offset` bytes into this access (bit-field data
     // kept), or to a member (bit-field data replaced).
-    DuVarAccess Part(const PaType* type, std::uint32_t offset) const;
-    DuVarAccess Member(const PaType* type, std::uint32_t offset, bool isBitfield, std::uint32_t bitOffset,
+    DuVarAccess Part(const dbginfo::PaType* type, std::uint32_t offset) const;
+    DuVarAccess Member(const dbginfo::PaType* type, std::uint32_t offset, bool isBitfield, std::uint32_t bitOffset,
                        std::uint32_t bitWidth) const;
 
     void Read(DuValue& out) const;
@@ -53,7 +53,7 @@ private:
     // The characters at the location up to the first zero, an unreadable byte or `limit` bytes.
     std::string CharactersAt(std::uint32_t limit) const;
 
-    const PaType* type_ = nullptr;
+    const dbginfo::PaType* type_ = nullptr;
     bool readable_ = false;
     bool writable_ = false;
     bool located_ = false;
@@ -69,10 +69,10 @@ private:
 };
 
 // The byte size of a type (0 without one or for a type without size).
-std::uint64_t DuTypeSize(const PaType* type);
+std::uint64_t DuTypeSize(const dbginfo::PaType* type);
 // The byte size of a variable's value: that of the target value type of a scalar type, else the
 // type's size.
-std::uint64_t DuValueSize(const PaType* type);
+std::uint64_t DuValueSize(const dbginfo::PaType* type);
 // The processor's type object for a type's value type; null for aggregates or when the kernel
 // does not map types.
-DbTargetType* DuTargetTypeOf(const PaType* type);
+DbTargetType* DuTargetTypeOf(const dbginfo::PaType* type);

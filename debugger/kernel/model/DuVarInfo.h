@@ -17,9 +17,11 @@ class DuAsmLabelSymbol;
 class DuContext;
 class DuDebugInfo;
 class DuScopeMembers;
+namespace dbginfo {
 class PaSymbol;
 class PaType;
 class PaVariableSymbol;
+}  // namespace dbginfo
 
 // The variable-information part of a model: the program's symbols, owned by a name-ordered
 // table, an index from target locations to the symbols found there, and the code ranges of the
@@ -43,26 +45,26 @@ public:
     virtual bool FindAtLocationEx(const DcLocation& location, bool next, bool exact, DcLocation& out) const;
     virtual int AllSymbols(const DuSymbol::Filter& filter, std::vector<const DuSymbol*>& out) const;
     // Where an object-format symbol lives, from its label; false for a symbol without one.
-    virtual bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) const;
+    virtual bool SymbolLocation(const dbginfo::PaSymbol* symbol, DcLocation& location) const;
     // The label of an object-format symbol; the base answers an absolute label at 0 of
     // memory type 1.
-    virtual TvLabel SymbolLabel(const PaSymbol* symbol) const;
+    virtual TvLabel SymbolLabel(const dbginfo::PaSymbol* symbol) const;
 
     // The symbols a possibly qualified name stands for: "module\\f::x", "::x", "x".
     virtual int SymbolsByName(const std::string& name, const DuSymbol::Filter& filter,
                               std::vector<const DuSymbol*>& out) const;
-    virtual void DescribeVariableLocation(const PaSymbol* symbol, const DuContext* context,
+    virtual void DescribeVariableLocation(const dbginfo::PaSymbol* symbol, const DuContext* context,
                                           DuVariableSymbol::Info& info) const;
     // A window of a variable's target bytes; 0 success, 0xFFFF nothing to read.
-    virtual std::uint16_t ReadBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint64_t length,
+    virtual std::uint16_t ReadBytes(const dbginfo::PaSymbol* symbol, std::uint64_t offset, std::uint64_t length,
                                     std::uint8_t* buffer, const DuContext& context) const;
-    virtual void ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, const DuContext& context) const;
-    virtual void ReadValue(DuValue& out, const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+    virtual void ReadValueOfExpression(DuValue& out, const dbginfo::PaSymbol* symbol, const DuContext& context) const;
+    virtual void ReadValue(DuValue& out, const dbginfo::PaSymbol* symbol, const dbginfo::PaType* partType, std::uint32_t offset,
                            const DuContext& context) const;
-    virtual std::uint16_t WriteBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint64_t length,
+    virtual std::uint16_t WriteBytes(const dbginfo::PaSymbol* symbol, std::uint64_t offset, std::uint64_t length,
                                      const std::uint8_t* buffer, const DuContext& context) const;
-    virtual void WriteValueOfExpression(const PaSymbol* symbol, const DuContext& context, const DuValue& value) const;
-    virtual void WriteValue(const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
+    virtual void WriteValueOfExpression(const dbginfo::PaSymbol* symbol, const DuContext& context, const DuValue& value) const;
+    virtual void WriteValue(const dbginfo::PaSymbol* symbol, const dbginfo::PaType* partType, std::uint32_t offset,
                             const DuContext& context, const DuValue& value) const;
     // The variables of the context's scope and its enclosing scopes of the same function, from
     // the outermost: selector 1 the parameters, 0 the other variables, 2 both.
@@ -74,13 +76,13 @@ public:
     virtual const DuSymbol* PickSymbolInScope(const std::vector<const DuSymbol*>& candidates,
                                               const DuContext& context) const;
     // The variable's state at a code location (kind 0 when nothing is known).
-    virtual DiVariableState VariableStateAt(const PaSymbol* symbol, const DcLocation& location) const;
+    virtual DiVariableState VariableStateAt(const dbginfo::PaSymbol* symbol, const DcLocation& location) const;
     // The expression that locates the variable in the context; states other than a plain
     // location are refused when `strict`. Throws the sub-expression error 12.
-    virtual DiVariableExpressionPtr LocationExpression(const PaSymbol* symbol, bool strict,
+    virtual DiVariableExpressionPtr LocationExpression(const dbginfo::PaSymbol* symbol, bool strict,
                                                        const DuContext& context) const;
     // The states of a static variable that the format keeps (kind 0 when it keeps none).
-    virtual DiVariableState StaticVariableStates(int module, const PaSymbol* symbol, const DcLocation& location) const;
+    virtual DiVariableState StaticVariableStates(int module, const dbginfo::PaSymbol* symbol, const DcLocation& location) const;
 
     // Table building after a load.
     void AddSymbol(std::unique_ptr<DuSymbol> symbol);
@@ -88,9 +90,9 @@ public:
     void AddLabel(std::unique_ptr<DuAsmLabelSymbol> label);
     // A variable, function, typedef or label of the program, indexed at its location; the
     // members of an anonymous union come first.
-    void AddObjectSymbol(const PaSymbol* symbol);
+    void AddObjectSymbol(const dbginfo::PaSymbol* symbol);
     // The tag of a named structure, union or enumeration, and an enumeration's enumerators.
-    void AddTypeSymbols(const PaType* type);
+    void AddTypeSymbols(const dbginfo::PaType* type);
     // Sorts the table, then adds a symbol for each register of the processor.
     void AddRegisters();
     // A scope's code from `start` on, as many bytes as the scope covers (nothing for size 0).
@@ -123,7 +125,7 @@ private:
     // The context's scope and its enclosing scopes, innermost first.
     std::vector<const DuScopeMembers*> ScopeChain(const DuContext& context) const;
     // The named members of an anonymous union's type, as symbols of their own.
-    void AddUnionMembers(const PaVariableSymbol* variable, const PaType* aggregate, std::uint64_t baseOffset);
+    void AddUnionMembers(const dbginfo::PaVariableSymbol* variable, const dbginfo::PaType* aggregate, std::uint64_t baseOffset);
 
     DuDebugInfo& model_;
     DuSymbolTable table_;

@@ -5,6 +5,8 @@
 
 #include "debugger/kernel/internalerror/DuInternalError.h"
 
+using namespace dbginfo;
+
 namespace {
 
 struct RangeLess {

@@ -9,7 +9,7 @@
 #include "ToolUtil/general/DiSourceRange.h"
 #include "debugger/kernel/model/OgStatementStep.h"
 
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // The step points of one function (or one stretch of assembler code): steps at code offsets
 // from the function's start, added in offset order, with an index from source ranges to steps,
@@ -20,7 +20,7 @@ class OgStatementInfo {
 public:
     using Step = std::int32_t;  // OgStatementStep::Kind
 
-    OgStatementInfo(std::uint32_t codeSize, std::uint32_t codeFactor, const PaSymbol* function, bool inlined,
+    OgStatementInfo(std::uint32_t codeSize, std::uint32_t codeFactor, const dbginfo::PaSymbol* function, bool inlined,
                     bool primary, std::int32_t overlay);
     OgStatementInfo(const OgStatementInfo& other);
     OgStatementInfo& operator=(const OgStatementInfo& other);
@@ -36,7 +36,7 @@ public:
     const OgStatementStep& StepRef(std::uint32_t index) const;
     std::uint32_t CodeSize() const;
     std::uint32_t CodeFactor() const;
-    const PaSymbol* Function() const;
+    const dbginfo::PaSymbol* Function() const;
     bool IsInlined() const;
     bool IsPrimary() const;
     bool IsChanged() const;

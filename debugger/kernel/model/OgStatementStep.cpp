@@ -3,6 +3,8 @@
 #include <ostream>
 #include <utility>
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr const char* kKindNames[13] = {

@@ -7,8 +7,10 @@
 #include "ToolUtil/general/DiSourceRange.h"
 #include "debugger/kernel/objformat/TvLabel.h"
 
+namespace dbginfo {
 class PaSymbol;
 class PaType;
+}  // namespace dbginfo
 
 // One step point of a statement program: what kind of step it is, the source ranges it stands
 // for, and what it calls (a function symbol for direct, inlined and virtual calls, the call's
@@ -35,8 +37,8 @@ public:
 
     OgStatementStep() = default;
     OgStatementStep(std::int32_t kind, const DiSourceRange& range);
-    OgStatementStep(std::int32_t kind, const DiSourceRange& range, const PaSymbol* function);
-    OgStatementStep(std::int32_t kind, const DiSourceRange& range, const PaType* callType);
+    OgStatementStep(std::int32_t kind, const DiSourceRange& range, const dbginfo::PaSymbol* function);
+    OgStatementStep(std::int32_t kind, const DiSourceRange& range, const dbginfo::PaType* callType);
     OgStatementStep(std::int32_t kind, const DiSourceRange& range, std::vector<DiSourceRange> extraRanges,
                     const void* target);
     // The first range is the primary one (none for an empty list), the others extra ranges.
@@ -55,9 +57,9 @@ public:
     const std::vector<DiSourceRange>* ExtraRanges() const { return extra_.get(); }
 
     // The called function of kinds 5, 7 and 8, else null.
-    const PaSymbol* CallTarget() const;
+    const dbginfo::PaSymbol* CallTarget() const;
     // The call's type of kinds 6 and 9, else null.
-    const PaType* CallType() const;
+    const dbginfo::PaType* CallType() const;
     // The target word as the reader stored it (null for kind 12).
     const void* TargetWord() const { return target_; }
     const TvLabel* GateLabel() const;

@@ -4,7 +4,7 @@
 
 #include "ToolUtil/general/DiSourceRange.h"
 
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // The scoped-name entries of a module's names-and-types tables, by kind and index.
 class TvScopedNames {
@@ -20,13 +20,13 @@ public:
 // classes of the object-format reader keep one and answer these queries through it.
 class TvSymbolAccessors {
 public:
-    TvSymbolAccessors(const PaSymbol* typeSymbol, const DiSourceRange& declaration, const DiSourceRange& scope,
+    TvSymbolAccessors(const dbginfo::PaSymbol* typeSymbol, const DiSourceRange& declaration, const DiSourceRange& scope,
                       std::uint8_t flags, const TvScopedNames* names)
         : typeSymbol_(typeSymbol), declaration_(declaration), scope_(scope), flags_(flags), names_(names) {}
 
     bool IsPublicSymbol() const { return flags_ & 1; }
     bool IsNonPublicSymbol() const { return !(flags_ & 1); }
-    const PaSymbol* TypeSymbolOf() const { return typeSymbol_; }
+    const dbginfo::PaSymbol* TypeSymbolOf() const { return typeSymbol_; }
     const DiSourceRange& DeclarationRange() const { return declaration_; }
     // From the declaration to the end of the enclosing block.
     const DiSourceRange& ScopeRange() const { return scope_; }
@@ -43,7 +43,7 @@ private:
         return text ? *text : "__unknown__";
     }
 
-    const PaSymbol* typeSymbol_;
+    const dbginfo::PaSymbol* typeSymbol_;
     DiSourceRange declaration_;
     DiSourceRange scope_;
     std::uint8_t flags_;

@@ -7,6 +7,8 @@
 #include "ToolUtil/general/DiSourceLineSequence.h"
 #include "ToolUtil/locexpr/OgTavroLocationExpr1.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // Record tags read here.

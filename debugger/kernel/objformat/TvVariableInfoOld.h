@@ -11,7 +11,7 @@
 #include "debugger/kernel/objformat/TvRecordInput.h"
 #include "debugger/kernel/objformat/TvLabel.h"
 
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 class DiSourceLineSequence;
 
 // Turns the older symbol records of the object modules of one file into the symbols of the
@@ -136,15 +136,15 @@ public:
 
         // The module becomes current: its variable context is taken (made on first use).
         virtual void ModuleStarted(std::int32_t module) = 0;
-        virtual const PaSymbol* CreateFunction(const FunctionDefinition& function,
+        virtual const dbginfo::PaSymbol* CreateFunction(const FunctionDefinition& function,
                                                const std::map<std::uint64_t, std::uint64_t>& frameSizes) = 0;
-        virtual const PaSymbol* CreateGlobalVariable(const VariableDefinition& variable) = 0;
-        virtual const PaSymbol* CreateStaticLocal(void* function, const VariableDefinition& variable) = 0;
-        virtual const PaSymbol* CreateAutoVariable(void* function, void* block, const VariableDefinition& variable) = 0;
-        virtual const PaSymbol* CreateUnlocatedVariable(void* function, const VariableDefinition& variable) = 0;
+        virtual const dbginfo::PaSymbol* CreateGlobalVariable(const VariableDefinition& variable) = 0;
+        virtual const dbginfo::PaSymbol* CreateStaticLocal(void* function, const VariableDefinition& variable) = 0;
+        virtual const dbginfo::PaSymbol* CreateAutoVariable(void* function, void* block, const VariableDefinition& variable) = 0;
+        virtual const dbginfo::PaSymbol* CreateUnlocatedVariable(void* function, const VariableDefinition& variable) = 0;
         // `function` is null at file scope.
         virtual void CreateTypeName(void* function, std::uint32_t nameIndex, std::uint32_t typeIndex) = 0;
-        virtual const PaSymbol* CreateAsmSymbol(std::uint32_t nameIndex, std::int32_t module, bool isPublic,
+        virtual const dbginfo::PaSymbol* CreateAsmSymbol(std::uint32_t nameIndex, std::int32_t module, bool isPublic,
                                                 const TvLabel& address) = 0;
         // A function body begins: the function symbol of that name is looked up and opened.
         virtual void* OpenFunction(std::uint32_t nameIndex, const TvLabel& start, const DiSourceRange& range) = 0;
@@ -176,8 +176,8 @@ public:
     void FinishFile();
 
     // Results for the model.
-    const PaSymbol* SymbolAt(const TvLabel& label) const;
-    TvLabel AddressOf(const PaSymbol* symbol) const;
+    const dbginfo::PaSymbol* SymbolAt(const TvLabel& label) const;
+    TvLabel AddressOf(const dbginfo::PaSymbol* symbol) const;
     int AsmModeAt(const TvLabel& label) const;
     const AsmModeMap& AsmModes() const { return asmModes_; }
     std::size_t SegmentRangeCount() const { return segmentRanges_.size(); }
@@ -240,7 +240,7 @@ private:
     std::map<std::uint16_t, std::vector<std::uint8_t>> groups_;
     std::vector<std::pair<TvLabel, std::uint32_t>> segmentRanges_;
     AsmModeMap asmModes_;
-    std::map<const PaSymbol*, TvLabel> addresses_;
-    std::map<TvLabel, const PaSymbol*, LabelLess> symbolsAt_;
+    std::map<const dbginfo::PaSymbol*, TvLabel> addresses_;
+    std::map<TvLabel, const dbginfo::PaSymbol*, LabelLess> symbolsAt_;
     std::vector<std::unique_ptr<TvAsmSymbolConcrete>> asmSymbols_;
 };

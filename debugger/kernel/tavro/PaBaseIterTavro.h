@@ -3,6 +3,8 @@
 
 #include "debugger/kernel/tavro/PaFieldIterTavro.h"
 
+namespace dbginfo {
+
 // Walks the base classes of a Tavro structure: the member entries that answer AsBase.
 class PaBaseIterTavro : public PaTypeExpanded::BaseImpl {
 public:
@@ -20,3 +22,5 @@ private:
     std::unique_ptr<PaFieldIterTavro> fields_;
     const PaStructType* current_ = nullptr;
 };
+
+}  // namespace dbginfo

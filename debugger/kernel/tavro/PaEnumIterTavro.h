@@ -4,6 +4,8 @@
 
 class TvTypeCache;
 
+namespace dbginfo {
+
 // Walks the constants of a Tavro enumeration (over nothing when the record is none).
 class PaEnumIterTavro : public PaEnumTypeConstantIterator::Impl {
 public:
@@ -20,3 +22,5 @@ private:
     std::size_t position_ = 0;
     TvTypeCache* cache_;
 };
+
+}  // namespace dbginfo

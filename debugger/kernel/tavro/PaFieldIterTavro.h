@@ -6,6 +6,8 @@
 
 class TvTypeCache;
 
+namespace dbginfo {
+
 // Walks the member entries of a Tavro structure: all of them, or the data members only.
 class PaFieldIterTavro : public PaStructureType::FieldIteratorImpl {
 public:
@@ -27,3 +29,5 @@ private:
     TvTypeCache* cache_;
     std::unique_ptr<PaStructureType::AField> current_;
 };
+
+}  // namespace dbginfo

@@ -4,6 +4,8 @@
 
 class TvTypeCache;
 
+namespace dbginfo {
+
 // One member entry of a Tavro structure (a data member or a base-class entry) as the kernel's
 // structure field.
 class PaStructFieldTavro : public PaStructureType::AField::Impl {
@@ -36,3 +38,5 @@ private:
     const PaStructureType* structure_;
     TvTypeCache* cache_;
 };
+
+}  // namespace dbginfo

@@ -12,6 +12,8 @@
 #include "debugger/kernel/tavro/TvTypePrinter.h"
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 
+namespace dbginfo {
+
 namespace {
 
 [[noreturn]] void NotSupported(const char* member) { TvFatal(std::string("Not supported - ") + member); }
@@ -170,3 +172,5 @@ bool PaFunctionSymbolTv::IsInline() const { NotSupported("PaFunctionSymbolTv::Is
 bool PaFunctionSymbolTv::IsForcedInline() const { NotSupported("PaFunctionSymbolTv::IsForcedInline() const"); }
 bool PaFunctionSymbolTv::IsOkToDelete() const { NotSupported("PaFunctionSymbolTv::IsOkToDelete() const"); }
 bool PaFunctionSymbolTv::IsOkToInline() const { NotSupported("PaFunctionSymbolTv::IsOkToInline() const"); }
+
+}  // namespace dbginfo

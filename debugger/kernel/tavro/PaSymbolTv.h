@@ -9,6 +9,8 @@
 class TvModuleTable;
 class DuScopeMembers;
 
+namespace dbginfo {
+
 // The symbols of a Tavro executable as the kernel sees them. They are made while the file's
 // variable information is read and live in the file's symbol set (TvSymbolSet), which orders
 // them by identity: name entry, module number, enclosing scope. The classes form one family and
@@ -212,3 +214,5 @@ public:
 private:
     ZoneAddressValue location_;
 };
+
+}  // namespace dbginfo

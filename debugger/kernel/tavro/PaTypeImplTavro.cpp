@@ -10,6 +10,8 @@
 #include "debugger/kernel/tavro/TvTypePrinter.h"
 #include "debugger/kernel/typemodel/PaTypeVisitor.h"
 
+namespace dbginfo {
+
 namespace {
 
 bool IsRecord(type_TAN t) { return t.code == kTanRecord && t.record; }
@@ -403,3 +405,5 @@ std::uint16_t PaTypeImplTavro::DefaultDataMemoryAttribute() const { return defau
 std::uint16_t PaTypeImplTavro::DefaultCodeMemoryAttribute() const { return default_pointer_memory_5(Universe()); }
 
 const PaTypeTranslation* PaTypeImplTavro::TypeTranslation() const { return cache_->Translation(); }
+
+}  // namespace dbginfo

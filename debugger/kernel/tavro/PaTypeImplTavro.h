@@ -4,6 +4,8 @@
 
 class TvTypeCache;
 
+namespace dbginfo {
+
 // The kernel's view of one Tavro type: every type question is answered from the type records
 // of the file's universe, through the record queries, the derived-type constructors and the
 // type printer. Made only by the type cache; owned by the handle made for it.
@@ -119,3 +121,5 @@ private:
     type_TAN reference_;
     TvTypeCache* cache_;
 };
+
+}  // namespace dbginfo

@@ -4,6 +4,8 @@
 
 #include "debugger/kernel/tavro/TvNamesAndTypes.h"
 
+using namespace dbginfo;
+
 scoped_name_rec* TvModuleTable::Name(std::uint32_t index) const {
     return index < names_.size() ? names_[index] : nullptr;
 }

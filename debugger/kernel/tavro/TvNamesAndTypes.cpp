@@ -6,6 +6,8 @@
 #include "debugger/kernel/tavro/TvSymbolSet.h"
 #include "debugger/kernel/tavro/TvTypeCache.h"
 
+using namespace dbginfo;
+
 struct TvNamesAndTypes::Impl {
     // Destroyed in reverse order: the symbols, then the type cache, then the universe their
     // records and handles point into.

@@ -4,8 +4,10 @@
 
 #include "debugger/kernel/tavro/TvTypeUniverse.h"
 
+namespace dbginfo {
 class PaType;
 class PaTypeTranslation;
+}  // namespace dbginfo
 class TvSymbolSet;
 class TvTypeCache;
 
@@ -15,16 +17,16 @@ class TvTypeCache;
 // scoped name leads back to the file's type cache.
 class TvNamesAndTypes {
 public:
-    explicit TvNamesAndTypes(const PaTypeTranslation* translation);
+    explicit TvNamesAndTypes(const dbginfo::PaTypeTranslation* translation);
     ~TvNamesAndTypes();
     TvNamesAndTypes(const TvNamesAndTypes&) = delete;
     TvNamesAndTypes& operator=(const TvNamesAndTypes&) = delete;
 
     // The predefined type of a kernel basic-type code (1 char ... 16 wchar_t).
-    const PaType* BasicType(int kind);
+    const dbginfo::PaType* BasicType(int kind);
     // The type of an object-format basic-type code; null for 0 and 99, and for codes other than
     // void without a size.
-    const PaType* PredefinedType(std::uint32_t code);
+    const dbginfo::PaType* PredefinedType(std::uint32_t code);
 
     class TypeIterator {
     public:
@@ -32,7 +34,7 @@ public:
         public:
             virtual ~Impl() = default;
             virtual Impl* Clone() const = 0;
-            virtual const PaType* Current() const = 0;
+            virtual const dbginfo::PaType* Current() const = 0;
             virtual void Next() = 0;
             virtual bool AtEnd() const = 0;
             virtual bool Equals(const Impl& other) const = 0;
@@ -43,7 +45,7 @@ public:
             impl_.swap(other.impl_);
             return *this;
         }
-        const PaType* operator*() const { return impl_->Current(); }
+        const dbginfo::PaType* operator*() const { return impl_->Current(); }
         TypeIterator& operator++() {
             impl_->Next();
             return *this;

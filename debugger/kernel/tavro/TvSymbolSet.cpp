@@ -4,6 +4,8 @@
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 TvSymbolSet::TvSymbolSet(type_universe* universe)
     : universe_(universe),
       all_(TvIdentityLess{universe}),

@@ -3,6 +3,8 @@
 #include "debugger/kernel/tavro/PaTypeImplTavro.h"
 #include "debugger/kernel/tavro/TvInternalError.h"
 
+using namespace dbginfo;
+
 namespace {
 
 type_TAN ReferenceOf(const PaType* type) {

@@ -8,6 +8,8 @@
 #include "debugger/kernel/tavro/TvTypeCache.h"
 #include "debugger/kernel/tavro/TvTypePrinter.h"
 
+using namespace dbginfo;
+
 // The structure fields, field and base iterators and enumeration constants of Tavro types.
 
 const type_record* PaStructFieldTavro::Bits() const {

@@ -5,6 +5,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 const PaFunctionSymbol* DuFromIndex::FunctionSymbol(std::uint32_t index) const {
     return model_.FunctionSymbolByIndex(module_, index);
 }

@@ -6,7 +6,7 @@
 #include "debugger/kernel/tavro/TvFromIndex.h"
 
 class DuTavroInfo;
-class PaFunctionSymbol;
+namespace dbginfo { class PaFunctionSymbol; }
 
 // Translates the object-format indices of one module for the statement programs and call-frame
 // blocks of that module: a name index to its text or to the function of that name, a type index
@@ -16,12 +16,12 @@ public:
     DuFromIndex(DuTavroInfo& model, std::uint32_t module) : model_(model), module_(module) {}
 
     // The function symbol named by the name index, or null.
-    const PaFunctionSymbol* FunctionSymbol(std::uint32_t index) const;
+    const dbginfo::PaFunctionSymbol* FunctionSymbol(std::uint32_t index) const;
     // The same symbol as its PaSymbol base (null stays null).
-    const PaSymbol* Symbol(std::uint32_t index) const override;
+    const dbginfo::PaSymbol* Symbol(std::uint32_t index) const override;
     // The qualified name of the name index (empty when there is none), kept for the process.
     const char* FunctionName(std::uint32_t index) const override;
-    const PaType* Type(std::uint32_t index) const override;
+    const dbginfo::PaType* Type(std::uint32_t index) const override;
 
     // The view that call-frame blocks resolve their segment index through: they name their code
     // by function name, never by segment number.

@@ -14,6 +14,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr std::int16_t kNotFound = -1;  // 0xFFFF

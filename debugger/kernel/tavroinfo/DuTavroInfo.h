@@ -13,9 +13,11 @@
 #include "debugger/kernel/tavroinfo/DuTavroVarInfo.h"
 #include "debugger/kernel/typemodel/MacroTable.h"
 
+namespace dbginfo {
 class PaFunctionSymbol;
 class PaFunctionType;
 class PaType;
+}  // namespace dbginfo
 class TvSymbolSet;
 
 // The model of a linked Tavro executable: reads the file record by record (TavroLoader), writes
@@ -33,12 +35,12 @@ public:
     const Segment* NextSegment(const Segment* segment, std::string& name, DcLocation& start, DcLocation& end,
                                std::uint32_t& word) override;
     std::int16_t LookupNameInScope(const std::string& name, const DuContext& context, std::string& text) override;
-    std::string ModuleName(const PaSymbol* symbol) override;
-    int ModuleIndex(const PaSymbol* symbol) override;
-    bool IsAbsoluteEntryModule(const PaSymbol* symbol) override;
-    std::int16_t SymbolAddressInScope(const PaSymbol* symbol, const std::string& scope, DcLocation& location) override;
+    std::string ModuleName(const dbginfo::PaSymbol* symbol) override;
+    int ModuleIndex(const dbginfo::PaSymbol* symbol) override;
+    bool IsAbsoluteEntryModule(const dbginfo::PaSymbol* symbol) override;
+    std::int16_t SymbolAddressInScope(const dbginfo::PaSymbol* symbol, const std::string& scope, DcLocation& location) override;
     std::int32_t AsmModeAt(const DcLocation& location) override;
-    bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) override;
+    bool SymbolLocation(const dbginfo::PaSymbol* symbol, DcLocation& location) override;
     DuFrameInfo& FrameInfo() override { return *frames_; }
     DuStatInfo& StatInfo() override { return *statements_; }
     DuSrcInfo& SrcInfo() override { return *sources_; }
@@ -47,13 +49,13 @@ public:
     // Look-ups by object-format index, for the readers of statement programs and call-frame
     // blocks: the function that the name index names in the module, the qualified text of a
     // name index (empty when there is none), the function type of a type index.
-    virtual const PaFunctionSymbol* FunctionSymbolByIndex(std::uint32_t module, std::uint32_t nameIndex);
+    virtual const dbginfo::PaFunctionSymbol* FunctionSymbolByIndex(std::uint32_t module, std::uint32_t nameIndex);
     virtual void NameByIndex(std::string& text, std::uint32_t nameIndex);
-    virtual const PaFunctionType* FunctionTypeByIndex(std::uint32_t typeIndex);
+    virtual const dbginfo::PaFunctionType* FunctionTypeByIndex(std::uint32_t typeIndex);
 
     // The predefined type of a kernel basic-type code, and void, from the file's names and types.
-    const PaType* BasicType(std::int32_t code) override;
-    const PaType* VoidType() override;
+    const dbginfo::PaType* BasicType(std::int32_t code) override;
+    const dbginfo::PaType* VoidType() override;
 
     // The loader's access to the parts and tables it fills.
     DuTavroStatInfo& TavroStatInfo() { return *statements_; }

@@ -8,6 +8,8 @@
 #include "debugger/kernel/typemodel/DuScopeMembers.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The handle of a segment walk: the index of the next segment to hand out.

@@ -30,7 +30,7 @@ public:
     };
     using FrameSizeMap = std::map<std::uint64_t, std::uint64_t>;
     // The states of the automatic variables of a function body along its code, from its start.
-    using StateTables = std::map<const PaSymbol*, DiPieceTable>;
+    using StateTables = std::map<const dbginfo::PaSymbol*, DiPieceTable>;
     struct ScopeRecord {
         TvLabel start;
         std::uint32_t size = 0;
@@ -41,14 +41,14 @@ public:
     explicit DuTavroVarInfo(DuDebugInfo& model) : DuVarInfo(model) {}
 
     // The symbol's label; kind 0, index 0, value 0 when the file gave it none.
-    TvLabel SymbolLabel(const PaSymbol* symbol) const override;
+    TvLabel SymbolLabel(const dbginfo::PaSymbol* symbol) const override;
     // Where a static variable of the module lives at a code location by the states its module
     // recorded for it (its home from the record's position on, then each live range); the empty
     // state when it has none there.
-    DiVariableState StaticVariableStates(int module, const PaSymbol* symbol, const DcLocation& location) const override;
+    DiVariableState StaticVariableStates(int module, const dbginfo::PaSymbol* symbol, const DcLocation& location) const override;
     // The label of the symbol as seen from the scope named `scope` (a function or block name); a
     // symbol of the program's own scopes has one label wherever it is seen from.
-    TvLabel SymbolLabelInScope(const PaSymbol* symbol, const std::string& scope) const;
+    TvLabel SymbolLabelInScope(const dbginfo::PaSymbol* symbol, const std::string& scope) const;
     std::int32_t AsmModeAt(const TvLabel& label) const { return modes_.ModeAt(label); }
 
     // Segment iteration: the handle is the caller's until NextSegment answers null, which it
@@ -61,20 +61,20 @@ public:
                                             DcLocation& start, DcLocation& end, std::uint32_t& word) const;
 
     // Filled by the recorder while the file is read.
-    void SetLabel(const PaSymbol* symbol, const TvLabel& label) { labels_[symbol] = label; }
+    void SetLabel(const dbginfo::PaSymbol* symbol, const TvLabel& label) { labels_[symbol] = label; }
     // The states of a static variable along the code, each from its code label on.
-    void SetStaticStates(std::uint32_t module, const PaSymbol* symbol, DiLocationTable states) {
+    void SetStaticStates(std::uint32_t module, const dbginfo::PaSymbol* symbol, DiLocationTable states) {
         staticStates_[module].insert_or_assign(symbol, std::move(states));
     }
     void AddSegment(SegmentRecord segment) { segments_.push_back(std::move(segment)); }
     // The frame sizes a function's record lists, by key; a function listed again keeps the last.
-    void SetFrameSizes(const PaSymbol* function, FrameSizeMap sizes) { frameSizes_.insert_or_assign(function, std::move(sizes)); }
+    void SetFrameSizes(const dbginfo::PaSymbol* function, FrameSizeMap sizes) { frameSizes_.insert_or_assign(function, std::move(sizes)); }
     void AddScope(const ScopeRecord& scope) { scopes_.push_back(scope); }
     void SetAsmModes(TvAsmModeKeeper modes) { modes_ = std::move(modes); }
 
     const std::vector<SegmentRecord>& Segments() const { return segments_; }
     // Null when the function's record listed no frame sizes.
-    const FrameSizeMap* FrameSizes(const PaSymbol* function) const {
+    const FrameSizeMap* FrameSizes(const dbginfo::PaSymbol* function) const {
         const auto found = frameSizes_.find(function);
         return found == frameSizes_.end() ? nullptr : &found->second;
     }
@@ -85,10 +85,10 @@ public:
     void Finish(TvNamesAndTypes::TypeIterator types, const TvSymbolSet& symbols);
 
 private:
-    std::map<const PaSymbol*, TvLabel> labels_;
-    std::map<std::uint32_t, std::map<const PaSymbol*, DiLocationTable>> staticStates_;  // by module
+    std::map<const dbginfo::PaSymbol*, TvLabel> labels_;
+    std::map<std::uint32_t, std::map<const dbginfo::PaSymbol*, DiLocationTable>> staticStates_;  // by module
     std::vector<SegmentRecord> segments_;
-    std::map<const PaSymbol*, FrameSizeMap> frameSizes_;
+    std::map<const dbginfo::PaSymbol*, FrameSizeMap> frameSizes_;
     std::vector<ScopeRecord> scopes_;
     TvAsmModeKeeper modes_;
 };

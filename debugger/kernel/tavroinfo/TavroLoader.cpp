@@ -13,6 +13,8 @@
 #include "debugger/kernel/tavroinfo/TavroInputs.h"
 #include "debugger/kernel/tavroinfo/TavroModule.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // Tags of the records the loader reads itself or hands on.

@@ -15,6 +15,8 @@
 #include "debugger/kernel/typemodel/OgAttributeSet.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 OgAttributeSet AttributesOf(const std::vector<bool>& bits) {

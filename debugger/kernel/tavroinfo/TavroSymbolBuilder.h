@@ -12,7 +12,7 @@
 
 class DiResourceNamesLookup;
 class DuScopeMembers;
-class PaType;
+namespace dbginfo { class PaType; }
 struct scoped_name_rec;
 class DuTavroVarInfo;
 class TvModuleTable;
@@ -37,15 +37,15 @@ public:
     std::string NameText(std::uint32_t nameIndex) override;
     bool NameIsBlock(std::uint32_t nameIndex) override;
     void ModuleStarted(std::int32_t module) override { module_ = module; }
-    const PaSymbol* CreateFunction(const TvVariableInfoOld::FunctionDefinition& function,
+    const dbginfo::PaSymbol* CreateFunction(const TvVariableInfoOld::FunctionDefinition& function,
                                    const std::map<std::uint64_t, std::uint64_t>& frameSizes) override;
-    const PaSymbol* CreateGlobalVariable(const TvVariableInfoOld::VariableDefinition& variable) override;
-    const PaSymbol* CreateStaticLocal(void* function, const TvVariableInfoOld::VariableDefinition& variable) override;
-    const PaSymbol* CreateAutoVariable(void* function, void* block,
+    const dbginfo::PaSymbol* CreateGlobalVariable(const TvVariableInfoOld::VariableDefinition& variable) override;
+    const dbginfo::PaSymbol* CreateStaticLocal(void* function, const TvVariableInfoOld::VariableDefinition& variable) override;
+    const dbginfo::PaSymbol* CreateAutoVariable(void* function, void* block,
                                        const TvVariableInfoOld::VariableDefinition& variable) override;
-    const PaSymbol* CreateUnlocatedVariable(void* function, const TvVariableInfoOld::VariableDefinition& variable) override;
+    const dbginfo::PaSymbol* CreateUnlocatedVariable(void* function, const TvVariableInfoOld::VariableDefinition& variable) override;
     void CreateTypeName(void* function, std::uint32_t nameIndex, std::uint32_t typeIndex) override;
-    const PaSymbol* CreateAsmSymbol(std::uint32_t nameIndex, std::int32_t module, bool isPublic,
+    const dbginfo::PaSymbol* CreateAsmSymbol(std::uint32_t nameIndex, std::int32_t module, bool isPublic,
                                     const TvLabel& address) override;
     void* OpenFunction(std::uint32_t nameIndex, const TvLabel& start, const DiSourceRange& range) override;
     void* CreateBlock(void* function, void* parent, std::uint32_t nameIndex, const TvLabel& start,
@@ -58,18 +58,18 @@ public:
 private:
     const TvModuleTable& Table() const;
     const scoped_name_rec* RequireName(std::uint32_t nameIndex) const;
-    const PaType* TypeOf(std::uint32_t typeIndex) const;
+    const dbginfo::PaType* TypeOf(std::uint32_t typeIndex) const;
     // The state of a variable at one of its locations; kind 0 for a place that cannot be named.
     DiVariableState StateOf(const TvVariableInfoOld::Location& location);
     // Keeps where a static variable lives along the code: each location from its own start on.
-    void RecordStaticStates(const PaSymbol* symbol, const TvVariableInfoOld::VariableDefinition& variable);
+    void RecordStaticStates(const dbginfo::PaSymbol* symbol, const TvVariableInfoOld::VariableDefinition& variable);
 
     struct FunctionBody {
         TvLabel start;
         // The offsets of its lexical blocks from the function's start.
         std::map<const DuScopeMembers*, std::uint32_t> blockOffsets;
         // The states of its automatic variables: offset from the function's start and state.
-        std::map<const PaSymbol*, std::vector<std::pair<std::uint32_t, DiVariableState>>> states;
+        std::map<const dbginfo::PaSymbol*, std::vector<std::pair<std::uint32_t, DiVariableState>>> states;
     };
 
     TvNamesAndTypes& names_;

@@ -9,6 +9,8 @@
 #include "debugger/kernel/tavro/TvInternalError.h"
 #include "debugger/kernel/tavro/TvTypeRecord.h"
 
+using namespace dbginfo;
+
 const char* TvFromSymbolIndex::FunctionName(std::uint32_t) const {
     TvFatal("TvFromSymbolIndex::FunctionName(uint32_t) called");
 }

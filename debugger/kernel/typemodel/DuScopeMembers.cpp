@@ -2,6 +2,8 @@
 
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 void Append(std::unique_ptr<DuScopeMembers::Symbols>& list, const PaSymbol* symbol) {

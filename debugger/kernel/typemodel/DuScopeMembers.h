@@ -5,9 +5,11 @@
 
 #include "ToolUtil/general/DiSourceRange.h"
 
+namespace dbginfo {
 class PaSymbol;
 class PaType;
 class PaFunctionSymbol;
+}  // namespace dbginfo
 
 // The members of one symbol scope (a function body, a block, a compilation unit) as the debug
 // readers meet them: its variables with the parameters in front, its typedefs, its nested scopes
@@ -20,22 +22,22 @@ class PaFunctionSymbol;
 // its 1-based place among its parent's child blocks) the parent block record.
 class DuScopeMembers {
 public:
-    using Symbols = std::vector<const PaSymbol*>;
+    using Symbols = std::vector<const dbginfo::PaSymbol*>;
     using SymbolIterator = Symbols::const_iterator;
-    using Types = std::vector<const PaType*>;
+    using Types = std::vector<const dbginfo::PaType*>;
     using TypeIterator = Types::const_iterator;
 
     DuScopeMembers() = default;
-    DuScopeMembers(const DiSourceRange& range, const PaFunctionSymbol* function) : range_(range), function_(function) {}
+    DuScopeMembers(const DiSourceRange& range, const dbginfo::PaFunctionSymbol* function) : range_(range), function_(function) {}
     DuScopeMembers(const DiSourceRange& range, std::uint32_t index, const DuScopeMembers* parent)
         : range_(range), index_(index), parent_(index == 0 ? nullptr : parent) {}
 
     // A parameter (as its data view says) goes after the parameters already present; any other
     // variable goes at the end.
-    void AddVariable(const PaSymbol* symbol);
-    void AddTypedef(const PaSymbol* symbol);
-    void AddChild(const PaSymbol* symbol);
-    void AddType(const PaType* type);
+    void AddVariable(const dbginfo::PaSymbol* symbol);
+    void AddTypedef(const dbginfo::PaSymbol* symbol);
+    void AddChild(const dbginfo::PaSymbol* symbol);
+    void AddType(const dbginfo::PaType* type);
 
     std::uint32_t ParameterCount() const { return parameterCount_; }
     SymbolIterator ParametersBegin() const { return Begin(variables_); }
@@ -54,7 +56,7 @@ public:
     // The parent block record for a nested block, else null.
     const DuScopeMembers* Parent() const { return parent_; }
     // The function symbol for a function's outermost block, else null.
-    const PaFunctionSymbol* Function() const { return index_ == 0 ? function_ : nullptr; }
+    const dbginfo::PaFunctionSymbol* Function() const { return index_ == 0 ? function_ : nullptr; }
 
 private:
     static const Symbols& EmptySymbols();
@@ -68,7 +70,7 @@ private:
 
     DiSourceRange range_;
     std::uint32_t index_ = 0;
-    const PaFunctionSymbol* function_ = nullptr;
+    const dbginfo::PaFunctionSymbol* function_ = nullptr;
     const DuScopeMembers* parent_ = nullptr;
     std::unique_ptr<Symbols> variables_;
     std::uint32_t parameterCount_ = 0;

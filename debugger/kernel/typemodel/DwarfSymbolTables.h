@@ -18,7 +18,7 @@
 template <class BlockScope, class ClassScope, class NamespaceScope>
 class DwarfSymbolTablesT {
 public:
-    using SymbolMap = std::map<std::uint32_t, PaSymbol*>;
+    using SymbolMap = std::map<std::uint32_t, dbginfo::PaSymbol*>;
 
     DwarfSymbolTablesT() = default;
     DwarfSymbolTablesT(const DwarfSymbolTablesT&) = delete;
@@ -30,7 +30,7 @@ public:
     ~DwarfSymbolTablesT() {
         for (auto& [key, scope] : blockScopes) scope.Release();
         for (typename SymbolMap::value_type* entry : handedOutSymbols) delete entry->second;
-        for (PaSymbol* symbol : proxiedSymbols) delete symbol;
+        for (dbginfo::PaSymbol* symbol : proxiedSymbols) delete symbol;
     }
 
     // The key for the next symbol without a debugging entry. Keys count down from 0xFFFFFFFF and
@@ -45,7 +45,7 @@ public:
     std::deque<NamespaceScope> namespaceScopes;
     std::uint32_t nextSyntheticKey = 0xFFFFFFFFu;
     // Owned: the symbols that proxy symbols stand for.
-    std::deque<PaSymbol*> proxiedSymbols;
+    std::deque<dbginfo::PaSymbol*> proxiedSymbols;
     // Entries of `symbols` whose symbols the tables own; handed to the debug-information model.
     std::vector<typename SymbolMap::value_type*> handedOutSymbols;
 };

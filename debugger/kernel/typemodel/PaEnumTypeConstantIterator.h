@@ -4,6 +4,8 @@
 
 class SsValue;
 
+namespace dbginfo {
+
 // Walks the constants of an enumeration type. Owns its implementation, which the reader of the
 // type provides (PaEnumType::Constants installs it); copies clone the implementation, so a copy
 // walks on independently. An iterator without implementation is at its end.
@@ -43,3 +45,5 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace dbginfo

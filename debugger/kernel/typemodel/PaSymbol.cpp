@@ -5,6 +5,8 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+namespace dbginfo {
+
 const PaType* PaTypedefSymbol::AliasedType() const {
     const PaType* type = Type();
     if (!type || type->Typedef()) return nullptr;
@@ -53,3 +55,5 @@ bool PaVariableSymbolIsThisParameter(const PaVariableSymbol& symbol) {
 }
 
 const PaFunctionSymbol* PaSymbolAsFunction(const PaSymbol* symbol) { return symbol->AsFunctionSymbol(); }
+
+}  // namespace dbginfo

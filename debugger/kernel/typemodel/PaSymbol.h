@@ -8,9 +8,12 @@
 
 #include "ToolUtil/general/DiSourceRange.h"
 
+class DuScopeMembers;
+
+namespace dbginfo {
+
 class PaType;
 class PaStructureType;
-class DuScopeMembers;
 class PaDataSymbol;
 class PaVariableSymbol;
 class PaFunctionSymbol;
@@ -254,3 +257,5 @@ public:
 
 // The symbol's function view, or null (the symbol must not be null).
 const PaFunctionSymbol* PaSymbolAsFunction(const PaSymbol* symbol);
+
+}  // namespace dbginfo

@@ -6,8 +6,12 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+namespace dbginfo {
+
 void PaSymbolNotSupported(const char* operation) {
     const std::string text = std::string("Not supported - ") + operation;
     GeInternalError(text.c_str());
     throw PaNotSupported(text);
 }
+
+}  // namespace dbginfo

@@ -5,6 +5,8 @@
 #include "debugger/kernel/typemodel/PaTypeTranslation.h"
 #include "debugger/kernel/typemodel/PaTypeVisitor.h"
 
+namespace dbginfo {
+
 namespace {
 
 constexpr std::uint16_t kNoMemoryAttribute = 255;
@@ -175,3 +177,5 @@ const PaPtrToMemberType* PaPtrToMemberOf(const PaType& type) {
     type.Accept(detector);
     return detector.Found();
 }
+
+}  // namespace dbginfo

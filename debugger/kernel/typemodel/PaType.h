@@ -4,11 +4,17 @@
 #include <memory>
 #include <string>
 
+class SsAbstractType;
+
+// The debugger's types and symbols (this header, PaSymbol.h and the readers' implementations)
+// live in namespace dbginfo: the compiler has classes of the same names, and the namespace keeps
+// any program from linking one family where it meant the other.
+namespace dbginfo {
+
 class PaTypeImpl;
 class PaTypeVisitor;
 class PaSymbol;
 class PaEnumTypeConstantIterator;
-class SsAbstractType;
 
 class PaDataType;
 class PaScalarType;
@@ -393,3 +399,5 @@ public:
 
 // The type itself when it is a pointer to member, else null.
 const PaPtrToMemberType* PaPtrToMemberOf(const PaType& type);
+
+}  // namespace dbginfo

@@ -5,6 +5,8 @@
 
 #include "debugger/kernel/typemodel/PaType.h"
 
+namespace dbginfo {
+
 class PaSymbol;
 class PaTypeTranslation;
 class PaTypeImplTavro;
@@ -124,3 +126,5 @@ public:
     virtual std::uint16_t DefaultCodeMemoryAttribute() const = 0;
     virtual const PaTypeTranslation* TypeTranslation() const = 0;
 };
+
+}  // namespace dbginfo

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 
-class PaType;
 class SsAbstractType;
+
+namespace dbginfo {
+
+class PaType;
 
 // The debug module's translation from type handles to the target value types in which values of
 // those types are computed. The type implementations hand it out so that a handle can name its
@@ -16,3 +19,5 @@ public:
     // The first integer value type of exactly `byteSize` bytes of the given signedness.
     virtual const SsAbstractType* SsTypeOfSize(std::uint64_t byteSize, bool isSigned) const = 0;
 };
+
+}  // namespace dbginfo

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace dbginfo {
+
 class PaIntegerType;
 class PaEnumType;
 class PaFloatType;
@@ -51,3 +53,5 @@ public:
 private:
     const PaPtrToMemberType* found_ = nullptr;
 };
+
+}  // namespace dbginfo

@@ -16,6 +16,8 @@
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 namespace fs = std::filesystem;

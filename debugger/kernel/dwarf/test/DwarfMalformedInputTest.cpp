@@ -16,6 +16,8 @@
 #include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

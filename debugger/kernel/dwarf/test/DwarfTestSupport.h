@@ -14,11 +14,11 @@
 #include "debugger/kernel/typemodel/PaType.h"
 #include "debugger/kernel/typemodel/PaTypeTranslation.h"
 
-class TestTranslation : public PaTypeTranslation {
+class TestTranslation : public dbginfo::PaTypeTranslation {
 public:
-    const SsAbstractType* SsType(const PaType& type) const override {
-        const PaDataType* data = type.AsDataType();
-        const PaScalarType* scalar = type.AsScalarType();
+    const SsAbstractType* SsType(const dbginfo::PaType& type) const override {
+        const dbginfo::PaDataType* data = type.AsDataType();
+        const dbginfo::PaScalarType* scalar = type.AsScalarType();
         const bool isSigned = scalar && scalar->AsIntegerType() && scalar->AsIntegerType()->IsSigned();
         return data ? SsTypeOfSize(data->Size(), isSigned) : nullptr;
     }
@@ -59,7 +59,7 @@ public:
         std::int32_t kind;
     };
     struct Function {
-        const PaSymbol* symbol;
+        const dbginfo::PaSymbol* symbol;
         std::uint32_t size;
         std::vector<Step> steps;
     };

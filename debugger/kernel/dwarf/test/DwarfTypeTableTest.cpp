@@ -6,6 +6,8 @@
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using PaTypeDwarf::TypeRef;

@@ -6,6 +6,8 @@
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

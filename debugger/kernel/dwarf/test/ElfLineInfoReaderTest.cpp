@@ -5,6 +5,8 @@
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
 #include "debugger/kernel/elf/ElfRead.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

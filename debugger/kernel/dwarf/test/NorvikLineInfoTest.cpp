@@ -11,6 +11,8 @@
 #include "debugger/kernel/elf/ElfRead.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

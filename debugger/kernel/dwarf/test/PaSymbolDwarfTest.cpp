@@ -9,6 +9,8 @@
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using PaTypeDwarf::TypeRef;

@@ -21,6 +21,8 @@
 #include "debugger/kernel/model/test/FakeTarget.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
 
+using namespace dbginfo;
+
 namespace {
 
 namespace fs = std::filesystem;

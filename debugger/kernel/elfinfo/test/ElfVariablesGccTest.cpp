@@ -23,6 +23,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include "debugger/kernel/model/test/FakePaSymbol.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // The model names the module of every object-format symbol "m1".

@@ -8,7 +8,7 @@
 #include "debugger/kernel/model/DuAbsInfo.h"
 #include "debugger/kernel/model/DuReader.h"
 
-class PaSymbol;
+namespace dbginfo { class PaSymbol; }
 
 // A debug-information model for tests: empty parts that a test fills, symbol locations from a
 // table, and a Read that runs a test's script.
@@ -21,7 +21,7 @@ public:
     std::int16_t Read(std::uint8_t firstByte, DuReader& input, std::uint8_t) override {
         return script_ ? script_(*this, firstByte, input) : 0;
     }
-    bool SymbolLocation(const PaSymbol* symbol, DcLocation& location) override {
+    bool SymbolLocation(const dbginfo::PaSymbol* symbol, DcLocation& location) override {
         const auto found = symbolLocations.find(symbol);
         if (found == symbolLocations.end()) return false;
         location = found->second;
@@ -43,7 +43,7 @@ public:
         return DuAbsInfo::FindSourceFile(name, found);
     }
 
-    std::map<const PaSymbol*, DcLocation> symbolLocations;
+    std::map<const dbginfo::PaSymbol*, DcLocation> symbolLocations;
     std::vector<std::string> sources;
 
 private:

@@ -9,7 +9,7 @@ template <class Base>
 class FakePaSymbol : public Base {
 public:
     FakePaSymbol(std::string name, std::string qualified) : name_(std::move(name)), qualified_(std::move(qualified)) {}
-    const PaType* Type() const override { return nullptr; }
+    const dbginfo::PaType* Type() const override { return nullptr; }
     bool IsGlobal() const override { return true; }
     bool IsStatic() const override { return false; }
     bool IsExternal() const override { return false; }
@@ -24,20 +24,20 @@ public:
     std::string VariableAttributeName(std::uint32_t) const override { return {}; }
     std::string FunctionAttributeName(std::uint32_t) const override { return {}; }
     bool HasAssociatedPragmas() const override { return false; }
-    std::unique_ptr<PaPragmaIterator> AssociatedPragmas() const override { return nullptr; }
-    const PaSymbolExpanded* Expanded() const override { return nullptr; }
+    std::unique_ptr<dbginfo::PaPragmaIterator> AssociatedPragmas() const override { return nullptr; }
+    const dbginfo::PaSymbolExpanded* Expanded() const override { return nullptr; }
 
 private:
     std::string name_;
     std::string qualified_;
 };
 
-class FakeTypedef : public FakePaSymbol<PaTypedefSymbol> {
+class FakeTypedef : public FakePaSymbol<dbginfo::PaTypedefSymbol> {
 public:
     using FakePaSymbol::FakePaSymbol;
 };
 
-class FakeAsmSymbol : public FakePaSymbol<PaAsmSymbol> {
+class FakeAsmSymbol : public FakePaSymbol<dbginfo::PaAsmSymbol> {
 public:
     FakeAsmSymbol(std::string name, std::uint32_t address) : FakePaSymbol(name, name), address_(address) {}
     ZoneAddressValue ZoneAddress() const override { return {0, address_}; }

@@ -11,6 +11,8 @@
 #include "debugger/kernel/model/DuZones.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 FakeTarget* fake = nullptr;

@@ -9,13 +9,13 @@ class DuScopeMembers;
 // A C variable for tests: a name, whether it is declared in a block (local) and whether
 // it lives in static memory, the block that declares it and whether it is a parameter. Every other question answers
 // zero, null or false.
-class FakeVariableSymbol : public PaVariableSymbolExpanded, public PaSymbolExpanded {
+class FakeVariableSymbol : public dbginfo::PaVariableSymbolExpanded, public dbginfo::PaSymbolExpanded {
 public:
     FakeVariableSymbol(std::string name, bool local, bool isStatic, const DuScopeMembers* block = nullptr,
                        bool parameter = false)
         : name_(std::move(name)), local_(local), static_(isStatic), block_(block), parameter_(parameter) {}
 
-    const PaType* Type() const override { return type_; }
+    const dbginfo::PaType* Type() const override { return type_; }
     bool IsGlobal() const override { return !local_; }
     bool IsStatic() const override { return static_; }
     bool IsExternal() const override { return false; }
@@ -30,15 +30,15 @@ public:
     std::string VariableAttributeName(std::uint32_t) const override { return {}; }
     std::string FunctionAttributeName(std::uint32_t) const override { return {}; }
     bool HasAssociatedPragmas() const override { return false; }
-    std::unique_ptr<PaPragmaIterator> AssociatedPragmas() const override { return nullptr; }
-    const PaSymbolExpanded* Expanded() const override { return this; }
+    std::unique_ptr<dbginfo::PaPragmaIterator> AssociatedPragmas() const override { return nullptr; }
+    const dbginfo::PaSymbolExpanded* Expanded() const override { return this; }
 
     int Access() const override { return 0; }
-    const PaStructureType* EnclosingClass() const override { return nullptr; }
+    const dbginfo::PaStructureType* EnclosingClass() const override { return nullptr; }
     const DuScopeMembers* EnclosingBlock() const override { return block_; }
     bool IsLocal() const override { return local_; }
 
-    void SetType(const PaType* type) override { type_ = type; }
+    void SetType(const dbginfo::PaType* type) override { type_ = type; }
     std::uint64_t Size() const override { return 0; }
     std::uint32_t Alignment() const override { return 0; }
     bool IsParameter() const override { return parameter_; }
@@ -75,7 +75,7 @@ private:
     std::string name_;
     bool local_;
     bool static_;
-    const PaType* type_ = nullptr;
+    const dbginfo::PaType* type_ = nullptr;
     const DuScopeMembers* block_;
     bool parameter_;
 };

@@ -11,6 +11,8 @@
 #include "debugger/kernel/model/test/FakeModel.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr std::uint32_t kData = 1;

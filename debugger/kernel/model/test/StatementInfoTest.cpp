@@ -10,6 +10,8 @@
 #include "debugger/kernel/model/test/FakeTarget.h"
 #include "debugger/kernel/model/test/TestSequence.h"
 
+using namespace dbginfo;
+
 namespace {
 
 std::function<void(FakeModel&)> filler;

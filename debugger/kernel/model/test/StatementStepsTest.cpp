@@ -10,6 +10,8 @@
 #include "debugger/kernel/model/TvAsmModeKeeper.h"
 #include "debugger/kernel/model/test/TestSequence.h"
 
+using namespace dbginfo;
+
 namespace {
 
 struct OgStepQuiet : ::testing::Test {

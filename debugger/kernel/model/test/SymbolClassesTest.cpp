@@ -26,6 +26,8 @@
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
 #include "debugger/kernel/typemodel/test/FakeTypeImpl.h"
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr std::uint32_t kData = 1;

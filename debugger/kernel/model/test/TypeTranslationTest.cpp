@@ -10,6 +10,8 @@
 #include "debugger/kernel/model/test/FakeTarget.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // A target whose short and int are both 16 bits; the proxies are the processor's own value

@@ -13,6 +13,8 @@
 #include "debugger/kernel/model/test/FakePaSymbol.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr std::uint32_t kCode = 1;

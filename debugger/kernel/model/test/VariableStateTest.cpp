@@ -6,6 +6,8 @@
 #include "debugger/kernel/model/DiLocationStores.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 
+using namespace dbginfo;
+
 namespace {
 
 std::string KindText(std::int32_t kind) {

@@ -11,6 +11,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
 
+using namespace dbginfo;
+
 namespace {
 
 struct Names : TvScopedNames {

@@ -11,6 +11,8 @@
 #include "ToolUtil/tavro/TvPut.h"
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -11,6 +11,8 @@
 #include "debugger/kernel/tavro/test/TavroTestSupport.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // A names-and-types part that uses most record forms.

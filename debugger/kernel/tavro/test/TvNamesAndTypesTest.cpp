@@ -10,6 +10,8 @@
 #include "debugger/kernel/tavro/test/TavroTestSupport.h"
 #include "debugger/kernel/typemodel/PaType.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // Feeds the records of a names-and-types part to a builder as the loader does: the tag is

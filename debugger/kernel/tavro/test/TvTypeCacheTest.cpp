@@ -7,6 +7,8 @@
 #include "debugger/kernel/tavro/test/TavroRecordWriter.h"
 #include "debugger/kernel/tavro/test/TavroTestSupport.h"
 
+using namespace dbginfo;
+
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;

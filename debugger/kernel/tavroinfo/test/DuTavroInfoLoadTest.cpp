@@ -19,6 +19,8 @@
 #include "debugger/kernel/typemodel/PaSymbol.h"
 #include "tests/tavrowriter/TavroExeWriter.h"
 
+using namespace dbginfo;
+
 namespace {
 
 using namespace tavrotest;

@@ -11,6 +11,8 @@
 #include "debugger/kernel/tavro/TvSymbolSet.h"
 #include "debugger/kernel/tavro/test/TavroTestSupport.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // A COMMON block with the default parameters (code factor 2) and the given id.

@@ -10,6 +10,8 @@
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
 #include "debugger/kernel/typemodel/test/FakeTypeImpl.h"
 
+using namespace dbginfo;
+
 namespace {
 
 std::vector<std::string> Names(DuScopeMembers::SymbolIterator begin, DuScopeMembers::SymbolIterator end) {

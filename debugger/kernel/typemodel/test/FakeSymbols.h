@@ -10,8 +10,8 @@
 // question answers zero, null or false.
 template <class Base>
 struct FakeSymbolBase : Base {
-    explicit FakeSymbolBase(std::string name = {}, const PaType* type = nullptr) : name(std::move(name)), type(type) {}
-    const PaType* Type() const override { return type; }
+    explicit FakeSymbolBase(std::string name = {}, const dbginfo::PaType* type = nullptr) : name(std::move(name)), type(type) {}
+    const dbginfo::PaType* Type() const override { return type; }
     bool IsGlobal() const override { return false; }
     bool IsStatic() const override { return false; }
     bool IsExternal() const override { return false; }
@@ -26,16 +26,16 @@ struct FakeSymbolBase : Base {
     std::string VariableAttributeName(std::uint32_t) const override { return {}; }
     std::string FunctionAttributeName(std::uint32_t) const override { return {}; }
     bool HasAssociatedPragmas() const override { return false; }
-    std::unique_ptr<PaPragmaIterator> AssociatedPragmas() const override { return nullptr; }
-    const PaSymbolExpanded* Expanded() const override { return nullptr; }
+    std::unique_ptr<dbginfo::PaPragmaIterator> AssociatedPragmas() const override { return nullptr; }
+    const dbginfo::PaSymbolExpanded* Expanded() const override { return nullptr; }
 
     std::string name;
-    const PaType* type;
+    const dbginfo::PaType* type;
 };
 
-struct FakeDataSymbol : FakeSymbolBase<PaDataSymbol> {
+struct FakeDataSymbol : FakeSymbolBase<dbginfo::PaDataSymbol> {
     FakeDataSymbol(std::string name, bool parameter) : FakeSymbolBase(std::move(name)), parameter(parameter) {}
-    void SetType(const PaType* t) override { type = t; }
+    void SetType(const dbginfo::PaType* t) override { type = t; }
     std::uint64_t Size() const override { return 0; }
     std::uint32_t Alignment() const override { return 0; }
     bool IsLocal() const override { return true; }
@@ -46,13 +46,13 @@ struct FakeDataSymbol : FakeSymbolBase<PaDataSymbol> {
     bool parameter;
 };
 
-struct FakeTypedefSymbol : FakeSymbolBase<PaTypedefSymbol> {
+struct FakeTypedefSymbol : FakeSymbolBase<dbginfo::PaTypedefSymbol> {
     using FakeSymbolBase::FakeSymbolBase;
 };
 
-struct FakeFunctionSymbol : FakeSymbolBase<PaFunctionSymbol> {
+struct FakeFunctionSymbol : FakeSymbolBase<dbginfo::PaFunctionSymbol> {
     using FakeSymbolBase::FakeSymbolBase;
-    void SetType(const PaType* t) override { type = t; }
+    void SetType(const dbginfo::PaType* t) override { type = t; }
     bool IsMain() const override { return false; }
     bool IsStaticInitializer() const override { return false; }
     bool HasAttribute(std::uint16_t) const override { return false; }
@@ -83,5 +83,5 @@ struct FakeFunctionSymbol : FakeSymbolBase<PaFunctionSymbol> {
     bool IsForcedInline() const override { return false; }
     bool IsOkToDelete() const override { return false; }
     bool IsOkToInline() const override { return false; }
-    const PaFunctionSymbolExpanded* FunctionExpanded() const override { return nullptr; }
+    const dbginfo::PaFunctionSymbolExpanded* FunctionExpanded() const override { return nullptr; }
 };

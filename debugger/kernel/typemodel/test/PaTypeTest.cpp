@@ -11,6 +11,8 @@
 #include "debugger/kernel/typemodel/PaTypeVisitor.h"
 #include "debugger/kernel/typemodel/test/FakeTypeImpl.h"
 
+using namespace dbginfo;
+
 namespace {
 
 // Records which visit operation a handle chose.
