@@ -1,0 +1,128 @@
+#include "ide/projectmanager/engine/options/COHUtil.h"
+
+#include <boost/format.hpp>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "ide/projectmanager/engine/options/COHStrings.h"
+
+namespace util {
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const char* blanks = " \t\r\n\v\f";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The last character of a UTF-8 text is a backslash (a multibyte character never contains one).
+bool EndsWithBackslash(const std::string& text) { return !text.empty() && text.back() == '\\'; }
+
+}  // namespace
+
+void AppendLinesAsArgs(const std::string& text, const COHSwitch& theSwitch, COHArgList& args, bool addBackslash)
+{
+    std::string rest = text;
+    while (!rest.empty()) {
+        size_t cr = rest.find('\r');
+        std::string line = rest.substr(0, cr);
+        rest = cr == std::string::npos || cr + 2 > rest.size() ? std::string() : rest.substr(cr + 2);
+        line = Trim(line);
+        if (line.empty())
+            continue;
+        if (addBackslash && !EndsWithBackslash(line))
+            line += '\\';
+        theSwitch.AppendArgs(args, line);
+    }
+}
+
+void AppendCommaItemsAsArgs(const std::string& text, const COHSwitch& theSwitch, COHArgList& args, bool compact)
+{
+    std::string joined;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        std::string item = Trim(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (!item.empty()) {
+            if (compact)
+                joined += (joined.empty() ? "" : ",") + item;
+            else
+                theSwitch.AppendArgs(args, item);
+        }
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    if (compact && !joined.empty())
+        theSwitch.AppendArgs(args, joined);
+}
+
+bool CheckNumberRange(const std::string& text, long minimum, long maximum, std::string& message)
+{
+    errno = 0;
+    const char* start = text.c_str();
+    char* end = nullptr;
+    unsigned long value = std::strtoul(start, &end, 0);
+    bool ok = end != start && *end == '\0' && errno == 0 && value <= 0xFFFFFFFFul;
+    if (ok) {
+        int32_t signedValue = static_cast<int32_t>(static_cast<uint32_t>(value));
+        ok = signedValue >= minimum && signedValue <= maximum;
+    }
+    if (!ok)
+        message = (boost::format(COHString(kCohNumberRange)) % minimum % maximum).str();
+    return ok;
+}
+
+bool OnToFlag(const std::string& text) { return text == "On"; }
+unsigned char TextToUChar(const std::string& text) { return static_cast<unsigned char>(std::atoi(text.c_str())); }
+int TextToInt(const std::string& text) { return std::atoi(text.c_str()); }
+unsigned long TextToULong(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
+
+std::string MakeFullPath(const std::string& projectPath, const std::string& path)
+{
+    if (path.empty() || path[0] == '$' || path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'))
+        return path;
+    std::string base = projectPath;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/')
+        base += '\\';
+    return base + path;
+}
+
+void prefixedLinesBehavior::AppendArgs(const std::string& value, const COHSwitch* switches, COHArgList& args,
+                                       COHOptionMediator&) const
+{
+    if (switches != nullptr)
+        AppendLinesAsArgs(value, *switches, args, false);
+}
+
+void pathLinesBehavior::AppendArgs(const std::string& value, const COHSwitch* switches, COHArgList& args,
+                                   COHOptionMediator&) const
+{
+    if (switches != nullptr)
+        AppendLinesAsArgs(value, *switches, args, true);
+}
+
+void compactCommaLineBehavior::AppendArgs(const std::string& value, const COHSwitch* switches, COHArgList& args,
+                                          COHOptionMediator&) const
+{
+    if (switches != nullptr)
+        AppendCommaItemsAsArgs(value, *switches, args, true);
+}
+
+void pathBehavior::AppendArgs(const uint8_t& value, const COHSwitch* switches, COHArgList& args,
+                              COHOptionMediator& context) const
+{
+    if (switches == nullptr)
+        return;
+    std::string directory = directory_ != nullptr ? directory_->ValueRef(context) : lookup_(context);
+    if (!EndsWithBackslash(directory))
+        directory += '\\';
+    switches[value ? 1 : 0].AppendArgs(args, MakeFullPath(context.GetProjectPath(), directory));
+}
+
+}  // namespace util

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "ide/projectmanager/engine/options/COHUtil.h"
+#include "ide/projectmanager/engine/options/test/OptionTestSupport.h"
+
+namespace {
+
+TEST(COHSwitch, KindsMakeZeroOneOrTwoArguments)
+{
+    struct Case {
+        COHSwitch theSwitch;
+        const char* parameter;
+        COHArgList expected;
+    };
+    const Case cases[] = {
+        {COHSwitch("--module_name="), "main", {"--module_name=main"}},
+        {COHSwitch("--module_name="), "", {"--module_name="}},
+        {COHSwitch("-d", "sim"), "", {"-d", "sim"}},
+        {COHSwitch("-o", ""), "a.r18", {"-o", "a.r18"}},
+        {COHSwitch("-o", ""), "", {"-o", ""}},
+        {COHSwitch(), "ignored", {}},
+        {COHSwitch(nullptr), "ignored", {}},
+    };
+    for (const Case& c : cases) {
+        COHArgList args;
+        c.theSwitch.AppendArgs(args, c.parameter);
+        EXPECT_EQ(args, c.expected) << c.theSwitch.text << " " << c.parameter;
+    }
+}
+
+TEST(COHUtil, LinesAndCommaItems)
+{
+    COHArgList args;
+    util::AppendLinesAsArgs("  NAME  \r\n\r\nSECOND", COHSwitch("-D"), args, false);
+    EXPECT_EQ(args, (COHArgList{"-DNAME", "-DSECOND"}));
+    args.clear();
+    util::AppendLinesAsArgs("$PROJ_DIR$\\inc\r\n$TOOLKIT_DIR$\\inc\\\r\n", COHSwitch("-I"), args, true);
+    EXPECT_EQ(args, (COHArgList{"-I$PROJ_DIR$\\inc\\", "-I$TOOLKIT_DIR$\\inc\\"}));
+    args.clear();
+    util::AppendLinesAsArgs("\r\n  \r\n", COHSwitch("-I"), args, true);
+    EXPECT_TRUE(args.empty());
+
+    util::AppendCommaItemsAsArgs(" a , b,, c ", COHSwitch("-e"), args, true);
+    EXPECT_EQ(args, (COHArgList{"-ea,b,c"}));
+    args.clear();
+    util::AppendCommaItemsAsArgs(" , ,", COHSwitch("-e"), args, true);
+    EXPECT_TRUE(args.empty());
+    util::AppendCommaItemsAsArgs("a, b", COHSwitch("-e"), args, false);
+    EXPECT_EQ(args, (COHArgList{"-ea", "-eb"}));
+}
+
+TEST(COHUtil, NumberRange)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {{"0x10", true}, {"10", true}, {"150", true}, {"020", true}, {"", false},
+                          {"12abc", false}, {"9", false}, {"151", false}, {"99999999999999999999999", false},
+                          {"4294967306", false}};
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(util::CheckNumberRange(c.text, 10, 150, message), c.ok) << c.text;
+        EXPECT_EQ(message.empty(), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_NE(message.find("10"), std::string::npos);
+            EXPECT_NE(message.find("150"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(util::TextToULong("0x100"), 256u);
+    EXPECT_EQ(util::TextToULong("010"), 8u);
+    EXPECT_TRUE(util::OnToFlag("On"));
+    EXPECT_FALSE(util::OnToFlag("on"));
+}
+
+TEST(COHUtil, BehavioursThatReadOtherOptions)
+{
+    COHConf::Check listFile("List", 0, 1, COHSwitch("-l"), uint8_t(0));
+    COHConf::Edit listDir("ListDir", 0, {2}, COHSwitch("-l"), "List", "List");
+    COHConf::Edit guarded("Guarded", 0, {3}, COHSwitch("-x"), "value", "value",
+                          new util::ifChecked<COHConf::Edit>(listFile));
+    COHConf::Check withPath("WithPath", 0, 4, COHSwitch("-l"), uint8_t(1), uint8_t(1),
+                            new util::pathBehavior(listDir));
+    TestOptionSet set;
+    set.Add(listFile.Descriptor());
+    set.Add(listDir.Descriptor());
+    COHOption* guardedOption = set.Add(guarded.Descriptor());
+    COHOption* pathOption = set.Add(withPath.Descriptor());
+
+    COHArgList args;
+    EXPECT_EQ(guardedOption->AppendArgs(args, set), 0);
+    listFile.ValueRef(set) = 1;
+    EXPECT_EQ(guardedOption->AppendArgs(args, set), 1);
+    pathOption->AppendArgs(args, set);
+    listDir.ValueRef(set) = "$PROJ_DIR$\\lst\\";
+    pathOption->AppendArgs(args, set);
+    EXPECT_EQ(args, (COHArgList{"-xvalue", "-l\\home\\me\\app\\List\\", "-l$PROJ_DIR$\\lst\\"}));
+
+    COHConf::Check absent("Absent", 0, 5, COHSwitch("-a"), uint8_t(0));
+    try {
+        absent.ValueRef(set);
+        ADD_FAILURE() << "an option the set does not hold was found";
+    } catch (const CGiMessageException& error) {
+        EXPECT_EQ(error.GetMessage(), "Unknown option: Absent");
+    }
+}
+
+}  // namespace
