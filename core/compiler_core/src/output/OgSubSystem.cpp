@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgQuoteArgument.h"
 #include "core/compiler_core/src/output/OgSymDefArg.h"
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
 #include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuSetup.h"

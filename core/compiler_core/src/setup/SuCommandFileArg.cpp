@@ -1,6 +1,6 @@
 #include "core/compiler_core/src/setup/SuCommandFileArg.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 #include "core/compiler_core/src/setup/SuTerminate.h"
 #include "ToolUtil/console/MsConsole.h"

@@ -1,6 +1,6 @@
 #include "core/compiler_core/src/setup/SuSetup.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
 
 void RemoveFileAction::Do() { PaDeleteFile(path_); }
 

@@ -10,7 +10,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndError.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
 #include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"

@@ -3,7 +3,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaDependFileArg.h"
 #include "core/compiler_core/src/parser/edg_specific/PaDependHandler.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPreprocFileArg.h"
 #include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"

@@ -2,8 +2,30 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
+
+namespace {
+
+// A fresh folder of the test's own, removed with everything in it.
+class FreshFolder {
+public:
+    FreshFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "papath-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~FreshFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
 
 TEST(PaPath, SplitsPathsAtEitherSeparatorAndTheDriveColon) {
     struct Case {
@@ -42,7 +64,8 @@ TEST(PaPath, ExtensionsAndCombination) {
 }
 
 TEST(PaPath, OutputFileNames) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "papath-test";
+    const FreshFolder folder;
+    const std::filesystem::path& dir = folder.Path();
     std::filesystem::create_directories(dir / "existing");
     const std::string existing = (dir / "existing").string();
     struct Case {
@@ -56,12 +79,11 @@ TEST(PaPath, OutputFileNames) {
         EXPECT_EQ(PaOutputFileName(c.value, "src/main.c", "abc"), c.result) << c.value;
     EXPECT_EQ(PaOutputFileName(existing, "src/main.c", "abc"), existing + "/main.abc");
     EXPECT_EQ(PaOutputFileName("", "stdin", "r18"), "stdin.r18");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PaPath, FileQueriesDeletionAndIdentity) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "papath-files";
-    std::filesystem::create_directories(dir);
+    const FreshFolder folder;
+    const std::filesystem::path& dir = folder.Path();
     const std::string file = (dir / "f.c").string();
     std::ofstream(file) << "x";
     EXPECT_TRUE(PaFileExists(file));
@@ -79,5 +101,4 @@ TEST(PaPath, FileQueriesDeletionAndIdentity) {
     EXPECT_TRUE(PaDeleteFile(file));
     EXPECT_FALSE(PaFileExists(file));
     EXPECT_TRUE(PaDeleteFile(file));  // a missing file counts as deleted
-    std::filesystem::remove_all(dir);
 }

@@ -1,6 +1,6 @@
-#include "core/compiler_core/src/parser/edg_specific/PaPath.h"
+#include "core/compiler_core/src/path/PaPath.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaFrontEndError.h"
+#include "ToolUtil/console/MsConsole.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,6 +12,13 @@ namespace {
 
 constexpr int kCouldNotOpenSourceFile = 5;
 constexpr int kErrorWhileDeletingFile = 219;
+
+// The front end's numbered errors these services report, sent to the console directly: the
+// paths sit below the front-end adaptor, which may not be included from here.
+void ReportFrontEndError(int number, const std::string& argument) {
+    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Pe", static_cast<std::uint16_t>(number)),
+                                 DiSourceRange(), argument.c_str(), nullptr);
+}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -103,7 +110,7 @@ std::string PaFullPath(const std::string& path) {
         return path;
     char cwd[PATH_MAX];
     if (path.empty() || ::getcwd(cwd, sizeof cwd) == nullptr) {
-        PaReportFrontEndError(kCouldNotOpenSourceFile, path);
+        ReportFrontEndError(kCouldNotOpenSourceFile, path);
         return std::string();
     }
     return PaPathCombine(cwd, path);
@@ -112,7 +119,7 @@ std::string PaFullPath(const std::string& path) {
 bool PaDeleteFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return true;
-    PaReportFrontEndError(kErrorWhileDeletingFile, path);
+    ReportFrontEndError(kErrorWhileDeletingFile, path);
     return false;
 }
 
