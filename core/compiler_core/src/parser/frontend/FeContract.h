@@ -16,6 +16,8 @@
 
 namespace fe {
 
+class FileSystem;
+
 // ---------------------------------------------------------------------------------------------
 // Source positions
 // ---------------------------------------------------------------------------------------------
@@ -433,6 +435,8 @@ struct FloatOperations {
 struct HookTable {
     // Diagnostics bridge; required.
     DiagnosticSink* diagnostics = nullptr;
+    // Where source files are read and the preprocessing output is written; null: the disk.
+    FileSystem* files = nullptr;
     // Start of the front end (after its target initialisation): the set-up's second phase.
     std::function<void()> initialize;
     // Built-in pre-include text: next character, -1 at its end (then endOfPreInclude runs).

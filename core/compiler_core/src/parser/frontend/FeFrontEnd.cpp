@@ -6,10 +6,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/src/parser/frontend/FePreprocessor.h"
+#include "core/compiler_core/src/parser/frontend/FeSourceFiles.h"
 
 namespace fe {
 
@@ -212,7 +214,7 @@ void StartCompilation() {
     state.unit = TranslationUnit{nullptr, {}, {}, {}, state.unit.languageMode};
     state.unitReleased = false;
     state.errors = 0;
-    state.preprocessor = std::make_unique<Preprocessor>(state.configuration, ActiveDiagnosticSink());
+    state.preprocessor = std::make_unique<Preprocessor>(state.configuration, ActiveDiagnosticSink(), state.hooks.files);
     Preprocessor& preprocessor = *state.preprocessor;
     for (const PendingMacro& macro : state.predefined) {
         if (macro.functionLike) {
@@ -242,10 +244,12 @@ bool PreprocessToOutput() {
         state.preprocessor->Write(std::cout, lines, comments);
         std::cout.flush();
     } else {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        if (out) state.preprocessor->Write(out, lines, comments);
-        out.close();
-        if (!out) {
+        std::ostringstream out;
+        state.preprocessor->Write(out, lines, comments);
+        DiskFileSystem disk;
+        FileSystem& files = state.hooks.files != nullptr ? *state.hooks.files : disk;
+        std::string reason;
+        if (!files.Write(name, out.str(), reason)) {
             DiagnosticPart part;
             part.number = static_cast<std::uint32_t>(FeMessage::ErrorWriting);
             part.severity = DefaultSeverity(FeMessage::ErrorWriting);

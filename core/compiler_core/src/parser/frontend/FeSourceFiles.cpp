@@ -23,6 +23,14 @@ bool DiskFileSystem::Read(const std::string& path, std::string& contents) {
     return !stream.bad();
 }
 
+bool FileSystem::Write(const std::string& path, const std::string& contents, std::string& reason) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream << contents;
+    stream.close();
+    if (!stream) reason = "the file could not be written";
+    return static_cast<bool>(stream);
+}
+
 const SourceFiles::Buffer* SourceFiles::Load(FileSystem& files, const std::string& path) {
     auto found = byPath_.find(path);
     if (found != byPath_.end()) return found->second;
