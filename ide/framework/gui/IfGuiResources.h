@@ -11,7 +11,9 @@
 // A menu as a module describes it in its compiled-in tables and as the menu manager merges
 // it: items in order, each a command, a separator or a pop-up with items of its own.
 struct SHELLKITGUI_API IfMenuItem {
-    enum class Kind { Command, Separator, Popup };
+    // EntryPoint: a named place where the menu manager inserts the items of module menu parts;
+    // it is not shown itself.
+    enum class Kind { Command, Separator, Popup, EntryPoint };
     Kind kind = Kind::Command;
     std::string text;  // may hold a tab followed by the key text
     uint32_t id = 0;   // command id (Command only)
@@ -20,6 +22,7 @@ struct SHELLKITGUI_API IfMenuItem {
     static IfMenuItem Command(std::string text, uint32_t id) { return {Kind::Command, std::move(text), id, {}}; }
     static IfMenuItem Separator() { return {Kind::Separator, {}, 0, {}}; }
     static IfMenuItem Popup(std::string text, std::vector<IfMenuItem> items) { return {Kind::Popup, std::move(text), 0, std::move(items)}; }
+    static IfMenuItem EntryPoint(std::string name) { return {Kind::EntryPoint, std::move(name), 0, {}}; }
 };
 
 struct SHELLKITGUI_API IfMenu {

@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ide/framework/gui/IfGuiExport.h"
+#include "ide/framework/gui/IfMenuPartImpl.h"
+
+// The framework's menu manager over a menu model: the host's menu bar with named entry points
+// (IfMenuItem::EntryPoint). A shown part's items are copied in behind its entry point, after
+// the parts shown there before it; every command id is replaced by a dynamic id acquired for
+// the part's module, and the key text after a tab by the key now bound to that id. Hiding
+// removes the items and releases their ids. A part waits (show pending) while its entry point
+// does not exist; AddEntryPoint applies what waits there. A view redraws on `changed`.
+class SHELLKITGUI_API IfMenuMerger : public IfMenuManager {
+public:
+    // The key text for a dynamic id (the host's accelerator manager knows); empty: none.
+    using KeyText = std::function<std::string(uint32_t id)>;
+
+    explicit IfMenuMerger(IfMenu bar = {}, KeyText keyText = {});
+    ~IfMenuMerger() override;
+
+    const IfMenu& Bar() const { return bar_; }
+    // Inserts an entry point at the end of the pop-up found by its path of captions (the
+    // empty path: the menu bar itself); false when the path does not exist.
+    bool AddEntryPoint(const std::vector<std::string>& popupPath, const std::string& name);
+
+    void RegisterPart(std::string entryName, IfMenuPartImpl* part) override;
+    void UnregisterPart(IfMenuPartImpl* part) override;
+    bool UpdatePart(IfMenuPartImpl* part) override;
+
+    std::function<void()> changed;
+
+private:
+    struct Place {
+        std::vector<IfMenuItem>* items = nullptr;
+        size_t index = 0;
+    };
+    bool FindEntry(const std::string& name, Place& place);
+    bool ShowPart(IfMenuPartImpl* part);
+    bool HidePart(IfMenuPartImpl* part);
+    IfMenuItem CopyItem(const IfMenuItem& item, ResHandle module) const;
+
+    IfMenu bar_;
+    KeyText keyText_;
+    std::vector<IfMenuPartImpl*> parts_;                        // registration order
+    std::map<std::string, std::vector<IfMenuPartImpl*>> shown_;  // entry -> parts shown there, in order
+};
