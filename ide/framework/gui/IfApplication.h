@@ -7,7 +7,7 @@
 
 // The base of the IDE program's application object: it knows whether the application is in
 // the foreground, runs the idle chores and offers commands that no window handled to the
-// modules' global command targets. It holds no Qt object: IfIdleDriver (IfMainFrame.h)
+// modules' global command targets. It holds no Qt object: IfIdleDriver (IfGuiThread.h)
 // calls OnIdle from the event loop.
 class SHELLKITGUI_API IfApplication : public IfActivateAppEvent::Handler {
 public:
