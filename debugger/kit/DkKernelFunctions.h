@@ -185,8 +185,8 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*WriteMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 170
     std::uint32_t (*WriteMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 171
     std::uint32_t (*WriteMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 172
-    DkKernelSlot RemapReadMemory;  // 173
-    DkKernelSlot RemapWriteMemory;  // 174
+    std::uint32_t (*RemapReadMemory)(void* remapper, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes, std::uint8_t* status);  // 173
+    std::uint32_t (*RemapWriteMemory)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* bytes, std::uint8_t* status);  // 174
     DkKernelSlot SetBreakpoint;  // 175
     DkKernelSlot RemoveBreakpoint;  // 176
     DkKernelSlot IsValidBreakKind;  // 177

@@ -1,0 +1,278 @@
+// The SAM8 processor descriptor module: its one entry answers the processor table the kernel
+// binds, and the slots work on the processor and disassembler objects of the session.
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "common/resources/ResFormat.h"
+#include "debugger/decoder/Sam8Decoder.h"
+#include "debugger/driverlib/DbuDdfHandler.h"
+#include "debugger/driverlib/DbuMessages.h"
+#include "debugger/kit/DbProcFunctions.h"
+#include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkLog.h"
+#include "debugger/procdesc/TdDisassembler.h"
+#include "debugger/procdesc/TdProcessor.h"
+#include "platform/ModuleExport.h"
+
+namespace {
+
+constexpr std::uint32_t kFailed = 0xffff;
+constexpr std::uint32_t kNotSupported = 0xff9c;
+
+// The processor's view of target memory for the disassembler: the kernel's memory of the
+// context the current call names.
+class KernelTarget : public TdDisassemblyTarget {
+public:
+    explicit KernelTarget(const TdProcessor& processor) : processor_(processor) {}
+    void SetContext(void* context) { context_ = context; }
+
+    std::uint16_t Read(std::uint32_t zone, std::uint64_t address, std::uint32_t count, std::uint8_t* bytes,
+                       std::uint8_t* status) override {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        if (!kernel) return kFailed;
+        void* remapper = kernel->ContextRemapperId(context_);
+        const DkLocationRecord location{zone, 0, address};
+        return DkStatus(kernel->RemapReadMemory(remapper, &location, count, bytes, status));
+    }
+    std::vector<std::string> SymbolsAt(std::uint32_t, std::uint64_t) override { return {}; }
+    std::uint16_t UnitWidth(std::uint32_t zone) override {
+        const DkZoneInfo* info = processor_.Zone(zone);
+        return info ? info->unitWidth : 0;
+    }
+
+private:
+    const TdProcessor& processor_;
+    void* context_ = nullptr;
+};
+
+// The session's objects, made by Init and dropped by EndSession.
+struct Session {
+    TdProcessor processor;
+    KernelTarget target{processor};
+    TdDisassembler disassembler{target};
+};
+std::unique_ptr<Session> session;
+
+// Options of the session, as the processor arguments give them.
+struct Options {
+    bool batchSeen = false;
+    bool ddfSeen = false;
+    std::int32_t core = CPU_CORE_SAM8XRC;
+    std::int32_t driver = TdProcessor::kNoDriver;
+};
+Options options;
+
+constexpr unsigned kUnknownExceptionId = 26633;
+
+// Every guarded slot: a pending status is answered at once; a failure inside becomes the
+// pending status the kernel then sees once, and "handled" on every later call.
+template <typename Body>
+std::uint32_t Guarded(const char* tag, Body body) {
+    std::int16_t status = 0;
+    if (DbuTakeStatus(status, true)) return static_cast<std::uint16_t>(status);
+    try {
+        return body();
+    } catch (const DbuErrorException& e) {
+        if (e.Code() != 0 && e.Code() != 1 && e.Code() != 3) return kFailed;
+        DbuSetPendingStatus(e.Code() == 1);
+    } catch (const std::exception&) {
+        DbuShowFatalError(ResFormatStr(ResFormat("Unknown exception in processor (%1%)") % tag));
+        DbuSetPendingStatus(false);
+    }
+    DbuTakeStatus(status, true);
+    return static_cast<std::uint16_t>(status);
+}
+
+[[noreturn]] void OptionError(const char* format, const char* option, const char* description) {
+    DbuFatalError(ResFormatStr(ResFormat(format) % option % description));
+}
+
+void ParseOptions(std::int32_t argc, const char* const* argv) {
+    static const char* const kBatchText = "(enable batch mode)";
+    static const char* const kDdfText = "(device description file name)";
+    for (std::int32_t i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!arg || arg[0] != '-') continue;
+        if (arg[1] == 'B') {
+            if (arg[2]) OptionError("Option: '%1%' %2% syntax error", "-B", kBatchText);
+            if (options.batchSeen) OptionError("Option: '%1%' %2% multiply defined", "-B", kBatchText);
+            options.batchSeen = true;
+            DbuSetBatchMode();
+        } else if (arg[1] == 'p') {
+            if (arg[2]) OptionError("Option: '%1%' %2% syntax error", "-p file", kDdfText);
+            if (options.ddfSeen) OptionError("Option: '%1%' %2% multiply defined", "-p file", kDdfText);
+            if (i + 1 >= argc) OptionError("Option: '%1%' %2% missing argument", "-p file", kDdfText);
+            options.ddfSeen = true;
+            DbuDdfOpen(argv[++i], true);
+        } else if (std::strcmp(arg, "--core") == 0 && i + 1 < argc) {
+            static const char* const kCores[] = {"sam8", "sam8x", "sam8xrc", "sam8xrcri", "sam8xri"};
+            for (std::int32_t c = 0; c < 5; ++c)
+                if (std::strcmp(argv[i + 1], kCores[c]) == 0) options.core = c;
+            ++i;
+        } else if (std::strcmp(arg, "-d") == 0 && i + 1 < argc) {
+            const char* kind = argv[++i];
+            options.driver = std::strcmp(kind, "sim") == 0   ? TdProcessor::kSimulator
+                             : std::strcmp(kind, "emu") == 0 ? TdProcessor::kEmulator
+                                                               : TdProcessor::kGeneric;
+        }
+    }
+}
+
+std::uint32_t Init(const DkKernelFunctions_1* kernel) {
+    DkSetClientIdentity("Norvik Probix Processor Descriptor for Samsung SAM8", "2");
+    const std::uint16_t status = DkInitWithTable(kernel);
+    if (status != 0) return status;
+    DbuClearPendingStatus();
+    DbuSetLogFunction(DkLog);
+    options = Options{};
+    session = std::make_unique<Session>();
+    DbuDdfSetUseSfrInclude(false);
+    return 0;
+}
+
+std::uint32_t Configure(std::int32_t argc, const char* const* argv) {
+    return Guarded("#SP1", [&]() -> std::uint32_t {
+        if (!session) return kFailed;
+        ParseOptions(argc, argv);
+        session->processor.SetBigEndian(true);
+        session->disassembler.SetLittleEndian(false);
+        session->disassembler.SetCore(options.core);
+        session->processor.DefineZones(options.core, DbuDdfIsLoaded());
+        return 0;
+    });
+}
+
+std::uint32_t StartSession() {
+    DkZone::LoadZones();
+    return Guarded("#SP2", [] {
+        DbuSetDeferMessages(true);
+        DbuSetDeferWarnings(true);
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t EndSession() {
+    return Guarded("#SP3", [] {
+        session.reset();
+        return std::uint32_t{0};
+    });
+}
+
+std::uint32_t GetZoneCount() { return session ? session->processor.ZoneCount() : 0; }
+
+std::uint32_t GetZoneInfo(std::uint32_t index, DkZoneInfo* info) {
+    const DkZoneInfo* zone = session ? session->processor.Zone(index & 0xFFFF) : nullptr;
+    if (!zone || !info) return kFailed;
+    *info = *zone;
+    return 0;
+}
+
+std::uint32_t IsValidLocation(const DkLocationRecord* location) {
+    return session && location && session->processor.IsValid(*location) ? 1 : 0;
+}
+
+std::uint32_t FormatLocation(const DkLocationRecord* location, std::uint32_t, char* text, std::uint32_t textSize) {
+    if (!session || !location || !text || textSize == 0) return kFailed;
+    const std::string formatted = session->processor.FormatLocation(*location);
+    const std::size_t n = std::min<std::size_t>(formatted.size(), textSize - 1);
+    std::memcpy(text, formatted.data(), n);
+    text[n] = '\0';
+    return 0;
+}
+
+std::uint32_t GetPointerZone(std::uint32_t* zone, std::uint32_t flag) {
+    const std::uint32_t id = flag ? TdProcessor::kCode : TdProcessor::kPage;
+    if (zone) *zone = id;
+    return id;
+}
+
+std::uint32_t ValueToTargetBytes(std::uint32_t, std::uint32_t low, std::uint32_t high, std::uint32_t count,
+                                 std::uint8_t* destination) {
+    const std::uint64_t value = static_cast<std::uint64_t>(high) << 32 | low;
+    if (!destination || count > 8) return kFailed;
+    for (std::uint32_t i = 0; i < count; ++i) destination[count - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return 0;
+}
+
+std::uint32_t TargetBytesToValue(std::uint32_t, const std::uint8_t* source, std::uint32_t count, std::uint64_t* value) {
+    if (!source || !value || count > 8) return kFailed;
+    std::uint64_t v = 0;
+    for (std::uint32_t i = 0; i < count; ++i) v = v << 8 | source[i];
+    *value = v;
+    return 0;
+}
+
+std::uint32_t DisassembleRange(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout,
+                               char* text, std::uint32_t textSize, DkLocationRecord* next) {
+    if (!session || !location || !layout) return kFailed;
+    session->target.SetContext(context);
+    const TdLayout l{layout->addressColumn, layout->bytesColumn, layout->flags, layout->dataUnits};
+    std::uint64_t nextAddress = location->address;
+    const std::uint16_t status =
+        session->disassembler.DisassembleRange(location->zone, location->address, l, text, textSize, nextAddress);
+    if (next) *next = DkLocationRecord{location->zone, location->filler, nextAddress};
+    return status == 10 ? 10 : 0;
+}
+
+std::uint32_t DisassembleInstruction(const DkLocationRecord*, void*, const DbDisassemblyLayout*, char*, std::uint32_t,
+                                     DkLocationRecord*) {
+    return kFailed;  // single-instruction disassembly is not offered: the kernel uses ranges
+}
+
+std::uint32_t DisassemblerQuery(void* context, const DkLocationRecord* location, DbStepRecord* record) {
+    if (!session || !location || !record) return kFailed;
+    session->target.SetContext(context);
+    TdStepRecord step;
+    const std::uint16_t status = session->disassembler.Classify(location->zone, location->address, step);
+    if (status != 0) return status;
+    record->kind = step.kind;
+    record->reserved = 0;
+    record->location = DkLocationRecord{location->zone, location->filler, step.address};
+    if (step.kind != 5) record->location.address = location->address;
+    return 0;
+}
+
+std::uint32_t NotServed() { return kFailed; }
+
+DbProcFunctions_1 table;
+
+void Fill() {
+    auto** slots = reinterpret_cast<DbProcSlot*>(&table);
+    for (int i = 0; i < kDbProcSlotCount; ++i) slots[i] = NotServed;
+    table.GetApiMajorVersion = [] { return kDbProcMajor; };
+    table.GetApiMinorVersion = [] { return kDbProcMinor; };
+    table.Init = Init;
+    table.Configure = Configure;
+    table.StartSession = StartSession;
+    table.EndSession = EndSession;
+    table.GetZoneCount = GetZoneCount;
+    table.GetZoneInfo = GetZoneInfo;
+    table.IsValidLocation = IsValidLocation;
+    table.FormatLocation = FormatLocation;
+    table.GetPointerZone = GetPointerZone;
+    table.ValueToTargetBytes = ValueToTargetBytes;
+    table.TargetBytesToValue = TargetBytesToValue;
+    table.DisassembleRange = DisassembleRange;
+    table.DisassembleInstruction = DisassembleInstruction;
+    table.DisassemblerQuery = DisassemblerQuery;
+    table.Unsupported39 = [] { return kFailed; };
+    table.Unsupported40 = [] { return std::uint32_t{0}; };
+    table.HasTypeModel = [] { return std::uint32_t{1}; };
+    table.Unsupported102 = [] { return kFailed; };
+    table.Query103 = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::uint32_t{0}; };
+    table.Query104 = [](std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return kNotSupported; };
+    table.Query105 = [](std::uint32_t, std::uint32_t, std::uint32_t) { return kNotSupported; };
+}
+
+}  // namespace
+
+ZT_MODULE_ENTRY const DbProcFunctions_1* ProcApi_3() {
+    static bool filled = false;
+    if (!filled) {
+        Fill();
+        filled = true;
+    }
+    return &table;
+}

@@ -1,0 +1,125 @@
+#include "debugger/procdesc/TdProcessor.h"
+
+#include <cstdio>
+#include <deque>
+
+#include "debugger/decoder/Sam8Decoder.h"
+#include "debugger/driverlib/DbuDdfHandler.h"
+#include "debugger/driverlib/DbuMessages.h"
+
+namespace {
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+    char buffer[300];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+bool IsRiCore(std::int32_t core) { return core == CPU_CORE_SAM8XRCRI || core == CPU_CORE_SAM8XRI; }
+
+// Texts of zone names added from a device description file: stable addresses for the records.
+std::deque<std::string>& NameStore() {
+    static std::deque<std::string> store;
+    return store;
+}
+
+}  // namespace
+
+void TdProcessor::Add(const char* name, std::uint64_t first, std::uint64_t last, bool a, bool b, bool c,
+                      std::uint16_t bits, std::uint32_t base) {
+    DkZoneInfo info;
+    info.id = static_cast<std::uint32_t>(zones_.size());
+    info.name = name;
+    info.start = first;
+    info.end = last;
+    info.firstFlag = a;
+    info.selectable = b;
+    info.thirdFlag = c;
+    info.unitWidth = bits;
+    zones_.push_back(info);
+    bases_.push_back(base == ~0u ? info.id : base);
+}
+
+void TdProcessor::DefineZones(std::int32_t core, bool ddfLoaded) {
+    zones_.clear();
+    bases_.clear();
+    const bool noDdf = !ddfLoaded;
+    const bool ri = IsRiCore(core);
+    Add("Bank0", 0xC0, 0xFF, true, noDdf, true, 8, ~0u);
+    Add("Bank1", ddfLoaded ? 0xD0 : 0xE0, 0xFF, true, ri ? false : noDdf, true, 8, ~0u);
+    Add("Code", 0, 0xFFFF, true, noDdf, true, 8, ~0u);
+    Add("Page", 0, ri ? 0x3FF : 0xFFF, true, noDdf, true, 8, ~0u);
+    Add("Xram", 0, 0xFFFF, true, noDdf, true, 8, ~0u);
+    Add("Registers", 0, 18, false, false, true, 8, ~0u);
+    Add("NamedSfr", 0, 0, false, false, true, 0, ~0u);
+    Add("HwIrqPending", 0, 0xFF, true, false, true, 8, ~0u);
+    Add("CycleTimers", 0, 3, false, false, false, 64, ~0u);
+    if (ddfLoaded) LoadMemoryDefinitions();
+}
+
+void TdProcessor::LoadMemoryDefinitions() {
+    const std::string path = DbuDdfGetPath();
+    for (std::int32_t n = 0;; ++n) {
+        DbuDdfMemoryEntry entry;
+        if (!DbuDdfGetMemory(n, entry, true)) return;
+        std::uint32_t space = ~0u;
+        for (std::uint32_t z : {kCode, kXram, kPage, kBank0, kBank1})
+            if (entry.zone == zones_[z].name) space = z;
+        if (space == ~0u) {
+            DbuShowWarning("Memory definition format error in DDF file " + path + ": No such Address Space: '" + entry.zone +
+                           "'. Only Code, Page, Bank0, Bank1, or Xram allowed.");
+            continue;
+        }
+        if (zones_.size() >= kMaxZones) {
+            DbuShowWarning("Memory definition format error in DDF file " + path + ": more than " +
+                           std::to_string(kMaxZones) + " zones; '" + entry.name + "' and the definitions after it are ignored.");
+            return;
+        }
+        const DkZoneInfo& limits = zones_[space];
+        if (entry.start < limits.start || entry.end > limits.end || entry.start > entry.end)
+            DbuShowWarning("Memory definition format error in DDF file " + path + ": Area for " + entry.name +
+                           " is not within address space limits for the " + entry.zone + " definition");
+        NameStore().push_back(entry.name);
+        Add(NameStore().back().c_str(), entry.start, entry.end, true, true, true, 8, space);
+    }
+}
+
+bool TdProcessor::IsValid(const DkLocationRecord& location) const {
+    const DkZoneInfo* zone = Zone(location.zone);
+    return zone && location.address >= zone->start && location.address <= zone->end;
+}
+
+std::string TdProcessor::FormatLocation(const DkLocationRecord& location) const {
+    const auto address = static_cast<unsigned>(location.address);
+    switch (location.zone) {
+    case kCycleTimers: return Format("Reg:%u", address);
+    case kBank0: return Format("Bank0: 0x%02X", address);
+    case kBank1: return Format("Bank1: 0x%02X", address);
+    case kCode: return Format("Code: 0x%04X", address);
+    case kPage: return Format("Page%d: 0x%02X", static_cast<int>((address >> 8) & 0xF), address & 0xFF);
+    case kXram: return Format("Xram: 0x%04X", address);
+    case kRegisters:
+    case kNamedSfr: return "<Illegal address>";
+    default: break;
+    }
+    if (location.zone >= ZoneCount()) return "<Illegal address>";
+    return std::string(zones_[BaseZone(location.zone)].name) + Format(":0x%02X", address);
+}
+
+bool TdProcessor::MemoryKindToLocation(std::uint32_t kind, std::uint64_t address, DkLocationRecord& location) const {
+    if (kind > 16 || kind == 5 || kind == 8 || kind == 11 || kind == 15) return false;
+    location = DkLocationRecord{};
+    location.address = address;
+    switch (kind) {
+    case 3:
+        location.zone = address >= 256 ? kBank1 : kBank0;
+        location.address = address & 0xFF;
+        break;
+    case 6: case 9: case 12: case 13: location.zone = kXram; break;
+    case 14: location.zone = kPage; break;
+    case 16: location.zone = kRegisters; break;
+    default: location.zone = kCode; break;
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "debugger/kit/DkRecords.h"
+
+// What the SAM8 processor descriptor knows of the target's address spaces: the built-in zones,
+// the zones a device description file adds, where each lies, and how locations print.
+class TdProcessor {
+public:
+    enum Zone : std::uint32_t {
+        kBank0 = 0, kBank1 = 1, kCode = 2, kPage = 3, kXram = 4, kRegisters = 5, kNamedSfr = 6,
+        kHwIrqPending = 7, kCycleTimers = 8,
+    };
+    enum DriverKind : std::int32_t { kNoDriver = 0, kSimulator = 1, kEmulator = 2, kGeneric = 3 };
+    // At most this many zones; device description files asking for more are refused.
+    static constexpr std::size_t kMaxZones = 100;
+
+    // Builds the zone table for the core and, when a device description file is loaded, adds
+    // its memory ranges (warnings go through the driver messages).
+    void DefineZones(std::int32_t core, bool ddfLoaded);
+
+    std::uint32_t ZoneCount() const { return static_cast<std::uint32_t>(zones_.size()); }
+    const DkZoneInfo* Zone(std::uint32_t id) const { return id < zones_.size() ? &zones_[id] : nullptr; }
+    std::uint32_t BaseZone(std::uint32_t id) const { return id < bases_.size() ? bases_[id] : id; }
+
+    bool IsValid(const DkLocationRecord& location) const;
+    std::string FormatLocation(const DkLocationRecord& location) const;
+    // A location for an address of a memory kind of the debug information; false for kinds
+    // that have no location.
+    bool MemoryKindToLocation(std::uint32_t kind, std::uint64_t address, DkLocationRecord& location) const;
+
+    void SetBigEndian(bool big) { bigEndian_ = big; }
+    bool BigEndian() const { return bigEndian_; }
+
+private:
+    void Add(const char* name, std::uint64_t first, std::uint64_t last, bool a, bool b, bool c, std::uint16_t bits,
+             std::uint32_t base);
+    void LoadMemoryDefinitions();
+
+    std::vector<DkZoneInfo> zones_;
+    std::vector<std::uint32_t> bases_;
+    std::vector<std::string> names_;  // owned texts of zones added from the file
+    bool bigEndian_ = true;
+};
