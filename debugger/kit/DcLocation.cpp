@@ -3,6 +3,8 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
 
+namespace dkit {
+
 DkZone::DkZone() : id_(DkState().defaultZone) {}
 
 void DkZone::LoadZones() {
@@ -85,3 +87,5 @@ std::string DcLocation::ToString() const {
     if (kernel) kernel->FormatLocation(&record, buffer, sizeof buffer);
     return buffer;
 }
+
+}  // namespace dkit

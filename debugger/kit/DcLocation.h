@@ -5,6 +5,10 @@
 
 #include "debugger/kit/DkRecords.h"
 
+// The kernel's own debug-information model has a location type of the same name; the kit's
+// lives in a namespace of its own so that a module holding both never mixes them up.
+namespace dkit {
+
 // A memory zone of the target, described by the processor descriptor through the kernel.
 class DkZone {
 public:
@@ -70,3 +74,9 @@ private:
     std::uint32_t zone_ = DkZone().GetId();
     std::uint64_t address_ = 0;
 };
+
+}  // namespace dkit
+
+using dkit::DcLocation;
+using dkit::DkBytesPerUnit;
+using dkit::DkZone;
