@@ -24,4 +24,7 @@ public:
     virtual void ReadInfo(CGuByteStream& stream, bool loading) = 0;
     virtual void ReadInfoXml(PxXmlNode node) = 0;
     virtual COHOption* NewDebugOption() const = 0;
+    // Whether groups and files may set the option for themselves (it is then kept in their
+    // own settings); options without it exist only at configuration level.
+    virtual bool IsLocal() const = 0;
 };

@@ -20,6 +20,8 @@ public:
     bool HasControl(int controlId) const override;
     COHOption* NewDebugOption() const override { return NewOption(true); }
     const std::vector<int>& Controls() const { return controls_; }
+    bool IsLocal() const override { return local_; }
+    void SetLocal(bool local) { local_ = local; }
 
     void WriteInfo(CGuByteStream& stream) const override;
     void WriteInfoXml(PxXmlNode) const override {}
@@ -34,6 +36,7 @@ private:
     std::string name_;
     int version_;
     std::vector<int> controls_;
+    bool local_ = false;
 };
 
 // A descriptor of one value type: its switch records, release and debug defaults and its
