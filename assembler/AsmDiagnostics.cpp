@@ -104,12 +104,15 @@ std::string AsmEngine::ExpandMessage(const char* text, bool& fatal) {
 
 void AsmEngine::ListAttach(const std::string& text) {
     Stmt* s = curStmt;
-    if (!s) return;
+    // A diagnostic belongs to a statement. One found before the module's first statement is
+    // held for it; outside the reading and writing of a module the list file would lose it.
+    if (!s && !moduleOpen_) InternalError("error_to_AVM_A01", "last_avm == NULL");
+    std::vector<std::string>& lines = s ? s->diag : heldDiag_;
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
         std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        s->diag.push_back(line);
+        lines.push_back(line);
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
@@ -320,8 +323,10 @@ void AsmEngine::AgentLine(const std::string& line) {
         agentColumn_ = c < 0 ? 0 : static_cast<int>(c);
         return;
     }
+    // A diagnostic header keeps the column: a second diagnostic at the same position comes
+    // without a column line of its own.
     int column = agentColumn_;
-    agentColumn_ = 0;
+    if (first != 0xC0) agentColumn_ = 0;
     if (first == 0xC0) {
         std::string file;
         long lineNo = 0;

@@ -224,6 +224,10 @@ public:
     void EncodeInstruction(Stmt* s);
     void GenerateExpr(Stmt* s, Expr* e, int code, int bits = 0);
     void GeneratePcExpr(Stmt* s, Expr* e);
+    // Reduces the value on the linker's stack to its low 16 bits (an SFR's register address).
+    void PushLow16();
+    // An operand the passes left unsolved: an internal error unless the statement is in error.
+    void UnsolvedOperand(Stmt* s, int bytes);
     void VerifySfrUsage(Stmt* s, int pass);
     int TargetId() const;
 
@@ -484,6 +488,10 @@ private:
     std::string lastDiagKey_;
     std::string agentLine_;
     int agentColumn_ = 0;
+    // List-file lines of diagnostics found before the module's first statement, and whether a
+    // module is being read, written or listed (a diagnostic outside one has no statement).
+    std::vector<std::string> heldDiag_;
+    bool moduleOpen_ = false;
     int expansionsOnLine_ = 0;
     struct ActiveMacro {
         std::string name;

@@ -203,8 +203,7 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
     case 1108:
     case 1308:
     case 1608:
-    case 1808:
-        text(code == 1108 ? 419 : code == 1308 ? 403 : code == 1608 ? 425 : 427);
+        text(code == 1108 ? 419 : code == 1308 ? 403 : 425);
         range(code == 1308 ? -128 : 0, 255);
         text(0);
         cst(255), b(tavro::t_and), b(tavro::t_pop_8);
@@ -240,6 +239,7 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         codeCounter_ += 1;
         break;
     case 1708:
+    case 1808:  // LDC's short displacement is signed, as LDE's: the processor reads it so
         text(426);
         range(-128, 127);
         text(0);
@@ -445,6 +445,7 @@ void AsmEngine::GenStatement(Stmt* s) {
                     }
                 }
             } else if (e->type == X_UNSOLVED) {
+                if (!s->error) InternalError("A23:gen_asm_code", "Expr.not solved", s->line);
                 codeCounter_ += static_cast<uint32_t>(d.size * d.count);
             } else {
                 DumpExpression(*out_, e, s);

@@ -91,6 +91,8 @@ void AsmEngine::ModuleStart() {
         if (l->entry) DeleteUserSymbol(l);
     moduleLabels.clear();
     curStmt = nullptr;
+    heldDiag_.clear();
+    moduleOpen_ = true;
     RecycleModuleRecords();
 }
 
@@ -182,6 +184,7 @@ void AsmEngine::Assemble() {
         totalWarnings += moduleWarnings;
         if (listFile) {
             if (moduleErrors || moduleWarnings) {
+                for (const std::string& d : heldDiag_) ListWrite(d + "\n");  // a module without statements
                 for (Stmt* s : moduleStmts)
                     for (const std::string& d : s->diag) ListWrite(d + "\n");
                 ListWrite("\n\n");
@@ -189,6 +192,7 @@ void AsmEngine::Assemble() {
             if (!empty) ListModule();
             ListStatistics();
         }
+        moduleOpen_ = false;
         if (!silent) {
             char buf[200];
             snprintf(buf, sizeof buf, "\nErrors:   %ld\nWarnings: %ld\nBytes: %ld\n", moduleErrors, moduleWarnings,

@@ -27,6 +27,10 @@ Stmt* AsmEngine::NewStatement() {
     segments[static_cast<size_t>(curSeg)].stmts.push_back(s);
     moduleStmts.push_back(s);
     curStmt = s;
+    if (!heldDiag_.empty()) {
+        s->diag = std::move(heldDiag_);
+        heldDiag_.clear();
+    }
     return s;
 }
 

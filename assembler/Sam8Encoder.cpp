@@ -16,9 +16,39 @@ struct Range {
 constexpr Range kRanges[] = {
     {1108, 0, 255, 419},     {1116, 0, 65535, 420}, {1208, 0, 254, 421},     {1216, 0, 65535, 428},
     {1308, -128, 255, 403},  {1316, 0, 65535, 420}, {1418, -32768, 65535, 430}, {1508, 0, 254, 423},
-    {1608, 0, 255, 425},     {1708, -128, 127, 426}, {1808, 0, 255, 427},    {2103, 0, 7, 404},
+    {1608, 0, 255, 425},     {1708, -128, 127, 426}, {1808, -128, 127, 426},    {2103, 0, 7, 404},
     {2105, -128, 255, 431},
 };
+
+// Each encoder's routine name and the operand count it takes.
+struct EncoderInfo {
+    const char* name;
+    uint8_t operands;
+};
+constexpr EncoderInfo kEncoders[ENC_COUNT] = {
+    {"opc8_rd4rs4_B02", 2},       {"opc8_rs8_rd8_B02", 2},       {"opc8_rd8_imm8_B02", 2},
+    {"opc8_rd4bs3c1_rs8_B02", 2}, {"opc8_rs4bd3c1_rd8_B02", 2},  {"opc8_rd4bd3c1_B02", 1},
+    {"opc8_rs4bs3c1_pcr8_B02", 2}, {"opc8_pcr8_B02", 1},         {"opc8_addr16_B02", 1},
+    {"opc8_rr8_B02", 1},          {"opc8_iaddr8_B02", 1},        {"opc8_B02", 0},
+    {"opc8_r8_B02", 1},           {"opc8_rs4rd4_pcr8_B02", 3},   {"opc8_rs8_rrd8_B02", 2},
+    {"opc8_imm8_rrd8_B02", 2},    {"rs4opc4_pcr8_B02", 2},       {"rd4opc4_B02", 1},
+    {"cc4opc4_addr16_B02", 2},    {"cc4opc4_pcr8_B02", 2},       {"rd4opc4_imm8_B02", 2},
+    {"rd4opc4_rs8_B02", 2},       {"rs4opc4_rd8_B02", 2},        {"opc8_r4r4_addr8_B02", 2},
+    {"opc8_r4rr4_B02", 2},        {"opc8_r4rr4_disp8_B02", 2},   {"opc8_r4rr4_disp16_B02", 2},
+    {"opc8_r4c4_addr16_B02", 2},  {"opc8_rrs8_rrd8_B02", 2},     {"opc8_rrs8_rd8_B02", 2},
+    {"opc8_rrd8_imm16_B02", 2},   {"opc8_rd8_rs8_B02", 2},       {"opc8_i5c3_B02", 1},
+};
+constexpr const char* kExpectedOperands[] = {"Expected 0 operands", "Expected 1 operands", "Expected 2 operands",
+                                             "Expected 3 operands"};
+
+// Whether the expression refers to a symbol defined as an SFR: its value is then an address in
+// the register file, of which the low 16 bits count.
+bool RefersToSfr(const Expr* e) {
+    if (e->sfr) return true;
+    for (const Elem& el : e->elems)
+        if (el.tag == E_LABEL && (el.label->attrs & A_SFR)) return true;
+    return false;
+}
 
 const Range* RangeOf(int code) {
     for (const Range& r : kRanges)
@@ -36,22 +66,16 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
     if (e->type == X_TEMP) InternalError("generate_expr (B02)", "Temporary solved expression");
     if (e->type != X_ABSOLUTE) {
         if (e->type == X_UNSOLVED) {
-            // Undefined symbols were reported by the layout; keep the byte count.
-            uint8_t n = (code == 1116 || code == 1418 || code == 1216 || code == 1316) ? 2 : 1;
-            for (uint8_t i = 0; i < n; ++i) CodeByte(0);
+            UnsolvedOperand(s, code == 1116 || code == 1418 || code == 1216 || code == 1316 ? 2 : 1);
             return;
         }
         DumpExpression(*out_, e, s);
+        if (RefersToSfr(e)) PushLow16();
         PopUnsolved(*out_, s, code, bits);
         return;
     }
     int64_t v = e->value;
-    if (e->sfr || [&] {
-            for (const Elem& el : e->elems)
-                if (el.tag == E_LABEL && (el.label->attrs & A_SFR)) return true;
-            return false;
-        }())
-        v &= 0xFFFF;
+    if (RefersToSfr(e)) v &= 0xFFFF;
     if (v < range->lo || v > range->hi) StmtError(s, range->message, 3);
     else if ((code == 1208 || code == 1508) && (v & 1)) StmtError(s, code == 1208 ? 422 : 424, 3);
     uint32_t u = static_cast<uint32_t>(v);
@@ -79,6 +103,7 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
     auto check405 = [&](bool finalPop) {
         DumpExpression(*out_, e, s);
+        if (RefersToSfr(e)) PushLow16();
         Emit(tavro::t_stack_error);
         PutCheckText(*out_, s, 405);
         Emit(tavro::t_copy);
@@ -109,7 +134,7 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
         return;
     }
     if (e->type == X_UNSOLVED) {
-        CodeByte(0);
+        UnsolvedOperand(s, 1);
         return;
     }
     check405(false);
@@ -130,11 +155,33 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     codeCounter_ += 1;
 }
 
+void AsmEngine::PushLow16() {
+    Emit(tavro::t_push_abs);
+    Emit32(0xFFFF);
+    Emit(tavro::t_and);
+}
+
+void AsmEngine::UnsolvedOperand(Stmt* s, int bytes) {
+    // Only a statement already in error (encoded for the test option) may keep a value the
+    // passes could not solve; anywhere else the object would get a wrong value silently.
+    if (!s->error) InternalError("A23:gen_asm_code", "Expr.not solved", s->line);
+    for (int i = 0; i < bytes; ++i) CodeByte(0);
+}
+
+int EncoderOperandCount(int encoder) {
+    return encoder >= 0 && encoder < ENC_COUNT ? kEncoders[encoder].operands : -1;
+}
+
 void AsmEngine::EncodeInstruction(Stmt* s) {
     const Form* f = s->form;
     const Mnemonic* m = s->mnemonic;
     if (!f || !m) return;
     if (f->encoder >= ENC_COUNT) InternalError("gen_instruction_B00", "No B02 func to call!");
+    const EncoderInfo& encoder = kEncoders[f->encoder];
+    if (s->nops != encoder.operands) InternalError(encoder.name, kExpectedOperands[encoder.operands], s->nops, s->line);
+    const std::span<const Form> forms = FormsOf(m->table);
+    if (f < forms.data() || f >= forms.data() + forms.size())
+        InternalError(encoder.name, "Unexpected instruction", m->index);
     uint32_t start = codeCounter_;
     Operand* o = s->ops;
     uint8_t first = static_cast<uint8_t>(f->opcode | m->variant);

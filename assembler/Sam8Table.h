@@ -112,6 +112,8 @@ struct Mnemonic {
 inline constexpr uint16_t kLsbUndefined = 0xBEEF;
 
 std::span<const Form> FormsOf(int table);
+// The operand count the encoder takes; -1 for a number that is no encoder.
+int EncoderOperandCount(int encoder);
 std::span<const Mnemonic> Mnemonics();
 const Mnemonic* MnemonicByIndex(int index);
 

@@ -177,9 +177,11 @@ void AsmEngine::SizeStatement(Stmt* s) {
             if (v == 0) size = Zero;
             else if (v >= 1 && v <= 127) size = Short;
             else if (v >= 128 && v <= 255) {
-                if (s->mnemonic->dispType == 8192) size = Short;
-                else if (s->mnemonic->dispType == 4096) size = Long;
-                else InternalError("get_size_of_disp", "Illegal short index type");
+                // The short displacement of LDC is signed as LDE's (the processor reads it so):
+                // 128 to 255 need the long form for both.
+                if (s->mnemonic->dispType != 8192 && s->mnemonic->dispType != 4096)
+                    InternalError("get_size_of_disp", "Illegal short index type");
+                size = Long;
             } else if (v >= 256 && v <= 65535) size = Long;
         }
         if (size == Unknown) size = normalPointers ? Long : Short;

@@ -77,7 +77,7 @@ const Case kCases[] = {
     {"LDC R1,@RR2", "C312", false}, {"LDE R1,@RR2", "C313", false}, {"LDC @RR2,R1", "D312", false},
     {"LDC R1,#T:10h[RR2]", "E71210", false}, {"LDC #T:10h[RR2],R1", "F71210", false},
     {"LDC R1,#N:1234h[RR2]", "A7123412", false}, {"LDC #N:1234h[RR2],R1", "B7123412", false},
-    {"LDC R2,#200[RR4]", "E724C8", false}, {"LDE R2,#200[RR4]", "A725C800", false},
+    {"LDC R2,#200[RR4]", "A724C800", false}, {"LDE R2,#200[RR4]", "A725C800", false},
     {"LDC R1,#0[RR2]", "C312", false}, {"LDC R1,1234h", "A7103412", false}, {"LDE 1234h,R1", "B7113412", false},
     {"LDCD R1,@RR2", "E212", false}, {"LDED R1,@RR2", "E213", false}, {"LDCI R1,@RR2", "E312", false},
     {"LDEI R1,@RR2", "E313", false}, {"LDCPD @RR2,R1", "F212", true}, {"LDEPD @RR2,R1", "F213", true},
@@ -155,7 +155,7 @@ TEST(QuillaInstructions, OperandRangeErrors) {
         {"CALL #7", 424},             {"CALL #300", 423},           {"JP 70000h", 420},
         {"LDW RR2,#70000h", 430},     {"LDC R1,#N:1234h[RR0]", 429}, {"SRP #300", 431},
         {"CALL @21h", 422},           {"CALL @300", 421},           {"LD R1,#T:300[R2]", 425},
-        {"LDC R1,#T:300[RR2]", 427},  {"LDE R1,#-200[RR2]", 426},   {"LDE R1,#T:-129[RR2]", 426},
+        {"LDC R1,#T:300[RR2]", 426},  {"LDC R1,#T:200[RR2]", 426},   {"LDC R1,#T:-129[RR2]", 426},  {"LDE R1,#-200[RR2]", 426},   {"LDE R1,#T:-129[RR2]", 426},
         {"LDC R1,#N:70000h[RR2]", 428}, {"LDC R1,70000h", 420},     {"JR 10h", 412},
         {"ADD R1,R2,R3", 43},         {"LD R1,", 0},
     };
