@@ -23,9 +23,9 @@ std::string TemporaryName(const std::string& target)
     return target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
 }
 
-std::string SameFileReason(const std::string& other)
+std::string InputReason(const std::string& input)
 {
-    return "it is the same file as '" + other + "', which this run reads or writes";
+    return "it is the same file as '" + input + "', which this run reads";
 }
 
 }  // namespace
@@ -38,8 +38,12 @@ OutputFile::OutputFile(std::string path, std::string target, RunFiles* files)
 std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, RunFiles* files, std::string& reason)
 {
     if (files) {
+        if (std::optional<std::string> input = files->InputAt(path)) {
+            reason = InputReason(*input);
+            return nullptr;
+        }
         if (std::optional<std::string> other = files->AddOutput(path)) {
-            reason = SameFileReason(*other);
+            reason = "it is the same file as '" + *other + "', which this run writes as well";
             return nullptr;
         }
     }
@@ -163,7 +167,7 @@ bool OutputFile::Commit(std::string& reason)
         // An input may have appeared under the target's name since the output was opened.
         if (files_) {
             if (std::optional<std::string> input = files_->InputAt(path_)) {
-                reason = SameFileReason(*input);
+                reason = InputReason(*input);
                 Discard();
                 return false;
             }

@@ -85,7 +85,7 @@ TEST(OutputFile, RefusesEveryNameOfAnInput)
     const std::string relative = std::filesystem::relative(source).string();
     for (const std::string& name : {source, temp / "./x.msa", temp / "hard", temp / "soft", relative}) {
         EXPECT_FALSE(platform::OutputFile::Create(name, &files, reason)) << name;
-        EXPECT_NE(reason.find("same file as '" + source + "'"), std::string::npos) << reason;
+        EXPECT_EQ(reason, "it is the same file as '" + source + "', which this run reads");
     }
     EXPECT_EQ(Read(source), "source");
     EXPECT_EQ(EntriesIn(temp.Path()), 3u);

@@ -75,5 +75,5 @@ TEST(QuillcDiagnosticsTables, AFileThatCannotBeWrittenIsAnError) {
     QuillcSandbox box;
     const QuillcResult r = box.Run({"--diagnostics_tables=no/such/dir/x.txt"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\nCommand line error: Unable to write the diagnostic tables to\n          \"no/such/dir/x.txt\"\n");
+    EXPECT_EQ(r.err, "\nCommand line error: Unable to write the diagnostic tables to\n          \"no/such/dir/x.txt\": No such file or directory\n");
 }

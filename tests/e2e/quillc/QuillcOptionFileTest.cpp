@@ -24,7 +24,8 @@ TEST(QuillcOptionFiles, MissingFileIsSu007) {
     for (const char* name : {"nothere", "nothere.txt"}) {
         const QuillcResult r = box.Run({"-f", name, "a.c"});
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, std::string("\nCommand line error: Unable to open the command file \"") + name + "\"\n");
+        EXPECT_EQ(r.err, std::string("\nCommand line error: Unable to open the command file \"") + name +
+                             "\"\n          No such file or directory\n");
     }
     // With an extension, ".xcl" is not tried.
     box.Write("x.txt.xcl", "");
@@ -36,7 +37,8 @@ TEST(QuillcOptionFiles, AFileThatExistsButCannotBeReadIsAnError) {
     // A regular file whose reading fails (also for root).
     const QuillcResult r = box.Run({"-f", "/proc/self/mem", "a.c"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\nCommand line error: Unable to open the command file \"/proc/self/mem\"\n");
+    EXPECT_EQ(r.err,
+              "\nCommand line error: Unable to open the command file \"/proc/self/mem\"\n          Input/output error\n");
 }
 
 TEST(QuillcOptionFiles, CommentsQuotesAndNesting) {

@@ -1,11 +1,12 @@
 #include "core/compiler_core/src/setup/SuDiagnosticsTables.h"
 
 #include "core/compiler_core/src/path/PaPath.h"
+#include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 #include "core/compiler_core/src/setup/SuTerminate.h"
 #include "ToolUtil/console/MsConsole.h"
 
-#include <fstream>
+#include <sstream>
 #include <iostream>
 
 std::string SuDiagnosticsTables::OutputPath(const std::string& sourceFile) const {
@@ -20,14 +21,13 @@ bool SuDiagnosticsTables::Write(const std::string& sourceFile) const {
         std::cout.flush();
         return stopAfterDump;
     }
-    std::ofstream file(path, std::ios_base::out | std::ios_base::trunc);
-    if (file)
-        console.WriteDiagnosticsTables(file);
-    file.close();
+    std::ostringstream text;
+    console.WriteDiagnosticsTables(text);
     // A dump the user asked for must not go missing without a word.
-    if (!file) {
-        const std::string text = "Unable to write the diagnostic tables to \"" + path + "\"";
-        console.Report(MsConsole::Level::CommandLineError, MsMessageId("Su", SuText), DiSourceRange(), text.c_str(),
+    std::string reason;
+    if (!PaWriteOutputFile(path, text.str(), reason, true)) {
+        const std::string message = "Unable to write the diagnostic tables to \"" + path + "\": " + reason;
+        console.Report(MsConsole::Level::CommandLineError, MsMessageId("Su", SuText), DiSourceRange(), message.c_str(),
                        nullptr);
         throw SuTerminate();
     }

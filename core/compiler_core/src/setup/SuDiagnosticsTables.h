@@ -11,6 +11,7 @@ struct SuDiagnosticsTables {
     // The file the tables go to ("-" for standard output).
     std::string OutputPath(const std::string& sourceFile) const;
     // Writes the tables and answers whether the set-up stops after the dump. A file that cannot
-    // be created is a command-line error that ends the set-up.
+    // be created is a command-line error that ends the set-up; the file replaces an older one
+    // when the run ends.
     bool Write(const std::string& sourceFile) const;
 };

@@ -5,9 +5,12 @@
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticFormatter.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndEntry.h"
+#include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/setup/SuEndHandle.h"
+#include "core/compiler_core/src/setup/SuReport.h"
 #include "core/compiler_core/src/setup/SuRunSetup.h"
 #include "ToolUtil/check/GeAssert.h"
+#include "platform/TemporaryFiles.h"
 #include "ToolUtil/console/MsConsole.h"
 
 #include <new>
@@ -32,7 +35,11 @@ bool InternalErrorSeen(MsConsole& console) {
 
 void SuSetBackEndEntry(SuBackEndEntry entry) { backEndEntry = entry; }
 
-void SuInstallNewHandler() { std::set_new_handler(SuThrowBadAlloc); }
+void SuInstallNewHandler() {
+    std::set_new_handler(SuThrowBadAlloc);
+    // An interrupted compilation leaves no temporary output behind.
+    platform::RemoveTemporaryFilesOnSignals();
+}
 
 void SuReportUnexpectedException() { MsConsole::Instance().InternalError("any", "Unexpected exception"); }
 
@@ -53,6 +60,14 @@ int SuCompile() {
     return 0;
 }
 
+// Renames the run's outputs into place, or reports why they were not: an output that could not
+// be written or is an input of the compilation is an error, and then no output of the run
+// replaces or removes a file.
+void FinishOutputs(bool keep) {
+    for (const PaOutputFailure& failure : PaFinishOutputFiles(keep))
+        SuReportOutputFailure(failure.path, failure.reason);
+}
+
 int SuDriver(int argc, char** argv, SuTargetSetupFactory targetFactory, SuDeferredReporter& reporter) {
     int result = 3;
     SuSubSystemFactory factories[kFactoryCount] = {MsCreateSubSystem, PaCreateSubSystem, GoCreateSetup,
@@ -65,18 +80,24 @@ int SuDriver(int argc, char** argv, SuTargetSetupFactory targetFactory, SuDeferr
             ++argv;
         }
         MsConsole& console = MsConsole::Instance();
-        if (!SuRunSetup(argc, argv, targetFactory, factories, kFactoryCount))
+        if (!SuRunSetup(argc, argv, targetFactory, factories, kFactoryCount)) {
+            FinishOutputs(true);
             return InternalErrorSeen(console) ? 3 : 2;
+        }
         try {
             SuCompile();
         } catch (const MsConsoleException&) {
             // The console has printed and counted the error; the summary gives the exit code.
         }
+        // The end handles (the dependency file) and the outputs come before the summary, so
+        // that a file that cannot be written counts as the error it is.
+        std::ostringstream discard;
+        if (console.WriteSummary(discard) == 0)
+            SuRunEndHandles();
+        FinishOutputs(true);
         std::ostringstream summary;
         result = console.WriteSummary(summary);
         console.SendInformation(summary.str());
-        if (result == 0)
-            SuRunEndHandles();
     } catch (const MsConsole::BadAlloc&) {
         reporter = SuReportOutOfMemory;
         result = 3;

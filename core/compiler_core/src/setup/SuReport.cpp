@@ -73,6 +73,22 @@ void SuReportParseError(const std::string& text, const DiSourceRange& range) {
     MsConsole::Instance().Report(kLevel, Su(SuText), range, text.c_str(), nullptr);
 }
 
+void SuReportCannotOpenCommandFile(const ClArgText& name, const std::string& reason) {
+    MsConsole& console = MsConsole::Instance();
+    std::unique_ptr<MsMessage> message = console.CreateMessage(kLevel, Su(SuCannotOpenCommandFile), name.range,
+                                                               Strings(name.text));
+    if (message) {
+        console.FillMessage(*message, Su(SuPartText), DiSourceRange(), Strings(reason), kPartIndent);
+        console.IssueMessage(std::move(message));
+    }
+    throw SuTerminate();
+}
+
+void SuReportOutputFailure(const std::string& path, const std::string& reason) {
+    const std::string text = "Could not write the file \"" + path + "\": " + reason;
+    MsConsole::Instance().Report(MsConsole::Level::Error, Su(SuText), DiSourceRange(), text.c_str(), nullptr);
+}
+
 void SuReportArgumentParseError(const ClArgParser::ParseError& error) {
     MsConsole& console = MsConsole::Instance();
     std::ostringstream option;

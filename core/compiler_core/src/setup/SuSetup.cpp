@@ -1,8 +1,9 @@
 #include "core/compiler_core/src/setup/SuSetup.h"
 
 #include "core/compiler_core/src/path/PaPath.h"
+#include "core/compiler_core/src/path/PaRunFiles.h"
 
-void RemoveFileAction::Do() { PaDeleteFile(path_); }
+void RemoveFileAction::Do() { PaReplaceOutputFile(path_); }
 
 std::string SuConcreteSetup::InputFileSameAs(const std::string& path) {
     std::vector<std::string> inputs = optionFiles_;
@@ -16,5 +17,6 @@ std::string SuConcreteSetup::InputFileSameAs(const std::string& path) {
         if (PaSameFile(path, input))
             return input;
     }
-    return std::string();
+    // The inputs read or named so far (the pre-include file among them).
+    return PaRunFiles().InputAt(path).value_or(std::string());
 }

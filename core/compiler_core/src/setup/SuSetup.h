@@ -62,9 +62,11 @@ public:
     virtual OgSetupAccessor* GetOgSetupAccessor() = 0;
 };
 
-// Deletes one output file of this run before the compilation starts, so that no stale output
-// survives a failed compilation. A missing file is no failure. The preprocessor's own outputs
-// go also when the object and list files of earlier runs are kept.
+// Marks one output file of an earlier run as replaced by this run: when the run ends without
+// having written it, it is removed, so that no stale output survives a failed compilation. It
+// is removed only then, when every file the compilation read is known, and never when it is
+// one of them. A missing file is no failure. The preprocessor's own outputs go also when the
+// object and list files of earlier runs are kept.
 class RemoveFileAction : public SuSetup::Action {
 public:
     explicit RemoveFileAction(std::string path, bool evenWhenKept = false)

@@ -1,10 +1,10 @@
 #include "core/compiler_core/src/parser/edg_specific/PaDependHandler.h"
 
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndError.h"
+#include "core/compiler_core/src/path/PaRunFiles.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/console/MsMessage.h"
 
-#include <fstream>
 #include <sstream>
 
 // The "i" flag (file names only) is the default form and changes nothing here.
@@ -24,10 +24,9 @@ void PaDependHandler::Handle(const MsMessage& message) {
 }
 
 void PaDependHandler::Finish() {
-    std::ofstream stream(path_, std::ios::binary | std::ios::trunc);
-    stream << text_;
-    stream.close();
-    if (!stream) {
+    std::string reason;
+    if (!PaWriteOutputFile(path_, text_, reason)) {
+        // The reason is reported with the run's other outputs.
         PaReportFrontEndError(189, "dependency");
         return;
     }

@@ -11,6 +11,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/path/PaPath.h"
+#include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
 #include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
@@ -20,6 +21,8 @@
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 #include "ToolUtil/console/MsConsole.h"
 
+#include <iostream>
+#include <iterator>
 #include <ostream>
 #include <set>
 
@@ -51,6 +54,25 @@ void ReportDependencies() {
     };
     Walker{reported}.Visit(fe::PrimaryFileRecord());
 }
+
+// The front end reads and writes through the compilation's record of its files: every file it
+// reads is an input no output may replace, and the preprocessing output is written beside its
+// target and renamed into place when the run ends.
+class RunFileSystem final : public fe::FileSystem {
+public:
+    bool Read(const std::string& path, std::string& contents) override {
+        if (path == "-") {
+            // The source name "-" is standard input.
+            contents.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            return !std::cin.bad();
+        }
+        std::string reason;
+        return PaReadInputFile(path, contents, reason);
+    }
+    bool Write(const std::string& path, const std::string& contents, std::string& reason) override {
+        return PaWriteOutputFile(path, contents, reason);
+    }
+};
 
 // The excerpt of a message shows the line as the front end read it, so that a source read from
 // standard input and a file changed since shows what was compiled.
@@ -107,6 +129,8 @@ void PaInitializeFrontEnd() {
     hooks.rawListingLine = PaRawListingLine;
     hooks.includeDepthTracker = PaTrackIncludeDepth;
     hooks.messagePragmaText = PaMessagePragmaText;
+    static RunFileSystem files;
+    hooks.files = &files;
     fe::InstallHooks(hooks);
 }
 

@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaDependHandler.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/path/PaPath.h"
+#include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPreprocFileArg.h"
 #include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
@@ -231,6 +232,8 @@ void PaSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     options.headerContext = headerContext.IsSet();
     options.hasPreinclude = preinclude.IsSet();
     options.preincludeFile = preinclude.IsSet() ? preinclude.GetValue() : std::string();
+    if (preinclude.IsSet())
+        PaRunFiles().AddInput(preinclude.GetValue());
     currentSetup->SetEDGVariables(options);
     // The output generator took its values before this subsystem, so its list files are known.
     fe::Config().rawListing = PaRawListingWanted(setup.Output());

@@ -16,7 +16,18 @@
 
 namespace fe {
 
-class FileSystem;
+// Reads files for the preprocessor and writes its output; the disk behind an interface so that
+// tests and fuzzers feed memory buffers and the adaptor records the files of the compilation.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Answers false when the file cannot be read.
+    virtual bool Read(const std::string& path, std::string& contents) = 0;
+    // Writes a whole output file (the preprocessing output); false, with the reason, when it
+    // cannot be written.
+    virtual bool Write(const std::string& path, const std::string& contents, std::string& reason);
+};
+
 
 // ---------------------------------------------------------------------------------------------
 // Source positions

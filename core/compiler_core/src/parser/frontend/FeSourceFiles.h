@@ -11,17 +11,6 @@
 
 namespace fe {
 
-// Reads files for the preprocessor; the disk behind an interface so that tests and fuzzers
-// feed memory buffers.
-class FileSystem {
-public:
-    virtual ~FileSystem() = default;
-    // Answers false when the file cannot be read.
-    virtual bool Read(const std::string& path, std::string& contents) = 0;
-    // Writes a whole output file (the preprocessing output); false, with the reason, when it
-    // cannot be written.
-    virtual bool Write(const std::string& path, const std::string& contents, std::string& reason);
-};
 
 // The files of the real disk; the name "-" is standard input.
 class DiskFileSystem : public FileSystem {
