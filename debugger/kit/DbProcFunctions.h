@@ -43,8 +43,8 @@ struct DbProcFunctions_1 {
     DbProcSlot GetRegisterGroupEntry;  // 14
     DbProcSlot Reserved15;  // 15
     std::uint32_t (*IsValidLocation)(const DkLocationRecord* location);  // 16
-    DbProcSlot IsSameLocation;  // 17
-    DbProcSlot IsLocationBefore;  // 18
+    std::uint32_t (*IsSameLocation)(const DkLocationRecord* a, const DkLocationRecord* b);  // 17
+    std::uint32_t (*IsLocationBefore)(const DkLocationRecord* a, const DkLocationRecord* b);  // 18
     DbProcSlot ConvertLocation;  // 19
     std::uint32_t (*FormatLocation)(const DkLocationRecord* location, std::uint32_t unused, char* text, std::uint32_t textSize);  // 20
     DbProcSlot FormatRegisterName;  // 21
@@ -52,14 +52,14 @@ struct DbProcFunctions_1 {
     std::uint32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);  // 23
     DbProcSlot FindRegisterLocation;  // 24
     DbProcSlot NormalizeLocation;  // 25
-    DbProcSlot ReadMemory8;  // 26
-    DbProcSlot ReadMemory16;  // 27
-    DbProcSlot ReadMemory32;  // 28
-    DbProcSlot ReadMemory64;  // 29
-    DbProcSlot WriteMemory8;  // 30
-    DbProcSlot WriteMemory16;  // 31
-    DbProcSlot WriteMemory32;  // 32
-    DbProcSlot WriteMemory64;  // 33
+    std::uint32_t (*ReadMemory8)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 26
+    std::uint32_t (*ReadMemory16)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 27
+    std::uint32_t (*ReadMemory32)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 28
+    std::uint32_t (*ReadMemory64)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 29
+    std::uint32_t (*WriteMemory8)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 30
+    std::uint32_t (*WriteMemory16)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 31
+    std::uint32_t (*WriteMemory32)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 32
+    std::uint32_t (*WriteMemory64)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 33
     std::uint32_t (*ValueToTargetBytes)(std::uint32_t unused, std::uint32_t low, std::uint32_t high, std::uint32_t count, std::uint8_t* destination);  // 34
     std::uint32_t (*TargetBytesToValue)(std::uint32_t unused, const std::uint8_t* source, std::uint32_t count, std::uint64_t* value);  // 35
     std::uint32_t (*DisassembleRange)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 36

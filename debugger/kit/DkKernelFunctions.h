@@ -4,6 +4,7 @@
 #include "debugger/kit/DkRecords.h"
 
 struct DkClientFunctions_1;
+struct DbDisassemblyLayout;
 
 // A kernel slot whose family is not served yet: the kernel answers the failure status there.
 // The families get their real signatures as they are built; the positions never move.
@@ -177,21 +178,21 @@ struct DkKernelFunctions_1 {
     DkKernelSlot SetStopContext;  // 162
     DkKernelSlot ContextQuery;  // 163
     void* (*ContextRemapperId)(void* context);  // 164
-    std::uint32_t (*ReadMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 165
-    std::uint32_t (*ReadMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 166
-    std::uint32_t (*ReadMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 167
-    std::uint32_t (*ReadMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint8_t* status, std::uint32_t access);  // 168
-    std::uint32_t (*WriteMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 169
-    std::uint32_t (*WriteMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 170
-    std::uint32_t (*WriteMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 171
-    std::uint32_t (*WriteMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint8_t* status, std::uint32_t access);  // 172
+    std::uint32_t (*ReadMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 165
+    std::uint32_t (*ReadMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 166
+    std::uint32_t (*ReadMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 167
+    std::uint32_t (*ReadMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 168
+    std::uint32_t (*WriteMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 169
+    std::uint32_t (*WriteMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 170
+    std::uint32_t (*WriteMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 171
+    std::uint32_t (*WriteMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 172
     std::uint32_t (*RemapReadMemory)(void* remapper, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes, std::uint8_t* status);  // 173
     std::uint32_t (*RemapWriteMemory)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* bytes, std::uint8_t* status);  // 174
     DkKernelSlot SetBreakpoint;  // 175
     DkKernelSlot RemoveBreakpoint;  // 176
     DkKernelSlot IsValidBreakKind;  // 177
-    DkKernelSlot DisassembleRange;  // 178
-    DkKernelSlot DisassembleInstruction;  // 179
+    std::uint32_t (*DisassembleRange)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 178
+    std::uint32_t (*DisassembleInstruction)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 179
     DkKernelSlot ProcSlot39;  // 180
     DkKernelSlot SetNamedWordList;  // 181
     DkKernelSlot GetAsmModeAt;  // 182

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "common/resources/ResFormat.h"
 #include "debugger/decoder/Sam8Decoder.h"
@@ -173,6 +174,59 @@ std::uint32_t IsValidLocation(const DkLocationRecord* location) {
     return session && location && session->processor.IsValid(*location) ? 1 : 0;
 }
 
+std::uint32_t IsSameLocation(const DkLocationRecord* a, const DkLocationRecord* b) {
+    return session && a && b && session->processor.IsSame(*a, *b) ? 1 : 0;
+}
+
+std::uint32_t IsLocationBefore(const DkLocationRecord* a, const DkLocationRecord* b) {
+    return session && a && b && session->processor.IsBefore(*a, *b) ? 1 : 0;
+}
+
+// Typed memory access: units of `width` bits read as bytes through the kernel's memory of the
+// context and put together in the target's byte order (most significant byte first).
+template <typename Unit>
+std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer,
+                        std::uint32_t width, std::uint8_t* status) {
+    return Guarded("#P1", [&]() -> std::uint32_t {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        const std::uint32_t bytesPerUnit = (width + 7) / 8;
+        if (!session || !kernel || !location || !buffer || bytesPerUnit == 0 || bytesPerUnit > sizeof(Unit)) return kFailed;
+        std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
+        const std::uint32_t result =
+            kernel->RemapReadMemory(kernel->ContextRemapperId(context), location, static_cast<std::uint32_t>(bytes.size()),
+                                    bytes.data(), states.data());
+        auto* units = static_cast<Unit*>(buffer);
+        for (std::uint32_t u = 0; u < count; ++u) {
+            std::uint64_t value = 0;
+            for (std::uint32_t b = 0; b < bytesPerUnit; ++b) value = value << 8 | bytes[u * bytesPerUnit + b];
+            units[u] = static_cast<Unit>(value);
+            if (status) status[u] = states[u * bytesPerUnit];
+        }
+        return DkStatus(result);
+    });
+}
+
+template <typename Unit>
+std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data,
+                         std::uint32_t width, std::uint8_t* status) {
+    return Guarded("#P2", [&]() -> std::uint32_t {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        const std::uint32_t bytesPerUnit = (width + 7) / 8;
+        if (!session || !kernel || !location || !data || bytesPerUnit == 0 || bytesPerUnit > sizeof(Unit)) return kFailed;
+        std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
+        const auto* units = static_cast<const Unit*>(data);
+        for (std::uint32_t u = 0; u < count; ++u)
+            for (std::uint32_t b = 0; b < bytesPerUnit; ++b)
+                bytes[u * bytesPerUnit + b] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(units[u]) >> (8 * (bytesPerUnit - 1 - b)));
+        const std::uint32_t result =
+            kernel->RemapWriteMemory(kernel->ContextRemapperId(context), location, static_cast<std::uint32_t>(bytes.size()),
+                                     bytes.data(), states.data());
+        if (status)
+            for (std::uint32_t u = 0; u < count; ++u) status[u] = states[u * bytesPerUnit];
+        return DkStatus(result);
+    });
+}
+
 std::uint32_t FormatLocation(const DkLocationRecord* location, std::uint32_t, char* text, std::uint32_t textSize) {
     if (!session || !location || !text || textSize == 0) return kFailed;
     const std::string formatted = session->processor.FormatLocation(*location);
@@ -250,7 +304,17 @@ void Fill() {
     table.GetZoneCount = GetZoneCount;
     table.GetZoneInfo = GetZoneInfo;
     table.IsValidLocation = IsValidLocation;
+    table.IsSameLocation = IsSameLocation;
+    table.IsLocationBefore = IsLocationBefore;
     table.FormatLocation = FormatLocation;
+    table.ReadMemory8 = ReadUnits<std::uint8_t>;
+    table.ReadMemory16 = ReadUnits<std::uint16_t>;
+    table.ReadMemory32 = ReadUnits<std::uint32_t>;
+    table.ReadMemory64 = ReadUnits<std::uint64_t>;
+    table.WriteMemory8 = WriteUnits<std::uint8_t>;
+    table.WriteMemory16 = WriteUnits<std::uint16_t>;
+    table.WriteMemory32 = WriteUnits<std::uint32_t>;
+    table.WriteMemory64 = WriteUnits<std::uint64_t>;
     table.GetPointerZone = GetPointerZone;
     table.ValueToTargetBytes = ValueToTargetBytes;
     table.TargetBytesToValue = TargetBytesToValue;

@@ -90,6 +90,18 @@ bool TdProcessor::IsValid(const DkLocationRecord& location) const {
     return zone && location.address >= zone->start && location.address <= zone->end;
 }
 
+bool TdProcessor::IsSame(const DkLocationRecord& a, const DkLocationRecord& b) const {
+    if (a.zone != b.zone && BaseZone(a.zone) != BaseZone(b.zone)) return false;
+    return a.address == b.address;
+}
+
+bool TdProcessor::IsBefore(const DkLocationRecord& a, const DkLocationRecord& b) const {
+    const std::uint32_t za = a.zone == b.zone ? a.zone : BaseZone(a.zone);
+    const std::uint32_t zb = a.zone == b.zone ? b.zone : BaseZone(b.zone);
+    if (za != zb) return za < zb;
+    return a.address < b.address;
+}
+
 std::string TdProcessor::FormatLocation(const DkLocationRecord& location) const {
     const auto address = static_cast<unsigned>(location.address);
     switch (location.zone) {

@@ -26,6 +26,9 @@ public:
     std::uint32_t BaseZone(std::uint32_t id) const { return id < bases_.size() ? bases_[id] : id; }
 
     bool IsValid(const DkLocationRecord& location) const;
+    // Location order: locations in different zones compare in their base zones.
+    bool IsSame(const DkLocationRecord& a, const DkLocationRecord& b) const;
+    bool IsBefore(const DkLocationRecord& a, const DkLocationRecord& b) const;
     std::string FormatLocation(const DkLocationRecord& location) const;
     // A location for an address of a memory kind of the debug information; false for kinds
     // that have no location.

@@ -1,0 +1,352 @@
+// The kernel library's one entry and the slots of its function table: binding of the processor
+// descriptor and the driver, clients and their hooks, notifications and the log, the session
+// life cycle, execution requests on the kernel thread, and the target services that go to the
+// processor descriptor and the driver. Families not built yet answer the failure status.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "debugger/kernel/core/KrSession.h"
+#include "platform/ModuleExport.h"
+
+namespace {
+
+constexpr std::uint32_t kFailed = kDkFailed;
+
+std::uint32_t Fail() { return kFailed; }
+
+const DkKernelFunctions_1* KernelTable();
+
+const DbProcFunctions_1* Proc() {
+    const auto& p = KrState().processor;
+    return p ? p->table : nullptr;
+}
+const DbDriverFunctions_1* Driver() {
+    const auto& d = KrState().driver;
+    return d ? d->table : nullptr;
+}
+
+// Before anything that changes the target: views learn that it is about to change.
+void PreExecution() {
+    KrSession& s = KrState();
+    if (s.holdCount.load() > 0 && s.refreshPending.load()) return;
+    KrBroadcast(kDkNotifyBeforeExecution);
+}
+
+template <typename Binding>
+std::uint32_t Bind(std::unique_ptr<Binding>& slot, const char* path) {
+    // A library bound before is ended first: its client goes with it.
+    if (slot) {
+        slot->table->EndSession();
+        slot.reset();
+    }
+    auto binding = std::make_unique<Binding>();
+    std::uint16_t status = binding->LoadAndCheck(path, DcVersionPolicy::AcceptOlderMajor);
+    // Installed before its init runs: the library registers its client from there.
+    slot = std::move(binding);
+    if (status == kDkOk) status = DkStatus(slot->table->Init(KernelTable()));
+    if (status != kDkOk) slot.reset();  // the binding's destructor unloads the library
+    return status;
+}
+
+std::uint32_t Init() {
+    KrState().nextClientId = 0;
+    return 0;
+}
+
+std::uint32_t LoadProcessor(const char* path) { return Bind(KrState().processor, path); }
+std::uint32_t LoadDriver(const char* path) { return Bind(KrState().driver, path); }
+
+std::uint32_t RegisterClient(const DkClientFunctions_1* table, std::uint32_t* id) {
+    if (!table || !id) return kFailed;
+    KrSession& s = KrState();
+    const std::uint32_t assigned = s.nextClientId++;
+    s.clients[assigned] = table;
+    *id = assigned;
+    table->RegisterMacroFunctions();
+    return 0;
+}
+
+void DropHooksOf(const DkClientFunctions_1* client) {
+    KrSession& s = KrState();
+    for (KrHook* hook : {&s.aliasResolver, &s.pathExpander, &s.symbolResolver})
+        if (hook->client == client) *hook = KrHook{};
+}
+
+std::uint32_t UnregisterClient(std::uint32_t id) {
+    KrSession& s = KrState();
+    auto it = s.clients.find(id);
+    if (it == s.clients.end()) return kFailed;
+    const DkClientFunctions_1* client = it->second;
+    client->UnregisterMacroFunctions();
+    s.clients.erase(it);
+    // A hook of a client that is gone would call into a library that may be unloaded next.
+    DropHooksOf(client);
+    return 0;
+}
+
+std::uint32_t GetClientIdentities(DkClientIdentity* records, std::uint32_t capacity) {
+    std::uint32_t n = 0;
+    for (const auto& [id, client] : KrState().clients) {
+        if (n >= capacity || !records) break;
+        records[n++] = client->GetIdentity();
+    }
+    return n;
+}
+
+void RegisterHook(KrHook& hook, std::uint32_t id, void* handle) {
+    if (hook.installed) return;
+    auto it = KrState().clients.find(id);
+    hook.client = it == KrState().clients.end() ? nullptr : it->second;
+    hook.handle = handle;
+    hook.installed = hook.client != nullptr;
+}
+
+std::uint8_t CopyOut(const char* text, char* out, std::uint32_t outSize) {
+    if (!out || outSize == 0) return 0;
+    const std::size_t n = std::min<std::size_t>(std::strlen(text), outSize - 1);
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+    return static_cast<std::size_t>(std::strlen(text)) < outSize;
+}
+
+std::uint8_t ExpandPath(const char* path, char* out, std::uint32_t outSize) {
+    const KrHook& hook = KrState().pathExpander;
+    if (!path) return 0;
+    if (hook.installed) {
+        char buffer[260] = {};
+        if (hook.client->ExpandPath(hook.handle, path, buffer, sizeof buffer)) return CopyOut(buffer, out, outSize);
+    }
+    CopyOut(path, out, outSize);
+    return 0;
+}
+
+std::uint8_t ExpandPathRelative(const char* path, const char* base, char* out, std::uint32_t outSize) {
+    const KrHook& hook = KrState().pathExpander;
+    if (!path) return 0;
+    if (hook.installed) {
+        char buffer[260] = {};
+        if (hook.client->ExpandPathRelative(hook.handle, path, base ? base : "", buffer, sizeof buffer))
+            return CopyOut(buffer, out, outSize);
+    }
+    CopyOut(path, out, outSize);
+    return 0;
+}
+
+// Tells the clients that asked for a stop that the target stopped.
+void AnswerStopRequests() {
+    KrSession& s = KrState();
+    std::vector<std::pair<std::uint32_t, void*>> requests;
+    {
+        std::lock_guard<std::mutex> lock(s.stopMutex);
+        requests.swap(s.stopRequests);
+    }
+    for (const auto& [id, executor] : requests) {
+        auto it = s.clients.find(id);
+        if (it != s.clients.end() && executor) it->second->ExecutorOnStopped(executor);
+    }
+}
+
+std::uint32_t StartSession(std::int32_t argc, const char* const* argv, const char* text) {
+    KrSession& s = KrState();
+    // Nothing to start without both libraries.
+    if (!Proc() || !Driver()) return kFailed;
+    if (text) {
+        s.sessionTextGiven = true;
+        s.sessionText = text;
+    }
+    std::uint16_t status = DkStatus(Proc()->Configure(argc, argv));
+    if (status == kDkOk) status = DkStatus(Driver()->Configure(argc, argv));
+    if (status == kDkOk) status = DkStatus(Proc()->StartSession());
+    if (status == kDkOk) status = DkStatus(Driver()->StartSession());
+    if (status != kDkOk) return status;
+    const auto clients = s.clients;
+    for (const auto& [id, client] : clients) client->RegisterMacroFunctions();
+    std::uint8_t ignored = 0;
+    return s.thread.Start([&ignored] { Driver()->Command("norvik_start_exec_thread", 0, &ignored); },
+                          [&ignored] { Driver()->Command("norvik_stop_exec_thread", 0, &ignored); });
+}
+
+std::uint32_t EndSession() {
+    KrSession& s = KrState();
+    // The thread calls into the driver: it is joined before any library goes.
+    s.thread.Stop();
+    AnswerStopRequests();
+    if (s.driver) {
+        s.driver->table->EndSession();
+        s.driver.reset();
+    }
+    if (s.processor) {
+        s.processor->table->EndSession();
+        s.processor.reset();
+    }
+    return 0;
+}
+
+std::uint32_t Broadcast(std::uint32_t code) {
+    KrBroadcast(code);
+    return 0;
+}
+
+std::uint32_t Go() {
+    if (!Driver() || !KrState().thread.Stopped()) return kFailed;
+    PreExecution();
+    const bool posted = KrState().thread.Post([] {
+        KrBroadcast(kDkNotifyStarted);
+        std::uint32_t reason = 0;
+        KrMapDriverStatus(Driver()->Go(&reason));
+        AnswerStopRequests();
+        KrBroadcast(kDkNotifyStopped);
+    });
+    return posted ? 0 : kFailed;
+}
+
+std::uint32_t Stop(std::uint32_t client, void* executor) {
+    KrSession& s = KrState();
+    if (!Driver() || s.thread.Stopped()) return kFailed;
+    {
+        std::lock_guard<std::mutex> lock(s.stopMutex);
+        s.stopRequests.emplace_back(client, executor);
+    }
+    return KrMapDriverStatus(Driver()->Stop());
+}
+
+std::uint32_t Reset() {
+    if (!Driver()) return kFailed;
+    PreExecution();
+    const std::uint16_t status = KrMapDriverStatus(Driver()->Reset());
+    if (status != kDkOk) return status;
+    KrBroadcast(kDkNotifyReset);
+    return 0;
+}
+
+std::uint32_t IsExecuting() { return KrState().thread.Stopped() ? 0 : 1; }
+std::uint32_t IsKernelThread() { return KrState().thread.IsThisThread() ? 1 : 0; }
+
+std::uint32_t GetZoneCount() { return Proc() ? Proc()->GetZoneCount() : 0; }
+std::uint32_t GetZoneInfo(std::uint32_t index, DkZoneInfo* info) {
+    return Proc() ? Proc()->GetZoneInfo(index, info) : kFailed;
+}
+std::uint32_t IsValidLocation(const DkLocationRecord* l) { return Proc() ? Proc()->IsValidLocation(l) : 0; }
+std::uint32_t IsSameLocation(const DkLocationRecord* a, const DkLocationRecord* b) {
+    return Proc() ? Proc()->IsSameLocation(a, b) : 0;
+}
+std::uint32_t IsLocationBefore(const DkLocationRecord* a, const DkLocationRecord* b) {
+    return Proc() ? Proc()->IsLocationBefore(a, b) : 0;
+}
+std::uint32_t FormatLocation(const DkLocationRecord* l, char* text, std::uint32_t size) {
+    return Proc() ? Proc()->FormatLocation(l, 0, text, size) : kFailed;
+}
+
+void HoldNotifications(std::int32_t hold) {
+    if (hold) KrHold();
+    else KrRelease(true);
+}
+void FlushNotifications(std::int32_t force) { KrFlush(force != 0); }
+
+// The kernel's own contexts read the target itself: their remapper is the null one.
+void* ContextRemapperId(void*) { return nullptr; }
+
+template <std::uint32_t (*DbProcFunctions_1::*Slot)(void*, const DkLocationRecord*, std::uint32_t, void*, std::uint32_t,
+                                                    std::uint8_t*)>
+std::uint32_t TypedRead(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer,
+                        std::uint32_t width, std::uint8_t* status) {
+    return Proc() ? (Proc()->*Slot)(remapper, location, count, buffer, width, status) : kFailed;
+}
+template <std::uint32_t (*DbProcFunctions_1::*Slot)(void*, const DkLocationRecord*, std::uint32_t, const void*,
+                                                    std::uint32_t, std::uint8_t*)>
+std::uint32_t TypedWrite(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data,
+                         std::uint32_t width, std::uint8_t* status) {
+    return Proc() ? (Proc()->*Slot)(remapper, location, count, data, width, status) : kFailed;
+}
+
+std::uint32_t RemapReadMemory(void*, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes,
+                              std::uint8_t* status) {
+    if (!Driver()) return kFailed;
+    return KrMapDriverStatus(Driver()->ReadMemory(location, count, bytes, status));
+}
+
+std::uint32_t RemapWriteMemory(void*, const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* bytes,
+                               std::uint8_t* status) {
+    if (!Driver()) return kFailed;
+    PreExecution();
+    const std::uint16_t result = KrMapDriverStatus(Driver()->WriteMemory(location, count, bytes, status));
+    if (result == kDkOk) KrFlush(false);
+    return result;
+}
+
+std::uint32_t DisassembleRange(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout,
+                               char* text, std::uint32_t size, DkLocationRecord* next) {
+    return Proc() ? Proc()->DisassembleRange(location, context, layout, text, size, next) : kFailed;
+}
+std::uint32_t DisassembleInstruction(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout,
+                                     char* text, std::uint32_t size, DkLocationRecord* next) {
+    return Proc() ? Proc()->DisassembleInstruction(location, context, layout, text, size, next) : kFailed;
+}
+
+void Log(std::uint32_t severity, const char* text) { KrLog(severity, text ? text : ""); }
+
+DkKernelFunctions_1 table;
+
+void Fill() {
+    auto** slots = reinterpret_cast<DkKernelSlot*>(&table);
+    for (int i = 0; i < kDkKernelSlotCount; ++i) slots[i] = Fail;
+    table.GetVersionMajor = [] { return kDkKernelMajor; };
+    table.GetVersionMinor = [] { return kDkKernelMinor; };
+    table.Init = Init;
+    table.LoadProcessor = LoadProcessor;
+    table.LoadDriver = LoadDriver;
+    table.StartSession = StartSession;
+    table.EndSession = EndSession;
+    table.RegisterClient = RegisterClient;
+    table.UnregisterClient = UnregisterClient;
+    table.GetClientIdentities = GetClientIdentities;
+    table.RegisterAliasResolver = [](std::uint32_t id, void* h) { RegisterHook(KrState().aliasResolver, id, h); };
+    table.UnregisterAliasResolver = [] { KrState().aliasResolver = KrHook{}; return std::uint32_t{0}; };
+    table.RegisterPathExpander = [](std::uint32_t id, void* h) { RegisterHook(KrState().pathExpander, id, h); };
+    table.UnregisterPathExpander = [] { KrState().pathExpander = KrHook{}; return std::uint32_t{0}; };
+    table.ExpandPath = ExpandPath;
+    table.ExpandPathRelative = ExpandPathRelative;
+    table.Broadcast = Broadcast;
+    table.FreeArray = [](void* array) { std::free(array); };
+    table.Go = Go;
+    table.Stop = Stop;
+    table.Reset = Reset;
+    table.IsExecuting = IsExecuting;
+    table.IsKernelThread = IsKernelThread;
+    table.GetZoneCount = GetZoneCount;
+    table.GetZoneInfo = GetZoneInfo;
+    table.IsValidLocation = IsValidLocation;
+    table.IsSameLocation = IsSameLocation;
+    table.IsLocationBefore = IsLocationBefore;
+    table.FormatLocation = FormatLocation;
+    table.HoldNotifications = HoldNotifications;
+    table.FlushNotifications = FlushNotifications;
+    table.ContextRemapperId = ContextRemapperId;
+    table.ReadMemory8 = TypedRead<&DbProcFunctions_1::ReadMemory8>;
+    table.ReadMemory16 = TypedRead<&DbProcFunctions_1::ReadMemory16>;
+    table.ReadMemory32 = TypedRead<&DbProcFunctions_1::ReadMemory32>;
+    table.ReadMemory64 = TypedRead<&DbProcFunctions_1::ReadMemory64>;
+    table.WriteMemory8 = TypedWrite<&DbProcFunctions_1::WriteMemory8>;
+    table.WriteMemory16 = TypedWrite<&DbProcFunctions_1::WriteMemory16>;
+    table.WriteMemory32 = TypedWrite<&DbProcFunctions_1::WriteMemory32>;
+    table.WriteMemory64 = TypedWrite<&DbProcFunctions_1::WriteMemory64>;
+    table.RemapReadMemory = RemapReadMemory;
+    table.RemapWriteMemory = RemapWriteMemory;
+    table.DisassembleRange = DisassembleRange;
+    table.DisassembleInstruction = DisassembleInstruction;
+    table.Log = Log;
+}
+
+const DkKernelFunctions_1* KernelTable() { return &table; }
+
+}  // namespace
+
+ZT_MODULE_ENTRY const DkKernelFunctions_1* KernelApi_3() {
+    static bool filled = false;
+    if (!filled) {
+        Fill();
+        filled = true;
+    }
+    return &table;
+}

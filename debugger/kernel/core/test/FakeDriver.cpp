@@ -1,0 +1,119 @@
+// A target driver for the kernel's tests: memory per zone, a run that lasts until it is
+// stopped, and a record of what the kernel asked, with its own copy of the kit.
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "debugger/kit/DbDriverFunctions.h"
+#include "debugger/kit/DkKit.h"
+#include "platform/ModuleExport.h"
+
+namespace {
+
+struct Target {
+    std::map<std::uint32_t, std::vector<std::uint8_t>> zones;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopRequested = false;
+    int goCalls = 0;
+    int endSessionCalls = 0;
+    std::vector<std::string> commands;
+    std::thread::id startThread, goThread;
+};
+Target target;
+
+std::vector<std::uint8_t>& Zone(std::uint32_t zone) {
+    auto& memory = target.zones[zone];
+    if (memory.empty()) memory.resize(0x10000, 0xFF);
+    return memory;
+}
+
+std::uint32_t NotServed() { return 0xffff; }
+
+DbDriverFunctions_1 table;
+
+void Fill() {
+    auto** slots = reinterpret_cast<DbDriverSlot*>(&table);
+    for (int i = 0; i < kDbDriverSlotCount; ++i) slots[i] = NotServed;
+    table.GetApiMajorVersion = [] { return std::uint32_t{FAKE_MAJOR}; };
+    table.GetApiMinorVersion = [] { return std::uint32_t{FAKE_MINOR}; };
+    table.Init = [](const DkKernelFunctions_1* kernel) {
+        DkSetClientIdentity("Fake driver", "1");
+        return std::uint32_t{DkInitWithTable(kernel)};
+    };
+    table.Configure = [](std::int32_t, const char* const*) { return std::uint32_t{0}; };
+    table.StartSession = [] { return std::uint32_t{0}; };
+    table.EndSession = [] {
+        ++target.endSessionCalls;
+        DkUnregisterClient();
+        return std::uint32_t{0};
+    };
+    table.ReadMemory = [](const DkLocationRecord* l, std::uint32_t count, std::uint8_t* data, std::uint8_t* status) {
+        auto& memory = Zone(l->zone);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const bool inside = l->address + i < memory.size();
+            data[i] = inside ? memory[l->address + i] : 0;
+            if (status) status[i] = inside ? 0 : 1;
+        }
+        return std::uint32_t{0};
+    };
+    table.WriteMemory = [](const DkLocationRecord* l, std::uint32_t count, const std::uint8_t* data, std::uint8_t* status) {
+        auto& memory = Zone(l->zone);
+        if (l->address + count > memory.size()) return std::uint32_t{0xfffe};
+        std::memcpy(&memory[l->address], data, count);
+        if (status) std::memset(status, 0, count);
+        return std::uint32_t{0};
+    };
+    table.Reset = [] { return std::uint32_t{0}; };
+    table.Go = [](std::uint32_t* reason) {
+        std::unique_lock<std::mutex> lock(target.mutex);
+        ++target.goCalls;
+        target.goThread = std::this_thread::get_id();
+        target.wake.wait(lock, [] { return target.stopRequested; });
+        target.stopRequested = false;
+        if (reason) *reason = 0;
+        return std::uint32_t{0};
+    };
+    table.Stop = [] {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        target.stopRequested = true;
+        target.wake.notify_all();
+        return std::uint32_t{0};
+    };
+    table.Command = [](const char* name, std::uint32_t, std::uint8_t*) {
+        target.commands.push_back(name);
+        if (std::strcmp(name, "norvik_start_exec_thread") == 0) target.startThread = std::this_thread::get_id();
+        return std::uint32_t{0};
+    };
+}
+
+}  // namespace
+
+#ifndef FAKE_NO_ENTRY
+ZT_MODULE_ENTRY const DbDriverFunctions_1* DriverApi_3() {
+    static bool filled = false;
+    if (!filled) {
+        Fill();
+        filled = true;
+    }
+    return &table;
+}
+#endif
+
+// For the tests: how often the driver ran and ended, and whether the runs came from the thread
+// that the kernel started its execution on.
+struct FakeDriverReport {
+    int goCalls;
+    int endSessionCalls;
+    bool runsOnExecutionThread;
+    int commands;
+};
+ZT_MODULE_ENTRY FakeDriverReport FakeDriverReportOf() {
+    return FakeDriverReport{target.goCalls, target.endSessionCalls,
+                            target.goCalls > 0 && target.goThread == target.startThread,
+                            static_cast<int>(target.commands.size())};
+}

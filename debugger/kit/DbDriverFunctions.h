@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+
+#include "debugger/kit/DkRecords.h"
+
+struct DkKernelFunctions_1;
+
+// A driver slot whose family is not served yet.
+using DbDriverSlot = std::uint32_t (*)();
+
+// The target driver's function table: how the kernel runs and inspects the target. Positions
+// are fixed; a driver answers DriverApi_3 with it.
+struct DbDriverFunctions_1 {
+    std::uint32_t (*GetApiMajorVersion)();                                        // 0
+    std::uint32_t (*GetApiMinorVersion)();                                        // 1
+    std::uint32_t (*Init)(const DkKernelFunctions_1* kernel);                     // 2
+    std::uint32_t (*Configure)(std::int32_t argc, const char* const* argv);       // 3
+    std::uint32_t (*StartSession)();                                              // 4
+    std::uint32_t (*EndSession)();                                                // 5
+    std::uint32_t (*IsValidBreakKind)(std::int32_t kind);                         // 6
+    DbDriverSlot SetBreak;                                                        // 7
+    DbDriverSlot ClearBreak;                                                      // 8
+    std::uint32_t (*ReadMemory)(const DkLocationRecord* location, std::uint32_t count, std::uint8_t* data,
+                                std::uint8_t* status);                            // 9
+    std::uint32_t (*WriteMemory)(const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* data,
+                                 std::uint8_t* status);                           // 10
+    std::uint32_t (*GetCycleCounter)(std::uint64_t* cycles);                      // 11
+    std::uint32_t (*GetClockFrequency)(std::uint64_t* hertz);                     // 12
+    std::uint32_t (*PrepareTarget)();                                             // 13
+    std::uint32_t (*BeginDownload)(const char* fileName);                         // 14
+    std::uint32_t (*CheckModule)(const char* moduleName);                         // 15
+    std::uint32_t (*EndDownload)(const DkLocationRecord* entry);                  // 16
+    std::uint32_t (*Reset)();                                                     // 17
+    std::uint32_t (*Go)(std::uint32_t* stopReason);                               // 18
+    std::uint32_t (*Step)(std::uint32_t* stopReason);                             // 19
+    DbDriverSlot GetSystemBreaks;                                                 // 20
+    std::uint32_t (*Stop)();                                                      // 21
+    std::uint32_t (*GetPc)(DkLocationRecord* pc);                                 // 22
+    std::uint32_t (*SetPc)(const DkLocationRecord* pc);                           // 23
+    std::uint32_t (*Command)(const char* name, std::uint32_t word, std::uint8_t* result);  // 24
+    DbDriverSlot FindMetaData;                                                    // 25
+    DbDriverSlot ClearMetaData;                                                   // 26
+    DbDriverSlot EnableMetaData;                                                  // 27
+    DbDriverSlot IsMetaDataEnabled;                                               // 28
+    DbDriverSlot ReadMetaData;                                                    // 29
+    DbDriverSlot Reserved30;                                                      // 30
+    DbDriverSlot Reserved31;                                                      // 31
+    DbDriverSlot HasMetaData;                                                     // 32
+    DbDriverSlot SaveMetaData;                                                    // 33
+    DbDriverSlot LoadMetaData;                                                    // 34
+};
+inline constexpr int kDbDriverSlotCount = 35;
+static_assert(sizeof(DbDriverFunctions_1) == kDbDriverSlotCount * sizeof(void*), "every driver slot is one function pointer");
+inline constexpr std::uint32_t kDbDriverMajor = 2;
+inline constexpr std::uint32_t kDbDriverMinor = 2;
+inline constexpr const char* kDbDriverEntryName = "DriverApi_3";
