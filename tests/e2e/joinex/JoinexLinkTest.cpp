@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/joinex/LinkRun.h"
+
+// joinex on modules that quilla assembles: the formats read back by objcopy, the errors that
+// keep the output from being written, and the build engine's protocol.
+
+namespace {
+
+using link_e2e::Result;
+using link_e2e::Sandbox;
+
+constexpr const char* kMain =
+    "        NAME    main\n"
+    "        PUBLIC  main\n"
+    "        EXTERN  helper\n"
+    "        RSEG    CODE\n"
+    "main:   LD      R0,#0\n"
+    "loop:   CALL    helper\n"
+    "        JR      loop\n"
+    "        END     main\n";
+constexpr const char* kHelper =
+    "        NAME    helper\n"
+    "        PUBLIC  helper\n"
+    "        EXTERN  main\n"
+    "        RSEG    CODE\n"
+    "helper: XOR     R0,#1\n"
+    "        RET\n"
+    "        DW      main, helper\n"
+    "        DB      HIGH(helper), LOW(helper)\n"
+    "        END\n";
+// The bytes at 0x1000: main (LD, CALL helper, JR loop), then helper (XOR, RET, the data).
+const std::string kImage("\x0C\x00\xF6\x10\x07\x8B\xFB\xB6\xC0\x01\xAF\x10\x00\x10\x07\x10\x07", 17);
+
+class JoinexLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        box_.Write("main.msa", kMain);
+        box_.Write("helper.msa", kHelper);
+        box_.Write("lnk.xcl", "-Z(CODE)CODE=1000-1FFF\n");
+        for (const char* name : {"main", "helper"}) {
+            const Result r = box_.Tool("quilla", {std::string(name) + ".msa", "-r"});
+            ASSERT_EQ(r.code, 0) << r.out;
+        }
+    }
+    Result Link(std::vector<std::string> args) const {
+        std::vector<std::string> all{"main.r18", "helper.r18", "-f", "lnk.xcl"};
+        all.insert(all.end(), args.begin(), args.end());
+        return box_.Tool("joinex", all);
+    }
+    std::string Binary(const std::string& file, const std::string& format) const {
+        const Result r = box_.Run("objcopy", {"-I", format, "-O", "binary", file, file + ".bin"});
+        EXPECT_EQ(r.code, 0) << r.out;
+        return box_.Read(file + ".bin");
+    }
+
+    Sandbox box_;
+};
+
+TEST_F(JoinexLink, EveryTextFormatReadsBackToTheSameBytes) {
+    struct Case {
+        const char* format;
+        const char* objcopy;
+    };
+    const Case cases[] = {{"intel-extended", "ihex"}, {"intel-standard", "ihex"}, {"motorola", "srec"},
+                          {"motorola-s19", "srec"},   {"motorola-s28", "srec"},   {"motorola-s37", "srec"}};
+    for (const Case& c : cases) {
+        const std::string out = std::string("out-") + c.format;
+        const Result r = Link({"-F" + std::string(c.format), "-o", out});
+        ASSERT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(Binary(out, c.objcopy), kImage) << c.format;
+    }
+    ASSERT_EQ(Link({"-Fraw-binary", "-o", "out.bin"}).code, 0);
+    EXPECT_EQ(box_.Read("out.bin"), kImage);
+    // The entry of main's end record ends the Intel file.
+    EXPECT_NE(box_.Read("out-intel-extended").find(":0400000300001000E9\n:00000001FF\n"), std::string::npos);
+}
+
+TEST_F(JoinexLink, TheSameInputsGiveTheSameBytes) {
+    ASSERT_EQ(Link({"-r", "-o", "a.d18"}).code, 0);
+    ASSERT_EQ(Link({"-r", "-o", "b.d18"}).code, 0);
+    EXPECT_GT(box_.Read("a.d18").size(), 100u);
+    EXPECT_EQ(box_.Read("a.d18"), box_.Read("b.d18"));
+}
+
+TEST_F(JoinexLink, ErrorsWriteNoOutputUnlessForced) {
+    box_.Write("dup.msa", "        NAME dup\n        PUBLIC helper\n        RSEG CODE\nhelper: NOP\n        END\n");
+    box_.Write("ext.msa", "        NAME ext\n        EXTERN nowhere\n        RSEG CODE\n        CALL nowhere\n        END\n");
+    box_.Write("distant.msa", "        NAME distant\n        EXTERN main\n        RSEG OTHER:CODE\n        JR main\n        END\n");
+    box_.Write("rt1.msa", "        NAME rt1\n        RTMODEL \"__core\",\"sam8\"\n        END\n");
+    box_.Write("rt2.msa", "        NAME rt2\n        RTMODEL \"__core\",\"sam8x\"\n        END\n");
+    for (const char* name : {"dup", "ext", "distant", "rt1", "rt2"}) ASSERT_EQ(box_.Tool("quilla", {std::string(name) + ".msa"}).code, 0);
+    box_.Write("small.xcl", "-Z(CODE)CODE=1000-100F\n");
+    box_.Write("two.xcl", "-Z(CODE)CODE=1000-1FFF\n-Z(CODE)OTHER=1008-1100\n");
+    box_.Write("far.xcl", "-Z(CODE)CODE=1000-1FFF\n-Z(CODE)OTHER=3000-3100\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"main.r18", "helper.r18", "dup.r18", "-f", "lnk.xcl"}, "Error[e10]: Duplicate definitions of \"helper\""},
+        {{"main.r18", "helper.r18", "ext.r18", "-f", "lnk.xcl"}, "Error[e11]: Undefined external \"nowhere\""},
+        {{"main.r18", "helper.r18", "-f", "small.xcl"}, "Segment CODE (size 0x11) does not fit in the rest"},
+        {{"main.r18", "helper.r18", "distant.r18", "-f", "two.xcl"}, "Error[e13]: Segments CODE (0x1000-0x1010) and OTHER"},
+        {{"main.r18", "helper.r18", "distant.r18", "-f", "far.xcl"}, "PC offset out of range"},
+        {{"main.r18", "helper.r18", "rt1.r18", "rt2.r18", "-f", "lnk.xcl"},
+         "Error[e16]: Runtime model attribute \"__core\" is \"sam8\""},
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-Fieee695"}, "unknown output format \"ieee695\""},
+        {{"main.r18", "-f", "lnk.xcl", "-s", "nolabel"}, "Error[e19]: The entry label \"nolabel\" is not defined"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.a18"});
+        const Result r = box_.Tool("joinex", args);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_FALSE(box_.Exists("out.a18")) << c.message;
+        args.push_back("-B");
+        const Result forced = box_.Tool("joinex", args);
+        const bool fatal = c.message == std::string("unknown output format \"ieee695\"");
+        EXPECT_EQ(box_.Exists("out.a18"), !fatal) << c.message;
+        std::filesystem::remove(box_.Path("out.a18"));
+    }
+    // Range checks can be made warnings or turned off.
+    EXPECT_EQ(box_.Tool("joinex", {"main.r18", "helper.r18", "distant.r18", "-f", "far.xcl", "-Rw", "-o", "w.a18"}).code, 0);
+    EXPECT_EQ(box_.Tool("joinex", {"main.r18", "helper.r18", "distant.r18", "-f", "far.xcl", "-R", "-o", "r.a18"}).out.find("Range"),
+              std::string::npos);
+}
+
+TEST_F(JoinexLink, AnOutputThatIsAnInputIsRefused) {
+    const std::string before = box_.Read("helper.r18");
+    const Result r = Link({"-o", "helper.r18"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("Error[e20]: The output file"), std::string::npos) << r.out;
+    EXPECT_EQ(box_.Read("helper.r18"), before);
+}
+
+TEST_F(JoinexLink, TheBuildEngineHearsDependenciesOutputsAndTheEnd) {
+    const Result r = box_.Tool("joinex", {"--IDE2", "main.r18", "helper.r18", "-f", "lnk.xcl", "-o", "out.a18", "-l", "out.map"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* name : {"main.r18", "helper.r18", "lnk.xcl", "out.a18", "out.map"})
+        EXPECT_NE(r.out.find(box_.Path(name)), std::string::npos) << name << "\n" << r.out;
+    EXPECT_NE(r.out.find("$$TOOL_EXIT"), std::string::npos) << r.out;
+    const std::string map = box_.Read("out.map");
+    EXPECT_NE(map.find("CODE                  1000 - 1006 (0x7 bytes)"), std::string::npos) << map;
+    EXPECT_NE(map.find("helper                       1007"), std::string::npos) << map;
+}
+
+}  // namespace

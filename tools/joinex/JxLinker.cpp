@@ -1,0 +1,625 @@
+#include "tools/joinex/JxLinker.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "tools/joinex/JxTags.h"
+
+namespace joinex {
+namespace {
+
+constexpr std::size_t kNoModule = std::numeric_limits<std::size_t>::max();
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::uint32_t AlignUp(std::uint64_t value, std::uint32_t exponent) {
+    const std::uint64_t unit = std::uint64_t{1} << std::min<std::uint32_t>(exponent, 31);
+    return static_cast<std::uint32_t>((value + unit - 1) / unit * unit);
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+int SpaceOf(std::uint8_t typeCode) {
+    switch (typeCode) {
+        case 2: case 4: case 5: case 6: case 12: return 1;  // DATA, IDATA, BIT, REGISTER, NEARDATA
+        case 3: case 8: case 9: return 2;                   // XDATA, FARDATA, HUGEDATA
+        default: return kCodeSpace;
+    }
+}
+
+Linker::Linker(const Options& options, Diagnostics& diagnostics) : options_(options), diag_(diagnostics) {
+    for (const auto& [newName, oldName] : options.renames) renames_[oldName] = newName;
+}
+
+void Linker::AddModules(std::vector<Module> modules) {
+    for (Module& module : modules) modules_.push_back(std::move(module));
+}
+
+std::string Linker::ModuleText(std::size_t module) const {
+    if (module == kNoModule) return "the command line";
+    return modules_[module].name + " (" + modules_[module].file + ")";
+}
+
+const GlobalSymbol* Linker::Resolve(const std::string& name) const {
+    const auto renamed = renames_.find(name);
+    const auto found = globals_.find(renamed == renames_.end() ? name : renamed->second);
+    return found == globals_.end() ? nullptr : &found->second;
+}
+
+// Program modules are always linked; a library module is linked when it defines a public
+// symbol that a linked module refers to and no linked module defines.
+void Linker::SelectModules() {
+    std::set<std::string> defined;
+    for (const auto& [name, value] : options_.defines) defined.insert(name);
+    std::set<std::string> wanted;
+    std::vector<bool> taken(modules_.size(), false);
+    auto take = [&](std::size_t index) {
+        taken[index] = true;
+        linked_.push_back(index);
+        for (const Symbol& symbol : modules_[index].symbols)
+            if (symbol.IsPublic()) defined.insert(symbol.name);
+        for (std::uint32_t position : modules_[index].externals) {
+            std::string name = modules_[index].symbols[position].name;
+            const auto renamed = renames_.find(name);
+            if (renamed != renames_.end()) name = renamed->second;
+            wanted.insert(name);
+        }
+    };
+    for (std::size_t i = 0; i < modules_.size(); ++i)
+        if (!modules_[i].isLibrary) take(i);
+    if (!options_.entryLabel.empty()) wanted.insert(options_.entryLabel);
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t i = 0; i < modules_.size(); ++i) {
+            if (taken[i]) continue;
+            if (options_.ignoreStartup && SameNoCase(modules_[i].name, "CSTARTUP")) continue;
+            for (const Symbol& symbol : modules_[i].symbols) {
+                if (symbol.IsPublic() && wanted.count(symbol.name) && !defined.count(symbol.name)) {
+                    take(i);
+                    more = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (std::size_t index : linked_)
+        if (modules_[index].hasErrors)
+            diag_.Error(Diag::AssemblyErrors, "Module " + ModuleText(index) + " was assembled with errors");
+}
+
+// Two modules that give one runtime-model key different values cannot work together; the
+// value "*" agrees with every value.
+void Linker::CheckRuntimeModels() {
+    std::map<std::string, std::pair<std::string, std::size_t>> seen;
+    for (std::size_t index : linked_) {
+        for (const RuntimeAttribute& attribute : modules_[index].runtime) {
+            const auto found = seen.find(attribute.key);
+            if (found == seen.end()) {
+                seen[attribute.key] = {attribute.value, index};
+                continue;
+            }
+            const std::string& earlier = found->second.first;
+            if (earlier == "*") {
+                found->second = {attribute.value, index};
+            } else if (attribute.value != "*" && attribute.value != earlier) {
+                diag_.Error(Diag::RuntimeModel, "Runtime model attribute \"" + attribute.key + "\" is \"" + earlier +
+                                                    "\" in " + ModuleText(found->second.second) + " and \"" +
+                                                    attribute.value + "\" in " + ModuleText(index));
+            }
+        }
+    }
+}
+
+void Linker::CollectSegments() {
+    partOf_.resize(modules_.size());
+    for (std::size_t index : linked_) {
+        const Module& module = modules_[index];
+        partOf_[index].resize(module.segments.size());
+        for (std::uint32_t s = 0; s < module.segments.size(); ++s) {
+            const SegmentDecl& decl = module.segments[s];
+            std::size_t at;
+            if (decl.absolute) {
+                // Each absolute part is a segment of its own at its given address.
+                at = segments_.size();
+                LinkedSegment segment;
+                segment.name = decl.name;
+                segment.typeCode = decl.typeCode;
+                segment.absolute = true;
+                segment.address = decl.start;
+                segment.placed = true;
+                segments_.push_back(std::move(segment));
+            } else {
+                const auto found = segmentByName_.find(decl.name);
+                if (found == segmentByName_.end()) {
+                    at = segments_.size();
+                    segmentByName_[decl.name] = at;
+                    LinkedSegment segment;
+                    segment.name = decl.name;
+                    segment.typeCode = decl.typeCode;
+                    segment.common = decl.kind == SegmentKind::Common;
+                    segments_.push_back(std::move(segment));
+                } else {
+                    at = found->second;
+                    if (segments_[at].typeCode != decl.typeCode)
+                        diag_.Error(Diag::TypeMismatch, "Segment " + decl.name + " has another memory type in " + ModuleText(index));
+                }
+            }
+            LinkedSegment& segment = segments_[at];
+            segment.alignment = std::max<std::uint32_t>(segment.alignment, decl.alignment);
+            std::uint32_t offset = 0;
+            if (!segment.common && !segment.absolute) offset = AlignUp(segment.size, decl.alignment);
+            segment.size = segment.common ? std::max(segment.size, decl.size) : offset + decl.size;
+            segment.parts.push_back(LinkedSegment::Part{index, s, offset, decl.size});
+            partOf_[index][s] = {at, offset};
+        }
+    }
+}
+
+std::uint32_t Linker::ReserveOf(const PlacedSegment& placed) {
+    if (placed.reserve.empty()) return 0;
+    for (auto it = options_.defines.rbegin(); it != options_.defines.rend(); ++it)
+        if (it->first == placed.reserve) return it->second;
+    if (const std::optional<std::uint32_t> number = ParseConfigNumber(placed.reserve)) return *number;
+    diag_.Error(Diag::CommandLine, "The size \"" + placed.reserve + "\" of segment " + placed.name +
+                                       " is neither a number nor a symbol defined with -D");
+    return 0;
+}
+
+void Linker::Place() {
+    for (const Placement& placement : options_.placements) {
+        struct Item {
+            std::size_t segment;
+            std::uint32_t size;
+        };
+        std::vector<Item> items;
+        for (const PlacedSegment& placed : placement.segments) {
+            const std::uint32_t reserve = ReserveOf(placed);
+            const auto found = segmentByName_.find(placed.name);
+            if (found == segmentByName_.end()) {
+                if (reserve == 0) continue;
+                // A segment that only reserves room (a stack) exists even without a module part.
+                LinkedSegment segment;
+                segment.name = placed.name;
+                segment.typeCode = placement.typeCode;
+                segmentByName_[placed.name] = segments_.size();
+                items.push_back(Item{segments_.size(), reserve});
+                segments_.push_back(std::move(segment));
+                continue;
+            }
+            LinkedSegment& segment = segments_[found->second];
+            if (segment.placed) continue;  // the first placement of a segment holds
+            if (SpaceOf(segment.typeCode) != SpaceOf(placement.typeCode))
+                diag_.Error(Diag::TypeMismatch, placement.where + "Segment " + segment.name +
+                                                    " is placed in another memory space than its modules declare");
+            segment.size = std::max(segment.size, reserve);
+            items.push_back(Item{found->second, segment.size});
+        }
+        std::size_t range = 0;
+        std::uint64_t cursor = placement.fromTop ? std::uint64_t{placement.ranges[0].end} + 1 : placement.ranges[0].start;
+        for (Item& item : items) {
+            LinkedSegment& segment = segments_[item.segment];
+            for (;;) {
+                const AddressRange& r = placement.ranges[range];
+                std::uint64_t start;
+                bool fits;
+                if (placement.fromTop) {
+                    const std::uint64_t unit = std::uint64_t{1} << std::min<std::uint32_t>(segment.alignment, 31);
+                    start = cursor >= item.size ? (cursor - item.size) / unit * unit : 0;
+                    fits = cursor >= item.size && start >= r.start;
+                } else {
+                    start = AlignUp(cursor, segment.alignment);
+                    fits = start + item.size <= std::uint64_t{r.end} + 1;
+                }
+                if (fits) {
+                    segment.address = static_cast<std::uint32_t>(start);
+                    segment.placed = true;
+                    cursor = placement.fromTop ? start : start + item.size;
+                    break;
+                }
+                if (++range >= placement.ranges.size()) {
+                    diag_.Error(Diag::SegmentOverflow,
+                                placement.where + "Segment " + segment.name + " (size " + Hex(item.size) +
+                                    ") does not fit in the rest of its address ranges, which end at " +
+                                    Hex(placement.ranges.back().end));
+                    range = placement.ranges.size() - 1;
+                    segment.placed = true;  // reported once
+                    break;
+                }
+                cursor = placement.fromTop ? std::uint64_t{placement.ranges[range].end} + 1 : placement.ranges[range].start;
+            }
+        }
+    }
+    for (LinkedSegment& segment : segments_) {
+        if (!segment.placed && !segment.parts.empty()) {
+            diag_.Error(Diag::SegmentNotPlaced, "Segment " + segment.name + " (used by " + ModuleText(segment.parts[0].module) +
+                                                    ") is not placed by any -Z or -P option");
+            segment.placed = true;
+        }
+        segment.content.assign(segment.size, options_.fill.value_or(0));
+    }
+}
+
+void Linker::CheckOverlaps() {
+    struct Extent {
+        std::uint64_t start;
+        std::uint64_t end;
+        const LinkedSegment* segment;
+    };
+    std::map<int, std::vector<Extent>> bySpace;
+    for (const LinkedSegment& segment : segments_)
+        if (segment.size > 0) bySpace[SpaceOf(segment.typeCode)].push_back({segment.address, std::uint64_t{segment.address} + segment.size, &segment});
+    for (auto& [space, extents] : bySpace) {
+        std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) {
+            return a.start != b.start ? a.start < b.start : a.segment->name < b.segment->name;
+        });
+        for (std::size_t i = 1; i < extents.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (extents[j].end <= extents[i].start) continue;
+                const std::string text = "Segments " + extents[j].segment->name + " (" + Hex(static_cast<std::uint32_t>(extents[j].start)) +
+                                         "-" + Hex(static_cast<std::uint32_t>(extents[j].end - 1)) + ") and " +
+                                         extents[i].segment->name + " (" + Hex(static_cast<std::uint32_t>(extents[i].start)) + "-" +
+                                         Hex(static_cast<std::uint32_t>(extents[i].end - 1)) + ") overlap";
+                if (options_.overlapWarnings)
+                    diag_.Warning(Diag::OverlapWarning, text);
+                else
+                    diag_.Error(Diag::SegmentOverlap, text);
+            }
+        }
+    }
+}
+
+std::uint32_t Linker::PartAddress(std::size_t module, std::uint32_t segment) const {
+    if (module >= partOf_.size() || segment >= partOf_[module].size()) return 0;
+    const auto& [index, offset] = partOf_[module][segment];
+    return segments_[index].address + offset;
+}
+
+const LinkedSegment* Linker::SegmentOfPart(std::size_t module, std::uint32_t segment) const {
+    if (module >= partOf_.size() || segment >= partOf_[module].size()) return nullptr;
+    return &segments_[partOf_[module][segment].first];
+}
+
+void Linker::DefineSymbols() {
+    for (const auto& [name, value] : options_.defines) {
+        GlobalSymbol symbol;
+        symbol.name = name;
+        symbol.module = kNoModule;
+        symbol.address = value;
+        globals_[name] = symbol;
+    }
+    for (std::size_t index : linked_) {
+        const Module& module = modules_[index];
+        for (const Symbol& symbol : module.symbols) {
+            if (!symbol.IsPublic()) continue;
+            GlobalSymbol global;
+            global.name = symbol.name;
+            global.module = index;
+            global.weak = symbol.IsWeak();
+            global.relocatable = symbol.IsRelocatable();
+            if (global.relocatable) {
+                global.address = PartAddress(index, symbol.segment) + symbol.value;
+                global.typeCode = module.segments[symbol.segment].typeCode;
+            } else {
+                global.address = symbol.value;
+            }
+            const auto found = globals_.find(symbol.name);
+            if (found == globals_.end()) {
+                globals_[symbol.name] = global;
+            } else if (found->second.weak && !global.weak) {
+                found->second = global;
+            } else if (!global.weak && found->second.module != kNoModule) {
+                diag_.Error(Diag::DuplicatePublic, "Duplicate definitions of \"" + symbol.name + "\" in " +
+                                                       ModuleText(found->second.module) + " and " + ModuleText(index));
+            }
+        }
+    }
+    std::set<std::string> reported;
+    for (std::size_t index : linked_) {
+        const Module& module = modules_[index];
+        for (std::uint32_t position : module.externals) {
+            const std::string& name = module.symbols[position].name;
+            if (!Resolve(name) && reported.insert(name).second)
+                diag_.Error(Diag::Undefined, "Undefined external \"" + name + "\" referred to in " + ModuleText(index));
+        }
+    }
+}
+
+// Runs a module's code program: data goes into the image, expression elements work on a stack
+// and stores write the top of it at their location.
+void Linker::Relocate(std::size_t index) {
+    const Module& module = modules_[index];
+    std::vector<std::uint32_t> stack;
+    std::string message;
+    bool failed = false;
+    auto where = [&](const Element& e) {
+        std::string text = "module " + ModuleText(index);
+        if (e.segment >= 0)
+            text += ", segment " + module.segments[static_cast<std::size_t>(e.segment)].name + " at address " +
+                    Hex(PartAddress(index, static_cast<std::uint32_t>(e.segment)) + e.offset);
+        else
+            text += " at address " + Hex(e.offset);
+        return text;
+    };
+    auto fail = [&](const Element& e, const std::string& text) {
+        diag_.Error(Diag::ExpressionError, text + " in " + where(e));
+        failed = true;
+    };
+    auto pop = [&](const Element& e) -> std::uint32_t {
+        if (stack.empty()) {
+            fail(e, "Expression stack underflow");
+            return 0;
+        }
+        const std::uint32_t value = stack.back();
+        stack.pop_back();
+        return value;
+    };
+    auto write = [&](const Element& e, const std::uint8_t* bytes, std::size_t count) {
+        if (e.segment < 0) {
+            absolute_.push_back(AbsoluteBytes{index, e.offset, Bytes(bytes, bytes + count)});
+            return;
+        }
+        const auto& [segIndex, partOffset] = partOf_[index][static_cast<std::size_t>(e.segment)];
+        LinkedSegment& segment = segments_[segIndex];
+        const std::uint64_t at = std::uint64_t{partOffset} + e.offset;
+        if (at + count > segment.content.size()) segment.content.resize(static_cast<std::size_t>(at + count), 0);
+        std::copy(bytes, bytes + count, segment.content.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    auto location = [&](const Element& e) {
+        return e.segment < 0 ? e.offset : PartAddress(index, static_cast<std::uint32_t>(e.segment)) + e.offset;
+    };
+    auto check = [&](const Element& e, std::uint32_t value, std::uint32_t low, std::uint32_t high) {
+        if (options_.rangeChecks == RangeChecks::Disabled) return;
+        const bool isSigned = static_cast<std::int32_t>(low) <= static_cast<std::int32_t>(high);
+        const bool inside = isSigned ? static_cast<std::int32_t>(value) >= static_cast<std::int32_t>(low) &&
+                                           static_cast<std::int32_t>(value) <= static_cast<std::int32_t>(high)
+                                     : value >= low && value <= high;
+        if (inside) return;
+        const std::string text = "Range error in " + where(e) + ": " + (message.empty() ? "value out of range" : message) +
+                                 " (value " + Hex(value) + ", allowed " + Hex(low) + " to " + Hex(high) + ")";
+        if (options_.rangeChecks == RangeChecks::Warnings)
+            diag_.Warning(Diag::RangeWarning, text);
+        else
+            diag_.Error(Diag::RangeError, text);
+    };
+    for (const Element& e : module.program) {
+        if (failed) return;
+        if (e.kind == Element::Kind::Data) {
+            write(e, e.data.data(), e.data.size());
+            continue;
+        }
+        if (e.kind == Element::Kind::Store) {
+            const std::uint32_t value = pop(e);
+            std::uint8_t bytes[4];
+            for (int i = 0; i < e.width; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * (e.width - 1 - i)));
+            write(e, bytes, e.width);
+            continue;
+        }
+        const std::uint8_t code = e.code;
+        switch (code) {
+            case tag::kPushAbsolute: stack.push_back(e.a); continue;
+            case tag::kPushRelocatable: stack.push_back(PartAddress(index, e.a) + e.b); continue;
+            case tag::kPushSegmentBegin:
+            case tag::kPushSegmentEnd: {
+                const LinkedSegment* segment = SegmentOfPart(index, e.a);
+                stack.push_back(code == tag::kPushSegmentBegin ? segment->address : segment->address + segment->size);
+                continue;
+            }
+            case tag::kPushExternal: {
+                const GlobalSymbol* symbol = Resolve(module.symbols[module.externals[e.a]].name);
+                stack.push_back(symbol ? symbol->address : 0);
+                continue;
+            }
+            case tag::kPushLocation: stack.push_back(location(e) + e.a); continue;
+            case tag::kStackError: message = e.text; continue;
+            case tag::kDate: {
+                const std::uint32_t field = pop(e);
+                std::tm parts{};
+                const std::time_t now = time_;
+                gmtime_r(&now, &parts);
+                const int values[] = {0, parts.tm_sec, parts.tm_min, parts.tm_hour, parts.tm_mday, parts.tm_mon + 1, parts.tm_year};
+                stack.push_back(field >= 1 && field <= 6 ? static_cast<std::uint32_t>(values[field]) : 0);
+                continue;
+            }
+            default: break;
+        }
+        if (code == tag::kDrop) {
+            pop(e);
+            continue;
+        }
+        if (code == tag::kCopy) {
+            const std::uint32_t v = pop(e);
+            stack.push_back(v);
+            stack.push_back(v);
+            continue;
+        }
+        if (code == tag::kCheck) {
+            const std::uint32_t v = pop(e);
+            check(e, v, e.a, e.b);
+            stack.push_back(v);
+            continue;
+        }
+        if (code == tag::kCheck2) {
+            const std::uint32_t low = pop(e);
+            const std::uint32_t high = pop(e);
+            const std::uint32_t v = pop(e);
+            check(e, v, low, high);
+            stack.push_back(v);
+            continue;
+        }
+        // Unary operators.
+        bool unary = true;
+        std::uint32_t result = 0;
+        switch (code) {
+            case tag::kNegate: result = 0u - pop(e); break;
+            case tag::kNot: result = pop(e) == 0; break;
+            case tag::kComplement: result = ~pop(e); break;
+            case tag::kLogicalTest: result = pop(e) != 0; break;
+            case tag::kShiftLeftBy: result = e.a >= 32 ? 0 : pop(e) << e.a; break;
+            case tag::kShiftRightBy: result = e.a >= 32 ? 0 : pop(e) >> e.a; break;
+            case tag::kGetByte: result = e.a >= 4 ? 0 : (pop(e) >> (8 * e.a)) & 0xFF; break;
+            case tag::kLowWord: result = pop(e) & 0xFFFF; break;
+            case tag::kHighWord: result = pop(e) >> 16; break;
+            default: unary = false;
+        }
+        if (unary) {
+            // Operand-less operators that take a constant still consume their one operand above.
+            stack.push_back(result);
+            continue;
+        }
+        const std::uint32_t right = pop(e);
+        const std::uint32_t left = pop(e);
+        const auto sl = static_cast<std::int32_t>(left);
+        const auto sr = static_cast<std::int32_t>(right);
+        switch (code) {
+            case tag::kPlus: result = left + right; break;
+            case tag::kMinus: result = left - right; break;
+            case tag::kMultiply: result = left * right; break;
+            case tag::kDivide:
+            case tag::kModulo:
+                if (right == 0) {
+                    fail(e, "Division by zero");
+                    return;
+                }
+                if (sl == std::numeric_limits<std::int32_t>::min() && sr == -1)
+                    result = code == tag::kDivide ? left : 0;
+                else
+                    result = static_cast<std::uint32_t>(code == tag::kDivide ? sl / sr : sl % sr);
+                break;
+            case tag::kAnd: result = left & right; break;
+            case tag::kOr: result = left | right; break;
+            case tag::kXor: result = left ^ right; break;
+            case tag::kSwap:
+                stack.push_back(right);
+                stack.push_back(left);
+                continue;
+            case tag::kGreater: result = sl > sr; break;
+            case tag::kGreaterUnsigned: result = left > right; break;
+            case tag::kGreaterEqual: result = sl >= sr; break;
+            case tag::kGreaterEqualUnsigned: result = left >= right; break;
+            case tag::kLess: result = sl < sr; break;
+            case tag::kLessUnsigned: result = left < right; break;
+            case tag::kLessEqual: result = sl <= sr; break;
+            case tag::kLessEqualUnsigned: result = left <= right; break;
+            case tag::kEqual: result = left == right; break;
+            case tag::kNotEqual: result = left != right; break;
+            case tag::kLogicalAnd: result = left && right; break;
+            case tag::kLogicalOr: result = left || right; break;
+            case tag::kLogicalXor: result = (left != 0) != (right != 0); break;
+            case tag::kShiftRight: result = right >= 32 ? 0 : left >> right; break;
+            case tag::kShiftLeft: result = right >= 32 ? 0 : left << right; break;
+            default:
+                fail(e, "Unknown expression operator " + std::to_string(code));
+                return;
+        }
+        stack.push_back(result);
+    }
+}
+
+void Linker::ChooseEntry() {
+    if (!options_.entryLabel.empty()) {
+        const GlobalSymbol* symbol = Resolve(options_.entryLabel);
+        if (!symbol) {
+            diag_.Error(Diag::EntryUndefined, "The entry label \"" + options_.entryLabel + "\" is not defined");
+            return;
+        }
+        hasEntry_ = true;
+        entry_ = symbol->address;
+        entryModule_ = symbol->module == kNoModule ? (linked_.empty() ? 0 : linked_.front()) : symbol->module;
+        return;
+    }
+    for (std::size_t index : linked_) {
+        const Module& module = modules_[index];
+        if (module.entry == Module::Entry::None) continue;
+        hasEntry_ = true;
+        entryModule_ = index;
+        entry_ = module.entry == Module::Entry::Absolute ? module.entryOffset
+                                                         : PartAddress(index, module.entrySegment) + module.entryOffset;
+        return;
+    }
+}
+
+// The check sum of -J covers the code memory image below and above the segment CHECKSUM, whose
+// first bytes receive it (most significant byte first).
+void Linker::ApplyChecksum() {
+    if (!options_.checksum) return;
+    const ChecksumSpec& spec = *options_.checksum;
+    const auto found = segmentByName_.find("CHECKSUM");
+    if (found == segmentByName_.end() || segments_[found->second].size < spec.size) {
+        diag_.Error(Diag::CommandLine, "-J needs a segment CHECKSUM of at least " + std::to_string(spec.size) +
+                                           " bytes to hold the check sum");
+        return;
+    }
+    LinkedSegment& target = segments_[found->second];
+    std::vector<Chunk> image = Image();
+    std::uint64_t crc = spec.initial;
+    const unsigned width = spec.algorithm == "crc32" ? 32 : (spec.algorithm == "sum" ? 0 : (spec.polynomial > 0xFFFF ? 16 : 16));
+    const std::uint32_t polynomial = spec.polynomial & (width == 32 ? 0xFFFFFFFFu : 0xFFFFu);
+    auto feed = [&](std::uint8_t byte) {
+        if (spec.algorithm == "sum") {
+            crc += byte;
+            return;
+        }
+        if (spec.lsbFirst) {
+            std::uint8_t reversed = 0;
+            for (int b = 0; b < 8; ++b) reversed = static_cast<std::uint8_t>(reversed | (((byte >> b) & 1) << (7 - b)));
+            byte = reversed;
+        }
+        crc ^= std::uint64_t{byte} << (width - 8);
+        for (int b = 0; b < 8; ++b) {
+            const bool top = (crc >> (width - 1)) & 1;
+            crc = (crc << 1) & ((std::uint64_t{1} << width) - 1);
+            if (top) crc ^= polynomial;
+        }
+    };
+    for (const Chunk& chunk : image) {
+        if (SpaceOf(chunk.typeCode) != kCodeSpace) continue;
+        for (std::size_t i = 0; i < chunk.bytes.size(); ++i) {
+            const std::uint64_t address = std::uint64_t{chunk.address} + i;
+            if (address >= target.address && address < std::uint64_t{target.address} + spec.size) continue;
+            feed(chunk.bytes[i]);
+        }
+    }
+    std::uint64_t value = crc;
+    if (spec.complement == 1) value = ~value;
+    if (spec.complement == 2) value = 0 - value;
+    for (unsigned i = 0; i < spec.size; ++i)
+        target.content[i] = static_cast<std::uint8_t>(value >> (8 * (spec.size - 1 - i)));
+}
+
+void Linker::Link() {
+    SelectModules();
+    CheckRuntimeModels();
+    CollectSegments();
+    Place();
+    CheckOverlaps();
+    DefineSymbols();
+    for (std::size_t index : linked_) Relocate(index);
+    ChooseEntry();
+    ApplyChecksum();
+}
+
+std::vector<Chunk> Linker::Image() const {
+    std::vector<Chunk> chunks;
+    for (const LinkedSegment& segment : segments_)
+        if (!segment.content.empty()) chunks.push_back(Chunk{segment.typeCode, segment.address, segment.content});
+    for (const AbsoluteBytes& bytes : absolute_) chunks.push_back(Chunk{1, bytes.address, bytes.bytes});
+    std::stable_sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) {
+        return SpaceOf(a.typeCode) != SpaceOf(b.typeCode) ? SpaceOf(a.typeCode) < SpaceOf(b.typeCode) : a.address < b.address;
+    });
+    return chunks;
+}
+
+}  // namespace joinex

@@ -1,0 +1,625 @@
+#include "tools/joinex/JxObjectReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "ToolUtil/tavro/OgBuffer.h"
+#include "ToolUtil/tavro/TvPut.h"
+#include "tools/joinex/JxTags.h"
+
+namespace joinex {
+namespace {
+
+std::string Hex(std::size_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%zX", value);
+    return text;
+}
+
+// Bounded reads over a file's bytes; every read past the limit is a ReadError.
+class Cursor {
+public:
+    Cursor(const Bytes& bytes, std::size_t at, std::size_t end) : bytes_(bytes), at_(at), end_(end) {}
+
+    std::size_t At() const { return at_; }
+    std::size_t End() const { return end_; }
+    bool AtEnd() const { return at_ >= end_; }
+    std::size_t Remaining() const { return end_ - at_; }
+
+    void Need(std::size_t count, const char* what) const {
+        if (count > Remaining())
+            throw ReadError(std::string(what) + " runs past the end of the module", at_);
+    }
+    std::uint8_t Byte() {
+        Need(1, "a record");
+        return bytes_[at_++];
+    }
+    std::uint32_t U16() {
+        Need(2, "a record");
+        const std::uint32_t value = (std::uint32_t{bytes_[at_]} << 8) | bytes_[at_ + 1];
+        at_ += 2;
+        return value;
+    }
+    std::uint32_t U32() {
+        Need(4, "a record");
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value = (value << 8) | bytes_[at_ + static_cast<std::size_t>(i)];
+        at_ += 4;
+        return value;
+    }
+    std::uint64_t ULeb() {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const std::uint8_t byte = Byte();
+            if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return value;
+        }
+    }
+    // An index number: LEB128 in a version 10 module, else two bytes.
+    std::uint32_t Num(bool leb) {
+        if (!leb) return U16();
+        const std::size_t at = at_;
+        const std::uint64_t value = ULeb();
+        if (value > 0xFFFFFFFFu) throw ReadError("an index number does not fit in 32 bits", at);
+        return static_cast<std::uint32_t>(value);
+    }
+    Bytes Take(std::uint64_t count, const char* what) {
+        if (count > Remaining()) throw ReadError(std::string(what) + " is longer than the bytes that remain", at_);
+        Bytes out(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
+        at_ += static_cast<std::size_t>(count);
+        return out;
+    }
+    void Skip(std::uint64_t count, const char* what) {
+        if (count > Remaining()) throw ReadError(std::string(what) + " is longer than the bytes that remain", at_);
+        at_ += static_cast<std::size_t>(count);
+    }
+    std::string String(std::uint64_t length, const char* what) {
+        const Bytes raw = Take(length, what);
+        return std::string(raw.begin(), raw.end());
+    }
+    std::string S8(const char* what) { return String(Byte(), what); }
+    std::string S16(const char* what) { return String(U16(), what); }
+    std::string S32(const char* what) { return String(U32(), what); }
+    const Bytes& Source() const { return bytes_; }
+
+private:
+    const Bytes& bytes_;
+    std::size_t at_;
+    std::size_t end_;
+};
+
+// Type-record layouts by sub-tag: B byte, H two bytes, W four bytes, T type index, N name index
+// (four bytes), s byte-counted text, and c[..] h[..] w[..] lists counted by a byte, two bytes or
+// four bytes.
+const char* TypeLayout(std::uint8_t subTag) {
+    static const std::map<std::uint8_t, const char*> layouts = {
+        {15, "T"},          {16, "TWH"},        {17, "sWh[WsT]"},    {18, "sWh[sT]"},  {19, "BBT"},
+        {20, "TBc[T]"},     {21, "BT"},         {35, "TBWc[T]"},     {36, "WT"},       {41, "TWW"},
+        {42, "BTWc[B]"},    {43, "BTWc[B]"},    {44, "Tsw[sW]"},     {49, "TN"},       {50, "TTT"},
+        {51, "TNw[NW]"},    {52, "NWWw[WNTW]"}, {53, "T"},
+    };
+    if ((subTag >= 23 && subTag <= 34) || (subTag >= 37 && subTag <= 40)) return "T";
+    const auto found = layouts.find(subTag);
+    return found == layouts.end() ? nullptr : found->second;
+}
+
+void PutNum(std::uint32_t value, bool leb, Bytes& out) {
+    if (leb)
+        TvPutULeb(value, out);
+    else
+        TvPut16(value, out);
+}
+
+// Walks one layout list from `layout`; answers the position after its closing bracket (or end).
+const char* WalkLayout(const char* layout, Cursor& in, bool leb, TypeBodyWalker& walker, Bytes& out) {
+    while (*layout && *layout != ']') {
+        const char kind = *layout++;
+        switch (kind) {
+            case 'B': out.push_back(in.Byte()); break;
+            case 'H': TvPut16(in.U16(), out); break;
+            case 'W': TvPut32(in.U32(), out); break;
+            case 'T': {
+                const std::uint32_t index = walker.TypeIndex(in.Num(leb));
+                if (!leb && index > 0xFFFF) throw ReadError("a type index does not fit its field", in.At());
+                PutNum(index, leb, out);
+                break;
+            }
+            case 'N': TvPut32(walker.NameIndex(in.U32()), out); break;
+            case 's': {
+                const std::uint8_t length = in.Byte();
+                out.push_back(length);
+                const Bytes text = in.Take(length, "a name");
+                out.insert(out.end(), text.begin(), text.end());
+                break;
+            }
+            case 'c':
+            case 'h':
+            case 'w': {
+                std::uint32_t count = 0;
+                if (kind == 'c') {
+                    count = in.Byte();
+                    out.push_back(static_cast<std::uint8_t>(count));
+                } else if (kind == 'h') {
+                    count = in.U16();
+                    TvPut16(count, out);
+                } else {
+                    count = in.U32();
+                    TvPut32(count, out);
+                }
+                // Every element is at least one byte: a count beyond the bytes left is damage.
+                in.Need(count, "a counted list");
+                const char* inner = layout + 1;  // after '['
+                const char* after = inner;
+                for (std::uint32_t i = 0; i < count; ++i) after = WalkLayout(inner, in, leb, walker, out);
+                if (count == 0) {
+                    int depth = 1;
+                    while (*after && depth) {
+                        if (*after == '[') ++depth;
+                        if (*after == ']') --depth;
+                        ++after;
+                    }
+                    layout = after;
+                } else {
+                    layout = after + 1;  // past ']'
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    return layout;
+}
+
+// Reads the modules of a file and keeps each one's records.
+class ModuleReader {
+public:
+    ModuleReader(const Bytes& bytes, std::size_t at, const std::string& fileName)
+        : in_(bytes, at, bytes.size()), begin_(at) {
+        module_.file = fileName;
+    }
+
+    Module Read();
+    std::size_t Position() const { return in_.At(); }
+
+private:
+    void ReadHeader();
+    bool ReadRecord(std::uint8_t tag);
+    void CheckSegment(std::uint32_t index, std::size_t at) const {
+        if (index >= module_.segments.size())
+            throw ReadError("segment index " + std::to_string(index) + " is not declared", at);
+    }
+    void Grow() {
+        if (segment_ >= 0) {
+            SegmentDecl& seg = module_.segments[static_cast<std::size_t>(segment_)];
+            seg.size = std::max(seg.size, offset_);
+        }
+    }
+    void Data(Bytes bytes) {
+        Element element;
+        element.kind = Element::Kind::Data;
+        element.segment = segment_;
+        element.offset = offset_;
+        offset_ += static_cast<std::uint32_t>(bytes.size());
+        element.data = std::move(bytes);
+        module_.program.push_back(std::move(element));
+        Grow();
+    }
+    void Operator(std::uint8_t code, std::uint32_t a = 0, std::uint32_t b = 0, std::string text = {}) {
+        Element element;
+        element.kind = Element::Kind::Operator;
+        element.code = code;
+        element.segment = segment_;
+        element.offset = offset_;
+        element.a = a;
+        element.b = b;
+        element.text = std::move(text);
+        module_.program.push_back(std::move(element));
+    }
+    void Store(std::uint8_t width) {
+        Element element;
+        element.kind = Element::Kind::Store;
+        element.width = width;
+        element.segment = segment_;
+        element.offset = offset_;
+        module_.program.push_back(std::move(element));
+        offset_ += width;
+        Grow();
+    }
+    void ReadFrameList(std::vector<FrameEntry>* frames);
+    Symbol* LastSymbol() { return module_.symbols.empty() ? nullptr : &module_.symbols.back(); }
+
+    Cursor in_;
+    std::size_t begin_;
+    Module module_;
+    bool leb_ = false;
+    std::int32_t segment_ = -1;
+    std::uint32_t offset_ = 0;
+    std::uint32_t currentFile_ = 0;
+};
+
+void ModuleReader::ReadHeader() {
+    const std::uint8_t tag = in_.Byte();
+    if (tag != tag::kBeginProgram && tag != tag::kBeginLibrary)
+        throw ReadError("not a module begin record (tag " + std::to_string(tag) + ")", in_.At() - 1);
+    module_.isLibrary = tag == tag::kBeginLibrary;
+    for (std::uint8_t& byte : module_.header) byte = in_.Byte();
+    const std::uint8_t version = module_.header[0];
+    if (version < 7 || version > 10) throw ReadError("format version " + std::to_string(version) + " is not read", begin_ + 1);
+    leb_ = version >= 10;
+    module_.name = in_.S8("the module name");
+}
+
+void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
+    const std::size_t at = in_.At();
+    if (in_.Byte() != tag::kCount) throw ReadError("a frame list does not begin with its count", at);
+    const std::uint32_t count = in_.U32();
+    in_.Need(static_cast<std::size_t>(count) * 8, "a frame list");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t entryAt = in_.At();
+        if (in_.Byte() != tag::kFrameSize) throw ReadError("a frame list entry is not a frame-size record", entryAt);
+        FrameEntry entry;
+        entry.segment = in_.Num(leb_);
+        CheckSegment(entry.segment, entryAt);
+        entry.size = in_.U32();
+        entry.flags = static_cast<std::uint16_t>(in_.U16());
+        if (frames) frames->push_back(entry);
+    }
+}
+
+// Reads the record whose tag was just read; answers false for a module end.
+bool ModuleReader::ReadRecord(std::uint8_t tag) {
+    const std::size_t at = in_.At() - 1;
+    switch (tag) {
+        case tag::kVersion: {
+            in_.Skip(3, "the version record");
+            in_.Skip(std::uint64_t{in_.Byte()} * 2, "the record-size table");
+            return true;
+        }
+        case tag::kAux: module_.aux = static_cast<std::uint16_t>(in_.U16()); return true;
+        case tag::kAux1:
+            module_.target = static_cast<std::uint16_t>(in_.U16());
+            module_.producer = in_.S8("the producer text");
+            return true;
+        case tag::kKeyValue: {
+            const std::uint32_t length = in_.U32();
+            in_.Need(length, "a runtime-model record");
+            const std::size_t start = in_.At();
+            RuntimeAttribute attribute;
+            attribute.key = in_.S32("a runtime-model key");
+            attribute.value = in_.S32("a runtime-model value");
+            if (in_.At() - start != length) throw ReadError("a runtime-model record has a wrong length", at);
+            module_.runtime.push_back(std::move(attribute));
+            return true;
+        }
+        case tag::kModuleText: in_.S8("the module text"); return true;
+        case tag::kDebug: module_.debugMode = in_.Byte(); return true;
+        case tag::kSourceFile: {
+            SourceFile file;
+            file.index = in_.U16();
+            file.path = in_.S16("a source file name");
+            for (std::uint8_t& byte : file.stamp) byte = in_.Byte();
+            module_.files.push_back(std::move(file));
+            return true;
+        }
+        case tag::kNewFile: currentFile_ = in_.U16(); return true;
+        case tag::kStatement: {
+            LineEntry entry;
+            entry.segment = segment_;
+            entry.offset = offset_;
+            entry.file = currentFile_;
+            entry.line = in_.U16();
+            in_.U16();
+            in_.U16();
+            entry.length = in_.U16();
+            in_.Byte();
+            module_.lines.push_back(entry);
+            return true;
+        }
+        case tag::kMacro: {
+            std::string name = in_.S8("a macro name");
+            std::string value = in_.S16("a macro text");
+            module_.macros.emplace_back(std::move(name), std::move(value));
+            return true;
+        }
+        case tag::kSourceText: {
+            const std::uint32_t lines = in_.U16();
+            in_.S8("the source file name");
+            for (std::uint32_t i = 0; i < lines; ++i) in_.S16("a source line");
+            return true;
+        }
+        case tag::kMemoryInfo:
+        case tag::kAttributeName:
+        case tag::kObjectAttributes: in_.Skip(in_.U16(), "a record"); return true;
+        case tag::kTargetCounts: in_.Skip(5, "the target counts"); return true;
+        case tag::kSizeType: in_.Skip(2, "a basic-type size"); return true;
+        case tag::kRuntimeOption: in_.Skip(4, "a runtime option"); return true;
+        case tag::kScopedName: {
+            const std::uint32_t length = in_.U32();
+            Bytes body = in_.Take(length, "a names-block entry");
+            if (body.empty()) throw ReadError("an empty names-block entry", at);
+            module_.names.push_back(std::move(body));
+            return true;
+        }
+        case tag::kType: {
+            const std::uint32_t index = in_.Num(leb_);
+            const std::size_t start = in_.At();
+            TypeBodyWalker keep;
+            Bytes body;
+            const std::size_t after = CopyTypeBody(in_.Source(), start, in_.End(), leb_, keep, body);
+            in_.Skip(after - start, "a type record");
+            module_.types.emplace_back(index, std::move(body));
+            return true;
+        }
+        case tag::kSegment:
+        case tag::kSegmentAbsolute: {
+            SegmentDecl seg;
+            std::uint8_t flags = 0;
+            if (tag == tag::kSegment) flags = in_.Byte();
+            const std::uint32_t index = in_.Num(leb_);
+            const std::uint8_t type = in_.Byte();
+            if (tag == tag::kSegmentAbsolute) {
+                seg.absolute = true;
+                seg.start = in_.U32();
+            }
+            seg.name = in_.S8("a segment name");
+            seg.typeCode = type & 0x1F;
+            const std::uint8_t kind = type >> 5;
+            if (kind < 1 || kind > 3) throw ReadError("segment " + seg.name + " has an unknown kind " + std::to_string(kind), at);
+            seg.kind = static_cast<SegmentKind>(kind);
+            seg.alignment = flags & 0x1F;
+            seg.noRoot = (flags & 0x80) != 0 || seg.kind == SegmentKind::NotRoot;
+            if (index != module_.segments.size())
+                throw ReadError("segment " + seg.name + " is declared out of order (index " + std::to_string(index) + ")", at);
+            module_.segments.push_back(std::move(seg));
+            return true;
+        }
+        case tag::kSymbol: {
+            const std::uint32_t length = in_.U32();
+            in_.Need(length, "a symbol record");
+            const std::size_t start = in_.At();
+            Symbol symbol;
+            symbol.kind = in_.Byte();
+            symbol.segment = in_.Num(leb_);
+            symbol.value = in_.U32();
+            symbol.nameIndex = in_.U32();
+            symbol.type = in_.Num(leb_);
+            const std::uint32_t count = in_.U16();
+            in_.Need(count, "a location list");
+            for (std::uint32_t i = 0; i < count; ++i) {
+                SymbolLocation location;
+                location.segment = in_.Num(leb_);
+                location.start = in_.U32();
+                location.kind = in_.Byte();
+                location.index = in_.Num(leb_);
+                location.value = in_.U32();
+                symbol.locations.push_back(location);
+            }
+            in_.Byte();
+            if (in_.At() - start != length) throw ReadError("a symbol record has a wrong length", at);
+            if (symbol.nameIndex >= module_.names.size())
+                throw ReadError("a symbol names entry " + std::to_string(symbol.nameIndex) + ", which is not declared", at);
+            const Bytes& name = module_.names[symbol.nameIndex];
+            if (name[0] == 1 && name.size() >= 5) {
+                const std::uint32_t textLength = (std::uint32_t{name[1]} << 24) | (std::uint32_t{name[2]} << 16) |
+                                                 (std::uint32_t{name[3]} << 8) | name[4];
+                if (textLength > name.size() - 5) throw ReadError("a names-block entry has a wrong length", at);
+                symbol.name.assign(name.begin() + 5, name.begin() + 5 + textLength);
+            }
+            if (symbol.kind == SymbolKind::kExternal) {
+                if (symbol.segment != module_.externals.size())
+                    throw ReadError("external " + symbol.name + " is declared out of order", at);
+                module_.externals.push_back(static_cast<std::uint32_t>(module_.symbols.size()));
+            }
+            module_.symbols.push_back(std::move(symbol));
+            return true;
+        }
+        case tag::kSubDefFunction: {
+            in_.Skip(6, "a function record");
+            const std::uint32_t attributes = in_.U32();
+            in_.Skip(std::uint64_t{in_.Byte()} * 4, "a function record");
+            in_.Skip(std::uint64_t{in_.Byte()} * 4, "a function record");
+            Symbol* symbol = LastSymbol();
+            std::vector<FrameEntry>* frames = symbol ? &symbol->frames : nullptr;
+            if (symbol) {
+                symbol->isFunction = true;
+                symbol->functionAttributes = attributes;
+            }
+            ReadFrameList(frames);
+            ReadFrameList(frames);
+            return true;
+        }
+        case tag::kSubDefExternalFunction:
+            in_.Skip(6, "an external function record");
+            ReadFrameList(nullptr);
+            return true;
+        case tag::kCall:
+            in_.Skip(6, "a call record");
+            ReadFrameList(nullptr);
+            ReadFrameList(nullptr);
+            return true;
+        case tag::kBlockBegin:
+        case tag::kFunctionBlockBegin: {
+            if (tag == tag::kFunctionBlockBegin) {
+                in_.S8("a function name");
+                in_.Skip(8, "a function block");
+            }
+            const std::uint32_t count = in_.U16();
+            for (std::uint32_t i = 0; i < count; ++i) {
+                in_.Skip(7, "a block entry");
+                in_.S8("a block entry");
+                in_.Skip(2, "a block entry");
+            }
+            return true;
+        }
+        case tag::kBlockEnd: return true;
+        case tag::kBlockName: in_.Skip(4, "a block name"); return true;
+        case tag::kSourceRange: in_.Skip(14, "a source range"); return true;
+        case tag::kSourceRange1:
+        case tag::kCallFrameInfo:
+        case tag::kStatementInfo:
+        case tag::kSourceLineSequence:
+        case tag::kResourceTuple: in_.Skip(in_.ULeb(), "a record"); return true;
+        case tag::kOrgAbsolute:
+            in_.U16();
+            segment_ = -1;
+            offset_ = in_.U32();
+            return true;
+        case tag::kOrgRelocatable: {
+            const std::uint32_t index = in_.Num(leb_);
+            CheckSegment(index, at);
+            segment_ = static_cast<std::int32_t>(index);
+            offset_ = in_.U32();
+            Grow();
+            return true;
+        }
+        case tag::kAbs8: Data(in_.Take(1, "a code byte")); return true;
+        case tag::kAbs16: Data(in_.Take(2, "a code word")); return true;
+        case tag::kAbs24: {
+            Bytes value = in_.Take(4, "a 24-bit value");
+            value.pop_back();
+            Data(std::move(value));
+            return true;
+        }
+        case tag::kAbs32: Data(in_.Take(4, "a 32-bit value")); return true;
+        case tag::kAbsBlock: {
+            const std::uint8_t size = in_.Byte();
+            const std::uint32_t value = in_.U32();
+            const std::uint32_t count = in_.U32();
+            if (size > 4) throw ReadError("a repeated block has an item size of " + std::to_string(size), at);
+            const std::uint64_t total = std::uint64_t{size} * count;
+            if (total > 0x1000000) throw ReadError("a repeated block is larger than any memory", at);
+            Bytes block;
+            block.reserve(static_cast<std::size_t>(total));
+            for (std::uint32_t i = 0; i < count; ++i)
+                for (int b = size - 1; b >= 0; --b) block.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+            Data(std::move(block));
+            return true;
+        }
+        case tag::kError: module_.hasErrors = true; return true;
+        case tag::kPop8: Store(1); return true;
+        case tag::kPop16: Store(2); return true;
+        case tag::kPop24: Store(3); return true;
+        case tag::kPop32: Store(4); return true;
+        case tag::kPushExternal: {
+            const std::uint32_t index = in_.Num(leb_);
+            in_.U32();
+            if (index >= module_.externals.size())
+                throw ReadError("external index " + std::to_string(index) + " is not declared", at);
+            Operator(tag, index);
+            return true;
+        }
+        case tag::kPushRelocatable:
+        case tag::kPushSegmentBegin:
+        case tag::kPushSegmentEnd: {
+            const std::uint32_t index = in_.Num(leb_);
+            CheckSegment(index, at);
+            Operator(tag, index, in_.U32());
+            return true;
+        }
+        case tag::kPushAbsolute:
+        case tag::kPushLocation:
+        case tag::kShiftLeftBy:
+        case tag::kShiftRightBy:
+        case tag::kGetByte: Operator(tag, in_.U32()); return true;
+        case tag::kCheck: {
+            const std::uint32_t low = in_.U32();
+            Operator(tag, low, in_.U32());
+            return true;
+        }
+        case tag::kStackError: Operator(tag, 0, 0, in_.S8("a check message")); return true;
+        case tag::kPlus: case tag::kMinus: case tag::kMultiply: case tag::kDivide: case tag::kModulo:
+        case tag::kAnd: case tag::kOr: case tag::kXor: case tag::kNegate: case tag::kNot:
+        case tag::kSwap: case tag::kCopy: case tag::kGreater: case tag::kGreaterUnsigned:
+        case tag::kGreaterEqual: case tag::kGreaterEqualUnsigned: case tag::kLess: case tag::kLessUnsigned:
+        case tag::kLessEqual: case tag::kLessEqualUnsigned: case tag::kEqual: case tag::kNotEqual:
+        case tag::kComplement: case tag::kLogicalTest: case tag::kLogicalAnd: case tag::kLogicalOr:
+        case tag::kLogicalXor: case tag::kLowWord: case tag::kHighWord: case tag::kDrop: case tag::kCheck2:
+        case tag::kDate: case tag::kShiftRight: case tag::kShiftLeft:
+            Operator(tag);
+            return true;
+        case tag::kEndAbsolute:
+            in_.U16();
+            module_.entry = Module::Entry::Absolute;
+            module_.entryOffset = in_.U32();
+            return false;
+        case tag::kEndRelocatable: {
+            const std::uint32_t index = in_.Num(leb_);
+            CheckSegment(index, at);
+            module_.entry = Module::Entry::Relocatable;
+            module_.entrySegment = index;
+            module_.entryOffset = in_.U32();
+            return false;
+        }
+        case tag::kEnd: return false;
+        default:
+            throw ReadError("unknown record tag " + std::to_string(tag), at);
+    }
+}
+
+Module ModuleReader::Read() {
+    ReadHeader();
+    while (ReadRecord(in_.Byte())) {
+    }
+    const std::size_t end = in_.At();
+    // Symbols may come before the declarations of their segments: check them at the end.
+    for (const Symbol& symbol : module_.symbols)
+        if (symbol.IsRelocatable() && symbol.segment >= module_.segments.size())
+            throw ReadError("symbol " + symbol.name + " lies in segment " + std::to_string(symbol.segment) +
+                                ", which is not declared",
+                            end);
+    const std::uint32_t stored = in_.U16();
+    const std::uint16_t computed = OgChecksum(0, in_.Source().data() + begin_, end - begin_);
+    if (stored != computed)
+        throw ReadError("check sum error in module " + module_.name + " (stored " + Hex(stored) + ", computed " +
+                            Hex(computed) + ")",
+                        end);
+    return std::move(module_);
+}
+
+template <class Each>
+void ForEachModule(const Bytes& bytes, const std::string& fileName, Each each) {
+    std::size_t at = 0;
+    if (bytes.empty()) throw ReadError("the file is empty", 0);
+    for (;;) {
+        if (at >= bytes.size()) throw ReadError("the file ends without its end byte", at);
+        if (bytes[at] == tag::kFileEnd) {
+            if (at + 1 != bytes.size()) throw ReadError("bytes follow the file end", at + 1);
+            return;
+        }
+        ModuleReader reader(bytes, at, fileName);
+        Module module = reader.Read();
+        each(at, reader.Position(), std::move(module));
+        at = reader.Position();
+    }
+}
+
+}  // namespace
+
+std::size_t CopyTypeBody(const Bytes& bytes, std::size_t at, std::size_t end, bool leb, TypeBodyWalker& walker,
+                         Bytes& out) {
+    Cursor in(bytes, at, end);
+    const std::uint8_t subTag = in.Byte();
+    const char* layout = TypeLayout(subTag);
+    if (!layout) throw ReadError("type record with unknown sub-tag " + std::to_string(subTag), at);
+    out.push_back(subTag);
+    WalkLayout(layout, in, leb, walker, out);
+    return in.At();
+}
+
+std::vector<Module> ReadObjectFile(const Bytes& bytes, const std::string& fileName) {
+    std::vector<Module> modules;
+    ForEachModule(bytes, fileName, [&](std::size_t, std::size_t, Module module) { modules.push_back(std::move(module)); });
+    return modules;
+}
+
+std::vector<ModuleExtent> ModuleExtents(const Bytes& bytes, const std::string& fileName) {
+    std::vector<ModuleExtent> extents;
+    ForEachModule(bytes, fileName, [&](std::size_t begin, std::size_t end, Module module) {
+        extents.push_back(ModuleExtent{begin, end, module.name, module.isLibrary});
+    });
+    return extents;
+}
+
+}  // namespace joinex

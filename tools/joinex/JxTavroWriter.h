@@ -1,0 +1,14 @@
+#pragma once
+#include "tools/joinex/JxLinker.h"
+
+namespace joinex {
+
+// The linked program as a Tavro executable for the debugger: a header part with the names and
+// types of every module (renumbered into one file-wide table each), then one part per linked
+// module with its attribute records, its source-line sequence, its symbols at their final
+// addresses (functions with their frame sizes), its code with a statement program per segment
+// part, and its end record (the entry module's carries the entry address); every part ends
+// with its check value, the file with the file-end byte.
+Bytes WriteTavroExecutable(const Linker& linker);
+
+}  // namespace joinex

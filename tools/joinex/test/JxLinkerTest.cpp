@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include "ToolUtil/tavro/OgBuffer.h"
+#include "ToolUtil/tavro/TvPut.h"
+#include "tools/joinex/JxHexWriter.h"
+#include "tools/joinex/JxLinker.h"
+#include "tools/joinex/JxObjectReader.h"
+#include "tools/joinex/JxTags.h"
+
+namespace joinex {
+namespace {
+
+Element Op(std::uint8_t code, std::uint32_t a = 0, std::uint32_t b = 0, std::string text = {}) {
+    Element e;
+    e.kind = Element::Kind::Operator;
+    e.code = code;
+    e.segment = 0;
+    e.a = a;
+    e.b = b;
+    e.text = std::move(text);
+    return e;
+}
+
+Element StoreAt(std::uint32_t offset, std::uint8_t width) {
+    Element e;
+    e.kind = Element::Kind::Store;
+    e.segment = 0;
+    e.offset = offset;
+    e.width = width;
+    return e;
+}
+
+// A program module with one CODE segment of `size` bytes and the given program.
+Module CodeModule(const std::string& name, std::uint32_t size, std::vector<Element> program) {
+    Module m;
+    m.name = name;
+    m.file = name + ".r18";
+    SegmentDecl code;
+    code.name = "CODE";
+    code.typeCode = 1;
+    code.size = size;
+    m.segments.push_back(code);
+    m.program = std::move(program);
+    return m;
+}
+
+Symbol Public(const std::string& name, std::uint32_t offset, std::uint8_t kind = SymbolKind::kPublicRelocatable) {
+    Symbol s;
+    s.kind = kind;
+    s.name = name;
+    s.value = offset;
+    return s;
+}
+
+void External(Module& m, const std::string& name) {
+    Symbol s;
+    s.kind = SymbolKind::kExternal;
+    s.name = name;
+    s.segment = static_cast<std::uint32_t>(m.externals.size());
+    m.externals.push_back(static_cast<std::uint32_t>(m.symbols.size()));
+    m.symbols.push_back(s);
+}
+
+struct Result {
+    std::vector<std::string> lines;
+    Bytes code;
+    std::unique_ptr<Linker> linker;
+};
+
+Result LinkModules(std::vector<Module> modules, Options options = Options{}) {
+    if (options.placements.empty()) {
+        Placement p;
+        p.typeCode = 1;
+        p.segments = {{"CODE", ""}};
+        p.ranges = {{0x100, 0x1FF}};
+        options.placements.push_back(p);
+    }
+    static Options kept;
+    kept = options;
+    Result result;
+    static std::vector<std::string>* sink;
+    sink = &result.lines;
+    static Diagnostics diag([](char, int, const std::string& line) {});
+    diag = Diagnostics([](char, int, const std::string& line) { sink->push_back(line); });
+    result.linker = std::make_unique<Linker>(kept, diag);
+    result.linker->AddModules(std::move(modules));
+    result.linker->Link();
+    for (const LinkedSegment& s : result.linker->Segments())
+        if (s.name == "CODE") result.code = s.content;
+    return result;
+}
+
+std::uint32_t Evaluate(std::vector<Element> ops) {
+    ops.push_back(StoreAt(0, 4));
+    std::vector<Module> modules;
+    modules.push_back(CodeModule("m", 4, std::move(ops)));
+    const Result r = LinkModules(std::move(modules));
+    EXPECT_TRUE(r.lines.empty()) << r.lines.front();
+    return (std::uint32_t{r.code[0]} << 24) | (std::uint32_t{r.code[1]} << 16) | (std::uint32_t{r.code[2]} << 8) | r.code[3];
+}
+
+TEST(JxLinker, EveryExpressionOperator) {
+    using namespace tag;
+    auto k = [](std::uint32_t v) { return Op(kPushAbsolute, v); };
+    struct Case {
+        std::vector<Element> ops;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {{k(7), k(5), Op(kPlus)}, 12},
+        {{k(7), k(9), Op(kMinus)}, 0xFFFFFFFE},
+        {{k(6), k(7), Op(kMultiply)}, 42},
+        {{k(0xFFFFFFF9), k(2), Op(kDivide)}, 0xFFFFFFFD},  // -7 / 2 truncates toward zero
+        {{k(0xFFFFFFF9), k(2), Op(kModulo)}, 0xFFFFFFFF},
+        {{k(0xF0), k(0x3C), Op(kAnd)}, 0x30},
+        {{k(0xF0), k(0x0F), Op(kOr)}, 0xFF},
+        {{k(0xFF), k(0x0F), Op(kXor)}, 0xF0},
+        {{k(5), Op(kNegate)}, 0xFFFFFFFB},
+        {{k(0), Op(kNot)}, 1},
+        {{k(3), Op(kShiftLeftBy, 4)}, 0x30},
+        {{k(0x80000000), Op(kShiftRightBy, 31)}, 1},
+        {{k(1), k(2), Op(kSwap), Op(kMinus)}, 1},
+        {{k(21), Op(kCopy), Op(kPlus)}, 42},
+        {{k(0xFFFFFFFF), k(1), Op(kGreater)}, 0},
+        {{k(0xFFFFFFFF), k(1), Op(kGreaterUnsigned)}, 1},
+        {{k(1), k(1), Op(kGreaterEqual)}, 1},
+        {{k(0xFFFFFFFF), k(1), Op(kLess)}, 1},
+        {{k(0xFFFFFFFF), k(1), Op(kLessUnsigned)}, 0},
+        {{k(2), k(1), Op(kLessEqual)}, 0},
+        {{k(4), k(4), Op(kEqual)}, 1},
+        {{k(4), k(4), Op(kNotEqual)}, 0},
+        {{k(0), Op(kComplement)}, 0xFFFFFFFF},
+        {{k(2), k(0), Op(kLogicalAnd)}, 0},
+        {{k(2), k(0), Op(kLogicalOr)}, 1},
+        {{k(2), k(3), Op(kLogicalXor)}, 0},
+        {{k(0x123456), Op(kGetByte, 2)}, 0x12},
+        {{k(0x12345678), Op(kLowWord)}, 0x5678},
+        {{k(0x12345678), Op(kHighWord)}, 0x1234},
+        {{k(0x100), k(4), Op(kShiftRight)}, 0x10},
+        {{k(1), k(40), Op(kShiftLeft)}, 0},
+        {{k(9), k(8), Op(kDrop)}, 9},
+        {{Op(kPushRelocatable, 0, 2)}, 0x102},
+        {{Op(kPushSegmentBegin, 0), k(0), Op(kPlus)}, 0x100},
+        {{Op(kPushSegmentEnd, 0), k(0), Op(kPlus)}, 0x104},
+        {{Op(kPushLocation, 3)}, 0x103},
+        // The little-endian store of a 2-byte value as the encoder writes it.
+        {{k(0x1234), Op(kCopy), Op(kShiftLeftBy, 8), Op(kSwap), Op(kShiftRightBy, 8), Op(kOr)}, 0x123412},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Evaluate(c.ops), c.value) << "case " << (&c - cases);
+}
+
+TEST(JxLinker, RangeChecksAndTheirModes) {
+    using namespace tag;
+    auto program = [] {
+        return std::vector<Element>{Op(kPushAbsolute, 0x1FF), Op(kStackError, 0, 0, "Value out of range"),
+                                    Op(kCheck, 0, 0xFF), Op(kStackError), StoreAt(0, 1)};
+    };
+    {
+        std::vector<Module> modules;
+        modules.push_back(CodeModule("m", 1, program()));
+        const Result r = LinkModules(std::move(modules));
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0], "Error[e15]: Range error in module m (m.r18), segment CODE at address 0x100: Value out of "
+                              "range (value 0x1FF, allowed 0x0 to 0xFF)");
+    }
+    Options warn;
+    warn.rangeChecks = RangeChecks::Warnings;
+    std::vector<Module> modules;
+    modules.push_back(CodeModule("m", 1, program()));
+    const Result r = LinkModules(std::move(modules), warn);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].rfind("Warning[w101]: Range error", 0), 0u);
+    EXPECT_EQ(r.code[0], 0xFF);
+    // Signed bounds on the stack: -1 lies within -128 to 127.
+    EXPECT_EQ(Evaluate({Op(kPushAbsolute, 0xFFFFFFFF), Op(kPushAbsolute, 127), Op(kPushAbsolute, 0xFFFFFF80), Op(kCheck2)}),
+              0xFFFFFFFFu);
+}
+
+TEST(JxLinker, SymbolsLibrariesAndTheirErrors) {
+    Module main = CodeModule("main", 2, {Op(tag::kPushExternal, 0), StoreAt(0, 2)});
+    External(main, "helper");
+    Module lib = CodeModule("lib", 3, {});
+    lib.isLibrary = true;
+    lib.symbols.push_back(Public("helper", 1));
+    Module unused = CodeModule("unused", 5, {});
+    unused.isLibrary = true;
+    unused.symbols.push_back(Public("other", 0));
+    std::vector<Module> modules;
+    modules.push_back(main);
+    modules.push_back(lib);
+    modules.push_back(unused);
+    const Result r = LinkModules(std::move(modules));
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(r.linker->Linked(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(r.code[0], 0x01);
+    EXPECT_EQ(r.code[1], 0x03);  // helper at 0x102 + 1
+
+    Module dup = CodeModule("dup", 1, {});
+    dup.symbols.push_back(Public("helper", 0));
+    Module weak = CodeModule("weak", 1, {});
+    weak.symbols.push_back(Public("helper", 0, SymbolKind::kWeakPublic));
+    lib.isLibrary = false;
+    Module rt1 = CodeModule("rt1", 0, {});
+    rt1.runtime = {{"__core", "sam8"}, {"__model", "*"}};
+    Module rt2 = CodeModule("rt2", 0, {});
+    rt2.runtime = {{"__core", "sam8x"}, {"__model", "small"}};
+    std::vector<Module> bad;
+    bad.push_back(main);
+    bad.push_back(weak);
+    bad.push_back(lib);
+    bad.push_back(dup);
+    bad.push_back(rt1);
+    bad.push_back(rt2);
+    Module undefinedUser = CodeModule("user", 0, {});
+    External(undefinedUser, "nowhere");
+    bad.push_back(undefinedUser);
+    const Result e = LinkModules(std::move(bad));
+    EXPECT_EQ(e.lines, (std::vector<std::string>{
+                           "Error[e16]: Runtime model attribute \"__core\" is \"sam8\" in rt1 (rt1.r18) and \"sam8x\" in rt2 (rt2.r18)",
+                           "Error[e10]: Duplicate definitions of \"helper\" in lib (lib.r18) and dup (dup.r18)",
+                           "Error[e11]: Undefined external \"nowhere\" referred to in user (user.r18)"}));
+}
+
+TEST(JxLinker, PlacementOverflowOverlapAndTheStackFromTheTop) {
+    Options options;
+    Placement code;
+    code.typeCode = 1;
+    code.segments = {{"A", ""}, {"B", ""}};
+    code.ranges = {{0x10, 0x13}, {0x20, 0x2F}};
+    Placement stack;
+    stack.typeCode = 2;
+    stack.segments = {{"CSTACK", "_SIZE"}};
+    stack.ranges = {{0x20, 0xFF}};
+    stack.fromTop = true;
+    options.placements = {code, stack};
+    options.defines = {{"_SIZE", 0x20}};
+    auto segment = [](const std::string& name, std::uint32_t size, std::uint8_t alignment) {
+        Module m = CodeModule(name, size, {});
+        m.segments[0].name = name;
+        m.segments[0].alignment = alignment;
+        return m;
+    };
+    std::vector<Module> modules;
+    modules.push_back(segment("A", 3, 0));
+    modules.push_back(segment("B", 4, 2));
+    const Result r = LinkModules(std::move(modules), options);
+    EXPECT_TRUE(r.lines.empty());
+    std::map<std::string, std::uint32_t> at;
+    for (const LinkedSegment& s : r.linker->Segments()) at[s.name] = s.address;
+    EXPECT_EQ(at["A"], 0x10u);
+    EXPECT_EQ(at["B"], 0x20u);  // aligned to 4, no room left in the first range
+    EXPECT_EQ(at["CSTACK"], 0xE0u);
+
+    std::vector<Module> big;
+    big.push_back(segment("A", 0x20, 0));
+    Module fixed = segment("ABS", 2, 0);
+    fixed.segments[0].absolute = true;
+    fixed.segments[0].start = 0x11;
+    big.push_back(segment("B", 1, 0));
+    big.push_back(fixed);
+    const Result e = LinkModules(std::move(big), options);
+    ASSERT_EQ(e.lines.size(), 2u);
+    EXPECT_EQ(e.lines[0], "Error[e12]: Segment A (size 0x20) does not fit in the rest of its address ranges, which end at 0x2F");
+    EXPECT_EQ(e.lines[1].rfind("Error[e13]: Segments ", 0), 0u);
+}
+
+// The smallest module as the assembler frames it: begin, version, one segment with a byte,
+// the end record and the check value.
+Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tag::kBeginProgram) {
+    Bytes m{beginTag, 9, 2, 0, 17, 12, 126};
+    TvPutString8("mod", m);
+    m.insert(m.end(), {tag::kVersion, 9, 1, 0, 0});
+    m.insert(m.end(), records.begin(), records.end());
+    m.push_back(tag::kEnd);
+    TvPut16(OgChecksum(0, m.data(), m.size()), m);
+    return m;
+}
+
+TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
+    Bytes segment{tag::kSegment, 0, 0, 0, 0x21};
+    TvPutString8("CODE", segment);
+    Bytes records = segment;
+    records.insert(records.end(), {tag::kOrgRelocatable, 0, 0, 0, 0, 0, 0, tag::kAbs8, 0xFF});
+    Bytes file = ModuleBytes(records);
+    file.push_back(tag::kFileEnd);
+    const std::vector<Module> modules = ReadObjectFile(file, "f.r18");
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0].name, "mod");
+    EXPECT_EQ(modules[0].segments[0].size, 1u);
+
+    struct Case {
+        Bytes bytes;
+        const char* what;
+    };
+    Bytes badCheck = file;
+    badCheck[badCheck.size() - 2] ^= 1;
+    Bytes longName = ModuleBytes({tag::kScopedName, 0xFF, 0xFF, 0xFF, 0xF0, 1});
+    longName.push_back(tag::kFileEnd);
+    Bytes unknown = ModuleBytes({250});
+    unknown.push_back(tag::kFileEnd);
+    Bytes undeclared = ModuleBytes({tag::kOrgRelocatable, 0, 3, 0, 0, 0, 0});
+    undeclared.push_back(tag::kFileEnd);
+    const Case cases[] = {
+        {Bytes(file.begin(), file.end() - 1), "the file ends without its end byte"},
+        {Bytes(file.begin(), file.begin() + 12), "the version record is longer than the bytes that remain"},
+        {badCheck, "check sum error in module mod"},
+        {longName, "a names-block entry is longer than the bytes that remain"},
+        {unknown, "unknown record tag 250"},
+        {undeclared, "segment index 3 is not declared"},
+        {Bytes{}, "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadObjectFile(c.bytes, "f.r18");
+            ADD_FAILURE() << "read " << c.what;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.what, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(JxHexWriter, IntelAndMotorolaRecords) {
+    const std::vector<Chunk> image = {{1, 0x0100, {0x01, 0x02}}, {2, 0x20, {9}}, {1, 0x10000, {0xAA}}};
+    EXPECT_EQ(WriteHexImage(image, OutputFormat::IntelExtended, "", 0x100),
+              ":020100000102FA\n:020000021000EC\n:01000000AA55\n:0400000300000100F8\n:00000001FF\n");
+    EXPECT_EQ(WriteHexImage({image[0]}, OutputFormat::MotorolaS19, "", std::nullopt),
+              "S0030000FC\nS10501000102F6\nS9030000FC\n");
+}
+
+}  // namespace
+}  // namespace joinex
