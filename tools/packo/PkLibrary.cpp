@@ -1,0 +1,28 @@
+#include "tools/packo/PkLibrary.h"
+
+#include "ToolUtil/tavro/OgBuffer.h"
+#include "tools/joinex/JxObjectReader.h"
+#include "tools/joinex/JxTags.h"
+
+namespace packo {
+
+joinex::Bytes BuildLibrary(const std::vector<InputFile>& inputs, std::string* failedInput) {
+    joinex::Bytes library;
+    for (const InputFile& input : inputs) {
+        if (failedInput) *failedInput = input.name;
+        for (const joinex::ModuleExtent& extent : joinex::ModuleExtents(input.bytes, input.name)) {
+            const std::size_t start = library.size();
+            library.insert(library.end(), input.bytes.begin() + static_cast<std::ptrdiff_t>(extent.begin),
+                           input.bytes.begin() + static_cast<std::ptrdiff_t>(extent.end - 2));
+            library[start] = joinex::tag::kBeginLibrary;
+            const std::uint16_t check = OgChecksum(0, library.data() + start, library.size() - start);
+            library.push_back(static_cast<std::uint8_t>(check >> 8));
+            library.push_back(static_cast<std::uint8_t>(check));
+        }
+    }
+    if (failedInput) failedInput->clear();
+    library.push_back(joinex::tag::kFileEnd);
+    return library;
+}
+
+}  // namespace packo

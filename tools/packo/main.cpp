@@ -1,0 +1,136 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ToolUtil/agent/YtConsoleAgentExe.h"
+#include "ToolUtil/agent/YtTypeCode.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathCase.h"
+#include "platform/Paths.h"
+#include "tools/joinex/JxDiagnostics.h"
+#include "tools/joinex/JxObjectReader.h"
+#include "tools/packo/PkLibrary.h"
+
+// packo: the SAM8 librarian. "packo [--IDE2] module.r18 ... -o library.r18", or with the
+// inputs one per line in a command file: "packo -x file -o library.r18".
+
+namespace {
+
+using joinex::Diag;
+
+constexpr int kExitWarnings = 1;
+constexpr int kExitErrors = 2;
+constexpr int kExitInternal = 3;
+
+std::string WorkingDirectory() {
+    char path[PATH_MAX];
+    return ::getcwd(path, sizeof path) ? path : ".";
+}
+
+int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
+    joinex::Diagnostics diag([agent](char kind, int number, const std::string& line) {
+        std::printf("%s\n", line.c_str());
+        if (agent) {
+            const std::uint32_t type = kind == 'w' ? YtTypeCode::Warning : (kind == 'f' ? YtTypeCode::FatalError : YtTypeCode::Error);
+            agent->Message(type, line.c_str(), std::to_string(number).c_str(), "", 0, 0, 0, 0);
+        }
+    });
+    const std::string cwd = WorkingDirectory();
+    auto path = [&](const std::string& text) {
+        return platform::FindPathIgnoringCase(platform::ResolvePath(cwd, platform::ToPosixPath(text)));
+    };
+    try {
+        std::vector<std::string> inputs;
+        std::string output;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string& word = words[i];
+            if (word == "-o" || word == "-x") {
+                if (i + 1 >= words.size()) diag.Fatal(Diag::CommandLine, "option \"" + word + "\" needs a file");
+                const std::string file = path(words[++i]);
+                if (word == "-o") {
+                    output = file;
+                    continue;
+                }
+                std::string text;
+                if (!platform::ReadWholeFile(file, text))
+                    diag.Fatal(Diag::FileUnreadable, "Cannot read file \"" + file + "\": no such file or it cannot be read");
+                if (agent) agent->Dependency(file.c_str());
+                std::size_t start = 0;
+                while (start < text.size()) {
+                    std::size_t end = text.find('\n', start);
+                    if (end == std::string::npos) end = text.size();
+                    std::string line = text.substr(start, end - start);
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    if (!line.empty()) inputs.push_back(path(line));
+                    start = end + 1;
+                }
+            } else if (!word.empty() && word[0] == '-') {
+                diag.Fatal(Diag::CommandLine, "unknown option \"" + word + "\"");
+            } else {
+                inputs.push_back(path(word));
+            }
+        }
+        if (output.empty()) diag.Fatal(Diag::CommandLine, "No output file: give it with -o");
+        if (inputs.empty()) diag.Fatal(Diag::CommandLine, "No input files");
+
+        std::vector<packo::InputFile> files;
+        std::vector<std::pair<dev_t, ino_t>> ids;
+        for (const std::string& input : inputs) {
+            std::string text;
+            if (!platform::ReadWholeFile(input, text))
+                diag.Fatal(Diag::FileUnreadable, "Cannot read file \"" + input + "\": no such file or it cannot be read");
+            struct stat info;
+            if (::stat(input.c_str(), &info) == 0) ids.emplace_back(info.st_dev, info.st_ino);
+            if (agent) agent->Dependency(input.c_str());
+            files.push_back(packo::InputFile{input, joinex::Bytes(text.begin(), text.end())});
+        }
+        joinex::Bytes library;
+        std::string failed;
+        try {
+            library = packo::BuildLibrary(files, &failed);
+        } catch (const joinex::ReadError& e) {
+            char offset[32];
+            std::snprintf(offset, sizeof offset, "0x%zX", e.Offset());
+            diag.Fatal(Diag::BadModule, "Bad object file \"" + failed + "\": " + e.what() + " at offset " + offset);
+        }
+        struct stat info;
+        if (::stat(output.c_str(), &info) == 0)
+            for (const auto& [device, inode] : ids)
+                if (device == info.st_dev && inode == info.st_ino)
+                    diag.Fatal(Diag::OutputIsInput, "The output file \"" + output + "\" is also an input");
+        std::string error;
+        if (!platform::WriteFileAtomically(output, std::string(library.begin(), library.end()), &error))
+            diag.Fatal(Diag::OutputWrite, "Cannot write the output file \"" + output + "\": " + error);
+        if (agent) agent->Output(output.c_str());
+    } catch (const joinex::FatalStop&) {
+    }
+    std::printf("\nErrors: %s\nWarnings: %s\n", diag.Errors() ? std::to_string(diag.Errors()).c_str() : "none",
+                diag.Warnings() ? std::to_string(diag.Warnings()).c_str() : "none");
+    if (diag.Errors()) return kExitErrors;
+    if (diag.Warnings() && agent) return kExitWarnings;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<YtConsoleAgentExe> agent;
+    int first = 1;
+    if (argc >= 2) {
+        agent = YtCreateConsoleAgent(argv[1]);
+        if (agent) first = 2;
+    }
+    int code = kExitInternal;
+    try {
+        code = Main(std::vector<std::string>(argv + first, argv + argc), agent.get());
+    } catch (const std::exception& e) {
+        std::printf("Internal error: %s\n", e.what());
+    }
+    std::fflush(stdout);
+    return code;
+}
