@@ -12,6 +12,8 @@ namespace joinex {
 namespace {
 
 constexpr std::size_t kNoModule = std::numeric_limits<std::size_t>::max();
+// No memory of the target is larger: a segment above this size comes from a damaged module.
+constexpr std::uint32_t kLargestSegment = 16u << 20;
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -34,8 +36,9 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 int SpaceOf(std::uint8_t typeCode) {
     switch (typeCode) {
-        case 2: case 4: case 5: case 6: case 12: return 1;  // DATA, IDATA, BIT, REGISTER, NEARDATA
-        case 3: case 8: case 9: return 2;                   // XDATA, FARDATA, HUGEDATA
+        case 2: case 5: case 6: case 12: return 1;  // DATA, BIT, REGISTER, NEARDATA: set 1, direct
+        case 3: case 8: case 9: return 2;           // XDATA, FARDATA, HUGEDATA: external data
+        case 4: return 3;                           // IDATA: page 0 and set 2, indirect
         default: return kCodeSpace;
     }
 }
@@ -179,6 +182,12 @@ std::uint32_t Linker::ReserveOf(const PlacedSegment& placed) {
 }
 
 void Linker::Place() {
+    // Memory that absolute and already placed segments occupy, by memory space.
+    using Interval = std::pair<std::uint64_t, std::uint64_t>;
+    std::map<int, std::vector<Interval>> used;
+    for (const LinkedSegment& segment : segments_)
+        if (segment.absolute && segment.size > 0)
+            used[SpaceOf(segment.typeCode)].emplace_back(segment.address, std::uint64_t{segment.address} + segment.size);
     for (const Placement& placement : options_.placements) {
         struct Item {
             std::size_t segment;
@@ -202,8 +211,9 @@ void Linker::Place() {
             LinkedSegment& segment = segments_[found->second];
             if (segment.placed) continue;  // the first placement of a segment holds
             if (SpaceOf(segment.typeCode) != SpaceOf(placement.typeCode))
-                diag_.Error(Diag::TypeMismatch, placement.where + "Segment " + segment.name +
-                                                    " is placed in another memory space than its modules declare");
+                diag_.Error(Diag::TypeMismatch, "Segment " + segment.name +
+                                                    " is placed in another memory space than its modules declare (" +
+                                                    placement.where + ")");
             segment.size = std::max(segment.size, reserve);
             items.push_back(Item{found->second, segment.size});
         }
@@ -211,29 +221,43 @@ void Linker::Place() {
         std::uint64_t cursor = placement.fromTop ? std::uint64_t{placement.ranges[0].end} + 1 : placement.ranges[0].start;
         for (Item& item : items) {
             LinkedSegment& segment = segments_[item.segment];
+            std::vector<Interval>& taken = used[SpaceOf(segment.typeCode)];
+            const std::uint64_t unit = std::uint64_t{1} << std::min<std::uint32_t>(segment.alignment, 31);
             for (;;) {
                 const AddressRange& r = placement.ranges[range];
-                std::uint64_t start;
-                bool fits;
-                if (placement.fromTop) {
-                    const std::uint64_t unit = std::uint64_t{1} << std::min<std::uint32_t>(segment.alignment, 31);
-                    start = cursor >= item.size ? (cursor - item.size) / unit * unit : 0;
-                    fits = cursor >= item.size && start >= r.start;
-                } else {
-                    start = AlignUp(cursor, segment.alignment);
-                    fits = start + item.size <= std::uint64_t{r.end} + 1;
+                std::uint64_t start = 0;
+                bool fits = false;
+                // The first free place from the cursor on (or down from it), past occupied memory.
+                for (;;) {
+                    if (placement.fromTop) {
+                        if (cursor < item.size) break;
+                        start = (cursor - item.size) / unit * unit;
+                        if (start < r.start) break;
+                    } else {
+                        start = AlignUp(cursor, segment.alignment);
+                        if (start + item.size > std::uint64_t{r.end} + 1) break;
+                    }
+                    const auto clash = std::find_if(taken.begin(), taken.end(), [&](const Interval& i) {
+                        return item.size > 0 && i.first < start + item.size && start < i.second;
+                    });
+                    if (clash == taken.end()) {
+                        fits = true;
+                        break;
+                    }
+                    cursor = placement.fromTop ? clash->first : clash->second;
                 }
                 if (fits) {
                     segment.address = static_cast<std::uint32_t>(start);
                     segment.placed = true;
+                    if (item.size > 0) taken.emplace_back(start, start + item.size);
                     cursor = placement.fromTop ? start : start + item.size;
                     break;
                 }
                 if (++range >= placement.ranges.size()) {
                     diag_.Error(Diag::SegmentOverflow,
-                                placement.where + "Segment " + segment.name + " (size " + Hex(item.size) +
+                                "Segment " + segment.name + " (size " + Hex(item.size) +
                                     ") does not fit in the rest of its address ranges, which end at " +
-                                    Hex(placement.ranges.back().end));
+                                    Hex(placement.ranges.back().end) + " (" + placement.where + ")");
                     range = placement.ranges.size() - 1;
                     segment.placed = true;  // reported once
                     break;
@@ -243,6 +267,11 @@ void Linker::Place() {
         }
     }
     for (LinkedSegment& segment : segments_) {
+        if (segment.size > kLargestSegment) {
+            diag_.Error(Diag::SegmentOverflow, "Segment " + segment.name + " (size " + Hex(segment.size) +
+                                                   ") is larger than any memory");
+            segment.size = 0;
+        }
         if (!segment.placed && !segment.parts.empty()) {
             diag_.Error(Diag::SegmentNotPlaced, "Segment " + segment.name + " (used by " + ModuleText(segment.parts[0].module) +
                                                     ") is not placed by any -Z or -P option");
@@ -374,7 +403,7 @@ void Linker::Relocate(std::size_t index) {
         const auto& [segIndex, partOffset] = partOf_[index][static_cast<std::size_t>(e.segment)];
         LinkedSegment& segment = segments_[segIndex];
         const std::uint64_t at = std::uint64_t{partOffset} + e.offset;
-        if (at + count > segment.content.size()) segment.content.resize(static_cast<std::size_t>(at + count), 0);
+        if (at + count > segment.content.size()) return;  // only a segment too large to hold has no room
         std::copy(bytes, bytes + count, segment.content.begin() + static_cast<std::ptrdiff_t>(at));
     };
     auto location = [&](const Element& e) {

@@ -50,7 +50,8 @@ struct GlobalSymbol {
     bool relocatable = false;
 };
 
-// The memory space of a memory type: program memory, the register file, external data.
+// The memory space of a memory type: program memory, the directly addressed register set,
+// external data, the indirectly addressed registers.
 int SpaceOf(std::uint8_t typeCode);
 inline constexpr int kCodeSpace = 0;
 

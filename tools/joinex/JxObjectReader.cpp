@@ -237,6 +237,7 @@ private:
     std::int32_t segment_ = -1;
     std::uint32_t offset_ = 0;
     std::uint32_t currentFile_ = 0;
+    std::int32_t absoluteSegment_ = -1;  // the segment declared with an address just before
 };
 
 void ModuleReader::ReadHeader() {
@@ -372,6 +373,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             seg.noRoot = (flags & 0x80) != 0 || seg.kind == SegmentKind::NotRoot;
             if (index != module_.segments.size())
                 throw ReadError("segment " + seg.name + " is declared out of order (index " + std::to_string(index) + ")", at);
+            absoluteSegment_ = seg.absolute ? static_cast<std::int32_t>(index) : -1;
             module_.segments.push_back(std::move(seg));
             return true;
         }
@@ -461,16 +463,29 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case tag::kStatementInfo:
         case tag::kSourceLineSequence:
         case tag::kResourceTuple: in_.Skip(in_.ULeb(), "a record"); return true;
-        case tag::kOrgAbsolute:
+        case tag::kOrgAbsolute: {
             in_.U16();
+            const std::uint32_t address = in_.U32();
+            // The assembler sets absolute locations inside the segment declared with an address
+            // just before: the bytes belong to that segment, so its size is known.
             segment_ = -1;
-            offset_ = in_.U32();
+            offset_ = address;
+            if (absoluteSegment_ >= 0) {
+                const SegmentDecl& seg = module_.segments[static_cast<std::size_t>(absoluteSegment_)];
+                if (address >= seg.start) {
+                    segment_ = absoluteSegment_;
+                    offset_ = address - seg.start;
+                    Grow();
+                }
+            }
             return true;
+        }
         case tag::kOrgRelocatable: {
             const std::uint32_t index = in_.Num(leb_);
             CheckSegment(index, at);
             segment_ = static_cast<std::int32_t>(index);
             offset_ = in_.U32();
+            absoluteSegment_ = -1;
             Grow();
             return true;
         }

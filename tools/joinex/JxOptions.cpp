@@ -113,7 +113,7 @@ void Parser::Define(const std::string& text) {
 void Parser::Placement(const std::string& word, bool packed) {
     joinex::Placement placement;
     placement.packed = packed;
-    placement.where = where_;
+    placement.where = where_.empty() ? "the command line" : where_.substr(0, where_.size() - 2);
     if (word.size() < 3 || word[2] != '(') Fail("\"" + word + "\" does not name a memory type in parentheses");
     const std::size_t close = word.find(')');
     if (close == std::string::npos) Fail("\"" + word + "\" has no closing parenthesis");

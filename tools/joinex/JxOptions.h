@@ -52,7 +52,7 @@ struct Placement {
     std::vector<AddressRange> ranges;
     bool fromTop = false;  // "#" in place of "=": the segments end at the top of the ranges
     bool packed = false;   // -P
-    std::string where;     // file and line, for messages
+    std::string where;     // "file(line)" or "the command line", for messages
 };
 
 // A further output: "-Oformat[,variant]=path".

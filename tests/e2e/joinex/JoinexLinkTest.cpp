@@ -87,11 +87,12 @@ TEST_F(JoinexLink, ErrorsWriteNoOutputUnlessForced) {
     box_.Write("dup.msa", "        NAME dup\n        PUBLIC helper\n        RSEG CODE\nhelper: NOP\n        END\n");
     box_.Write("ext.msa", "        NAME ext\n        EXTERN nowhere\n        RSEG CODE\n        CALL nowhere\n        END\n");
     box_.Write("distant.msa", "        NAME distant\n        EXTERN main\n        RSEG OTHER:CODE\n        JR main\n        END\n");
+    box_.Write("abs1.msa", "        NAME abs1\n        ASEGN FIXED1:CODE,1100h\n        NOP\n        NOP\n        END\n");
+    box_.Write("abs2.msa", "        NAME abs2\n        ASEGN FIXED2:CODE,1101h\n        NOP\n        END\n");
     box_.Write("rt1.msa", "        NAME rt1\n        RTMODEL \"__core\",\"sam8\"\n        END\n");
     box_.Write("rt2.msa", "        NAME rt2\n        RTMODEL \"__core\",\"sam8x\"\n        END\n");
-    for (const char* name : {"dup", "ext", "distant", "rt1", "rt2"}) ASSERT_EQ(box_.Tool("quilla", {std::string(name) + ".msa"}).code, 0);
+    for (const char* name : {"dup", "ext", "distant", "abs1", "abs2", "rt1", "rt2"}) ASSERT_EQ(box_.Tool("quilla", {std::string(name) + ".msa"}).code, 0);
     box_.Write("small.xcl", "-Z(CODE)CODE=1000-100F\n");
-    box_.Write("two.xcl", "-Z(CODE)CODE=1000-1FFF\n-Z(CODE)OTHER=1008-1100\n");
     box_.Write("far.xcl", "-Z(CODE)CODE=1000-1FFF\n-Z(CODE)OTHER=3000-3100\n");
     struct Case {
         std::vector<std::string> args;
@@ -101,7 +102,8 @@ TEST_F(JoinexLink, ErrorsWriteNoOutputUnlessForced) {
         {{"main.r18", "helper.r18", "dup.r18", "-f", "lnk.xcl"}, "Error[e10]: Duplicate definitions of \"helper\""},
         {{"main.r18", "helper.r18", "ext.r18", "-f", "lnk.xcl"}, "Error[e11]: Undefined external \"nowhere\""},
         {{"main.r18", "helper.r18", "-f", "small.xcl"}, "Segment CODE (size 0x11) does not fit in the rest"},
-        {{"main.r18", "helper.r18", "distant.r18", "-f", "two.xcl"}, "Error[e13]: Segments CODE (0x1000-0x1010) and OTHER"},
+        {{"main.r18", "helper.r18", "abs1.r18", "abs2.r18", "-f", "lnk.xcl"},
+         "Error[e13]: Segments FIXED1 (0x1100-0x1101) and FIXED2 (0x1101-0x1101) overlap"},
         {{"main.r18", "helper.r18", "distant.r18", "-f", "far.xcl"}, "PC offset out of range"},
         {{"main.r18", "helper.r18", "rt1.r18", "rt2.r18", "-f", "lnk.xcl"},
          "Error[e16]: Runtime model attribute \"__core\" is \"sam8\""},
@@ -121,6 +123,11 @@ TEST_F(JoinexLink, ErrorsWriteNoOutputUnlessForced) {
         EXPECT_EQ(box_.Exists("out.a18"), !fatal) << c.message;
         std::filesystem::remove(box_.Path("out.a18"));
     }
+    // Overlaps can be made warnings; relocatable segments are placed around absolute ones.
+    const Result overlap =
+        box_.Tool("joinex", {"main.r18", "abs1.r18", "abs2.r18", "helper.r18", "-f", "lnk.xcl", "-z", "-o", "z.a18"});
+    EXPECT_EQ(overlap.code, 0) << overlap.out;
+    EXPECT_NE(overlap.out.find("Warning[w102]: Segments FIXED1"), std::string::npos) << overlap.out;
     // Range checks can be made warnings or turned off.
     EXPECT_EQ(box_.Tool("joinex", {"main.r18", "helper.r18", "distant.r18", "-f", "far.xcl", "-Rw", "-o", "w.a18"}).code, 0);
     EXPECT_EQ(box_.Tool("joinex", {"main.r18", "helper.r18", "distant.r18", "-f", "far.xcl", "-R", "-o", "r.a18"}).out.find("Range"),

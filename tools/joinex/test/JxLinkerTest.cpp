@@ -260,7 +260,7 @@ TEST(JxLinker, PlacementOverflowOverlapAndTheStackFromTheTop) {
     big.push_back(fixed);
     const Result e = LinkModules(std::move(big), options);
     ASSERT_EQ(e.lines.size(), 2u);
-    EXPECT_EQ(e.lines[0], "Error[e12]: Segment A (size 0x20) does not fit in the rest of its address ranges, which end at 0x2F");
+    EXPECT_EQ(e.lines[0], "Error[e12]: Segment A (size 0x20) does not fit in the rest of its address ranges, which end at 0x2F ()");
     EXPECT_EQ(e.lines[1].rfind("Error[e13]: Segments ", 0), 0u);
 }
 

@@ -52,7 +52,7 @@ TEST(JxOptions, TheBuildEnginesDebugCommandLine) {
     EXPECT_EQ(o.placements[0].ranges[0].end, 0x7FFFu);
     EXPECT_TRUE(o.placements[1].fromTop);
     EXPECT_EQ(o.placements[1].segments[0].reserve, "_CSTACK2_SIZE");
-    EXPECT_EQ(o.placements[1].where, "/kit/sam8/config/lnksam8.xcl(4): ");
+    EXPECT_EQ(o.placements[1].where, "/kit/sam8/config/lnksam8.xcl(4)");
     ASSERT_EQ(o.defines.size(), 4u);
     EXPECT_EQ(o.defines[0], (std::pair<std::string, std::uint32_t>{"_EXTRA", 0x10}));
     EXPECT_EQ(o.defines[2], (std::pair<std::string, std::uint32_t>{"_CSTACK2_SIZE", 0x20}));
