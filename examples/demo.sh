@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
 # Runs the furthest end-to-end road the suite has so far, on the installation tree in $1:
-# the example program is assembled by quilla into a Tavro object module and a list file.
+# the example program is assembled by quilla into a Tavro object module and a list file, then
+# linked by joinex with the tool kit's start-up code and runtime library, as the build engine
+# links it, into an Intel hex file and a Tavro executable for the debugger, with a list file.
 set -euo pipefail
 DIST="$(cd "${1:?usage: demo.sh DIST_DIR}" && pwd)"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
+BIN="$DIST/sam8/bin"
 
 echo "== quilla: assembling examples/blink/blink.msa"
 cp "$HERE/blink/blink.msa" "$WORK/"
-(cd "$WORK" && "$DIST/sam8/bin/quilla" blink.msa -r -x -l blink.lst -o blink.r18)
+(cd "$WORK" && "$BIN/quilla" blink.msa -r -x -l blink.lst -o blink.r18)
 echo
 echo "== the list file blink.lst"
 cat "$WORK/blink.lst"
 echo "== the object module blink.r18: $(wc -c < "$WORK/blink.r18") bytes"
+echo
+
+LINK=(blink.r18 clsam8xss.r18 '-I$TOOLKIT_DIR$\LIB\' -f '$TOOLKIT_DIR$\config\lnksam8.xcl'
+      -D_CSTACKN_SIZE=0 -D_CSTACK2_SIZE=20 -D_CSTACK_SIZE=0 -s __program_start)
+echo "== joinex: linking blink.r18 with the start-up code into blink.a18 (Intel extended hex)"
+(cd "$WORK" && "$BIN/joinex" "${LINK[@]}" -Fintel-extended -o blink.a18 -l blink.map -xems)
+cat "$WORK/blink.a18"
+echo
+echo "== joinex: the same program as a Tavro executable for the debugger, blink.d18"
+(cd "$WORK" && "$BIN/joinex" "${LINK[@]}" -rt -o blink.d18)
+echo "   $(wc -c < "$WORK/blink.d18") bytes"
+echo
+echo "== the linker's list file blink.map"
+cat "$WORK/blink.map"

@@ -203,6 +203,7 @@ void Linker::Place() {
                 LinkedSegment segment;
                 segment.name = placed.name;
                 segment.typeCode = placement.typeCode;
+                segment.size = reserve;
                 segmentByName_[placed.name] = segments_.size();
                 items.push_back(Item{segments_.size(), reserve});
                 segments_.push_back(std::move(segment));

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/joinex/LinkRun.h"
+
+// A program linked as the build engine links it: the tool kit's configuration file, runtime
+// library and start-up code, with the stack sizes and the entry label on the command line.
+
+namespace {
+
+using link_e2e::Result;
+using link_e2e::Sandbox;
+
+TEST(JoinexToolkit, TheBuildEnginesCommandLinesLinkAProgramWithTheRuntime) {
+    Sandbox box;
+    box.Write("app.msa",
+              "        NAME    app\n"
+              "        PUBLIC  main\n"
+              "        EXTERN  putchar\n"
+              "        RSEG    CODE\n"
+              "main:   LD      R15,#'A'\n"
+              "        CALL    putchar\n"
+              "        CLR     R15\n"
+              "        RET\n"
+              "        END\n");
+    ASSERT_EQ(box.Tool("quilla", {"app.msa", "-r"}).code, 0);
+    const std::vector<std::string> common = {"app.r18", "clsam8xss.r18", "-I$TOOLKIT_DIR$\\LIB\\", "-f",
+                                             "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl", "-D_CSTACKN_SIZE=0",
+                                             "-D_CSTACK2_SIZE=20", "-D_CSTACK_SIZE=0", "-s", "__program_start"};
+    std::vector<std::string> debug = common;
+    debug.insert(debug.end(), {"-rt", "-o", "app.d18", "-l", "app.map", "-xems"});
+    const Result r = box.Tool("joinex", debug);
+    ASSERT_EQ(r.code, 0) << r.out;
+    const std::string map = box.Read("app.map");
+    // The start-up code sits at the reset address and pulls in exit; getchar is not linked.
+    EXPECT_NE(map.find("  CSTART               CODE       0100"), std::string::npos) << map;
+    EXPECT_NE(map.find("?C_PUTCHAR"), std::string::npos) << map;
+    EXPECT_NE(map.find("?C_EXIT"), std::string::npos) << map;
+    EXPECT_EQ(map.find("?C_GETCHAR"), std::string::npos) << map;
+    EXPECT_NE(map.find("CSTACK2              IDATA      00E0   00FF"), std::string::npos) << map;
+    EXPECT_EQ(box.Read("app.d18").substr(0, 1), "\xA5");
+
+    std::vector<std::string> release = common;
+    release.insert(release.end(), {"-Fintel-extended", "-o", "app.a18"});
+    ASSERT_EQ(box.Tool("joinex", release).code, 0);
+    const Result hex = box.Run("objcopy", {"-I", "ihex", "-O", "binary", "app.a18", "app.bin"});
+    ASSERT_EQ(hex.code, 0) << hex.out;
+    // The image starts at the reset address: DI, then the stack pointer set to the end of
+    // CSTACK2, the stack that has a size.
+    const std::string image = box.Read("app.bin");
+    ASSERT_GT(image.size(), 8u);
+    EXPECT_EQ(image.substr(0, 7), std::string("\x8F\xE6\xD8\x01\xE6\xD9\x00", 7));
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+/* Intrinsic functions of the SAM8 C compiler: calls that become single instructions or short
+   inline sequences instead of calls. */
+#ifndef INTRINSICS_H
+#define INTRINSICS_H
+
+/* The interrupt state as __get_interrupt_state reads it and __set_interrupt_state restores it. */
+typedef unsigned char __istate_t;
+
+__intrinsic void __disable_interrupt(void);
+__intrinsic void __enable_interrupt(void);
+__intrinsic void __no_operation(void);
+__intrinsic void __idle(void);
+__intrinsic void __stop(void);
+__intrinsic void __wait_for_interrupt(void);
+__intrinsic void __require(void *);
+__intrinsic __istate_t __get_interrupt_state(void);
+__intrinsic void __set_interrupt_state(__istate_t);
+
+/* Exponent helpers of the floating-point library. */
+__intrinsic int __dgetexp(double);
+__intrinsic double __dnormexp(double, int);
+__intrinsic double __daddexp(double, int);
+
+#endif
