@@ -88,7 +88,7 @@ TEST_F(JoinexTavroLoad, TheKernelLoadsCodeSymbolsLinesAndEntry) {
     auto* model = dynamic_cast<DuTavroInfo*>(&DuCurrentModel());
     ASSERT_NE(model, nullptr);
     std::vector<std::string> names;
-    for (const PaSymbol* symbol : model->SymbolSet().Symbols()) names.push_back(symbol->Name());
+    for (const dbginfo::PaSymbol* symbol : model->SymbolSet().Symbols()) names.push_back(symbol->Name());
     for (const char* name : {"main", "loop", "helper"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 
