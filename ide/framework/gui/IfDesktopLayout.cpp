@@ -349,3 +349,12 @@ bool IfReadPreferedPosition(const PxXmlNode& staticSection, const std::string& f
     }
     return true;
 }
+
+void IfRemoveChild(const PxXmlNode& parent, const PxXmlNode& child)
+{
+    std::vector<std::pair<std::string, PxXmlNode>> keep;
+    for (PxXmlNode node = parent.FirstChild(); node; node = node.NextSibling())
+        if (!(node == child))
+            keep.emplace_back(node.Name(), node);
+    RebuildChildren(parent, keep);
+}

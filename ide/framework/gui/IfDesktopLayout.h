@@ -112,3 +112,7 @@ SHELLKITGUI_API void IfWritePreferedPosition(const PxXmlNode& staticSection, con
                                              const std::list<std::string>& partners, const IfPoint& point);
 SHELLKITGUI_API bool IfReadPreferedPosition(const PxXmlNode& staticSection, const std::string& factory, IfPreferedPos& position,
                                             std::list<std::string>& partners, IfPoint& point);
+
+// Removes one child element of `parent` (the parent's children are rebuilt, so handles into
+// them taken before are stale afterwards; handles of `parent` itself stay valid).
+SHELLKITGUI_API void IfRemoveChild(const PxXmlNode& parent, const PxXmlNode& child);

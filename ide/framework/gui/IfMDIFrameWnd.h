@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "ide/framework/gui/IfDesktopLayout.h"
+#include "ide/framework/gui/IfGuiExport.h"
+#include "ide/framework/gui/IfToolBarImpl.h"
+
+class IfDockingWnd;
+class IfMenuMerger;
+class QGridLayout;
+class QToolBar;
+
+// The base of the IDE's main window. Around its editor area it keeps four dock sides of its
+// own, each an ordered list of rows of bars (docking windows and module toolbars), so that the
+// desktop layout's rows and sizes are the frame's; floating windows live in small tool frames.
+// It renders the menu model of the application's menu manager, routes commands (the focused
+// docking window's view first, then the application), asks the close event before it closes
+// and raises the activate event. The application's frame implements window cycling.
+class SHELLKITGUI_API IfMDIFrameWnd : public QMainWindow, public IfToolBarSite {
+public:
+    using Rows = std::vector<std::vector<QWidget*>>;
+
+    IfMDIFrameWnd();
+    ~IfMDIFrameWnd() override;
+    static IfMDIFrameWnd* Instance();
+    // Set once the main window accepted its close; never reset.
+    static bool Closing();
+
+    void SetEditorArea(QWidget* editor);
+    // Puts a bar on a side: in row `row` (beyond the last: a new row) at `index` (-1: last).
+    void DockBar(QWidget* bar, IfDockSide side, int row, int index = -1);
+    // Takes a bar out of its side or its floating frame (the bar is hidden, not destroyed).
+    void RemoveBar(QWidget* bar);
+    void SetSideRows(IfDockSide side, const Rows& rows);
+    const Rows& SideRows(IfDockSide side) const { return sides_[static_cast<int>(side)]; }
+    bool FindBar(const QWidget* bar, IfDockSide& side, int& row, int& index) const;
+    void FloatBar(IfDockingWnd* bar, const QRect& frameRect);
+    std::vector<IfDockingWnd*> FloatingBars() const;
+    QWidget* SideWidget(IfDockSide side) const { return sideWidgets_[static_cast<int>(side)]; }
+    // The client area the layout's proportions refer to.
+    QSize ClientSize() const;
+
+    void SetMenuManager(IfMenuMerger* merger);
+    // The action of a command id in the menus or toolbars (null when none shows it).
+    QAction* FindAction(uint32_t id) const;
+    // Routes a command: the view of the docking window with the focus (module commands in
+    // the module's own numbering), then the application.
+    bool RouteCommand(uint32_t id);
+    QToolBar* ToolBarById(uint32_t id) const;
+
+    bool CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons) override;
+    void DestroyToolBar(IfToolBarImpl& toolbar) override;
+
+    virtual void EndWindowCycle() = 0;
+    virtual void BeginWindowCycle() = 0;
+    virtual void StepWindowCycle(bool backwards) = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RebuildSide(int side);
+    void RebuildMenus();
+    QAction* MakeAction(uint32_t id, const QString& text, QObject* owner);
+
+    Rows sides_[4];
+    QWidget* sideWidgets_[4];
+    QWidget* client_;
+    QGridLayout* grid_;
+    QWidget* editor_ = nullptr;
+    std::map<IfDockingWnd*, QWidget*> floating_;
+    std::map<uint32_t, QToolBar*> toolbars_;
+    IfMenuMerger* menus_ = nullptr;
+    bool cycling_ = false;
+};

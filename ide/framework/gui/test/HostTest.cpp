@@ -1,0 +1,519 @@
+// The framework's test host: a main frame with two fake GUI modules loaded through the
+// framework, driven offscreen. Screenshots for review go to build/screens/.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "ide/framework/IfPersistentStorage.h"
+#include "ide/framework/gui/CQuickList.h"
+#include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/framework/gui/IfApplication.h"
+#include "ide/framework/gui/IfDesktop.h"
+#include "ide/framework/gui/IfDesktopLayout.h"
+#include "ide/framework/gui/IfDockContext.h"
+#include "ide/framework/gui/IfDockableFrame.h"
+#include "ide/framework/gui/IfDockingWnd.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfMDIFrameWnd.h"
+#include "ide/framework/gui/IfMenuMerger.h"
+#include "ide/framework/gui/IfMessageBox.h"
+#include "ide/framework/gui/IfPersistentWndFactory.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // Offscreen whatever the environment says: the tests never need a display.
+        static int argc = 3;
+        static char name[] = "hosttest", option[] = "-platform", platform[] = "offscreen";
+        static char* argv[] = {name, option, platform, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+fs::path Scratch()
+{
+    fs::path dir = fs::path(ZT_TEST_BINARY_DIR) / "host-scratch";
+    fs::create_directories(dir);
+    return dir;
+}
+
+void Screenshot(QWidget& widget, const char* name)
+{
+    const fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
+    fs::create_directories(dir);
+    widget.grab().save(QString::fromStdString((dir / name).string()));
+}
+
+class HostFrame : public IfMDIFrameWnd {
+public:
+    void EndWindowCycle() override { ++ends; }
+    void BeginWindowCycle() override { ++begins; }
+    void StepWindowCycle(bool backwards) override { backwards ? ++backSteps : ++steps; }
+    int begins = 0, steps = 0, backSteps = 0, ends = 0;
+};
+
+std::string ModulePath(const char* name) { return std::string(FAKE_MODULE_DIR) + "/" + name + ".so"; }
+
+// A loaded fake module and a second handle on it for its test entries.
+struct Module {
+    explicit Module(const char* name)
+    {
+        handle = IfLoadGuiModule(ModulePath(name).c_str());
+        std::string error;
+        probe = platform::DynamicLibrary::Load(ModulePath(name), error);
+    }
+    ~Module() { IfFreeGuiModule(handle); }
+    template <typename F>
+    F* Entry(const char* name)
+    {
+        std::string error;
+        return probe->EntryAs<F>(name, error);
+    }
+    IfGuiModuleHandle handle;
+    std::unique_ptr<platform::DynamicLibrary> probe;
+};
+
+// The host as the IDE program sets it up: application, menu model, frame, modules, a desktop.
+struct Host {
+    Host()
+        : app("hosttest"),
+          merger(IfMenu{{IfMenuItem::Popup("Project", {IfMenuItem::EntryPoint("ProjectStart")}),
+                         IfMenuItem::Popup("Debug", {IfMenuItem::EntryPoint("DebugStart")})}}),
+          frame(std::make_unique<HostFrame>())
+    {
+        frame->SetMenuManager(&merger);
+        frame->resize(1000, 760);
+        frame->show();
+        editor = std::make_unique<Module>("gui_fake_editor");
+        debug = std::make_unique<Module>("gui_fake_debug");
+    }
+    ~Host()
+    {
+        if (IfDesktop::Instance().GetState() != IfDesktop::NoDesktop) {
+            IfDesktop::Instance().SetState(IfDesktop::NoDesktop);
+            while (IfDesktop::Instance().Depth() > 1)
+                IfDesktop::Instance().CloseDesktop();
+        }
+        for (IfDockingWnd* w : std::vector<IfDockingWnd*>(IfDesktop::Instance().Windows()))
+            w->CloseAll(true);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Modules go after their windows and before the frame, in reverse load order.
+        debug.reset();
+        editor.reset();
+        frame.reset();
+    }
+    void Open(const PxXmlNode& desktop)
+    {
+        IfDesktop::Instance().RestoreDesktop(desktop);
+        IfDesktop::Instance().SetState(IfDesktop::Workspace);
+        QApplication::processEvents();
+    }
+    IfDockingWnd* WindowOf(const std::string& factory)
+    {
+        for (IfDockingWnd* w : IfDesktop::Instance().Windows())
+            if (w->FindFactoryTab(factory) >= 0)
+                return w;
+        return nullptr;
+    }
+
+    IfApplication app;
+    IfMenuMerger merger;
+    std::unique_ptr<HostFrame> frame;
+    std::unique_ptr<Module> editor, debug;
+};
+
+TEST(Host, ModulePartsShownAndHidden)
+{
+    Host host;
+    ASSERT_NE(host.editor->handle, nullptr);
+    ASSERT_NE(host.debug->handle, nullptr);
+    host.editor->Entry<void(bool)>("FakeShowParts")(true);
+    host.debug->Entry<void(bool)>("FakeShowParts")(true);
+    QMenu* project = host.frame->menuBar()->findChild<QMenu*>("Project");
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->actions().size(), 2);
+    EXPECT_EQ(project->actions()[0]->text(), "Fake &Build");  // no key bound: the key text goes
+    EXPECT_EQ(project->actions()[0]->toolTip(), "Fake build");
+    EXPECT_NE(host.frame->findChild<QToolBar*>("gui_fake_editor1"), nullptr);
+    EXPECT_NE(host.frame->findChild<QToolBar*>("gui_fake_debug1"), nullptr);
+    Screenshot(*host.frame, "host-parts.png");
+
+    host.editor->Entry<void(bool)>("FakeShowParts")(false);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project = host.frame->menuBar()->findChild<QMenu*>("Project");
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->actions().isEmpty());
+    EXPECT_EQ(host.frame->findChild<QToolBar*>("gui_fake_editor1"), nullptr);
+    EXPECT_NE(host.frame->findChild<QToolBar*>("gui_fake_debug1"), nullptr);
+}
+
+TEST(Host, CommandReachesItsModuleThroughItsDynamicId)
+{
+    PxXmlTree desktop("Desktop");  // outlives the host, which closes it
+    Host host;
+    host.debug->Entry<void(bool)>("FakeShowParts")(true);
+    QMenu* debugMenu = host.frame->menuBar()->findChild<QMenu*>("Debug");
+    ASSERT_NE(debugMenu, nullptr);
+    QAction* go = debugMenu->actions().value(0);
+    ASSERT_NE(go, nullptr);
+    const uint32_t id = go->data().toUInt();
+    EXPECT_TRUE(IfIsDynamicCommandID(id));
+    const int before = host.debug->Entry<int()>("FakeModuleCommands")();
+    go->trigger();
+    EXPECT_EQ(host.debug->Entry<int()>("FakeModuleCommands")(), before + 1);
+    EXPECT_EQ(host.debug->Entry<unsigned()>("FakeLastCommand")(), 0xD610u);  // the module's own numbering
+    // The editor, which owns no such id, never saw it.
+    EXPECT_EQ(host.editor->Entry<int()>("FakeModuleCommands")(), 0);
+
+    // With the module's window focused, the command reaches its view first.
+    host.Open(desktop.Root());
+    QWidget* view = IfDesktop::Instance().GetWindow("FakeMemory");
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(host.frame->RouteCommand(id));
+    EXPECT_EQ(host.debug->Entry<int()>("FakeViewCommands")(), 1);
+}
+
+// The side, row and index of a factory's window.
+bool Where(HostFrame& frame, IfDockingWnd* w, IfDockSide& side, int& row, int& index) { return w && frame.FindBar(w, side, row, index); }
+
+TEST(Host, DockingOnEachSideTabbingAndFloating)
+{
+    PxXmlTree desktop("Desktop");  // outlives the host, which closes it
+    Host host;
+    host.Open(desktop.Root());
+    PxXmlNode statics = IfDesktop::Instance().GetCurrentStaticSection();
+    const std::pair<const char*, IfPreferedPos> placed[] = {
+        {"FakeBuild", IfPosBottom}, {"FakeFind", IfPosLeft}, {"FakeMemory", IfPosRight}, {"FakeWatch", IfPosTop}};
+    for (const auto& [factory, position] : placed)
+        IfWritePreferedPosition(statics, factory, position, {}, {});
+    for (const auto& [factory, position] : placed)
+        IfDesktop::Instance().CreateWnd(factory, true);
+    QApplication::processEvents();
+    const IfDockSide expected[] = {IfDockSide::Bottom, IfDockSide::Left, IfDockSide::Right, IfDockSide::Top};
+    for (size_t i = 0; i < 4; ++i) {
+        IfDockSide side;
+        int row, index;
+        ASSERT_TRUE(Where(*host.frame, host.WindowOf(placed[i].first), side, row, index)) << placed[i].first;
+        EXPECT_EQ(side, expected[i]) << placed[i].first;
+        EXPECT_TRUE(host.WindowOf(placed[i].first)->GetView()->isVisible()) << placed[i].first;
+    }
+    // A single-instance factory's second request selects its tab instead of a new window.
+    const size_t windows = IfDesktop::Instance().Windows().size();
+    IfDesktop::Instance().CreateWnd("FakeBuild", true);
+    EXPECT_EQ(IfDesktop::Instance().Windows().size(), windows);
+    Screenshot(*host.frame, "host-docked.png");
+
+    // Drop the Watch window onto the centre of the Build window: its tab joins Build's.
+    IfDockingWnd* build = host.WindowOf("FakeBuild");
+    IfDockingWnd* watch = host.WindowOf("FakeWatch");
+    const QPoint centre = build->mapToGlobal(build->rect().center());
+    EXPECT_EQ(IfDockContext::EndDrag(*watch, -1, centre, false), IfDropIntoTabs);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.WindowOf("FakeWatch"), build);
+    EXPECT_EQ(build->TabCount(), 2);
+    EXPECT_EQ(build->SelectedFactory(), "FakeWatch");
+    EXPECT_TRUE(build->Tabs().isVisible());
+
+    // Drag the Build tab out with Ctrl held: a new floating window with that tab alone.
+    EXPECT_EQ(IfDockContext::EndDrag(*build, 0, QPoint(300, 300), true), IfDropFloat);
+    IfDockingWnd* floating = host.WindowOf("FakeBuild");
+    ASSERT_NE(floating, build);
+    EXPECT_EQ(floating->GetPlace(), IfDockingWnd::Place::Floating);
+    EXPECT_EQ(floating->TabCount(), 1);
+    EXPECT_EQ(build->TabCount(), 1);
+    EXPECT_FALSE(build->Tabs().isVisible());
+    Screenshot(*host.frame, "host-tabbed-floating.png");
+
+    // A tab dropped back into the centre of its own window changes nothing.
+    EXPECT_EQ(IfDockContext::EndDrag(*build, 0, build->mapToGlobal(build->rect().center()), false), IfDropOwnCentre);
+    EXPECT_EQ(build->TabCount(), 1);
+}
+
+// Rows of each side as (selected factory, sizes), and the floating windows, of a saved desktop.
+std::string Arrangement(const PxXmlNode& desktop, int width, int height)
+{
+    std::map<std::string, std::string> factoryOf;
+    for (PxXmlNode w = desktop.FirstChild("Windows").FirstChild(); w; w = w.NextSibling()) {
+        int selected = 0;
+        w.GetValue("SelectedTab", selected);
+        PxXmlNode tab = w.FirstChild("Tabs").FirstChild("Tab");
+        for (int i = 0; tab && i < selected; ++i)
+            tab = tab.NextSibling("Tab");
+        std::string factory;
+        tab.GetValue("Factory", factory);
+        factoryOf[w.Name()] = factory;
+    }
+    auto all = [](const std::string&) { return true; };
+    const IfLayoutPositions layout = IfReadLayoutPositions(desktop, width, height, all, all);
+    std::string text;
+    for (const IfLayoutSide& side : layout.sides) {
+        text += "side" + std::to_string(static_cast<int>(side.side)) + ":";
+        for (const IfLayoutRow& row : side.rows) {
+            text += "[";
+            for (const IfLayoutBar& bar : row.bars)
+                text += (bar.toolbar ? bar.toolbarKey : factoryOf[bar.name]) + " " + std::to_string(bar.sizes.horzCX) + "x" +
+                        std::to_string(bar.sizes.horzCY) + "/" + std::to_string(bar.sizes.vertCX) + "x" + std::to_string(bar.sizes.vertCY) + ";";
+            text += "]";
+        }
+    }
+    for (const IfLayoutFloat& f : layout.floats)
+        text += "float:" + factoryOf[f.name] + " " + std::to_string(f.floatWidth) + "x" + std::to_string(f.floatHeight);
+    return text;
+}
+
+TEST(Host, DesktopSavedAndRestoredAfterRestart)
+{
+    const std::string file = (Scratch() / "desktop.xml").string();
+    std::string before;
+    {
+        PxXmlTree desktop("Desktop");
+        Host host;
+        host.editor->Entry<void(bool)>("FakeShowParts")(true);
+        host.Open(desktop.Root());
+        PxXmlNode statics = IfDesktop::Instance().GetCurrentStaticSection();
+        IfWritePreferedPosition(statics, "FakeBuild", IfPosBottom, {}, {});
+        IfWritePreferedPosition(statics, "FakeFind", IfPosBottom, {}, {});
+        IfWritePreferedPosition(statics, "FakeMemory", IfPosLeft, {}, {});
+        IfWritePreferedPosition(statics, "FakeRegisters", IfPosFloating, {}, {200, 150});
+        for (const char* factory : {"FakeBuild", "FakeMemory", "FakeRegisters"})
+            IfDesktop::Instance().CreateWnd(factory, true);
+        // Find goes beside Build, in Build's row.
+        IfDesktop::Instance().CreateWnd("FakeFind", true);
+        IfDockingWnd* find = host.WindowOf("FakeFind");
+        host.frame->DockBar(find, IfDockSide::Bottom, 0, 1);
+        find->Sizes().horzCX = 300;
+        host.WindowOf("FakeMemory")->Sizes().vertCX = 250;
+        static_cast<QLabel*>(static_cast<IfDockableFrame*>(host.WindowOf("FakeMemory")->GetView())->View())->setText("edited");
+        QApplication::processEvents();
+        ASSERT_TRUE(IfDesktop::Instance().Save());
+        const QSize client = host.frame->ClientSize();
+        before = Arrangement(desktop.Root(), client.width(), client.height());
+        ASSERT_TRUE(desktop.SaveAs(file));
+    }
+    EXPECT_NE(before.find("FakeFind 300x"), std::string::npos) << before;
+    {
+        PxXmlTree tree;
+        Host host;
+        host.editor->Entry<void(bool)>("FakeShowParts")(true);
+        PxXmlNode desktop = IfLoadDesktopFile(file, tree);
+        host.Open(desktop);
+        IfDockSide side;
+        int row, index;
+        ASSERT_TRUE(Where(*host.frame, host.WindowOf("FakeFind"), side, row, index));
+        EXPECT_EQ(side, IfDockSide::Bottom);
+        EXPECT_EQ(index, 1);
+        ASSERT_NE(host.WindowOf("FakeRegisters"), nullptr);
+        EXPECT_EQ(host.WindowOf("FakeRegisters")->GetPlace(), IfDockingWnd::Place::Floating);
+        // The view's content came back through content storage.
+        auto* memory = static_cast<IfDockableFrame*>(host.WindowOf("FakeMemory")->GetView());
+        EXPECT_EQ(static_cast<QLabel*>(memory->View())->text(), "edited");
+        ASSERT_TRUE(IfDesktop::Instance().Save());
+        const QSize client = host.frame->ClientSize();
+        EXPECT_EQ(Arrangement(desktop, client.width(), client.height()), before);
+        Screenshot(*host.frame, "host-restored.png");
+    }
+    // A damaged file opens the default layout.
+    std::ofstream(file) << "<Desktop><Windows><Wnd0><Tabs>";
+    PxXmlTree tree;
+    Host host;
+    host.Open(IfLoadDesktopFile(file, tree));
+    EXPECT_TRUE(IfDesktop::Instance().Windows().empty());
+}
+
+// Runs `step` on the active modal dialog once it is up.
+void WhenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            WhenModal(step);
+            return;
+        }
+        step(dialog);
+    });
+}
+
+TEST(Host, CountdownMessageBoxPressesItsDefaultButton)
+{
+    XMSGBOXPARAMS params;
+    params.countdown = 1;
+    WhenModal([](QWidget* box) {
+        auto* yes = box->findChild<QPushButton*>(QString::number(IF_IDNO));
+        ASSERT_NE(yes, nullptr);
+        EXPECT_TRUE(yes->text().endsWith(" = 1")) << yes->text().toStdString();
+    });
+    const int answer = IfMessageBox(nullptr, "Stop the target?", "Debugger", 4 | 0x100, &params, nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(answer), IF_IDNO | kIfCountdownBit);
+
+    // Escape on a Yes/No box does nothing; the check box with Yes stores the answer.
+    IfDontAskMgr::Category category("HostQuestion", IF_IDYES);
+    WhenModal([](QWidget* box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(box->isVisible());
+        box->findChild<QCheckBox*>(QString::number(IF_IDCHECKBOX))->setChecked(true);
+        box->findChild<QPushButton*>(QString::number(IF_IDYES))->click();
+    });
+    EXPECT_EQ(IfMessageBox(nullptr, "Save?", "", 4 | IF_MB_DONOTASKAGAIN, nullptr, &category), IF_IDYES);
+    EXPECT_FALSE(category.ShouldAsk());
+    EXPECT_EQ(IfMessageBox(nullptr, "Save?", "", 4 | IF_MB_DONOTASKAGAIN, nullptr, &category), IF_IDYES);  // no box
+    IfDontAskMgr::ResetAll();
+}
+
+TEST(Host, FileDialogRemembersItsFolderWithoutChangingTheWorkingDirectory)
+{
+    const fs::path dir = Scratch() / "sources";
+    fs::create_directories(dir);
+    std::ofstream(dir / "main.c") << "int main(void) { return 0; }\n";
+    IfPersistentStorage global("Global", (Scratch() / "benchide.ini").string().c_str());
+    global.DeleteSection("RecentBrowseDir");
+    char cwdBefore[4096];
+    ASSERT_NE(getcwd(cwdBefore, sizeof cwdBefore), nullptr);
+    {
+        IfFileDialog dialog("HostSources", true, "", (dir / "main.c").string().c_str(), 0, "C Files|*.c;*.h|", nullptr);
+        WhenModal([](QWidget* d) { static_cast<QDialog*>(d)->accept(); });
+        ASSERT_EQ(dialog.DoModal(), QDialog::Accepted);
+        ASSERT_EQ(dialog.Selection().size(), 1);
+        EXPECT_EQ(fs::path(dialog.Selection()[0].toStdString()), dir / "main.c");
+    }
+    IfFileDialog second("HostSources", true, "", "", 0, "C Files|*.c;*.h|", nullptr);
+    WhenModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    EXPECT_EQ(second.DoModal(), QDialog::Rejected);
+    EXPECT_EQ(fs::path(second.InitialFolder()), dir);
+    char cwdAfter[4096];
+    ASSERT_NE(getcwd(cwdAfter, sizeof cwdAfter), nullptr);
+    EXPECT_STREQ(cwdAfter, cwdBefore);
+    // A dialog of another category remembers nothing of this one.
+    IfFileDialog other("HostOther", true, "", "", 0, "", nullptr);
+    WhenModal([](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+    other.DoModal();
+    EXPECT_TRUE(other.InitialFolder().empty());
+}
+
+TEST(Host, OptionsSheetShowsTheModulesPagesInATree)
+{
+    Host host;
+    IfPersistentStorage global("Global", (Scratch() / "options.ini").string().c_str());
+    global.DeleteSection("GlobalOptionsSection");
+    IfShowGlobalOptionsDialog("Debugger", [](TreePropSheet::CTreePropSheet& sheet) {
+        QTreeWidget* tree = sheet.Tree();
+        ASSERT_EQ(tree->topLevelItemCount(), 2);  // Editor (with Fonts) and Debugger
+        EXPECT_EQ(sheet.LastSelectedTitle(), "Debugger");
+        sheet.SelectPath("Editor::Fonts");
+        EXPECT_EQ(sheet.ActivePage()->Title(), "Editor::Fonts");
+        sheet.resize(520, 360);
+        sheet.show();
+        Screenshot(sheet, "options-sheet.png");
+        QTimer::singleShot(0, &sheet, &QDialog::accept);
+    });
+    std::string stored;
+    global.Load("GlobalOptionsSection", "GlobalOptionsPageKey", stored);
+    EXPECT_EQ(stored, "Editor::Fonts");
+    // Opened without a page name: on the page it closed on.
+    IfShowGlobalOptionsDialog(nullptr, [](TreePropSheet::CTreePropSheet& sheet) {
+        EXPECT_EQ(sheet.ActivePage()->Title(), "Editor::Fonts");
+        QTimer::singleShot(0, &sheet, &QDialog::reject);
+    });
+}
+
+TEST(Host, TabAndListControls)
+{
+    QWidget parent;
+    parent.resize(300, 200);
+    struct Owner : IfTabCtrlOwner {
+        void StartTabDrag(int tab, const QPoint&) override { dragged = tab; }
+        void TabMoved(int from, int to) override { moves.push_back({from, to}); }
+        int dragged = -1;
+        std::vector<std::pair<int, int>> moves;
+    } owner;
+    IfTabControl tabs(&owner, &parent, 1, "HostDocuments", IfTabControl::Above, 1);
+    tabs.setGeometry(0, 0, 300, 22);
+    for (int i = 0; i < 12; ++i)
+        tabs.InsertItem(-1, "document" + std::to_string(i) + ".c", "", false);
+    parent.show();
+    ASSERT_GT(tabs.Strip().HiddenCount(), 0);
+    const int hidden = tabs.Strip().HiddenCount() - 1;
+    tabs.SetCurSel(hidden);
+    ASSERT_FALSE(owner.moves.empty());
+    EXPECT_EQ(owner.moves.back(), std::make_pair(hidden, 11));
+    EXPECT_EQ(tabs.GetCurSel(), 11);
+    const IfRect last = tabs.Strip().At(11).rect;
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, QPoint((last.left + last.right) / 2, 10));
+    EXPECT_EQ(tabs.GetCurSel(), 11);
+
+    CQuickList list(&parent);
+    list.SetColumns({"Address", "Value"});
+    list.SetItemCount(3);
+    int asked = 0;
+    list.fillCell = [&](CQuickList::CListItemData& cell) {
+        ++asked;
+        cell.text = cell.subItem == 0 ? "0x" + std::to_string(cell.item) : "value";
+        cell.editable = cell.subItem == 1;
+        if (cell.item == 2) {
+            cell.progressMax = 10;
+            cell.progressValue = 15;
+        }
+    };
+    list.resize(280, 120);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(list.GetItemData(2, 1).DoneWidth(100), 100);
+    EXPECT_EQ(list.KeyFind(1, "0X0"), 0);
+    list.SetKeyfindColumn(-2);
+    EXPECT_EQ(list.KeyFind(0, "0x"), -1);
+    list.beginEdit = [](int, int, std::string&) { return false; };
+    EXPECT_EQ(list.EditSubItem(0, 1), nullptr);
+    list.beginEdit = nullptr;
+    EXPECT_EQ(list.EditSubItem(0, 0), nullptr);  // not editable
+    std::string ended;
+    list.endEdit = [&](int, int, const std::string* text) { ended = text ? *text : "<cancelled>"; };
+    QLineEdit* edit = list.EditSubItem(1, 1, "7");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "value7");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(ended, "value7");
+    // Left on the first column keeps it; the parent may refuse a column.
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_EQ(list.GetNavigationColumn(), 0);
+    list.navigationChanging = [](int, int&, bool& allow) { allow = false; };
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.GetNavigationColumn(), 0);
+    Screenshot(parent, "tab-and-list.png");
+}
+
+}  // namespace
