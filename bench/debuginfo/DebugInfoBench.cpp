@@ -3,13 +3,17 @@
 //   line NAME       the source line of the function's entry: its symbol's location, the
 //                   statement program there, and the step at that offset
 //   address NAME    the address of the global variable's symbol
-// One answer line per query on standard output ("line NAME N", "address NAME 0xHEX", or
-// "... ?" when the model has no answer), in query order.
+//   pc 0xHEX        the source line of the step in force at the code address
+//   whatis NAME     the type of the global symbol, as the debugger prints it
+//   sizeof NAME     the size in bytes of the global variable's type
+// One answer line per query on standard output ("line NAME N", "address NAME 0xHEX",
+// "whatis NAME TEXT", ..., or "... ?" when the model has no answer), in query order.
 //   debuginfo_bench FILE.elf QUERIES
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "debugger/kernel/elfinfo/test/ElfTestTarget.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/typemodel/PaSymbol.h"
+#include "debugger/kernel/typemodel/PaType.h"
 
 using namespace dbginfo;
 
@@ -38,6 +43,12 @@ std::uint32_t LineAt(DuElfInfo& model, const DcLocation& location) {
         if (line != 0) return line;
     }
     return 0;
+}
+
+std::string Hex(std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
 }
 
 }  // namespace
@@ -61,31 +72,48 @@ int main(int argc, char** argv) {
     auto& model = dynamic_cast<DuElfInfo&>(DuCurrentModel());
 
     // The debugger looks global names up through its symbol tables; here one map of the
-    // model's symbols by name stands for that lookup.
+    // model's symbols by name stands for that lookup. Of several symbols of one name (a
+    // declaration and its definition, a local of the same name) the one the program places
+    // wins, as it does for the debugger's global lookup.
     std::unordered_map<std::string, const PaSymbol*> byName;
-    for (const auto& entry : model.DwarfReader()->Symbols().Symbols())
-        if (const PaSymbol* symbol = *entry.second) byName.emplace(symbol->Name(), symbol);
+    for (const auto& entry : model.DwarfReader()->Symbols().Symbols()) {
+        const PaSymbol* symbol = *entry.second;
+        if (!symbol) continue;
+        auto [position, inserted] = byName.emplace(symbol->Name(), symbol);
+        DcLocation at;
+        if (!inserted && !model.SymbolLocation(position->second, at) && model.SymbolLocation(symbol, at))
+            position->second = symbol;
+    }
 
     std::ifstream queries(argv[2]);
     std::string kind, name, out;
-    char text[64];
     while (queries >> kind >> name) {
         const auto found = byName.find(name);
+        const PaSymbol* symbol = found != byName.end() ? found->second : nullptr;
+        const PaType* type = symbol ? symbol->Type() : nullptr;
         DcLocation at;
-        const bool located = found != byName.end() && model.SymbolLocation(found->second, at);
-        if (kind == "line") {
-            const std::uint32_t line = located ? LineAt(model, at) : 0;
-            if (line != 0)
-                std::snprintf(text, sizeof text, " %u\n", line);
-            else
-                std::snprintf(text, sizeof text, " ?\n");
-        } else {
-            if (located)
-                std::snprintf(text, sizeof text, " 0x%llx\n", static_cast<unsigned long long>(at.address));
-            else
-                std::snprintf(text, sizeof text, " ?\n");
+        std::string answer;
+        if (kind == "line" || kind == "address") {
+            if (symbol && model.SymbolLocation(symbol, at)) {
+                if (kind == "address")
+                    answer = Hex(at.address);
+                else if (const std::uint32_t line = LineAt(model, at))
+                    answer = std::to_string(line);
+            }
+        } else if (kind == "pc") {
+            at.address = std::stoull(name, nullptr, 16);
+            at.zone = ElfTestTarget::kCode;
+            if (const std::uint32_t line = LineAt(model, at)) answer = std::to_string(line);
+        } else if (kind == "whatis") {
+            if (type) {
+                std::ostringstream text;
+                type->Print(text, 0);
+                answer = text.str();
+            }
+        } else if (kind == "sizeof") {
+            if (const PaDataType* data = type ? type->AsDataType() : nullptr) answer = std::to_string(data->Size());
         }
-        out += kind + " " + name + text;
+        out += kind + " " + name + " " + (answer.empty() ? "?" : answer) + "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     FreeDebugInfo();

@@ -338,10 +338,13 @@ void DwarfTypeTable::MergeDuplicates() {
     }
     // A set-aside type may still head a wrapper list or link to the next wrapper: take the type
     // that now sits in that wrapper's own cell instead.
-    for (auto& [key, cell] : keyed_) {
+    auto relink = [](TypeCell& cell) {
         if (cell.firstWrapper) cell.firstWrapper = cell.firstWrapper->OwnCell()->type;
         if (PaTypeImplDwarf* next = cell.type->NextWrapper()) cell.type->SetNextWrapper(next->OwnCell()->type);
-    }
+    };
+    for (auto& [key, cell] : keyed_) relink(cell);
+    // Pointers to void and typedefs of void wrap the table's own void.
+    relink(voidCell_);
     // Each type was put at the front of the list as it was found.
     namedTypes_.insert(namedTypes_.begin(), named.rbegin(), named.rend());
 }

@@ -295,7 +295,8 @@ void Builder::Variable(std::uint32_t key, std::uint32_t tag, const EntryAttribut
     const DwarfSlot origin = a.Has(DwarfSlot::AbstractOrigin) ? DwarfSlot::AbstractOrigin : DwarfSlot::CompletedDeclaration;
     const bool derived = a.Has(origin);
     if (derived) {
-        symbol = General(Symbols().AddVariableProxy(key, a.Get(origin).entry, scope_, isParameter));
+        symbol = General(Symbols().AddVariableProxy(key, a.Get(origin).entry, scope_, isParameter,
+                                                    a.Has(DwarfSlot::Type) ? a.TypeRef(DwarfSlot::Type) : TypeRef()));
     } else {
         const std::string name = a.Text(DwarfSlot::Name);
         symbol =
@@ -380,8 +381,10 @@ void Builder::Function(std::uint32_t unitOffset, std::uint32_t key, std::uint32_
     ReadChildren(unitOffset, hasChildren, child);
 
     if (created) {
-        Symbols().SetFunctionType(created, Types().Function(0, returnType, child.parameterTypes, child.varArgs, true,
-                                                            child.hasThis ? child.thisType : TypeRef()));
+        // Only C has functions without a prototype; other languages carry no prototyped flag.
+        const bool prototyped = a.Flag(DwarfSlot::Prototyped) || !state_.record.cLanguage;
+        Symbols().SetFunctionType(created, Types().Function(0, returnType, child.parameterTypes, child.varArgs,
+                                                            prototyped, child.hasThis ? child.thisType : TypeRef()));
         const bool inClass = scope_ && scope_->AsClassScope();
         const int kind = child.hasThis ? (a.Flag(DwarfSlot::Virtuality) ? 3 : 2) : inClass ? 1 : 0;
         Symbols().SetMemberKind(created, kind);
@@ -480,7 +483,8 @@ bool Builder::Visit(DwarfReadContext&, std::uint32_t unitOffset, std::uint32_t k
         case 0x26:
         case 0x35:
         case 0x37:
-            if (a.Has(DwarfSlot::Type)) Types().Modifier(key, tag, a.TypeRef(DwarfSlot::Type), 0);
+            // A modifier without a type modifies void: `void *`, `const void *`.
+            Types().Modifier(key, tag, a.Has(DwarfSlot::Type) ? a.TypeRef(DwarfSlot::Type) : Types().VoidTypeRef(), 0);
             break;
         case 0x11:
             if (a.Has(DwarfSlot::LowPc) && !(a.Get(DwarfSlot::LowPc).value >> 32))
@@ -497,14 +501,15 @@ bool Builder::Visit(DwarfReadContext&, std::uint32_t unitOffset, std::uint32_t k
                              parameters.parameters, parameters.varArgs, prototyped, TypeRef());
             return true;
         }
-        case 0x16:
-            if (a.Has(DwarfSlot::Type)) {
-                const std::string name = a.Text(DwarfSlot::Name);
-                PaSymbolDwarf::Cell* cell = Symbols().AddTypedef(key, name, scope_, state_.module, Types().Lookup(key),
-                                                                 Declaration(a), Access(a));
-                Types().Typedef(key, name, scope_, a.TypeRef(DwarfSlot::Type), cell);
-            }
+        case 0x16: {
+            // A typedef without a type names void (`typedef void name;`).
+            const std::string name = a.Text(DwarfSlot::Name);
+            PaSymbolDwarf::Cell* cell = Symbols().AddTypedef(key, name, scope_, state_.module, Types().Lookup(key),
+                                                             Declaration(a), Access(a));
+            Types().Typedef(key, name, scope_,
+                            a.Has(DwarfSlot::Type) ? a.TypeRef(DwarfSlot::Type) : Types().VoidTypeRef(), cell);
             break;
+        }
         case 0x18: varArgs = true; break;
         case 0x1d:
         case 0x2e: Function(unitOffset, key, tag, hasChildren, a); return true;

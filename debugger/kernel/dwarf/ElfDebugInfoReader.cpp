@@ -407,12 +407,17 @@ struct Probe {
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
     int status = 0;
+    // The length field names more bytes than the section has left.
+    bool overruns = false;
 };
 
 class UnitScanner {
 public:
     UnitScanner(DwarfCursor& cursor, std::uint64_t start, std::uint64_t size, std::uint32_t alignment)
         : cursor_(cursor), start_(start), size_(size), alignment_(alignment ? alignment : 1) {}
+
+    // Whether the scan stopped at a unit length that runs past the section.
+    bool Overruns() const { return overruns_; }
 
     // Finds the units, packed back to back or padded to the alignment; ambiguous places are
     // decided by looking ahead at most ten units.
@@ -440,8 +445,13 @@ public:
                 taken = unaligned;
                 result = false;
             }
-            // Nothing that could be a unit: the rest of the section is ignored.
-            if (taken.status == 0) return false;
+            // Nothing that could be a unit: the rest of the section is ignored, unless it starts
+            // with a length that runs past the section (a damaged unit, not padding). Only the
+            // scan itself decides that, not a look-ahead that may be abandoned.
+            if (taken.status == 0) {
+                if (depth == 0) overruns_ = unaligned.overruns && (aligned == next || padded.overruns);
+                return false;
+            }
             offset = taken.offset;
             length = taken.length;
         }
@@ -460,7 +470,8 @@ private:
             header = 12;
         }
         probe.length = header + length;
-        if (length < 8 || length > size_ - offset - header) return probe;
+        probe.overruns = length > size_ - offset - header;
+        if (length < 8 || probe.overruns) return probe;
         const std::uint16_t version = cursor_.ReadU16();
         probe.status = version == 2 || version == 3 ? 2 : 1;
         return probe;
@@ -470,6 +481,7 @@ private:
     std::uint64_t start_;
     std::uint64_t size_;
     std::uint32_t alignment_;
+    bool overruns_ = false;
 };
 
 // The first pass over a unit: the unit's line-program and macro offsets, its name, and the
@@ -490,6 +502,11 @@ public:
                 record_.norvikSourceLineSequence = attributes.Get(DwarfSlot::NorvikSourceLineSequence).value;
             unitName_ = attributes.Text(DwarfSlot::Name);
             record_.noLanguage = !attributes.Has(DwarfSlot::Language);
+            std::uint32_t language = 0;
+            // C89, C, C99, C11, C17.
+            record_.cLanguage = attributes.Constant32(DwarfSlot::Language, language) &&
+                                (language == 0x01 || language == 0x02 || language == 0x0c || language == 0x1d ||
+                                 language == 0x2c);
         }
         std::uint32_t file;
         std::uint32_t line;
@@ -585,6 +602,7 @@ void ElfDebugInfoReader::Impl::Read(const std::uint8_t* file, std::size_t size, 
     if (sections.info.Present()) {
         UnitScanner scanner(context, sections.info.offset, sections.info.size, alignment);
         scanner.Scan(0, 0, 0, units);
+        if (scanner.Overruns()) context.Fail("Unit runs past .debug_info");
     }
     std::vector<UnitRecord> records;
     for (std::uint64_t unit : units) {

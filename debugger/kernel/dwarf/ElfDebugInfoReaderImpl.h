@@ -202,6 +202,8 @@ struct UnitRecord {
     std::uint64_t macroInfo = kAbsent;
     std::uint64_t norvikSourceLineSequence = kAbsent;
     bool noLanguage = false;
+    // The unit is C, where a function without a prototyped flag was declared without a prototype.
+    bool cLanguage = false;
     ElfLineInfoReader::SourceInfo source;
     std::vector<ElfLineInfoReader::FuncInfoItem> functionItems;
 };

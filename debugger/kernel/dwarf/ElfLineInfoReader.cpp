@@ -308,8 +308,15 @@ void StatementInfoBuilder::EndUnit(const Header& header) {
         const std::uint32_t memoryType = item ? item->low.Index() : 1;
         OgStatementInfo info(end - start, header.minInstructionLength, item ? item->function : nullptr,
                              item && item->inlined, true, 0);
+        bool statementHere = false;
         for (std::size_t i = group->first; i <= group->last; ++i) {
             const Row& row = rows_[i];
+            if (i == group->first || row.address != rows_[i - 1].address) statementHere = false;
+            // Of several rows at one address the last statement row holds (optimised code lists
+            // the lines of inlined and moved code there too): a row that is no statement start
+            // after it is no step of its own.
+            if (!row.isStmt && statementHere && !assembler_) continue;
+            statementHere = statementHere || row.isStmt;
             if (row.file >= fileCount) continue;
             const DiSourcePosition at = source_.Position(row.file, row.line, row.column);
             if (at.IsNone()) continue;

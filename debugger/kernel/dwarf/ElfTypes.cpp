@@ -1,5 +1,6 @@
 #include "debugger/kernel/dwarf/ElfTypes.h"
 
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -101,33 +102,39 @@ private:
     Bases::const_iterator end_;
 };
 
-void WriteKindWord(std::ostream& stream, const std::string& text, const Declarator& declarator) {
-    stream << text;
-    if (!declarator.Empty()) stream << ' ';
-    declarator.Write(stream);
+// gcc names some basic types in a spelling of its own ("long unsigned int"); they print as C
+// programmers write them, as gdb prints them too.
+const std::string& CSpelling(const std::string& name) {
+    static const std::map<std::string, std::string> spellings = {
+        {"short int", "short"},
+        {"short unsigned int", "unsigned short"},
+        {"long int", "long"},
+        {"long unsigned int", "unsigned long"},
+        {"long long int", "long long"},
+        {"long long unsigned int", "unsigned long long"},
+    };
+    const auto found = spellings.find(name);
+    return found == spellings.end() ? name : found->second;
 }
 
 }  // namespace
 
 void ElfUnsupportedType::PrintDeclarator(std::ostream& stream, const PrintOptions&, Declarator& declarator) const {
-    WriteKindWord(stream, std::string("<") + (unsupported_ ? "Unsupported " : "") + text_ + ">", declarator);
+    declarator.WriteAfter(stream, std::string("<") + (unsupported_ ? "Unsupported " : "") + text_ + ">");
 }
 
 void ElfUnspecifiedType::PrintDeclarator(std::ostream& stream, const PrintOptions&, Declarator& declarator) const {
-    declarator.AddLeft(name_, true);
-    declarator.Write(stream);
+    declarator.WriteAfter(stream, name_);
 }
 
 void ElfVoidType::PrintDeclarator(std::ostream& stream, const PrintOptions&, Declarator& declarator) const {
-    declarator.AddLeft("void", true);
-    declarator.Write(stream);
+    declarator.WriteAfter(stream, "void");
 }
 
 int ElfBasicType::CType() const { return DwarfCTypeCode(name_); }
 
 void ElfBasicType::PrintDeclarator(std::ostream& stream, const PrintOptions&, Declarator& declarator) const {
-    declarator.AddLeft(name_, true);
-    declarator.Write(stream);
+    declarator.WriteAfter(stream, CSpelling(name_));
 }
 
 const PaType* ElfPointerTypeBase::Ref() const { return WithDefaultMemory(target_, *this); }
@@ -150,7 +157,7 @@ std::uint64_t ElfPointerTypeBase::Size() const {
 }
 
 void ElfPointerType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
-    declarator.AddLeft("*", true);
+    declarator.AddPointer("*");
     target_.Impl()->PrintDeclarator(stream, options, declarator);
 }
 
@@ -158,7 +165,7 @@ bool ElfPointerType::EqualsPointer(const ElfPointerType& other) const { return R
 
 void ElfReferenceType::PrintDeclarator(std::ostream& stream, const PrintOptions& options,
                                        Declarator& declarator) const {
-    declarator.AddLeft("&", true);
+    declarator.AddPointer("&");
     target_.Impl()->PrintDeclarator(stream, options, declarator);
 }
 
@@ -188,9 +195,9 @@ const PaType* ElfPtrToMemberType::PtrToMemberRef() const { return WithDefaultMem
 
 void ElfPtrToMemberType::PrintDeclarator(std::ostream& stream, const PrintOptions& options,
                                          Declarator& declarator) const {
-    declarator.AddLeft("::*", true);
     const PaType* containing = containing_.Type();
-    if (containing && containing->AsStructureType()) declarator.AddLeft(containing->AsStructureType()->Tag(), false);
+    const PaStructureType* structure = containing ? containing->AsStructureType() : nullptr;
+    declarator.AddPointer((structure ? structure->Tag() : std::string()) + "::*");
     member_.Impl()->PrintDeclarator(stream, options, declarator);
 }
 
@@ -249,11 +256,15 @@ void ElfEnumType::Constants(PaEnumTypeConstantIterator& iterator) const {
     iterator.Reset(new EnumIterImpl(constants_.cbegin(), constants_.cend()));
 }
 
-void ElfEnumType::PrintDeclarator(std::ostream& stream, const PrintOptions&, Declarator& declarator) const {
-    stream << "enum ";
-    PrintHead(stream);
-    if (!declarator.Empty()) stream << ' ';
-    declarator.Write(stream);
+void ElfEnumType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
+    std::ostringstream head;
+    head << "enum ";
+    // An anonymous enumeration prints as C would show it, not under the name the reader gave it.
+    if (HasName() || options.showOrigins)
+        PrintHead(head);
+    else
+        head << "{...}";
+    declarator.WriteAfter(stream, head.str());
 }
 
 bool ElfEnumType::EqualsEnum(const ElfEnumType& other) const {
@@ -322,15 +333,25 @@ bool ElfStructureType::SameMembers(const ElfStructureType& other) const {
     return true;
 }
 
-void ElfStructureType::PrintBody(std::ostream& stream, const PrintOptions& options,
-                                 const Declarator& declarator) const {
+void ElfStructureType::PrintBody(std::ostream& stream, const char* keyword, const PrintOptions& options,
+                                 Declarator& declarator) const {
     const bool anonymousExpanded = !HasName() && (options.expandUnnamed || options.showOrigins);
     Expansion ownExpansion;
     Expansion& expansion = options.expansion ? *options.expansion : ownExpansion;
     bool expand = (anonymousExpanded || options.expandBodies) && expansion.used < Expansion::kBudget;
     for (const Expansion::Link* link = options.expanding; link && expand; link = link->outer)
         expand = link->aggregate != this;
-    if (!anonymousExpanded || !expand) PrintHead(stream);
+    const std::string qualifiers = declarator.TakeQualifiers();
+    if (!qualifiers.empty()) stream << qualifiers << ' ';
+    stream << keyword;
+    // An anonymous aggregate that is not expanded prints as C would show it; the reader's own
+    // name for it keeps apart the aggregates that merging compares.
+    if (!anonymousExpanded || !expand) {
+        if (HasName() || options.showOrigins)
+            PrintHead(stream);
+        else
+            stream << "{...}";
+    }
     if (expand) {
         ++expansion.used;
         const Expansion::Link link{this, options.expanding};
@@ -342,7 +363,7 @@ void ElfStructureType::PrintBody(std::ostream& stream, const PrintOptions& optio
         stream << "{ ";
         for (const PaTypeDwarf::Field& field : fields_) {
             Declarator fieldDeclarator;
-            fieldDeclarator.AddLeft(field.name, false);
+            fieldDeclarator.AddName(field.name);
             field.type.Impl()->PrintDeclarator(stream, memberOptions, fieldDeclarator);
             if (field.IsBitfield()) stream << " : " << field.bitSize;
             stream << "; ";
@@ -354,8 +375,7 @@ void ElfStructureType::PrintBody(std::ostream& stream, const PrintOptions& optio
 }
 
 void ElfStructType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
-    stream << (classKeyword_ ? "class " : "struct ");
-    PrintBody(stream, options, declarator);
+    PrintBody(stream, classKeyword_ ? "class " : "struct ", options, declarator);
 }
 
 bool ElfStructType::EqualsStruct(const ElfStructType& other) const {
@@ -363,8 +383,7 @@ bool ElfStructType::EqualsStruct(const ElfStructType& other) const {
 }
 
 void ElfUnionType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
-    stream << "union ";
-    PrintBody(stream, options, declarator);
+    PrintBody(stream, "union ", options, declarator);
 }
 
 const PaType* ElfFunctionType::Parameter(std::uint32_t index) const {
@@ -390,29 +409,27 @@ bool ElfFunctionType::IsVolatileMemberFunction() const {
 }
 
 void ElfFunctionType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
-    const bool wasEmpty = declarator.Empty();
-    declarator.Parenthesize();
-    if (PaTypeImplDwarf* returned = returnType_.Impl()) {
-        returned->PrintDeclarator(stream, options, declarator);
-    } else {
-        declarator.AddLeft("void", true);
-        declarator.Write(stream);
-    }
-    if (wasEmpty) stream << ' ';
-    if (!prototyped_) {
-        stream << "(/*K&R*/)";
-        return;
-    }
-    stream << '(';
+    // Qualifiers of a function type mean nothing in C.
+    declarator.TakeQualifiers();
+    std::ostringstream parameters;
+    parameters << '(';
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
-        if (i) stream << ", ";
+        if (i) parameters << ", ";
         Declarator parameter;
-        parameters_[i].Impl()->PrintDeclarator(stream, options, parameter);
+        parameters_[i].Impl()->PrintDeclarator(parameters, options, parameter);
     }
-    if (varArgs_) stream << "...";
-    stream << ')';
-    if (IsConstMemberFunction()) stream << " const";
-    if (IsVolatileMemberFunction()) stream << " volatile";
+    if (varArgs_) parameters << (parameters_.empty() ? "..." : ", ...");
+    // C writes an empty prototype `(void)`; `()` is a function declared without one.
+    if (parameters_.empty() && !varArgs_ && prototyped_) parameters << "void";
+    parameters << ')';
+    if (IsConstMemberFunction()) parameters << " const";
+    if (IsVolatileMemberFunction()) parameters << " volatile";
+    declarator.Parenthesize();
+    declarator.AddSuffix(parameters.str());
+    if (PaTypeImplDwarf* returned = returnType_.Impl())
+        returned->PrintDeclarator(stream, options, declarator);
+    else
+        declarator.WriteAfter(stream, "void");
 }
 
 bool ElfFunctionType::EqualsFunction(const ElfFunctionType& other) const {

@@ -259,8 +259,8 @@ public:
 protected:
     bool SameMembers(const ElfStructureType& other) const;
     // Head and body after the kind word.
-    void PrintBody(std::ostream& stream, const dbginfo::PaTypeDwarf::PrintOptions& options,
-                   const dbginfo::PaTypeDwarf::Declarator& declarator) const;
+    void PrintBody(std::ostream& stream, const char* keyword, const dbginfo::PaTypeDwarf::PrintOptions& options,
+                   dbginfo::PaTypeDwarf::Declarator& declarator) const;
 
 private:
     const dbginfo::PaTypeDwarf::Field& At(std::uint32_t index) const;

@@ -96,18 +96,16 @@ const PaFunctionType* ElfModifierType::NonTaskVariant() const {
 }
 
 void ElfModifierType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
-    const char* word = nullptr;
     switch (tag_) {
-        case 0x26: word = TargetImpl()->IsConst() ? nullptr : "const"; break;
-        case 0x35: word = TargetImpl()->IsVolatile() ? nullptr : "volatile"; break;
-        case 0x37: word = "restrict"; break;
-        case 0x4080: word = "__interrupt"; break;
-        case 0x4081: word = "__trap"; break;
-        case 0x4082: word = "__task"; break;
-        case 0x4083: word = "__monitor"; break;
+        case 0x26: declarator.Qualify(Declarator::kConst); break;
+        case 0x35: declarator.Qualify(Declarator::kVolatile); break;
+        case 0x37: declarator.Qualify(Declarator::kRestrict); break;
+        case 0x4080: declarator.AddWord("__interrupt"); break;
+        case 0x4081: declarator.AddWord("__trap"); break;
+        case 0x4082: declarator.AddWord("__task"); break;
+        case 0x4083: declarator.AddWord("__monitor"); break;
         default: break;
     }
-    if (word) declarator.AddLeft(word, true);
     TargetImpl()->PrintDeclarator(stream, options, declarator);
 }
 
@@ -117,7 +115,7 @@ TypeRef ElfMemoryType::Rewrap(PaTypeDwarf::TypeCell* target) const {
 
 void ElfMemoryType::PrintDeclarator(std::ostream& stream, const PrintOptions& options, Declarator& declarator) const {
     const DwarfMemoryAttributes::Attribute* attribute = Table().Memory().Find(attribute_);
-    declarator.AddLeft(attribute ? attribute->name : "__MEM" + std::to_string(attribute_), true);
+    declarator.AddWord(attribute ? attribute->name : "__MEM" + std::to_string(attribute_));
     TargetImpl()->PrintDeclarator(stream, options, declarator);
 }
 
@@ -152,6 +150,5 @@ void ElfTypedefType::PrintDeclarator(std::ostream& stream, const PrintOptions& o
         origin << "/*" << symbol->FirstSourceRange().Start() << "*/";
         text += origin.str();
     }
-    declarator.AddLeft(text, true);
-    declarator.Write(stream);
+    declarator.WriteAfter(stream, text);
 }

@@ -320,6 +320,10 @@ public:
 class PaVariableSymbolDwarfProxy : public PaSymbolDwarfProxyOf<PaVariableSymbolExpanded>, public DiVariableObject {
 public:
     using PaSymbolDwarfProxyOf::PaSymbolDwarfProxyOf;
+    // A definition that completes a declaration may name a type of its own: `extern const char
+    // t[];` is completed by a definition with the array's size. The definition's type holds.
+    void SetOwnType(PaTypeDwarf::TypeRef type) { ownType_ = type; }
+    const PaType* Type() const override { return ownType_.Empty() ? Target().Type() : ownType_.Type(); }
     PaDataSymbol* AsDataSymbol() override { return this; }
     const PaDataSymbol* AsDataSymbol() const override { return this; }
     PaVariableSymbol* AsVariableSymbol() override { return this; }
@@ -364,6 +368,8 @@ public:
 
 private:
     PaVariableSymbol& Var() const;
+
+    PaTypeDwarf::TypeRef ownType_;
 };
 
 class PaFunctionSymbolDwarfProxy : public PaSymbolDwarfProxyOf<PaFunctionSymbolExpanded> {

@@ -190,8 +190,9 @@ PaVariableSymbol* PaSymbolDwarf::AddVariable(std::uint32_t key, const std::strin
 }
 
 PaVariableSymbol* PaSymbolDwarf::AddVariableProxy(std::uint32_t key, Cell* target, const Scope::Impl* scope,
-                                                  bool isParameter) {
+                                                  bool isParameter, PaTypeDwarf::TypeRef ownType) {
     auto* proxy = new PaVariableSymbolDwarfProxy(target);
+    proxy->SetOwnType(ownType);
     owned_.emplace_back(proxy->General());
     Store(key, proxy->General());
     AddToBlock(scope, SymbolCell(key), isParameter);

@@ -82,7 +82,9 @@ public:
     PaVariableSymbol* AddVariable(std::uint32_t key, const std::string& name, const Scope::Impl* scope, int module,
                                   TypeRef type, const DiSourcePosition& declaration, int access, bool external,
                                   bool artificial, bool isDefinition, bool isParameter, bool staticStorage);
-    PaVariableSymbol* AddVariableProxy(std::uint32_t key, Cell* target, const Scope::Impl* scope, bool isParameter);
+    // `ownType`, when not empty, is the type the referring entry names itself.
+    PaVariableSymbol* AddVariableProxy(std::uint32_t key, Cell* target, const Scope::Impl* scope, bool isParameter,
+                                       PaTypeDwarf::TypeRef ownType = {});
     Scope::BlockScope* AddFunctionScope(std::uint32_t key, const DiSourceRange& range);
     Scope::BlockScope* AddBlockScope(const DiSourceRange& range, const Scope::Impl* scope);
     void AddBlockType(const Scope::Impl* scope, TypeRef type);

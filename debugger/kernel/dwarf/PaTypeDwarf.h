@@ -84,19 +84,40 @@ struct PrintOptions {
     const Expansion::Link* expanding = nullptr;
 };
 
-// The text built around a declared name while a type prints itself from the outside in.
+// The text built around a declared name while a type prints itself from the outside in, spelt
+// as C declarations are written (and as gdb prints them): `const char *const names[2]`,
+// `int (*)(void)`. Qualifiers met on the way are held until the next pointer, which writes them
+// after its star, or the next named type, which writes them before its name; an array passes
+// them on to its element, where C puts them.
 class Declarator {
 public:
+    enum Qualifier : unsigned { kConst = 1, kVolatile = 2, kRestrict = 4 };
+
     bool Empty() const { return pieces_.empty(); }
-    void AddLeft(const std::string& text, bool spaced);
+    // The declared name: the innermost piece.
+    void AddName(const std::string& name);
+    // A pointer's star (or `&`, or `Class::*`), after it the qualifiers held for it.
+    void AddPointer(const std::string& star);
+    // A word written left of what is there (a memory attribute, a function kind).
+    void AddWord(const std::string& word);
+    // Parentheses around what is there when it ends in a pointer, so that a suffix binds to it.
     void Parenthesize();
     void AddSuffix(const std::string& text);
+    void Qualify(unsigned qualifiers) { qualifiers_ |= qualifiers; }
+    // The held qualifiers as C writes them ("const volatile"), no longer held.
+    std::string TakeQualifiers();
     void Write(std::ostream& stream) const;
+    // `head`, a space when anything follows, and the declarator: the form of a named type.
+    void WriteAfter(std::ostream& stream, const std::string& head);
 
 private:
+    enum class Kind { kName, kStar, kWord, kOpen, kSuffix };
+    void AddFront(const std::string& text, Kind kind);
+
     std::deque<std::string> pieces_;
-    bool needsParentheses_ = false;
-    bool startsWithSuffix_ = false;
+    Kind front_ = Kind::kName;
+    bool prefixed_ = false;
+    unsigned qualifiers_ = 0;
 };
 
 // One member or base class of a structure, as its debugging entry describes it. Fields live as

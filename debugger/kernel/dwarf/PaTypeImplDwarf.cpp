@@ -87,7 +87,7 @@ void PaTypeImplDwarf::PrintAlternative(std::ostream& stream, std::uint32_t flags
 
 void PaTypeImplDwarf::Declare(const std::string& name, std::ostream& stream, std::uint32_t flags) const {
     Declarator declarator;
-    declarator.AddLeft(name, false);
+    declarator.AddName(name);
     PrintOptions options;
     options.expandUnnamed = flags != 0;
     PrintDeclarator(stream, options, declarator);

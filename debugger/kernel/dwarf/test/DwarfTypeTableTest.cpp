@@ -60,20 +60,26 @@ TEST_F(DwarfTypeTableTest, PrintsDeclarators) {
     const Case cases[] = {
         {intRef, "int"},
         {pointer, "int *"},
-        {table.Modifier(0x22, 0x0f, constInt, 0), "int const *"},
+        {table.Modifier(0x22, 0x0f, constInt, 0), "const int *"},
         {table.Modifier(0x23, 0x26, pointer, 0), "int * const"},
-        {array, "int[3]"},
+        {array, "int [3]"},
         {table.Modifier(0x25, 0x0f, array, 0), "int (*)[3]"},
         {table.Array(0x26, pointer, {3}), "int *[3]"},
-        {table.Array(0x29, intRef, {2, 3}), "int[2][3]"},
+        {table.Array(0x29, intRef, {2, 3}), "int [2][3]"},
         {function, "int (char)"},
         {table.Modifier(0x28, 0x0f, function, 0), "int (*)(char)"},
-        {table.Function(0x2a, intRef, {intRef}, true, true, {}), "int (int...)"},
-        {table.Function(0x2b, intRef, {}, false, false, {}), "int (/*K&R*/)"},
+        {table.Function(0x2a, intRef, {intRef}, true, true, {}), "int (int, ...)"},
+        {table.Function(0x2b, intRef, {}, false, false, {}), "int ()"},
+        {table.Function(0x2c, intRef, {}, false, true, {}), "int (void)"},
+        {table.Function(0x2d, intRef, {}, true, true, {}), "int (...)"},
+        {table.Modifier(0x2e, 0x0f, table.Function(0x2f, pointer, {intRef}, false, true, {}), 0), "int *(*)(int)"},
         {table.PtrToMember(0x31, intRef, klass), "int C::*"},
         {memory, "int __MEM7"},
         {table.Modifier(0, 0x0f, memory, 0), "int __MEM7 *"},
-        {table.Modifier(0x32, 0x26, constInt, 0), "int const"},
+        {table.Modifier(0x32, 0x26, constInt, 0), "const int"},
+        {table.Modifier(0x34, 0x26, table.Array(0x35, constInt, {2}), 0), "const int [2]"},
+        {table.Modifier(0x36, 0x35, table.Modifier(0x37, 0x26, pointer, 0), 0), "int * const volatile"},
+        {table.BaseType(0x38, "long long unsigned int", 7, 8), "unsigned long long"},
         {table.BaseType(0x33, "complex float", 3, 8), "<Unsupported complex float>"},
         {table.Lookup(0x999), "<Nonexistent type>"},
     };
@@ -81,7 +87,7 @@ TEST_F(DwarfTypeTableTest, PrintsDeclarators) {
 
     std::ostringstream declaration;
     pointer.Type()->Declare("p", declaration, 0);
-    EXPECT_EQ(declaration.str(), "int * p;");
+    EXPECT_EQ(declaration.str(), "int *p;");
 }
 
 TEST_F(DwarfTypeTableTest, PrintsTypedefsAndAggregates) {
@@ -101,7 +107,7 @@ TEST_F(DwarfTypeTableTest, PrintsTypedefsAndAggregates) {
     (*fields)[1].name = "b";
     (*fields)[1].type = charRef;
     (*fields)[1].bitSize = 3;
-    EXPECT_EQ(Text(anonymous.Type()), "struct <Unnamed 1>");
+    EXPECT_EQ(Text(anonymous.Type()), "struct {...}");
     EXPECT_EQ(Text(anonymous.Type(), 1), "struct { int a; char b : 3; }");
 
     PaTypeDwarf::PrintOptions bodies;
@@ -128,7 +134,7 @@ TEST_F(DwarfTypeTableTest, CellsAndReuse) {
     PaSymbol* noSymbol = nullptr;
     const TypeRef named = table.Typedef(0x52, "V", nullptr, volatileInt, &noSymbol);
     EXPECT_EQ(Text(named.Type()->NonVolatileVariant()), "int");
-    EXPECT_EQ(Text(named.Type()->ConstVariant()), "V const");
+    EXPECT_EQ(Text(named.Type()->ConstVariant()), "const V");
 
     EXPECT_TRUE(table.BaseType(0x53, "void", 5, 0).Type()->AsVoidType());
     EXPECT_TRUE(table.Unspecified(0x54, "void", 0).Type()->AsVoidType());
@@ -142,8 +148,11 @@ TEST_F(DwarfTypeTableTest, CellsAndReuse) {
 }
 
 TEST_F(DwarfTypeTableTest, UnnamedTypesCountInDecimal) {
+    // The reader's names of anonymous types show where the origins of types are printed.
+    PaTypeDwarf::PrintOptions origins;
+    origins.showOrigins = true;
     std::string names[100];
-    for (int i = 0; i < 100; ++i) names[i] = table.Enum(0x1000 + i, "", nullptr, 4, {}).Impl()->Text({});
+    for (int i = 0; i < 100; ++i) names[i] = table.Enum(0x1000 + i, "", nullptr, 4, {}).Impl()->Text(origins);
     EXPECT_EQ(names[8], "enum <Unnamed 9>");
     EXPECT_EQ(names[9], "enum <Unnamed 10>");
     EXPECT_EQ(names[98], "enum <Unnamed 99>");
