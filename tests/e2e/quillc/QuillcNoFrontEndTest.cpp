@@ -1,5 +1,5 @@
-// Until the C parser joins the front end, a compilation that passes the set-up and the
-// preprocessor ends with a fatal error (this test goes when the parser comes).
+// Until code generation joins the compiler, a compilation that passes the set-up and the
+// front end ends with a fatal error; a unit with errors ends with its errors.
 #include <gtest/gtest.h>
 
 #include "QuillcRun.h"
@@ -9,7 +9,7 @@ TEST(QuillcWithoutFrontEnd, ACompilationEndsWithAFatalErrorAfterTheSetUp) {
     box.Write("main.c", "int main(void) { return 0; }\n");
     const QuillcResult r = box.Run({"--core=sam8xrc", "-z9", "main.c"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\nFatal error[Su004]: compilation is not available yet (no C parser)\n"
+    EXPECT_EQ(r.err, "\nFatal error[Su004]: compilation is not available yet (no code generation)\n"
                      "Fatal error detected, aborting.\n");
     EXPECT_EQ(r.out, "\nErrors: 1\nWarnings: none\n\n");
 }
@@ -19,8 +19,6 @@ TEST(QuillcWithoutFrontEnd, ThePreprocessorsDiagnosticsComeFirst) {
     box.Write("main.c", "#error not yet\n");
     const QuillcResult r = box.Run({"main.c"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\n#error not yet\n^\n\"main.c\",1  Error[Pe032]: #error directive: not yet\n\n"
-                     "Fatal error[Su004]: compilation is not available yet (no C parser)\n"
-                     "Fatal error detected, aborting.\n");
-    EXPECT_EQ(r.out, "\nErrors: 2\nWarnings: none\n\n");
+    EXPECT_EQ(r.err, "\n#error not yet\n^\n\"main.c\",1  Error[Pe032]: #error directive: not yet\n");
+    EXPECT_EQ(r.out, "\nErrors: 1\nWarnings: none\n\n");
 }

@@ -28,10 +28,10 @@
 
 namespace {
 
-// Until the C parser joins the front end, a compilation stops after the preprocessor.
-void ReportParserNotAvailable() {
+// Until code generation joins the compiler, a unit that was read without error ends here.
+void ReportCodeGenerationNotAvailable() {
     MsConsole::Instance().Report(MsConsole::Level::Fatal, MsMessageId("Su", SuText), DiSourceRange(),
-                                 "compilation is not available yet (no C parser)", nullptr);
+                                 "compilation is not available yet (no code generation)", nullptr);
 }
 
 // Every file the unit read is a dependency of the compilation, each reported once, in the
@@ -143,14 +143,16 @@ bool PaPreprocessOnly() {
 
 void PaPreprocessUnit() { fe::PreprocessToOutput(); }
 
-// Until the parser joins, the unit is preprocessed (its text goes to the requested output, or
-// nowhere) so that the preprocessor's diagnostics and dependencies are those of the unit.
+// A preprocessing output beside the compilation takes the unit's tokens, so the parser then
+// reads the unit a second time.
 void PaTranslateUnit() {
-    fe::Configuration& config = fe::Config();
-    if (!config.hasPreprocessOutput)
-        config.preprocessOutput.fileName = "/dev/null";
-    fe::PreprocessToOutput();
-    ReportParserNotAvailable();
+    if (fe::Config().hasPreprocessOutput) {
+        fe::PreprocessToOutput();
+        fe::StartCompilation();
+    }
+    fe::TranslateUnit();
+    if (fe::ErrorCount() == 0)
+        ReportCodeGenerationNotAvailable();
 }
 
 void PaFrontEndWrapUp() {

@@ -2,6 +2,7 @@
 // the entry points the adaptor calls, over one preprocessor per compilation.
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -10,6 +11,8 @@
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
+#include "core/compiler_core/src/parser/frontend/FeIlStore.h"
+#include "core/compiler_core/src/parser/frontend/FeParser.h"
 #include "core/compiler_core/src/parser/frontend/FePreprocessor.h"
 #include "core/compiler_core/src/parser/frontend/FeSourceFiles.h"
 
@@ -34,6 +37,8 @@ struct FrontEnd {
     std::map<std::string, PragmaRegistration, std::less<>> pragmas;
     std::vector<PendingMacro> predefined;
     std::unique_ptr<Preprocessor> preprocessor;
+    std::unique_ptr<IlStore> il;
+    Parser* parser = nullptr;   // while TranslateUnit runs
     TranslationUnit unit;
     bool unitReleased = false;
     std::uint32_t errors = 0;
@@ -208,7 +213,9 @@ void InitializeOnce() {
     }
 }
 
-void StartCompilation() {
+namespace {
+
+void StartWith(const std::function<void(Preprocessor&)>& open) {
     FrontEnd& state = State();
     if (state.hooks.initialize) state.hooks.initialize();
     state.unit = TranslationUnit{nullptr, {}, {}, {}, state.unit.languageMode};
@@ -231,7 +238,17 @@ void StartCompilation() {
     if (state.hooks.readPreIncludeChar) {
         preprocessor.AddPreIncludeReader("<pre-include>", state.hooks.readPreIncludeChar, state.hooks.endOfPreInclude);
     }
-    preprocessor.StartFile(state.configuration.sourceFile);
+    open(preprocessor);
+}
+
+}  // namespace
+
+void StartCompilation() {
+    StartWith([](Preprocessor& preprocessor) { preprocessor.StartFile(State().configuration.sourceFile); });
+}
+
+void StartCompilationFromText(const std::string& name, std::string_view text) {
+    StartWith([&](Preprocessor& preprocessor) { preprocessor.StartBuffer(name, text); });
 }
 
 bool PreprocessToOutput() {
@@ -263,6 +280,11 @@ bool PreprocessToOutput() {
 
 const TranslationUnit& Unit() {
     FrontEnd& state = State();
+    if (state.il && !state.unitReleased) {
+        const TranslationUnit& parsed = state.il->Unit();
+        state.unit.fileScope = parsed.fileScope;
+        state.unit.regionScopes = parsed.regionScopes;
+    }
     state.unit.macros.clear();
     state.unit.pragmas.clear();
     if (state.preprocessor && !state.unitReleased) {
@@ -270,6 +292,25 @@ const TranslationUnit& Unit() {
         state.unit.pragmas = state.preprocessor->Pragmas();
     }
     return state.unit;
+}
+
+void TranslateUnit() {
+    FrontEnd& state = State();
+    if (!state.preprocessor)
+        return;
+    state.il = std::make_unique<IlStore>();
+    state.il->Unit().languageMode = state.unit.languageMode;
+    Parser parser(*state.preprocessor, ActiveDiagnosticSink(), *state.il);
+    state.parser = &parser;
+    parser.ParseUnit();
+    state.parser = nullptr;
+    if (state.hooks.backEnd && state.errors == 0)
+        state.hooks.backEnd();
+}
+
+bool OnlyFileScopeOpen() {
+    const FrontEnd& state = State();
+    return state.parser == nullptr || state.parser->OnlyFileScopeOpen();
 }
 
 void WrapUp() {}
@@ -282,6 +323,8 @@ void ReleaseRegion(std::uint32_t region) {
     if (region == 0) {
         State().unit = TranslationUnit{nullptr, {}, {}, {}, State().unit.languageMode};
         State().unitReleased = true;
+        State().il.reset();
+        ForgetDerivedTypes();
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // What the front end's own parts share beyond the contract with the adaptor.
 
+#include <string>
+#include <string_view>
+
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
 namespace fe {
@@ -12,5 +15,10 @@ DiagnosticSink& ActiveDiagnosticSink();
 const HookTable& InstalledHooks();
 // Reports a failed internal check of the front end, `text` saying what failed.
 void ReportInternalCheck(const char* text);
+// Forgets the pointer, array, qualified and routine types made from the records of a unit
+// whose region was released, so that no later unit meets them at a reused address.
+void ForgetDerivedTypes();
+// For tests: the unit read from memory instead of the configured source file.
+void StartCompilationFromText(const std::string& name, std::string_view text);
 
 }  // namespace fe

@@ -310,6 +310,14 @@ bool IdenticalDepth(const TypeRecord* a, const TypeRecord* b, int depth) {
 
 }  // namespace
 
+void ForgetDerivedTypes() {
+    Store& store = Types();
+    store.qualified.clear();
+    store.pointers.clear();
+    store.arrays.clear();
+    store.routines.clear();
+}
+
 const TypeRecord* ErrorType() { return &Types().error; }
 
 const TypeRecord* VoidType() { return &Types().voidType; }
