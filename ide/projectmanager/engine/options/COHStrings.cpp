@@ -1,5 +1,6 @@
 #include "ide/projectmanager/engine/options/COHStrings.h"
 
+#include "common/resources/ResString.h"
 #include "common/resources/ResStringTable.h"
 
 namespace {
@@ -24,7 +25,11 @@ constexpr ResStringEntry kTexts[] = {
 
 std::string COHString(unsigned id)
 {
+    // The module that carries the option library may have its own texts for these ids.
+    std::string text;
+    if (LoadResourceString(id, text))
+        return text;
     static const ResStringTable table(kTexts);
-    std::optional<std::string_view> text = table.FindString(id);
-    return text ? std::string(*text) : std::string("<?not found?>");
+    std::optional<std::string_view> own = table.FindString(id);
+    return own ? std::string(*own) : std::string(kResNotFound);
 }

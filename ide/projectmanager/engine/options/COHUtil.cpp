@@ -6,6 +6,10 @@
 #include <cstdlib>
 
 #include "ide/projectmanager/engine/options/COHStrings.h"
+#include "platform/Environment.h"
+
+#include <boost/regex.hpp>
+#include <optional>
 
 namespace util {
 
@@ -83,14 +87,49 @@ unsigned char TextToUChar(const std::string& text) { return static_cast<unsigned
 int TextToInt(const std::string& text) { return std::atoi(text.c_str()); }
 unsigned long TextToULong(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
-std::string MakeFullPath(const std::string& projectPath, const std::string& path)
+std::string MakeFullPath(const std::string& baseDir, const std::string& path)
 {
-    if (path.empty() || path[0] == '$' || path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'))
+    if (baseDir.empty())
         return path;
-    std::string base = projectPath;
-    if (!base.empty() && base.back() != '\\' && base.back() != '/')
-        base += '\\';
-    return base + path;
+    // An environment reference $_NAME_$ at the start is replaced by the variable's value.
+    std::string text = path;
+    static const boost::regex reference("\\$_([A-Za-z_][[:word:]]*)_\\$");
+    boost::smatch match;
+    if (boost::regex_search(text, match, reference, boost::match_continuous)) {
+        if (std::optional<std::string> value = platform::GetEnvironmentValue(match[1].str()))
+            text = *value + text.substr(size_t(match.length(0)));
+    }
+    // Absolute: a drive, a network path, or (on this platform) a leading separator.
+    if ((text.size() > 2 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) ||
+        (!text.empty() && (text[0] == '\\' || text[0] == '/')))
+        return path;
+    static const char* const kDirectoryVariables[] = {"$ZT_DIR$",   "$WS_DIR$",  "$TOOLKIT_DIR$", "$PROJ_DIR$",
+                                                      "$LIST_DIR$", "$OBJ_DIR$", "$EXE_DIR$",     "$TARGET_DIR$",
+                                                      "$FILE_BPATH$", "$FILE_DIR$"};
+    for (const char* variable : kDirectoryVariables) {
+        if (text.find(variable) != std::string::npos)
+            return path;
+    }
+    std::string base = baseDir;
+    std::string rest = text;
+    while (rest.compare(0, 3, "..\\") == 0 || rest.compare(0, 3, "../") == 0) {
+        size_t end = base.find_last_not_of("\\/");
+        size_t cut = end == std::string::npos ? std::string::npos : base.find_last_of("\\/", end);
+        if (cut == std::string::npos)
+            break;
+        base.resize(cut == 0 || base[cut - 1] == ':' ? cut + 1 : cut);
+        rest.erase(0, 3);
+    }
+    if (!rest.empty()) {
+        const bool baseEnds = !base.empty() && (base.back() == '\\' || base.back() == '/');
+        const bool restStarts = rest[0] == '\\' || rest[0] == '/';
+        if (baseEnds && restStarts)
+            rest.erase(0, 1);
+        else if (!baseEnds && !restStarts)
+            base += '\\';
+        base += rest;
+    }
+    return base;
 }
 
 void prefixedLinesBehavior::AppendArgs(const std::string& value, const COHSwitch* switches, COHArgList& args,

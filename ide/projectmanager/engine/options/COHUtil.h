@@ -25,8 +25,10 @@ int TextToInt(const std::string& text);
 // C notation, as strtoul with base 0.
 unsigned long TextToULong(const std::string& text);
 
-// A directory made absolute against the project folder: a path that is absolute or starts with
-// an argument variable stays as it is.
+// A path made absolute against a folder: an environment reference $_NAME_$ at its start is
+// replaced by the variable; a path that is absolute (a drive, a network path, or on this
+// platform a leading separator) or holds a folder variable ($PROJ_DIR$, $TOOLKIT_DIR$, ...)
+// stays as it is; "..\" steps climb from the folder.
 std::string MakeFullPath(const std::string& projectPath, const std::string& path);
 
 class prefixedLinesBehavior : public COHConf::EditDefaultBehavior {

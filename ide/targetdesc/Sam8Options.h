@@ -1,0 +1,84 @@
+#pragma once
+#include "ide/projectmanager/engine/options/COHButtonKinds.h"
+#include "ide/projectmanager/engine/options/COHDeclarators.h"
+#include "ide/projectmanager/engine/options/COHRegistry.h"
+
+// The option declarations of the SAM8 tool chain, defined once when the library is loaded.
+// Behaviours of other options read them through these declarators.
+namespace sam8 {
+
+// General options.
+extern COHConf::List GeneralProcessorVariant;
+extern COHConf::List GeneralCodeModel;
+extern COHConf::List OGeneralDataModel;
+extern COHConf::Check GeneralEeprom;
+extern COHConf::Radio GOutputBinary;
+extern COHConf::Edit ExePath;
+extern COHConf::Edit ObjPath;
+extern COHConf::Edit ListPath;
+extern COHConf::List GenRuntimeLibSelect;
+extern COHConf::List GenRuntimeLibSelectSlave;
+extern COHConf::Edit GenRTDescription;
+extern COHConf::EditB GenRTConfigPath;
+extern COHConf::EditB GenRTLibraryPath;
+extern COHConf::List GenLibInFormatter;
+extern COHConf::Edit GenLibInFormatterDescription;
+extern COHConf::List GenLibOutFormatter;
+extern COHConf::Edit GenLibOutFormatterDescription;
+extern COHConf::Edit GeneralStack;
+
+// The text of one character with code 1 that marks a value not yet set: the option's
+// behaviour supplies the effective value on first use.
+inline const char kUnsetMarker[] = "\x01";
+
+// The value of the item selected in a list option (-1 when the selection has no item).
+int SelectedValue(const COHConf::List& list, COHOptionMediator& context);
+// Makes the item of a value available or not; true when that changed the flag.
+bool SetItemAvailable(const COHConf::List& list, COHConf::MultiState<unsigned int>& state, int value, bool available);
+
+}  // namespace sam8
+
+namespace sam8 {
+
+// Librarian options.
+extern COHConf::Check PACKOOutOverride;
+extern COHConf::Edit PACKOOutputFile;  // the option named "OutputFile"
+extern COHConf::Edit PACKOInputs;
+
+// The linker options this descriptor declares itself.
+extern COHConf::Check LibOverride;
+extern COHConf::Check LibIgnore;
+extern COHConf::EditB LibFile;
+extern COHConf::EditB LibFileSlave;
+extern COHConf::Check JoinexStackSize;
+extern COHConf::Check JoinexRTLibraryFile;
+extern COHConf::Check OJoinexLibIOConfig;
+extern COHConf::Check JoinexUseExtraOptions;
+extern COHConf::Edit JoinexExtraOptions;
+
+// The registry the librarian's option set was last declared in; the librarian's output path
+// reads the General option "ExePath" through it.
+COHRegistryI* LibrarianRegistry();
+void SetLibrarianRegistry(COHRegistryI* registry);
+
+}  // namespace sam8
+
+namespace sam8 {
+
+// Assembler options.
+extern COHConf::Check ACaseSensitivity, AMultibyteSupport, Debug, AList, AListHeader, AListing, Includes, MacDefs,
+    MacExps, MacExec, OnlyAssed, MultiLine, AXRef, AXRefDefines, AXRefInternal, AXRefDual, PageLengthCheck,
+    AIgnoreStdInclude, AMaxErrOn, AExtraOptionsCheck, IProcessor, AObjPrefix, ANoIfdefMatching, IncExterns,
+    MakeLibrary, OnlyActive;
+extern COHConf::List MacroChars;
+extern COHConf::Edit PageLength, TabSpacing, AStdIncludes, AUserIncludes, ADefines, AWarnOne, AWarnRange1,
+    AWarnRange2, AMaxErrNum, AExtraOptions, OAutputFile, AIncludes;
+extern COHConf::Radio AWarnEnable, AWarnWhat;
+
+// The value of an option that an older settings version lacked.
+inline const char kUninitialized[] = "###Uninitialized###";
+
+// The arguments of an extra-options text: one or more per line, split as a command line.
+void AppendExtraOptions(const std::string& text, COHArgList& args);
+
+}  // namespace sam8
