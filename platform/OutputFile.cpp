@@ -70,6 +70,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, RunFiles
         if (out->fd_ < 0)
             return fail(errno);
     } else {
+        const TerminatingSignalsHeld held;
         // O_EXCL with a fresh name per attempt: another writer's temporary file is never reused.
         for (int attempt = 0; attempt < 100 && out->fd_ < 0; ++attempt) {
             out->temp_ = TemporaryName(target);
@@ -172,6 +173,7 @@ bool OutputFile::Commit(std::string& reason)
                 return false;
             }
         }
+        const TerminatingSignalsHeld held;
         if (::rename(temp_.c_str(), target_.c_str()) != 0) {
             reason = std::strerror(errno);
             Discard();
@@ -191,6 +193,7 @@ void OutputFile::Discard()
     done_ = true;
     CloseStream();
     if (!temp_.empty()) {
+        const TerminatingSignalsHeld held;
         ::unlink(temp_.c_str());
         ForgetTemporaryFile(slot_);
         slot_ = -1;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,7 +28,20 @@ void OnTerminatingSignal(int sig)
     errno = saved;
 }
 
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 }  // namespace
+
+TerminatingSignalsHeld::TerminatingSignalsHeld() noexcept
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kTerminatingSignals)
+        sigaddset(&held, sig);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+TerminatingSignalsHeld::~TerminatingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 int RememberTemporaryFile(const char* path) noexcept
 {
@@ -62,7 +76,7 @@ void RemoveTemporaryFilesOnSignals()
     struct sigaction sa {};
     sa.sa_handler = OnTerminatingSignal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : kTerminatingSignals) {
         struct sigaction old {};
         // A signal the parent set to be ignored (a background job's SIGINT) stays ignored.
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)

@@ -1,4 +1,5 @@
 #pragma once
+#include <csignal>
 
 namespace platform {
 
@@ -13,6 +14,19 @@ int RememberTemporaryFile(const char* path) noexcept;
 void ForgetTemporaryFile(int slot) noexcept;
 // Removes every remembered file. Async-signal-safe: for signal and fault handlers.
 void RemoveTemporaryFiles() noexcept;
+
+// Holds back the terminating signals for its lifetime, so that creating a temporary file and
+// remembering it (or renaming it and forgetting it) is one step for the signal handler.
+class TerminatingSignalsHeld {
+public:
+    TerminatingSignalsHeld() noexcept;
+    ~TerminatingSignalsHeld();
+    TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
+    TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // Installs handlers that remove the temporary files when SIGINT, SIGTERM, SIGHUP or SIGQUIT
 // ends the process (which then ends by the same signal), and ignores SIGPIPE and SIGXFSZ so that

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/compiler_core/test/TestFolder.h"
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
 #include "core/compiler_core/src/message/MsMessageFormatter.h"
 #include "core/compiler_core/src/message/MsMessageHandlerStdout.h"
@@ -89,7 +90,8 @@ TEST_F(MessageOutput, LongTextsWrapAtTheLineWidthUnlessWrappingIsOff) {
 }
 
 TEST_F(MessageOutput, CommandLineErrorInAnOptionFileShowsTheLineAndTheColumn) {
-    const std::string path = (std::filesystem::temp_directory_path() / "ms-output-test.xcl").string();
+    const TestFolder folder;
+    const std::string path = (folder.Path() / "ms-output-test.xcl").string();
     std::ofstream(path) << "first line\n  --bad word\n";
     ClLineSequence sequence;
     sequence.EnterFile(new DiFile(path), 0);
@@ -113,7 +115,6 @@ TEST_F(MessageOutput, CommandLineErrorInAnOptionFileShowsTheLineAndTheColumn) {
     EXPECT_EQ(record.tag, "Xt001");
     EXPECT_EQ(record.file, path);
     EXPECT_EQ(std::vector<std::uint32_t>(record.positions, record.positions + 4), (std::vector<std::uint32_t>{2, 3, 2, 7}));
-    std::filesystem::remove(path);
 }
 
 TEST_F(MessageOutput, IdeHandlerMapsKindsToRecords) {

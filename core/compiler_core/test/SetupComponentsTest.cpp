@@ -11,11 +11,12 @@
 #include "core/compiler_core/src/setup/SuCommandFileArg.h"
 #include "ToolUtil/cmdline/ClLine.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/test/TestFolder.h"
 
 TEST(OgCommandLineText, OptionFileWordsStandInParenthesesAfterTheirOption) {
     MsInstallConsoleFactory();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "og-command-line";
-    std::filesystem::create_directories(dir);
+    const TestFolder folder;
+    const std::filesystem::path& dir = folder.Path();
     const std::string outer = (dir / "opts.xcl").string(), inner = (dir / "inner.xcl").string();
     std::ofstream(outer) << "-r\n-f " << inner << "\n";
     std::ofstream(inner) << "\"a b\"\n";
@@ -25,7 +26,6 @@ TEST(OgCommandLineText, OptionFileWordsStandInParenthesesAfterTheirOption) {
     ClLine line(4, argv, &commandFiles);
     EXPECT_EQ(OgCommandLineText(line), "-f " + outer + " (-r -f " + inner + " (\"a b\")) main.c");
     EXPECT_EQ(commandFiles.OpenedFiles(), (std::vector<std::string>{outer, inner}));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(GoSetupAccessor, SwitchesAndChipSizes) {

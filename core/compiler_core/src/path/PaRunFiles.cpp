@@ -64,8 +64,11 @@ bool PaReadInputFile(const std::string& path, std::string& text, std::string& re
 bool PaWriteOutputFile(const std::string& path, const std::string& bytes, std::string& reason, bool callerReports) {
     if (path == "-") {
         const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
-        if (!ok)
+        if (!ok) {
             reason = std::strerror(errno);
+            if (!callerReports)
+                Outputs().refused.push_back({path, reason});
+        }
         return ok;
     }
     std::unique_ptr<platform::OutputFile> out = platform::OutputFile::Create(path, &PaRunFiles(), reason);

@@ -257,23 +257,18 @@ bool PreprocessToOutput() {
     const std::string& name = state.configuration.preprocessOutput.fileName;
     const bool lines = state.configuration.preprocessOutput.lineDirectives;
     const bool comments = state.configuration.preprocessOutput.keepComments;
-    if (name.empty() || name == "-") {
-        state.preprocessor->Write(std::cout, lines, comments);
-        std::cout.flush();
-    } else {
-        std::ostringstream out;
-        state.preprocessor->Write(out, lines, comments);
-        DiskFileSystem disk;
-        FileSystem& files = state.hooks.files != nullptr ? *state.hooks.files : disk;
-        std::string reason;
-        if (!files.Write(name, out.str(), reason)) {
-            DiagnosticPart part;
-            part.number = static_cast<std::uint32_t>(FeMessage::ErrorWriting);
-            part.severity = DefaultSeverity(FeMessage::ErrorWriting);
-            part.string1 = "preprocessing output";
-            ActiveDiagnosticSink().Deliver(part);
-            return false;
-        }
+    std::ostringstream out;
+    state.preprocessor->Write(out, lines, comments);
+    DiskFileSystem disk;
+    FileSystem& files = state.hooks.files != nullptr ? *state.hooks.files : disk;
+    std::string reason;
+    if (!files.Write(name.empty() ? "-" : name, out.str(), reason)) {
+        DiagnosticPart part;
+        part.number = static_cast<std::uint32_t>(FeMessage::ErrorWriting);
+        part.severity = DefaultSeverity(FeMessage::ErrorWriting);
+        part.string1 = "preprocessing output";
+        ActiveDiagnosticSink().Deliver(part);
+        return false;
     }
     return !state.preprocessor->Stopped();
 }

@@ -24,6 +24,12 @@ bool DiskFileSystem::Read(const std::string& path, std::string& contents) {
 }
 
 bool FileSystem::Write(const std::string& path, const std::string& contents, std::string& reason) {
+    if (path == "-") {
+        std::cout << contents;
+        std::cout.flush();
+        if (!std::cout) reason = "the standard output could not be written";
+        return static_cast<bool>(std::cout);
+    }
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream << contents;
     stream.close();
