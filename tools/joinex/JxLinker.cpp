@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "tools/joinex/JxTags.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace joinex {
 namespace {
@@ -439,22 +439,22 @@ void Linker::Relocate(std::size_t index) {
         }
         const std::uint8_t code = e.code;
         switch (code) {
-            case tag::kPushAbsolute: stack.push_back(e.a); continue;
-            case tag::kPushRelocatable: stack.push_back(PartAddress(index, e.a) + e.b); continue;
-            case tag::kPushSegmentBegin:
-            case tag::kPushSegmentEnd: {
+            case tavro::t_push_abs: stack.push_back(e.a); continue;
+            case tavro::t_push_rel: stack.push_back(PartAddress(index, e.a) + e.b); continue;
+            case tavro::t_push_sfb:
+            case tavro::t_push_sfe: {
                 const LinkedSegment* segment = SegmentOfPart(index, e.a);
-                stack.push_back(code == tag::kPushSegmentBegin ? segment->address : segment->address + segment->size);
+                stack.push_back(code == tavro::t_push_sfb ? segment->address : segment->address + segment->size);
                 continue;
             }
-            case tag::kPushExternal: {
+            case tavro::t_push_ext: {
                 const GlobalSymbol* symbol = Resolve(module.symbols[module.externals[e.a]].name);
                 stack.push_back(symbol ? symbol->address : 0);
                 continue;
             }
-            case tag::kPushLocation: stack.push_back(location(e) + e.a); continue;
-            case tag::kStackError: message = e.text; continue;
-            case tag::kDate: {
+            case tavro::t_push_pcr: stack.push_back(location(e) + e.a); continue;
+            case tavro::t_stack_error: message = e.text; continue;
+            case tavro::t_DATE: {
                 const std::uint32_t field = pop(e);
                 std::tm parts{};
                 const std::time_t now = time_;
@@ -465,23 +465,23 @@ void Linker::Relocate(std::size_t index) {
             }
             default: break;
         }
-        if (code == tag::kDrop) {
+        if (code == tavro::t_delete_tos) {
             pop(e);
             continue;
         }
-        if (code == tag::kCopy) {
+        if (code == tavro::t_copy) {
             const std::uint32_t v = pop(e);
             stack.push_back(v);
             stack.push_back(v);
             continue;
         }
-        if (code == tag::kCheck) {
+        if (code == tavro::t_check) {
             const std::uint32_t v = pop(e);
             check(e, v, e.a, e.b);
             stack.push_back(v);
             continue;
         }
-        if (code == tag::kCheck2) {
+        if (code == tavro::t_check2) {
             const std::uint32_t low = pop(e);
             const std::uint32_t high = pop(e);
             const std::uint32_t v = pop(e);
@@ -493,15 +493,15 @@ void Linker::Relocate(std::size_t index) {
         bool unary = true;
         std::uint32_t result = 0;
         switch (code) {
-            case tag::kNegate: result = 0u - pop(e); break;
-            case tag::kNot: result = pop(e) == 0; break;
-            case tag::kComplement: result = ~pop(e); break;
-            case tag::kLogicalTest: result = pop(e) != 0; break;
-            case tag::kShiftLeftBy: result = e.a >= 32 ? 0 : pop(e) << e.a; break;
-            case tag::kShiftRightBy: result = e.a >= 32 ? 0 : pop(e) >> e.a; break;
-            case tag::kGetByte: result = e.a >= 4 ? 0 : (pop(e) >> (8 * e.a)) & 0xFF; break;
-            case tag::kLowWord: result = pop(e) & 0xFFFF; break;
-            case tag::kHighWord: result = pop(e) >> 16; break;
+            case tavro::t_neg: result = 0u - pop(e); break;
+            case tavro::t_not: result = pop(e) == 0; break;
+            case tavro::t_BNOT: result = ~pop(e); break;
+            case tavro::t_LTEST: result = pop(e) != 0; break;
+            case tavro::t_lsl: result = e.a >= 32 ? 0 : pop(e) << e.a; break;
+            case tavro::t_lsr: result = e.a >= 32 ? 0 : pop(e) >> e.a; break;
+            case tavro::t_get_byte: result = e.a >= 4 ? 0 : (pop(e) >> (8 * e.a)) & 0xFF; break;
+            case tavro::t_LWRD: result = pop(e) & 0xFFFF; break;
+            case tavro::t_HWRD: result = pop(e) >> 16; break;
             default: unary = false;
         }
         if (unary) {
@@ -514,42 +514,42 @@ void Linker::Relocate(std::size_t index) {
         const auto sl = static_cast<std::int32_t>(left);
         const auto sr = static_cast<std::int32_t>(right);
         switch (code) {
-            case tag::kPlus: result = left + right; break;
-            case tag::kMinus: result = left - right; break;
-            case tag::kMultiply: result = left * right; break;
-            case tag::kDivide:
-            case tag::kModulo:
+            case tavro::t_plus: result = left + right; break;
+            case tavro::t_minus: result = left - right; break;
+            case tavro::t_mul: result = left * right; break;
+            case tavro::t_div:
+            case tavro::t_mod:
                 if (right == 0) {
                     fail(e, "Division by zero");
                     return;
                 }
                 if (sl == std::numeric_limits<std::int32_t>::min() && sr == -1)
-                    result = code == tag::kDivide ? left : 0;
+                    result = code == tavro::t_div ? left : 0;
                 else
-                    result = static_cast<std::uint32_t>(code == tag::kDivide ? sl / sr : sl % sr);
+                    result = static_cast<std::uint32_t>(code == tavro::t_div ? sl / sr : sl % sr);
                 break;
-            case tag::kAnd: result = left & right; break;
-            case tag::kOr: result = left | right; break;
-            case tag::kXor: result = left ^ right; break;
-            case tag::kSwap:
+            case tavro::t_and: result = left & right; break;
+            case tavro::t_ior: result = left | right; break;
+            case tavro::t_xor: result = left ^ right; break;
+            case tavro::t_swap:
                 stack.push_back(right);
                 stack.push_back(left);
                 continue;
-            case tag::kGreater: result = sl > sr; break;
-            case tag::kGreaterUnsigned: result = left > right; break;
-            case tag::kGreaterEqual: result = sl >= sr; break;
-            case tag::kGreaterEqualUnsigned: result = left >= right; break;
-            case tag::kLess: result = sl < sr; break;
-            case tag::kLessUnsigned: result = left < right; break;
-            case tag::kLessEqual: result = sl <= sr; break;
-            case tag::kLessEqualUnsigned: result = left <= right; break;
-            case tag::kEqual: result = left == right; break;
-            case tag::kNotEqual: result = left != right; break;
-            case tag::kLogicalAnd: result = left && right; break;
-            case tag::kLogicalOr: result = left || right; break;
-            case tag::kLogicalXor: result = (left != 0) != (right != 0); break;
-            case tag::kShiftRight: result = right >= 32 ? 0 : left >> right; break;
-            case tag::kShiftLeft: result = right >= 32 ? 0 : left << right; break;
+            case tavro::t_GT: result = sl > sr; break;
+            case tavro::t_UGT: result = left > right; break;
+            case tavro::t_GE: result = sl >= sr; break;
+            case tavro::t_UGE: result = left >= right; break;
+            case tavro::t_LT: result = sl < sr; break;
+            case tavro::t_ULT: result = left < right; break;
+            case tavro::t_LE: result = sl <= sr; break;
+            case tavro::t_ULE: result = left <= right; break;
+            case tavro::t_EQ: result = left == right; break;
+            case tavro::t_NE: result = left != right; break;
+            case tavro::t_LAND: result = left && right; break;
+            case tavro::t_LOR: result = left || right; break;
+            case tavro::t_LXOR: result = (left != 0) != (right != 0); break;
+            case tavro::t_SHR: result = right >= 32 ? 0 : left >> right; break;
+            case tavro::t_SHL: result = right >= 32 ? 0 : left << right; break;
             default:
                 fail(e, "Unknown expression operator " + std::to_string(code));
                 return;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/tavro/TvRecordTags.h"
+
 // What the linker keeps of one relocatable module after reading it: its segments, symbols,
 // runtime-model attributes, the program of code and expression elements that fills its segment
 // parts, and the debug records that are carried into an executable.
@@ -26,14 +28,13 @@ struct SegmentDecl {
 
 // The symbol kinds of a symbol record that the linker acts on.
 namespace SymbolKind {
-inline constexpr std::uint8_t kPublicAbsolute = 1;
-inline constexpr std::uint8_t kPublicRelocatable = 2;
-inline constexpr std::uint8_t kLocalAbsolute = 3;
-inline constexpr std::uint8_t kLocalRelocatable = 4;
-inline constexpr std::uint8_t kExternal = 5;
-inline constexpr std::uint8_t kLocalFixed = 9;
-inline constexpr std::uint8_t kWeakPublic = 24;
-inline constexpr std::uint8_t kMultiWeakPublic = 29;
+inline constexpr std::uint8_t kPublicAbsolute = tavro::TvSymbolKind::kPublicAbsolute;
+inline constexpr std::uint8_t kPublicRelocatable = tavro::TvSymbolKind::kPublicSegment;
+inline constexpr std::uint8_t kLocalAbsolute = tavro::TvSymbolKind::kLocalAbsolute;
+inline constexpr std::uint8_t kLocalRelocatable = tavro::TvSymbolKind::kLocalSegment;
+inline constexpr std::uint8_t kExternal = tavro::TvSymbolKind::kExternal;
+inline constexpr std::uint8_t kWeakPublic = tavro::TvSymbolKind::kPublicWeak;
+inline constexpr std::uint8_t kMultiWeakPublic = tavro::TvSymbolKind::kPublicMultiWeak;
 }  // namespace SymbolKind
 
 // A location-list entry of a symbol record.

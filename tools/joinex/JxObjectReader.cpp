@@ -6,10 +6,13 @@
 
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavro/TvPut.h"
-#include "tools/joinex/JxTags.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace joinex {
 namespace {
+
+// The compiler's runtime-option record, which the record schema leaves without a name.
+constexpr std::uint8_t kRuntimeOption = 188;
 
 std::string Hex(std::size_t value) {
     char text[32];
@@ -242,9 +245,9 @@ private:
 
 void ModuleReader::ReadHeader() {
     const std::uint8_t tag = in_.Byte();
-    if (tag != tag::kBeginProgram && tag != tag::kBeginLibrary)
+    if (tag != tavro::t_beg_pgm && tag != tavro::t_beg_lib)
         throw ReadError("not a module begin record (tag " + std::to_string(tag) + ")", in_.At() - 1);
-    module_.isLibrary = tag == tag::kBeginLibrary;
+    module_.isLibrary = tag == tavro::t_beg_lib;
     for (std::uint8_t& byte : module_.header) byte = in_.Byte();
     const std::uint8_t version = module_.header[0];
     if (version < 7 || version > 10) throw ReadError("format version " + std::to_string(version) + " is not read", begin_ + 1);
@@ -254,12 +257,12 @@ void ModuleReader::ReadHeader() {
 
 void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
     const std::size_t at = in_.At();
-    if (in_.Byte() != tag::kCount) throw ReadError("a frame list does not begin with its count", at);
+    if (in_.Byte() != tavro::t_count) throw ReadError("a frame list does not begin with its count", at);
     const std::uint32_t count = in_.U32();
     in_.Need(static_cast<std::size_t>(count) * 8, "a frame list");
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entryAt = in_.At();
-        if (in_.Byte() != tag::kFrameSize) throw ReadError("a frame list entry is not a frame-size record", entryAt);
+        if (in_.Byte() != tavro::t_sub_def_frame_size) throw ReadError("a frame list entry is not a frame-size record", entryAt);
         FrameEntry entry;
         entry.segment = in_.Num(leb_);
         CheckSegment(entry.segment, entryAt);
@@ -273,17 +276,17 @@ void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
 bool ModuleReader::ReadRecord(std::uint8_t tag) {
     const std::size_t at = in_.At() - 1;
     switch (tag) {
-        case tag::kVersion: {
+        case tavro::t_version: {
             in_.Skip(3, "the version record");
             in_.Skip(std::uint64_t{in_.Byte()} * 2, "the record-size table");
             return true;
         }
-        case tag::kAux: module_.aux = static_cast<std::uint16_t>(in_.U16()); return true;
-        case tag::kAux1:
+        case tavro::t_aux: module_.aux = static_cast<std::uint16_t>(in_.U16()); return true;
+        case tavro::t_aux_1:
             module_.target = static_cast<std::uint16_t>(in_.U16());
             module_.producer = in_.S8("the producer text");
             return true;
-        case tag::kKeyValue: {
+        case tavro::t_key_value: {
             const std::uint32_t length = in_.U32();
             in_.Need(length, "a runtime-model record");
             const std::size_t start = in_.At();
@@ -294,9 +297,9 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.runtime.push_back(std::move(attribute));
             return true;
         }
-        case tag::kModuleText: in_.S8("the module text"); return true;
-        case tag::kDebug: module_.debugMode = in_.Byte(); return true;
-        case tag::kSourceFile: {
+        case tavro::t_check_library: in_.S8("the module text"); return true;
+        case tavro::t_debug: module_.debugMode = in_.Byte(); return true;
+        case tavro::t_file_ref: {
             SourceFile file;
             file.index = in_.U16();
             file.path = in_.S16("a source file name");
@@ -304,8 +307,8 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.files.push_back(std::move(file));
             return true;
         }
-        case tag::kNewFile: currentFile_ = in_.U16(); return true;
-        case tag::kStatement: {
+        case tavro::t_new_file: currentFile_ = in_.U16(); return true;
+        case tavro::t_src_stat: {
             LineEntry entry;
             entry.segment = segment_;
             entry.offset = offset_;
@@ -318,32 +321,32 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.lines.push_back(entry);
             return true;
         }
-        case tag::kMacro: {
+        case tavro::t_macro: {
             std::string name = in_.S8("a macro name");
             std::string value = in_.S16("a macro text");
             module_.macros.emplace_back(std::move(name), std::move(value));
             return true;
         }
-        case tag::kSourceText: {
+        case tavro::t_file: {
             const std::uint32_t lines = in_.U16();
             in_.S8("the source file name");
             for (std::uint32_t i = 0; i < lines; ++i) in_.S16("a source line");
             return true;
         }
-        case tag::kMemoryInfo:
-        case tag::kAttributeName:
-        case tag::kObjectAttributes: in_.Skip(in_.U16(), "a record"); return true;
-        case tag::kTargetCounts: in_.Skip(5, "the target counts"); return true;
-        case tag::kSizeType: in_.Skip(2, "a basic-type size"); return true;
-        case tag::kRuntimeOption: in_.Skip(4, "a runtime option"); return true;
-        case tag::kScopedName: {
+        case tavro::t_mem_info:
+        case tavro::t_attr_name:
+        case tavro::t_sub_def_obj_attr: in_.Skip(in_.U16(), "a record"); return true;
+        case tavro::t_def_ptr_types: in_.Skip(5, "the target counts"); return true;
+        case tavro::t_size_type: in_.Skip(2, "a basic-type size"); return true;
+        case kRuntimeOption: in_.Skip(4, "a runtime option"); return true;
+        case tavro::t_scoped_name: {
             const std::uint32_t length = in_.U32();
             Bytes body = in_.Take(length, "a names-block entry");
             if (body.empty()) throw ReadError("an empty names-block entry", at);
             module_.names.push_back(std::move(body));
             return true;
         }
-        case tag::kType: {
+        case tavro::t_type: {
             const std::uint32_t index = in_.Num(leb_);
             const std::size_t start = in_.At();
             TypeBodyWalker keep;
@@ -353,14 +356,14 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.types.emplace_back(index, std::move(body));
             return true;
         }
-        case tag::kSegment:
-        case tag::kSegmentAbsolute: {
+        case tavro::t_seg:
+        case tavro::t_seg_abs: {
             SegmentDecl seg;
             std::uint8_t flags = 0;
-            if (tag == tag::kSegment) flags = in_.Byte();
+            if (tag == tavro::t_seg) flags = in_.Byte();
             const std::uint32_t index = in_.Num(leb_);
             const std::uint8_t type = in_.Byte();
-            if (tag == tag::kSegmentAbsolute) {
+            if (tag == tavro::t_seg_abs) {
                 seg.absolute = true;
                 seg.start = in_.U32();
             }
@@ -377,7 +380,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.segments.push_back(std::move(seg));
             return true;
         }
-        case tag::kSymbol: {
+        case tavro::t_symbol_def2: {
             const std::uint32_t length = in_.U32();
             in_.Need(length, "a symbol record");
             const std::size_t start = in_.At();
@@ -417,7 +420,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.symbols.push_back(std::move(symbol));
             return true;
         }
-        case tag::kSubDefFunction: {
+        case tavro::t_sub_def_func: {
             in_.Skip(6, "a function record");
             const std::uint32_t attributes = in_.U32();
             in_.Skip(std::uint64_t{in_.Byte()} * 4, "a function record");
@@ -432,18 +435,18 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             ReadFrameList(frames);
             return true;
         }
-        case tag::kSubDefExternalFunction:
+        case tavro::t_sub_def_xfunc:
             in_.Skip(6, "an external function record");
             ReadFrameList(nullptr);
             return true;
-        case tag::kCall:
+        case tavro::t_src_call:
             in_.Skip(6, "a call record");
             ReadFrameList(nullptr);
             ReadFrameList(nullptr);
             return true;
-        case tag::kBlockBegin:
-        case tag::kFunctionBlockBegin: {
-            if (tag == tag::kFunctionBlockBegin) {
+        case tavro::t_block_begin:
+        case tavro::t_func_begin: {
+            if (tag == tavro::t_func_begin) {
                 in_.S8("a function name");
                 in_.Skip(8, "a function block");
             }
@@ -455,15 +458,15 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             }
             return true;
         }
-        case tag::kBlockEnd: return true;
-        case tag::kBlockName: in_.Skip(4, "a block name"); return true;
-        case tag::kSourceRange: in_.Skip(14, "a source range"); return true;
-        case tag::kSourceRange1:
-        case tag::kCallFrameInfo:
-        case tag::kStatementInfo:
-        case tag::kSourceLineSequence:
-        case tag::kResourceTuple: in_.Skip(in_.ULeb(), "a record"); return true;
-        case tag::kOrgAbsolute: {
+        case tavro::t_block_end: return true;
+        case tavro::t_block_begin3: in_.Skip(4, "a block name"); return true;
+        case tavro::t_source_range: in_.Skip(14, "a source range"); return true;
+        case tavro::t_source_range1:
+        case tavro::t_call_frame_info:
+        case tavro::t_statement_info:
+        case tavro::t_source_line_sequence:
+        case tavro::t_resource_tuple: in_.Skip(in_.ULeb(), "a record"); return true;
+        case tavro::t_org_abs: {
             in_.U16();
             const std::uint32_t address = in_.U32();
             // The assembler sets absolute locations inside the segment declared with an address
@@ -480,7 +483,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             }
             return true;
         }
-        case tag::kOrgRelocatable: {
+        case tavro::t_org_rel1: {
             const std::uint32_t index = in_.Num(leb_);
             CheckSegment(index, at);
             segment_ = static_cast<std::int32_t>(index);
@@ -489,16 +492,16 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             Grow();
             return true;
         }
-        case tag::kAbs8: Data(in_.Take(1, "a code byte")); return true;
-        case tag::kAbs16: Data(in_.Take(2, "a code word")); return true;
-        case tag::kAbs24: {
+        case tavro::t_abs_8: Data(in_.Take(1, "a code byte")); return true;
+        case tavro::t_abs_16: Data(in_.Take(2, "a code word")); return true;
+        case tavro::t_abs_24: {
             Bytes value = in_.Take(4, "a 24-bit value");
             value.pop_back();
             Data(std::move(value));
             return true;
         }
-        case tag::kAbs32: Data(in_.Take(4, "a 32-bit value")); return true;
-        case tag::kAbsBlock: {
+        case tavro::t_abs_32: Data(in_.Take(4, "a 32-bit value")); return true;
+        case tavro::t_abs_block: {
             const std::uint8_t size = in_.Byte();
             const std::uint32_t value = in_.U32();
             const std::uint32_t count = in_.U32();
@@ -512,12 +515,12 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             Data(std::move(block));
             return true;
         }
-        case tag::kError: module_.hasErrors = true; return true;
-        case tag::kPop8: Store(1); return true;
-        case tag::kPop16: Store(2); return true;
-        case tag::kPop24: Store(3); return true;
-        case tag::kPop32: Store(4); return true;
-        case tag::kPushExternal: {
+        case tavro::t_error: module_.hasErrors = true; return true;
+        case tavro::t_pop_8: Store(1); return true;
+        case tavro::t_pop_16: Store(2); return true;
+        case tavro::t_pop_24: Store(3); return true;
+        case tavro::t_pop_32: Store(4); return true;
+        case tavro::t_push_ext: {
             const std::uint32_t index = in_.Num(leb_);
             in_.U32();
             if (index >= module_.externals.size())
@@ -525,41 +528,41 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             Operator(tag, index);
             return true;
         }
-        case tag::kPushRelocatable:
-        case tag::kPushSegmentBegin:
-        case tag::kPushSegmentEnd: {
+        case tavro::t_push_rel:
+        case tavro::t_push_sfb:
+        case tavro::t_push_sfe: {
             const std::uint32_t index = in_.Num(leb_);
             CheckSegment(index, at);
             Operator(tag, index, in_.U32());
             return true;
         }
-        case tag::kPushAbsolute:
-        case tag::kPushLocation:
-        case tag::kShiftLeftBy:
-        case tag::kShiftRightBy:
-        case tag::kGetByte: Operator(tag, in_.U32()); return true;
-        case tag::kCheck: {
+        case tavro::t_push_abs:
+        case tavro::t_push_pcr:
+        case tavro::t_lsl:
+        case tavro::t_lsr:
+        case tavro::t_get_byte: Operator(tag, in_.U32()); return true;
+        case tavro::t_check: {
             const std::uint32_t low = in_.U32();
             Operator(tag, low, in_.U32());
             return true;
         }
-        case tag::kStackError: Operator(tag, 0, 0, in_.S8("a check message")); return true;
-        case tag::kPlus: case tag::kMinus: case tag::kMultiply: case tag::kDivide: case tag::kModulo:
-        case tag::kAnd: case tag::kOr: case tag::kXor: case tag::kNegate: case tag::kNot:
-        case tag::kSwap: case tag::kCopy: case tag::kGreater: case tag::kGreaterUnsigned:
-        case tag::kGreaterEqual: case tag::kGreaterEqualUnsigned: case tag::kLess: case tag::kLessUnsigned:
-        case tag::kLessEqual: case tag::kLessEqualUnsigned: case tag::kEqual: case tag::kNotEqual:
-        case tag::kComplement: case tag::kLogicalTest: case tag::kLogicalAnd: case tag::kLogicalOr:
-        case tag::kLogicalXor: case tag::kLowWord: case tag::kHighWord: case tag::kDrop: case tag::kCheck2:
-        case tag::kDate: case tag::kShiftRight: case tag::kShiftLeft:
+        case tavro::t_stack_error: Operator(tag, 0, 0, in_.S8("a check message")); return true;
+        case tavro::t_plus: case tavro::t_minus: case tavro::t_mul: case tavro::t_div: case tavro::t_mod:
+        case tavro::t_and: case tavro::t_ior: case tavro::t_xor: case tavro::t_neg: case tavro::t_not:
+        case tavro::t_swap: case tavro::t_copy: case tavro::t_GT: case tavro::t_UGT:
+        case tavro::t_GE: case tavro::t_UGE: case tavro::t_LT: case tavro::t_ULT:
+        case tavro::t_LE: case tavro::t_ULE: case tavro::t_EQ: case tavro::t_NE:
+        case tavro::t_BNOT: case tavro::t_LTEST: case tavro::t_LAND: case tavro::t_LOR:
+        case tavro::t_LXOR: case tavro::t_LWRD: case tavro::t_HWRD: case tavro::t_delete_tos: case tavro::t_check2:
+        case tavro::t_DATE: case tavro::t_SHR: case tavro::t_SHL:
             Operator(tag);
             return true;
-        case tag::kEndAbsolute:
+        case tavro::t_end_abs:
             in_.U16();
             module_.entry = Module::Entry::Absolute;
             module_.entryOffset = in_.U32();
             return false;
-        case tag::kEndRelocatable: {
+        case tavro::t_end_rel1: {
             const std::uint32_t index = in_.Num(leb_);
             CheckSegment(index, at);
             module_.entry = Module::Entry::Relocatable;
@@ -567,7 +570,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.entryOffset = in_.U32();
             return false;
         }
-        case tag::kEnd: return false;
+        case tavro::t_end: return false;
         default:
             throw ReadError("unknown record tag " + std::to_string(tag), at);
     }
@@ -599,7 +602,7 @@ void ForEachModule(const Bytes& bytes, const std::string& fileName, Each each) {
     if (bytes.empty()) throw ReadError("the file is empty", 0);
     for (;;) {
         if (at >= bytes.size()) throw ReadError("the file ends without its end byte", at);
-        if (bytes[at] == tag::kFileEnd) {
+        if (bytes[at] == tavro::TvFileTag::kFileEnd) {
             if (at + 1 != bytes.size()) throw ReadError("bytes follow the file end", at + 1);
             return;
         }

@@ -6,22 +6,20 @@
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavro/TvPut.h"
 #include "tools/joinex/JxObjectReader.h"
-#include "tools/joinex/JxTags.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace joinex {
 namespace {
 
 constexpr std::uint8_t kFormatVersion = 9;
-constexpr std::uint32_t kNoName = 0xFFFFFFFF;
+constexpr std::uint32_t kNoName = tavro::TvField::kNoName;
 constexpr std::uint32_t kFirstType = 100;
-constexpr std::uint8_t kNameSubTag = 1;
-constexpr std::uint8_t kOverloadSubTag = 2;
-constexpr std::uint8_t kBlockSubTag = 3;
 constexpr std::uint8_t kStatementCommon = 1;
 constexpr std::uint8_t kStatementProgram = 2;
 constexpr std::uint8_t kLineDirective = 3;
-constexpr std::uint8_t kClassPublic = 1;
-constexpr std::uint8_t kClassLocal = 3;
+// Symbols of an executable stand at absolute addresses.
+constexpr std::uint8_t kClassPublic = tavro::TvSymbolKind::kPublicAbsolute;
+constexpr std::uint8_t kClassLocal = tavro::TvSymbolKind::kLocalAbsolute;
 constexpr std::uint8_t kCodeType = 1;
 constexpr std::size_t kCodeRecordBytes = 255;
 // The statement-program opcodes the writer uses.
@@ -66,13 +64,13 @@ public:
 Bytes RenumberName(const Bytes& entry, const Renumbering& numbers) {
     Bytes out = entry;
     switch (entry[0]) {
-        case kNameSubTag:
+        case tavro::Scoped_NAME:
             if (entry.size() >= 9) {
                 const std::size_t parent = entry.size() - 4;
                 PutU32At(out, parent, numbers.Name(ReadU32(entry, parent)));
             }
             break;
-        case kOverloadSubTag:
+        case tavro::Scoped_OVERLOAD:
             if (entry.size() == 7) {
                 PutU32At(out, 1, numbers.Name(ReadU32(entry, 1)));
                 const std::uint32_t type = numbers.Type((std::uint32_t{entry[5]} << 8) | entry[6]);
@@ -80,7 +78,7 @@ Bytes RenumberName(const Bytes& entry, const Renumbering& numbers) {
                 out[6] = static_cast<std::uint8_t>(type);
             }
             break;
-        case kBlockSubTag:
+        case tavro::Scoped_BLOCK:
             if (entry.size() == 9) PutU32At(out, 1, numbers.Name(ReadU32(entry, 1)));
             break;
         default: break;
@@ -116,7 +114,7 @@ void ExeWriter::EndPart(Bytes& part) {
 }
 
 void ExeWriter::HeaderPart() {
-    Bytes part{tag::kExeFileHeader, 0, 0, 0, 0, 0, 0, tag::kVersion, kFormatVersion, 1, 0, 0};
+    Bytes part{tavro::TvFileTag::kFileHeader, 0, 0, 0, 0, 0, 0, tavro::TvFileTag::kVersionMarker, kFormatVersion, 1, 0, 0};
     numbers_.resize(linker_.Modules().size());
     std::uint32_t names = 0;
     std::uint32_t types = kFirstType;
@@ -132,17 +130,17 @@ void ExeWriter::HeaderPart() {
         Renumbering& numbers = numbers_[index];
         for (const Bytes& entry : module.names) {
             const Bytes renumbered = RenumberName(entry, numbers);
-            part.push_back(tag::kScopedName);
+            part.push_back(tavro::t_scoped_name);
             TvPut32(static_cast<std::uint32_t>(renumbered.size()), part);
             part.insert(part.end(), renumbered.begin(), renumbered.end());
         }
         for (const auto& [type, body] : module.types) {
-            part.push_back(tag::kType);
+            part.push_back(tavro::t_type);
             TvPut16(numbers.Type(type), part);
             CopyTypeBody(body, 0, body.size(), false, numbers, part);
         }
     }
-    part.push_back(tag::kEnd);
+    part.push_back(tavro::t_end);
     EndPart(part);
 }
 
@@ -166,19 +164,19 @@ void ExeWriter::Symbols(std::size_t index, Bytes& out) {
         TvPut16(numbers.Type(symbol.type), rest);
         TvPut16(0, rest);
         rest.push_back(0);
-        out.push_back(tag::kSymbol);
+        out.push_back(tavro::t_symbol_def2);
         TvPut32(static_cast<std::uint32_t>(rest.size()), out);
         out.insert(out.end(), rest.begin(), rest.end());
         if (!symbol.isFunction) continue;
-        out.push_back(tag::kSubDefFunction);
+        out.push_back(tavro::t_sub_def_func);
         TvPut16(0, out);
-        TvPut16(0xFFFF, out);
+        TvPut16(tavro::TvField::kNoFunction, out);
         TvPut16(0, out);
         TvPut32(symbol.functionAttributes, out);
         out.push_back(0);
         out.push_back(0);
         if (symbol.frames.empty()) continue;
-        out.push_back(tag::kCount);
+        out.push_back(tavro::t_count);
         TvPut32(static_cast<std::uint32_t>(symbol.frames.size()), out);
         for (std::size_t i = 0; i < symbol.frames.size(); ++i) {
             const FrameEntry& frame = symbol.frames[i];
@@ -186,7 +184,7 @@ void ExeWriter::Symbols(std::size_t index, Bytes& out) {
             TvPutULeb(i, entry);
             TvPutULeb(frame.size, entry);
             TvPutULeb(2u | (frame.flags & 1u), entry);
-            LebCounted(tag::kFrameSize1, entry, out);
+            LebCounted(tavro::t_sub_def_frame_size1, entry, out);
         }
     }
 }
@@ -219,7 +217,7 @@ void ExeWriter::SourceLines(std::size_t index, Bytes& out) {
         TvPutULeb(1, body);
         span = lastLine[module.files[i].index] + 1;
     }
-    LebCounted(tag::kExeSourceLines, body, out);
+    LebCounted(tavro::t_source_line_sequence, body, out);
 }
 
 void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::uint32_t size, Bytes& out) {
@@ -275,7 +273,7 @@ void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::
         common.push_back(14);
         const std::uint8_t lengths[14] = {1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1};
         common.insert(common.end(), std::begin(lengths), std::end(lengths));
-        LebCounted(tag::kExeStatementInfo, common, out);
+        LebCounted(tavro::t_statement_info, common, out);
         commonWritten_ = true;
     }
     Bytes body{kStatementProgram};
@@ -283,17 +281,17 @@ void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::
     TvPutULeb(size, body);
     for (int i = 0; i < 7; ++i) TvPutULeb(0, body);  // assembler code: no function, flags, overlay, extent
     body.insert(body.end(), program.begin(), program.end());
-    LebCounted(tag::kExeStatementInfo, body, out);
+    LebCounted(tavro::t_statement_info, body, out);
 }
 
 void ExeWriter::Code(std::uint8_t typeCode, std::uint32_t address, const std::uint8_t* bytes, std::size_t count,
                      Bytes& out) {
-    out.push_back(tag::kExeSetLocation);
+    out.push_back(tavro::t_org);
     out.push_back(typeCode);
     TvPut32(address, out);
     for (std::size_t at = 0; at < count; at += kCodeRecordBytes) {
         const std::size_t n = std::min(kCodeRecordBytes, count - at);
-        out.push_back(tag::kExeCode);
+        out.push_back(tavro::t_abs_var);
         out.push_back(static_cast<std::uint8_t>(n));
         out.insert(out.end(), bytes + at, bytes + at + n);
     }
@@ -301,20 +299,20 @@ void ExeWriter::Code(std::uint8_t typeCode, std::uint32_t address, const std::ui
 
 void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     const Module& module = linker_.Modules()[index];
-    Bytes part{module.isLibrary ? tag::kBeginLibrary : tag::kBeginProgram};
+    Bytes part{module.isLibrary ? tavro::t_beg_lib : tavro::t_beg_pgm};
     part.insert(part.end(), std::begin(module.header), std::end(module.header));
     TvPutString8(module.name, part);
     if (module.debugMode >= 0) {
-        part.push_back(tag::kDebug);
+        part.push_back(tavro::t_debug);
         part.push_back(static_cast<std::uint8_t>(module.debugMode));
     }
-    part.push_back(tag::kAux);
+    part.push_back(tavro::t_aux);
     TvPut16(module.aux, part);
-    part.push_back(tag::kAux1);
+    part.push_back(tavro::t_aux_1);
     TvPut16(module.target, part);
     TvPutString8(module.producer, part);
     for (const auto& [name, value] : module.macros) {
-        part.push_back(tag::kMacro);
+        part.push_back(tavro::t_macro);
         TvPutString8(name, part);
         TvPutString16(value, part);
     }
@@ -328,7 +326,7 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
         const std::uint32_t offset = address - segment->address;
         if (offset + decl.size > segment->content.size()) continue;
         if (SpaceOf(decl.typeCode) != kCodeSpace) continue;  // data spaces start out undefined
-        part.push_back(tag::kExeSetLocation);
+        part.push_back(tavro::t_org);
         part.push_back(decl.typeCode);
         TvPut32(address, part);
         StatementProgram(index, s, decl.size, part);
@@ -337,11 +335,11 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     for (const Linker::AbsoluteBytes& bytes : linker_.AbsoluteParts())
         if (bytes.module == index) Code(kCodeType, bytes.address, bytes.bytes.data(), bytes.bytes.size(), part);
     if (linker_.HasEntry() && linker_.EntryModule() == index) {
-        part.push_back(tag::kEndAbsolute);
+        part.push_back(tavro::t_end_abs);
         TvPut16(0, part);
         TvPut32(linker_.Entry(), part);
     } else {
-        part.push_back(tag::kEnd);
+        part.push_back(tavro::t_end);
     }
     (void)position;
     EndPart(part);
@@ -351,7 +349,7 @@ Bytes ExeWriter::Write() {
     HeaderPart();
     std::size_t position = 0;
     for (std::size_t index : linker_.Linked()) ModulePart(index, position++);
-    file_.push_back(tag::kFileEnd);
+    file_.push_back(tavro::TvFileTag::kFileEnd);
     return std::move(file_);
 }
 

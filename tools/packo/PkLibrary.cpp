@@ -2,7 +2,7 @@
 
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "tools/joinex/JxObjectReader.h"
-#include "tools/joinex/JxTags.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace packo {
 
@@ -14,14 +14,14 @@ joinex::Bytes BuildLibrary(const std::vector<InputFile>& inputs, std::string* fa
             const std::size_t start = library.size();
             library.insert(library.end(), input.bytes.begin() + static_cast<std::ptrdiff_t>(extent.begin),
                            input.bytes.begin() + static_cast<std::ptrdiff_t>(extent.end - 2));
-            library[start] = joinex::tag::kBeginLibrary;
+            library[start] = tavro::t_beg_lib;
             const std::uint16_t check = OgChecksum(0, library.data() + start, library.size() - start);
             library.push_back(static_cast<std::uint8_t>(check >> 8));
             library.push_back(static_cast<std::uint8_t>(check));
         }
     }
     if (failedInput) failedInput->clear();
-    library.push_back(joinex::tag::kFileEnd);
+    library.push_back(tavro::TvFileTag::kFileEnd);
     return library;
 }
 

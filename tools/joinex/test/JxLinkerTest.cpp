@@ -5,7 +5,7 @@
 #include "tools/joinex/JxHexWriter.h"
 #include "tools/joinex/JxLinker.h"
 #include "tools/joinex/JxObjectReader.h"
-#include "tools/joinex/JxTags.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace joinex {
 namespace {
@@ -100,60 +100,60 @@ std::uint32_t Evaluate(std::vector<Element> ops) {
 }
 
 TEST(JxLinker, EveryExpressionOperator) {
-    using namespace tag;
-    auto k = [](std::uint32_t v) { return Op(kPushAbsolute, v); };
+    using namespace tavro;
+    auto k = [](std::uint32_t v) { return Op(t_push_abs, v); };
     struct Case {
         std::vector<Element> ops;
         std::uint32_t value;
     };
     const Case cases[] = {
-        {{k(7), k(5), Op(kPlus)}, 12},
-        {{k(7), k(9), Op(kMinus)}, 0xFFFFFFFE},
-        {{k(6), k(7), Op(kMultiply)}, 42},
-        {{k(0xFFFFFFF9), k(2), Op(kDivide)}, 0xFFFFFFFD},  // -7 / 2 truncates toward zero
-        {{k(0xFFFFFFF9), k(2), Op(kModulo)}, 0xFFFFFFFF},
-        {{k(0xF0), k(0x3C), Op(kAnd)}, 0x30},
-        {{k(0xF0), k(0x0F), Op(kOr)}, 0xFF},
-        {{k(0xFF), k(0x0F), Op(kXor)}, 0xF0},
-        {{k(5), Op(kNegate)}, 0xFFFFFFFB},
-        {{k(0), Op(kNot)}, 1},
-        {{k(3), Op(kShiftLeftBy, 4)}, 0x30},
-        {{k(0x80000000), Op(kShiftRightBy, 31)}, 1},
-        {{k(1), k(2), Op(kSwap), Op(kMinus)}, 1},
-        {{k(21), Op(kCopy), Op(kPlus)}, 42},
-        {{k(0xFFFFFFFF), k(1), Op(kGreater)}, 0},
-        {{k(0xFFFFFFFF), k(1), Op(kGreaterUnsigned)}, 1},
-        {{k(1), k(1), Op(kGreaterEqual)}, 1},
-        {{k(0xFFFFFFFF), k(1), Op(kLess)}, 1},
-        {{k(0xFFFFFFFF), k(1), Op(kLessUnsigned)}, 0},
-        {{k(2), k(1), Op(kLessEqual)}, 0},
-        {{k(4), k(4), Op(kEqual)}, 1},
-        {{k(4), k(4), Op(kNotEqual)}, 0},
-        {{k(0), Op(kComplement)}, 0xFFFFFFFF},
-        {{k(2), k(0), Op(kLogicalAnd)}, 0},
-        {{k(2), k(0), Op(kLogicalOr)}, 1},
-        {{k(2), k(3), Op(kLogicalXor)}, 0},
-        {{k(0x123456), Op(kGetByte, 2)}, 0x12},
-        {{k(0x12345678), Op(kLowWord)}, 0x5678},
-        {{k(0x12345678), Op(kHighWord)}, 0x1234},
-        {{k(0x100), k(4), Op(kShiftRight)}, 0x10},
-        {{k(1), k(40), Op(kShiftLeft)}, 0},
-        {{k(9), k(8), Op(kDrop)}, 9},
-        {{Op(kPushRelocatable, 0, 2)}, 0x102},
-        {{Op(kPushSegmentBegin, 0), k(0), Op(kPlus)}, 0x100},
-        {{Op(kPushSegmentEnd, 0), k(0), Op(kPlus)}, 0x104},
-        {{Op(kPushLocation, 3)}, 0x103},
+        {{k(7), k(5), Op(t_plus)}, 12},
+        {{k(7), k(9), Op(t_minus)}, 0xFFFFFFFE},
+        {{k(6), k(7), Op(t_mul)}, 42},
+        {{k(0xFFFFFFF9), k(2), Op(t_div)}, 0xFFFFFFFD},  // -7 / 2 truncates toward zero
+        {{k(0xFFFFFFF9), k(2), Op(t_mod)}, 0xFFFFFFFF},
+        {{k(0xF0), k(0x3C), Op(t_and)}, 0x30},
+        {{k(0xF0), k(0x0F), Op(t_ior)}, 0xFF},
+        {{k(0xFF), k(0x0F), Op(t_xor)}, 0xF0},
+        {{k(5), Op(t_neg)}, 0xFFFFFFFB},
+        {{k(0), Op(t_not)}, 1},
+        {{k(3), Op(t_lsl, 4)}, 0x30},
+        {{k(0x80000000), Op(t_lsr, 31)}, 1},
+        {{k(1), k(2), Op(t_swap), Op(t_minus)}, 1},
+        {{k(21), Op(t_copy), Op(t_plus)}, 42},
+        {{k(0xFFFFFFFF), k(1), Op(t_GT)}, 0},
+        {{k(0xFFFFFFFF), k(1), Op(t_UGT)}, 1},
+        {{k(1), k(1), Op(t_GE)}, 1},
+        {{k(0xFFFFFFFF), k(1), Op(t_LT)}, 1},
+        {{k(0xFFFFFFFF), k(1), Op(t_ULT)}, 0},
+        {{k(2), k(1), Op(t_LE)}, 0},
+        {{k(4), k(4), Op(t_EQ)}, 1},
+        {{k(4), k(4), Op(t_NE)}, 0},
+        {{k(0), Op(t_BNOT)}, 0xFFFFFFFF},
+        {{k(2), k(0), Op(t_LAND)}, 0},
+        {{k(2), k(0), Op(t_LOR)}, 1},
+        {{k(2), k(3), Op(t_LXOR)}, 0},
+        {{k(0x123456), Op(t_get_byte, 2)}, 0x12},
+        {{k(0x12345678), Op(t_LWRD)}, 0x5678},
+        {{k(0x12345678), Op(t_HWRD)}, 0x1234},
+        {{k(0x100), k(4), Op(t_SHR)}, 0x10},
+        {{k(1), k(40), Op(t_SHL)}, 0},
+        {{k(9), k(8), Op(t_delete_tos)}, 9},
+        {{Op(t_push_rel, 0, 2)}, 0x102},
+        {{Op(t_push_sfb, 0), k(0), Op(t_plus)}, 0x100},
+        {{Op(t_push_sfe, 0), k(0), Op(t_plus)}, 0x104},
+        {{Op(t_push_pcr, 3)}, 0x103},
         // The little-endian store of a 2-byte value as the encoder writes it.
-        {{k(0x1234), Op(kCopy), Op(kShiftLeftBy, 8), Op(kSwap), Op(kShiftRightBy, 8), Op(kOr)}, 0x123412},
+        {{k(0x1234), Op(t_copy), Op(t_lsl, 8), Op(t_swap), Op(t_lsr, 8), Op(t_ior)}, 0x123412},
     };
     for (const Case& c : cases) EXPECT_EQ(Evaluate(c.ops), c.value) << "case " << (&c - cases);
 }
 
 TEST(JxLinker, RangeChecksAndTheirModes) {
-    using namespace tag;
+    using namespace tavro;
     auto program = [] {
-        return std::vector<Element>{Op(kPushAbsolute, 0x1FF), Op(kStackError, 0, 0, "Value out of range"),
-                                    Op(kCheck, 0, 0xFF), Op(kStackError), StoreAt(0, 1)};
+        return std::vector<Element>{Op(t_push_abs, 0x1FF), Op(t_stack_error, 0, 0, "Value out of range"),
+                                    Op(t_check, 0, 0xFF), Op(t_stack_error), StoreAt(0, 1)};
     };
     {
         std::vector<Module> modules;
@@ -172,12 +172,12 @@ TEST(JxLinker, RangeChecksAndTheirModes) {
     EXPECT_EQ(r.lines[0].rfind("Warning[w101]: Range error", 0), 0u);
     EXPECT_EQ(r.code[0], 0xFF);
     // Signed bounds on the stack: -1 lies within -128 to 127.
-    EXPECT_EQ(Evaluate({Op(kPushAbsolute, 0xFFFFFFFF), Op(kPushAbsolute, 127), Op(kPushAbsolute, 0xFFFFFF80), Op(kCheck2)}),
+    EXPECT_EQ(Evaluate({Op(t_push_abs, 0xFFFFFFFF), Op(t_push_abs, 127), Op(t_push_abs, 0xFFFFFF80), Op(t_check2)}),
               0xFFFFFFFFu);
 }
 
 TEST(JxLinker, SymbolsLibrariesAndTheirErrors) {
-    Module main = CodeModule("main", 2, {Op(tag::kPushExternal, 0), StoreAt(0, 2)});
+    Module main = CodeModule("main", 2, {Op(tavro::t_push_ext, 0), StoreAt(0, 2)});
     External(main, "helper");
     Module lib = CodeModule("lib", 3, {});
     lib.isLibrary = true;
@@ -266,23 +266,23 @@ TEST(JxLinker, PlacementOverflowOverlapAndTheStackFromTheTop) {
 
 // The smallest module as the assembler frames it: begin, version, one segment with a byte,
 // the end record and the check value.
-Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tag::kBeginProgram) {
+Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tavro::t_beg_pgm) {
     Bytes m{beginTag, 9, 2, 0, 17, 12, 126};
     TvPutString8("mod", m);
-    m.insert(m.end(), {tag::kVersion, 9, 1, 0, 0});
+    m.insert(m.end(), {tavro::t_version, 9, 1, 0, 0});
     m.insert(m.end(), records.begin(), records.end());
-    m.push_back(tag::kEnd);
+    m.push_back(tavro::t_end);
     TvPut16(OgChecksum(0, m.data(), m.size()), m);
     return m;
 }
 
 TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
-    Bytes segment{tag::kSegment, 0, 0, 0, 0x21};
+    Bytes segment{tavro::t_seg, 0, 0, 0, 0x21};
     TvPutString8("CODE", segment);
     Bytes records = segment;
-    records.insert(records.end(), {tag::kOrgRelocatable, 0, 0, 0, 0, 0, 0, tag::kAbs8, 0xFF});
+    records.insert(records.end(), {tavro::t_org_rel1, 0, 0, 0, 0, 0, 0, tavro::t_abs_8, 0xFF});
     Bytes file = ModuleBytes(records);
-    file.push_back(tag::kFileEnd);
+    file.push_back(tavro::TvFileTag::kFileEnd);
     const std::vector<Module> modules = ReadObjectFile(file, "f.r18");
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0].name, "mod");
@@ -294,12 +294,12 @@ TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
     };
     Bytes badCheck = file;
     badCheck[badCheck.size() - 2] ^= 1;
-    Bytes longName = ModuleBytes({tag::kScopedName, 0xFF, 0xFF, 0xFF, 0xF0, 1});
-    longName.push_back(tag::kFileEnd);
+    Bytes longName = ModuleBytes({tavro::t_scoped_name, 0xFF, 0xFF, 0xFF, 0xF0, 1});
+    longName.push_back(tavro::TvFileTag::kFileEnd);
     Bytes unknown = ModuleBytes({250});
-    unknown.push_back(tag::kFileEnd);
-    Bytes undeclared = ModuleBytes({tag::kOrgRelocatable, 0, 3, 0, 0, 0, 0});
-    undeclared.push_back(tag::kFileEnd);
+    unknown.push_back(tavro::TvFileTag::kFileEnd);
+    Bytes undeclared = ModuleBytes({tavro::t_org_rel1, 0, 3, 0, 0, 0, 0});
+    undeclared.push_back(tavro::TvFileTag::kFileEnd);
     const Case cases[] = {
         {Bytes(file.begin(), file.end() - 1), "the file ends without its end byte"},
         {Bytes(file.begin(), file.begin() + 12), "the version record is longer than the bytes that remain"},
