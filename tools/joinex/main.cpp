@@ -12,8 +12,11 @@
 #include "ToolUtil/agent/YtConsoleAgentExe.h"
 #include "ToolUtil/agent/YtTypeCode.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIdentity.h"
+#include "platform/OutputFile.h"
 #include "platform/PathCase.h"
 #include "platform/Paths.h"
+#include "platform/TemporaryFiles.h"
 #include "tools/joinex/JxHexWriter.h"
 #include "tools/joinex/JxLinker.h"
 #include "tools/joinex/JxMapFile.h"
@@ -81,8 +84,7 @@ private:
     Diagnostics diag_;
     Options options_;
     std::string cwd_ = WorkingDirectory();
-    std::vector<std::pair<dev_t, ino_t>> inputIds_;
-    std::vector<std::string> inputNames_;
+    platform::RunFiles files_;
 };
 
 std::string Run::FindInput(const std::string& name) const {
@@ -102,9 +104,7 @@ void Run::ReadInputs(Linker& linker) {
         std::string text;
         if (!platform::ReadWholeFile(path, text))
             diag_.Fatal(Diag::FileUnreadable, "Cannot read file \"" + path + "\": no such file or it cannot be read");
-        struct stat info;
-        if (::stat(path.c_str(), &info) == 0) inputIds_.emplace_back(info.st_dev, info.st_ino);
-        inputNames_.push_back(path);
+        files_.AddInput(path);
         if (agent_) agent_->Dependency(path.c_str());
         try {
             linker.AddModules(ReadObjectFile(Bytes(text.begin(), text.end()), path));
@@ -124,8 +124,7 @@ void Run::ReadImages(Linker& linker) {
         if (!platform::ReadWholeFile(image.file, text))
             diag_.Fatal(Diag::FileUnreadable, "Cannot read file \"" + image.file + "\": no such file or it cannot be read");
         if (agent_) agent_->Dependency(image.file.c_str());
-        struct stat info;
-        if (::stat(image.file.c_str(), &info) == 0) inputIds_.emplace_back(info.st_dev, info.st_ino);
+        files_.AddInput(image.file);
         Module module;
         module.file = image.file;
         module.name = "?IMAGE_" + image.symbol;
@@ -158,16 +157,15 @@ void Run::ReadImages(Linker& linker) {
 // Outputs go through a temporary file and a rename; an output that is one of the run's inputs
 // is refused before anything is written.
 bool Run::Write(const std::string& path, const std::string& bytes) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0)
-        for (const auto& [device, inode] : inputIds_)
-            if (device == info.st_dev && inode == info.st_ino) {
-                diag_.Error(Diag::OutputIsInput, "The output file \"" + path + "\" is also an input of the link");
-                return false;
-            }
-    std::string error;
-    if (!platform::WriteFileAtomically(path, bytes, &error)) {
-        diag_.Error(Diag::OutputWrite, "Cannot write the output file \"" + path + "\": " + error);
+    if (files_.InputAt(path)) {
+        diag_.Error(Diag::OutputIsInput, "The output file \"" + path + "\" is also an input of the link");
+        return false;
+    }
+    std::string reason;
+    std::unique_ptr<platform::OutputFile> out = platform::OutputFile::Create(path, &files_, reason);
+    if (out && !out->Write(bytes)) reason = out->FailureReason();
+    if (!out || out->Failed() || !out->Commit(reason)) {
+        diag_.Error(Diag::OutputWrite, "Cannot write the output file \"" + path + "\": " + reason);
         return false;
     }
     if (agent_) agent_->Output(path.c_str());
@@ -201,6 +199,7 @@ int Run::Main(const std::vector<std::string>& words) {
     context.toolkitDir = ExecutableFolder() + "/..";
     context.readFile = ReadFile;
     context.onFileRead = [this](const std::string& path) {
+        files_.AddInput(path);
         if (agent_) agent_->Dependency(path.c_str());
     };
     try {
@@ -253,6 +252,7 @@ int main(int argc, char** argv) {
         agent = YtCreateConsoleAgent(argv[1]);
         if (agent) first = 2;
     }
+    platform::RemoveTemporaryFilesOnSignals();
     std::vector<std::string> words(argv + first, argv + argc);
     int code = kExitInternal;
     try {

@@ -10,6 +10,9 @@
 #include "ToolUtil/agent/YtConsoleAgentExe.h"
 #include "ToolUtil/agent/YtTypeCode.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileIdentity.h"
+#include "platform/OutputFile.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/PathCase.h"
 #include "platform/Paths.h"
 #include "tools/joinex/JxDiagnostics.h"
@@ -79,13 +82,12 @@ int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
         if (inputs.empty()) diag.Fatal(Diag::CommandLine, "No input files");
 
         std::vector<packo::InputFile> files;
-        std::vector<std::pair<dev_t, ino_t>> ids;
+        platform::RunFiles runFiles;
         for (const std::string& input : inputs) {
             std::string text;
             if (!platform::ReadWholeFile(input, text))
                 diag.Fatal(Diag::FileUnreadable, "Cannot read file \"" + input + "\": no such file or it cannot be read");
-            struct stat info;
-            if (::stat(input.c_str(), &info) == 0) ids.emplace_back(info.st_dev, info.st_ino);
+            runFiles.AddInput(input);
             if (agent) agent->Dependency(input.c_str());
             files.push_back(packo::InputFile{input, joinex::Bytes(text.begin(), text.end())});
         }
@@ -98,14 +100,14 @@ int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
             std::snprintf(offset, sizeof offset, "0x%zX", e.Offset());
             diag.Fatal(Diag::BadModule, "Bad object file \"" + failed + "\": " + e.what() + " at offset " + offset);
         }
-        struct stat info;
-        if (::stat(output.c_str(), &info) == 0)
-            for (const auto& [device, inode] : ids)
-                if (device == info.st_dev && inode == info.st_ino)
-                    diag.Fatal(Diag::OutputIsInput, "The output file \"" + output + "\" is also an input");
-        std::string error;
-        if (!platform::WriteFileAtomically(output, std::string(library.begin(), library.end()), &error))
-            diag.Fatal(Diag::OutputWrite, "Cannot write the output file \"" + output + "\": " + error);
+        if (runFiles.InputAt(output))
+            diag.Fatal(Diag::OutputIsInput, "The output file \"" + output + "\" is also an input");
+        std::string reason;
+        std::unique_ptr<platform::OutputFile> out = platform::OutputFile::Create(output, &runFiles, reason);
+        if (out && !out->Write(std::string_view(reinterpret_cast<const char*>(library.data()), library.size())))
+            reason = out->FailureReason();
+        if (!out || out->Failed() || !out->Commit(reason))
+            diag.Fatal(Diag::OutputWrite, "Cannot write the output file \"" + output + "\": " + reason);
         if (agent) agent->Output(output.c_str());
     } catch (const joinex::FatalStop&) {
     }
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         agent = YtCreateConsoleAgent(argv[1]);
         if (agent) first = 2;
     }
+    platform::RemoveTemporaryFilesOnSignals();
     int code = kExitInternal;
     try {
         code = Main(std::vector<std::string>(argv + first, argv + argc), agent.get());
