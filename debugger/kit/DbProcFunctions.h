@@ -48,7 +48,7 @@ struct DbProcFunctions_1 {
     DbProcSlot ConvertLocation;  // 19
     std::uint32_t (*FormatLocation)(const DkLocationRecord* location, std::uint32_t unused, char* text, std::uint32_t textSize);  // 20
     DbProcSlot FormatRegisterName;  // 21
-    DbProcSlot MemoryKindToLocation;  // 22
+    std::uint32_t (*MemoryKindToLocation)(std::uint32_t kind, std::uint32_t low, std::uint32_t high, DkLocationRecord* out);  // 22
     std::uint32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);  // 23
     DbProcSlot FindRegisterLocation;  // 24
     DbProcSlot NormalizeLocation;  // 25

@@ -236,6 +236,14 @@ std::uint32_t FormatLocation(const DkLocationRecord* location, std::uint32_t, ch
     return 0;
 }
 
+std::uint32_t MemoryKindToLocation(std::uint32_t kind, std::uint32_t low, std::uint32_t high, DkLocationRecord* out) {
+    DkLocationRecord location;
+    if (!session || !out || !session->processor.MemoryKindToLocation(kind, std::uint64_t{high} << 32 | low, location))
+        return kFailed;
+    *out = location;
+    return 0;
+}
+
 std::uint32_t GetPointerZone(std::uint32_t* zone, std::uint32_t flag) {
     const std::uint32_t id = flag ? TdProcessor::kCode : TdProcessor::kPage;
     if (zone) *zone = id;
@@ -315,6 +323,7 @@ void Fill() {
     table.WriteMemory16 = WriteUnits<std::uint16_t>;
     table.WriteMemory32 = WriteUnits<std::uint32_t>;
     table.WriteMemory64 = WriteUnits<std::uint64_t>;
+    table.MemoryKindToLocation = MemoryKindToLocation;
     table.GetPointerZone = GetPointerZone;
     table.ValueToTargetBytes = ValueToTargetBytes;
     table.TargetBytesToValue = TargetBytesToValue;

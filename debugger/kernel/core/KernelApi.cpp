@@ -4,14 +4,19 @@
 // processor descriptor and the driver. Families not built yet answer the failure status.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSession.h"
 #include "platform/ModuleExport.h"
 
 namespace {
 
 constexpr std::uint32_t kFailed = kDkFailed;
+// A driver status on which a load ends without a message.
+constexpr std::uint16_t kDkNoMessage = 0xfffd;
+constexpr std::uint32_t kDkLogErrorSeverity = 3;
 
 std::uint32_t Fail() { return kFailed; }
 
@@ -147,6 +152,91 @@ void AnswerStopRequests() {
     }
 }
 
+// What the debug-information model asks of the target, through the bound libraries.
+KrModelAccess ModelAccess() {
+    KrModelAccess a{};
+    a.readMemory = [](std::uint32_t zone, std::uint64_t address, std::uint32_t count, std::uint8_t* bytes,
+                      std::uint8_t* status) {
+        const DkLocationRecord l{zone, 0, address};
+        return static_cast<std::int16_t>(Driver() ? Driver()->ReadMemory(&l, count, bytes, status) : kFailed);
+    };
+    a.writeMemory = [](std::uint32_t zone, std::uint64_t address, std::uint32_t count, const std::uint8_t* bytes,
+                       std::uint8_t* status) {
+        const DkLocationRecord l{zone, 0, address};
+        return static_cast<std::int16_t>(Driver() ? Driver()->WriteMemory(&l, count, bytes, status) : kFailed);
+    };
+    a.beginDownload = [](const char* name) {
+        return static_cast<std::int16_t>(Driver() ? Driver()->BeginDownload(name) : kFailed);
+    };
+    a.endDownload = [](bool hasEntry, std::uint32_t zone, std::uint64_t address) {
+        const DkLocationRecord entry{zone, 0, address};
+        return static_cast<std::int16_t>(Driver() ? Driver()->EndDownload(hasEntry ? &entry : nullptr) : kFailed);
+    };
+    a.memoryKindToLocation = [](std::uint32_t kind, std::uint64_t address, std::uint32_t& zone, std::uint64_t& out) {
+        DkLocationRecord l;
+        if (!Proc() || DkStatus(Proc()->MemoryKindToLocation(kind, static_cast<std::uint32_t>(address),
+                                                              static_cast<std::uint32_t>(address >> 32), &l)) != kDkOk)
+            return false;
+        zone = l.zone;
+        out = l.address;
+        return true;
+    };
+    a.isValidLocation = [](std::uint32_t zone, std::uint64_t address) {
+        const DkLocationRecord l{zone, 0, address};
+        return Proc() && Proc()->IsValidLocation(&l) != 0;
+    };
+    a.formatLocation = [](std::uint32_t zone, std::uint64_t address, char* text, std::uint32_t size) {
+        const DkLocationRecord l{zone, 0, address};
+        if (Proc()) Proc()->FormatLocation(&l, 0, text, size);
+        else if (text && size) *text = '\0';
+    };
+    a.log = [](int severity, const char* text) { KrLog(static_cast<std::uint32_t>(severity), text ? text : ""); };
+    a.broadcast = [](int code) { KrBroadcast(static_cast<std::uint32_t>(code)); };
+    a.targetStopped = [] { return KrState().thread.Stopped(); };
+    a.beforeTargetWrite = [] { PreExecution(); };
+    a.memoryChanged = [](bool flag) {
+        if (!flag) KrFlush(false);
+    };
+    return a;
+}
+
+// Ends a load: the hold taken at its start is released with a refresh.
+std::uint32_t EndLoad(std::uint32_t status) {
+    KrRelease(true);
+    return status;
+}
+
+std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
+    if (!Proc() || !Driver() || !path) return kFailed;
+    const std::uint8_t reset = options ? options[0] : 1;
+    const std::uint8_t loaderImage = options ? options[2] : 0;
+    const std::uint8_t readerFlag = options ? options[3] : 0;
+    const std::string name = path;
+    const auto fail = [&](std::uint32_t status) {
+        KrLog(kDkLogErrorSeverity, (loaderImage ? "Failed to load flash loader: " : "Failed to load debugee: ") + name);
+        return EndLoad(status);
+    };
+    KrHold();
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return fail(kFailed);
+    std::uint16_t status = DkStatus(Driver()->PrepareTarget());
+    if (status == kDkNoMessage) return EndLoad(status);
+    if (status != kDkOk) return fail(status);
+    KrBroadcast(kDkNotifyLoadStarting);
+    status = static_cast<std::uint16_t>(KrLoadDebugInfo(name, file, readerFlag));
+    if (status == kDkNoMessage) return EndLoad(status);
+    if (status != kDkOk) return fail(status);
+    KrLog(1, "Loaded debugee: " + name);
+    if (reset) {
+        status = KrMapDriverStatus(Driver()->Reset());
+        if (status == kDkNoMessage) return EndLoad(status);
+        if (status != kDkOk) return fail(status);
+        KrLog(1, "Target reset");
+    }
+    KrBroadcast(loaderImage ? kDkNotifyLoadedFlagged : kDkNotifyLoaded);
+    return EndLoad(0);
+}
+
 std::uint32_t StartSession(std::int32_t argc, const char* const* argv, const char* text) {
     KrSession& s = KrState();
     // Nothing to start without both libraries.
@@ -160,6 +250,7 @@ std::uint32_t StartSession(std::int32_t argc, const char* const* argv, const cha
     if (status == kDkOk) status = DkStatus(Proc()->StartSession());
     if (status == kDkOk) status = DkStatus(Driver()->StartSession());
     if (status != kDkOk) return status;
+    KrBindModel(ModelAccess());
     const auto clients = s.clients;
     for (const auto& [id, client] : clients) client->RegisterMacroFunctions();
     std::uint8_t ignored = 0;
@@ -172,6 +263,7 @@ std::uint32_t EndSession() {
     // The thread calls into the driver: it is joined before any library goes.
     s.thread.Stop();
     AnswerStopRequests();
+    KrUnbindModel();
     if (s.driver) {
         s.driver->table->EndSession();
         s.driver.reset();
@@ -312,6 +404,7 @@ void Fill() {
     table.Go = Go;
     table.Stop = Stop;
     table.Reset = Reset;
+    table.LoadApplication = LoadApplication;
     table.IsExecuting = IsExecuting;
     table.IsKernelThread = IsKernelThread;
     table.GetZoneCount = GetZoneCount;

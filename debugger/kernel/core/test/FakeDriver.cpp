@@ -69,6 +69,10 @@ void Fill() {
         return std::uint32_t{0};
     };
     table.Reset = [] { return std::uint32_t{0}; };
+    table.PrepareTarget = [] { return std::uint32_t{0}; };
+    table.BeginDownload = [](const char*) { return std::uint32_t{0}; };
+    table.CheckModule = [](const char*) { return std::uint32_t{0}; };
+    table.EndDownload = [](const DkLocationRecord*) { return std::uint32_t{0}; };
     table.Go = [](std::uint32_t* reason) {
         std::unique_lock<std::mutex> lock(target.mutex);
         ++target.goCalls;

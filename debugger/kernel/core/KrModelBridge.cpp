@@ -1,0 +1,122 @@
+#include "debugger/kernel/core/KrModelBridge.h"
+
+#include "debugger/kernel/model/DuModelState.h"
+#include "debugger/kernel/model/DuTargetTables.h"
+#include "debugger/kernel/readers/DuReaderTable.h"
+
+namespace {
+
+KrModelAccess modelAccess;
+DbDriverFunctions_1 driver{};
+DbProcFunctions_1 processor{};
+DuKernelServices services{};
+bool bound = false;
+
+void Unserved() {}
+
+// Every slot the model names answers; those the bridge does not serve answer "not available".
+void Fill() {
+    auto** driverSlots = reinterpret_cast<DuUnboundSlot*>(&driver);
+    for (std::size_t i = 0; i < sizeof driver / sizeof(DuUnboundSlot); ++i) driverSlots[i] = Unserved;
+    auto** processorSlots = reinterpret_cast<DuUnboundSlot*>(&processor);
+    for (std::size_t i = 0; i < sizeof processor / sizeof(DuUnboundSlot); ++i) processorSlots[i] = Unserved;
+
+    driver.ReadMemory = [](const DcLocation* l, std::uint32_t count, std::uint8_t* buffer, std::uint8_t* status) {
+        return modelAccess.readMemory(l->zone, l->address, count, buffer, status);
+    };
+    driver.WriteMemory = [](const DcLocation* l, std::uint32_t count, const std::uint8_t* data, std::uint8_t* status) {
+        return modelAccess.writeMemory(l->zone, l->address, count, data, status);
+    };
+    driver.BeginDownload = [](const char* name) { return modelAccess.beginDownload(name); };
+    driver.CheckModule = [](const char*) { return std::int16_t{0}; };
+    driver.EndDownload = [](const DcLocation* entry) {
+        return modelAccess.endDownload(entry != nullptr, entry ? entry->zone : 0, entry ? entry->address : 0);
+    };
+    driver.GetPc = [](DcLocation*) { return std::int16_t{-1}; };
+    driver.SetPc = [](const DcLocation*) { return std::int16_t{-1}; };
+
+    processor.CheckModule = [](const char*) { return std::int32_t{0}; };
+    processor.GetZoneCount = [] { return std::int32_t{0}; };
+    processor.GetZoneInfo = [](std::uint16_t, DbZoneInfo*) { return std::int32_t{-1}; };
+    processor.GetRegisterCount = [] { return std::int32_t{0}; };
+    processor.GetRegisterInfo = [](std::uint32_t, DbRegisterInfo*) { return std::int32_t{-1}; };
+    processor.FindRegisterByName = [](const char*, DbRegisterInfo*, std::int32_t) { return std::int32_t{-1}; };
+    processor.CfiRegisterDescription = []() -> ElfRegisterDescription* { return nullptr; };
+    processor.IsValidLocation = [](const DcLocation* l) { return std::int32_t{modelAccess.isValidLocation(l->zone, l->address)}; };
+    processor.IsSameLocation = [](const DcLocation* a, const DcLocation* b) {
+        return std::int32_t{a->zone == b->zone && a->address == b->address};
+    };
+    processor.IsLocationBefore = [](const DcLocation* a, const DcLocation* b) {
+        return std::int32_t{a->zone != b->zone ? a->zone < b->zone : a->address < b->address};
+    };
+    processor.ConvertLocation = [](const DcLocation* l, std::uint32_t zone, DcLocation* out) {
+        if (l->zone != zone) return std::int32_t{0};
+        *out = *l;
+        return std::int32_t{1};
+    };
+    processor.FormatLocation = [](const DcLocation* l, std::uint32_t size, char* text) {
+        modelAccess.formatLocation(l->zone, l->address, text, size);
+        return std::int32_t{0};
+    };
+    processor.FormatRegisterName = [](const char* const*, std::uint32_t, std::uint32_t size, char* text) {
+        if (text && size) *text = '\0';
+        return std::int32_t{-1};
+    };
+    processor.MemoryKindToLocation = [](std::uint32_t kind, std::uint64_t address, DcLocation* out) {
+        std::uint32_t zone = 0;
+        std::uint64_t at = 0;
+        if (!modelAccess.memoryKindToLocation(kind, address, zone, at)) return std::int32_t{0xffff};
+        *out = DcLocation(zone, at);
+        return std::int32_t{0};
+    };
+    processor.PointerZone = [](std::uint32_t kind, std::uint32_t* zone) {
+        std::uint64_t ignored = 0;
+        modelAccess.memoryKindToLocation(kind == 1 ? 0 : 14, 0, *zone, ignored);
+        return std::int32_t{0};
+    };
+    processor.FindRegisterLocation = [](DuRemapper*, const char*, DcLocation*) { return std::int32_t{-1}; };
+    processor.GetBasicType = [](std::int32_t) -> DbTargetType* { return nullptr; };
+    processor.GetMemInfo = [](DbMemInfo* info) {
+        static const DbMemInfoRow none[] = {{}};
+        *info = DbMemInfo{};
+        info->rows = none;
+        return std::int32_t{0};
+    };
+
+    services.Log = [](int severity, const char* text) { modelAccess.log(severity, text); };
+    services.Broadcast = [](int code) { modelAccess.broadcast(code); };
+    services.TargetStopped = [] { return modelAccess.targetStopped(); };
+    services.BeforeTargetWrite = [] { modelAccess.beforeTargetWrite(); };
+    services.MemoryChanged = [](bool flag) { modelAccess.memoryChanged(flag); };
+    services.ResolveAlias = [](const char*, char*) { return false; };
+    // The value services come with the expression evaluator; until then loading needs none.
+    services.ProxyType = [](DbTargetType*) -> const SsAbstractType* { return nullptr; };
+    services.SymbolValueType = [](const dbginfo::PaType&) -> const SsAbstractType* { return nullptr; };
+    services.TargetType = [](const dbginfo::PaType&) -> DbTargetType* { return nullptr; };
+    services.ResolveSymbol = [](const char*, const DuSymbol* const*, std::uint32_t) -> const DuSymbol* { return nullptr; };
+    services.TypeDisplayClass = [](const dbginfo::PaType&) { return std::int32_t{0}; };
+    services.FormatValue = [](const DuValue&) { return std::string(); };
+}
+
+}  // namespace
+
+void KrBindModel(const KrModelAccess& given) {
+    modelAccess = given;
+    Fill();
+    DuBindTargetTables(&driver, &processor, &services);
+    DuInstallReaderTable();
+    InitDebugInfo();
+    bound = true;
+}
+
+void KrUnbindModel() {
+    if (!bound) return;
+    FreeDebugInfo();
+    DuBindTargetTables(nullptr, nullptr, nullptr);
+    bound = false;
+}
+
+std::int16_t KrLoadDebugInfo(const std::string& path, std::istream& stream, std::uint8_t readerFlag) {
+    if (!bound) return -1;
+    return LoadDebugInfo(path, stream, readerFlag);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <string>
+
+// The link between the kernel's spine and its debug-information model. The model names the
+// driver and processor tables after its own needs; this bridge gives it tables whose slots call
+// back into the kernel, which forwards to the libraries it bound. Only plain records cross here,
+// so that the model's types and the libraries' table types never meet in one source file.
+struct KrModelAccess {
+    // Driver services.
+    std::int16_t (*readMemory)(std::uint32_t zone, std::uint64_t address, std::uint32_t count, std::uint8_t* bytes,
+                               std::uint8_t* status);
+    std::int16_t (*writeMemory)(std::uint32_t zone, std::uint64_t address, std::uint32_t count,
+                                const std::uint8_t* bytes, std::uint8_t* status);
+    std::int16_t (*beginDownload)(const char* fileName);
+    std::int16_t (*endDownload)(bool hasEntry, std::uint32_t zone, std::uint64_t address);
+    // Processor services.
+    bool (*memoryKindToLocation)(std::uint32_t kind, std::uint64_t address, std::uint32_t& zone, std::uint64_t& out);
+    bool (*isValidLocation)(std::uint32_t zone, std::uint64_t address);
+    void (*formatLocation)(std::uint32_t zone, std::uint64_t address, char* text, std::uint32_t size);
+    // Kernel services.
+    void (*log)(int severity, const char* text);
+    void (*broadcast)(int code);
+    bool (*targetStopped)();
+    void (*beforeTargetWrite)();
+    void (*memoryChanged)(bool flag);
+};
+
+// Session start: the model gets its tables, the reader table and an empty model.
+void KrBindModel(const KrModelAccess& access);
+// Session end: the models go, the tables are unbound.
+void KrUnbindModel();
+// Reads an application file through the reader its first byte selects: 0, or the reader's status.
+std::int16_t KrLoadDebugInfo(const std::string& path, std::istream& stream, std::uint8_t readerFlag);
