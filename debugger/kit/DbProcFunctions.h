@@ -35,10 +35,10 @@ struct DbProcFunctions_1 {
     DbProcSlot CheckModule;  // 6
     std::uint32_t (*GetZoneCount)();  // 7
     std::uint32_t (*GetZoneInfo)(std::uint32_t index, DkZoneInfo* info);  // 8
-    DbProcSlot GetRegisterCount;  // 9
-    DbProcSlot GetRegisterInfo;  // 10
-    DbProcSlot FindRegisterByName;  // 11
-    DbProcSlot FindRegisterByLocation;  // 12
+    std::uint32_t (*GetRegisterCount)();  // 9
+    std::uint32_t (*GetRegisterInfo)(std::uint32_t index, DkRegisterInfo* info);  // 10
+    std::uint32_t (*FindRegisterByName)(const char* name, DkRegisterInfo* info, std::uint32_t listedOnly);  // 11
+    std::uint32_t (*FindRegisterByLocation)(const DkLocationRecord* location, DkRegisterInfo* info);  // 12
     DbProcSlot GetGroupMemberCount;  // 13
     DbProcSlot GetRegisterGroupEntry;  // 14
     DbProcSlot Reserved15;  // 15

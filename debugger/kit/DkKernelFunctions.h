@@ -67,9 +67,9 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*GetZoneCount)();  // 51
     std::uint32_t (*GetZoneInfo)(std::uint32_t index, DkZoneInfo* info);  // 52
     std::uint32_t (*GetRegisterCount)();  // 53
-    DkKernelSlot GetRegisterInfo;  // 54
-    DkKernelSlot FindRegisterByName;  // 55
-    DkKernelSlot FindRegisterByLocation;  // 56
+    std::uint32_t (*GetRegisterInfo)(std::uint32_t index, DkRegisterInfo* info);  // 54
+    std::uint32_t (*FindRegisterByName)(const char* name, DkRegisterInfo* info, std::uint32_t listedOnly);  // 55
+    std::uint32_t (*FindRegisterByLocation)(const DkLocationRecord* location, DkRegisterInfo* info);  // 56
     DkKernelSlot GetGroupMemberCount;  // 57
     DkKernelSlot GetRegisterGroupEntry;  // 58
     std::uint32_t (*IsValidLocation)(const DkLocationRecord* location);  // 59

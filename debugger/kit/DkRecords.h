@@ -41,6 +41,23 @@ struct DkZoneInfo {
     std::uint16_t unitWidth = 8;
 };
 
+// A register as the processor descriptor describes it.
+struct DkRegisterInfo {
+    const char* name = "";
+    const char* displayText = "";
+    DkLocationRecord location;        // in the named-register zone, at the register's index
+    DkLocationRecord memoryLocation;  // where its value lives
+    std::uint16_t bitCount = 0;
+    std::uint16_t sizeInBits = 0;
+    std::uint16_t displayBase = 16;
+    std::uint8_t readOnly = 0;
+    std::uint8_t writeOnly = 0;
+    std::int32_t typeCode = 0;
+    std::uint16_t reserved = 0xffff;
+    std::uint8_t hasBitMask = 0;
+    std::uint64_t bitMask = 0;
+};
+
 // Notification codes the kernel and the kit broadcast.
 enum DkNotification : std::uint32_t {
     kDkNotifyStopped = 0,

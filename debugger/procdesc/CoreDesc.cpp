@@ -141,6 +141,7 @@ std::uint32_t Configure(std::int32_t argc, const char* const* argv) {
         session->disassembler.SetLittleEndian(false);
         session->disassembler.SetCore(options.core);
         session->processor.DefineZones(options.core, DbuDdfIsLoaded());
+        session->processor.DefineRegisters(options.core, options.driver);
         return 0;
     });
 }
@@ -170,6 +171,28 @@ std::uint32_t GetZoneInfo(std::uint32_t index, DkZoneInfo* info) {
     return 0;
 }
 
+std::uint32_t GetRegisterCount() { return session ? session->processor.RegisterCount() : 0; }
+
+std::uint32_t GetRegisterInfo(std::uint32_t index, DkRegisterInfo* info) {
+    const DkRegisterInfo* reg = session ? session->processor.Register(index) : nullptr;
+    if (!reg || !info) return kFailed;
+    *info = *reg;
+    return 0;
+}
+
+std::uint32_t FindRegisterByName(const char* name, DkRegisterInfo* info, std::uint32_t) {
+    // Every register of this processor is shown in the register list: both searches agree.
+    const DkRegisterInfo* reg = session && name ? session->processor.FindRegister(name) : nullptr;
+    if (!reg || !info) return kFailed;
+    *info = *reg;
+    return 0;
+}
+
+std::uint32_t FindRegisterByLocation(const DkLocationRecord* location, DkRegisterInfo* info) {
+    if (!session || !location || location->zone != TdProcessor::kNamedSfr) return kFailed;
+    return GetRegisterInfo(static_cast<std::uint32_t>(location->address), info);
+}
+
 std::uint32_t IsValidLocation(const DkLocationRecord* location) {
     return session && location && session->processor.IsValid(*location) ? 1 : 0;
 }
@@ -184,6 +207,13 @@ std::uint32_t IsLocationBefore(const DkLocationRecord* a, const DkLocationRecord
 
 // Typed memory access: units of `width` bits read as bytes through the kernel's memory of the
 // context and put together in the target's byte order (most significant byte first).
+// A location in the named-register zone stands for the register's memory location.
+const DkLocationRecord* MemoryOf(const DkLocationRecord* location) {
+    if (!session || !location || location->zone != TdProcessor::kNamedSfr) return location;
+    const DkRegisterInfo* reg = session->processor.Register(static_cast<std::uint32_t>(location->address));
+    return reg ? &reg->memoryLocation : nullptr;
+}
+
 template <typename Unit>
 std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer,
                         std::uint32_t width, std::uint8_t* status) {
@@ -191,6 +221,8 @@ std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::ui
         const DkKernelFunctions_1* kernel = DkKernelTable();
         const std::uint32_t bytesPerUnit = (width + 7) / 8;
         if (!session || !kernel || !location || !buffer || bytesPerUnit == 0 || bytesPerUnit > sizeof(Unit)) return kFailed;
+        location = MemoryOf(location);
+        if (!location) return kFailed;
         std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
         const std::uint32_t result =
             kernel->RemapReadMemory(kernel->ContextRemapperId(context), location, static_cast<std::uint32_t>(bytes.size()),
@@ -213,6 +245,8 @@ std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::u
         const DkKernelFunctions_1* kernel = DkKernelTable();
         const std::uint32_t bytesPerUnit = (width + 7) / 8;
         if (!session || !kernel || !location || !data || bytesPerUnit == 0 || bytesPerUnit > sizeof(Unit)) return kFailed;
+        location = MemoryOf(location);
+        if (!location) return kFailed;
         std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
         const auto* units = static_cast<const Unit*>(data);
         for (std::uint32_t u = 0; u < count; ++u)
@@ -311,6 +345,10 @@ void Fill() {
     table.EndSession = EndSession;
     table.GetZoneCount = GetZoneCount;
     table.GetZoneInfo = GetZoneInfo;
+    table.GetRegisterCount = GetRegisterCount;
+    table.GetRegisterInfo = GetRegisterInfo;
+    table.FindRegisterByName = FindRegisterByName;
+    table.FindRegisterByLocation = FindRegisterByLocation;
     table.IsValidLocation = IsValidLocation;
     table.IsSameLocation = IsSameLocation;
     table.IsLocationBefore = IsLocationBefore;

@@ -85,6 +85,54 @@ void TdProcessor::LoadMemoryDefinitions() {
     }
 }
 
+void TdProcessor::AddRegister(const char* name, std::uint32_t zone, std::uint64_t address, std::uint16_t bits) {
+    DkRegisterInfo info;
+    info.name = name;
+    info.location = DkLocationRecord{kNamedSfr, 0, registers_.size()};
+    info.memoryLocation = DkLocationRecord{zone, 0, address};
+    info.bitCount = bits;
+    info.sizeInBits = bits;
+    registers_.push_back(info);
+}
+
+void TdProcessor::DefineRegisters(std::int32_t core, std::int32_t driverKind) {
+    // Names as static texts: the records hand them out as C strings.
+    static const char* const kWorking[16] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7",
+                                             "R8", "R9", "R10", "R11", "R12", "R13", "R14", "R15"};
+    static const char* const kPairs[8] = {"RR0", "RR2", "RR4", "RR6", "RR8", "RR10", "RR12", "RR14"};
+    static const char* const kHalves[16] = {"RR0.R0", "RR0.R1", "RR2.R2", "RR2.R3", "RR4.R4", "RR4.R5",
+                                            "RR6.R6", "RR6.R7", "RR8.R8", "RR8.R9", "RR10.R10", "RR10.R11",
+                                            "RR12.R12", "RR12.R13", "RR14.R14", "RR14.R15"};
+    struct Special { const char* name; std::uint64_t address; };
+    static const Special kSpecial[6] = {{"SP", 0xD8}, {"SPL", 0xD9}, {"SPH", 0xD8}, {"IP", 0xDA}, {"IPL", 0xDB}, {"IPH", 0xDA}};
+    registers_.clear();
+    groups_.clear();
+    for (std::uint32_t i = 0; i < 16; ++i) AddRegister(kWorking[i], kRegisters, i, 8);
+    for (const Special& special : kSpecial) AddRegister(special.name, kBank0, special.address, 8);
+    for (std::uint32_t i = 0; i < 8; ++i) AddRegister(kPairs[i], kRegisters, 2 * i, 16);
+    for (std::uint32_t i = 0; i < 16; ++i) AddRegister(kHalves[i], kRegisters, i, 8);
+    const bool ri = IsRiCore(core);
+    if (driverKind == kSimulator && !ri) AddRegister("FLAGSprim", kRegisters, 18, 8);
+    AddRegister("PC", kRegisters, 16, 16);
+    groups_.push_back({"Working Registers", {kPairs, kPairs + 8}});
+    if (driverKind == kSimulator) {
+        std::vector<std::string> members{"PC"};
+        if (!ri) members.push_back("FLAGSprim");
+        groups_.push_back({"Simulated Registers", members});
+    } else if (driverKind == kEmulator) {
+        groups_.push_back({"Emulated Registers", {"PC"}});
+    } else {
+        DbuShowFatalError("Unknown driver");
+    }
+    if (kNamedSfr < zones_.size()) zones_[kNamedSfr].end = registers_.size();
+}
+
+const DkRegisterInfo* TdProcessor::FindRegister(const std::string& name) const {
+    for (const DkRegisterInfo& info : registers_)
+        if (name == info.name) return &info;
+    return nullptr;
+}
+
 bool TdProcessor::IsValid(const DkLocationRecord& location) const {
     const DkZoneInfo* zone = Zone(location.zone);
     return zone && location.address >= zone->start && location.address <= zone->end;
@@ -103,6 +151,11 @@ bool TdProcessor::IsBefore(const DkLocationRecord& a, const DkLocationRecord& b)
 }
 
 std::string TdProcessor::FormatLocation(const DkLocationRecord& location) const {
+    if (location.zone == kNamedSfr && location.address < registers_.size()) {
+        const DkRegisterInfo& reg = registers_[location.address];
+        if (reg.memoryLocation.zone == kRegisters || reg.memoryLocation.zone == kNamedSfr) return reg.name;
+        return FormatLocation(reg.memoryLocation);
+    }
     const auto address = static_cast<unsigned>(location.address);
     switch (location.zone) {
     case kCycleTimers: return Format("Reg:%u", address);

@@ -34,6 +34,16 @@ public:
     // that have no location.
     bool MemoryKindToLocation(std::uint32_t kind, std::uint64_t address, DkLocationRecord& location) const;
 
+    // The processor's own registers for the core and the driver kind; the named-register zone
+    // then spans them. A driver kind that is not known is a fatal error after the working
+    // registers (the driver messages report it).
+    void DefineRegisters(std::int32_t core, std::int32_t driverKind);
+    std::uint32_t RegisterCount() const { return static_cast<std::uint32_t>(registers_.size()); }
+    const DkRegisterInfo* Register(std::uint32_t index) const { return index < registers_.size() ? &registers_[index] : nullptr; }
+    const DkRegisterInfo* FindRegister(const std::string& name) const;
+    // Register groups: names and their members, in definition order.
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& Groups() const { return groups_; }
+
     void SetBigEndian(bool big) { bigEndian_ = big; }
     bool BigEndian() const { return bigEndian_; }
 
@@ -44,6 +54,9 @@ private:
 
     std::vector<DkZoneInfo> zones_;
     std::vector<std::uint32_t> bases_;
-    std::vector<std::string> names_;  // owned texts of zones added from the file
+    void AddRegister(const char* name, std::uint32_t zone, std::uint64_t address, std::uint16_t bits);
+
+    std::vector<DkRegisterInfo> registers_;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups_;
     bool bigEndian_ = true;
 };

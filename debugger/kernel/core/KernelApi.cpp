@@ -319,6 +319,16 @@ std::uint32_t GetZoneCount() { return Proc() ? Proc()->GetZoneCount() : 0; }
 std::uint32_t GetZoneInfo(std::uint32_t index, DkZoneInfo* info) {
     return Proc() ? Proc()->GetZoneInfo(index, info) : kFailed;
 }
+std::uint32_t GetRegisterCount() { return Proc() ? Proc()->GetRegisterCount() : 0; }
+std::uint32_t GetRegisterInfo(std::uint32_t index, DkRegisterInfo* info) {
+    return Proc() ? Proc()->GetRegisterInfo(index, info) : kFailed;
+}
+std::uint32_t FindRegisterByName(const char* name, DkRegisterInfo* info, std::uint32_t listedOnly) {
+    return Proc() ? Proc()->FindRegisterByName(name, info, listedOnly) : kFailed;
+}
+std::uint32_t FindRegisterByLocation(const DkLocationRecord* location, DkRegisterInfo* info) {
+    return Proc() ? Proc()->FindRegisterByLocation(location, info) : kFailed;
+}
 std::uint32_t IsValidLocation(const DkLocationRecord* l) { return Proc() ? Proc()->IsValidLocation(l) : 0; }
 std::uint32_t IsSameLocation(const DkLocationRecord* a, const DkLocationRecord* b) {
     return Proc() ? Proc()->IsSameLocation(a, b) : 0;
@@ -409,6 +419,10 @@ void Fill() {
     table.IsKernelThread = IsKernelThread;
     table.GetZoneCount = GetZoneCount;
     table.GetZoneInfo = GetZoneInfo;
+    table.GetRegisterCount = GetRegisterCount;
+    table.GetRegisterInfo = GetRegisterInfo;
+    table.FindRegisterByName = FindRegisterByName;
+    table.FindRegisterByLocation = FindRegisterByLocation;
     table.IsValidLocation = IsValidLocation;
     table.IsSameLocation = IsSameLocation;
     table.IsLocationBefore = IsLocationBefore;

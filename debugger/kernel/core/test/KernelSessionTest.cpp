@@ -11,6 +11,7 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkMemory.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkRegister.h"
 #include "platform/DynamicLibrary.h"
 
 namespace {
@@ -81,6 +82,31 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     EXPECT_EQ(back[0], 0xCA);
     EXPECT_EQ(back[3], 0xBE);
 
+    // Registers: found by name, read and written through their locations.
+    EXPECT_GT(DkRegister::Count(), 40u);
+    DcLocation pc, r3, rr2;
+    ASSERT_TRUE(DkRegister::LocationOf("PC", pc));
+    ASSERT_TRUE(DkRegister::LocationOf("R3", r3));
+    ASSERT_TRUE(DkRegister::LocationOf("RR2", rr2));
+    EXPECT_FALSE(DkRegister::LocationOf("R16", pc));
+    EXPECT_EQ(pc.ToString(), "PC");
+    const std::uint16_t newPc = 0x1234;
+    ASSERT_EQ(DkWriteMemory16(pc, 1, &newPc, 16, status), 0);
+    const std::uint8_t r3Value = 0x7F;
+    ASSERT_EQ(DkWriteMemory8(r3, 1, &r3Value, 8, status), 0);
+    DkZone registers;
+    ASSERT_TRUE(DkZone::Find("Registers", registers));
+    std::uint8_t raw[2] = {};
+    ASSERT_EQ(DkReadMemory8(DcLocation(registers, 16), 2, raw, 8, status), 0);
+    EXPECT_EQ(raw[0], 0x12);  // the program counter, most significant byte first
+    EXPECT_EQ(raw[1], 0x34);
+    std::uint16_t pair = 0;
+    ASSERT_EQ(DkReadMemory16(rr2, 1, &pair, 16, status), 0);
+    EXPECT_EQ(pair & 0xFF, 0x7F);  // R3 is the low half of RR2
+    DkRegisterInfo info;
+    ASSERT_EQ(DkRegister::FindByLocation(r3, info), 0);
+    EXPECT_STREQ(info.name, "R3");
+
     // Disassembly through the kernel and the descriptor.
     const DbDisassemblyLayout layout{1, 1, 0, 0};
     char text[128];
@@ -102,8 +128,8 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     ASSERT_EQ(DkExit(), 0);
     EXPECT_EQ(report().endSessionCalls, 1);
     EXPECT_EQ(report().commands, 2);  // the execution thread started and stopped
-    // Two memory writes and the run are each announced before they change the target.
-    const std::vector<std::uint32_t> expectedTail = {10, 16, 16, 16, 1, 0, 20, 11, 12};
+    // Four memory writes and the run are each announced before they change the target.
+    const std::vector<std::uint32_t> expectedTail = {10, 16, 16, 16, 16, 16, 1, 0, 20, 11, 12};
     ASSERT_GE(codes.seen.size(), expectedTail.size());
     std::vector<std::uint32_t> tail;
     for (std::uint32_t c : codes.seen)
