@@ -14,7 +14,7 @@ JOBS="${ZT_JOBS:-$(nproc)}"
 
 PACKAGES=(cmake ninja-build ccache g++ pkg-config libboost-dev libboost-regex-dev
           libboost-filesystem-dev libpugixml-dev zlib1g-dev flex bison libgtest-dev
-          libgmock-dev libbenchmark-dev python3 binutils gdb
+          libgmock-dev libbenchmark-dev python3 binutils gdb clang-14 libclang-rt-14-dev
           qt6-base-dev fonts-dejavu-core)
 
 missing_packages() {
@@ -47,6 +47,10 @@ cmd_test() {
     cmd_deps
     cmd_build
     ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
+    # Every fuzz target is built and run briefly, so that one that stops compiling is noticed.
+    if command -v clang++-14 >/dev/null; then
+        ZT_FUZZ_BUILD_DIR="${ZT_FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz}" ZT_JOBS="$JOBS" "$ROOT/fuzz/ci.sh"
+    fi
 }
 
 cmd_demo() {

@@ -107,7 +107,7 @@ public:
         return NewSymbol(name);
     }
     void* OpenFunction(std::uint32_t, const TvLabel&, const DiSourceRange&) override { return NewHandle(); }
-    void* CreateBlock(void*, void*, std::uint32_t, const DiSourceRange&) override { return NewHandle(); }
+    void* CreateBlock(void*, void*, std::uint32_t, const TvLabel&, const DiSourceRange&) override { return NewHandle(); }
     void BlockEnded(void*, void*, std::uint32_t) override {}
     void FunctionEnded(void*, std::uint32_t) override {}
     void DefineSegment(const std::string&, const TvLabel&, std::uint32_t) override {}

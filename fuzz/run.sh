@@ -38,15 +38,7 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
 fi
 
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-    flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-    CC=clang-14 CXX=clang++-14 cmake --preset default -S "$ROOT" -B "$BUILD_DIR" \
-        -DZT_FUZZ=ON \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-        -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
-fi
+"$ROOT/fuzz/configure.sh" "$BUILD_DIR"
 cmake --build "$BUILD_DIR" --target "$NAME"
 
 work="$BUILD_DIR/corpus/$NAME"
