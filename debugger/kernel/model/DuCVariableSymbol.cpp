@@ -8,11 +8,13 @@
 using namespace dbginfo;
 
 DuCVariableSymbol::DuCVariableSymbol(const PaVariableSymbol* symbol)
-    : DuVariableSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol) {
-    Register(GetPaSymbol());
+    : DuVariableSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol), registeredAs_(symbol) {
+    Register(registeredAs_);
 }
 
-DuCVariableSymbol::~DuCVariableSymbol() { Unregister(GetPaSymbol()); }
+// The object-format symbol may be gone by now (its reader can go before the symbol table), so it
+// is unregistered by the key kept, never reached through.
+DuCVariableSymbol::~DuCVariableSymbol() { Unregister(registeredAs_); }
 
 const PaSymbol* DuCVariableSymbol::GetPaSymbol() const { return symbol_; }
 

@@ -28,4 +28,6 @@ public:
 
 private:
     const dbginfo::PaVariableSymbol* symbol_;
+    // The key this symbol is registered under.
+    const dbginfo::PaSymbol* registeredAs_;
 };
