@@ -78,7 +78,10 @@ def gdb_form(kind, answer):
         match = ADDRESS.search(answer)
         return match.group(1) if match else None
     if kind == "whatis":
-        return answer[len("type = "):] if answer.startswith("type = ") else None
+        # gdb's own words for a symbol without debugging information are no type text.
+        if not answer.startswith("type = ") or "no debug info" in answer:
+            return None
+        return answer[len("type = "):]
     if kind == "sizeof":
         match = VALUE.search(answer)
         return match.group(1) if match else None

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the debugger kernel's ELF/DWARF reader beside gdb on one generated program: both load
 # the same executable and answer the same queries (each function's line, each global variable's
-# address); the answers must agree. Prints the time ratio and both peak memories.
+# address); the answers must agree. Prints the time ratio and both peak memories. Then the same
+# for the -O2 build of a real program (realprog.sh --time).
 #   bench/debuginfo/run.sh BUILD_DIR [FUNCTIONS]      FUNCTIONS default 4000
 # The program comes from gen_source.py (eight units of functions, structures, unions,
 # enumerations, typedefs and global variables) built with gcc -m32 -gdwarf-2. Each side runs
@@ -93,3 +94,7 @@ echo "gdb:              ${g_time} s, peak memory $((g_rss / 1024)) MB"
 awk -v k="$k_time" -v g="$g_time" 'BEGIN {
     if (g <= 0) g = 0.001
     printf "ratio kernel/gdb: %.2fx (goal <= 0.50x)\n", k / g }'
+
+# The -O2 build of a real program (realprog.sh; it fetches the source from Debian's archive).
+echo
+"$HERE/realprog.sh" "$BUILD_DIR" --time || echo "real program:     skipped (see realprog.sh)"
