@@ -41,10 +41,9 @@ bool ACfiNamesParser::Fail(const std::string& message) {
 
 bool ACfiNamesParser::Open() {
     afe_.NextToken();  // NAMES
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     if (Find(*name) != nullptr)
         return Fail("A name block with this name exist already");
     const auto extends = afe_.TokenAsName();
@@ -52,10 +51,9 @@ bool ACfiNamesParser::Open() {
         if (!Is(extends, "EXTENDS"))
             return Fail("Expected EXTENDS");
         afe_.NextToken();
-        const auto base = afe_.TokenAsName();
+        const auto base = afe_.ParseName("Expected a name");
         if (!base)
-            return Fail("Expected a name");
-        afe_.NextToken();
+            return false;
         if (!ExtendBlock(afe_, *name, *base))
             return false;
     } else {
@@ -123,18 +121,15 @@ bool ACfiNamesParser::Directive() {
 }
 
 bool ACfiNamesParser::StackFrameItem() {
-    const auto cfa = afe_.TokenAsName();
+    const auto cfa = afe_.ParseName("Expected a name");
     if (!cfa)
-        return Fail("Expected a name");
-    afe_.NextToken();
-    const auto resource = afe_.TokenAsName();
+        return false;
+    const auto resource = afe_.ParseName("Expected a resource name");
     if (!resource)
-        return Fail("Expected a resource name");
-    afe_.NextToken();
+        return false;
     std::int32_t kind = 0;
-    if (!afe_.SegmentKindKeyword(kind))
-        return Fail("Expected a segment kind");
-    afe_.NextToken();
+    if (!afe_.Expect(afe_.SegmentKindKeyword(kind), "Expected a segment kind"))
+        return false;
     if (current_->FindResource(*cfa) != nullptr)
         return Fail("Already defined " + *cfa + " as a resource");
     if (!current_->AddStackFrame(*cfa, *resource, address_space_of_segment_type(kind)))
@@ -143,10 +138,9 @@ bool ACfiNamesParser::StackFrameItem() {
 }
 
 bool ACfiNamesParser::StaticOverlayFrameItem() {
-    const auto cfa = afe_.TokenAsName();
+    const auto cfa = afe_.ParseName("Expected a name");
     if (!cfa)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     const auto segment = afe_.TokenAsName();
     std::int32_t type = 0;
     if (!segment || !afe_.SegmentTypeOf(*segment, type))
@@ -160,14 +154,12 @@ bool ACfiNamesParser::StaticOverlayFrameItem() {
 }
 
 bool ACfiNamesParser::BaseAddressItem() {
-    const auto cfa = afe_.TokenAsName();
+    const auto cfa = afe_.ParseName("Expected a name");
     if (!cfa)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     std::int32_t kind = 0;
-    if (!afe_.SegmentKindKeyword(kind))
-        return Fail("Expected a segment kind");
-    afe_.NextToken();
+    if (!afe_.Expect(afe_.SegmentKindKeyword(kind), "Expected a segment kind"))
+        return false;
     if (current_->FindResource(*cfa) != nullptr)
         return Fail("Already defined " + *cfa + " as a resource");
     if (!current_->AddBaseAddress(*cfa, address_space_of_segment_type(kind)))
@@ -179,9 +171,8 @@ bool ACfiNamesParser::ResourceItem(bool isVirtual) {
     const auto name = afe_.TokenAsName();
     if (!name)
         return Fail("Expected a name");
-    if (!afe_.TakeColon())
-        return Fail("Expected a colon ':'");
-    afe_.NextToken();
+    if (!afe_.Expect(afe_.TakeColon(), "Expected a colon ':'"))
+        return false;
     std::int32_t size = 0;
     if (!afe_.Expression(size))
         return false;
@@ -196,10 +187,9 @@ bool ACfiNamesParser::ResourceItem(bool isVirtual) {
 }
 
 bool ACfiNamesParser::FrameCellItem() {
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     const auto cfaName = afe_.TokenAsName();
     if (!cfaName)
         return Fail("Expected a cfa name");
@@ -207,17 +197,15 @@ bool ACfiNamesParser::FrameCellItem() {
     if (cfa == nullptr)
         return Fail("The cfa " + *cfaName + " is not defined");
     afe_.NextToken();
-    if (!afe_.IsOpenParen())
-        return Fail("Expected a left parenthesis '('");
-    afe_.NextToken();
+    if (!afe_.Expect(afe_.IsOpenParen(), "Expected a left parenthesis '('"))
+        return false;
     std::int32_t offset = 0;
     if (!afe_.ExpressionBeforeParen(offset))
         return false;
     if (!afe_.IsCloseParen())
         return Fail("Expected a right parenthesis ')'");
-    if (!afe_.TakeColon())
-        return Fail("Expected a colon ':'");
-    afe_.NextToken();
+    if (!afe_.Expect(afe_.TakeColon(), "Expected a colon ':'"))
+        return false;
     std::int32_t size = 0;
     if (!afe_.Expression(size))
         return false;
@@ -266,10 +254,9 @@ bool ACfiNamesParser::ResourceParts() {
 }
 
 bool ACfiNamesParser::Close() {
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     if (*name != current_->Name())
         return Fail("Wrong name used to close this name block");
     std::string message;
@@ -297,19 +284,17 @@ ACfiCommonBlock* ACfiCommonParser::Find(const std::string& name) const {
 
 bool ACfiCommonParser::Open() {
     afe_.NextToken();  // COMMON
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     const auto form = afe_.TokenAsName();
     if (!Is(form, "USING") && !Is(form, "EXTENDS"))
         return Fail("Expected USING or EXTENDS");
     afe_.NextToken();
     if (Is(form, "USING")) {
-        const auto namesName = afe_.TokenAsName();
+        const auto namesName = afe_.ParseName("Expected a name");
         if (!namesName)
-            return Fail("Expected a name");
-        afe_.NextToken();
+            return false;
         if (Find(*name) != nullptr)
             return Fail("The common block " + *name + " has already been defined");
         ACfiNamesBlock* names = names_.Find(*namesName);
@@ -318,17 +303,15 @@ bool ACfiCommonParser::Open() {
         blocks_.push_back(std::make_unique<ACfiCommonBlock>(*name, *names, afe_));
         tracer_ = std::make_unique<ACfiLineTracer>(names->GetCfas(), names->GetResources());
     } else {
-        const auto extendedName = afe_.TokenAsName();
+        const auto extendedName = afe_.ParseName("Expected a name");
         if (!extendedName)
-            return Fail("Expected a name");
-        afe_.NextToken();
+            return false;
         if (!Is(afe_.TokenAsName(), "USING"))
             return Fail("Expected USING");
         afe_.NextToken();
-        const auto namesName = afe_.TokenAsName();
+        const auto namesName = afe_.ParseName("Expected a name");
         if (!namesName)
-            return Fail("Expected a name");
-        afe_.NextToken();
+            return false;
         if (Find(*name) != nullptr)
             return Fail("The common block " + *name + " has already been defined");
         ACfiCommonBlock* extended = Find(*extendedName);
@@ -395,14 +378,12 @@ bool ACfiCommonParser::Directive() {
     }
     if (Is(word, "RETURNADDRESS")) {
         afe_.NextToken();
-        const auto name = afe_.TokenAsName();
+        const auto name = afe_.ParseName("Expected a name");
         if (!name)
-            return Fail("Expected a name");
-        afe_.NextToken();
+            return false;
         std::int32_t kind = 0;
-        if (!afe_.SegmentKindKeyword(kind))
-            return Fail("Expected a segment kind");
-        afe_.NextToken();
+        if (!afe_.Expect(afe_.SegmentKindKeyword(kind), "Expected a segment kind"))
+            return false;
         if (!current_->SetReturnAddress(*name, address_space_of_segment_type(kind)))
             return Fail("Already defined return address resource or " + *name +
                         " isn't a resource defined in the names block");
@@ -487,10 +468,9 @@ bool ACfiCommonParser::CfaSetup(ACfiCfa& cfa) {
 }
 
 bool ACfiCommonParser::Close() {
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     if (*name != current_->Name())
         return Fail("Wrong name used to close this common block");
     if (!tracer_->CheckComplete(afe_))
@@ -518,17 +498,15 @@ void ACfiDataParser::RequestPosition(ACfiDataBlock& block) {
 
 bool ACfiDataParser::Open() {
     afe_.NextToken();  // BLOCK
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     if (!Is(afe_.TokenAsName(), "USING"))
         return Fail("Expected USING");
     afe_.NextToken();
-    const auto commonName = afe_.TokenAsName();
+    const auto commonName = afe_.ParseName("Expected a name");
     if (!commonName)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     for (const auto& block : blocks_) {
         if (block->Name() == *name)
             return Fail("The data block " + *name + " has already been defined");
@@ -574,9 +552,8 @@ bool ACfiDataParser::Directive() {
         return Close();
     }
     if (open_.size() != 1) {
-        if (!afe_.IsOpenParen())
-            return Fail("Expected a left parenthesis '('");
-        afe_.NextToken();
+        if (!afe_.Expect(afe_.IsOpenParen(), "Expected a left parenthesis '('"))
+            return false;
         const auto name = afe_.TokenAsName();
         if (!name)
             return Fail("Expected a name");
@@ -584,9 +561,8 @@ bool ACfiDataParser::Directive() {
         if (found == open_.end())
             return Fail("Missing a data block reference for the directive");
         afe_.NextToken();
-        if (!afe_.IsCloseParen())
-            return Fail("Expected a right parenthesis ')'");
-        afe_.NextToken();
+        if (!afe_.Expect(afe_.IsCloseParen(), "Expected a right parenthesis ')'"))
+            return false;
         current_ = *found;
         word = afe_.TokenAsName();
     }
@@ -655,10 +631,9 @@ bool ACfiDataParser::Directive() {
         if (block.IsPicker())
             return Fail("Can't both be a picker and a conditional");
         for (;;) {
-            const auto label = afe_.TokenAsName();
+            const auto label = afe_.ParseName("Expected a label");
             if (!label)
-                return Fail("Expected a label");
-            afe_.NextToken();
+                return false;
             block.SetConditional({*label});
             if (!afe_.IsComma())
                 return afe_.EndOfDirective();
@@ -697,10 +672,9 @@ bool ACfiDataParser::Rule(const std::string& word) {
 }
 
 bool ACfiDataParser::Close() {
-    const auto name = afe_.TokenAsName();
+    const auto name = afe_.ParseName("Expected a name");
     if (!name)
-        return Fail("Expected a name");
-    afe_.NextToken();
+        return false;
     ACfiDataBlock* previous = current_;
     ACfiDataBlock* closing = nullptr;
     if (open_.size() == 1) {

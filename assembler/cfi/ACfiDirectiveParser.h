@@ -32,7 +32,7 @@ protected:
 // The names part of the directive parser: "NAMES" ... "ENDNAMES".
 class ACfiNamesParser : public ACfiNamesBuilder {
 public:
-    explicit ACfiNamesParser(AcfiAfe& afe) : afe_(afe) {}
+    explicit ACfiNamesParser(ACfiTokens& afe) : afe_(afe) {}
     bool Defining() const { return defining_; }
     ACfiNamesBlock* Current() const { return current_; }
     bool Open();
@@ -50,13 +50,13 @@ private:
     template <class Item>
     bool Items(Item item);
 
-    AcfiAfe& afe_;
+    ACfiTokens& afe_;
 };
 
 // The common part: "COMMON" ... "ENDCOMMON", the initial setups and their tracking.
 class ACfiCommonParser {
 public:
-    ACfiCommonParser(AcfiAfe& afe, ACfiNamesParser& names) : afe_(afe), names_(names) {}
+    ACfiCommonParser(ACfiTokens& afe, ACfiNamesParser& names) : afe_(afe), names_(names) {}
     bool Defining() const { return defining_; }
     ACfiCommonBlock* Current() const { return current_; }
     ACfiCommonBlock* Find(const std::string& name) const;
@@ -69,7 +69,7 @@ private:
     bool CfaSetup(ACfiCfa& cfa);
     bool Close();
 
-    AcfiAfe& afe_;
+    ACfiTokens& afe_;
     ACfiNamesParser& names_;
     bool defining_ = false;
     ACfiCommonBlock* current_ = nullptr;
@@ -80,7 +80,7 @@ private:
 // The data part: "BLOCK" ... "ENDBLOCK", any number of blocks open at once.
 class ACfiDataParser {
 public:
-    ACfiDataParser(AcfiAfe& afe, ACfiCommonParser& commons) : afe_(afe), commons_(commons) {}
+    ACfiDataParser(ACfiTokens& afe, ACfiCommonParser& commons) : afe_(afe), commons_(commons) {}
     int OpenCount() const { return static_cast<int>(open_.size()); }
     bool Open();
     bool Directive();
@@ -96,7 +96,7 @@ private:
     bool Rule(const std::string& word);
     void RequestPosition(ACfiDataBlock& block);
 
-    AcfiAfe& afe_;
+    ACfiTokens& afe_;
     ACfiCommonParser& commons_;
     ACfiDataBlock* current_ = nullptr;
     std::vector<std::unique_ptr<ACfiDataBlock>> blocks_;

@@ -42,6 +42,24 @@ public:
     bool Expression(int32_t& value) override { return afe_.Expression(value); }
     bool ExpressionBeforeParen(int32_t& value) override { return afe_.ExpressionBeforeParen(value); }
 
+    // The token helpers of the directive parsers, for the runs of "read this, else fail". Each
+    // steps over the current token when it is what the directive needs; otherwise it reports
+    // `failure` and the token stays current.
+    std::optional<std::string> ParseName(const char* failure) {
+        std::optional<std::string> name = TokenAsName();
+        Expect(name.has_value(), failure);
+        return name;
+    }
+    // `present`: the current token is the one needed (the caller's test of it).
+    bool Expect(bool present, const char* failure) {
+        if (!present) {
+            ReportText(failure);
+            return false;
+        }
+        NextToken();
+        return true;
+    }
+
 private:
     AcfiAfe& Skipped() {
         afe_.SkipBlanks();
