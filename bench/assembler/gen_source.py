@@ -4,55 +4,100 @@ dialects with the same statement mix: quilla's (SAM8) or the GNU AVR assembler's
 
     gen_source.py quilla|avr LINES OUTPUT
 
-Every block of 16 lines holds: two labels, register and immediate loads, arithmetic and logic
-on registers, a conditional branch back, a call forward, data bytes and words (one a label
-address), an absolute symbol and its use, a comment line and a blank line. The code is split
-into modules of 4096 lines so that each stays within the 64 KB a SAM8 segment can address."""
+The mix is that of a real program: every block of 32 lines holds labels reached backward and
+forward, register and immediate loads, arithmetic and logic, two calls of a macro (defined
+once for the file), an IF/ELSE/ENDIF block, an absolute symbol and its use, relative jumps and a
+conditional branch back, a call forward, a list of data bytes and words (label addresses among
+them), a comment line and a blank line. The code is split into modules of 4096 lines so that
+each stays within the 64 KB a SAM8 segment can address."""
 import sys
 
 MODULE_LINES = 4096
 
 
 def quilla_block(i):
+    r = [f"R{(i + k) % 16}" for k in range(12)]
     return [
-        f"L{i}:   LD      R{i % 16},#{i % 256}",
-        f"        LD      R{(i + 1) % 16},R{(i + 2) % 16}",
-        f"        ADD     R{(i + 3) % 16},R{(i + 4) % 16}",
-        f"        SUB     R{(i + 5) % 16},#{(i * 7) % 256}",
-        f"        AND     R{(i + 6) % 16},#0x0F",
-        f"        OR      R{(i + 7) % 16},R{(i + 8) % 16}",
-        f"C{i}    EQU     {i % 1000}*2+1",
-        f"        CP      R{(i + 9) % 16},#LOW C{i}",
+        f"L{i}:   LD      {r[0]},#{i % 256}",
+        f"        LD      {r[1]},{r[2]}",
+        f"        ADD     {r[3]},{r[4]}",
+        f"        ldinc   {r[5]},{(i * 3) % 200}",
+        f"        SUB     {r[5]},#{(i * 7) % 256}",
+        f"        AND     {r[6]},#0x0F",
+        f"        IF      {i % 3} == 0",
+        f"        OR      {r[7]},{r[8]}",
+        f"        INC     {r[7]}",
+        "        ELSE",
+        f"        XOR     {r[7]},{r[8]}",
+        f"        DEC     {r[7]}",
+        "        ENDIF",
+        f"C{i}    EQU     {i % 100}*2+1",
+        f"        CP      {r[9]},#LOW C{i}",
         f"        JR      NZ,L{i}",
+        f"        JR      F{i}",
         f"        CALL    M{i}",
-        f"        DB      1,2,{i % 256},0x7F",
-        f"        DW      L{i},{i % 65536}",
+        f"        ldinc   {r[10]},C{i}",
+        f"        DB      1,2,{i % 256},0x7F,{(i * 5) % 256},9,10,11",
+        f"        DW      L{i},F{i},{i % 65536}",
         f"; block {i}: a comment line as sources have them",
-        f"M{i}:   INC     R{(i + 10) % 16}",
-        f"        RET",
+        f"F{i}:   LD      {r[11]},#{(i * 11) % 256}",
+        f"        JR      Z,M{i}",
+        f"        ADC     {r[1]},{r[2]}",
+        f"        SBC     {r[3]},#{(i * 13) % 256}",
+        f"        TM      {r[4]},#0x80",
+        f"        JR      C,L{i}",
+        f"M{i}:   INC     {r[10]}",
+        f"        RL      {r[0]}",
+        "        RET",
         "",
     ]
+
+
+def quilla_head():
+    return ["ldinc   MACRO   reg,val", "        LD      reg,#val", "        INC     reg", "        ENDM"]
 
 
 def avr_block(i):
+    r = [f"r{(i + k) % 16}" for k in range(12)]
+    h = [f"r{16 + (i + k) % 16}" for k in range(12)]
     return [
-        f"L{i}:   ldi     r{16 + i % 16},{i % 256}",
-        f"        mov     r{(i + 1) % 16},r{(i + 2) % 16}",
-        f"        add     r{(i + 3) % 16},r{(i + 4) % 16}",
-        f"        subi    r{16 + (i + 5) % 16},{(i * 7) % 256}",
-        f"        andi    r{16 + (i + 6) % 16},0x0F",
-        f"        or      r{(i + 7) % 16},r{(i + 8) % 16}",
-        f"        .equ    C{i},{i % 1000}*2+1",
-        f"        cpi     r{16 + (i + 9) % 16},lo8(C{i})",
+        f"L{i}:   ldi     {h[0]},{i % 256}",
+        f"        mov     {r[1]},{r[2]}",
+        f"        add     {r[3]},{r[4]}",
+        f"        ldinc   {h[5]},{(i * 3) % 200}",
+        f"        subi    {h[5]},{(i * 7) % 256}",
+        f"        andi    {h[6]},0x0F",
+        f"        .if     {i % 3} == 0",
+        f"        or      {r[7]},{r[8]}",
+        f"        inc     {r[7]}",
+        "        .else",
+        f"        eor     {r[7]},{r[8]}",
+        f"        dec     {r[7]}",
+        "        .endif",
+        f"        .equ    C{i},{i % 100}*2+1",
+        f"        cpi     {h[9]},lo8(C{i})",
         f"        brne    L{i}",
+        f"        rjmp    F{i}",
         f"        call    M{i}",
-        f"        .byte   1,2,{i % 256},0x7F",
-        f"        .word   L{i},{i % 65536}",
+        f"        ldinc   {h[10]},lo8(C{i})",
+        f"        .byte   1,2,{i % 256},0x7F,{(i * 5) % 256},9,10,11",
+        f"        .word   L{i},F{i},{i % 65536}",
         f"; block {i}: a comment line as sources have them",
-        f"M{i}:   inc     r{(i + 10) % 16}",
-        f"        ret",
+        f"F{i}:   ldi     {h[11]},{(i * 11) % 256}",
+        f"        breq    M{i}",
+        f"        adc     {r[1]},{r[2]}",
+        f"        sbci    {h[3]},{(i * 13) % 256}",
+        f"        sbrc    {r[4]},7",
+        f"        brcs    L{i}",
+        f"M{i}:   inc     {r[10]}",
+        f"        rol     {r[0]}",
+        "        ret",
         "",
     ]
+
+
+def avr_head():
+    return [".macro  ldinc reg,val", "        ldi     \\reg,\\val", "        inc     \\reg", ".endm"]
 
 
 def main():
@@ -60,7 +105,7 @@ def main():
         sys.exit(__doc__.split("\n\n")[1])
     dialect, lines, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     block = quilla_block if dialect == "quilla" else avr_block
-    out = []
+    out = quilla_head() if dialect == "quilla" else avr_head()
     i = 0
     module = 0
     while len(out) < lines:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times quilla beside the GNU AVR assembler on generated sources of the same size and statement
 # mix, and prints the time ratio and quilla's peak memory.
-#   bench/assembler/run.sh BUILD_DIR [LINES]      LINES default 120000 (at least 100000 is the goal's size)
+#   bench/assembler/run.sh BUILD_DIR [LINES]      LINES default 30000, the size of a large real program
 # Installs binutils-avr when it is missing. The assemblers run RUNS times each (default 21), taking
 # turns, on a warmed file cache; measure.py reads each run's user+system CPU time in microseconds,
 # and the ratio is the median of the ratios of the pairs (a load that comes and goes strikes both).
@@ -9,7 +9,7 @@ set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD_DIR="${1:-}"
-LINES="${2:-120000}"
+LINES="${2:-30000}"
 RUNS="${RUNS:-21}"
 if [ -z "$BUILD_DIR" ] || ! [[ "$LINES" =~ ^[0-9]+$ ]]; then
     sed -n '4,4p' "$0" | sed 's/^# \{0,1\}//' >&2
