@@ -70,7 +70,7 @@ void AsmAcfi::ReportText(const std::string& text) {
 void AsmAcfi::RequestPositionCallback(PositionCallback callback) {
     if (!a_.curStmt) a_.InternalError("get_backend_ptr_AI00", "get_backend_ptr_AI00() not valid");
     a_.curStmt->kind = S_BACKEND;
-    a_.curStmt->backend = std::move(callback);
+    a_.curStmt->AddExtras().backend = std::move(callback);
 }
 
 void AsmAcfi::InsertBackTrace(const WriteBackTrace& write, AcfiStatement* statement,
@@ -89,7 +89,7 @@ void AsmAcfi::InsertBackTrace(const WriteBackTrace& write, AcfiStatement* statem
     Stmt* s = reinterpret_cast<Stmt*>(statement);
     if (!s) s = a_.curStmt;
     if (!s) a_.InternalError("InsertBackTrace - AcfiAfe", "no statement");
-    s->after.insert(s->after.end(), bytes.begin(), bytes.end());
+    s->AddExtras().after.insert(s->AddExtras().after.end(), bytes.begin(), bytes.end());
 }
 
 AcfiStatement* AsmAcfi::CurrentStatement() { return reinterpret_cast<AcfiStatement*>(a_.curStmt); }

@@ -107,7 +107,7 @@ void AsmEngine::ListAttach(const std::string& text) {
     // A diagnostic belongs to a statement. One found before the module's first statement is
     // held for it; outside the reading and writing of a module the list file would lose it.
     if (!s && !moduleOpen_) InternalError("error_to_AVM_A01", "last_avm == NULL");
-    std::vector<std::string>& lines = s ? s->diag : heldDiag_;
+    std::vector<std::string>& lines = s ? s->AddExtras().diag : heldDiag_;
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);

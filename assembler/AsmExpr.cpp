@@ -329,7 +329,7 @@ Label* AsmEngine::LocationLabel() {
     l->attrs |= A_LOCATION;
     l->attrs &= ~A_UNDEFINED;
     l->def = curStmt;
-    if (curStmt) curStmt->locLabels.push_back(l);
+    if (curStmt) curStmt->AddExtras().locLabels.push_back(l);
     return l;
 }
 

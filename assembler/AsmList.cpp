@@ -224,13 +224,13 @@ void AsmEngine::ListModule() {
         if (Unlisted(s) || !(s->listFlags & 0x1)) continue;
         if (s->listFlags & 0x800) ListPageHeader();
         if (s->error) {
-            for (const std::string& d : s->diag) ListWrite(d + "\n");
+            for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
             continue;
         }
         if (s->origin == O_MACRO && !(s->listFlags & 0x8)) continue;
         if (s->origin == O_REPEAT && !(s->listFlags & 0x100)) continue;
         ListStatementLine(s);
-        for (const std::string& d : s->diag) ListWrite(d + "\n");
+        for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
     }
 }
 

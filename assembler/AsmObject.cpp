@@ -388,8 +388,8 @@ void AsmEngine::GenStatement(Stmt* s) {
                 Emit(tavro::t_sub_def_xfunc);
                 Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
                 Emit32(static_cast<uint32_t>(l->funcAttr));
-                FrameList(fn ? fn->argFrames : std::vector<Stmt::Frame>());
-                if (fn && !fn->locFrames.empty()) StmtError(s, 102, 3);
+                FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
+                if (fn && !fn->Extras().locFrames.empty()) StmtError(s, 102, 3);
             } else {
                 Emit(tavro::t_sub_def_func);
                 Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
@@ -398,14 +398,14 @@ void AsmEngine::GenStatement(Stmt* s) {
                 Emit32(static_cast<uint32_t>(l->funcAttr));
                 Emit(0);
                 Emit(0);
-                FrameList(fn ? fn->argFrames : std::vector<Stmt::Frame>());
-                FrameList(fn ? fn->locFrames : std::vector<Stmt::Frame>());
+                FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
+                FrameList(fn ? fn->Extras().locFrames : std::vector<Stmt::Frame>());
             }
         }
         break;
     }
     case S_FUNCALL:
-        for (auto& [caller, callee] : s->calls) {
+        for (auto& [caller, callee] : s->Extras().calls) {
             Emit(tavro::t_src_call);
             Emit16(static_cast<uint32_t>(FunctionNumber(s, caller)));
             if (callee) {
@@ -416,8 +416,8 @@ void AsmEngine::GenStatement(Stmt* s) {
                 Emit16(1);
             }
         }
-        FrameList(s->locFrames);
-        FrameList(s->argFrames);
+        FrameList(s->Extras().locFrames);
+        FrameList(s->Extras().argFrames);
         break;
     case S_DATA:
         if (s->fill) {
@@ -500,12 +500,12 @@ void AsmEngine::GenStatement(Stmt* s) {
         if (s->addr && s->addr->type != X_ABSOLUTE && s->addr->type != X_UNSOLVED) {
             DumpExpression(*out_, s->addr, s);
             Emit(tavro::t_stack_error);
-            Emit(static_cast<uint8_t>(std::min<size_t>(s->limitMsg.size(), 255)));
-            for (size_t i = 0; i < s->limitMsg.size() && i < 255; ++i) Emit(static_cast<uint8_t>(s->limitMsg[i]));
+            Emit(static_cast<uint8_t>(std::min<size_t>(s->Extras().limitMsg.size(), 255)));
+            for (size_t i = 0; i < s->Extras().limitMsg.size() && i < 255; ++i) Emit(static_cast<uint8_t>(s->Extras().limitMsg[i]));
             Emit(tavro::t_push_abs);
-            Emit32(static_cast<uint32_t>(s->limitHi));
+            Emit32(static_cast<uint32_t>(s->Extras().limitHi));
             Emit(tavro::t_push_abs);
-            Emit32(static_cast<uint32_t>(s->limitLo));
+            Emit32(static_cast<uint32_t>(s->Extras().limitLo));
             Emit(tavro::t_check2);
             Emit(tavro::t_stack_error);
             Emit(0);
@@ -513,7 +513,7 @@ void AsmEngine::GenStatement(Stmt* s) {
         }
         break;
     case S_BACKEND:
-        if (s->backend) s->backend(s->seg - 2, s->loc);
+        if (s->Extras().backend) s->Extras().backend(s->seg - 2, s->loc);
         break;
     default: break;
     }
@@ -616,7 +616,7 @@ void AsmEngine::WriteModule() {
     size_t recordBytes = m.size() + 64;
     for (const Segment& seg : segments) {
         recordBytes += 32 + seg.name.size();
-        for (const Stmt* s : seg.stmts) recordBytes += s->rec.size() + s->after.size();
+        for (const Stmt* s : seg.stmts) recordBytes += s->rec.size() + s->Extras().after.size();
     }
     m.reserve(recordBytes);
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -660,7 +660,7 @@ void AsmEngine::WriteModule() {
         }
         for (Stmt* s : seg.stmts) {
             m.insert(m.end(), s->rec.begin(), s->rec.end());
-            if (!s->after.empty()) m.insert(m.end(), s->after.begin(), s->after.end());  // seldom any
+            if (!s->Extras().after.empty()) m.insert(m.end(), s->Extras().after.begin(), s->Extras().after.end());  // seldom any
         }
     }
     moduleBytes = codeCounter_;

@@ -117,8 +117,8 @@ void AsmEngine::RecycleModuleRecords() {
         if (!s || !stmtPool.Pin(s)) return;
         work.push_back(s->label);
         work.push_back(s->declared);
-        for (Label* l : s->locLabels) work.push_back(l);
-        for (const auto& [from, to] : s->calls) {
+        for (Label* l : s->Extras().locLabels) work.push_back(l);
+        for (const auto& [from, to] : s->Extras().calls) {
             work.push_back(from);
             work.push_back(to);
         }
@@ -186,7 +186,7 @@ void AsmEngine::Assemble() {
             if (moduleErrors || moduleWarnings) {
                 for (const std::string& d : heldDiag_) ListWrite(d + "\n");  // a module without statements
                 for (Stmt* s : moduleStmts)
-                    for (const std::string& d : s->diag) ListWrite(d + "\n");
+                    for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
                 ListWrite("\n\n");
             }
             if (!empty) ListModule();
@@ -451,7 +451,7 @@ bool AsmEngine::CalcCodeOffsets(int pass) {
             }
             s->loc = start;
             if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? loc : start, fixed, static_cast<int>(si));
-            for (Label* l : s->locLabels) SetLabelValue(l, start, fixed, static_cast<int>(si));
+            for (Label* l : s->Extras().locLabels) SetLabelValue(l, start, fixed, static_cast<int>(si));
             if (si == 1 && pass == 3 && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA)) {
                 for (auto& r : absRanges)
                     if (start < r.second && r.first < start + s->bytes) {

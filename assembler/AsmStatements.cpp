@@ -28,7 +28,7 @@ Stmt* AsmEngine::NewStatement() {
     moduleStmts.push_back(s);
     curStmt = s;
     if (!heldDiag_.empty()) {
-        s->diag = std::move(heldDiag_);
+        s->AddExtras().diag = std::move(heldDiag_);
         heldDiag_.clear();
     }
     return s;

@@ -324,13 +324,13 @@ int DirLimit(AsmEngine& a, Label*) {
     a.Next();
     if (!Expect(a, T_STRING, 0)) return 1;
     s->addr = e;
-    s->limitLo = bounds[0];
-    s->limitHi = bounds[1];
-    s->limitMsg = a.tok.text;
+    s->AddExtras().limitLo = bounds[0];
+    s->AddExtras().limitHi = bounds[1];
+    s->AddExtras().limitMsg = a.tok.text;
     a.Next();
     if (e->type == X_ABSOLUTE && (e->value < bounds[0] || e->value > bounds[1])) {
         a.numberArg = e->value;
-        a.UserError(70, s->limitMsg);
+        a.UserError(70, s->Extras().limitMsg);
     }
     a.CheckStatementEnd();
     return 1;
@@ -465,7 +465,7 @@ int Frame(AsmEngine& a, bool argument) {
     }
     bool stack = word == "STACK";
     int kind = argument ? (stack ? 1 : 3) : (stack ? 0 : 2);
-    (argument ? fn->argFrames : fn->locFrames).push_back({seg, size, kind});
+    (argument ? fn->AddExtras().argFrames : fn->AddExtras().locFrames).push_back({seg, size, kind});
     a.Next();
     a.CheckStatementEnd();
     return 1;
@@ -506,7 +506,7 @@ int DirFuncall(AsmEngine& a, Label*) {
         callee = SymbolOperand(a);
         if (!callee) return 1;
     }
-    s->calls.push_back({caller, callee});
+    s->AddExtras().calls.push_back({caller, callee});
     a.CheckStatementEnd();
     return 1;
 }

@@ -269,12 +269,34 @@ struct MacroCallSite {
     int column = 1;    // column of the macro name in it
 };
 
+// FUNCTION and FUNCALL: a frame (segment, size, kind code).
+struct StmtFrame {
+    int seg;
+    int32_t size;
+    int kind;
+};
+
+// The parts of a statement that few statements have (diagnostics, "$" labels, bytes of the back
+// end, function frames and calls, LIMIT): kept apart, so that the record every line makes stays
+// small.
+struct StmtExtras {
+    std::vector<Label*> locLabels;  // labels made by "$" in the statement
+    std::vector<std::string> diag;
+    std::vector<uint8_t> after;
+    AcfiAfe::PositionCallback backend;
+    std::vector<StmtFrame> argFrames, locFrames;
+    std::vector<std::pair<Label*, Label*>> calls;
+    int32_t limitLo = 0, limitHi = 0;
+    std::string limitMsg;
+};
+
 struct Stmt {
+    using Frame = StmtFrame;
+
     int kind = S_NONE;
     bool error = false;
     int seg = 1;
     Label* label = nullptr;
-    std::vector<Label*> locLabels;  // labels made by "$" in the statement
     const Mnemonic* mnemonic = nullptr;
     const Form* form = nullptr;
     Operand ops[3];
@@ -293,26 +315,23 @@ struct Stmt {
     std::string text;
     int fileIndex = 0;  // number of the source or include file in the file registry
     int colLabel = 1, colOp = 1, colOperand = 1;
-    std::vector<std::string> diag;
     uint32_t listFlags = 0;
     int origin = O_SOURCE;
     std::shared_ptr<const MacroCallSite> call;  // the macro call of an expanded line
     bool notListed = false;
     // Machine records.
     std::vector<uint8_t> rec;
-    std::vector<uint8_t> after;
-    AcfiAfe::PositionCallback backend;
-    // FUNCTION and FUNCALL: frames (segment, size, kind code) and call edges.
-    struct Frame {
-        int seg;
-        int32_t size;
-        int kind;
-    };
-    std::vector<Frame> argFrames, locFrames;
-    std::vector<std::pair<Label*, Label*>> calls;
-    // LIMIT
-    int32_t limitLo = 0, limitHi = 0;
-    std::string limitMsg;
+
+    // The seldom parts: Extras() reads them (empty when the statement has none), AddExtras()
+    // makes them.
+    const StmtExtras& Extras() const {
+        static const StmtExtras kNone;
+        return extras_ ? *extras_ : kNone;
+    }
+    StmtExtras& AddExtras() {
+        if (!extras_) extras_ = std::make_unique<StmtExtras>();
+        return *extras_;
+    }
 
     // Starts a statement of an earlier module afresh. Every member is set back to the value a
     // new statement has, member by member in the order declared (a member added above must be
@@ -324,7 +343,6 @@ struct Stmt {
         error = false;
         seg = 1;
         label = nullptr;
-        locLabels.clear();
         mnemonic = nullptr;
         form = nullptr;
         for (Operand& op : ops) op = Operand{};
@@ -342,20 +360,16 @@ struct Stmt {
         text.clear();
         fileIndex = 0;
         colLabel = colOp = colOperand = 1;
-        diag.clear();
         listFlags = 0;
         origin = O_SOURCE;
         call.reset();
         notListed = false;
         rec.clear();
-        after.clear();
-        backend = nullptr;
-        argFrames.clear();
-        locFrames.clear();
-        calls.clear();
-        limitLo = limitHi = 0;
-        limitMsg.clear();
+        extras_.reset();
     }
+
+private:
+    std::unique_ptr<StmtExtras> extras_;
 };
 
 struct Segment {
