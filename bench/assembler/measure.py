@@ -17,9 +17,15 @@ import sys
 
 
 def run(command, out_path):
-    """Runs one command; returns (cpu seconds, peak kilobytes) or None when it failed."""
+    """Runs one command; returns (cpu seconds, peak kilobytes) or None when it failed.
+
+    The peak is the one GNU time reads of the command itself: the resource usage of a child of
+    this script counts the script's own memory, copied into the child before it starts the
+    command, and would hide both commands' figures behind the script's."""
+    peak_path = out_path + ".peak"
     with open(out_path, "wb") as out:
-        child = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT)
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_path] + command,
+                                 stdout=out, stderr=subprocess.STDOUT)
         _, status, usage = os.wait4(child.pid, 0)
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
@@ -27,7 +33,8 @@ def run(command, out_path):
         with open(out_path, "rb") as out:
             sys.stderr.write(out.read()[-2000:].decode(errors="replace"))
         return None
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss  # ru_maxrss is in kilobytes on Linux
+    with open(peak_path) as peak:
+        return usage.ru_utime + usage.ru_stime, int(peak.read().split()[-1])
 
 
 def main() -> int:

@@ -2,7 +2,7 @@
 # Times quilla beside the GNU AVR assembler on generated sources of the same size and statement
 # mix, and prints the time ratio and quilla's peak memory.
 #   bench/assembler/run.sh BUILD_DIR [LINES]      LINES default 30000, the size of a large real program
-# Installs binutils-avr when it is missing. The assemblers run RUNS times each (default 21), taking
+# Installs binutils-avr and GNU time when they are missing. The assemblers run RUNS times each (default 21), taking
 # turns, on a warmed file cache; measure.py reads each run's user+system CPU time in microseconds,
 # and the ratio is the median of the ratios of the pairs (a load that comes and goes strikes both).
 set -euo pipefail
@@ -18,12 +18,12 @@ fi
 QUILLA="$(realpath -m "$BUILD_DIR")/dist/sam8/bin/quilla"
 [ -x "$QUILLA" ] || { echo "bench/assembler: no quilla in $BUILD_DIR/dist; build first" >&2; exit 2; }
 
-if ! command -v avr-as >/dev/null; then
-    echo "bench/assembler: installing binutils-avr"
+if ! command -v avr-as >/dev/null || ! [ -x /usr/bin/time ]; then
+    echo "bench/assembler: installing binutils-avr and time"
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends binutils-avr
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends binutils-avr time
 fi
 
 work="$(mktemp -d /tmp/bench-assembler-XXXXXX)"
