@@ -9,6 +9,7 @@
 #include "ide/framework/IfContentStorage.h"
 #include "ide/framework/gui/IfDesktopLayout.h"
 #include "ide/framework/gui/IfDockingWnd.h"
+#include "ide/framework/gui/IfEditorPaneInterface.h"
 #include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfMultiDisplay.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
@@ -72,6 +73,8 @@ bool IfDesktop::Save()
 {
     PxXmlNode desktop = Current();
     desktop.GetChild("Windows");
+    if (IfEditorPaneInterface* editor = IfEditorPaneInterface::Instance())
+        editor->SaveEditorLayout(desktop.GetChild("Editor"));
     IfMDIFrameWnd* frame = IfMDIFrameWnd::Instance();
     if (!frame)
         return true;
@@ -136,10 +139,15 @@ void IfDesktop::RestoreDesktop(const PxXmlNode& desktop)
 {
     if (stack_.size() == 1)
         Save();
+    IfEditorPaneInterface* editor = IfEditorPaneInterface::Instance();
+    if (!stack_.empty() && editor)
+        editor->SaveEditorLayout(Current().GetChild("Editor"));
     stack_.push_back(desktop);
     Busy busy(busy_);
     ApplyWindows(desktop);
     ApplyPositions(desktop);
+    if (PxXmlNode layout = desktop.FirstChild("Editor"); layout && editor)
+        editor->RestoreEditorLayout(layout, stack_.size() == 2);
 }
 
 void IfDesktop::CloseDesktop()
@@ -152,6 +160,9 @@ void IfDesktop::CloseDesktop()
     const PxXmlNode next = stack_.empty() ? empty.Root() : Current();
     ApplyWindows(next);
     ApplyPositions(next);
+    if (IfEditorPaneInterface* editor = IfEditorPaneInterface::Instance())
+        if (PxXmlNode layout = next.FirstChild("Editor"))
+            editor->RestoreEditorLayout(layout, false);
 }
 
 void IfDesktop::ReapplyDesktop()

@@ -1,5 +1,6 @@
 #include "ide/framework/gui/IfDockingWnd.h"
 
+#include <algorithm>
 #include <list>
 #include <random>
 
@@ -62,6 +63,7 @@ IfDockingWnd::IfDockingWnd(PxXmlNode windowNode, PxXmlNode staticNode, QWidget* 
     setObjectName(QString::fromStdString(NodeName()));
     setFrameStyle(QFrame::StyledPanel);
     setAutoFillBackground(true);
+    setMouseTracking(true);
     tabs_ = new IfTabControl(this, this, IfTabControl::kDockingStripId, "DockingWnd", IfTabControl::Below, 0);
     tabs_->hide();
     connect(tabs_, &IfTabControl::selectionChanged, this, [this] {
@@ -294,10 +296,80 @@ void IfDockingWnd::paintEvent(QPaintEvent* event)
     p.drawLine(close.topRight() + QPoint(-2, 2), close.bottomLeft() + QPoint(2, -2));
 }
 
+int IfDockingWnd::EdgeAt(const QPoint& p) const
+{
+    constexpr int kEdge = 5;
+    if (place_ == Place::Floating || place_ == Place::Nowhere)
+        return 0;
+    const bool horizontal = place_ == Place::Top || place_ == Place::Bottom;
+    // The edge towards the editor area, and in a row the edges between neighbours.
+    if (p.x() < kEdge && (place_ == Place::Right || horizontal))
+        return 1;
+    if (p.y() < kEdge && (place_ == Place::Bottom || !horizontal))
+        return 2;
+    if (p.x() >= width() - kEdge && (place_ == Place::Left || horizontal))
+        return 3;
+    if (p.y() >= height() - kEdge && (place_ == Place::Top || !horizontal))
+        return 4;
+    return 0;
+}
+
+void IfDockingWnd::TrackEdge(const QPoint& screenPoint)
+{
+    IfMDIFrameWnd* frame = IfMDIFrameWnd::Instance();
+    IfDockSide side;
+    int row = 0, index = 0;
+    if (!frame || !frame->FindBar(this, side, row, index))
+        return;
+    const bool horizontal = side == IfDockSide::Top || side == IfDockSide::Bottom;
+    const int delta = (trackedEdge_ == 1 || trackedEdge_ == 3) ? screenPoint.x() - trackStart_.x() : screenPoint.y() - trackStart_.y();
+    const std::vector<QWidget*>& bars = frame->SideRows(side)[row];
+    const bool towardsEditor = (side == IfDockSide::Top && trackedEdge_ == 4) || (side == IfDockSide::Bottom && trackedEdge_ == 2) ||
+                               (side == IfDockSide::Left && trackedEdge_ == 3) || (side == IfDockSide::Right && trackedEdge_ == 1);
+    if (towardsEditor) {
+        // Every bar of the row takes the new thickness.
+        const int grow = (trackedEdge_ == 1 || trackedEdge_ == 2) ? -delta : delta;
+        for (QWidget* bar : bars)
+            if (auto* window = dynamic_cast<IfDockingWnd*>(bar)) {
+                int& thickness = horizontal ? window->sizes_.horzCY : window->sizes_.vertCX;
+                thickness = std::max((horizontal ? trackSizes_.horzCY : trackSizes_.vertCX) + grow, horizontal ? kIfMinHorzCY : kIfMinVertCX);
+            }
+    } else {
+        // An edge between two bars: the bars before it and after it share the move.
+        std::vector<IfRowBar> model;
+        for (size_t i = 0; i < bars.size(); ++i)
+            model.push_back({trackLengths_[i], horizontal ? kIfMinHorzCX : kIfMinVertCY, dynamic_cast<IfDockingWnd*>(bars[i]) != nullptr});
+        const int edge = (trackedEdge_ == 1 || trackedEdge_ == 2) ? index : index + 1;
+        int lower = 0, upper = 0;
+        IfSideTrackLimits(model, edge, 0, lower, upper);
+        IfSideTrackMove(model, edge, std::clamp(delta, lower, upper));
+        for (size_t i = 0; i < bars.size(); ++i)
+            if (auto* window = dynamic_cast<IfDockingWnd*>(bars[i]))
+                (horizontal ? window->sizes_.horzCX : window->sizes_.vertCY) = model[i].length;
+    }
+    frame->RelayoutSide(side);
+}
+
 void IfDockingWnd::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QFrame::mousePressEvent(event);
+    if (const int edge = EdgeAt(event->position().toPoint())) {
+        IfMDIFrameWnd* frame = IfMDIFrameWnd::Instance();
+        IfDockSide side;
+        int row = 0, index = 0;
+        if (frame && frame->FindBar(this, side, row, index)) {
+            const bool horizontal = side == IfDockSide::Top || side == IfDockSide::Bottom;
+            trackedEdge_ = edge;
+            trackStart_ = event->globalPosition().toPoint();
+            trackSizes_ = sizes_;
+            trackLengths_.clear();
+            for (QWidget* bar : frame->SideRows(side)[row])
+                trackLengths_.push_back(horizontal ? bar->width() : bar->height());
+            grabMouse();
+            return;
+        }
+    }
     if (CloseButtonRect().contains(event->position().toPoint())) {
         CloseByCaption();
         return;
@@ -313,14 +385,27 @@ void IfDockingWnd::mousePressEvent(QMouseEvent* event)
 
 void IfDockingWnd::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!pressed_)
+    if (trackedEdge_) {
+        TrackEdge(event->globalPosition().toPoint());
+        return;
+    }
+    if (!pressed_) {
+        const int edge = EdgeAt(event->position().toPoint());
+        setCursor(edge == 1 || edge == 3 ? Qt::SizeHorCursor : edge ? Qt::SizeVerCursor : Qt::ArrowCursor);
         return QFrame::mouseMoveEvent(event);
+    }
     if (!dragBusy_ && (event->globalPosition().toPoint() - pressPoint_).manhattanLength() > 4)
         dragBusy_ = true;
 }
 
 void IfDockingWnd::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (trackedEdge_) {
+        TrackEdge(event->globalPosition().toPoint());
+        trackedEdge_ = 0;
+        releaseMouse();
+        return;
+    }
     if (!pressed_)
         return QFrame::mouseReleaseEvent(event);
     pressed_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QFrame>
 #include <QPointer>
@@ -91,6 +92,10 @@ private:
     void FirstDisplay();
     void RememberPreferedPosition(int index);
     QRect CaptionRect() const;
+    // The sizing edge under a point: 0 none, else 1 left, 2 top, 3 right, 4 bottom, for a
+    // docked window's edges towards the editor area or towards its row neighbours.
+    int EdgeAt(const QPoint& point) const;
+    void TrackEdge(const QPoint& screenPoint);
     QRect CloseButtonRect() const;
     IfPersistentDockWndFactory* FactoryOf(const PxXmlNode& tab) const;
     void DestroyWindow();
@@ -115,4 +120,8 @@ private:
     QPoint pressPoint_;
     bool pressed_ = false;
     int dragTab_ = -1;
+    int trackedEdge_ = 0;
+    QPoint trackStart_;
+    IfBarSizes trackSizes_;
+    std::vector<int> trackLengths_;
 };

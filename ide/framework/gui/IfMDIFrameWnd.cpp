@@ -17,6 +17,7 @@
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfEditorPaneInterface.h"
 #include "ide/framework/gui/IfMenuMerger.h"
 
 namespace {
@@ -379,13 +380,13 @@ void IfMDIFrameWnd::closeEvent(QCloseEvent* event)
 
 bool IfMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    // A key event passes the filter once for every widget it propagates to: act once.
-    static const QEvent* lastSeen = nullptr;
+    // A key event passes the filter once for every widget it propagates to: act on its first
+    // receiver only, the focus widget (this window when nothing has the focus).
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
-    if (event == lastSeen)
+    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    if (watched != first)
         return false;
-    lastSeen = event;
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Control && cycling_) {
@@ -409,3 +410,5 @@ bool IfMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+IfEditorPaneInterface* IfEditorPaneInterface::Instance() { return dynamic_cast<IfEditorPaneInterface*>(IfMDIFrameWnd::Instance()); }

@@ -40,6 +40,8 @@ public:
     bool FindBar(const QWidget* bar, IfDockSide& side, int& row, int& index) const;
     void FloatBar(IfDockingWnd* bar, const QRect& frameRect);
     std::vector<IfDockingWnd*> FloatingBars() const;
+    // Lays a side out again after its bars' sizes changed.
+    void RelayoutSide(IfDockSide side) { RebuildSide(static_cast<int>(side)); }
     QWidget* SideWidget(IfDockSide side) const { return sideWidgets_[static_cast<int>(side)]; }
     // The client area the layout's proportions refer to.
     QSize ClientSize() const;

@@ -1,11 +1,22 @@
 #include "ide/framework/gui/IfTabControl.h"
 
+#include "ide/framework/IfPerIStream.h"
+#include "ide/framework/IfPerOStream.h"
+#include "ide/framework/IfPersistentStorage.h"
+#include "ide/framework/gui/IfGuiStrings.h"
+
 #include <algorithm>
 #include <map>
 #include <vector>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -169,11 +180,108 @@ void IfTabControl::mouseReleaseEvent(QMouseEvent* e)
         return;
     }
     closePressed_ = false;
+    if (strip_.HasListButton() && ToQRect(strip_.ListButton()).contains(point)) {
+        ShowTabList(mapToGlobal(ToQRect(strip_.ListButton()).topLeft()));
+        return;
+    }
     const int tab = HitTest(point);
     if (tab >= 0) {
         SetCurSel(tab);
         emit selectionChanged();
     }
+}
+
+void IfTabControl::ShowTabList(const QPoint& screenPoint)
+{
+    // The hidden tabs of this strip, then every tab of the category by label.
+    struct Entry {
+        IfTabControl* strip;
+        int index;
+    };
+    std::vector<Entry> hidden, all;
+    std::vector<std::string> hiddenLabels, labels;
+    for (int i = 0; i < strip_.HiddenCount(); ++i) {
+        hidden.push_back({this, i});
+        hiddenLabels.push_back(strip_.At(i).label);
+    }
+    for (IfTabControl* strip : Categories()[category_])
+        for (int i = 0; i < strip->GetItemCount(); ++i)
+            all.push_back({strip, i});
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+        return QString::fromStdString(a.strip->strip_.At(a.index).label).compare(QString::fromStdString(b.strip->strip_.At(b.index).label), Qt::CaseInsensitive) < 0;
+    });
+    for (const Entry& e : all)
+        labels.push_back(e.strip->strip_.At(e.index).label);
+    bool separator = false, more = false;
+    const std::vector<std::string> entries = IfTabStrip::PopupList(hiddenLabels, labels, separator, more);
+    std::vector<Entry> popup(hidden.begin(), hidden.begin() + std::min(hidden.size(), entries.size()));
+    for (size_t i = popup.size(); i < entries.size(); ++i)
+        popup.push_back(all[i - hidden.size()]);
+    auto activate = [](const Entry& e) {
+        if (e.strip->owner_)
+            e.strip->owner_->ActivateTab(e.strip->strip_.At(e.index).label, e.strip->strip_.At(e.index).tooltip);
+    };
+    QMenu menu(this);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (separator && i == hidden.size())
+            menu.addSeparator();
+        menu.addAction(QString::fromStdString(entries[i]), [=] { activate(popup[i]); });
+    }
+    if (more)
+        menu.addAction(QString::fromStdString(IfGuiString(IDS_IF_MORE_WINDOWS)), [&] {
+            QStringList texts;
+            for (size_t i = hidden.size(); i < popup.size(); ++i)
+                texts << QString::fromStdString(popup[i].strip->strip_.At(popup[i].index).label);
+            for (size_t i = popup.size() - hidden.size(); i < all.size(); ++i)
+                texts << QString::fromStdString(all[i].strip->strip_.At(all[i].index).label);
+            IfTabSelectionDlg dialog(this);
+            dialog.texts = texts;
+            if (dialog.exec() == QDialog::Accepted && dialog.chosen >= 0 && dialog.chosen < static_cast<int>(all.size()))
+                activate(all[dialog.chosen]);
+        });
+    menu.exec(screenPoint);
+}
+
+IfTabSelectionDlg::IfTabSelectionDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("2304");
+    auto* layout = new QHBoxLayout(this);
+    list_ = new QListWidget(this);
+    list_->setObjectName("5376");
+    layout->addWidget(list_, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+int IfTabSelectionDlg::exec()
+{
+    list_->clear();
+    list_->addItems(texts);
+    if (IfPersistentStorage* global = IfPersistentStorage::GetStorage("Global")) {
+        IfPerIStream in(*global, "TabSelectionDlg", "WindowPlacement");
+        tagRECT r;
+        in >> r;
+        const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (in.IsGood() && screen && rect.intersects(screen->availableGeometry().adjusted(20, 20, -20, -20)))
+            setGeometry(rect);
+    }
+    const int result = QDialog::exec();
+    chosen = result == QDialog::Accepted ? list_->currentRow() : -1;
+    if (IfPersistentStorage* global = IfPersistentStorage::GetStorage("Global")) {
+        IfPerOStream out(*global, "TabSelectionDlg", "WindowPlacement");
+        const QRect g = geometry();
+        tagRECT r;
+        r.left = g.left();
+        r.top = g.top();
+        r.right = g.right() + 1;
+        r.bottom = g.bottom() + 1;
+        out << r;
+    }
+    return result;
 }
 
 bool IfTabControl::event(QEvent* e)

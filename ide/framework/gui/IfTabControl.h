@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include <QDialog>
+#include <QStringList>
 #include <QWidget>
 
 #include "ide/framework/gui/IfGuiExport.h"
@@ -14,6 +16,21 @@ public:
     virtual void StartTabDrag(int tab, const QPoint& screenPoint) = 0;
     virtual void ActivateTab(const std::string& label, const std::string& tooltip) {}
     virtual void TabMoved(int from, int to) {}
+};
+
+class QListWidget;
+
+// Offers every tab of a category when the drop-down list is too long; it keeps its place on
+// the screen in the Global settings.
+class SHELLKITGUI_API IfTabSelectionDlg : public QDialog {
+public:
+    explicit IfTabSelectionDlg(QWidget* parent);
+    int exec() override;
+    QStringList texts;
+    int chosen = -1;
+
+private:
+    QListWidget* list_;
 };
 
 // The framework's owner-drawn tab strip: below the content (location 0, docking windows) or
@@ -44,6 +61,9 @@ public:
     // The font face of tab labels and captions: Tahoma when installed, else Arial (whatever
     // the font system substitutes for it).
     static QString CaptionFace();
+    // The drop-down list of the list button: this strip's hidden tabs, then the tabs of all
+    // strips of the category by label (30 at most, the rest through the selection dialog).
+    void ShowTabList(const QPoint& screenPoint);
 
     QSize sizeHint() const override { return {200, 22}; }
 

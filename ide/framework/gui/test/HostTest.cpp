@@ -7,14 +7,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +36,10 @@
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfEditorPaneInterface.h"
+#include "ide/framework/gui/IfCloseEvent.h"
+#include "ide/framework/gui/IfGuiThread.h"
+#include "ide/framework/gui/IfTabKeyHook.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfMDIFrameWnd.h"
@@ -76,12 +84,21 @@ void Screenshot(QWidget& widget, const char* name)
     widget.grab().save(QString::fromStdString((dir / name).string()));
 }
 
-class HostFrame : public IfMDIFrameWnd {
+class HostFrame : public IfMDIFrameWnd, public IfEditorPaneInterface {
 public:
     void EndWindowCycle() override { ++ends; }
     void BeginWindowCycle() override { ++begins; }
     void StepWindowCycle(bool backwards) override { backwards ? ++backSteps : ++steps; }
     int begins = 0, steps = 0, backSteps = 0, ends = 0;
+
+    QWidget* FindDocument(const std::string&) override { return nullptr; }
+    void ShowDocument(QWidget*, bool) override {}
+    void RestoreEditorLayout(const PxXmlNode& node, int debugLayout) override
+    {
+        node.GetValue("OpenFile", restoredFile);
+    }
+    void SaveEditorLayout(const PxXmlNode& node) override { node.SetValue("OpenFile", openFile); }
+    std::string openFile = "main.c", restoredFile;
 };
 
 std::string ModulePath(const char* name) { return std::string(FAKE_MODULE_DIR) + "/" + name + ".so"; }
@@ -103,6 +120,18 @@ struct Module {
     }
     IfGuiModuleHandle handle;
     std::unique_ptr<platform::DynamicLibrary> probe;
+};
+
+// The host's accelerator manager: it keeps the tables the modules install.
+struct AccelManager : IfAccelManager {
+    bool InstallAccelPart(IfAccelPartImpl& part) override
+    {
+        if (auto table = part.Load())
+            tables.push_back(*table);
+        return true;
+    }
+    bool UninstallAccelPart(IfAccelPartImpl&) override { return true; }
+    std::vector<IfAccelTable> tables;
 };
 
 // The host as the IDE program sets it up: application, menu model, frame, modules, a desktop.
@@ -149,6 +178,7 @@ struct Host {
     }
 
     IfApplication app;
+    AccelManager accelerators;
     IfMenuMerger merger;
     std::unique_ptr<HostFrame> frame;
     std::unique_ptr<Module> editor, debug;
@@ -159,6 +189,9 @@ TEST(Host, ModulePartsShownAndHidden)
     Host host;
     ASSERT_NE(host.editor->handle, nullptr);
     ASSERT_NE(host.debug->handle, nullptr);
+    // Each module handed its key table to the host's manager at start.
+    ASSERT_EQ(host.accelerators.tables.size(), 2u);
+    EXPECT_EQ(host.accelerators.tables[0].at(0).command, 0xD610u);
     host.editor->Entry<void(bool)>("FakeShowParts")(true);
     host.debug->Entry<void(bool)>("FakeShowParts")(true);
     QMenu* project = host.frame->menuBar()->findChild<QMenu*>("Project");
@@ -344,6 +377,8 @@ TEST(Host, DesktopSavedAndRestoredAfterRestart)
         ASSERT_TRUE(IfDesktop::Instance().Save());
         const QSize client = host.frame->ClientSize();
         EXPECT_EQ(Arrangement(desktop, client.width(), client.height()), before);
+        // The editor area got its part of the desktop back.
+        EXPECT_EQ(host.frame->restoredFile, "main.c");
         Screenshot(*host.frame, "host-restored.png");
     }
     // A damaged file opens the default layout.
@@ -514,6 +549,164 @@ TEST(Host, TabAndListControls)
     QTest::keyClick(&list, Qt::Key_Right);
     EXPECT_EQ(list.GetNavigationColumn(), 0);
     Screenshot(parent, "tab-and-list.png");
+}
+
+TEST(Host, DockedEdgesSizeTheRow)
+{
+    PxXmlTree desktop("Desktop");
+    Host host;
+    host.Open(desktop.Root());
+    PxXmlNode statics = IfDesktop::Instance().GetCurrentStaticSection();
+    IfWritePreferedPosition(statics, "FakeBuild", IfPosBottom, {}, {});
+    IfWritePreferedPosition(statics, "FakeFind", IfPosBottom, {}, {});
+    IfDesktop::Instance().CreateWnd("FakeBuild", false);
+    IfDesktop::Instance().CreateWnd("FakeFind", false);
+    IfDockingWnd* build = host.WindowOf("FakeBuild");
+    IfDockingWnd* find = host.WindowOf("FakeFind");
+    host.frame->DockBar(find, IfDockSide::Bottom, 0, 1);
+    QApplication::processEvents();
+    const int thickness = build->Sizes().horzCY;
+    // Drags on a window from a point by a distance; the window moves while the side is laid
+    // out again, so the pointer is followed in screen coordinates.
+    auto drag = [](QWidget* w, QPoint from, QPoint by) {
+        const QPoint target = w->mapToGlobal(from) + by;
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(w, w->mapFromGlobal(target));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(target));
+    };
+    // The edge towards the editor area: the whole row grows.
+    drag(build, QPoint(100, 2), QPoint(0, -40));
+    EXPECT_EQ(build->Sizes().horzCY, thickness + 40);
+    EXPECT_EQ(find->Sizes().horzCY, thickness + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(build->height(), thickness + 40);
+    // The edge between the two: one grows by what the other gives, never below its minimum.
+    const int buildWidth = build->width(), findWidth = find->width();
+    drag(build, QPoint(build->width() - 2, 60), QPoint(50, 0));
+    EXPECT_EQ(build->Sizes().horzCX, buildWidth + 50);
+    EXPECT_EQ(find->Sizes().horzCX, findWidth - 50);
+    drag(build, QPoint(build->width() - 2, 60), QPoint(5000, 0));
+    EXPECT_EQ(find->Sizes().horzCX, kIfMinHorzCX);
+}
+
+TEST(Host, TabListOfACategoryAndTheSelectionDialog)
+{
+    IfPersistentStorage global("Global", (Scratch() / "tabs.ini").string().c_str());
+    struct Owner : IfTabCtrlOwner {
+        void StartTabDrag(int, const QPoint&) override {}
+        void ActivateTab(const std::string& label, const std::string&) override { activated = label; }
+        std::string activated;
+    } owner;
+    QWidget parent;
+    IfTabControl first(&owner, &parent, 1, "HostList", IfTabControl::Above, 1);
+    IfTabControl second(&owner, &parent, 2, "HostList", IfTabControl::Above, 1);
+    first.setGeometry(0, 0, 400, 22);
+    for (int i = 0; i < 20; ++i)
+        first.InsertItem(-1, "a" + std::to_string(10 + i), "", false);
+    for (int i = 0; i < 15; ++i)
+        second.InsertItem(-1, "b" + std::to_string(10 + i), "", false);
+    parent.show();
+    int entries = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QAction* more = nullptr;
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator()) {
+                ++entries;
+                more = action;
+            }
+        WhenModal([](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>("5376");
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->count(), 35);
+            list->setCurrentRow(21);  // all tabs by label: a10..a29, then b10, b11
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        more->trigger();
+        popup->close();
+    });
+    first.ShowTabList(QPoint(10, 10));
+    EXPECT_EQ(entries, 31);  // the hidden tabs and the sorted ones up to 30, then "More Windows..."
+    EXPECT_EQ(owner.activated, "b11");
+}
+
+TEST(Host, WindowCyclingAndTheCloseQuestion)
+{
+    Host host;
+    // Ctrl held down through three Tabs and a Shift+Tab, then released.
+    auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(host.frame.get(), &event);
+    };
+    for (int i = 0; i < 3; ++i)
+        send(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(host.frame->begins, 1);
+    EXPECT_EQ(host.frame->steps, 3);
+    EXPECT_EQ(host.frame->backSteps, 1);
+    EXPECT_EQ(host.frame->ends, 1);
+
+    struct Veto : IfCloseEvent::Handler {
+        bool HandleEvent(const IfCloseEvent& e) override
+        {
+            types.push_back(e.Type());
+            return allow;
+        }
+        bool allow = false;
+        std::vector<int> types;
+    } veto;
+    EXPECT_FALSE(host.frame->close());
+    EXPECT_FALSE(IfMDIFrameWnd::Closing());
+    EXPECT_EQ(veto.types, std::vector<int>{IfCloseEvent::QueryClose});
+}
+
+TEST(Host, BoxAskedFromAWorkerIsShownOnTheGuiThread)
+{
+    IfInstallMessageBoxReporter();
+    std::atomic<int> answer{0};
+    bool shownOnGuiThread = false;
+    WhenModal([&](QWidget* box) {
+        shownOnGuiThread = IfIsGuiThread();
+        box->findChild<QPushButton*>(QString::number(IF_IDRETRY))->click();
+    });
+    std::thread worker([&] { answer = IfMessageBox(nullptr, "Target not responding", "Debugger", 5, nullptr, nullptr); });
+    while (answer == 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_EQ(answer, IF_IDRETRY);
+    EXPECT_TRUE(shownOnGuiThread);
+}
+
+TEST(Host, TabKeyOrderOfTheCallersChoosing)
+{
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    auto* off = new QRadioButton("off", &window);
+    off->setObjectName("42");
+    auto* third = new QLineEdit(&window);
+    window.show();
+    IfTabKeyHook hook;
+    hook.Add({IfTabKeyHook::DlgItem::Window, first, nullptr, 0, &IfTabKeyHook::ConditionEnabled});
+    hook.Add({IfTabKeyHook::DlgItem::Control, nullptr, &window, 42, &IfTabKeyHook::ConditionChecked});
+    hook.Add({IfTabKeyHook::DlgItem::Window, third, nullptr, 0, &IfTabKeyHook::ConditionVisible});
+    hook.Add(IfTabKeyHook::Separator);
+    hook.Add({IfTabKeyHook::DlgItem::Window, second, nullptr, 0, &IfTabKeyHook::ConditionEnabled});
+    EXPECT_EQ(hook.Target(first, false), third);  // the unchecked radio button is skipped
+    off->setChecked(true);
+    EXPECT_EQ(hook.Target(first, false), off);
+    EXPECT_EQ(hook.Target(third, false), nullptr);  // a separator follows: the key goes on
+    EXPECT_EQ(hook.Target(first, true), nullptr);    // Shift+Tab on the first item
+    EXPECT_EQ(hook.Target(nullptr, false), second);  // no focus: the last item
+    hook.Activate();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), off);
+    hook.Deactivate();
 }
 
 }  // namespace

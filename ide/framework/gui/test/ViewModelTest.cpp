@@ -13,6 +13,7 @@
 #include "ide/framework/gui/IfDontAskMgr.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfFileMonitor.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/framework/gui/IfMultiDisplay.h"
 #include "ide/framework/gui/IfTabStrip.h"
@@ -210,6 +211,41 @@ TEST(IfFileMonitor, ReportsContentAndPermissionChangesOnly)
     monitor.DoIdleWork();
     EXPECT_EQ(monitor.changes, 2);
     fs::remove(file);
+}
+
+TEST(IfHelpLauncher, NothingAvailableWithoutHelpFiles)
+{
+    EXPECT_FALSE(IfHelpLauncher::Instance().KeywordLookup("printf"));
+    EXPECT_FALSE(IfHelpLauncher::Instance().Search("Compiler", "pragma"));
+    struct Files : IfContextHelpFileDB {
+        int GetHelpFiles(const std::string&, std::list<std::string>& files) override
+        {
+            files.push_back("compiler.chm");
+            return 1;
+        }
+        void GetAllHelpFiles(std::list<std::string>& files) override { files.push_back("compiler.chm"); }
+    } files;
+    struct Viewer : IfHelpViewer {
+        bool ShowTopic(const std::string&, const std::string& topic) override { return topic == "SHOW_ERROR_PAGE"; }
+    };
+    IfHelpLauncher::Instance().SetViewer(std::make_unique<Viewer>());
+    EXPECT_TRUE(IfHelpLauncher::Instance().ContextHelpLookup("Compiler", "Pe0042"));
+    IfHelpLauncher::Uninitialize();
+}
+
+TEST(IfFontDb, ChangesReachEveryHandler)
+{
+    struct Handler : IfFontDbEvent::Handler {
+        void HandleEvent(const IfFontDbEvent&) override { ++events; }
+        int events = 0;
+    } handler;
+    QFont font;
+    IfFontDb::SetFont("Editor", &font);
+    EXPECT_EQ(IfFontDb::GetFont("Editor"), &font);
+    IfFontDb::RemoveFont("NoSuchCategory");
+    EXPECT_EQ(handler.events, 2);
+    IfFontDb::RemoveFont("Editor");
+    EXPECT_EQ(IfFontDb::GetFont("Editor"), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "common/resources/ResString.h"
 #include "common/resources/ResStringTable.h"
 #include "ide/framework/IfContentStorage.h"
+#include "ide/framework/gui/IfAccelPart.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "ide/framework/gui/IfDockingWnd.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr unsigned kCmdFirst = 0xD610, kCmdSecond = 0xD611;
-constexpr unsigned kMenuId = 100, kToolBarId = 200;
+constexpr unsigned kMenuId = 100, kToolBarId = 200, kAccelId = 300;
 
 #ifdef FAKE_EDITOR
 constexpr const char* kEntry = "ProjectStart";
@@ -95,6 +96,9 @@ public:
         IfGuiResources::AddMenu(DbuGetResourceInstance(), IfResourceKey(kMenuId),
                                 {{IfMenuItem::Command(std::string(kMenuText) + "\tF7", kCmdFirst), IfMenuItem::Command("Second", kCmdSecond)}});
         IfGuiResources::AddToolBar(DbuGetResourceInstance(), IfResourceKey(kToolBarId), {{kCmdFirst, 0, kCmdSecond}});
+        IfGuiResources::AddAccelTable(DbuGetResourceInstance(), IfResourceKey(kAccelId), {{0x01000036, IfAccel::Ctrl, kCmdFirst}});
+        accel_ = std::make_unique<IfAccelPart>(kAccelId, 1);
+        accel_->Install();
         menu_ = std::make_unique<IfMenuPart>(kEntry, kMenuId);
         toolbar_ = std::make_unique<IfToolBar>(kToolBarId);
         for (const auto& [name, display] : kFactories)
@@ -126,6 +130,7 @@ protected:
     }
 
 private:
+    std::unique_ptr<IfAccelPart> accel_;
     std::unique_ptr<IfMenuPart> menu_;
     std::unique_ptr<IfToolBar> toolbar_;
     std::vector<std::unique_ptr<FakeFactory>> factories_;
