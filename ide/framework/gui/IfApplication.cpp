@@ -1,5 +1,6 @@
 #include "ide/framework/gui/IfApplication.h"
 
+#include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfIdleChore.h"
 #include "ide/framework/gui/IfReporter.h"
@@ -38,5 +39,8 @@ bool IfApplication::OnCmdMsg(uint32_t id)
         return true;
     return id == kNoOpCommand;
 }
+
+void IfApplication::OnNewTextDocument() { IfDocManager::Instance().OpenNew(IfDocTemplate::regFileTypeId, "ZtSourceFile"); }
+void IfApplication::OnNewWorkspace() { IfDocManager::Instance().OpenNew(IfDocTemplate::fileNewName, "Workspace"); }
 
 platform::Reporter* IfInstallReporter(platform::Reporter* reporter) { return platform::InstallReporter(reporter); }

@@ -25,6 +25,11 @@ public:
     // application's own handling. The no-op command 0x8100 always counts as handled.
     bool OnCmdMsg(uint32_t id);
 
+    // New documents for the host's New commands: of the template registered as "ZtSourceFile",
+    // and of the one whose file-new name is "Workspace".
+    void OnNewTextDocument();
+    void OnNewWorkspace();
+
     void HandleEvent(const IfActivateAppEvent& event) override { active_ = event.Active(); }
 
 protected:

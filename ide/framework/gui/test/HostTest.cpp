@@ -32,6 +32,7 @@
 #include "ide/framework/gui/IfApplication.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDesktopLayout.h"
+#include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfDockContext.h"
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "ide/framework/gui/IfDockingWnd.h"
@@ -81,6 +82,8 @@ void Screenshot(QWidget& widget, const char* name)
 {
     const fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
     fs::create_directories(dir);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
     widget.grab().save(QString::fromStdString((dir / name).string()));
 }
 
@@ -289,7 +292,8 @@ TEST(Host, DockingOnEachSideTabbingAndFloating)
     EXPECT_EQ(floating->TabCount(), 1);
     EXPECT_EQ(build->TabCount(), 1);
     EXPECT_FALSE(build->Tabs().isVisible());
-    Screenshot(*host.frame, "host-tabbed-floating.png");
+    Screenshot(*host.frame, "host-tabbed.png");
+    Screenshot(*floating->window(), "host-floating.png");
 
     // A tab dropped back into the centre of its own window changes nothing.
     EXPECT_EQ(IfDockContext::EndDrag(*build, 0, build->mapToGlobal(build->rect().center()), false), IfDropOwnCentre);
@@ -629,6 +633,64 @@ TEST(Host, TabListOfACategoryAndTheSelectionDialog)
     first.ShowTabList(QPoint(10, 10));
     EXPECT_EQ(entries, 31);  // the hidden tabs and the sorted ones up to 30, then "More Windows..."
     EXPECT_EQ(owner.activated, "b11");
+}
+
+struct TextTemplate : IfDocTemplate {
+    TextTemplate(const char* strings, std::vector<std::string>& opened) : IfDocTemplate(strings), opened_(opened) {}
+    QWidget* OpenDocumentFile(const std::string& path) override
+    {
+        opened_.push_back(path);
+        return nullptr;
+    }
+    std::vector<std::string>& opened_;
+};
+
+struct SourceTemplate : IfMultiFilterDocTemplate {
+    explicit SourceTemplate(std::vector<std::string>& opened) : IfMultiFilterDocTemplate("\n\nSource\n\n\nZtSourceFile"), opened_(opened) {}
+    void AppendFileFilters(std::string& filter, std::string&) override { filter += "C Files|*.c;*.h|Assembler Files|*.s|"; }
+    QWidget* OpenDocumentFile(const std::string& path) override
+    {
+        opened_.push_back(path.empty() ? "<new source>" : path);
+        return nullptr;
+    }
+    std::vector<std::string>& opened_;
+};
+
+TEST(Host, DocumentTemplatesAndTheOpenDialog)
+{
+    std::vector<std::string> opened;
+    {
+        IfPackage package;
+        package.AddDocTemplate(std::make_unique<SourceTemplate>(opened));
+        package.AddDocTemplate(std::make_unique<TextTemplate>("Workspace\n\nWorkspace\nWorkspaces\n.ztw\nZtWorkspace", opened));
+        package.AddDocTemplate(std::make_unique<TextTemplate>("\n\nProject\nProjects\n.prj;.pzt\nZtProject", opened));
+        IfDocManager& docs = IfDocManager::Instance();
+        EXPECT_EQ(docs.BuildFilter(nullptr, true),
+                  "C Files|*.c;*.h|Assembler Files|*.s|Workspaces|*.ztw|Projects|*.prj;*.pzt|All Files (*.*)|*.*|");
+        EXPECT_EQ(docs.BuildFilter(docs.Templates()[2], false), "Project Files (*.pzt)|*.pzt|All Files (*.*)|*.*|");
+        IfApplication app("hosttest");
+        app.OnNewTextDocument();
+        app.OnNewWorkspace();
+        EXPECT_EQ(opened, (std::vector<std::string>{"<new source>", ""}));
+
+        // An open dialog with three files chosen opens all three and leaves nothing to do.
+        const fs::path dir = Scratch() / "docs";
+        fs::create_directories(dir);
+        for (const char* name : {"a.c", "b.c", "c.ztw"})
+            std::ofstream(dir / name) << "x";
+        opened.clear();
+        WhenModal([dir](QWidget* d) {
+            auto* dialog = static_cast<QFileDialog*>(d);
+            dialog->setDirectory(QString::fromStdString(dir.string()));
+            dialog->selectFile("\"a.c\" \"b.c\" \"c.ztw\"");
+            static_cast<QDialog*>(d)->accept();
+        });
+        std::string name;
+        EXPECT_FALSE(docs.DoPromptFileName(name, "Open", true, nullptr));
+        ASSERT_EQ(opened.size(), 3u);
+        EXPECT_EQ(fs::path(opened[2]).filename(), "c.ztw");
+    }
+    EXPECT_TRUE(IfDocManager::Instance().Templates().empty());
 }
 
 TEST(Host, WindowCyclingAndTheCloseQuestion)
