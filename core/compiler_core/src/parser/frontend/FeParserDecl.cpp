@@ -993,6 +993,8 @@ Binding* Parser::DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasIn
     const bool file = AtFileScope();
     StorageClass storage = spec.storage;
     Binding* existing = Lookup(d.ident);
+    if (existing != nullptr && existing->entity == nullptr)
+        existing = nullptr;   // an undeclared name, entered once reported
     const int depth = static_cast<int>(scopes_.size()) - 1;
     if (existing != nullptr && existing->depth == depth) {
         const bool linkable = file || (storage == StorageClass::Extern && existing->storage == StorageClass::Extern);
@@ -1084,6 +1086,8 @@ Binding* Parser::DeclareRoutine(const DeclSpec& spec, Declarator& d, bool defini
         Report(M(FeMessage::StorageOnFunctionInBlock), spec.position);
     // Routines have file-level identity: a block-scope declaration refers to the file's.
     Binding* existing = Lookup(d.ident);
+    if (existing != nullptr && existing->entity == nullptr)
+        existing = nullptr;   // an undeclared name, entered once reported
     while (existing != nullptr && existing->kind != Binding::Kind::Routine && existing->depth != 0 &&
            existing->depth != static_cast<int>(scopes_.size()) - 1)
         existing = existing->shadowed;
