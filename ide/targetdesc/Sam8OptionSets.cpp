@@ -1,5 +1,6 @@
 #include "ide/targetdesc/Sam8OptionSets.h"
 
+#include "ide/targetdesc/Sam8CompilerOptions.h"
 #include "ide/targetdesc/Sam8Options.h"
 
 namespace {
@@ -33,9 +34,45 @@ void DeclareGeneral(COHRegistryI& registry)
 
 void DeclareCompiler(COHRegistryI& registry)
 {
+    using namespace sam8;
     COHToolSettingsDescriptor& compiler = *registry.CreateTranslatorSettingsDescriptor("QUILLC", 0);
     AddPages(compiler, {"COMPILER-LANGUAGE", "COMPILER-CODE", "COMPILER-OPTIMIZATIONS", "COMPILER-OUTPUT", "CC-LIST",
                         "CC-PREPROCESSOR", "CC-DIAGNOSTICS", "COMMON-EXTRAOPTIONS"});
+    AddOptions(compiler, CompilerDisableExtensions, CompilerStrictIsoAnsi, CompilerSignedChar, CompilerEeprom,
+               CompilerTinyFuncRt, CompilerOptSizeSpeed, CompilerOptimization, CompilerAllowList,
+               CompilerMakeLibraryModule, CompilerObjUseModuleName, CompilerObjModuleName, CompilerDebugInfo,
+               CompilerProcessor, CompilerObjPrefix, CompilerEeprom, CompilerCodeModel, CompilerDataModel);
+    // The common compiler options come in five steps; the later ones each open a level.
+    AddOptions(compiler, CCIncludePaths, CCDefines, CCPreprocFile, CCPreprocComments, CCPreprocLine, CCListCFile,
+               CCListCMnemonics, CCListCMessages, CCListAssFile, CCListAssSource, CCEnableRemarks, CCDiagSuppress,
+               CCDiagRemark, CCDiagWarning, CCDiagError);
+    compiler.NextVersion();  // 1: common step 2
+    AddOptions(compiler, CCDiagWarnAreErr);
+    compiler.NextVersion();  // 2
+    AddOptions(compiler, CompilerConstRom);
+    compiler.NextVersion();  // 3
+    AddOptions(compiler, CompilerMultibyte);
+    compiler.NextVersion();  // 4
+    AddOptions(compiler, CompilerDataAlign);
+    compiler.NextVersion();  // 5: no change
+    compiler.NextVersion();  // 6: common step 3
+    AddOptions(compiler, CCCompilerRuntimeInfo);
+    compiler.NextVersion();  // 7: common step 4
+    AddOptions(compiler, PreInclude);
+    compiler.NextVersion();  // 8: common step 5
+    compiler.RemoveOption(CCIncludePaths.Descriptor());
+    AddOptions(compiler, CCIncludePath2, CCStdIncCheck, CCStdIncludePath);
+    compiler.NextVersion();  // 9
+    AddOptions(compiler, TcxUseExtraOptions, TcxExtraOptions);
+    compiler.RemoveOption(CompilerDisableExtensions.Descriptor());
+    compiler.RemoveOption(CompilerStrictIsoAnsi.Descriptor());
+    AddOptions(compiler, TcxLanguageConformance);
+    compiler.RemoveOption(CompilerSignedChar.Descriptor());
+    AddOptions(compiler, TcxCharIs);
+    compiler.RemoveOption(CompilerMakeLibraryModule.Descriptor());
+    AddOptions(compiler, TcxModuleTypeOverride, TcxModuleType, TcxOptSizeOrSpeedSlave, TcxOptimizationLevelSlave,
+               TcxRequirePrototypes);
+    compiler.SetOutputOption(TcxOutputFile.Descriptor());
 }
 
 void DeclareAssembler(COHRegistryI& registry)
@@ -66,19 +103,57 @@ void DeclareLinker(COHRegistryI& registry)
     using namespace sam8;
     COHToolSettingsDescriptor& linker = *registry.CreateLinkerSettingsDescriptor("JOINEX", 0);
     AddOptions(linker, LibOverride, LibIgnore, LibFile, LibFileSlave);
+    // The common linker options, then this descriptor's changes through the version hook.
+    AddOptions(linker, XOutOverride);
+    linker.SetOutputOption(LinkerOutputFile.Descriptor());
+    AddOptions(linker, DebugInfo, OutputFormat, FormatVariant, SecondaryOutputFile, XDefines, AlwaysOutput,
+               NoRangeCheck, NoWarnings, OverlapWarnings, NoGlobalCheck, XList, SegmentMap, ListSymbols,
+               LinkerPageLengthCheck, LinkerPageLength, XIncludes, ModuleStatus);
     AddPages(linker, {"JOINEX-OUTPUT", "JOINEX-EXTRA-OUTPUT", "JOINEX-DEFINE", "JOINEX-ERROR", "JOINEX-LIST",
-                      "JOINEX-INCLUDE", "JOINEX-PROCESSING", "COMMON-EXTRAOPTIONS"});
-    // Levels 1 to 13 of the linker's history; this descriptor's own changes come at 4 and 14.
-    for (int level = 1; level <= 13; ++level) {
-        linker.NextVersion();
-        if (level == 4)
-            AddOptions(linker, JoinexStackSize);
-    }
-    linker.NextVersion();
+                      "JOINEX-INCLUDE", "JOINEX-PROCESSING"});
+    AddOptions(linker, XclOverride, XclFile, XclFileSlave);
+    AddPages(linker, {"COMMON-EXTRAOPTIONS"});
+
+    auto remove = [&](std::initializer_list<COHOptionDescriptor*> options) {
+        for (COHOptionDescriptor* option : options)
+            linker.RemoveOption(option);
+    };
+    linker.NextVersion();  // 1
+    remove({NoWarnings.Descriptor()});
+    AddOptions(linker, WarningAlternatives, WarningData, DoFill, FillerByte, DoCrc, CrcSize, CrcAlgo, CrcPoly,
+               CrcCompl);
+    linker.NextVersion();  // 2
+    remove({NoRangeCheck.Descriptor()});
+    AddOptions(linker, RangeCheckAlternatives);
+    linker.NextVersion();  // 3
+    remove({WarningAlternatives.Descriptor(), WarningData.Descriptor()});
+    AddOptions(linker, SuppressAllWarn, SuppressDiags, TreatAsWarn, TreatAsErr, ModuleLocalSym);
+    linker.NextVersion();  // 4
+    AddOptions(linker, CrcBitOrder, JoinexStackSize);
+    linker.NextVersion();  // 5
+    AddOptions(linker, xcLibOverride, xcLibFile, xcLibIgnore);
+    linker.NextVersion();  // 6
+    AddOptions(linker, IncludeSuppressed);
+    linker.NextVersion();  // 7
+    AddOptions(linker, ModuleSummary);
+    linker.NextVersion();  // 8
+    remove({DebugInfo.Descriptor(), xcLibOverride.Descriptor(), xcLibFile.Descriptor(), xcLibIgnore.Descriptor()});
+    AddOptions(linker, xcUseProgramEntryLabel, xcProgramEntryLabel, DebugInformation, RuntimeControl, IoEmulation);
+    linker.NextVersion();  // 9
+    remove({xcUseProgramEntryLabel.Descriptor()});
+    AddOptions(linker, AllowExtraOutput, GenerateExtraOutput, XExtraOutOverride, ExtraOutputFile, ExtraOutputFormat,
+               ExtraFormatVariant, xcOverrideProgramEntryLabel, xcProgramEntryLabelSelect);
+    linker.NextVersion();  // 10
+    AddOptions(linker, ListOutputFormat);
+    linker.NextVersion();  // 11
+    AddOptions(linker, BufferedTermOutput);
+    linker.NextVersion();  // 12
+    AddOptions(linker, OverlaySystemMap, RawBinaryFile, RawBinarySymbol, RawBinarySegment, RawBinaryAlign);
+    linker.NextVersion();  // 13
+    AddOptions(linker, CrcAlign, CrcInitialValue);
+    linker.NextVersion();  // 14: this descriptor's runtime library and extra options
     AddOptions(linker, JoinexRTLibraryFile, OJoinexLibIOConfig, JoinexUseExtraOptions, JoinexExtraOptions);
-    for (COHOptionDescriptor* old : {LibOverride.Descriptor(), LibIgnore.Descriptor(), LibFile.Descriptor(),
-                                     LibFileSlave.Descriptor()})
-        linker.RemoveOption(old);
+    remove({LibOverride.Descriptor(), LibIgnore.Descriptor(), LibFile.Descriptor(), LibFileSlave.Descriptor()});
 }
 
 void DeclareLibrarian(COHRegistryI& registry)

@@ -82,3 +82,25 @@ inline const char kUninitialized[] = "###Uninitialized###";
 void AppendExtraOptions(const std::string& text, COHArgList& args);
 
 }  // namespace sam8
+
+namespace sam8 {
+
+// The linker options shared with the project converter (the common linker option family).
+extern COHConf::Check XOutOverride, AlwaysOutput, NoRangeCheck, NoWarnings, OverlapWarnings, NoGlobalCheck, XList,
+    SegmentMap, XclOverride, DoFill, DoCrc, SuppressAllWarn, xcLibOverride, xcLibIgnore, IncludeSuppressed,
+    ModuleSummary, xcUseProgramEntryLabel, RuntimeControl, IoEmulation, AllowExtraOutput, GenerateExtraOutput,
+    XExtraOutOverride, xcOverrideProgramEntryLabel, BufferedTermOutput, OverlaySystemMap, LinkerPageLengthCheck;
+extern COHConf::Edit LinkerOutputFile, SecondaryOutputFile, XDefines, LinkerPageLength, XIncludes, WarningData,
+    FillerByte, CrcPoly, SuppressDiags, TreatAsWarn, TreatAsErr, xcProgramEntryLabel, ExtraOutputFile,
+    RawBinarySymbol, RawBinarySegment, RawBinaryAlign, CrcAlign, CrcInitialValue;
+extern COHConf::EditB XclFileSlave, xcLibFile, RawBinaryFile;
+extern COHConf::EditButton XclFile;
+extern COHConf::Radio DebugInfo, ListSymbols, ModuleStatus, WarningAlternatives, CrcAlgo, RangeCheckAlternatives,
+    DebugInformation, xcProgramEntryLabelSelect, ListOutputFormat;
+extern COHConf::List OutputFormat, FormatVariant, CrcSize, CrcCompl, ModuleLocalSym, CrcBitOrder, ExtraOutputFormat,
+    ExtraFormatVariant;
+
+// The runtime library of the target: "cl", the core, the code and data models, "e" with EEPROM.
+std::string DefaultLibraryName(COHOptionMediator& context);
+
+}  // namespace sam8

@@ -3,6 +3,7 @@
 #include "ide/projectmanager/engine/options/COHSettingsKinds.h"
 #include "ide/projectmanager/engine/options/COHSimpleMediator.h"
 #include "ide/targetdesc/Sam8OptionSets.h"
+#include "ide/targetdesc/Sam8CompilerOptions.h"
 #include "ide/targetdesc/Sam8Options.h"
 
 namespace {
@@ -118,8 +119,12 @@ TEST(Sam8Options, LinkerAndLibrarianArguments)
     sam8::GenLibOutFormatter.ValueRef(m).current = 2;
     COHArgList args;
     sets.linker->AppendArguments(args, sets.linker.get(), sets.general.get(), true, &sets.holder, nullptr);
-    EXPECT_EQ(args, (COHArgList{"-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=100", "-D_CSTACK_SIZE=0",
-                                "$TOOLKIT_DIR$\\lib\\clsam8xss.r18", "-e_medium_write=_formatted_write"}));
+    // The stack size in C notation, the runtime library and the formatter redirection.
+    EXPECT_EQ(args, (COHArgList{"-o", "\\home\\me\\app\\Debug\\Exe\\app.d18", "-I$TOOLKIT_DIR$\\LIB\\",
+                                "\\home\\me\\app\\Debug\\Obj\\a.r18", "-f", "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl",
+                                "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=100", "-D_CSTACK_SIZE=0", "-rt", "-s",
+                                "__program_start", "$TOOLKIT_DIR$\\lib\\clsam8xss.r18",
+                                "-e_medium_write=_formatted_write"}));
 
     COHSimpleMediator lm = sets.Mediator(sets.librarian.get());
     args.clear();
@@ -184,6 +189,129 @@ TEST(Sam8Options, AssemblerBehaviours)
     EXPECT_TRUE(sam8::PageLength.Desc().Behavior().Validate("0x20", m, message));
     EXPECT_FALSE(sam8::PageLength.Desc().Behavior().Validate("151", m, message));
     EXPECT_FALSE(sam8::PageLength.Desc().Behavior().Validate("12abc", m, message));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sam8Options, LinkerDefaultCommandLines)
+{
+    Sets sets;
+    auto* registry = static_cast<COHRegistryBase*>(sets.registry.get());
+    EXPECT_EQ(registry->FindMember("JOINEX")->Version(), 14);
+    EXPECT_EQ(sam8::OutputFormat.Desc().Items().size(), 76u);
+    EXPECT_EQ(sam8::OutputFormat.Desc().CurrentVersion(), 11u);
+    EXPECT_EQ(sam8::FormatVariant.Desc().Items().size(), 24u);
+
+    COHArgList args;
+    sets.linker->AppendArguments(args, sets.linker.get(), sets.general.get(), true, &sets.holder, nullptr);
+    EXPECT_EQ(args, (COHArgList{"-o", "\\home\\me\\app\\Debug\\Exe\\app.d18", "-I$TOOLKIT_DIR$\\LIB\\",
+                                "\\home\\me\\app\\Debug\\Obj\\a.r18", "-f", "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl",
+                                "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=20", "-D_CSTACK_SIZE=0", "-rt", "-s",
+                                "__program_start", "$TOOLKIT_DIR$\\lib\\clsam8xss.r18"}));
+
+    std::unique_ptr<COHGeneralSettings> general(sets.registry->CreateGeneralSettings(false, "Release\\"));
+    std::unique_ptr<COHToolSettings> release(sets.registry->CreateToolSettings("JOINEX", false));
+    sets.holder.tools["JOINEX"] = release.get();
+    args.clear();
+    release->AppendArguments(args, release.get(), general.get(), true, &sets.holder, nullptr);
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_EQ(args[1], "\\home\\me\\app\\Release\\Exe\\app.a18");
+    EXPECT_EQ(args[2], "-Fintel-extended");
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-rt"), 0);
+    std::string output;
+    EXPECT_TRUE(release->GetOutputFile(output, "x", release.get(), general.get(), &sets.holder));
+    EXPECT_EQ(output, "Release\\Exe\\app.a18");
+}
+
+TEST(Sam8Options, LinkerBehaviours)
+{
+    Sets sets;
+    COHSimpleMediator m = sets.Mediator(sets.linker.get());
+    auto args = [&](const COHOptionDescriptor* descriptor) {
+        COHArgList list;
+        sets.linker->SettingsI().FindOption(descriptor)->AppendArgs(list, m);
+        return list;
+    };
+    sam8::DoFill.ValueRef(m) = 1;
+    EXPECT_EQ(args(sam8::DoFill.Descriptor()), COHArgList{"-Hff"});
+    sam8::DoCrc.ValueRef(m) = 1;
+    EXPECT_EQ(args(sam8::DoCrc.Descriptor()), COHArgList{"-J2,crc16,,,,1,0"});
+
+    sam8::TreatAsErr.ValueRef(m) = "w12 e3";
+    EXPECT_EQ(args(sam8::TreatAsErr.Descriptor()), (COHArgList{"-ww12=e", "-we3=e"}));
+
+    sam8::XList.ValueRef(m) = 1;
+    sam8::ListSymbols.ValueRef(m).current = 0;
+    sam8::SegmentMap.ValueRef(m) = 0;
+    sam8::ModuleSummary.ValueRef(m) = 1;
+    EXPECT_EQ(args(sam8::XList.Descriptor()), (COHArgList{"-l", "\\home\\me\\app\\Debug\\List\\app.map"}));
+    sam8::SegmentMap.ValueRef(m) = 1;
+    EXPECT_EQ(args(sam8::XList.Descriptor()).back(), "-xsn");
+
+    // The format decides the variants offered: ieee-695 offers exactly 11 and 21.
+    sam8::DebugInformation.ValueRef(m).current = 1;
+    sam8::OutputFormat.ValueRef(m).current = unsigned(sam8::OutputFormat.Desc().PositionOfValue(45));
+    COHOption* variant = sets.linker->SettingsI().FindOption(sam8::FormatVariant.Descriptor());
+    variant->Update(m);
+    const auto& available = sam8::FormatVariant.ValueRef(m).available;
+    std::vector<int> offered;
+    for (size_t i = 0; i < available.size(); ++i) {
+        if (available[i])
+            offered.push_back(sam8::FormatVariant.ItemValue(i));
+    }
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<int>{11, 21}));
+
+    // The restricted formats are never offered.
+    COHOption* format = sets.linker->SettingsI().FindOption(sam8::OutputFormat.Descriptor());
+    format->Update(m);
+    const auto& formats = sam8::OutputFormat.ValueRef(m).available;
+    EXPECT_EQ(std::count(formats.begin(), formats.end(), 1), 70);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sam8Options, CompilerArguments)
+{
+    Sets sets;
+    auto* registry = static_cast<COHRegistryBase*>(sets.registry.get());
+    EXPECT_EQ(registry->FindMember("QUILLC")->Version(), 9);
+    std::unique_ptr<COHToolSettings> debug(sets.registry->CreateToolSettings("QUILLC", true));
+    COHArgList args;
+    debug->AppendArguments(args, debug.get(), sets.general.get(), false, &sets.holder, nullptr);
+    auto has = [&](const char* argument) { return std::count(args.begin(), args.end(), argument) >= 1; };
+    for (const char* argument : {"--no_cse", "--no_unroll", "--no_inline", "--no_code_motion", "--no_tbaa", "-z3",
+                                 "--debug", "--core", "sam8x", "--code_model", "small", "--data_model", "-e"})
+        EXPECT_TRUE(has(argument)) << argument << " in " << ::testing::PrintToString(args);
+    EXPECT_FALSE(has("--char_is_signed"));
+    EXPECT_FALSE(has("-DNDEBUG"));
+    std::string output;
+    EXPECT_TRUE(debug->GetOutputFile(output, "x", debug.get(), sets.general.get(), &sets.holder));
+    EXPECT_EQ(output, "Debug\\Obj\\$FILE_BNAME$.r18");
+
+    std::unique_ptr<COHToolSettings> release(sets.registry->CreateToolSettings("QUILLC", false));
+    args.clear();
+    release->AppendArguments(args, release.get(), sets.general.get(), false, &sets.holder, nullptr);
+    EXPECT_FALSE(has("--no_cse"));
+    EXPECT_FALSE(has("--debug"));
+    EXPECT_TRUE(has("-z9"));
+    EXPECT_TRUE(has("-D"));
+    EXPECT_TRUE(has("NDEBUG"));
+
+    COHSimpleMediator m = sets.Mediator(release.get());
+    sam8::CCListCFile.ValueRef(m) = 1;
+    sam8::CCListCMnemonics.ValueRef(m) = 1;
+    COHArgList list;
+    release->SettingsI().FindOption(sam8::CCListCFile.Descriptor())->AppendArgs(list, m);
+    EXPECT_EQ(list, (COHArgList{"-lCN", "\\home\\me\\app\\Debug\\List\\"}));
+    std::string message;
+    sam8::CompilerObjUseModuleName.ValueRef(m) = 1;
+    EXPECT_FALSE(sam8::CompilerObjModuleName.Desc().Behavior().Validate("", m, message));
+    EXPECT_EQ(message, "You have to type a module name");
 }
 
 }  // namespace

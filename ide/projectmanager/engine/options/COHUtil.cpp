@@ -87,10 +87,11 @@ unsigned char TextToUChar(const std::string& text) { return static_cast<unsigned
 int TextToInt(const std::string& text) { return std::atoi(text.c_str()); }
 unsigned long TextToULong(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
-std::string MakeFullPath(const std::string& baseDir, const std::string& path)
+bool TryMakeFullPath(const std::string& baseDir, const std::string& path, std::string& out)
 {
+    out = path;
     if (baseDir.empty())
-        return path;
+        return true;
     // An environment reference $_NAME_$ at the start is replaced by the variable's value.
     std::string text = path;
     static const boost::regex reference("\\$_([A-Za-z_][[:word:]]*)_\\$");
@@ -102,21 +103,21 @@ std::string MakeFullPath(const std::string& baseDir, const std::string& path)
     // Absolute: a drive, a network path, or (on this platform) a leading separator.
     if ((text.size() > 2 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) ||
         (!text.empty() && (text[0] == '\\' || text[0] == '/')))
-        return path;
+        return true;
     static const char* const kDirectoryVariables[] = {"$ZT_DIR$",   "$WS_DIR$",  "$TOOLKIT_DIR$", "$PROJ_DIR$",
                                                       "$LIST_DIR$", "$OBJ_DIR$", "$EXE_DIR$",     "$TARGET_DIR$",
                                                       "$FILE_BPATH$", "$FILE_DIR$"};
     for (const char* variable : kDirectoryVariables) {
         if (text.find(variable) != std::string::npos)
-            return path;
+            return true;
     }
     std::string base = baseDir;
     std::string rest = text;
     while (rest.compare(0, 3, "..\\") == 0 || rest.compare(0, 3, "../") == 0) {
         size_t end = base.find_last_not_of("\\/");
         size_t cut = end == std::string::npos ? std::string::npos : base.find_last_of("\\/", end);
-        if (cut == std::string::npos)
-            break;
+        if (cut == std::string::npos || end == 0 || (end == 1 && base[1] == ':'))
+            return false;  // ".." above the root
         base.resize(cut == 0 || base[cut - 1] == ':' ? cut + 1 : cut);
         rest.erase(0, 3);
     }
@@ -129,7 +130,15 @@ std::string MakeFullPath(const std::string& baseDir, const std::string& path)
             base += '\\';
         base += rest;
     }
-    return base;
+    out = base;
+    return true;
+}
+
+std::string MakeFullPath(const std::string& baseDir, const std::string& path)
+{
+    std::string out;
+    TryMakeFullPath(baseDir, path, out);
+    return out;
 }
 
 void prefixedLinesBehavior::AppendArgs(const std::string& value, const COHSwitch* switches, COHArgList& args,

@@ -30,6 +30,8 @@ unsigned long TextToULong(const std::string& text);
 // platform a leading separator) or holds a folder variable ($PROJ_DIR$, $TOOLKIT_DIR$, ...)
 // stays as it is; "..\" steps climb from the folder.
 std::string MakeFullPath(const std::string& projectPath, const std::string& path);
+// The same; false when "..\\" steps climb above the folder's root.
+bool TryMakeFullPath(const std::string& baseDir, const std::string& path, std::string& out);
 
 class prefixedLinesBehavior : public COHConf::EditDefaultBehavior {
 public:
