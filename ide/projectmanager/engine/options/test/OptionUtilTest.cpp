@@ -105,4 +105,34 @@ TEST(COHUtil, BehavioursThatReadOtherOptions)
     }
 }
 
+TEST(COHUtil, FullPaths)
+{
+    struct Case {
+        const char* base;
+        const char* path;
+        bool ok;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"\\proj", "..\\x\\y.mac", true, "\\x\\y.mac"},
+        {"\\proj\\", "\\sub", true, "\\sub"},
+        {"C:\\proj", "..\\x\\y.mac", true, "C:\\x\\y.mac"},
+        {"C:\\proj", "..\\", true, "C:\\"},
+        {"C:\\proj", "..", true, "C:\\proj\\.."},
+        {"\\p\\app", "Debug\\Exe", true, "\\p\\app\\Debug\\Exe"},
+        {"\\p\\app", "$PROJ_DIR$\\x.d18", true, "$PROJ_DIR$\\x.d18"},
+        {"\\p\\app", "$FILE_BNAME$.r18", true, "\\p\\app\\$FILE_BNAME$.r18"},
+        {"", "rel", true, "rel"},
+        {"\\", "..\\x", false, nullptr},
+        {"C:\\", "..\\..\\x", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(util::TryMakeFullPath(c.base, c.path, out), c.ok) << c.base << " + " << c.path;
+        if (c.result) {
+            EXPECT_EQ(out, c.result) << c.base << " + " << c.path;
+        }
+    }
+}
+
 }  // namespace
