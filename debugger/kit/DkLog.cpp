@@ -5,8 +5,15 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
 
+namespace {
+DkLogSink sink = nullptr;
+}
+
+void DkSetLogSink(DkLogSink given) { sink = given; }
+
 void DkLog(std::uint32_t severity, const char* text) {
     if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->Log(severity, text ? text : "");
+    else if (sink) sink(severity, text ? text : "");
 }
 
 DkLoggingSubscriber::DkLoggingSubscriber() { DkState().logSubscribers.push_back(this); }

@@ -9,8 +9,12 @@ inline constexpr std::uint32_t kDkLogMessage = 1;
 inline constexpr std::uint32_t kDkLogWarning = 2;
 inline constexpr std::uint32_t kDkLogError = 3;
 
-// Hands the text to the kernel's log (nothing while the kit is not bound).
+// Hands the text to the kernel's log; while the kit is not bound, to the sink given below.
 void DkLog(std::uint32_t severity, const char* text);
+// Where an unbound kit's log texts go: the kernel itself, which carries a kit for its binder but
+// is no client of itself, hands in its own log.
+using DkLogSink = void (*)(std::uint32_t severity, const char* text);
+void DkSetLogSink(DkLogSink sink);
 inline void DkLogText(std::uint32_t severity, const std::string& text) { DkLog(severity, text.c_str()); }
 inline void DkLogOutput(const char* text) { DkLog(kDkLogOutput, text); }
 inline void DkLogMessage(const char* text) { DkLog(kDkLogMessage, text); }

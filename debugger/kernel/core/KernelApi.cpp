@@ -9,6 +9,7 @@
 
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSession.h"
+#include "debugger/kit/DkLog.h"
 #include "platform/ModuleExport.h"
 
 namespace {
@@ -55,6 +56,8 @@ std::uint32_t Bind(std::unique_ptr<Binding>& slot, const char* path) {
 }
 
 std::uint32_t Init() {
+    // The binder's version refusals reach the clients' debug logs too.
+    DkSetLogSink([](std::uint32_t severity, const char* text) { KrLog(severity, text); });
     KrState().nextClientId = 0;
     return 0;
 }

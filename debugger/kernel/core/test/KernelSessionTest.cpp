@@ -9,6 +9,7 @@
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkMemory.h"
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkRegister.h"
@@ -139,13 +140,25 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     EXPECT_EQ(ThreadCount(), threadsBefore);  // every thread joined
 }
 
+struct LogCapture : DkLoggingSubscriber {
+    std::vector<std::string> texts;
+    void OnLog(std::uint32_t severity, const std::string& text) override {
+        texts.push_back(std::to_string(severity) + ":" + text);
+    }
+};
+
 TEST(KernelSession, DriverVersionsAndPathsThroughTheKernel) {
     ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+    LogCapture log;
     testing::internal::CaptureStderr();
     EXPECT_EQ(DkLoadDriver(Driver("2_1").c_str()), 0xfff3);
     EXPECT_EQ(DkLoadDriver(Driver("3_0").c_str()), 0xfff3);
     const std::string boxes = testing::internal::GetCapturedStderr();
     EXPECT_NE(boxes.find("DriverApi_3"), std::string::npos) << boxes;
+    // The refusals are in the debug log as errors as well.
+    ASSERT_EQ(log.texts.size(), 2u);
+    EXPECT_EQ(log.texts[0].substr(0, 2), "3:");
+    EXPECT_NE(log.texts[0].find("DriverApi_3"), std::string::npos);
     EXPECT_EQ(DkLoadDriver(Driver("noentry").c_str()), 0xfff5);
     EXPECT_EQ(DkLoadDriver(Driver("none").c_str()), 0xfff6);
     EXPECT_EQ(DkLoadDriver(""), 0xffff);
