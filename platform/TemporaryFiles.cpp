@@ -71,6 +71,17 @@ void RemoveTemporaryFiles() noexcept
             ::unlink(g_paths[slot]);
 }
 
+void RemoveTemporaryFilesOnFaults()
+{
+    struct sigaction sa {};
+    // Reset to the default action: the faulting instruction runs again and ends the process.
+    sa.sa_handler = [](int) { RemoveTemporaryFiles(); };
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        ::sigaction(sig, &sa, nullptr);
+}
+
 void RemoveTemporaryFilesOnSignals()
 {
     struct sigaction sa {};

@@ -33,4 +33,8 @@ private:
 // a closed pipe or a file-size limit is a write error the run reports instead of a silent death.
 void RemoveTemporaryFilesOnSignals();
 
+// For a program without a fault handler of its own: a hardware fault (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL) removes the temporary files before the fault ends the process as it would have.
+void RemoveTemporaryFilesOnFaults();
+
 }  // namespace platform

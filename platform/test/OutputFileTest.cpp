@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
@@ -158,6 +161,28 @@ TEST(TemporaryFiles, TheCleanupListRemovesWhatIsNotYetInPlace)
     EXPECT_EQ(EntriesIn(temp.Path()), 0u);
     EXPECT_FALSE(out->Commit(reason));
     EXPECT_FALSE(std::filesystem::exists(temp / "out"));
+}
+
+TEST(TemporaryFiles, AFaultRemovesThemAndStillEndsTheProcess)
+{
+    TempFolder temp;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const struct rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::string reason;
+        auto out = platform::OutputFile::Create(temp / "out", nullptr, reason);
+        platform::RemoveTemporaryFilesOnFaults();
+        ::raise(SIGSEGV);  // the handler runs and is reset, and the signal comes once more
+        ::raise(SIGSEGV);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(EntriesIn(temp.Path()), 0u);
 }
 
 TEST(InputFile, RefusesWhatIsNotARegularFile)

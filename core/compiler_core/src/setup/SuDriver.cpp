@@ -37,8 +37,9 @@ void SuSetBackEndEntry(SuBackEndEntry entry) { backEndEntry = entry; }
 
 void SuInstallNewHandler() {
     std::set_new_handler(SuThrowBadAlloc);
-    // An interrupted compilation leaves no temporary output behind.
+    // An interrupted or crashing compilation leaves no temporary output behind.
     platform::RemoveTemporaryFilesOnSignals();
+    platform::RemoveTemporaryFilesOnFaults();
 }
 
 void SuReportUnexpectedException() { MsConsole::Instance().InternalError("any", "Unexpected exception"); }
