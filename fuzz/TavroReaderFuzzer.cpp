@@ -19,6 +19,7 @@
 #include "ToolUtil/cfi/OgCfiRowData.h"
 #include "ToolUtil/cfi/OgTavroCfi.h"
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
 #include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"
@@ -47,12 +48,12 @@ void ReadNamesAndTypes(const Bytes& bytes) {
     std::uint8_t out[5];
     for (int tag; (tag = input.get()) != EOF;) {
         switch (tag) {
-        case 0xCD: builder.ReadScopedName(); break;
-        case 0x4A: builder.ReadType(); break;
-        case 0x4F: builder.ReadSizeType(out); break;
-        case 0xC1: builder.ReadDefaultPointerTypes(out); break;
-        case 0xC6: builder.ReadMemoryInfo(); break;
-        case 0xD3: builder.ReadAttributeName(); break;
+        case tavro::t_scoped_name: builder.ReadScopedName(); break;
+        case tavro::t_type: builder.ReadType(); break;
+        case tavro::t_size_type: builder.ReadSizeType(out); break;
+        case tavro::t_def_ptr_types: builder.ReadDefaultPointerTypes(out); break;
+        case tavro::t_mem_info: builder.ReadMemoryInfo(); break;
+        case tavro::t_attr_name: builder.ReadAttributeName(); break;
         default: return;  // the loader refuses a record it does not know
         }
     }
@@ -200,7 +201,7 @@ void ReadCallFrames(const Bytes& bytes) {
     FuzzSegments segments;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        if (bytes[at++] != 0xD4) return;
+        if (bytes[at++] != tavro::t_call_frame_info) return;
         std::size_t length = 0;
         for (unsigned shift = 0;; shift += 7) {
             if (at >= bytes.size() || shift > 28) return;

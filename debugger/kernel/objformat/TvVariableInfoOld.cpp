@@ -6,26 +6,27 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/general/DiSourceLineSequence.h"
 #include "ToolUtil/locexpr/OgTavroLocationExpr1.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 
 using namespace dbginfo;
 
 namespace {
 
 // Record tags read here.
-constexpr int kTagMacro = 78;
-constexpr int kTagSubDefFunc = 176;
-constexpr int kTagSubDefObjAttr = 195;
-constexpr int kTagCount = 196;
-constexpr int kTagSymbolDef2 = 206;
-constexpr int kTagSourceRange1 = 215;
-constexpr int kTagSubDefFrameSize1 = 216;
+constexpr int kTagMacro = tavro::t_macro;
+constexpr int kTagSubDefFunc = tavro::t_sub_def_func;
+constexpr int kTagSubDefObjAttr = tavro::t_sub_def_obj_attr;
+constexpr int kTagCount = tavro::t_count;
+constexpr int kTagSymbolDef2 = tavro::t_symbol_def2;
+constexpr int kTagSourceRange1 = tavro::t_source_range1;
+constexpr int kTagSubDefFrameSize1 = tavro::t_sub_def_frame_size1;
 
 // Storage classes with a meaning of their own.
-constexpr std::uint8_t kClassRegister = 8;
-constexpr std::uint8_t kClassConstant = 22;
-constexpr std::uint8_t kClassUnlocated = 23;
-constexpr std::uint8_t kClassFrameSelected = 27;
-constexpr std::uint8_t kClassFrameZone = 28;
+constexpr std::uint8_t kClassRegister = tavro::TvSymbolKind::kRegister;
+constexpr std::uint8_t kClassConstant = tavro::TvSymbolKind::kConstant;
+constexpr std::uint8_t kClassUnlocated = tavro::TvSymbolKind::kNoLocation;
+constexpr std::uint8_t kClassFrameSelected = tavro::TvSymbolKind::kSelectedFrame;
+constexpr std::uint8_t kClassFrameZone = tavro::TvSymbolKind::kFrameZone;
 
 // Flags of the storage classes: bit 0 public, bit 1 function-capable (static storage), bit 2
 // variable, bit 3 type name.

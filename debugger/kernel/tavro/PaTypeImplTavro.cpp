@@ -152,22 +152,22 @@ const PaDataType* PaTypeImplTavro::NonRestrictVariant() const {
 
 int PaTypeImplTavro::CType() const {
     switch (strip_aliases_and_enums(reference_).code) {
-    case 1: return 3;
-    case 2: return 2;
-    case 3: return 5;
-    case 4: return 4;
-    case 5: return 7;
-    case 6: return 6;
-    case 7: return 9;
-    case 8: return 8;
-    case 9: return 12;
-    case 10: return 13;
-    case 11: return 14;
-    case 45: return 11;
-    case 46: return 10;
-    case 47: return 15;
-    case 48: return 16;
-    case 54: return 1;
+    case kBasicUnsignedChar: return 3;
+    case kBasicSignedChar: return 2;
+    case kBasicUnsignedShort: return 5;
+    case kBasicShort: return 4;
+    case kBasicUnsignedInt: return 7;
+    case kBasicInt: return 6;
+    case kBasicUnsignedLong: return 9;
+    case kBasicLong: return 8;
+    case kBasicFloat: return 12;
+    case kBasicDouble: return 13;
+    case kBasicLongDouble: return 14;
+    case kBasicUnsignedLongLong: return 11;
+    case kBasicLongLong: return 10;
+    case kBasicBool: return 15;
+    case kBasicWchar: return 16;
+    case kBasicChar: return 1;
     default: return 0;
     }
 }

@@ -42,10 +42,13 @@ const PaType* TvTypeCache::TypeFor(type_TAN reference) {
     try {
         const type_TAN resolved = strip_aliases(reference);
         const std::uint32_t code = resolved.code;
-        if (code >= 1 && code <= 54) {
-            if ((code <= 8) || (code >= 45 && code <= 48) || code == 54) handle = std::make_unique<PaIntegerType>(impl);
-            else if (code >= 9 && code <= 11) handle = std::make_unique<PaFloatType>(impl);
-            else if (code == 12) handle = std::make_unique<PaVoidType>(impl);
+        if (code >= kBasicUnsignedChar && code <= kBasicChar) {
+            if (code <= kBasicLong || (code >= kBasicUnsignedLongLong && code <= kBasicWchar) || code == kBasicChar)
+                handle = std::make_unique<PaIntegerType>(impl);
+            else if (code >= kBasicFloat && code <= kBasicLongDouble)
+                handle = std::make_unique<PaFloatType>(impl);
+            else if (code == kBasicVoid)
+                handle = std::make_unique<PaVoidType>(impl);
         } else if (code == kTanRecord && resolved.record) {
             const type_record* r = resolved.record;
             switch (r->kind) {
@@ -82,7 +85,7 @@ const PaType* TvTypeCache::TypeFor(type_TAN reference) {
 const PaType* TvTypeCache::PredefinedType(std::uint32_t code) {
     if (code == 0 || code >= kTanRecord) return nullptr;
     const type_TAN basic{nullptr, code};
-    if (code != 12 && type_size(universe_, basic) == 0) return nullptr;
+    if (code != kBasicVoid && type_size(universe_, basic) == 0) return nullptr;
     return TypeFor(basic);
 }
 

@@ -111,9 +111,7 @@ int Comparer::ByKind(type_record* a, type_record* b) {
     int c;
     switch (a->kind) {
     case TV_POINTER:
-    case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
-    case 31: case 32: case 33: case 34:
-    case 37: case 38: case 39: case 40:
+    TV_MEMORY_POINTER_CASES:
         if ((c = Cmp(a->is_reference, b->is_reference))) return c;
         return Types(a->base, b->base);
     case TV_ARRAY:

@@ -47,9 +47,7 @@ std::uint32_t RecordHash(type_universe* u, type_record* r) {
     } busy(r);
     switch (r->kind) {
     case TV_POINTER:
-    case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
-    case 31: case 32: case 33: case 34:
-    case 37: case 38: case 39: case 40:
+    TV_MEMORY_POINTER_CASES:
         return H(u, r->base) + r->kind * 4759u + (r->is_reference ? 17u : 0u) + 4751u;
     case TV_ARRAY: return H(u, r->base) + r->element_count * 4721u + 4703u;
     case TV_BITS: return H(u, r->base) + r->bit_offset * 4789u + r->bit_width * 4787u + 4783u;

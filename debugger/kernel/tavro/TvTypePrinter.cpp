@@ -134,9 +134,7 @@ void Printer::Type(type_TAN t, DeclWords& words, unsigned options) {
 void Printer::Record(type_record* r, DeclWords& words, unsigned options) {
     switch (r->kind) {
     case TV_POINTER:
-    case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
-    case 31: case 32: case 33: case 34:
-    case 37: case 38: case 39: case 40:
+    TV_MEMORY_POINTER_CASES:
         Pointer(r, words, options);
         return;
     case TV_ARRAY:
@@ -192,7 +190,7 @@ void Printer::Function(type_record* r, DeclWords& words, unsigned options) {
     const bool prototyped = r->func_flags & 1;
     if (dump) {
         std::size_t count = r->params.size();
-        if (!prototyped && count == 1 && r->params[0].code == 13) count = 0;
+        if (!prototyped && count == 1 && r->params[0].code == kBasicVarArgs) count = 0;
         out_ += "/* ";
         if (!prototyped) out_ += "K&R ";
         out_ += Format("Function, args %lu", count);
@@ -222,7 +220,7 @@ void Printer::Parameters(const type_record* f, unsigned options) {
         out_ += "()";
         if (!dump) return;
         for (const type_TAN& p : f->params) {
-            if (p.code == 13) continue;
+            if (p.code == kBasicVarArgs) continue;
             out_ += ";";
             NewLine(indent + 2);
             const int saved = indent;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ToolUtil/tavro/TvRecordTags.h"
 #include "debugger/kernel/typemodel/HashTable.h"
 
 // The in-memory form of the object format's type descriptions: type records, scoped names,
@@ -21,32 +22,64 @@ struct scoped_name_rec;
 struct type_universe;
 struct type_module_ctx;
 
-// Sub tags of type records (the kind of a record after reading).
+// Sub tags of type records (the kind of a record after reading), by the format's shared names.
 enum TvSubTag : std::uint32_t {
-    TV_POINTER = 15,
-    TV_ARRAY = 16,
-    TV_STRUCT = 17,
-    TV_UNION = 18,
-    TV_BITS = 19,
-    TV_FUNCTION = 20,
-    TV_ATTRIBUTE = 21,
-    TV_DPTR0 = 23,
-    TV_DPTR7 = 30,
-    TV_CPTR0 = 31,
-    TV_CPTR3 = 34,
-    TV_FUNCTION1 = 35,
-    TV_ATTRIBUTE1 = 36,
-    TV_CPTR4 = 37,
-    TV_CPTR7 = 40,
-    TV_ARRAY1 = 41,
-    TV_DATA_ATTRIBUTE = 42,
-    TV_FUNC_ATTRIBUTE = 43,
-    TV_ENUM = 44,
-    TV_TYPEDEF = 49,
-    TV_PTR_TO_MEMBER = 50,
-    TV_ENUM1 = 51,
-    TV_STRUCT_UNION = 52,
-    TV_REFERENCE = 53,
+    TV_POINTER = tavro::Sub_tag_POINTER,
+    TV_ARRAY = tavro::Sub_tag_ARRAY,
+    TV_STRUCT = tavro::Sub_tag_STRUCT,
+    TV_UNION = tavro::Sub_tag_UNION,
+    TV_BITS = tavro::Sub_tag_BITS,
+    TV_FUNCTION = tavro::Sub_tag_FUNCTION,
+    TV_ATTRIBUTE = tavro::Sub_tag_ATTRIBUTE,
+    TV_DPTR0 = tavro::Sub_tag_DPTR0,
+    TV_DPTR7 = tavro::Sub_tag_DPTR7,
+    TV_CPTR0 = tavro::Sub_tag_CPTR0,
+    TV_CPTR3 = tavro::Sub_tag_CPTR3,
+    TV_FUNCTION1 = tavro::Sub_tag_FUNCTION1,
+    TV_ATTRIBUTE1 = tavro::Sub_tag_ATTRIBUTE1,
+    TV_CPTR4 = tavro::Sub_tag_CPTR4,
+    TV_CPTR7 = tavro::Sub_tag_CPTR7,
+    TV_ARRAY1 = tavro::Sub_tag_ARRAY1,
+    TV_DATA_ATTRIBUTE = tavro::Sub_tag_DATA_ATTRIBUTE,
+    TV_FUNC_ATTRIBUTE = tavro::Sub_tag_FUNC_ATTRIBUTE,
+    TV_ENUM = tavro::Sub_tag_ENUM,
+    TV_TYPEDEF = tavro::Sub_tag_TYPEDEF,
+    TV_PTR_TO_MEMBER = tavro::Sub_tag_PTR_TO_MEMBER,
+    TV_ENUM1 = tavro::Sub_tag_ENUM1,
+    TV_STRUCT_UNION = tavro::Sub_tag_STRUCT_UNION,
+    TV_REFERENCE = tavro::Sub_tag_REFERENCE,
+};
+
+// The case labels of the sub tags of pointers into a memory space: data spaces 0-7 and code
+// spaces 0-7 (the code spaces' tags are split around FUNCTION1 and ATTRIBUTE1).
+#define TV_MEMORY_POINTER_CASES                                                                              \
+    case tavro::Sub_tag_DPTR0: case tavro::Sub_tag_DPTR1: case tavro::Sub_tag_DPTR2: case tavro::Sub_tag_DPTR3: \
+    case tavro::Sub_tag_DPTR4: case tavro::Sub_tag_DPTR5: case tavro::Sub_tag_DPTR6: case tavro::Sub_tag_DPTR7: \
+    case tavro::Sub_tag_CPTR0: case tavro::Sub_tag_CPTR1: case tavro::Sub_tag_CPTR2: case tavro::Sub_tag_CPTR3: \
+    case tavro::Sub_tag_CPTR4: case tavro::Sub_tag_CPTR5: case tavro::Sub_tag_CPTR6: case tavro::Sub_tag_CPTR7
+
+// The basic types a type reference's code names (codes below kTanRecord).
+enum TvBasicCode : std::uint32_t {
+    kBasicUnsignedChar = 1,
+    kBasicSignedChar = 2,
+    kBasicUnsignedShort = 3,
+    kBasicShort = 4,
+    kBasicUnsignedInt = 5,
+    kBasicInt = 6,
+    kBasicUnsignedLong = 7,
+    kBasicLong = 8,
+    kBasicFloat = 9,
+    kBasicDouble = 10,
+    kBasicLongDouble = 11,
+    kBasicVoid = 12,
+    // The `...` of a parameter list.
+    kBasicVarArgs = 13,
+    kBasicUnsignedLongLong = 45,
+    kBasicLongLong = 46,
+    kBasicBool = 47,
+    kBasicWchar = 48,
+    // Plain char; its size-type record carries whether char is signed.
+    kBasicChar = 54,
 };
 
 // A type reference: code 0 no type, 1..98 a basic type, 99 the record, 100 and more a type

@@ -67,9 +67,7 @@ void ReadBody(type_module_ctx* ctx, record_reader& reader, type_record* r) {
     const std::uint32_t tag = r->kind;
     switch (tag) {
     case TV_POINTER:
-    case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
-    case 31: case 32: case 33: case 34:
-    case 37: case 38: case 39: case 40:
+    TV_MEMORY_POINTER_CASES:
         r->base = ReadTypeIndex(ctx, reader);
         return;
     case TV_REFERENCE:
@@ -318,7 +316,7 @@ void read_size_type_record(type_module_ctx* ctx, record_reader& reader, std::uin
     out[0] = code;
     out[1] = byte;
     std::uint8_t size = byte;
-    if (code == 54) {
+    if (code == kBasicChar) {
         ctx->memory.char_flags = static_cast<std::uint8_t>(1 | ((byte >> 7) << 1));
         size = byte & 0x7F;
     }

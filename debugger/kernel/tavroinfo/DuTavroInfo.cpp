@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "ToolUtil/tavro/TvRecordTags.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"
@@ -145,6 +146,6 @@ const PaType* DuTavroInfo::BasicType(std::int32_t code) { return block_->names->
 const PaType* DuTavroInfo::VoidType() { return block_->names->PredefinedType(kVoidTypeCode); }
 
 std::unique_ptr<DuDebugInfo> DuTavroReader(std::uint8_t firstByte) {
-    if (firstByte != 0x4D && firstByte != 0xA5) return nullptr;
+    if (firstByte != tavro::t_beg_file && firstByte != tavro::TvFileTag::kFileHeader) return nullptr;
     return std::make_unique<DuTavroInfo>();
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
@@ -17,43 +18,44 @@ using namespace dbginfo;
 
 namespace {
 
-// Tags of the records the loader reads itself or hands on.
+// Tags of the records the loader reads itself or hands on, by the format's shared names; the
+// loader's own names say what the records hold in a linked executable.
 enum Tag : std::uint8_t {
-    kCode = 0x39,
-    kModuleEndWithEntry = 0x3D,
-    kPartEnd = 0x3F,
-    kBlockEnd = 0x49,
-    kType = 0x4A,
-    kSkipped4C = 0x4C,
-    kMacro = 0x4E,
-    kSizeType = 0x4F,
-    kSetLocation = 0x51,
-    kDebug = 0x52,
-    kAux = 0x53,
-    kAux1 = 0x54,
-    kBeginFile = 0x4D,
-    kFileHeader = 0xA5,
-    kAbsVar = 0xBC,
-    kGroup = 0xBE,
-    kMacroList = 0xBF,
-    kSegmentInfo = 0xC0,
-    kDefaultPointers = 0xC1,
-    kMemoryInfo = 0xC6,
-    kNameMap = 0xC9,
-    kScopedName = 0xCD,
-    kSymbol = 0xCE,
-    kBlockBegin = 0xD0,
-    kAttributeName = 0xD3,
-    kCallFrame = 0xD4,
-    kStatements = 0xD5,
-    kSourceLines = 0xD6,
-    kSourceRange = 0xD7,
-    kResourceTuple = 0xD9,
-    kAsmMode = 0xDE,
-    kEndOfFile = 0xFF,
+    kCode = tavro::t_abs_var,
+    kModuleEndWithEntry = tavro::t_end_abs,
+    kPartEnd = tavro::t_end,
+    kBlockEnd = tavro::t_block_end,
+    kType = tavro::t_type,
+    kSkipped4C = tavro::t_symbol_def,
+    kMacro = tavro::t_macro,
+    kSizeType = tavro::t_size_type,
+    kSetLocation = tavro::t_org,
+    kDebug = tavro::t_debug,
+    kAux = tavro::t_aux,
+    kAux1 = tavro::t_aux_1,
+    kBeginFile = tavro::t_beg_file,
+    kFileHeader = tavro::TvFileTag::kFileHeader,
+    kAbsVar = tavro::TvFileTag::kAbsVar,
+    kGroup = tavro::t_grp,
+    kMacroList = tavro::t_grp_ref,
+    kSegmentInfo = tavro::t_seg_info,
+    kDefaultPointers = tavro::t_def_ptr_types,
+    kMemoryInfo = tavro::t_mem_info,
+    kNameMap = tavro::TvFileTag::kNameMap,
+    kScopedName = tavro::t_scoped_name,
+    kSymbol = tavro::t_symbol_def2,
+    kBlockBegin = tavro::t_block_begin3,
+    kAttributeName = tavro::t_attr_name,
+    kCallFrame = tavro::t_call_frame_info,
+    kStatements = tavro::t_statement_info,
+    kSourceLines = tavro::t_source_line_sequence,
+    kSourceRange = tavro::t_source_range1,
+    kResourceTuple = tavro::t_resource_tuple,
+    kAsmMode = tavro::t_asm_mode_change,
+    kEndOfFile = tavro::TvFileTag::kFileEnd,
 };
 
-constexpr std::uint8_t kHeaderMarker = 0xBD;
+constexpr std::uint8_t kHeaderMarker = tavro::TvFileTag::kVersionMarker;
 constexpr std::uint32_t kCodeMemoryType = 1;
 
 // A malformed file: the input reader's error with its code.
