@@ -352,13 +352,13 @@ int ListBit(A& a, uint32_t bit) {
     a.CheckStatementEnd();
     return 1;
 }
-int DirLstcnd(A& a, Label*) { return ListBit(a, 0x2); }
-int DirLstcod(A& a, Label*) { return ListBit(a, 0x4); }
-int DirLstexp(A& a, Label*) { return ListBit(a, 0x8); }
-int DirLstmac(A& a, Label*) { return ListBit(a, 0x10); }
-int DirLstout(A& a, Label*) { return ListBit(a, 0x1); }
-int DirLstrep(A& a, Label*) { return ListBit(a, 0x100); }
-int DirLstxrf(A& a, Label*) { return ListBit(a, 0x200); }
+int DirLstcnd(A& a, Label*) { return ListBit(a, LC_ASSEMBLED_ONLY); }
+int DirLstcod(A& a, Label*) { return ListBit(a, LC_CODE_LINES); }
+int DirLstexp(A& a, Label*) { return ListBit(a, LC_MACRO_EXPANSIONS); }
+int DirLstmac(A& a, Label*) { return ListBit(a, LC_MACRO_DEFINITIONS); }
+int DirLstout(A& a, Label*) { return ListBit(a, LC_ON); }
+int DirLstrep(A& a, Label*) { return ListBit(a, LC_REPEATS); }
+int DirLstxrf(A& a, Label*) { return ListBit(a, LC_XREF); }
 int DirLstpag(A& a, Label*) {
     a.SkipBlanks();
     if (a.tok.code == T_PLUS) a.pageLines = a.savedPageLines;
@@ -396,7 +396,7 @@ int DirCol(A& a, Label*) {
     return 1;
 }
 int DirPage(A& a, Label*) {
-    a.curStmt->listFlags |= 0x800;
+    a.curStmt->listFlags |= LC_PAGE_BREAK;
     a.CheckStatementEnd();
     return 1;
 }
@@ -580,7 +580,7 @@ void AsmEngine::SkipConditionalLines() {
     // Raw line mode: only the conditional directives in the operation field count.
     Stmt* s = curStmt;
     s->kind = S_EMPTY;
-    if (listCtl & 0x2) s->notListed = true;
+    if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
     const std::string& L = curLine;
     size_t p = 0;
     if (p < L.size() && L[p] != ' ' && L[p] != '\t') {

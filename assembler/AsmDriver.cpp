@@ -33,14 +33,14 @@ int OptC(AsmEngine& a, const std::string* t) {
     if (!t) return 0;
     for (char ch : *t) {
         switch (std::toupper(static_cast<unsigned char>(ch))) {
-        case 'D': a.listCtl &= ~0x1u; break;
-        case 'S': a.listCtl &= ~0x400u; break;
-        case 'E': a.listCtl &= ~0x8u; break;
-        case 'A': a.listCtl |= 0x2; break;
-        case 'O': a.listCtl |= 0x4; break;
-        case 'M': a.listCtl |= 0x10; break;
-        case 'C': a.listCtl |= 0x80; break;
-        case 'I': a.listCtl |= 0x10080; break;
+        case 'D': a.listCtl &= ~uint32_t{LC_ON}; break;
+        case 'S': a.listCtl &= ~uint32_t{LC_STRUCTURED}; break;
+        case 'E': a.listCtl &= ~uint32_t{LC_MACRO_EXPANSIONS}; break;
+        case 'A': a.listCtl |= LC_ASSEMBLED_ONLY; break;
+        case 'O': a.listCtl |= LC_CODE_LINES; break;
+        case 'M': a.listCtl |= LC_MACRO_DEFINITIONS; break;
+        case 'C': a.listCtl |= LC_CYCLES; break;
+        case 'I': a.listCtl |= LC_CYCLES | LC_CYCLE_COUNTS; break;
         case 'W':
             if (ch != 'W') return 1;
             a.testW = true;
@@ -152,7 +152,7 @@ int OptT(AsmEngine& a, const std::string* t) {
 
 int OptX(AsmEngine& a, const std::string* t) {
     a.xref = 1;
-    a.listCtl |= 0x200;
+    a.listCtl |= LC_XREF;
     if (t)
         for (char ch : *t) {
             if (ch == 'D') ++a.xrefD;

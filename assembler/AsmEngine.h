@@ -318,7 +318,7 @@ public:
     int libraryModule = 0;
     int procOption = 0;
     int listHeader = 1;
-    uint32_t listCtl = 0x509;
+    uint32_t listCtl = LC_INITIAL;
     int tabWidth = 8;
     int pageLines = 0, savedPageLines = 0;
     int lineWidth = 79;

@@ -86,17 +86,17 @@ bool AsmEngine::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
     uint32_t ul = static_cast<uint32_t>(l), ur = static_cast<uint32_t>(r);
     if (unary) {
         switch (op) {
-        case 7: out = r; return true;
-        case 8: out = static_cast<int32_t>(0u - ur); return true;
-        case 89: out = r == 0; return true;
-        case 123: out = static_cast<int32_t>(~ur); return true;
-        case 90: out = static_cast<int32_t>(ur & 0xFF); return true;
-        case 91:
-        case 124: out = static_cast<int32_t>((ur >> 8) & 0xFF); return true;
-        case 125: out = static_cast<int32_t>((ur >> 16) & 0xFF); return true;
-        case 92: out = static_cast<int32_t>(ur & 0xFFFF); return true;
-        case 93: out = static_cast<int32_t>(ur >> 16); return true;
-        case 94: {
+        case OP_PLUS: out = r; return true;
+        case OP_MINUS: out = static_cast<int32_t>(0u - ur); return true;
+        case OP_NOT: out = r == 0; return true;
+        case OP_BINNOT: out = static_cast<int32_t>(~ur); return true;
+        case OP_LOW: out = static_cast<int32_t>(ur & 0xFF); return true;
+        case OP_HIGH:
+        case OP_BYTE2: out = static_cast<int32_t>((ur >> 8) & 0xFF); return true;
+        case OP_BYTE3: out = static_cast<int32_t>((ur >> 16) & 0xFF); return true;
+        case OP_LWRD: out = static_cast<int32_t>(ur & 0xFFFF); return true;
+        case OP_HWRD: out = static_cast<int32_t>(ur >> 16); return true;
+        case OP_DATE: {
             switch (r) {
             case 1: out = startTime.tm_sec; return true;
             case 2: out = startTime.tm_min; return true;
@@ -111,41 +111,41 @@ bool AsmEngine::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
         }
     }
     switch (op) {
-    case 5: out = static_cast<int32_t>(ul * ur); return true;
-    case 7: out = static_cast<int32_t>(ul + ur); return true;
-    case 8: out = static_cast<int32_t>(ul - ur); return true;
-    case 100: out = (l != 0 && r != 0); return true;
-    case 101: out = (l != 0 || r != 0); return true;
-    case 102: out = ((l != 0) != (r != 0)); return true;
-    case 11:
+    case OP_MUL: out = static_cast<int32_t>(ul * ur); return true;
+    case OP_PLUS: out = static_cast<int32_t>(ul + ur); return true;
+    case OP_MINUS: out = static_cast<int32_t>(ul - ur); return true;
+    case OP_LAND: out = (l != 0 && r != 0); return true;
+    case OP_LOR: out = (l != 0 || r != 0); return true;
+    case OP_LXOR: out = ((l != 0) != (r != 0)); return true;
+    case OP_DIV:
         if (r == 0) {
             out = -1;
             return false;
         }
         out = (l == INT_MIN && r == -1) ? INT_MIN : l / r;
         return true;
-    case 97:
+    case OP_MOD:
         if (r == 0) {
             out = 0;
             return false;
         }
         out = (r == -1) ? 0 : l % r;
         return true;
-    case 98: out = static_cast<int32_t>(ul >> (ur & 31)); return true;
-    case 99: out = static_cast<int32_t>(ul << (ur & 31)); return true;
-    case 105: out = l >= r; return true;
-    case 107: out = l > r; return true;
-    case 106: out = l <= r; return true;
-    case 108: out = l < r; return true;
-    case 104:
-    case 19: out = l != r; return true;
-    case 103:
-    case 21: out = l == r; return true;
-    case 109: out = ul > ur; return true;
-    case 110: out = ul < ur; return true;
-    case 120: out = static_cast<int32_t>(ul & ur); return true;
-    case 121: out = static_cast<int32_t>(ul | ur); return true;
-    case 122: out = static_cast<int32_t>(ul ^ ur); return true;
+    case OP_SHR: out = static_cast<int32_t>(ul >> (ur & 31)); return true;
+    case OP_SHL: out = static_cast<int32_t>(ul << (ur & 31)); return true;
+    case OP_GE: out = l >= r; return true;
+    case OP_GT: out = l > r; return true;
+    case OP_LE: out = l <= r; return true;
+    case OP_LT: out = l < r; return true;
+    case OP_NE:
+    case OP_NE_SIGN: out = l != r; return true;
+    case OP_EQ:
+    case OP_EQ_SIGN: out = l == r; return true;
+    case OP_UGT: out = ul > ur; return true;
+    case OP_ULT: out = ul < ur; return true;
+    case OP_BINAND: out = static_cast<int32_t>(ul & ur); return true;
+    case OP_BINOR: out = static_cast<int32_t>(ul | ur); return true;
+    case OP_BINXOR: out = static_cast<int32_t>(ul ^ ur); return true;
     default: InternalError("arithmethics in A08", "Not an Operator", op);
     }
 }
@@ -197,7 +197,7 @@ void AsmEngine::SolveElems(Expr* e) {
     // second solve would warn of nothing (the flag "reported" is set by every solve). The date
     // operator is solved each time, as it reports a wrong argument each time.
     if (e->reported && std::all_of(e->elems.begin(), e->elems.end(), [](const Elem& el) {
-            return (el.tag == E_CONST && !el.reloc) || (el.tag == E_OP && el.op != 94 && el.op != 117 && el.op != 118);
+            return (el.tag == E_CONST && !el.reloc) || (el.tag == E_OP && el.op != OP_DATE && el.op != OP_CHECK_RANGE && el.op != OP_ERROR_TEXT);
         }))
         return;
     e->solving = true;
@@ -231,7 +231,7 @@ void AsmEngine::SolveElems(Expr* e) {
             push(el);
             continue;
         }
-        if (el.tag == E_SFB || el.tag == E_SFE || (el.tag == E_OP && (el.op == 117 || el.op == 118))) {
+        if (el.tag == E_SFB || el.tag == E_SFE || (el.tag == E_OP && (el.op == OP_CHECK_RANGE || el.op == OP_ERROR_TEXT))) {
             stopped = true;
             push(el);
             continue;

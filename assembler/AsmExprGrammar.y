@@ -62,10 +62,10 @@ expr
     | UPLUS expr               { lexer.Push(quilla::E_OP, 0, nullptr, 7, true); }
     | UNOP expr                { lexer.Push(quilla::E_OP, 0, nullptr, $1.op, true); }
     | SEGFN                    { lexer.Push(quilla::E_CONST, 0);
-                                 lexer.Push($1.op == 95 ? quilla::E_SFB : quilla::E_SFE, 0, nullptr, $1.op, false, $1.seg); }
+                                 lexer.Push($1.op == quilla::OP_SFB ? quilla::E_SFB : quilla::E_SFE, 0, nullptr, $1.op, false, $1.seg); }
     | SEGFN_OPEN RPAR          { lexer.Push(quilla::E_CONST, 0);
-                                 lexer.Push($1.op == 95 ? quilla::E_SFB : quilla::E_SFE, 0, nullptr, $1.op, false, $1.seg); }
-    | SEGFN_OPEN expr RPAR     { lexer.Push($1.op == 95 ? quilla::E_SFB : quilla::E_SFE, 0, nullptr, $1.op, false, $1.seg); }
+                                 lexer.Push($1.op == quilla::OP_SFB ? quilla::E_SFB : quilla::E_SFE, 0, nullptr, $1.op, false, $1.seg); }
+    | SEGFN_OPEN expr RPAR     { lexer.Push($1.op == quilla::OP_SFB ? quilla::E_SFB : quilla::E_SFE, 0, nullptr, $1.op, false, $1.seg); }
     | SIZEOF                   { lexer.PushSizeof($1.seg); }
     | CONST                    { lexer.Push(quilla::E_CONST, $1.value); }
     | LABEL                    { lexer.Push(quilla::E_LABEL, 0, $1.label); }

@@ -132,7 +132,7 @@ int AsmExprLexer::OperandToken(AsmExprValue& value) {
         advance_ = true;
         return t.code == T_MINUS ? TOK_UMINUS : TOK_UPLUS;
     }
-    if (op == 95 || op == 96 || op == 136) return SegmentFunction(op, value);
+    if (op == OP_SFB || op == OP_SFE || op == OP_SIZEOF) return SegmentFunction(op, value);
     if (op && cls == 1 && op != 26 && op != 27) {
         frames_.push_back(Frame::Unary);
         advance_ = true;
@@ -166,8 +166,8 @@ int AsmExprLexer::OperatorToken(AsmExprValue& value) {
     if (t.code == T_RPAR && !frames_.empty()) return CloseParen();
     int cls = 0;
     int op = a_.OperatorOf(t, &cls);
-    if (t.code == T_PLUS) op = 7, cls = 8;
-    if (t.code == T_MINUS) op = 8, cls = 8;
+    if (t.code == T_PLUS) op = OP_PLUS, cls = 8;
+    if (t.code == T_MINUS) op = OP_MINUS, cls = 8;
     int token = 0;
     switch (cls) {
     case 64: token = TOK_CMPOP; break;
@@ -273,7 +273,7 @@ int AsmExprLexer::SegmentFunction(int op, AsmExprValue& value) {
     a_.SkipBlanks();
     value.op = op;
     value.seg = seg;
-    if (op == 136) {
+    if (op == OP_SIZEOF) {
         if (paren) {
             if (a_.tok.code != T_RPAR) return TOK_OTHER;
             a_.Next();

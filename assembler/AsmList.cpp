@@ -141,11 +141,11 @@ void AsmEngine::ListStatementLine(Stmt* s) {
     snprintf(buf, sizeof buf, "%0*lX ", 4, static_cast<unsigned long>(loc & 0xFFFF));
     line += buf;
     size_t pos = 0;
-    std::string code = (s->listFlags & 0x2000) ? std::string() : CodeColumn(s, pos);
+    std::string code = (s->listFlags & LC_NO_CODE) ? std::string() : CodeColumn(s, pos);
     std::string first = code.substr(0, 8);
     line += Pad(first, 8);
     bool more = code.size() > 8;
-    line += (more && !(s->listFlags & 0x4)) ? "*" : " ";
+    line += (more && !(s->listFlags & LC_CODE_LINES)) ? "*" : " ";
     std::string text = s->text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     // Long source lines continue on indented lines within the line width.
@@ -170,7 +170,7 @@ void AsmEngine::ListStatementLine(Stmt* s) {
         ++col;
     }
     line += "\n";
-    if (s->listFlags & 0x4)
+    if (s->listFlags & LC_CODE_LINES)
         for (size_t k = 8; k < code.size(); k += 8) line += std::string(14, ' ') + code.substr(k, 8) + "\n";
     if (xref2) line += "\n";
     ListWrite(line);
@@ -179,7 +179,7 @@ void AsmEngine::ListStatementLine(Stmt* s) {
 namespace {
 
 // A record that is never shown on its own: the listing steps over it.
-bool Unlisted(const Stmt* s) { return s->notListed || ((s->listFlags & 0x1000) && s->kind != S_DECL); }
+bool Unlisted(const Stmt* s) { return s->notListed || ((s->listFlags & LC_NOT_LISTED) && s->kind != S_DECL); }
 
 // Whether two records stand for one reading of one source line.
 bool SameSourceLine(const Stmt* a, const Stmt* b) {
@@ -221,14 +221,14 @@ std::vector<Stmt*> ListQueue(const std::vector<Stmt*>& stmts) {
 
 void AsmEngine::ListModule() {
     for (Stmt* s : ListQueue(moduleStmts)) {
-        if (Unlisted(s) || !(s->listFlags & 0x1)) continue;
-        if (s->listFlags & 0x800) ListPageHeader();
+        if (Unlisted(s) || !(s->listFlags & LC_ON)) continue;
+        if (s->listFlags & LC_PAGE_BREAK) ListPageHeader();
         if (s->error) {
             for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
             continue;
         }
-        if (s->origin == O_MACRO && !(s->listFlags & 0x8)) continue;
-        if (s->origin == O_REPEAT && !(s->listFlags & 0x100)) continue;
+        if (s->origin == O_MACRO && !(s->listFlags & LC_MACRO_EXPANSIONS)) continue;
+        if (s->origin == O_REPEAT && !(s->listFlags & LC_REPEATS)) continue;
         ListStatementLine(s);
         for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
     }
@@ -412,7 +412,7 @@ void AsmEngine::ListCrossReference() {
 }
 
 void AsmEngine::ListStatistics() {
-    if (listCtl & 0x200 || xref) ListCrossReference();
+    if (listCtl & LC_XREF || xref) ListCrossReference();
     std::string out = "##############################\n";
     auto centred = [&](const std::string& t) {
         size_t spare = t.size() < 28 ? 28 - t.size() : 0;

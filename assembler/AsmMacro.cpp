@@ -338,7 +338,7 @@ bool AsmEngine::RecordBlock(std::vector<std::string>& body, bool macro) {
         }
         Stmt* s = NewStatement();
         s->kind = S_EMPTY;
-        if (macro && !(listCtl & 0x10)) s->listFlags &= ~0x1u;
+        if (macro && !(listCtl & LC_MACRO_DEFINITIONS)) s->listFlags &= ~uint32_t{LC_ON};
         // In a macro body a word in the first column is a label, so the operation is the word
         // after it; a repeat body counts the word at the very start as well.
         bool atStart = false;
@@ -433,7 +433,7 @@ int DirMacro(A& a, Label* label) {
         valid = false;
     }
     a.SetKind(s, S_DIRECTIVE);
-    if (!(a.listCtl & 0x10) && !a.macroDebug) s->listFlags &= ~0x1u;
+    if (!(a.listCtl & LC_MACRO_DEFINITIONS) && !a.macroDebug) s->listFlags &= ~uint32_t{LC_ON};
     std::vector<std::string> lines;
     a.RecordBlock(lines, true);
     a.PopBlock(1);

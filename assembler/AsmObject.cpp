@@ -33,42 +33,42 @@ void Long(std::vector<uint8_t>& o, const std::string& s) {
 bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
     auto b = [&](uint8_t x) { o.push_back(x); };
     switch (op) {
-    case 7:
+    case OP_PLUS:
         if (!unary) b(tavro::t_plus);
         return true;
-    case 8: b(unary ? tavro::t_neg : tavro::t_minus); return true;
-    case 5: b(tavro::t_mul); return true;
-    case 11: b(tavro::t_div); return true;
-    case 97: b(tavro::t_mod); return true;
-    case 98: b(tavro::t_SHR); return true;
-    case 99: b(tavro::t_SHL); return true;
-    case 100: b(tavro::t_LAND); return true;
-    case 101: b(tavro::t_LOR); return true;
-    case 102: b(tavro::t_LXOR); return true;
-    case 103:
-    case 21: b(tavro::t_EQ); return true;
-    case 104:
-    case 19: b(tavro::t_NE); return true;
-    case 107: b(tavro::t_GT); return true;
-    case 105: b(tavro::t_GE); return true;
-    case 108: b(tavro::t_LT); return true;
-    case 106: b(tavro::t_LE); return true;
-    case 109: b(tavro::t_UGT); return true;
-    case 110: b(tavro::t_ULT); return true;
-    case 120: b(tavro::t_and); return true;
-    case 121: b(tavro::t_ior); return true;
-    case 122: b(tavro::t_xor); return true;
-    case 123: b(tavro::t_BNOT); return true;
-    case 89: b(tavro::t_not); return true;
-    case 90: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteLow); return true;
-    case 91:
-    case 124: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteHigh); return true;
-    case 125: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteThird); return true;
-    case 92: b(tavro::t_LWRD); return true;
-    case 93: b(tavro::t_HWRD); return true;
-    case 94: b(tavro::t_DATE); return true;
-    case 117: b(tavro::t_check2); return true;
-    case 118: return true;
+    case OP_MINUS: b(unary ? tavro::t_neg : tavro::t_minus); return true;
+    case OP_MUL: b(tavro::t_mul); return true;
+    case OP_DIV: b(tavro::t_div); return true;
+    case OP_MOD: b(tavro::t_mod); return true;
+    case OP_SHR: b(tavro::t_SHR); return true;
+    case OP_SHL: b(tavro::t_SHL); return true;
+    case OP_LAND: b(tavro::t_LAND); return true;
+    case OP_LOR: b(tavro::t_LOR); return true;
+    case OP_LXOR: b(tavro::t_LXOR); return true;
+    case OP_EQ:
+    case OP_EQ_SIGN: b(tavro::t_EQ); return true;
+    case OP_NE:
+    case OP_NE_SIGN: b(tavro::t_NE); return true;
+    case OP_GT: b(tavro::t_GT); return true;
+    case OP_GE: b(tavro::t_GE); return true;
+    case OP_LT: b(tavro::t_LT); return true;
+    case OP_LE: b(tavro::t_LE); return true;
+    case OP_UGT: b(tavro::t_UGT); return true;
+    case OP_ULT: b(tavro::t_ULT); return true;
+    case OP_BINAND: b(tavro::t_and); return true;
+    case OP_BINOR: b(tavro::t_ior); return true;
+    case OP_BINXOR: b(tavro::t_xor); return true;
+    case OP_BINNOT: b(tavro::t_BNOT); return true;
+    case OP_NOT: b(tavro::t_not); return true;
+    case OP_LOW: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteLow); return true;
+    case OP_HIGH:
+    case OP_BYTE2: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteHigh); return true;
+    case OP_BYTE3: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteThird); return true;
+    case OP_LWRD: b(tavro::t_LWRD); return true;
+    case OP_HWRD: b(tavro::t_HWRD); return true;
+    case OP_DATE: b(tavro::t_DATE); return true;
+    case OP_CHECK_RANGE: b(tavro::t_check2); return true;
+    case OP_ERROR_TEXT: return true;
     default: return false;
     }
 }
@@ -200,37 +200,37 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         Put32(o, static_cast<uint32_t>(v));
     };
     switch (code) {
-    case 1108:
-    case 1308:
-    case 1608:
-        text(code == 1108 ? 419 : code == 1308 ? 403 : 425);
-        range(code == 1308 ? -128 : 0, 255);
+    case SC_REG8:
+    case SC_IMM8:
+    case SC_INDEX8:
+        text(code == SC_REG8 ? 419 : code == SC_IMM8 ? 403 : 425);
+        range(code == SC_IMM8 ? -128 : 0, 255);
         text(0);
         cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
-    case 1116:
-    case 1418:
-        text(code == 1116 ? 420 : 430);
-        range(code == 1418 ? -32768 : 0, 65535);
+    case SC_ADDR16:
+    case SC_IMM16:
+        text(code == SC_ADDR16 ? 420 : 430);
+        range(code == SC_IMM16 ? -32768 : 0, 65535);
         text(0);
         cst(0xFFFF), b(tavro::t_and), b(tavro::t_pop_16);
         codeCounter_ += 2;
         break;
-    case 1216:
-    case 1316:
-        text(code == 1216 ? 428 : 420);
+    case SC_DISP16:
+    case SC_DATA16:
+        text(code == SC_DISP16 ? 428 : 420);
         range(0, 65535);
         text(0);
         b(tavro::t_copy), cst(255), b(tavro::t_and), b(tavro::t_pop_8), cst(0xFFFF), b(tavro::t_and), cst(256), b(tavro::t_div), cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 2;
         break;
-    case 1208:
-    case 1508:
-        text(code == 1208 ? 421 : 423);
+    case SC_PAIR:
+    case SC_VECTOR:
+        text(code == SC_PAIR ? 421 : 423);
         range(0, 254);
         text(0);
-        text(code == 1208 ? 422 : 424);
+        text(code == SC_PAIR ? 422 : 424);
         b(tavro::t_copy), b(tavro::t_copy), cst(2), b(tavro::t_div), b(tavro::t_lsl), Put32(o, 1), b(tavro::t_NE);
         range(0, 0);
         b(tavro::t_delete_tos);
@@ -238,22 +238,22 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
-    case 1708:
-    case 1808:  // LDC's short displacement is signed, as LDE's: the processor reads it so
+    case SC_LDE_DISP8:
+    case SC_LDC_DISP8:  // LDC's short displacement is signed, as LDE's: the processor reads it so
         text(426);
         range(-128, 127);
         text(0);
         cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
-    case 2103:
+    case SC_BIT:
         text(404);
         range(0, 7);
         text(0);
         b(tavro::t_lsl), Put32(o, 1), cst(14), b(tavro::t_and), cst(bits), b(tavro::t_ior), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
-    case 2105:
+    case SC_RP:
         text(431);
         range(-128, 255);
         text(0);

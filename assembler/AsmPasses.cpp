@@ -271,7 +271,7 @@ void AsmEngine::ReadStatement() {
     }
     if (!ppState_) {
         s->kind = S_EMPTY;
-        if (listCtl & 0x2) s->notListed = true;
+        if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
         return;
     }
     rereadLine = false;

@@ -120,7 +120,7 @@ int SymbolList(A& a, uint32_t bits) {
         }
         a.SetKind(st, S_DECL);
         st->declared = l;
-        st->listFlags |= 0x1000;
+        st->listFlags |= LC_NOT_LISTED;
         if ((l->attrs & A_PUBLIC) && (l->attrs & A_EXTERN)) a.UserError(51);
         if ((l->attrs & A_SET) && (bits & (A_PUBLIC | A_EXTERN))) a.UserError(63);
         a.Next();
@@ -385,7 +385,7 @@ int DirDeclare(AsmEngine& a, Label*) {
     }
     a.PushText(text.substr(0, text.size() - 1), false, true);
     a.sources_.back()->hasListFlags = true;
-    a.sources_.back()->listFlags = a.listCtl | 0x1000;
+    a.sources_.back()->listFlags = a.listCtl | LC_NOT_LISTED;
     return 1;
 }
 

@@ -19,6 +19,25 @@ struct AsmExit {
     int code;
 };
 
+// The list-control word: the listing settings in force on a line (copied into each statement
+// made on it), and the marks a statement adds to its copy.
+enum ListControl : uint32_t {
+    LC_ON = 0x1,                  // LSTOUT; -cD clears it
+    LC_ASSEMBLED_ONLY = 0x2,      // LSTCND; -cA
+    LC_CODE_LINES = 0x4,          // several lines of code: LSTCOD; -cO
+    LC_MACRO_EXPANSIONS = 0x8,    // LSTEXP; -cE clears it
+    LC_MACRO_DEFINITIONS = 0x10,  // LSTMAC; -cM
+    LC_CYCLES = 0x80,             // -cC
+    LC_REPEATS = 0x100,           // LSTREP
+    LC_XREF = 0x200,              // LSTXRF; -x
+    LC_STRUCTURED = 0x400,        // structured-assembly lines; -cS clears it
+    LC_PAGE_BREAK = 0x800,        // statement mark: a page break before it
+    LC_NOT_LISTED = 0x1000,       // statement mark
+    LC_NO_CODE = 0x2000,          // statement mark: no code column
+    LC_CYCLE_COUNTS = 0x10000,    // individual cycle counts; -cI, with LC_CYCLES
+    LC_INITIAL = LC_ON | LC_MACRO_EXPANSIONS | LC_REPEATS | LC_STRUCTURED,
+};
+
 // Token codes of the scanner.
 enum TokCode : int {
     T_NONE = 0,
@@ -170,6 +189,48 @@ struct Label {
     int nameNumber = -1;
     int32_t funcAttr = 0;
     bool reportedUndefined = false;
+};
+
+// Operator codes of expression elements; an operator spelled by one character of the scanner's
+// has that token's code.
+enum OpCode : int {
+    OP_MUL = T_STAR,
+    OP_PLUS = T_PLUS,
+    OP_MINUS = T_MINUS,
+    OP_DIV = T_SLASH,
+    OP_NE_SIGN = T_LTGT,  // <>
+    OP_EQ_SIGN = T_EQ,    // =
+    OP_NOT = 89,
+    OP_LOW = 90,
+    OP_HIGH = 91,
+    OP_LWRD = 92,
+    OP_HWRD = 93,
+    OP_DATE = 94,
+    OP_SFB = 95,
+    OP_SFE = 96,
+    OP_MOD = 97,
+    OP_SHR = 98,
+    OP_SHL = 99,
+    OP_LAND = 100,
+    OP_LOR = 101,
+    OP_LXOR = 102,
+    OP_EQ = 103,
+    OP_NE = 104,
+    OP_GE = 105,
+    OP_LE = 106,
+    OP_GT = 107,
+    OP_LT = 108,
+    OP_UGT = 109,
+    OP_ULT = 110,
+    OP_CHECK_RANGE = 117,  // _?CHECK_RANGE: carries a linker check, never folded
+    OP_ERROR_TEXT = 118,   // _?ERROR_TEXT
+    OP_BINAND = 120,
+    OP_BINOR = 121,
+    OP_BINXOR = 122,
+    OP_BINNOT = 123,
+    OP_BYTE2 = 124,
+    OP_BYTE3 = 125,
+    OP_SIZEOF = 136,
 };
 
 enum ExprType { X_UNSOLVED = 0, X_ABSOLUTE = 1, X_RELOC = 2, X_TEMP = 3, X_COMPLEX = 4 };

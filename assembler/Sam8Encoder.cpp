@@ -14,10 +14,10 @@ struct Range {
 };
 
 constexpr Range kRanges[] = {
-    {1108, 0, 255, 419},     {1116, 0, 65535, 420}, {1208, 0, 254, 421},     {1216, 0, 65535, 428},
-    {1308, -128, 255, 403},  {1316, 0, 65535, 420}, {1418, -32768, 65535, 430}, {1508, 0, 254, 423},
-    {1608, 0, 255, 425},     {1708, -128, 127, 426}, {1808, -128, 127, 426},    {2103, 0, 7, 404},
-    {2105, -128, 255, 431},
+    {SC_REG8, 0, 255, 419},     {SC_ADDR16, 0, 65535, 420}, {SC_PAIR, 0, 254, 421},     {SC_DISP16, 0, 65535, 428},
+    {SC_IMM8, -128, 255, 403},  {SC_DATA16, 0, 65535, 420}, {SC_IMM16, -32768, 65535, 430}, {SC_VECTOR, 0, 254, 423},
+    {SC_INDEX8, 0, 255, 425},     {SC_LDE_DISP8, -128, 127, 426}, {SC_LDC_DISP8, -128, 127, 426},    {SC_BIT, 0, 7, 404},
+    {SC_RP, -128, 255, 431},
 };
 
 // Each encoder's routine name and the operand count it takes.
@@ -66,7 +66,7 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
     if (e->type == X_TEMP) InternalError("generate_expr (B02)", "Temporary solved expression");
     if (e->type != X_ABSOLUTE) {
         if (e->type == X_UNSOLVED) {
-            UnsolvedOperand(s, code == 1116 || code == 1418 || code == 1216 || code == 1316 ? 2 : 1);
+            UnsolvedOperand(s, code == SC_ADDR16 || code == SC_IMM16 || code == SC_DISP16 || code == SC_DATA16 ? 2 : 1);
             return;
         }
         DumpExpression(*out_, e, s);
@@ -77,18 +77,18 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
     int64_t v = e->value;
     if (RefersToSfr(e)) v &= 0xFFFF;
     if (v < range->lo || v > range->hi) StmtError(s, range->message, 3);
-    else if ((code == 1208 || code == 1508) && (v & 1)) StmtError(s, code == 1208 ? 422 : 424, 3);
+    else if ((code == SC_PAIR || code == SC_VECTOR) && (v & 1)) StmtError(s, code == SC_PAIR ? 422 : 424, 3);
     uint32_t u = static_cast<uint32_t>(v);
     switch (code) {
-    case 1116:
-    case 1418: CodeWord(static_cast<uint16_t>(u)); break;
-    case 1216:
-    case 1316:
+    case SC_ADDR16:
+    case SC_IMM16: CodeWord(static_cast<uint16_t>(u)); break;
+    case SC_DISP16:
+    case SC_DATA16:
         CodeByte(static_cast<uint8_t>(u));
         CodeByte(static_cast<uint8_t>(u >> 8));
         break;
-    case 2103: CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
-    case 2105:
+    case SC_BIT: CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
+    case SC_RP:
         if (u & 7) StmtWarning(s, 403, 3);
         CodeByte(static_cast<uint8_t>((u & 0xF8) | static_cast<uint32_t>(bits)));
         break;
@@ -191,11 +191,11 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
     };
     auto reg8 = [&](const Operand& op) {  // r, @r, R or @R as an 8-bit register field
         if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
-        else GenerateExpr(s, op.e1, 1108);
+        else GenerateExpr(s, op.e1, SC_REG8);
     };
     auto pair8 = [&](const Operand& op) {  // rr, @rr, R or @R as a register-pair field
         if (op.kind == EA_RR || op.kind == EA_IRR) CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
-        else GenerateExpr(s, op.e1, 1208);
+        else GenerateExpr(s, op.e1, SC_PAIR);
     };
     switch (f->encoder) {
     case ENC_opc8_rd4rs4:
@@ -210,25 +210,25 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
     case ENC_opc8_rd8_imm8:
         CodeByte(first);
         reg8(o[0]);
-        GenerateExpr(s, o[1].e1, 1308);
+        GenerateExpr(s, o[1].e1, SC_IMM8);
         break;
     case ENC_opc8_rd4bs3c1_rs8:
         CodeByte(first);
-        GenerateExpr(s, o[1].e2, 2103, (o[0].reg & 15) << 4);
+        GenerateExpr(s, o[1].e2, SC_BIT, (o[0].reg & 15) << 4);
         reg8(o[1]);
         break;
     case ENC_opc8_rs4bd3c1_rd8:
         CodeByte(first);
-        GenerateExpr(s, o[0].e2, 2103, ((o[1].reg & 15) << 4) | 1);
+        GenerateExpr(s, o[0].e2, SC_BIT, ((o[1].reg & 15) << 4) | 1);
         reg8(o[0]);
         break;
     case ENC_opc8_rd4bd3c1:
         CodeByte(first);
-        GenerateExpr(s, o[0].e2, 2103, ((o[0].reg & 15) << 4) | low("opc8_rd4bd3c1_B02"));
+        GenerateExpr(s, o[0].e2, SC_BIT, ((o[0].reg & 15) << 4) | low("opc8_rd4bd3c1_B02"));
         break;
     case ENC_opc8_rs4bs3c1_pcr8:
         CodeByte(first);
-        GenerateExpr(s, o[1].e2, 2103, ((o[1].reg & 15) << 4) | low("opc8_rs4bs3c1_pcr8"));
+        GenerateExpr(s, o[1].e2, SC_BIT, ((o[1].reg & 15) << 4) | low("opc8_rs4bs3c1_pcr8"));
         GeneratePcExpr(s, o[0].e1);
         break;
     case ENC_opc8_pcr8:
@@ -237,7 +237,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         break;
     case ENC_opc8_addr16:
         CodeByte(first);
-        GenerateExpr(s, o[0].e1, 1116);
+        GenerateExpr(s, o[0].e1, SC_ADDR16);
         break;
     case ENC_opc8_rr8:
         CodeByte(first);
@@ -245,7 +245,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         break;
     case ENC_opc8_iaddr8:
         CodeByte(first);
-        GenerateExpr(s, o[0].e1, 1508);
+        GenerateExpr(s, o[0].e1, SC_VECTOR);
         break;
     case ENC_opc8: CodeByte(first); break;
     case ENC_opc8_r8:
@@ -264,7 +264,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         break;
     case ENC_opc8_imm8_rrd8:
         CodeByte(first);
-        GenerateExpr(s, o[1].e1, 1308);
+        GenerateExpr(s, o[1].e1, SC_IMM8);
         pair8(o[0]);
         break;
     case ENC_rs4opc4_pcr8:
@@ -274,7 +274,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
     case ENC_rd4opc4: CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0E)); break;
     case ENC_cc4opc4_addr16:
         CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0D));
-        GenerateExpr(s, o[1].e1, 1116);
+        GenerateExpr(s, o[1].e1, SC_ADDR16);
         break;
     case ENC_cc4opc4_pcr8:
         CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0B));
@@ -282,7 +282,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         break;
     case ENC_rd4opc4_imm8:
         CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0C));
-        GenerateExpr(s, o[1].e1, 1308);
+        GenerateExpr(s, o[1].e1, SC_IMM8);
         break;
     case ENC_rd4opc4_rs8:
         CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x08));
@@ -290,7 +290,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         break;
     case ENC_rs4opc4_rd8:
         CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | 0x09));
-        GenerateExpr(s, o[0].e1, 1108);
+        GenerateExpr(s, o[0].e1, SC_REG8);
         break;
     case ENC_opc8_r4r4_addr8: {
         bool rFirst = o[0].kind == EA_R;
@@ -298,7 +298,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         const Operand& x = rFirst ? o[1] : o[0];
         CodeByte(first);
         CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
-        GenerateExpr(s, x.e1, 1608);
+        GenerateExpr(s, x.e1, SC_INDEX8);
         break;
     }
     case ENC_opc8_r4rr4:
@@ -310,12 +310,12 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         CodeByte(first);
         CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | low("opc8_r4rr4_B02")));
         if (f->encoder == ENC_opc8_r4rr4_disp8) {
-            if (m->dispType == 8192) GenerateExpr(s, x.e1, 1808);
-            else if (m->dispType == 4096) GenerateExpr(s, x.e1, 1708);
+            if (m->dispType == 8192) GenerateExpr(s, x.e1, SC_LDC_DISP8);
+            else if (m->dispType == 4096) GenerateExpr(s, x.e1, SC_LDE_DISP8);
             else InternalError("opc8_r4rr4_disp8_B02", "Unexpected expression type");
         } else if (f->encoder == ENC_opc8_r4rr4_disp16) {
             if (x.reg == 256) StmtError(s, 429, 3);
-            GenerateExpr(s, x.e1, 1216);
+            GenerateExpr(s, x.e1, SC_DISP16);
         }
         break;
     }
@@ -325,7 +325,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         const Operand& a = rFirst ? o[1] : o[0];
         CodeByte(first);
         CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | low("opc8_r4c4_addr16_B02")));
-        GenerateExpr(s, a.e1, 1316);
+        GenerateExpr(s, a.e1, SC_DATA16);
         break;
     }
     case ENC_opc8_rrs8_rrd8:
@@ -341,7 +341,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
     case ENC_opc8_rrd8_imm16:
         CodeByte(first);
         pair8(o[0]);
-        GenerateExpr(s, o[1].e1, 1418);
+        GenerateExpr(s, o[1].e1, SC_IMM16);
         break;
     case ENC_opc8_rd8_rs8:
         CodeByte(first);
@@ -350,7 +350,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         break;
     case ENC_opc8_i5c3:
         CodeByte(first);
-        GenerateExpr(s, o[0].e1, 2105, low("opc8_i5c3_B02"));
+        GenerateExpr(s, o[0].e1, SC_RP, low("opc8_i5c3_B02"));
         break;
     default: InternalError("gen_instruction_B00", "No B02 func to call!");
     }

@@ -73,6 +73,25 @@ enum Encoder : uint8_t {
     SIZE_disp_index = 101,
 };
 
+// Value size codes of the encoders: each fixes the range check of an operand value, its message
+// and the bytes written (SC_PCREL: a relative branch target).
+enum SizeCode : int {
+    SC_REG8 = 1108,       // 8-bit register address
+    SC_ADDR16 = 1116,     // 16-bit code address, high byte first
+    SC_PAIR = 1208,       // register pair address
+    SC_DISP16 = 1216,     // 16-bit displacement, low byte first
+    SC_IMM8 = 1308,       // 8-bit immediate
+    SC_DATA16 = 1316,     // 16-bit data address, low byte first
+    SC_PCREL = 1408,      // relative branch target
+    SC_IMM16 = 1418,      // 16-bit immediate, high byte first
+    SC_VECTOR = 1508,     // call vector address
+    SC_INDEX8 = 1608,     // 8-bit index offset
+    SC_LDE_DISP8 = 1708,  // short displacement of LDE
+    SC_LDC_DISP8 = 1808,  // short displacement of LDC
+    SC_BIT = 2103,        // bit number merged into a register byte
+    SC_RP = 2105,         // register pointer value
+};
+
 // SFR size attribute an operand expects.
 enum SfrSize : uint8_t { SZ_NONE = 0, SZ_BYTE = 1, SZ_WORD = 2, SZ_BYTE_WORD = 3 };
 

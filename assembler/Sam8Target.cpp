@@ -16,17 +16,17 @@ struct OperatorWord {
 
 // Registered in this order ("-" before "+").
 constexpr OperatorWord kOperators[] = {
-    {"(", 1, 26},      {")", 1, 27},     {"NOT", 1, 89},    {"!", 1, 89},      {"BINNOT", 1, 123},
-    {"~", 1, 123},     {"LOW", 1, 90},   {"HIGH", 1, 91},   {"BYTE2", 1, 124}, {"BYTE3", 1, 125},
-    {"LWRD", 1, 92},   {"HWRD", 1, 93},  {"DATE", 1, 94},   {"SFB", 1, 95},    {"SFE", 1, 96},
-    {"SIZEOF", 1, 136}, {"*", 4, 5},     {"/", 4, 11},      {"MOD", 4, 97},    {"%", 4, 97},
-    {"SHR", 4, 98},    {">>", 4, 98},    {"SHL", 4, 99},    {"<<", 4, 99},     {"-", 8, 8},
-    {"+", 8, 7},       {"AND", 16, 100}, {"&&", 16, 100},   {"BINAND", 16, 120}, {"&", 16, 120},
-    {"OR", 32, 101},   {"||", 32, 101},  {"BINOR", 32, 121}, {"|", 32, 121},   {"XOR", 32, 102},
-    {"BINXOR", 32, 122}, {"^", 32, 122}, {"EQ", 64, 103},   {"==", 64, 103},   {"=", 64, 21},
-    {"NE", 64, 104},   {"!=", 64, 104},  {"<>", 64, 19},    {"GT", 64, 107},   {">", 64, 107},
-    {"LT", 64, 108},   {"<", 64, 108},   {"UGT", 64, 109},  {"ULT", 64, 110},  {"GE", 64, 105},
-    {">=", 64, 105},   {"LE", 64, 106},  {"<=", 64, 106},
+    {"(", 1, T_LPAR},      {")", 1, T_RPAR},     {"NOT", 1, OP_NOT},    {"!", 1, OP_NOT},      {"BINNOT", 1, OP_BINNOT},
+    {"~", 1, OP_BINNOT},     {"LOW", 1, OP_LOW},   {"HIGH", 1, OP_HIGH},   {"BYTE2", 1, OP_BYTE2}, {"BYTE3", 1, OP_BYTE3},
+    {"LWRD", 1, OP_LWRD},   {"HWRD", 1, OP_HWRD},  {"DATE", 1, OP_DATE},   {"SFB", 1, OP_SFB},    {"SFE", 1, OP_SFE},
+    {"SIZEOF", 1, OP_SIZEOF}, {"*", 4, OP_MUL},     {"/", 4, OP_DIV},      {"MOD", 4, OP_MOD},    {"%", 4, OP_MOD},
+    {"SHR", 4, OP_SHR},    {">>", 4, OP_SHR},    {"SHL", 4, OP_SHL},    {"<<", 4, OP_SHL},     {"-", 8, OP_MINUS},
+    {"+", 8, OP_PLUS},       {"AND", 16, OP_LAND}, {"&&", 16, OP_LAND},   {"BINAND", 16, OP_BINAND}, {"&", 16, OP_BINAND},
+    {"OR", 32, OP_LOR},   {"||", 32, OP_LOR},  {"BINOR", 32, OP_BINOR}, {"|", 32, OP_BINOR},   {"XOR", 32, OP_LXOR},
+    {"BINXOR", 32, OP_BINXOR}, {"^", 32, OP_BINXOR}, {"EQ", 64, OP_EQ},   {"==", 64, OP_EQ},   {"=", 64, OP_EQ_SIGN},
+    {"NE", 64, OP_NE},   {"!=", 64, OP_NE},  {"<>", 64, OP_NE_SIGN},    {"GT", 64, OP_GT},   {">", 64, OP_GT},
+    {"LT", 64, OP_LT},   {"<", 64, OP_LT},   {"UGT", 64, OP_UGT},  {"ULT", 64, OP_ULT},  {"GE", 64, OP_GE},
+    {">=", 64, OP_GE},   {"LE", 64, OP_LE},  {"<=", 64, OP_LE},
 };
 
 struct DelimiterWord {
