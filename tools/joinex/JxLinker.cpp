@@ -646,6 +646,32 @@ std::vector<Chunk> Linker::Image() const {
     for (const LinkedSegment& segment : segments_)
         if (!segment.content.empty()) chunks.push_back(Chunk{segment.typeCode, segment.address, segment.content});
     for (const AbsoluteBytes& bytes : absolute_) chunks.push_back(Chunk{1, bytes.address, bytes.bytes});
+    if (options_.fill) {
+        // -H: every address of the program-memory ranges that no segment uses gets the fill byte.
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> used;
+        for (const Chunk& chunk : chunks)
+            if (SpaceOf(chunk.typeCode) == kCodeSpace && !chunk.bytes.empty())
+                used.emplace_back(chunk.address, std::uint64_t{chunk.address} + chunk.bytes.size());
+        std::sort(used.begin(), used.end());
+        std::vector<Chunk> fills;
+        std::set<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        for (const Placement& placement : options_.placements)
+            if (SpaceOf(placement.typeCode) == kCodeSpace)
+                for (const AddressRange& range : placement.ranges) ranges.emplace(range.start, range.end);
+        std::uint64_t filledTo = 0;
+        for (const auto& [start, end] : ranges) {
+            std::uint64_t at = std::max<std::uint64_t>(start, filledTo);
+            const std::uint64_t stop = std::uint64_t{end} + 1;
+            for (const auto& [from, to] : used) {
+                if (to <= at || from >= stop) continue;
+                if (from > at) fills.push_back(Chunk{1, static_cast<std::uint32_t>(at), Bytes(from - at, *options_.fill)});
+                at = std::max(at, to);
+            }
+            if (at < stop) fills.push_back(Chunk{1, static_cast<std::uint32_t>(at), Bytes(stop - at, *options_.fill)});
+            filledTo = std::max(filledTo, stop);
+        }
+        chunks.insert(chunks.end(), fills.begin(), fills.end());
+    }
     std::stable_sort(chunks.begin(), chunks.end(), [](const Chunk& a, const Chunk& b) {
         return SpaceOf(a.typeCode) != SpaceOf(b.typeCode) ? SpaceOf(a.typeCode) < SpaceOf(b.typeCode) : a.address < b.address;
     });

@@ -264,6 +264,27 @@ TEST(JxLinker, PlacementOverflowOverlapAndTheStackFromTheTop) {
     EXPECT_EQ(e.lines[1].rfind("Error[e13]: Segments ", 0), 0u);
 }
 
+TEST(JxLinker, FillAndCheckSum) {
+    Options options;
+    Placement code;
+    code.typeCode = 1;
+    code.segments = {{"CODE", ""}, {"CHECKSUM", "2"}};
+    code.ranges = {{0x100, 0x107}};
+    options.placements = {code};
+    options.fill = 0xEE;
+    ChecksumSpec sum;
+    sum.algorithm = "sum";
+    options.checksum = sum;
+    std::vector<Module> modules;
+    modules.push_back(CodeModule("m", 2, {Op(tavro::t_push_abs, 0x0102), StoreAt(0, 2)}));
+    const Result r = LinkModules(std::move(modules), options);
+    ASSERT_TRUE(r.lines.empty()) << r.lines.front();
+    const std::string hex = WriteHexImage(r.linker->Image(), OutputFormat::IntelStandard, "", std::nullopt);
+    // CODE 01 02 at 0100, the check sum at 0102 over every other byte (1 + 2 + 4 * 0xEE = 0x3BB),
+    // the fill byte up to the end of the range.
+    EXPECT_EQ(hex, ":08010000010203BBEEEEEEEE7E\n:00000001FF\n");
+}
+
 // The smallest module as the assembler frames it: begin, version, one segment with a byte,
 // the end record and the check value.
 Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tavro::t_beg_pgm) {
