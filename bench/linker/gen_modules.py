@@ -11,8 +11,14 @@ import os
 import sys
 
 
+def next_of(i, count):
+    """The module whose function module i calls: the next one, and for the last its neighbour,
+    so that every call stays within the AVR's relative reach."""
+    return i + 1 if i + 1 < count else i - 1
+
+
 def quilla(i, count):
-    nxt = (i + 1) % count
+    nxt = next_of(i, count)
     return f"""        NAME    m{i}
         PUBLIC  f{i}, t{i}
         EXTERN  f{nxt}
@@ -30,7 +36,7 @@ v{i}:   DS      4
 
 
 def avr(i, count):
-    nxt = (i + 1) % count
+    nxt = next_of(i, count)
     return f"""        .global f{i}
         .global t{i}
         .text

@@ -12,8 +12,10 @@ namespace joinex {
 namespace {
 
 constexpr std::size_t kNoModule = std::numeric_limits<std::size_t>::max();
-// No memory of the target is larger: a segment above this size comes from a damaged module.
-constexpr std::uint32_t kLargestSegment = 16u << 20;
+// No memory of the target is larger: a segment above this size, or segments above this size
+// together, come from a damaged module.
+constexpr std::uint32_t kLargestSegment = 1u << 20;
+constexpr std::uint64_t kLargestImage = 16u << 20;
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -267,12 +269,14 @@ void Linker::Place() {
             }
         }
     }
+    std::uint64_t total = 0;
     for (LinkedSegment& segment : segments_) {
-        if (segment.size > kLargestSegment) {
+        if (segment.size > kLargestSegment || total + segment.size > kLargestImage) {
             diag_.Error(Diag::SegmentOverflow, "Segment " + segment.name + " (size " + Hex(segment.size) +
                                                    ") is larger than any memory");
             segment.size = 0;
         }
+        total += segment.size;
         if (!segment.placed && !segment.parts.empty()) {
             diag_.Error(Diag::SegmentNotPlaced, "Segment " + segment.name + " (used by " + ModuleText(segment.parts[0].module) +
                                                     ") is not placed by any -Z or -P option");

@@ -76,6 +76,16 @@ TEST_F(JoinexLink, EveryTextFormatReadsBackToTheSameBytes) {
     EXPECT_NE(box_.Read("out-intel-extended").find(":0400000300001000E9\n:00000001FF\n"), std::string::npos);
 }
 
+TEST_F(JoinexLink, ARawImageIsLinkedAsASegmentWithItsSymbol) {
+    box_.Write("img.bin", std::string("\xDE\xAD\xBE", 3));
+    box_.Write("img.xcl", "-Z(CODE)CODE,IMAGE=1000-1FFF\n");
+    const Result r = box_.Tool("joinex", {"main.r18", "helper.r18", "-f", "img.xcl", "--image_input=img.bin,image_start,IMAGE,4",
+                                          "-Fraw-binary", "-o", "out.bin", "-l", "out.map", "-xe"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(box_.Read("out.bin"), kImage + std::string(3, '\0') + "\xDE\xAD\xBE");
+    EXPECT_NE(box_.Read("out.map").find("image_start                    1014"), std::string::npos) << box_.Read("out.map");
+}
+
 TEST_F(JoinexLink, TheSameInputsGiveTheSameBytes) {
     ASSERT_EQ(Link({"-r", "-o", "a.d18"}).code, 0);
     ASSERT_EQ(Link({"-r", "-o", "b.d18"}).code, 0);
