@@ -235,17 +235,32 @@ void IfDockingWnd::RefreshTabs()
     update();
 }
 
-QRect IfDockingWnd::CaptionRect() const { return QRect(0, 0, width(), kCaption); }
+void IfDockingWnd::SetPlace(Place place)
+{
+    place_ = place;
+    LayoutChildren();
+    update();
+}
 
-QRect IfDockingWnd::CloseButtonRect() const { return QRect(width() - kCloseButton - 3, 2, kCloseButton, kCloseButton); }
+// Docked at the top or bottom, the caption strip runs down the left side; otherwise along the
+// top.
+bool IfDockingWnd::CaptionAtLeft() const { return place_ == Place::Top || place_ == Place::Bottom; }
+
+QRect IfDockingWnd::CaptionRect() const { return CaptionAtLeft() ? QRect(0, 0, kCaption, height()) : QRect(0, 0, width(), kCaption); }
+
+QRect IfDockingWnd::CloseButtonRect() const
+{
+    return CaptionAtLeft() ? QRect(5, 3, kCloseButton, kCloseButton) : QRect(width() - kCloseButton - 3, 2, kCloseButton, kCloseButton);
+}
 
 void IfDockingWnd::LayoutChildren()
 {
     const int tabHeight = tabs_->isVisible() ? tabs_->sizeHint().height() : 0;
-    const QRect client(2, kCaption, width() - 4, height() - kCaption - tabHeight - 2);
+    const QRect client = CaptionAtLeft() ? QRect(kCaption, 2, width() - kCaption - 2, height() - tabHeight - 4)
+                                         : QRect(2, kCaption, width() - 4, height() - kCaption - tabHeight - 2);
     if (view_)
         view_->setGeometry(client);
-    tabs_->setGeometry(2, height() - tabHeight - 2, width() - 4, tabHeight);
+    tabs_->setGeometry(client.left(), height() - tabHeight - 2, client.width(), tabHeight);
 }
 
 void IfDockingWnd::FirstDisplay()
@@ -290,7 +305,16 @@ void IfDockingWnd::paintEvent(QPaintEvent* event)
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(active ? palette().highlightedText().color() : palette().windowText().color());
-    p.drawText(strip.adjusted(3, 0, -kCloseButton - 6, 0), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+    if (CaptionAtLeft()) {
+        // Bottom-up text in the left strip, below the close button.
+        p.save();
+        p.translate(strip.left(), strip.bottom());
+        p.rotate(-90);
+        p.drawText(QRect(3, 0, strip.height() - kCloseButton - 9, strip.width()), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+        p.restore();
+    } else {
+        p.drawText(strip.adjusted(3, 0, -kCloseButton - 6, 0), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
+    }
     const QRect close = CloseButtonRect();
     p.drawLine(close.topLeft() + QPoint(2, 2), close.bottomRight() - QPoint(2, 2));
     p.drawLine(close.topRight() + QPoint(-2, 2), close.bottomLeft() + QPoint(2, -2));

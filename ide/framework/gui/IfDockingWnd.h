@@ -60,7 +60,7 @@ public:
     void SetBeingFloated(bool on) { beingFloated_ = on; }
 
     Place GetPlace() const { return place_; }
-    void SetPlace(Place place) { place_ = place; }
+    void SetPlace(Place place);
     IfBarSizes& Sizes() { return sizes_; }
     QRect FloatRect() const { return floatRect_; }
     void SetFloatRect(const QRect& r) { floatRect_ = r; }
@@ -91,6 +91,7 @@ private:
     void LayoutChildren();
     void FirstDisplay();
     void RememberPreferedPosition(int index);
+    bool CaptionAtLeft() const;
     QRect CaptionRect() const;
     // The sizing edge under a point: 0 none, else 1 left, 2 top, 3 right, 4 bottom, for a
     // docked window's edges towards the editor area or towards its row neighbours.
