@@ -17,6 +17,7 @@ if [ -z "$BUILD_DIR" ] || ! [[ "$LINES" =~ ^[0-9]+$ ]] || ! [[ "$RUNS" =~ ^[1-9]
     sed -n '5,5p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
+BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
 QUILLC="$BUILD_DIR/dist/sam8/bin/quillc"
 [ -x "$QUILLC" ] || { echo "bench/frontend: no quillc in $BUILD_DIR/dist; build first" >&2; exit 2; }
 command -v gcc >/dev/null || { echo "bench/frontend: needs gcc" >&2; exit 2; }

@@ -15,6 +15,7 @@ if [ -z "$BUILD_DIR" ] || ! [[ "$LIMIT" =~ ^[0-9]+$ ]]; then
     sed -n '3,3p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
+BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
 QUILLC="$BUILD_DIR/dist/sam8/bin/quillc"
 [ -x "$QUILLC" ] || { echo "torture.sh: no quillc in $BUILD_DIR/dist; build first" >&2; exit 2; }
 
@@ -43,6 +44,7 @@ rejected="$BUILD_DIR/torture-rejected.txt"
 GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE__=int -D__CHAR_BIT__=8
             -D__INT_MAX__=32767 -D__LONG_MAX__=2147483647L -D__SCHAR_MAX__=127 -D__SHRT_MAX__=32767
             -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2)
+GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
 total=0
 accepted=0
 for f in $(find "$work" -name '*.c' | sort); do

@@ -1,10 +1,14 @@
 #pragma once
 // The memory of one unit's IL records: every record the parser makes lives here until the
-// region release, at stable addresses (deques never move their elements).
+// region release, at a stable address. Records of one kind are made in blocks of many, so a
+// unit of a hundred thousand lines costs a few thousand allocations, not millions.
 
+#include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
@@ -14,46 +18,63 @@ class IlStore {
 public:
     template <class T>
     T* Make() {
-        return &Pool<T>().emplace_back();
+        return Pool<T>().Make();
     }
     const char* Text(std::string_view text) { return texts_.emplace_back(text).c_str(); }
     TranslationUnit& Unit() { return unit_; }
 
 private:
     template <class T>
-    std::deque<T>& Pool();
+    class Blocks {
+    public:
+        T* Make() {
+            if (used_ == kBlock) {
+                blocks_.push_back(std::make_unique<T[]>(kBlock));
+                used_ = 0;
+            }
+            return &blocks_.back()[used_++];
+        }
 
-    std::deque<Variable> variables_;
-    std::deque<Routine> routines_;
-    std::deque<Constant> constants_;
-    std::deque<Label> labels_;
-    std::deque<Statement> statements_;
-    std::deque<Expression> expressions_;
-    std::deque<Scope> scopes_;
-    std::deque<TypeRecord> types_;
-    std::deque<RoutineSupplement> supplements_;
-    std::deque<Parameter> parameters_;
-    std::deque<FieldRecord> fields_;
-    std::deque<SymbolEntry> entries_;
-    std::deque<SegmentOperand> segments_;
-    std::deque<Range> ranges_;
+    private:
+        static constexpr std::size_t kBlock = 256;
+        std::vector<std::unique_ptr<T[]>> blocks_;
+        std::size_t used_ = kBlock;
+    };
+
+    template <class T>
+    Blocks<T>& Pool();
+
+    Blocks<Variable> variables_;
+    Blocks<Routine> routines_;
+    Blocks<Constant> constants_;
+    Blocks<Label> labels_;
+    Blocks<Statement> statements_;
+    Blocks<Expression> expressions_;
+    Blocks<Scope> scopes_;
+    Blocks<TypeRecord> types_;
+    Blocks<RoutineSupplement> supplements_;
+    Blocks<Parameter> parameters_;
+    Blocks<FieldRecord> fields_;
+    Blocks<SymbolEntry> entries_;
+    Blocks<SegmentOperand> segments_;
+    Blocks<Range> ranges_;
     std::deque<std::string> texts_;
     TranslationUnit unit_;
 };
 
-template <> inline std::deque<Variable>& IlStore::Pool<Variable>() { return variables_; }
-template <> inline std::deque<Routine>& IlStore::Pool<Routine>() { return routines_; }
-template <> inline std::deque<Constant>& IlStore::Pool<Constant>() { return constants_; }
-template <> inline std::deque<Label>& IlStore::Pool<Label>() { return labels_; }
-template <> inline std::deque<Statement>& IlStore::Pool<Statement>() { return statements_; }
-template <> inline std::deque<Expression>& IlStore::Pool<Expression>() { return expressions_; }
-template <> inline std::deque<Scope>& IlStore::Pool<Scope>() { return scopes_; }
-template <> inline std::deque<TypeRecord>& IlStore::Pool<TypeRecord>() { return types_; }
-template <> inline std::deque<RoutineSupplement>& IlStore::Pool<RoutineSupplement>() { return supplements_; }
-template <> inline std::deque<Parameter>& IlStore::Pool<Parameter>() { return parameters_; }
-template <> inline std::deque<FieldRecord>& IlStore::Pool<FieldRecord>() { return fields_; }
-template <> inline std::deque<SymbolEntry>& IlStore::Pool<SymbolEntry>() { return entries_; }
-template <> inline std::deque<SegmentOperand>& IlStore::Pool<SegmentOperand>() { return segments_; }
-template <> inline std::deque<Range>& IlStore::Pool<Range>() { return ranges_; }
+template <> inline IlStore::Blocks<Variable>& IlStore::Pool<Variable>() { return variables_; }
+template <> inline IlStore::Blocks<Routine>& IlStore::Pool<Routine>() { return routines_; }
+template <> inline IlStore::Blocks<Constant>& IlStore::Pool<Constant>() { return constants_; }
+template <> inline IlStore::Blocks<Label>& IlStore::Pool<Label>() { return labels_; }
+template <> inline IlStore::Blocks<Statement>& IlStore::Pool<Statement>() { return statements_; }
+template <> inline IlStore::Blocks<Expression>& IlStore::Pool<Expression>() { return expressions_; }
+template <> inline IlStore::Blocks<Scope>& IlStore::Pool<Scope>() { return scopes_; }
+template <> inline IlStore::Blocks<TypeRecord>& IlStore::Pool<TypeRecord>() { return types_; }
+template <> inline IlStore::Blocks<RoutineSupplement>& IlStore::Pool<RoutineSupplement>() { return supplements_; }
+template <> inline IlStore::Blocks<Parameter>& IlStore::Pool<Parameter>() { return parameters_; }
+template <> inline IlStore::Blocks<FieldRecord>& IlStore::Pool<FieldRecord>() { return fields_; }
+template <> inline IlStore::Blocks<SymbolEntry>& IlStore::Pool<SymbolEntry>() { return entries_; }
+template <> inline IlStore::Blocks<SegmentOperand>& IlStore::Pool<SegmentOperand>() { return segments_; }
+template <> inline IlStore::Blocks<Range>& IlStore::Pool<Range>() { return ranges_; }
 
 }  // namespace fe

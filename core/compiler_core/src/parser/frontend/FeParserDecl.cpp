@@ -1246,7 +1246,7 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
     statementsSeen_ = false;
     Statement* body = nullptr;
     if (Is(Punct::LBrace)) {
-        body = CompoundStatement(nullptr);
+        body = CompoundStatement(scope);
     } else {
         Expect(Punct::LBrace);
         SkipTo(false);

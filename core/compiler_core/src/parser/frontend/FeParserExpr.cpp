@@ -570,6 +570,8 @@ Operand Parser::Binary(Punct op, Operand left, Operand right, Position where) {
             if (SizeOf(tl->referenced, where, false) == 0)
                 Report(M(FeMessage::VoidPointerArithmetic), where);
             result.expr = Operation(Operator::Subtract, IntegerType(Config().ptrdiffKind), where, left.expr, right.expr);
+            // The distance of two addresses in one object, as offset computations write it.
+            result.addressConstant = left.addressConstant && right.addressConstant;
             return result;
         }
         Operand* pointer = tl->kind == TypeKind::Pointer ? &left : tr->kind == TypeKind::Pointer && !subtract ? &right

@@ -262,16 +262,15 @@ Statement* Parser::CompoundStatement(Scope* scope) {
     if (!Nest(open))
         return nullptr;
     Statement* block = NewStatement(StatementKind::Block, open);
-    const bool ownScope = scope == nullptr && scopes_.size() > 1 && scopes_.back().scope->kind != ScopeKind::Function;
-    Scope* blockScope = scopes_.back().scope;
-    if (ownScope || scopes_.back().scope->kind == ScopeKind::Function) {
-        if (ownScope) {
-            blockScope = il_.Make<Scope>();
-            blockScope->kind = ScopeKind::Block;
-            blockScope->routine = function_ != nullptr ? function_->routine : nullptr;
-            blockScope->position = open;
-            OpenScope(blockScope);
-        }
+    // A function's outermost block shares the function's scope; every other block has its own.
+    const bool ownScope = scope == nullptr;
+    Scope* blockScope = scope;
+    if (ownScope) {
+        blockScope = il_.Make<Scope>();
+        blockScope->kind = ScopeKind::Block;
+        blockScope->routine = function_ != nullptr ? function_->routine : nullptr;
+        blockScope->position = open;
+        OpenScope(blockScope);
     }
     block->scope = blockScope;
     const bool savedSeen = statementsSeen_;
@@ -311,8 +310,6 @@ Statement* Parser::CompoundStatement(Scope* scope) {
     statementsSeen_ = savedSeen;
     if (ownScope)
         CloseScope();
-    if (scope == nullptr && blockScope->kind == ScopeKind::Function)
-        blockScope->body = block;
     Unnest();
     return block;
 }

@@ -85,6 +85,21 @@ TEST_F(FeParser, AcceptsC90WithKAndRDefinitionsAndBuildsTheRecords) {
     EXPECT_NE(dump.find("label out"), std::string::npos) << dump;
 }
 
+TEST_F(FeParser, BlocksHaveScopesOfTheirOwnAndOffsetsAreConstants) {
+    const FeDiagnosticRecorder& r = Parse(
+        "struct s { char c; int i; } v;\n"
+        "static int offset = (char *)&v.i - (char *)&v;\n"
+        "static unsigned long o2 = (unsigned long)((unsigned char *)&((struct s *)0)->i - (unsigned char *)0);\n"
+        "int f(void) { int x = 1; { int x = 2; { int x = 3; return x; } } }\n"
+        "int g(void) { int i; for (i = 0; i < 2; i++) { int y = i; { int y = 0; i += y; } } return i + offset + (int)o2; }\n");
+    // The shadowed locals that nothing reads are only worth a warning each.
+    EXPECT_EQ(r.Errors(), 0u) << r.Text();
+    ASSERT_EQ(r.Entries().size(), 3u) << r.Text();
+    EXPECT_EQ(r.Entries()[0].number, 177u);
+    EXPECT_EQ(r.Entries()[0].line, 4u);
+    EXPECT_EQ(r.Entries()[0].column, 32u);
+}
+
 TEST_F(FeParser, FoldsConstantsInTheTargetsIntegerTypes) {
     // int is 16 bits: 32767 + 1 overflows, 40000 is a long, 0xFFFF an unsigned int.
     const FeDiagnosticRecorder& r = Parse(
