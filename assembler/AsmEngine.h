@@ -272,6 +272,10 @@ public:
 
     // ---- Object output (AsmObject.cpp) ----
     void WriteModule();
+    void NumberSymbols();
+    void ModuleHeader(std::vector<uint8_t>& m);
+    void SegmentRecords(std::vector<uint8_t>& m);
+    void ModuleEnd(std::vector<uint8_t>& m);
     void GenStatement(Stmt* s);
     int FunctionNumber(Stmt* s, Label* l);
     void FrameList(const std::vector<Stmt::Frame>& frames);

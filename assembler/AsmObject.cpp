@@ -521,7 +521,22 @@ void AsmEngine::GenStatement(Stmt* s) {
 }
 
 void AsmEngine::WriteModule() {
-    // Numbers of externals and of the symbols that get records.
+    NumberSymbols();
+    std::vector<uint8_t> m;
+    ModuleHeader(m);
+    SegmentRecords(m);
+    moduleBytes = codeCounter_;
+    ModuleEnd(m);
+    uint16_t crc = UpdateChecksum(0, m.data(), m.size());
+    lastChecksum = crc;
+    m.push_back(static_cast<uint8_t>(crc >> 8));
+    m.push_back(static_cast<uint8_t>(crc));
+    if (objFile) std::fwrite(m.data(), 1, m.size(), objFile);
+    ++outputModules;
+}
+
+// Numbers of externals and of the symbols that get records.
+void AsmEngine::NumberSymbols() {
     externCount = 0;
     numberedSymbols.clear();
     for (Stmt* s : segments[0].stmts)
@@ -538,8 +553,11 @@ void AsmEngine::WriteModule() {
                 l->nameNumber = static_cast<int>(numberedSymbols.size());
                 numberedSymbols.push_back(l);
             }
+}
 
-    std::vector<uint8_t> m;
+// The module begin record and the records before the first segment: version, target, run-time
+// model, debug sources and text macros, symbol names and the SFR types.
+void AsmEngine::ModuleHeader(std::vector<uint8_t>& m) {
     m.push_back(programModule ? tavro::t_beg_pgm : tavro::t_beg_lib);
     m.push_back(tavro::TvField::kModuleFormat);
     m.push_back(2);
@@ -604,6 +622,10 @@ void AsmEngine::WriteModule() {
             Put16(m, static_cast<uint32_t>(t[1]));
         }
     }
+}
+
+// The records of every statement, segment by segment after each segment's declaration.
+void AsmEngine::SegmentRecords(std::vector<uint8_t>& m) {
     // The records of all statements are made first: a statement made by the back end may add
     // bytes after an earlier statement while its own record is made.
     codeCounter_ = 0;
@@ -663,7 +685,10 @@ void AsmEngine::WriteModule() {
             if (!s->Extras().after.empty()) m.insert(m.end(), s->Extras().after.begin(), s->Extras().after.end());  // seldom any
         }
     }
-    moduleBytes = codeCounter_;
+}
+
+// The module end record with the start address.
+void AsmEngine::ModuleEnd(std::vector<uint8_t>& m) {
     if (entryExpr) {
         Solve(entryExpr);
         if (entryExpr->type == X_RELOC) {
@@ -681,12 +706,6 @@ void AsmEngine::WriteModule() {
     } else {
         m.push_back(tavro::t_end);
     }
-    uint16_t crc = UpdateChecksum(0, m.data(), m.size());
-    lastChecksum = crc;
-    m.push_back(static_cast<uint8_t>(crc >> 8));
-    m.push_back(static_cast<uint8_t>(crc));
-    if (objFile) std::fwrite(m.data(), 1, m.size(), objFile);
-    ++outputModules;
 }
 
 }  // namespace quilla
