@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -307,6 +308,7 @@ private:
     std::uint32_t generatedTags_ = 0;
     std::uint32_t errors_ = 0;          // errors this parser reported
     std::vector<Statement*> pendingInits_;  // initializations of the block-scope declarations just read
+    std::map<std::pair<const TypeRecord*, std::string>, Constant*> integerConstants_;
 };
 
 }  // namespace fe

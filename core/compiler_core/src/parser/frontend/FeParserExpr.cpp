@@ -138,10 +138,16 @@ Expression* Parser::Operation(Operator op, const TypeRecord* type, Position wher
 
 Operand Parser::IntegerConstant(const SsValue& value, const TypeRecord* type, Position where) {
     Operand op;
-    Constant* constant = il_.Make<Constant>();
-    constant->type = type;
-    constant->kind = ConstantKind::Integer;
-    constant->integerText = ValueText(value);
+    // Constant records are read-only: one record serves every use of a value in a type.
+    char text[40];
+    ValueIn(value, type).ToDecimalString(text, sizeof text);
+    Constant*& constant = integerConstants_[std::make_pair(type, std::string(text))];
+    if (constant == nullptr) {
+        constant = il_.Make<Constant>();
+        constant->type = type;
+        constant->kind = ConstantKind::Integer;
+        constant->integerText = text;
+    }
     op.expr = NewExpr(ExpressionKind::Constant, type, where);
     op.expr->constant = constant;
     op.value = ValueIn(value, type);
