@@ -277,6 +277,7 @@ public:
     void SegmentRecords(std::vector<uint8_t>& m);
     void ModuleEnd(std::vector<uint8_t>& m);
     void GenStatement(Stmt* s);
+    void SymbolRecords(Stmt* s);
     int FunctionNumber(Stmt* s, Label* l);
     void FrameList(const std::vector<Stmt::Frame>& frames);
     void DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s);

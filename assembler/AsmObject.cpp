@@ -288,6 +288,75 @@ void AsmEngine::FrameList(const std::vector<Stmt::Frame>& frames) {
     }
 }
 
+// The symbol record (and its function records) of a declaration: publics, externals, and with
+// -r the local labels declared for the debugger.
+void AsmEngine::SymbolRecords(Stmt* s) {
+    Label* l = s->declared;
+    if (!l) return;
+    bool ext = l->attrs & A_EXTERN;
+    if (ext && l->extNumber < 0) return;
+    if ((l->attrs & A_LOCAL) && !(l->attrs & A_LOCAL_DECLARED)) return;
+    if (!ext && (l->attrs & A_UNDEFINED)) {
+        if (!l->reportedUndefined && (l->attrs & A_PUBLIC)) StmtError(s, 67, 3, l->name->text);
+        return;
+    }
+    int kind = 0, type = 0;
+    uint32_t segOrExt = 0, value = 0;
+    if (ext) {
+        kind = tavro::TvSymbolKind::kExternal;
+        segOrExt = static_cast<uint32_t>(l->extNumber);
+    } else {
+        Solve(l->value);
+        bool pub = (l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED);
+        if (l->value->type == X_ABSOLUTE) {
+            value = static_cast<uint32_t>(l->value->value);
+            if (pub) kind = (l->attrs & A_SFR) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kPublicAbsolute;
+            else kind = (l->attrs & A_EQU) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kLocalAbsolute;
+            if (l->attrs & A_SFR) type = (l->attrs & A_WORD) ? 101 : 100;
+            else if (!pub && (l->attrs & A_EQU)) type = 8;
+        } else if (l->value->type == X_RELOC) {
+            value = static_cast<uint32_t>(l->value->value);
+            segOrExt = static_cast<uint32_t>(l->value->seg - 2);
+            if (pub) kind = (l->attrs & A_PUBWEAK) ? tavro::TvSymbolKind::kPublicWeak : tavro::TvSymbolKind::kPublicSegment;
+            else kind = tavro::TvSymbolKind::kLocalSegment;
+            if ((l->attrs & A_PUBWEAK) && !segments[static_cast<size_t>(l->value->seg)].hasAddr)
+                StmtError(s, 101, 3, l->name->text);
+        } else {
+            StmtError(s, 64, 3);
+            return;
+        }
+    }
+    Emit(tavro::t_symbol_def2);
+    Emit32(16);
+    Emit(static_cast<uint8_t>(kind));
+    Emit16(segOrExt);
+    Emit32(value);
+    Emit32(static_cast<uint32_t>(l->nameNumber));
+    Emit16(static_cast<uint32_t>(type));
+    Emit16(0);
+    Emit(0);
+    if (l->attrs & A_FUNCTION) {
+        Stmt* fn = l->funcStmt;
+        if (ext) {
+            Emit(tavro::t_sub_def_xfunc);
+            Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
+            Emit32(static_cast<uint32_t>(l->funcAttr));
+            FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
+            if (fn && !fn->Extras().locFrames.empty()) StmtError(s, 102, 3);
+        } else {
+            Emit(tavro::t_sub_def_func);
+            Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
+            Emit16(tavro::TvField::kNoFunction);
+            Emit16(tavro::TvField::kNoFunction);
+            Emit32(static_cast<uint32_t>(l->funcAttr));
+            Emit(0);
+            Emit(0);
+            FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
+            FrameList(fn ? fn->Extras().locFrames : std::vector<Stmt::Frame>());
+        }
+    }
+}
+
 void AsmEngine::GenStatement(Stmt* s) {
     out_ = &s->rec;
     s->rec.clear();
@@ -337,73 +406,7 @@ void AsmEngine::GenStatement(Stmt* s) {
         break;
     case S_SYNTAX: Emit(tavro::t_error); break;
     case S_ORG: location(s->loc); break;
-    case S_DECL: {
-        Label* l = s->declared;
-        if (!l) break;
-        bool ext = l->attrs & A_EXTERN;
-        if (ext && l->extNumber < 0) break;
-        if ((l->attrs & A_LOCAL) && !(l->attrs & A_LOCAL_DECLARED)) break;
-        if (!ext && (l->attrs & A_UNDEFINED)) {
-            if (!l->reportedUndefined && (l->attrs & A_PUBLIC)) StmtError(s, 67, 3, l->name->text);
-            break;
-        }
-        int kind = 0, type = 0;
-        uint32_t segOrExt = 0, value = 0;
-        if (ext) {
-            kind = tavro::TvSymbolKind::kExternal;
-            segOrExt = static_cast<uint32_t>(l->extNumber);
-        } else {
-            Solve(l->value);
-            bool pub = (l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED);
-            if (l->value->type == X_ABSOLUTE) {
-                value = static_cast<uint32_t>(l->value->value);
-                if (pub) kind = (l->attrs & A_SFR) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kPublicAbsolute;
-                else kind = (l->attrs & A_EQU) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kLocalAbsolute;
-                if (l->attrs & A_SFR) type = (l->attrs & A_WORD) ? 101 : 100;
-                else if (!pub && (l->attrs & A_EQU)) type = 8;
-            } else if (l->value->type == X_RELOC) {
-                value = static_cast<uint32_t>(l->value->value);
-                segOrExt = static_cast<uint32_t>(l->value->seg - 2);
-                if (pub) kind = (l->attrs & A_PUBWEAK) ? tavro::TvSymbolKind::kPublicWeak : tavro::TvSymbolKind::kPublicSegment;
-                else kind = tavro::TvSymbolKind::kLocalSegment;
-                if ((l->attrs & A_PUBWEAK) && !segments[static_cast<size_t>(l->value->seg)].hasAddr)
-                    StmtError(s, 101, 3, l->name->text);
-            } else {
-                StmtError(s, 64, 3);
-                break;
-            }
-        }
-        Emit(tavro::t_symbol_def2);
-        Emit32(16);
-        Emit(static_cast<uint8_t>(kind));
-        Emit16(segOrExt);
-        Emit32(value);
-        Emit32(static_cast<uint32_t>(l->nameNumber));
-        Emit16(static_cast<uint32_t>(type));
-        Emit16(0);
-        Emit(0);
-        if (l->attrs & A_FUNCTION) {
-            Stmt* fn = l->funcStmt;
-            if (ext) {
-                Emit(tavro::t_sub_def_xfunc);
-                Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
-                Emit32(static_cast<uint32_t>(l->funcAttr));
-                FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
-                if (fn && !fn->Extras().locFrames.empty()) StmtError(s, 102, 3);
-            } else {
-                Emit(tavro::t_sub_def_func);
-                Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
-                Emit16(tavro::TvField::kNoFunction);
-                Emit16(tavro::TvField::kNoFunction);
-                Emit32(static_cast<uint32_t>(l->funcAttr));
-                Emit(0);
-                Emit(0);
-                FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
-                FrameList(fn ? fn->Extras().locFrames : std::vector<Stmt::Frame>());
-            }
-        }
-        break;
-    }
+    case S_DECL: SymbolRecords(s); break;
     case S_FUNCALL:
         for (auto& [caller, callee] : s->Extras().calls) {
             Emit(tavro::t_src_call);
