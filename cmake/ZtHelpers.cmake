@@ -69,6 +69,9 @@ function(zt_add_test name)
         ZT_DIST_DIR="${ZT_DIST_DIR}"
         ZT_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    # One variable only: gtest_discover_tests splits a list of them into separate property
+    # names, so a second one would be lost. The tests know the installation tree from the
+    # compile definition above.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "ZT_DIST_DIR=${ZT_DIST_DIR};QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
