@@ -60,7 +60,7 @@ for f in $(find "$work" -name '*.c' | sort); do
         {
             echo "== ${f#"$work"/*/gcc/testsuite/}"
             printf '%s\n' "$out" | grep -m1 -B3 "Error\[" || printf '%s\n' "$out" | head -5
-        } >>"$rejected"
+        } >>"$rejected" || true   # the readers end early: a broken pipe is no failure here
     fi
 done
 echo "torture programs accepted by avr-gcc -std=c90 -pedantic-errors: $total"
