@@ -1314,6 +1314,42 @@ Operand Parser::NumberLiteral(const Tok& tok) {
     return IntegerConstant(value, type, tok.position);
 }
 
+namespace {
+
+// The value of the escape sequence whose backslash is just before body[i]; i moves past it.
+// Hexadecimal digits beyond what a wide character holds are dropped as they are read.
+std::uint32_t DecodeEscape(std::string_view body, std::size_t& i) {
+    const char e = body[i++];
+    switch (e) {
+    case 'n': return '\n';
+    case 't': return '\t';
+    case 'v': return '\v';
+    case 'b': return '\b';
+    case 'r': return '\r';
+    case 'f': return '\f';
+    case 'a': return 7;
+    case 'x': {
+        std::uint32_t v = 0;
+        while (i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i]))) {
+            const char h = body[i++];
+            v = (v << 4) | std::uint32_t(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+            v &= 0xffff;
+        }
+        return v;
+    }
+    default:
+        if (e >= '0' && e <= '7') {
+            std::uint32_t v = std::uint32_t(e - '0');
+            for (int n = 0; n < 2 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++n)
+                v = v * 8 + std::uint32_t(body[i++] - '0');
+            return v;
+        }
+        return static_cast<unsigned char>(e);
+    }
+}
+
+}  // namespace
+
 Operand Parser::CharLiteral(const Tok& tok) {
     const bool wide = tok.cls == TokClass::WideChar;
     std::string_view body = tok.text.substr(wide ? 2 : 1);
@@ -1328,33 +1364,7 @@ Operand Parser::CharLiteral(const Tok& tok) {
         }
         if (i >= body.size())
             break;
-        const char e = body[i++];
-        std::uint32_t v = 0;
-        switch (e) {
-        case 'n': v = '\n'; break;
-        case 't': v = '\t'; break;
-        case 'v': v = '\v'; break;
-        case 'b': v = '\b'; break;
-        case 'r': v = '\r'; break;
-        case 'f': v = '\f'; break;
-        case 'a': v = 7; break;
-        case 'x':
-            while (i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i]))) {
-                const char h = body[i++];
-                v = (v << 4) | std::uint32_t(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
-                v &= 0xffff;
-            }
-            break;
-        default:
-            if (e >= '0' && e <= '7') {
-                v = std::uint32_t(e - '0');
-                for (int n = 0; n < 2 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++n)
-                    v = v * 8 + std::uint32_t(body[i++] - '0');
-            } else {
-                v = static_cast<unsigned char>(e);
-            }
-        }
-        chars.push_back(v);
+        chars.push_back(DecodeEscape(body, i));
     }
     const TypeRecord* intType = IntegerType(IntegerKind::Int);
     if (chars.empty()) {
@@ -1364,10 +1374,8 @@ Operand Parser::CharLiteral(const Tok& tok) {
     if (chars.size() > 1)
         Report(M(FeMessage::CharConstantTooLong), tok.position);
     if (wide) {
-        const TypeRecord* wchar = IntegerType(Config().wcharKind);
         return Convert(IntegerConstant(SsValue(SsTypeOf(intType), std::int32_t(chars[0] & 0xffff)), intType, tok.position),
                        intType, tok.position);
-        (void)wchar;
     }
     // A plain char's value, sign-extended when char is signed.
     const TypeRecord* charType = PlainCharType();
@@ -1392,32 +1400,7 @@ Operand Parser::StringLiteral() {
                 bytes += c;
                 continue;
             }
-            const char e = body[i++];
-            unsigned v = 0;
-            switch (e) {
-            case 'n': v = '\n'; break;
-            case 't': v = '\t'; break;
-            case 'v': v = '\v'; break;
-            case 'b': v = '\b'; break;
-            case 'r': v = '\r'; break;
-            case 'f': v = '\f'; break;
-            case 'a': v = 7; break;
-            case 'x':
-                while (i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i]))) {
-                    const char h = body[i++];
-                    v = ((v << 4) | unsigned(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10))) & 0xff;
-                }
-                break;
-            default:
-                if (e >= '0' && e <= '7') {
-                    v = unsigned(e - '0');
-                    for (int n = 0; n < 2 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++n)
-                        v = v * 8 + unsigned(body[i++] - '0');
-                } else {
-                    v = static_cast<unsigned char>(e);
-                }
-            }
-            bytes += static_cast<char>(v & 0xff);
+            bytes += static_cast<char>(DecodeEscape(body, i) & 0xff);
         }
     }
     bytes += '\0';
