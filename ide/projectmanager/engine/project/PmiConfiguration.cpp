@@ -1,0 +1,803 @@
+#include "ide/projectmanager/engine/project/PmiConfiguration.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "ide/projectmanager/engine/PmiBuildLog.h"
+#include "ide/projectmanager/engine/PmiBuildSupervisor.h"
+#include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/project/PmBuildEvent.h"
+#include "ide/projectmanager/engine/options/COHOptionMediator.h"
+#include "ide/projectmanager/engine/options/COHSettings.h"
+#include "ide/projectmanager/engine/project/PmiClassicSettings.h"
+#include "ide/projectmanager/engine/project/PmiFile.h"
+#include "ide/projectmanager/engine/project/PmiGroup.h"
+#include "ide/projectmanager/engine/project/PmiProject.h"
+#include "ide/projectmanager/engine/project/PmiProjectStrings.h"
+#include "ide/projectmanager/engine/project/PmiSettings.h"
+
+namespace {
+
+// The refresh thread runs below normal priority.
+void SetThreadNice(int nice)
+{
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+}
+
+}  // namespace
+
+struct PmiConfiguration::Body {
+    PmiProject* project = nullptr;
+    std::wstring name;
+    PmiToolChain* toolChain = nullptr;
+    PmiDepGraph* graph = nullptr;
+    PmiBuildTree* buildTree = nullptr;
+    std::set<const PmiNode*> excluded;
+    std::set<const PmiNode*> mfc;
+    std::set<const PmiNode*> discard;
+    std::map<PmiSettingsOwner*, std::map<const PmiNode*, std::unique_ptr<PmiSettings>>> settings;
+
+    struct DirtyMark {
+        std::set<const PmiTool*> tools;
+        bool building = false;
+    };
+    // Written by build and refresh threads, read by the GUI.
+    mutable std::mutex dirtyMutex;
+    std::map<const PmiNode*, DirtyMark> dirty;
+
+    std::atomic<bool> locked{false};
+    int factoryFlavor = 0;
+
+    // Background refresh. The gate is open while no block is held; the cycle is busy while the
+    // worker refreshes. Stopping is cooperative: the refresh is aborted, the worker sees the
+    // stop flag at its next wait, and the thread is joined.
+    std::mutex backgroundMutex;
+    std::condition_variable backgroundChanged;
+    std::thread worker;
+    std::thread::id workerId;
+    bool gateOpen = true;
+    bool cycleBusy = false;
+    bool blocked = false;
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> stop{false};
+    std::function<void()> refresh;
+    std::function<void()> abortRefresh;
+
+    std::atomic<bool> browseInfoEnabled{true};
+    std::vector<PluginEntry> plugins;
+    mutable std::mutex outputDirsMutex;
+    std::wstring exeDir, objDir, listDir;
+};
+
+PmiConfiguration::PmiConfiguration(PmiProject* project, const std::wstring& name, PmiToolChain* toolChain,
+                                   PmiDepGraph* graph, int factoryFlavor)
+    : body_(std::make_unique<Body>())
+{
+    body_->project = project;
+    body_->name = name;
+    body_->toolChain = toolChain;
+    body_->graph = graph;
+    body_->factoryFlavor = factoryFlavor;
+}
+
+PmiConfiguration::~PmiConfiguration()
+{
+    EnableBackgroundProcessing(false);
+}
+
+const std::wstring& PmiConfiguration::Name() const { return body_->name; }
+std::wstring PmiConfiguration::ProjectName() const { return body_->project ? body_->project->Name() : std::wstring(); }
+PmiProject* PmiConfiguration::Project() const { return body_->project; }
+PmiToolChain* PmiConfiguration::GetToolChain() const { return body_->toolChain; }
+PmiDepGraph* PmiConfiguration::DepGraph() const { return body_->graph; }
+PmiBuildTree* PmiConfiguration::BuildTree() const { return body_->buildTree; }
+PmiGroup* PmiConfiguration::RootNode() const { return body_->project->RootGroup(); }
+int PmiConfiguration::FactoryFlavor() const { return body_->factoryFlavor; }
+bool PmiConfiguration::IsLocked() const { return body_->locked.load(); }
+
+PmiFile* PmiConfiguration::FileNode(const std::wstring& path)
+{
+    return body_->project->FileNode(path);
+}
+
+PmiNode* PmiConfiguration::UpperNode(const PmiNode* node) const
+{
+    return node ? node->Parent() : nullptr;
+}
+
+// Settings.
+
+PmiSettings* PmiConfiguration::FindToolSettings(PmiSettingsOwner* owner) const
+{
+    return FindSettings(RootNode(), owner);
+}
+
+PmiSettings* PmiConfiguration::FindSettings(const PmiNode* node, PmiSettingsOwner* owner) const
+{
+    auto o = body_->settings.find(owner);
+    if (o == body_->settings.end())
+        return nullptr;
+    auto n = o->second.find(node);
+    return n == o->second.end() ? nullptr : n->second.get();
+}
+
+namespace {
+
+// Stores the settings at the entry; committing the object an entry already holds keeps it.
+void StoreEntry(std::unique_ptr<PmiSettings>& entry, PmiSettings* settings)
+{
+    if (entry.get() != settings)
+        entry.reset(settings);
+}
+
+}  // namespace
+
+void PmiConfiguration::AddSettings(PmiNode* node, PmiSettingsOwner* owner, PmiSettings* settings)
+{
+    StoreEntry(body_->settings[owner][node], settings);
+}
+
+void PmiConfiguration::SendNodeEvent(PmiNode* node, int kind)
+{
+    RaiseNodeEvent(PmiNodeEvent{node, this, kind});
+}
+
+// Per-node flags.
+
+bool PmiConfiguration::IsExplicitlyExcluded(const PmiNode* node) const { return body_->excluded.count(node) != 0; }
+bool PmiConfiguration::IsMfcEnabled(const PmiNode* node) const { return body_->mfc.count(node) != 0; }
+bool PmiConfiguration::IsMfcSymsEnabled(const PmiNode* node) const { return body_->discard.count(node) != 0; }
+
+bool PmiConfiguration::IsExcluded(const PmiNode* node) const
+{
+    for (const PmiNode* n = node; n; n = UpperNode(n)) {
+        if (body_->excluded.count(n))
+            return true;
+    }
+    return false;
+}
+
+PmiNode* PmiConfiguration::MfcNode(const PmiNode* node) const
+{
+    for (const PmiNode* n = node; n; n = UpperNode(n)) {
+        if (body_->mfc.count(n))
+            return const_cast<PmiNode*>(n);
+    }
+    return nullptr;
+}
+
+namespace {
+
+void TreeOrder(PmiNode* node, const std::set<const PmiNode*>& wanted, std::vector<PmiNode*>& out)
+{
+    if (wanted.count(node))
+        out.push_back(node);
+    std::vector<PmiNode*> children;
+    node->GetChildren(&children);
+    for (PmiNode* child : children)
+        TreeOrder(child, wanted, out);
+}
+
+}  // namespace
+
+std::vector<PmiNode*> PmiConfiguration::ExcludedNodes() const
+{
+    std::vector<PmiNode*> out;
+    TreeOrder(RootNode(), body_->excluded, out);
+    return out;
+}
+
+std::vector<PmiNode*> PmiConfiguration::MfcNodes() const
+{
+    std::vector<PmiNode*> out;
+    TreeOrder(RootNode(), body_->mfc, out);
+    return out;
+}
+
+std::vector<PmiNode*> PmiConfiguration::MfcSymsNodes() const
+{
+    std::vector<PmiNode*> out;
+    TreeOrder(RootNode(), body_->discard, out);
+    return out;
+}
+
+// Dirty marks.
+
+int PmiConfiguration::DirtyState(const PmiNode* node) const
+{
+    std::lock_guard<std::mutex> lock(body_->dirtyMutex);
+    auto it = body_->dirty.find(node);
+    if (it == body_->dirty.end())
+        return kUpToDate;
+    return it->second.building ? kBeingBuilt : kOutOfDate;
+}
+
+int PmiConfiguration::SetDirtyState(PmiNode* node, PmiTool* tool, int state)
+{
+    if (!node)
+        return kUpToDate;
+    int reached;
+    {
+        std::lock_guard<std::mutex> lock(body_->dirtyMutex);
+        auto it = body_->dirty.find(node);
+        if (it == body_->dirty.end()) {
+            if (state == kUpToDate)
+                return kUpToDate;
+            Body::DirtyMark& mark = body_->dirty[node];
+            mark.tools.insert(tool);
+            mark.building = state == kBeingBuilt;
+            reached = state == kBeingBuilt ? kBeingBuilt : kOutOfDate;
+        } else {
+            Body::DirtyMark& mark = it->second;
+            const int old = mark.building ? kBeingBuilt : kOutOfDate;
+            if (state == kUpToDate) {
+                mark.building = false;
+                mark.tools.erase(tool);
+                if (mark.tools.empty()) {
+                    body_->dirty.erase(it);
+                    reached = kUpToDate;
+                } else {
+                    reached = kOutOfDate;
+                }
+            } else if (state == kOutOfDate) {
+                mark.building = false;
+                mark.tools.insert(tool);
+                reached = kOutOfDate;
+            } else {
+                mark.building = true;
+                reached = kBeingBuilt;
+            }
+            if (reached == old)
+                return reached;
+        }
+    }
+    if (PmiNode* upper = UpperNode(node))
+        SetDirtyState(upper, tool, reached);
+    SendNodeEvent(node, 3);
+    return reached;
+}
+
+// Debugger plug-ins.
+
+std::vector<PmiConfiguration::PluginEntry> PmiConfiguration::DebuggerPlugins() const
+{
+    return body_->plugins;
+}
+
+void PmiConfiguration::SetDebuggerPlugins(std::vector<PluginEntry> plugins)
+{
+    body_->plugins = std::move(plugins);
+}
+
+bool PmiConfiguration::SetDebuggerPluginLoadState(size_t index, bool load)
+{
+    if (index >= body_->plugins.size())
+        return false;
+    PluginEntry& entry = body_->plugins[index];
+    const bool changed = entry.loadState != load;
+    if (changed)
+        MarkDebuggerSettingsModified();
+    entry.loadState = load;
+    return changed;
+}
+
+bool PmiConfiguration::SetDebuggerPluginLoadStateByFile(const std::wstring& descriptionFile, bool load)
+{
+    std::wstring expanded;
+    if (!PmiArgVarExpander::ExpandVars(descriptionFile, expanded, *this))
+        expanded = descriptionFile;
+    std::wstring wanted;
+    if (!NormalizePath(expanded, wanted))
+        wanted = expanded;
+    for (PluginEntry& entry : body_->plugins) {
+        std::wstring have;
+        if (!NormalizePath(entry.descriptionFile, have))
+            have = entry.descriptionFile;
+        if (NativePath(have) == NativePath(wanted)) {
+            entry.loadState = load;
+            return true;
+        }
+    }
+    return false;
+}
+
+// General settings provider.
+
+bool PmiConfiguration::BrowseInfoEnabled() const { return body_->browseInfoEnabled.load(); }
+void PmiConfiguration::SetBrowseInfoEnabled(bool enabled) { body_->browseInfoEnabled = enabled; }
+
+void PmiConfiguration::MarkProjectModified()
+{
+    body_->project->ConfigurationChanged(this);
+}
+
+void PmiConfiguration::MarkDebuggerSettingsModified()
+{
+    body_->project->DebuggerSettingsChanged(this);
+}
+
+// Background refresh.
+
+bool PmiConfiguration::IsBackgroundEnabled() const { return body_->enabled.load(); }
+
+bool PmiConfiguration::IsBlocked() const
+{
+    std::lock_guard<std::mutex> lock(body_->backgroundMutex);
+    return body_->blocked;
+}
+
+void PmiConfiguration::EnableBackgroundProcessing(bool enable)
+{
+    Body& b = *body_;
+    if (enable) {
+        if (b.enabled.exchange(true))
+            return;
+        std::lock_guard<std::mutex> lock(b.backgroundMutex);
+        b.stop = false;
+        b.gateOpen = !b.blocked;
+        b.worker = std::thread([this] { BackgroundWorker(); });
+        b.workerId = b.worker.get_id();
+        return;
+    }
+    if (!b.enabled.exchange(false))
+        return;
+    b.stop = true;
+    if (BlockBackgroundProcessing()) {
+        std::lock_guard<std::mutex> lock(b.backgroundMutex);
+        b.blocked = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(b.backgroundMutex);
+        b.gateOpen = true;
+    }
+    b.backgroundChanged.notify_all();
+    if (b.worker.joinable()) {
+        if (std::this_thread::get_id() == b.workerId)
+            b.worker.detach();
+        else
+            b.worker.join();
+    }
+}
+
+bool PmiConfiguration::BlockBackgroundProcessing()
+{
+    Body& b = *body_;
+    std::unique_lock<std::mutex> lock(b.backgroundMutex);
+    b.gateOpen = false;
+    if (b.cycleBusy && std::this_thread::get_id() != b.workerId) {
+        // A refresh runs: cut it short, then wait for the worker to leave it.
+        if (b.abortRefresh) {
+            lock.unlock();
+            b.abortRefresh();
+            lock.lock();
+        }
+        b.backgroundChanged.wait(lock, [&] { return !b.cycleBusy; });
+    }
+    if (b.blocked)
+        return false;
+    b.blocked = true;
+    return true;
+}
+
+void PmiConfiguration::UnblockBackgroundProcessing()
+{
+    Body& b = *body_;
+    {
+        std::lock_guard<std::mutex> lock(b.backgroundMutex);
+        b.blocked = false;
+        b.gateOpen = true;
+    }
+    b.backgroundChanged.notify_all();
+}
+
+void PmiConfiguration::SetBackgroundRefresh(std::function<void()> refresh, std::function<void()> abort)
+{
+    std::lock_guard<std::mutex> lock(body_->backgroundMutex);
+    body_->refresh = std::move(refresh);
+    body_->abortRefresh = std::move(abort);
+}
+
+void PmiConfiguration::BackgroundWorker()
+{
+    Body& b = *body_;
+    SetThreadNice(1);
+    std::unique_lock<std::mutex> lock(b.backgroundMutex);
+    b.backgroundChanged.wait(lock, [&] { return b.gateOpen || b.stop.load(); });
+    while (!b.stop.load()) {
+        b.cycleBusy = true;
+        std::function<void()> refresh = b.refresh;
+        lock.unlock();
+        if (b.enabled.load()) {
+            if (refresh)
+                refresh();
+            else
+                RefreshBuildState();
+        }
+        lock.lock();
+        b.cycleBusy = false;
+        b.backgroundChanged.notify_all();
+        // About two seconds between refreshes, ended early when processing is switched off.
+        b.backgroundChanged.wait_for(lock, std::chrono::milliseconds(2000),
+                                     [&] { return !b.enabled.load() || b.stop.load(); });
+        b.backgroundChanged.wait(lock, [&] { return b.gateOpen || b.stop.load(); });
+    }
+}
+
+// Builds.
+
+bool PmiConfiguration::Lock()
+{
+    if (body_->locked.exchange(true))
+        return false;
+    body_->project->Lock();
+    return true;
+}
+
+void PmiConfiguration::Unlock()
+{
+    if (body_->locked.exchange(false))
+        body_->project->Unlock();
+}
+
+// Output directories.
+
+void PmiConfiguration::StoredOutputDirs(std::wstring* exeDir, std::wstring* objDir, std::wstring* listDir) const
+{
+    std::lock_guard<std::mutex> lock(body_->outputDirsMutex);
+    *exeDir = body_->exeDir;
+    *objDir = body_->objDir;
+    *listDir = body_->listDir;
+}
+
+void PmiConfiguration::RefreshBuildState()
+{
+}
+
+void PmiConfiguration::InvalidateBuildTree()
+{
+}
+
+// What needs the tool chain and the dependency graph.
+
+PmiSettingsOwner* PmiConfiguration::FindOwner(const std::wstring&) const { return nullptr; }
+PmiSettingsOwner* PmiConfiguration::FindTool(const std::wstring&) const { return nullptr; }
+
+int PmiConfiguration::ValidSettingsOwners(std::vector<std::wstring>& names, std::vector<std::wstring>&) const
+{
+    return static_cast<int>(names.size());
+}
+
+bool PmiConfiguration::ToolIsActive(const std::wstring& key, const PmGeneralSettingsProvider*) const
+{
+    return FindOwner(key) == nullptr;
+}
+
+bool PmiConfiguration::HasLocalSettings(const PmiNode* node) const
+{
+    for (const auto& [owner, nodes] : body_->settings) {
+        auto it = nodes.find(node);
+        if (it != nodes.end() && it->second)
+            return true;
+    }
+    return false;
+}
+
+bool PmiConfiguration::HasRelevantSettings(const PmiNode* node) const
+{
+    const PmiNode* governing = MfcNode(node);
+    if (governing && governing != node)
+        return false;
+    PmiNode* upper = UpperNode(node);
+    for (const auto& [owner, nodes] : body_->settings) {
+        auto it = nodes.find(node);
+        if (it == nodes.end() || !it->second)
+            continue;
+        PmiSettings* inherited = upper ? upper->FindSettings(const_cast<PmiConfiguration&>(*this), owner) : nullptr;
+        if (!inherited || !it->second->Equal(inherited))
+            return true;
+    }
+    return false;
+}
+
+bool PmiConfiguration::CanHaveLocalSettings(const PmiNode*) const { return false; }
+
+int PmiConfiguration::LocalSettingsOwners(const PmiNode*, std::vector<std::wstring>& names,
+                                          std::vector<std::wstring>&) const
+{
+    return static_cast<int>(names.size());
+}
+
+void PmiConfiguration::CreateFactorySettings() {}
+
+void PmiConfiguration::CopySettingsFrom(const PmiConfiguration& base)
+{
+    body_->plugins = base.body_->plugins;
+}
+
+void PmiConfiguration::CopyExclusionsFrom(const PmiConfiguration& base)
+{
+    body_->excluded = base.body_->excluded;
+}
+
+void PmiConfiguration::CompleteLoad()
+{
+    for (auto& [owner, nodes] : body_->settings) {
+        for (auto& [node, settings] : nodes) {
+            if (settings)
+                settings->CompleteLoad();
+        }
+    }
+    RefreshStoredOutputDirs(false);
+}
+
+bool PmiConfiguration::SetSettings(PmiNode* node, PmiSettingsOwner* owner, PmiSettings* settings)
+{
+    if (IsLocked())
+        return false;
+    {
+        BackgroundBlock block(*this);
+        StoreEntry(body_->settings[owner][node], settings);
+    }
+    MarkProjectModified();
+    SendNodeEvent(node, 3);
+    return true;
+}
+
+bool PmiConfiguration::RemoveSettings(PmiNode* node, PmiSettingsOwner* owner)
+{
+    if (IsLocked())
+        return false;
+    {
+        BackgroundBlock block(*this);
+        auto o = body_->settings.find(owner);
+        if (o != body_->settings.end() && o->second.erase(node))
+            MarkProjectModified();
+    }
+    SendNodeEvent(node, 3);
+    return true;
+}
+
+namespace {
+
+bool ChangeMembership(std::set<const PmiNode*>& set, const PmiNode* node, bool member)
+{
+    return member ? set.insert(node).second : set.erase(node) != 0;
+}
+
+}  // namespace
+
+bool PmiConfiguration::SetExcluded(PmiNode* node, bool excluded)
+{
+    if (IsLocked())
+        return false;
+    bool changed;
+    {
+        BackgroundBlock block(*this);
+        changed = ChangeMembership(body_->excluded, node, excluded);
+    }
+    if (changed) {
+        MarkProjectModified();
+        ForceRelink();
+    }
+    return true;
+}
+
+bool PmiConfiguration::SetMfcEnabled(PmiNode* node, bool enabled)
+{
+    if (IsLocked())
+        return false;
+    bool changed;
+    {
+        BackgroundBlock block(*this);
+        changed = ChangeMembership(body_->mfc, node, enabled);
+    }
+    if (changed)
+        MarkProjectModified();
+    return true;
+}
+
+bool PmiConfiguration::SetMfcSymsEnabled(PmiNode* node, bool enabled)
+{
+    if (IsLocked())
+        return false;
+    bool changed;
+    {
+        BackgroundBlock block(*this);
+        changed = ChangeMembership(body_->discard, node, enabled);
+    }
+    if (changed)
+        MarkProjectModified();
+    return true;
+}
+
+void PmiConfiguration::CheckMove(PmiNode* node, PmiNode* destination)
+{
+    if (MfcNode(node) != MfcNode(destination))
+        RequireFullRebuild();
+}
+
+void PmiConfiguration::ForceRebuildUnder(PmiNode*, PmiTool*) {}
+void PmiConfiguration::ForceRebuildAll(PmiTool*) {}
+void PmiConfiguration::ForceRelink() {}
+void PmiConfiguration::RequireFullRebuild() {}
+
+bool PmiConfiguration::GetValue(const std::string& key, std::string* value) const
+{
+    if (key == "browseinfo") {
+        *value = BrowseInfoEnabled() ? "on" : "off";
+        return true;
+    }
+    return false;
+}
+
+// Argument variables.
+
+bool PmiConfiguration::ExpandVar(const std::wstring& name, std::wstring& value)
+{
+    return body_->project->ExpandVar(name, value);
+}
+
+void PmiConfiguration::CollectFiles(PmiNode* node, const std::wstring& excludedPrefix, std::set<std::wstring>& files)
+{
+    std::vector<PmiNode*> items;
+    node->GetChildren(&items);
+    for (PmiNode* item : items) {
+        if (const PmiFile* file = item->AsFile()) {
+            if (excludedPrefix.empty() || file->Path().size() < excludedPrefix.size() ||
+                NativePath(file->Path().substr(0, excludedPrefix.size())) != NativePath(excludedPrefix))
+                files.insert(file->Path());
+        }
+        CollectFiles(item, excludedPrefix, files);
+    }
+}
+
+bool PmiConfiguration::ExpandOutputDir(const std::wstring& token, std::wstring* value, PmiBuildSupervisor& supervisor)
+{
+    if (!ExpandVar(token, *value) && !supervisor.IsBackground())
+        LogBuild(kBuildWarning, M2U(PmiFormat(kPmOutputDirNotExpanded, token)));
+    std::wstring normal;
+    if (!NormalizePath(*value, normal))
+        return false;
+    *value = normal;
+    return true;
+}
+
+void PmiConfiguration::ExpandOutputDirs(std::wstring* exeDir, std::wstring* objDir, std::wstring* listDir,
+                                        PmiBuildSupervisor& supervisor)
+{
+    ExpandOutputDir(L"$EXE_DIR$", exeDir, supervisor);
+    ExpandOutputDir(L"$OBJ_DIR$", objDir, supervisor);
+    ExpandOutputDir(L"$LIST_DIR$", listDir, supervisor);
+}
+
+void PmiConfiguration::RefreshStoredOutputDirs(bool compare)
+{
+    PmiSilentBuildSupervisor silent;
+    silent.SetBackground(true);
+    std::wstring exe, obj, list;
+    ExpandOutputDirs(&exe, &obj, &list, silent);
+    bool changed;
+    {
+        std::lock_guard<std::mutex> lock(body_->outputDirsMutex);
+        changed = exe != body_->exeDir || obj != body_->objDir || list != body_->listDir;
+        body_->exeDir = exe;
+        body_->objDir = obj;
+        body_->listDir = list;
+    }
+    if (compare && changed) {
+        SendNodeEvent(nullptr, 0);
+        SendNodeEvent(nullptr, 2);
+    }
+}
+
+// Dependency records.
+
+bool PmiConfiguration::CanCompile(PmiNode*) { return false; }
+int PmiConfiguration::TargetFiles(std::vector<PmiNode*>& files) { return static_cast<int>(files.size()); }
+
+int PmiConfiguration::ProjectFiles(std::vector<PmiNode*>& files)
+{
+    std::vector<PmiFile*> members;
+    body_->project->GetMemberFiles(members);
+    for (PmiFile* f : members) {
+        if (!IsExcluded(f))
+            files.push_back(f);
+    }
+    return static_cast<int>(files.size());
+}
+
+void PmiConfiguration::AddOutputFile(PmiNode*, PmiTool*, PmiNode*) {}
+void PmiConfiguration::AddDependency(PmiNode*, PmiTool*, PmiNode*) {}
+void PmiConfiguration::SetOutputsAndDependencies(PmiNode*, PmiTool*, const std::vector<PmiNode*>&,
+                                                 const std::vector<PmiNode*>&)
+{
+}
+void PmiConfiguration::ClearOutputsAndDependencies(PmiNode*, PmiTool*) {}
+PmiNode* PmiConfiguration::ProducerOf(const PmiNode*) const { return nullptr; }
+PmiTool* PmiConfiguration::ProducingTool(const PmiNode*) const { return nullptr; }
+int PmiConfiguration::QueryOutputs(PmiNode*, PmiTool*, std::vector<PmiNode*>& files) const
+{
+    return static_cast<int>(files.size());
+}
+int PmiConfiguration::QueryDependencies(PmiNode*, PmiTool*, std::vector<PmiNode*>& files) const
+{
+    return static_cast<int>(files.size());
+}
+int PmiConfiguration::DependenciesAndOutputGroup(PmiNode*, std::vector<PmiNode*>& nodes) const
+{
+    return static_cast<int>(nodes.size());
+}
+bool PmiConfiguration::IsForcedRebuild(PmiNode*, PmiTool*) const { return false; }
+void PmiConfiguration::ClearForcedRebuild(PmiNode*, PmiTool*) {}
+int PmiConfiguration::GetPathEnvironment(std::vector<std::wstring>& directories) const
+{
+    return static_cast<int>(directories.size());
+}
+
+std::wstring PmiConfiguration::OwnerName(PmiSettingsOwner*) const { return std::wstring(); }
+PmiSettings* PmiConfiguration::GeneralSettings() const { return nullptr; }
+
+namespace {
+
+// The project as option evaluation sees it.
+class ProjectSettingsHolder : public COHSettingsHolder {
+public:
+    ProjectSettingsHolder(PmiConfiguration& configuration, std::wstring input, std::wstring output)
+        : configuration_(configuration), input_(std::move(input)), output_(std::move(output))
+    {
+    }
+    COHToolSettings* GetToolSettings(const std::string& toolName) const override
+    {
+        PmiSettingsOwner* owner = configuration_.FindTool(M2U(toolName));
+        PmiSettings* settings = owner ? configuration_.FindToolSettings(owner) : nullptr;
+        PmiClassicSettings* classic = settings ? settings->AsClassic() : nullptr;
+        return classic ? classic->COHToolSettings() : nullptr;
+    }
+    std::string GetProjectName() const override { return U2M(configuration_.ProjectName()); }
+    std::string GetProjectPath() const override
+    {
+        std::wstring dir;
+        configuration_.ExpandVar(L"$PROJ_DIR$", dir);
+        return U2M(dir);
+    }
+    std::string GetInputPath() const override { return U2M(input_); }
+    std::string GetOutputPath() const override { return U2M(output_); }
+
+private:
+    PmiConfiguration& configuration_;
+    std::wstring input_;
+    std::wstring output_;
+};
+
+}  // namespace
+
+std::unique_ptr<COHSettingsHolder> PmiConfiguration::MakeSettingsHolder(const std::wstring& inputPath,
+                                                                        const std::wstring& outputPath)
+{
+    return std::make_unique<ProjectSettingsHolder>(*this, inputPath, outputPath);
+}
+
+std::unique_ptr<GeneralSettingsProxy> PmiConfiguration::MakeSettingsProxy(PmiSettingsOwner*)
+{
+    return nullptr;
+}
+
+bool PmiConfiguration::CommitOptionSettings(COHSettings* settings, const std::wstring& key, PmiNode* node)
+{
+    if (IsLocked())
+        return false;
+    PmiSettingsOwner* owner = FindOwner(key);
+    if (!owner)
+        return false;
+    if (!settings)
+        return RemoveSettings(node, owner);
+    return false;
+}

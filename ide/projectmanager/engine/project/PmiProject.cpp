@@ -1,0 +1,367 @@
+#include "ide/projectmanager/engine/project/PmiProject.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cwctype>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "ide/framework/IfArgVars.h"
+#include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/project/PmBuildEvent.h"
+#include "ide/projectmanager/engine/project/PmiConfiguration.h"
+#include "ide/projectmanager/engine/project/PmiFile.h"
+#include "ide/projectmanager/engine/project/PmiGroup.h"
+
+namespace {
+
+struct NoCaseLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
+            return std::towlower(static_cast<wint_t>(x)) < std::towlower(static_cast<wint_t>(y));
+        });
+    }
+};
+
+bool EqualNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
+}
+
+std::mutex& LiveProjectsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<PmiProject*>& LiveProjects()
+{
+    static std::vector<PmiProject*> projects;
+    return projects;
+}
+
+}  // namespace
+
+struct PmiProject::Body {
+    std::wstring name;
+    std::wstring path;
+    PmiToolChainManager* toolChains = nullptr;
+    std::unique_ptr<PmiGroup> root;
+    std::vector<std::unique_ptr<PmiConfiguration>> configurations;
+    std::map<std::wstring, std::unique_ptr<PmiFile>, NoCaseLess> files;
+    std::vector<std::unique_ptr<PmiGroup>> groups;
+    PmiDepDatabase* depDatabase = nullptr;
+    std::atomic<bool> modified{false};
+    std::atomic<bool> debuggerModified{false};
+    std::atomic<int> lockCount{0};
+    uint32_t checksum = 0;
+};
+
+PmiProject::PmiProject(PmiToolChainManager* toolChains) : body_(std::make_unique<Body>())
+{
+    body_->toolChains = toolChains;
+    body_->root = std::make_unique<PmiGroup>(L"root");
+    body_->root->SetMember(true);
+    std::lock_guard<std::mutex> lock(LiveProjectsMutex());
+    LiveProjects().push_back(this);
+}
+
+PmiProject::~PmiProject()
+{
+    // Configurations first: each stops its background thread, which reads the tree.
+    body_->configurations.clear();
+    {
+        std::lock_guard<std::mutex> lock(LiveProjectsMutex());
+        auto& live = LiveProjects();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
+}
+
+void PmiProject::SetFilePath(const std::wstring& path)
+{
+    // The host has no short names, so a path is already in its long form.
+    body_->path = path;
+    PathParts parts;
+    SplitPath(path, parts);
+    body_->name = parts.name;
+}
+
+const std::wstring& PmiProject::FilePath() const { return body_->path; }
+const std::wstring& PmiProject::Name() const { return body_->name; }
+PmiGroup* PmiProject::RootGroup() const { return body_->root.get(); }
+PmiToolChainManager* PmiProject::ToolChains() const { return body_->toolChains; }
+PmiDepDatabase* PmiProject::DepDatabase() const { return body_->depDatabase; }
+uint32_t PmiProject::Checksum() const { return body_->checksum; }
+void PmiProject::SetChecksum(uint32_t checksum) { body_->checksum = checksum; }
+
+int PmiProject::GetConfigurations(std::vector<PmiConfiguration*>& configurations) const
+{
+    for (const auto& c : body_->configurations)
+        configurations.push_back(c.get());
+    return static_cast<int>(configurations.size());
+}
+
+PmiConfiguration* PmiProject::FindConfiguration(const std::wstring& name) const
+{
+    for (const auto& c : body_->configurations) {
+        if (c->Name() == name)
+            return c.get();
+    }
+    return nullptr;
+}
+
+void PmiProject::AppendConfiguration(std::unique_ptr<PmiConfiguration> configuration)
+{
+    body_->configurations.push_back(std::move(configuration));
+}
+
+bool PmiProject::RemoveConfiguration(PmiConfiguration* configuration)
+{
+    if (IsLocked())
+        return false;
+    auto& list = body_->configurations;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == configuration; });
+    if (it == list.end())
+        return false;
+    configuration->EnableBackgroundProcessing(false);
+    list.erase(it);
+    SetModified(true);
+    SetDebuggerSettingsModified(true);
+    return true;
+}
+
+void PmiProject::InvalidateAllBuildTrees()
+{
+    for (const auto& c : body_->configurations)
+        c->InvalidateBuildTree();
+}
+
+void PmiProject::ForceRelinkAll()
+{
+    for (const auto& c : body_->configurations)
+        c->ForceRelink();
+}
+
+PmiGroup* PmiProject::InsertGroup(PmiNode* parent, const std::wstring& name)
+{
+    if (IsLocked() || !parent)
+        return nullptr;
+    auto group = std::make_unique<PmiGroup>(name);
+    PmiGroup* made = group.get();
+    body_->groups.push_back(std::move(group));
+    made->SetParent(parent);
+    parent->AddChild(made);
+    InvalidateAllBuildTrees();
+    SetModified(true);
+    return made;
+}
+
+PmiFile* PmiProject::FileNode(PmiNode* parent, const std::wstring& path)
+{
+    auto it = body_->files.find(path);
+    if (it != body_->files.end())
+        return it->second.get();
+    auto file = std::make_unique<PmiFile>(path);
+    PmiFile* made = file.get();
+    body_->files.emplace(path, std::move(file));
+    if (parent) {
+        made->SetParent(parent);
+        parent->AddChild(made);
+    }
+    return made;
+}
+
+PmiFile* PmiProject::InsertFile(PmiNode* parent, const std::wstring& path)
+{
+    if (IsLocked() || !parent)
+        return nullptr;
+    PmiFile* file = FileNode(parent, path);
+    if (!file->Parent()) {
+        file->SetParent(parent);
+        parent->AddChild(file);
+    }
+    InvalidateAllBuildTrees();
+    SetModified(true);
+    file->SetMember(true);
+    ForceRelinkAll();
+    return file;
+}
+
+bool PmiProject::RemoveMember(PmiNode* node)
+{
+    if (IsLocked() || !node || !node->Parent())
+        return false;
+    node->Parent()->RemoveSubtree(node);
+    InvalidateAllBuildTrees();
+    SetModified(true);
+    ForceRelinkAll();
+    return true;
+}
+
+bool PmiProject::CanMoveNode(PmiNode* node, PmiNode* target) const
+{
+    if (!node || !target || !target->IsMember() || !target->AsGroup())
+        return false;
+    if (node == target || node->IsAncestorOf(target) || target == node->Parent())
+        return false;
+    if (node->IsMember())
+        return node->Parent() != nullptr;
+    return node->AsFile() != nullptr;
+}
+
+bool PmiProject::MoveNode(PmiNode* node, PmiNode* target)
+{
+    if (IsLocked() || !CanMoveNode(node, target))
+        return false;
+    if (node->IsMember() && node->Parent()) {
+        for (const auto& c : body_->configurations)
+            c->CheckMove(node, target);
+        node->Parent()->RemoveChild(node);
+    }
+    node->SetParent(target);
+    target->AddChild(node);
+    InvalidateAllBuildTrees();
+    SetModified(true);
+    return true;
+}
+
+namespace {
+
+void CollectMembers(PmiNode* node, std::vector<PmiFile*>& files)
+{
+    std::vector<PmiNode*> children;
+    node->GetChildren(&children);
+    for (PmiNode* child : children) {
+        if (!child->IsMember())
+            continue;
+        if (PmiFile* file = child->AsFile())
+            files.push_back(file);
+        else
+            CollectMembers(child, files);
+    }
+}
+
+}  // namespace
+
+int PmiProject::GetMemberFiles(std::vector<PmiFile*>& files) const
+{
+    CollectMembers(body_->root.get(), files);
+    return static_cast<int>(files.size());
+}
+
+bool PmiProject::IsModified(bool debugger) const
+{
+    return debugger ? body_->debuggerModified.load() : body_->modified.load();
+}
+
+void PmiProject::SetModified(bool modified)
+{
+    if (body_->modified.exchange(modified) != modified)
+        RaiseNodeEvent(PmiNodeEvent{nullptr, nullptr, 4});
+}
+
+void PmiProject::SetDebuggerSettingsModified(bool modified)
+{
+    if (body_->debuggerModified.exchange(modified) != modified)
+        RaiseNodeEvent(PmiNodeEvent{nullptr, nullptr, 4});
+}
+
+void PmiProject::ConfigurationChanged(PmiConfiguration* configuration)
+{
+    if (configuration)
+        configuration->InvalidateBuildTree();
+    SetModified(true);
+}
+
+void PmiProject::DebuggerSettingsChanged(PmiConfiguration*)
+{
+    SetDebuggerSettingsModified(true);
+}
+
+void PmiProject::Lock() { ++body_->lockCount; }
+void PmiProject::Unlock() { --body_->lockCount; }
+bool PmiProject::IsLocked() const { return body_->lockCount.load() > 0; }
+
+bool PmiProject::ExpandVar(const std::wstring& name, std::wstring& value)
+{
+    const std::wstring& path = body_->path;
+    if (name == L"$PROJ_DIR$") {
+        PathParts parts;
+        SplitPath(path, parts);
+        value = parts.drive + parts.directory;
+        return true;
+    }
+    if (name == L"$PROJ_FNAME$") {
+        value = body_->name;
+        return true;
+    }
+    if (name == L"$PROJ_PATH$") {
+        value = path;
+        return true;
+    }
+    if (name == L"$PROJ_FILES$" || name == L"$PATHS_OF_PROJECT_HEADER_FILES$") {
+        std::vector<PmiFile*> files;
+        GetMemberFiles(files);
+        std::vector<std::wstring> lines;
+        if (name == L"$PROJ_FILES$") {
+            for (PmiFile* f : files)
+                lines.push_back(f->Path());
+        } else {
+            static const std::wstring kHeaders[] = {L".h", L".hh", L".hpp"};
+            std::set<std::wstring> folders;
+            for (PmiFile* f : files) {
+                const bool header = std::any_of(std::begin(kHeaders), std::end(kHeaders),
+                                                [&](const std::wstring& e) { return EqualNoCase(e, f->Extension()); });
+                if (!header)
+                    continue;
+                PathParts parts;
+                SplitPath(f->Path(), parts);
+                folders.insert(parts.drive + parts.directory + L"\\");
+            }
+            for (const std::wstring& folder : folders)
+                lines.push_back(L"-I" + folder);
+        }
+        std::wstring joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i)
+                joined += L'\n';
+            joined += lines[i];
+        }
+        value = joined;
+        return true;
+    }
+    return false;
+}
+
+int PmiProject::AllProjects(std::vector<PmiProject*>& projects)
+{
+    std::lock_guard<std::mutex> lock(LiveProjectsMutex());
+    const auto& live = LiveProjects();
+    projects.insert(projects.end(), live.begin(), live.end());
+    return static_cast<int>(projects.size());
+}
+
+bool ProjectExpanderEx::ExpandVar(const std::wstring& name, std::wstring& value)
+{
+    if (project_.ExpandVar(name, value))
+        return true;
+    std::string text = U2M(name);
+    std::string failed;
+    if (!IfExpandSingleArgVars(text, false, failed))
+        return false;
+    value = M2U(text);
+    return true;
+}
+
+PmiConfiguration* PmiProject::AddConfiguration(const std::wstring&, const std::wstring&, bool, const PmiConfiguration*)
+{
+    return nullptr;
+}
+
+PmiLoadResult PmiProject::Load(const std::wstring&, bool, const PmReporter&) { return PmiLoadResult::Failed; }
+PmiLoadResult PmiProject::Import(const std::wstring&, const PmReporter&) { return PmiLoadResult::Failed; }
+bool PmiProject::Save(const PmReporter& reporter) { return !body_->path.empty() && SaveAs(body_->path, reporter); }
+bool PmiProject::SaveAs(const std::wstring&, const PmReporter&) { return false; }
+void PmiProject::SaveGeneratedInfo() {}

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+#include <boost/format.hpp>
+
+// The ids of the project model's own message texts.
+enum PmiProjectStringId : unsigned {
+    kPmNotProject = 20992,
+    kPmProjectTooNew = 20993,
+    kPmOwnGeneratedFile = 21003,
+    kPmOutputDirNotExpanded = 21048,
+    kPmEnvironmentVariableUnset = 21096,
+};
+
+// A text of the project model, in the user's language when a language file has it.
+std::string PmiProjectString(unsigned id);
+
+// The text with its %1%-style arguments (narrow, or wide converted to narrow) filled in.
+std::string PmiFormatArgs(boost::format& format);
+template <class T, class... Rest>
+std::string PmiFormatArgs(boost::format& format, const T& first, const Rest&... rest);
+
+std::string PmiNarrowArg(const std::wstring& text);
+inline const std::string& PmiNarrowArg(const std::string& text) { return text; }
+inline const char* PmiNarrowArg(const char* text) { return text; }
+template <class T>
+const T& PmiNarrowArg(const T& value) { return value; }
+
+template <class T, class... Rest>
+std::string PmiFormatArgs(boost::format& format, const T& first, const Rest&... rest)
+{
+    format % PmiNarrowArg(first);
+    return PmiFormatArgs(format, rest...);
+}
+
+template <class... Args>
+std::string PmiFormat(unsigned id, const Args&... args)
+{
+    boost::format format(PmiProjectString(id));
+    format.exceptions(boost::io::no_error_bits);
+    return PmiFormatArgs(format, args...);
+}
