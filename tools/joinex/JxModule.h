@@ -61,8 +61,10 @@ struct Symbol {
     std::string name;
     std::uint32_t type = 0;
     std::vector<SymbolLocation> locations;
-    // A function record that followed the symbol.
+    // A function record that followed the symbol: the module's number of the function (the
+    // call-frame blocks and call records name functions by it) and its attributes.
     bool isFunction = false;
+    std::uint16_t functionNumber = 0;
     std::uint32_t functionAttributes = 0;
     std::vector<FrameEntry> frames;
 
@@ -104,6 +106,19 @@ struct LineEntry {
     std::uint32_t length = 0;
 };
 
+// A call-frame-information record at the location the module reached when it came: the block
+// of a function starts there. Data blocks name their function by the module's function number;
+// `function` is that number plus one (0 for none), kept apart from the bytes around it because
+// the executable names the function by its renumbered name instead.
+struct CallFrameRecord {
+    std::int32_t segment = -1;      // a segment index, or -1 for absolute memory
+    std::uint32_t offset = 0;
+    bool isData = false;
+    Bytes head;                     // the sub-tag, and for a data block its common and length
+    std::uint32_t function = 0;
+    Bytes rest;
+};
+
 struct SourceFile {
     std::uint32_t index = 0;
     std::string path;
@@ -134,6 +149,7 @@ struct Module {
     std::vector<SourceFile> files;
     std::vector<LineEntry> lines;
     std::vector<std::pair<std::string, std::string>> macros;
+    std::vector<CallFrameRecord> callFrames;            // in record order
     // The entry: none, an absolute address, or a segment and offset.
     enum class Entry : std::uint8_t { None, Absolute, Relocatable } entry = Entry::None;
     std::uint32_t entrySegment = 0;

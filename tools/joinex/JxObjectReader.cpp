@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ToolUtil/cfi/OgTavroCfiWriter.h"
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavro/TvPut.h"
 #include "ToolUtil/tavro/TvRecordTags.h"
@@ -231,6 +232,7 @@ private:
         Grow();
     }
     void ReadFrameList(std::vector<FrameEntry>* frames);
+    void ReadCallFrameRecord();
     Symbol* LastSymbol() { return module_.symbols.empty() ? nullptr : &module_.symbols.back(); }
 
     Cursor in_;
@@ -270,6 +272,34 @@ void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
         entry.flags = static_cast<std::uint16_t>(in_.U16());
         if (frames) frames->push_back(entry);
     }
+}
+
+// A call-frame record is kept at the location where it came; a data block's function number is
+// taken apart so that the executable can name the function its own way.
+void ModuleReader::ReadCallFrameRecord() {
+    const std::uint64_t length = in_.ULeb();
+    const Bytes body = in_.Take(length, "a call-frame record");
+    CallFrameRecord record;
+    record.segment = segment_;
+    record.offset = offset_;
+    const std::uint8_t kind = body.empty() ? 0 : body[0];
+    record.isData = kind == OgTavroCfiWriter::kBlockRecord || kind == OgTavroCfiWriter::kBlockDataRecord;
+    if (!record.isData) {
+        record.head = body;
+        module_.callFrames.push_back(std::move(record));
+        return;
+    }
+    Cursor fields(body, 1, body.size());
+    fields.ULeb();  // the common part
+    fields.ULeb();  // the code length
+    const std::size_t functionAt = fields.At();
+    const std::uint64_t function = fields.ULeb();
+    if (function > 0x10000) throw ReadError("a call-frame block names function " + std::to_string(function - 1) +
+                                            ", which no module can have", in_.At() - length);
+    record.head.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(functionAt));
+    record.function = static_cast<std::uint32_t>(function);
+    record.rest.assign(body.begin() + static_cast<std::ptrdiff_t>(fields.At()), body.end());
+    module_.callFrames.push_back(std::move(record));
 }
 
 // Reads the record whose tag was just read; answers false for a module end.
@@ -421,7 +451,8 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             return true;
         }
         case tavro::t_sub_def_func: {
-            in_.Skip(6, "a function record");
+            const auto number = static_cast<std::uint16_t>(in_.U16());
+            in_.Skip(4, "a function record");
             const std::uint32_t attributes = in_.U32();
             in_.Skip(std::uint64_t{in_.Byte()} * 4, "a function record");
             in_.Skip(std::uint64_t{in_.Byte()} * 4, "a function record");
@@ -429,6 +460,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             std::vector<FrameEntry>* frames = symbol ? &symbol->frames : nullptr;
             if (symbol) {
                 symbol->isFunction = true;
+                symbol->functionNumber = number;
                 symbol->functionAttributes = attributes;
             }
             ReadFrameList(frames);
@@ -461,8 +493,8 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case tavro::t_block_end: return true;
         case tavro::t_block_begin3: in_.Skip(4, "a block name"); return true;
         case tavro::t_source_range: in_.Skip(14, "a source range"); return true;
+        case tavro::t_call_frame_info: ReadCallFrameRecord(); return true;
         case tavro::t_source_range1:
-        case tavro::t_call_frame_info:
         case tavro::t_statement_info:
         case tavro::t_source_line_sequence:
         case tavro::t_resource_tuple: in_.Skip(in_.ULeb(), "a record"); return true;

@@ -94,6 +94,7 @@ public:
 private:
     void HeaderPart();
     void ModulePart(std::size_t index, std::size_t position);
+    void CallFrames(std::size_t index, Bytes& out);
     void Symbols(std::size_t index, Bytes& out);
     void SourceLines(std::size_t index, Bytes& out);
     void StatementProgram(std::size_t index, std::uint32_t segment, std::uint32_t size, Bytes& out);
@@ -169,7 +170,7 @@ void ExeWriter::Symbols(std::size_t index, Bytes& out) {
         out.insert(out.end(), rest.begin(), rest.end());
         if (!symbol.isFunction) continue;
         out.push_back(tavro::t_sub_def_func);
-        TvPut16(0, out);
+        TvPut16(symbol.functionNumber, out);
         TvPut16(tavro::TvField::kNoFunction, out);
         TvPut16(0, out);
         TvPut32(symbol.functionAttributes, out);
@@ -297,6 +298,36 @@ void ExeWriter::Code(std::uint8_t typeCode, std::uint32_t address, const std::ui
     }
 }
 
+// The module's call-frame records after its code, in their order (a block refers to the names
+// and common parts before it), each at its final address: the reader takes a block's start from
+// the location it last set. A block names its function by the function's renumbered name.
+void ExeWriter::CallFrames(std::size_t index, Bytes& out) {
+    const Module& module = linker_.Modules()[index];
+    if (module.callFrames.empty()) return;
+    std::map<std::uint32_t, std::uint32_t> functionNames;
+    for (const Symbol& symbol : module.symbols)
+        if (symbol.isFunction) functionNames.emplace(symbol.functionNumber, numbers_[index].Name(symbol.nameIndex));
+    for (const CallFrameRecord& record : module.callFrames) {
+        Bytes body = record.head;
+        if (record.isData) {
+            std::uint32_t address = record.offset;
+            std::uint8_t typeCode = kCodeType;
+            if (record.segment >= 0) {
+                const auto segment = static_cast<std::uint32_t>(record.segment);
+                address += linker_.PartAddress(index, segment);
+                typeCode = module.segments[segment].typeCode;
+            }
+            out.push_back(tavro::t_org);
+            out.push_back(typeCode);
+            TvPut32(address, out);
+            const auto found = record.function ? functionNames.find(record.function - 1) : functionNames.end();
+            TvPutULeb(found == functionNames.end() ? 0 : found->second + 1, body);
+            body.insert(body.end(), record.rest.begin(), record.rest.end());
+        }
+        LebCounted(tavro::t_call_frame_info, body, out);
+    }
+}
+
 void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     const Module& module = linker_.Modules()[index];
     Bytes part{module.isLibrary ? tavro::t_beg_lib : tavro::t_beg_pgm};
@@ -334,6 +365,7 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     }
     for (const Linker::AbsoluteBytes& bytes : linker_.AbsoluteParts())
         if (bytes.module == index) Code(kCodeType, bytes.address, bytes.bytes.data(), bytes.bytes.size(), part);
+    CallFrames(index, part);
     if (linker_.HasEntry() && linker_.EntryModule() == index) {
         part.push_back(tavro::t_end_abs);
         TvPut16(0, part);

@@ -112,4 +112,79 @@ TEST_F(JoinexTavroLoad, TheKernelLoadsCodeSymbolsLinesAndEntry) {
     }
 }
 
+// A function with call-frame directives, linked behind another module so that its block moves:
+// in the executable the block starts at the function's final address and names its function.
+constexpr const char* kFramed =
+    "        NAME    framed\n"
+    "        PUBLIC  main\n"
+    "        FUNCTION main,0203\n"
+    "        CFI NAMES n0\n"
+    "        CFI STACKFRAME CFA SP DATA\n"
+    "        CFI RESOURCE SP:16, PC:16\n"
+    "        CFI ENDNAMES n0\n"
+    "        CFI COMMON c0 USING n0\n"
+    "        CFI CODEALIGN 1\n"
+    "        CFI DATAALIGN 1\n"
+    "        CFI RETURNADDRESS PC CODE\n"
+    "        CFI CFA SP+2\n"
+    "        CFI PC FRAME(CFA, -2)\n"
+    "        CFI ENDCOMMON c0\n"
+    "        RSEG    CODE\n"
+    "main:\n"
+    "        CFI BLOCK b0 USING c0\n"
+    "        CFI FUNCTION main\n"
+    "        NOP\n"
+    "        NOP\n"
+    "        CFI CFA SP+3\n"
+    "        NOP\n"
+    "        CFI ENDBLOCK b0\n"
+    "        RET\n"
+    "        END\n";
+
+TEST_F(JoinexTavroLoad, CallFrameBlocksStartAtTheFunctionsFinalAddress) {
+    box.Write("framed.msa", kFramed);
+    Result r = box.Tool("quilla", {"framed.msa", "-r"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    r = box.Tool("joinex", {"helper.r18", "framed.r18", "-f", "lnk.xcl", "-r", "-o", "framed.d18"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::istringstream file(box.Read("framed.d18"));
+    ASSERT_EQ(LoadDebugInfo("framed.d18", file, 0), 0);
+
+    // helper's four bytes come first: main is at 0x1004. SP is 0x80; the return address is saved
+    // at CFA - 2, where CFA is SP + 2 on entry and SP + 3 after the two NOPs.
+    target.Poke({kDataZone, 0xD8}, {0x00, 0x80});
+    target.Poke({kDataZone, 0x80}, {0x12, 0x34, 0x56});
+    struct Case {
+        std::uint32_t pc;
+        std::uint32_t caller;
+    };
+    for (const Case& c : {Case{0x1004, 0x1234}, Case{0x1006, 0x3456}}) {
+        target.pc = {kCodeZone, c.pc};
+        target.Poke({kDataZone, 0x20}, {static_cast<std::uint8_t>(c.pc >> 8), static_cast<std::uint8_t>(c.pc)});
+        DcLocation caller;
+        ASSERT_EQ(DuContext::Global().Caller().GetLocation(caller), 0) << std::hex << c.pc;
+        EXPECT_EQ(caller, DcLocation(kCodeZone, c.caller)) << std::hex << c.pc;
+    }
+
+    // The block record follows the location record of main's address and names main by its name
+    // in the executable's name table (plus one). Assembler labels are not function symbols, so
+    // the kernel's frames cannot show the name: read it from the record.
+    const std::string bytes = box.Read("framed.d18");
+    const std::string at = std::string("\x51\x01\x00\x00\x10\x04\xD4", 7);
+    const std::size_t found = bytes.find(at);
+    ASSERT_NE(found, std::string::npos);
+    // length, sub-tag 3 (a block), common 0, code length 3, then the function (one-byte LEBs here).
+    const std::size_t body = found + at.size() + 1;
+    ASSERT_LT(body + 3, bytes.size());
+    EXPECT_EQ(bytes[body], 3);
+    EXPECT_EQ(bytes[body + 2], 3);
+    const auto function = static_cast<std::uint8_t>(bytes[body + 3]);
+    ASSERT_GT(function, 0);
+    auto* model = dynamic_cast<DuTavroInfo*>(&DuCurrentModel());
+    ASSERT_NE(model, nullptr);
+    std::string name;
+    model->NameByIndex(name, function - 1u);
+    EXPECT_EQ(name, "main");
+}
+
 }  // namespace
