@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "ToolUtil/tavro/TvRecordTags.h"
@@ -128,6 +129,77 @@ void Linker::CheckRuntimeModels() {
     }
 }
 
+// A part declared NOROOT is linked only when a linked part refers to it: through a relocation
+// of its own module's segment, or an external that one of its public labels resolves, or as the
+// entry. Root parts and bytes at absolute addresses are where the references start.
+void Linker::SelectParts() {
+    using PartKey = std::pair<std::size_t, std::uint32_t>;
+    partLinked_.assign(modules_.size(), {});
+    // The part that defines each public label, as the symbol definitions will choose it: a strong
+    // definition before a weak one, the first of each; a -D definition needs no part.
+    std::map<std::string, PartKey> strong, weak;
+    for (std::size_t index : linked_) {
+        partLinked_[index].assign(modules_[index].segments.size(), false);
+        for (const Symbol& symbol : modules_[index].symbols) {
+            if (!symbol.IsPublic() || !symbol.IsRelocatable()) continue;
+            (symbol.IsWeak() ? weak : strong).emplace(symbol.name, PartKey{index, symbol.segment});
+        }
+    }
+    auto definer = [&](std::string name) -> std::optional<PartKey> {
+        const auto renamed = renames_.find(name);
+        if (renamed != renames_.end()) name = renamed->second;
+        if (options_.defines.end() != std::find_if(options_.defines.begin(), options_.defines.end(),
+                                                   [&](const auto& define) { return define.first == name; }))
+            return std::nullopt;
+        if (const auto found = strong.find(name); found != strong.end()) return found->second;
+        if (const auto found = weak.find(name); found != weak.end()) return found->second;
+        return std::nullopt;
+    };
+    std::vector<PartKey> work;
+    auto reach = [&](const PartKey& part) {
+        std::vector<bool>& linked = partLinked_[part.first];
+        if (part.second >= linked.size() || linked[part.second]) return;
+        linked[part.second] = true;
+        work.push_back(part);
+    };
+    // What each part refers to; absolute bytes (segment -1) refer from the root.
+    std::map<PartKey, std::vector<PartKey>> references;
+    std::vector<PartKey> fromRoot;
+    for (std::size_t index : linked_) {
+        const Module& module = modules_[index];
+        for (std::uint32_t s = 0; s < module.segments.size(); ++s)
+            if (!module.segments[s].noRoot) fromRoot.emplace_back(index, s);
+        if (module.entry == Module::Entry::Relocatable) fromRoot.emplace_back(index, module.entrySegment);
+        for (const Element& e : module.program) {
+            if (e.kind != Element::Kind::Operator) continue;
+            std::optional<PartKey> target;
+            if (e.code == tavro::t_push_rel)
+                target = PartKey{index, e.a};
+            else if (e.code == tavro::t_push_ext && e.a < module.externals.size())
+                target = definer(module.symbols[module.externals[e.a]].name);
+            if (!target) continue;
+            if (e.segment < 0)
+                fromRoot.push_back(*target);
+            else
+                references[{index, static_cast<std::uint32_t>(e.segment)}].push_back(*target);
+        }
+    }
+    if (!options_.entryLabel.empty())
+        if (const std::optional<PartKey> entry = definer(options_.entryLabel)) fromRoot.push_back(*entry);
+    for (const PartKey& part : fromRoot) reach(part);
+    while (!work.empty()) {
+        const PartKey part = work.back();
+        work.pop_back();
+        const auto found = references.find(part);
+        if (found == references.end()) continue;
+        for (const PartKey& target : found->second) reach(target);
+    }
+}
+
+bool Linker::IsPartLinked(std::size_t module, std::uint32_t segment) const {
+    return module < partLinked_.size() && segment < partLinked_[module].size() && partLinked_[module][segment];
+}
+
 void Linker::CollectSegments() {
     partOf_.resize(modules_.size());
     for (std::size_t index : linked_) {
@@ -162,6 +234,8 @@ void Linker::CollectSegments() {
                         diag_.Error(Diag::TypeMismatch, "Segment " + decl.name + " has another memory type in " + ModuleText(index));
                 }
             }
+            partOf_[index][s] = {at, 0};
+            if (!IsPartLinked(index, s)) continue;
             LinkedSegment& segment = segments_[at];
             segment.alignment = std::max<std::uint32_t>(segment.alignment, decl.alignment);
             std::uint32_t offset = 0;
@@ -316,13 +390,13 @@ void Linker::CheckOverlaps() {
 }
 
 std::uint32_t Linker::PartAddress(std::size_t module, std::uint32_t segment) const {
-    if (module >= partOf_.size() || segment >= partOf_[module].size()) return 0;
+    if (!IsPartLinked(module, segment) || segment >= partOf_[module].size()) return 0;
     const auto& [index, offset] = partOf_[module][segment];
     return segments_[index].address + offset;
 }
 
 const LinkedSegment* Linker::SegmentOfPart(std::size_t module, std::uint32_t segment) const {
-    if (module >= partOf_.size() || segment >= partOf_[module].size()) return nullptr;
+    if (!IsPartLinked(module, segment) || segment >= partOf_[module].size()) return nullptr;
     return &segments_[partOf_[module][segment].first];
 }
 
@@ -337,7 +411,7 @@ void Linker::DefineSymbols() {
     for (std::size_t index : linked_) {
         const Module& module = modules_[index];
         for (const Symbol& symbol : module.symbols) {
-            if (!symbol.IsPublic()) continue;
+            if (!symbol.IsPublic() || (symbol.IsRelocatable() && !IsPartLinked(index, symbol.segment))) continue;
             GlobalSymbol global;
             global.name = symbol.name;
             global.module = index;
@@ -430,6 +504,7 @@ void Linker::Relocate(std::size_t index) {
     };
     for (const Element& e : module.program) {
         if (failed) return;
+        if (e.segment >= 0 && !IsPartLinked(index, static_cast<std::uint32_t>(e.segment))) continue;
         if (e.kind == Element::Kind::Data) {
             write(e, e.data.data(), e.data.size());
             continue;
@@ -447,7 +522,12 @@ void Linker::Relocate(std::size_t index) {
             case tavro::t_push_rel: stack.push_back(PartAddress(index, e.a) + e.b); continue;
             case tavro::t_push_sfb:
             case tavro::t_push_sfe: {
-                const LinkedSegment* segment = SegmentOfPart(index, e.a);
+                // The segment as a whole, even when this module's part of it is left out.
+                const LinkedSegment* segment = e.a < partOf_[index].size() ? &segments_[partOf_[index][e.a].first] : nullptr;
+                if (!segment) {
+                    fail(e, "Segment " + std::to_string(e.a) + " is not declared");
+                    continue;
+                }
                 stack.push_back(code == tavro::t_push_sfb ? segment->address : segment->address + segment->size);
                 continue;
             }
@@ -636,6 +716,7 @@ void Linker::ApplyChecksum() {
 void Linker::Link() {
     SelectModules();
     CheckRuntimeModels();
+    SelectParts();
     CollectSegments();
     Place();
     CheckOverlaps();

@@ -73,7 +73,10 @@ public:
     const std::map<std::string, GlobalSymbol>& Globals() const { return globals_; }
     // The address of a module's segment part; 0 for a segment that is not placed.
     std::uint32_t PartAddress(std::size_t module, std::uint32_t segment) const;
+    // The linked segment of a module's segment part; null for a part that is not linked.
     const LinkedSegment* SegmentOfPart(std::size_t module, std::uint32_t segment) const;
+    // False for a part declared NOROOT that nothing linked refers to: it is left out.
+    bool IsPartLinked(std::size_t module, std::uint32_t segment) const;
     // Bytes a module placed at absolute addresses of program memory.
     struct AbsoluteBytes {
         std::size_t module;
@@ -92,6 +95,7 @@ public:
 private:
     void SelectModules();
     void CheckRuntimeModels();
+    void SelectParts();
     void CollectSegments();
     void Place();
     void CheckOverlaps();
@@ -111,6 +115,8 @@ private:
     std::map<std::string, std::size_t> segmentByName_;
     // Per module, per segment index: the linked segment and the part's offset in it.
     std::vector<std::vector<std::pair<std::size_t, std::uint32_t>>> partOf_;
+    // Per module, per segment index: whether the part is linked (roots and the parts they reach).
+    std::vector<std::vector<bool>> partLinked_;
     std::map<std::string, GlobalSymbol> globals_;
     std::map<std::string, std::string> renames_;
     std::vector<AbsoluteBytes> absolute_;

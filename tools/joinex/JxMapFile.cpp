@@ -46,6 +46,10 @@ std::string WriteMapFile(const Linker& linker, const Options& options, const std
             for (std::uint32_t s = 0; s < module.segments.size(); ++s) {
                 const SegmentDecl& decl = module.segments[s];
                 const std::uint32_t start = linker.PartAddress(index, s);
+                if (!linker.IsPartLinked(index, s)) {
+                    out += Line("    %-20s  (not referred to: left out)", decl.name.c_str());
+                    continue;
+                }
                 if (decl.size == 0)
                     out += Line("    %-20s  (empty)", decl.name.c_str());
                 else

@@ -243,6 +243,7 @@ private:
     std::uint32_t offset_ = 0;
     std::uint32_t currentFile_ = 0;
     std::int32_t absoluteSegment_ = -1;  // the segment declared with an address just before
+    std::vector<std::pair<std::uint32_t, std::size_t>> segmentReferences_;  // index and record offset
 };
 
 void ModuleReader::ReadHeader() {
@@ -563,8 +564,9 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case tavro::t_push_rel:
         case tavro::t_push_sfb:
         case tavro::t_push_sfe: {
+            // A module may refer to a segment that it declares further on: checked at its end.
             const std::uint32_t index = in_.Num(leb_);
-            CheckSegment(index, at);
+            segmentReferences_.emplace_back(index, at);
             Operator(tag, index, in_.U32());
             return true;
         }
@@ -619,6 +621,7 @@ Module ModuleReader::Read() {
             throw ReadError("symbol " + symbol.name + " lies in segment " + std::to_string(symbol.segment) +
                                 ", which is not declared",
                             end);
+    for (const auto& [index, at] : segmentReferences_) CheckSegment(index, at);
     const std::uint32_t stored = in_.U16();
     const std::uint16_t computed = OgChecksum(0, in_.Source().data() + begin_, end - begin_);
     if (stored != computed)

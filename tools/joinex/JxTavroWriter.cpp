@@ -150,6 +150,7 @@ void ExeWriter::Symbols(std::size_t index, Bytes& out) {
     const Renumbering& numbers = numbers_[index];
     for (const Symbol& symbol : module.symbols) {
         if (symbol.kind == SymbolKind::kExternal) continue;
+        if (symbol.IsRelocatable() && !linker_.IsPartLinked(index, symbol.segment)) continue;
         Bytes rest;
         rest.push_back(symbol.IsPublic() ? kClassPublic : kClassLocal);
         rest.push_back(0);
@@ -308,6 +309,7 @@ void ExeWriter::CallFrames(std::size_t index, Bytes& out) {
     for (const Symbol& symbol : module.symbols)
         if (symbol.isFunction) functionNames.emplace(symbol.functionNumber, numbers_[index].Name(symbol.nameIndex));
     for (const CallFrameRecord& record : module.callFrames) {
+        if (record.segment >= 0 && !linker_.IsPartLinked(index, static_cast<std::uint32_t>(record.segment))) continue;
         Bytes body = record.head;
         if (record.isData) {
             std::uint32_t address = record.offset;

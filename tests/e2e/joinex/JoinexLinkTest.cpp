@@ -86,6 +86,31 @@ TEST_F(JoinexLink, ARawImageIsLinkedAsASegmentWithItsSymbol) {
     EXPECT_NE(box_.Read("out.map").find("image_start                    1014"), std::string::npos) << box_.Read("out.map");
 }
 
+// A NOROOT part is linked only when a linked part refers to it: by an external (helper2 from
+// main2), by a local label in another segment (inner from helper2), or not at all (spare).
+TEST_F(JoinexLink, NorootPartsAreLinkedOnlyWhenReferredTo) {
+    box_.Write("main2.msa", "        NAME main2\n        EXTERN helper2\n        RSEG CODE\nmain:   CALL helper2\n"
+                            "        JR main\n        END main\n");
+    box_.Write("helper2.msa", "        NAME helper2\n        PUBLIC helper2\n        RSEG CODE:NOROOT\n"
+                              "helper2: CALL inner\n        RET\n        RSEG AUX:CODE:NOROOT\ninner:  NOP\n        RET\n"
+                              "        END\n");
+    box_.Write("spare.msa", "        NAME spare\n        PUBLIC spare\n        RSEG CODE:NOROOT\nspare:  XOR R0,#1\n"
+                            "        RET\n        END\n");
+    box_.Write("aux.xcl", "-Z(CODE)CODE,AUX=1000-1FFF\n");
+    for (const char* name : {"main2", "helper2", "spare"}) {
+        const Result r = box_.Tool("quilla", {std::string(name) + ".msa", "-r"});
+        ASSERT_EQ(r.code, 0) << r.out;
+    }
+    const Result r = box_.Tool("joinex", {"main2.r18", "spare.r18", "helper2.r18", "-f", "aux.xcl", "-Fraw-binary",
+                                          "-o", "out.bin", "-l", "out.map"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    // main2 (CALL 1005, JR), helper2 (CALL 1009, RET), then AUX: inner (NOP, RET). No spare.
+    EXPECT_EQ(box_.Read("out.bin"), std::string("\xF6\x10\x05\x8B\xFB\xF6\x10\x09\xAF\xFF\xAF", 11));
+    const std::string map = box_.Read("out.map");
+    EXPECT_NE(map.find("left out"), std::string::npos) << map;
+    EXPECT_EQ(map.find("spare      "), std::string::npos) << map;
+}
+
 TEST_F(JoinexLink, TheSameInputsGiveTheSameBytes) {
     ASSERT_EQ(Link({"-r", "-o", "a.d18"}).code, 0);
     ASSERT_EQ(Link({"-r", "-o", "b.d18"}).code, 0);
