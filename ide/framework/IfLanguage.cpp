@@ -105,6 +105,12 @@ bool InSet(const std::string& set, const std::string& character)
     return false;
 }
 
+const IfDynamicCmdLookup*& DynamicCmdLookup()
+{
+    static const IfDynamicCmdLookup* lookup = nullptr;
+    return lookup;
+}
+
 // The module's services for the resource helpers that every module carries.
 class FrameworkResourceServices : public ResFrameworkServices {
 public:
@@ -115,9 +121,17 @@ public:
         ::IfRegisterResourceModuleHandle(module, library);
     }
     void IfUnregisterResourceModuleHandle(ResHandle module) override { ::IfUnregisterResourceModuleHandle(module); }
-    // Dynamic commands belong to the GUI framework; a headless process has none.
-    ResHandle IfDynamicCmdModule(unsigned) const override { return nullptr; }
-    unsigned IfDynamicCmd2ModuleLocal(unsigned) const override { return 0; }
+    // Dynamic commands belong to the GUI framework; a process without it has none.
+    ResHandle IfDynamicCmdModule(unsigned id) const override
+    {
+        const IfDynamicCmdLookup* lookup = DynamicCmdLookup();
+        return lookup ? lookup->Module(id) : nullptr;
+    }
+    unsigned IfDynamicCmd2ModuleLocal(unsigned id) const override
+    {
+        const IfDynamicCmdLookup* lookup = DynamicCmdLookup();
+        return lookup ? lookup->Local(id) : 0;
+    }
     void SetClassLibraryResourceHandle(ResHandle resources) override { defaults_.SetClassLibraryResourceHandle(resources); }
     std::optional<std::string> ClassLibraryLoadString(unsigned id) const override
     {
@@ -264,6 +278,8 @@ bool IfIsActiveLanguageFile(const std::string& path)
 }
 
 bool IfIsActiveLanguageFile(const std::wstring& path) { return IfIsActiveLanguageFile(IfU2M(path)); }
+
+void IfSetDynamicCmdLookup(const IfDynamicCmdLookup* lookup) { DynamicCmdLookup() = lookup; }
 
 void IfRegisterResourceModuleHandle(ResHandle module, ResHandle library) { ResourceModules()[module] = library; }
 

@@ -47,6 +47,20 @@ SHELLKIT_API void IfUnregisterResourceModuleHandle(ResHandle module);
 // The registered library, or the module itself.
 SHELLKIT_API ResHandle IfGetResourceModuleHandle(ResHandle module);
 
+// Dynamic command ids are handed out by the GUI framework's command pool; this library knows
+// them only through the lookup that pool installs, so that a module's resource helpers find
+// the module's own string for a dynamic id without this library depending on the GUI.
+class IfDynamicCmdLookup {
+public:
+    virtual ~IfDynamicCmdLookup() = default;
+    // The module that holds the dynamic id, or null when it is not in use.
+    virtual ResHandle Module(unsigned id) const = 0;
+    // The module-local id of a dynamic id in use, else 0.
+    virtual unsigned Local(unsigned id) const = 0;
+};
+// Installs the lookup (null removes it); without one no id is a dynamic command.
+SHELLKIT_API void IfSetDynamicCmdLookup(const IfDynamicCmdLookup* lookup);
+
 // Byte positions in UTF-8 strings, found character by character: a multibyte character is a
 // unit, so a byte inside one never matches. std::string::npos when there is none.
 SHELLKIT_API size_t IfMbFind(const std::string& text, char ch, size_t start = 0);

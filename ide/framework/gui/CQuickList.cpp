@@ -12,10 +12,10 @@
 namespace {
 
 // The model the view reads: row and column counts only; every cell comes from the list's
-// parent through the list.
+// parent through the list. The list owns it (a view does not own the model it is given).
 class CellModel : public QAbstractTableModel {
 public:
-    explicit CellModel(CQuickList& list) : list_(list) {}
+    explicit CellModel(CQuickList& list) : QAbstractTableModel(&list), list_(list) {}
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : headers_.size(); }
     QVariant data(const QModelIndex& index, int role) const override

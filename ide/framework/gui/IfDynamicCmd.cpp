@@ -6,14 +6,27 @@
 #include <vector>
 
 #include "common/resources/ResFrameworkServices.h"
+#include "ide/framework/IfLanguage.h"
 #include "ide/framework/gui/IfIdPool.h"
 
 namespace {
 
+// The command pool, made known to the headless framework so that a module's ResString of one
+// of its dynamic ids reads the module's string under the module-local id.
+class CommandPoolWithLookup : public IfDynamicCmdLookup {
+public:
+    CommandPoolWithLookup() { IfSetDynamicCmdLookup(this); }
+    ~CommandPoolWithLookup() override { IfSetDynamicCmdLookup(nullptr); }
+    ResHandle Module(unsigned id) const override { return pool.Module(id); }
+    unsigned Local(unsigned id) const override { return pool.Local(id); }
+
+    IfIdPool pool{true, kIfCmdLocalLow, kIfCmdLocalHigh, kIfCmdDynamicLow, kIfCmdDynamicHigh};
+};
+
 IfIdPool& CommandPool()
 {
-    static IfIdPool pool(true, kIfCmdLocalLow, kIfCmdLocalHigh, kIfCmdDynamicLow, kIfCmdDynamicHigh);
-    return pool;
+    static CommandPoolWithLookup commands;
+    return commands.pool;
 }
 
 IfIdPool& ToolbarPool()

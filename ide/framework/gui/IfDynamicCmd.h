@@ -34,6 +34,10 @@ SHELLKITGUI_API std::pair<std::string, std::string> IfCmdResourceString(ResHandl
 // The module's file name without folder, in lower case; empty when it cannot be read.
 SHELLKITGUI_API std::string IfGetModuleFileName(ResHandle module);
 
+// The name of a virtual key for key-binding texts ("Ctrl", "Page Up", "F5", "Num ."); empty
+// for a code that names no key.
+SHELLKITGUI_API void IfVirtKeyToString(uint16_t key, std::string& text);
+
 // Raised by the command pool when an id is acquired or released, so that the host's
 // accelerator manager can bind keys to it.
 class SHELLKITGUI_API IfDynamicCmdEvent {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/resources/ResModuleState.h"
 #include "common/resources/ResStringTable.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 
@@ -26,6 +27,44 @@ TEST(IfCmdResourceString, SplitsAtTheFirstLineFeed)
     const uint32_t id = IfDynamicCmdAcquireID(&gModule, 0xD610);
     EXPECT_EQ(IfCmdResourceString(id), Pair("Build the project", "Build"));
     IfDynamicCmdReleaseID(id);
+}
+
+TEST(IfDynamicCmd, ModuleStringsOfDynamicIds)
+{
+    // Each module's resource helpers find their own string under a dynamic id, and refuse
+    // another module's.
+    ResModuleState own;
+    own.CheckFrameworkVersion(&gModule);
+    ResModuleState other;
+    other.CheckFrameworkVersion(&gOther);
+    const uint32_t id = IfDynamicCmdAcquireID(&gModule, 0xD611);
+    std::string text = "untouched";
+    EXPECT_TRUE(own.LoadResourceString(id, text));
+    EXPECT_EQ(text, "Prompt only");
+    text = "untouched";
+    EXPECT_FALSE(other.LoadResourceString(id, text));
+    EXPECT_EQ(text, "untouched");
+    IfDynamicCmdReleaseID(id);
+    EXPECT_FALSE(own.LoadResourceString(id, text));
+}
+
+TEST(IfVirtKeyToString, NamesOfKeys)
+{
+    struct Case {
+        uint16_t key;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0x6E, "Num ."}, {0x0C, "Clear"},     {0x03, "Break"},   {0x13, "Pause"},   {0x11, "Ctrl"},
+        {0x10, "Shift"}, {0x12, "Alt"},       {0x21, "Page Up"}, {0x2E, "Delete"},  {0x6F, "Num /"},
+        {0x90, "Num Lock"}, {0x5D, "Application"}, {0x41, "A"}, {0x37, "7"},       {0x67, "Num 7"},
+        {0x70, "F1"},    {0x87, "F24"},       {0xBB, "="},       {0x07, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = "stale";
+        IfVirtKeyToString(c.key, text);
+        EXPECT_EQ(text, c.name) << c.key;
+    }
 }
 
 struct Target : IfGlobalCmdTarget {
