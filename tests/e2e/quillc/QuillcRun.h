@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/ToolRun.h"
+
 // Runs the installed quillc in a fresh folder of its own and collects what it did.
 struct QuillcResult {
     int exitCode = -1;
@@ -10,26 +12,14 @@ struct QuillcResult {
     std::string err;
 };
 
-class QuillcSandbox {
+class QuillcSandbox : public e2e::Folder {
 public:
-    QuillcSandbox();
-    ~QuillcSandbox();
-    QuillcSandbox(const QuillcSandbox&) = delete;
-    QuillcSandbox& operator=(const QuillcSandbox&) = delete;
-
-    const std::string& Dir() const { return dir_; }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-    void Write(const std::string& name, const std::string& text) const;
-    std::string Read(const std::string& name) const;
-    bool Exists(const std::string& name) const;
+    QuillcSandbox() : e2e::Folder("quillc-e2e") {}
 
     // The arguments after the program name. "ZEDOZE8" is removed from the environment unless
     // `environment` sets it.
     QuillcResult Run(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment = {}) const;
-
-private:
-    std::string dir_;
 };
 
 // Splits text into lines (without their line feeds).
