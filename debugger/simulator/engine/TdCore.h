@@ -1,0 +1,177 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "debugger/decoder/Sam8Decoder.h"
+#include "debugger/simulator/engine/TdState.h"
+
+// Sees every byte the core reads or writes while checks are on: the memory map, data
+// breakpoints and data coverage. Without an observer the core takes its direct path.
+class TdAccessObserver {
+public:
+    virtual ~TdAccessObserver() = default;
+    virtual void OnAccess(std::uint32_t zone, std::uint32_t address, bool write) = 0;
+    // The opcode bytes of the instruction about to run.
+    virtual void OnFetch(std::uint32_t address, std::uint32_t length) = 0;
+};
+
+// What the run loop calls besides executing: the interrupt engine's tick once the cycle count
+// reaches `wakeAt`, the return-from-interrupt notice, and the attention request raised from
+// other threads (a stop or an interrupt order).
+class TdRunHooks {
+public:
+    virtual ~TdRunHooks() = default;
+    std::uint64_t wakeAt = UINT64_MAX;
+    // Answers true to end the run after this instruction.
+    virtual bool Wake() = 0;
+    virtual void OnInterruptReturn() = 0;
+    virtual void OnAttention() = 0;
+};
+
+// The SAM8 execution core: decoded instructions are kept per code address (decoded once by the
+// shared table-driven decoder, dropped when the code bytes they cover change) and executed by
+// one switch over the operation with the operand kinds' access rules. No allocation and no
+// virtual call happens per instruction on the direct path.
+class TdCore {
+public:
+    enum class Result { Ok, Illegal, Break, Stopped, Limit };
+
+    // One decoded instruction.
+    struct Operand {
+        std::uint8_t kind = 0;
+        std::uint8_t sizeClass = 0;
+        std::int32_t value = 0;
+        std::int32_t value2 = 0;
+        std::int32_t address = -1;
+    };
+    struct Decoded {
+        std::uint8_t state = 0;  // 0 not decoded, 1 ready, 2 illegal
+        std::uint8_t operation = 0;
+        std::uint8_t length = 0;
+        std::uint8_t reads = 0;  // slots read before the operation, bit per slot
+        std::uint8_t writes = 0; // slot 0 stored after it
+        std::uint8_t sizeClass = 0;
+        CPU_cycle_record cycles;
+        std::int32_t target = -1;
+        Operand operands[3];
+    };
+
+    explicit TdCore(TdState& state);
+    ~TdCore();
+
+    // Sets the core parameters from the core variant (the driver's --core).
+    void Configure(std::int32_t core);
+    std::int32_t Core() const { return core_; }
+
+    // Executes the instruction at the PC. Illegal: an undefined opcode or a refused operand
+    // access; nothing changed and no cycles counted.
+    Result StepOne();
+
+    // Runs until a code break flag (not at the first instruction), a stop, a hook's request, an
+    // illegal instruction or `limit` instructions. `codeBreaks` has one byte per code address.
+    Result Run(std::uint64_t limit, const std::uint8_t* codeBreaks, TdRunHooks* hooks);
+
+    // Raised from any thread: the run loop looks at it before each instruction.
+    void RequestAttention() { attention_.store(true, std::memory_order_release); }
+    void RequestStop() {
+        stopRequested_.store(true, std::memory_order_release);
+        RequestAttention();
+    }
+    void ClearStop() { stopRequested_.store(false, std::memory_order_release); }
+
+    std::uint64_t Cycles() const { return cycles_; }
+    void SetCycles(std::uint64_t cycles) { cycles_ = cycles; }
+    std::uint64_t& CycleCounter() { return cycles_; }
+    std::uint32_t LastLength() const { return lastLength_; }
+    bool LastWasInterruptReturn() const { return lastIret_; }
+    std::uint64_t InstructionCount() const { return instructions_; }
+
+    // Drops the decoded instructions that cover any byte of [from, to).
+    void InvalidateCode(std::uint32_t from, std::uint32_t to);
+    void SetObserver(TdAccessObserver* observer) { observer_ = observer; }
+
+    // Entry of an accepted interrupt: a fast interrupt swaps PC and IP, a normal one pushes its
+    // frame; both clear the global enable and cost cycles. Then the vector is read.
+    void EnterInterrupt(std::uint16_t vectorAddress, int level);
+    // The cycles a fast interrupt entry costs.
+    static constexpr std::uint32_t kFastInterruptCycles = 6;
+
+    const Decoded& DecodedAt(std::uint16_t address);
+    bool Condition(int code) const;
+
+private:
+    void Decode(std::uint16_t address, Decoded& d);
+    Result Execute(std::uint16_t pc);
+
+    // Byte paths.
+    std::uint8_t Set1Read(std::uint8_t r);
+    void Set1Write(std::uint8_t r, std::uint8_t v);
+    std::uint32_t PageBase() const { return ((state_.Set1()[TdState::kPp] >> shift_) & pageMask_) << 8; }
+    std::uint8_t RegRead(std::uint8_t r);
+    void RegWrite(std::uint8_t r, std::uint8_t v);
+    std::uint8_t PointerRead(std::uint8_t r);
+    std::uint8_t WorkAddress(unsigned n) const;
+    std::uint8_t WorkRead(unsigned n) { return RegRead(WorkAddress(n)); }
+    void WorkWrite(unsigned n, std::uint8_t v) { RegWrite(WorkAddress(n), v); }
+    std::uint16_t WorkPair(unsigned n);
+    void SetWorkPair(unsigned n, std::uint16_t v);
+    std::uint8_t PageRead(std::uint32_t a);
+    void PageWrite(std::uint32_t a, std::uint8_t v);
+    std::uint8_t CodeRead(std::uint16_t a);
+    void CodeWrite(std::uint16_t a, std::uint8_t v);
+    std::uint8_t XramRead(std::uint16_t a);
+    void XramWrite(std::uint16_t a, std::uint8_t v);
+    std::uint16_t CodeWord(std::uint16_t a) {
+        return static_cast<std::uint16_t>(CodeRead(a) << 8 | CodeRead(static_cast<std::uint16_t>(a + 1)));
+    }
+
+    // Flags and system registers, always in bank 0.
+    std::uint8_t Flags() { return Set1Read(TdState::kFlags); }
+    void SetFlags(std::uint8_t v) { Set1Write(TdState::kFlags, v); }
+    std::uint16_t Sp();
+    void SetSp(std::uint16_t sp);
+    bool External() const { return emt_ >= 0 && (state_.Set1()[emt_] & 0x02); }
+    void Push(std::uint8_t v);
+    std::uint8_t Pop();
+    void PushWord(std::uint16_t v) {
+        Push(static_cast<std::uint8_t>(v));
+        Push(static_cast<std::uint8_t>(v >> 8));
+    }
+    std::uint16_t PopWord() {
+        const std::uint8_t high = Pop();
+        return static_cast<std::uint16_t>(high << 8 | Pop());
+    }
+    std::uint16_t Ip() { return static_cast<std::uint16_t>(Set1Read(TdState::kIph) << 8 | Set1Read(TdState::kIpl)); }
+    void SetIp(std::uint16_t ip) {
+        Set1Write(TdState::kIph, static_cast<std::uint8_t>(ip >> 8));
+        Set1Write(TdState::kIpl, static_cast<std::uint8_t>(ip));
+    }
+
+    std::uint16_t ReadOperand(const Decoded& d, int slot, const Operand& o);
+    void WriteOperand(const Decoded& d, const Operand& o, std::uint16_t value);
+    std::uint16_t Adder(bool subtract, unsigned carryIn, std::uint16_t d, std::uint16_t s, bool word);
+    void LogicFlags(std::uint16_t result, bool word);
+    void Operate(const Decoded& d, std::uint16_t* rt);
+
+    TdState& state_;
+    std::int32_t core_ = CPU_CORE_SAM8;
+    std::uint8_t pageMask_ = 0x0F;
+    std::uint8_t destShift_ = 0;
+    std::uint8_t symAddr_ = 0xDE;
+    std::uint8_t enableMask_ = 0x01;
+    std::int16_t rp0_ = 0xD6, rp1_ = 0xD7, emt_ = 0xFE;
+    std::uint8_t shift_ = 0;
+    std::int32_t extra_ = 0;
+    bool iret_ = false;
+    bool lastIret_ = false;
+    std::uint32_t lastLength_ = 0;
+    std::uint64_t cycles_ = 0;
+    std::uint64_t instructions_ = 0;
+    TdAccessObserver* observer_ = nullptr;
+    std::atomic<bool> attention_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::vector<Decoded> decoded_;
+    std::unique_ptr<CPU_engine> decoder_;
+};
