@@ -1,6 +1,7 @@
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -11,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "ide/framework/IfArgVars.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiBuildSupervisor.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
@@ -86,11 +88,19 @@ PmiConfiguration::PmiConfiguration(PmiProject* project, const std::wstring& name
     body_->toolChain = toolChain;
     body_->graph = graph;
     body_->factoryFlavor = factoryFlavor;
+    CreateBuildTree();
+    for (PluginEntry entry : ToolChainPlugins()) {
+        std::wstring expanded;
+        if (PmiArgVarExpander::ExpandVars(entry.dllFile, expanded, *this))
+            entry.dllFile = expanded;
+        body_->plugins.push_back(std::move(entry));
+    }
 }
 
 PmiConfiguration::~PmiConfiguration()
 {
     EnableBackgroundProcessing(false);
+    DestroyBuildTree();
 }
 
 const std::wstring& PmiConfiguration::Name() const { return body_->name; }
@@ -110,7 +120,9 @@ PmiFile* PmiConfiguration::FileNode(const std::wstring& path)
 
 PmiNode* PmiConfiguration::UpperNode(const PmiNode* node) const
 {
-    return node ? node->Parent() : nullptr;
+    if (!node)
+        return nullptr;
+    return node->Parent() ? node->Parent() : ProducerOf(node);
 }
 
 // Settings.
@@ -374,11 +386,13 @@ bool PmiConfiguration::BlockBackgroundProcessing()
     b.gateOpen = false;
     if (b.cycleBusy && std::this_thread::get_id() != b.workerId) {
         // A refresh runs: cut it short, then wait for the worker to leave it.
-        if (b.abortRefresh) {
-            lock.unlock();
-            b.abortRefresh();
-            lock.lock();
-        }
+        std::function<void()> abort = b.abortRefresh;
+        lock.unlock();
+        if (abort)
+            abort();
+        else
+            AbortBuildTree();
+        lock.lock();
         b.backgroundChanged.wait(lock, [&] { return !b.cycleBusy; });
     }
     if (b.blocked)
@@ -457,34 +471,40 @@ void PmiConfiguration::StoredOutputDirs(std::wstring* exeDir, std::wstring* objD
     *listDir = body_->listDir;
 }
 
-void PmiConfiguration::RefreshBuildState()
+// Settings owners.
+
+PmiSettingsOwner* PmiConfiguration::FindOwner(const std::wstring& key) const
 {
+    if (PmiSettingsOwner* tool = FindTool(key))
+        return tool;
+    return FindDebugger(key);
 }
 
-void PmiConfiguration::InvalidateBuildTree()
+int PmiConfiguration::ValidSettingsOwners(std::vector<std::wstring>& names, std::vector<std::wstring>& displayNames) const
 {
-}
-
-// What needs the tool chain and the dependency graph.
-
-PmiSettingsOwner* PmiConfiguration::FindOwner(const std::wstring&) const { return nullptr; }
-PmiSettingsOwner* PmiConfiguration::FindTool(const std::wstring&) const { return nullptr; }
-
-int PmiConfiguration::ValidSettingsOwners(std::vector<std::wstring>& names, std::vector<std::wstring>&) const
-{
+    for (PmiSettingsOwner* tool : Tools()) {
+        if (IsInternalTool(tool))
+            continue;
+        names.push_back(OwnerName(tool));
+        displayNames.push_back(OwnerDisplayName(tool));
+    }
+    for (PmiSettingsOwner* debugger : Debuggers()) {
+        names.push_back(OwnerName(debugger));
+        displayNames.push_back(OwnerDisplayName(debugger));
+    }
     return static_cast<int>(names.size());
 }
 
-bool PmiConfiguration::ToolIsActive(const std::wstring& key, const PmGeneralSettingsProvider*) const
+bool PmiConfiguration::ToolIsActive(const std::wstring& key, const PmGeneralSettingsProvider* provider) const
 {
-    return FindOwner(key) == nullptr;
+    PmiSettingsOwner* owner = FindOwner(key);
+    return !owner || OwnerIsActive(owner, provider);
 }
 
 bool PmiConfiguration::HasLocalSettings(const PmiNode* node) const
 {
-    for (const auto& [owner, nodes] : body_->settings) {
-        auto it = nodes.find(node);
-        if (it != nodes.end() && it->second)
+    for (PmiSettingsOwner* tool : Tools()) {
+        if (FindSettings(node, tool))
             return true;
     }
     return false;
@@ -496,29 +516,98 @@ bool PmiConfiguration::HasRelevantSettings(const PmiNode* node) const
     if (governing && governing != node)
         return false;
     PmiNode* upper = UpperNode(node);
+    auto& self = const_cast<PmiConfiguration&>(*this);
     for (const auto& [owner, nodes] : body_->settings) {
         auto it = nodes.find(node);
         if (it == nodes.end() || !it->second)
             continue;
-        PmiSettings* inherited = upper ? upper->FindSettings(const_cast<PmiConfiguration&>(*this), owner) : nullptr;
+        PmiSettings* inherited = upper ? upper->FindSettings(self, owner) : nullptr;
         if (!inherited || !it->second->Equal(inherited))
             return true;
     }
     return false;
 }
 
-bool PmiConfiguration::CanHaveLocalSettings(const PmiNode*) const { return false; }
+namespace {
 
-int PmiConfiguration::LocalSettingsOwners(const PmiNode*, std::vector<std::wstring>& names,
-                                          std::vector<std::wstring>&) const
+bool OwnerFitsNode(const PmiConfiguration& c, PmiSettingsOwner* owner, const PmiNode* node)
 {
+    if (!c.OwnerAcceptsNodeSettings(owner))
+        return false;
+    const PmiFile* file = node->AsFile();
+    return !file || c.OwnerAppliesToFile(owner, const_cast<PmiFile*>(file));
+}
+
+}  // namespace
+
+bool PmiConfiguration::CanHaveLocalSettings(const PmiNode* node) const
+{
+    for (PmiSettingsOwner* tool : Tools()) {
+        if (OwnerFitsNode(*this, tool, node))
+            return true;
+    }
+    return false;
+}
+
+int PmiConfiguration::LocalSettingsOwners(const PmiNode* node, std::vector<std::wstring>& names,
+                                          std::vector<std::wstring>& displayNames) const
+{
+    for (PmiSettingsOwner* tool : Tools()) {
+        if (!OwnerFitsNode(*this, tool, node))
+            continue;
+        names.push_back(OwnerName(tool));
+        displayNames.push_back(OwnerDisplayName(tool));
+    }
     return static_cast<int>(names.size());
 }
 
-void PmiConfiguration::CreateFactorySettings() {}
+PmiSettings* PmiConfiguration::GeneralSettings() const
+{
+    PmiSettingsOwner* general = GeneralTool();
+    return general ? FindToolSettings(general) : nullptr;
+}
+
+// Setting up.
+
+void PmiConfiguration::CreateFactorySettings()
+{
+    PmiGroup* root = RootNode();
+    for (PmiSettingsOwner* tool : Tools()) {
+        if (!FindSettings(root, tool))
+            AddSettings(root, tool, CreateOwnerSettings(tool));
+    }
+    for (PmiSettingsOwner* debugger : Debuggers())
+        AddSettings(root, debugger, CreateOwnerSettings(debugger));
+}
+
+namespace {
+
+void CopyNodeSettings(PmiConfiguration& target, const PmiConfiguration& base, PmiNode* node)
+{
+    for (PmiSettingsOwner* tool : target.Tools()) {
+        PmiSettingsOwner* baseTool = base.FindTool(target.OwnerName(tool));
+        PmiSettings* settings = baseTool ? base.FindSettings(node, baseTool) : nullptr;
+        if (!settings)
+            continue;
+        if (PmiSettings* copy = settings->CopyFor(&target))
+            target.AddSettings(node, tool, copy);
+    }
+    std::vector<PmiNode*> children;
+    node->GetChildren(&children);
+    for (PmiNode* child : children)
+        CopyNodeSettings(target, base, child);
+}
+
+}  // namespace
 
 void PmiConfiguration::CopySettingsFrom(const PmiConfiguration& base)
 {
+    CopyNodeSettings(*this, base, RootNode());
+    for (PmiSettingsOwner* debugger : Debuggers()) {
+        PmiSettings* settings = DebuggerSettingsFromBase(debugger, base);
+        // A debugger the base's tool chain does not know keeps its factory settings.
+        AddSettings(RootNode(), debugger, settings ? settings : CreateOwnerSettings(debugger));
+    }
     body_->plugins = base.body_->plugins;
 }
 
@@ -538,6 +627,27 @@ void PmiConfiguration::CompleteLoad()
     RefreshStoredOutputDirs(false);
 }
 
+// Commits. Each change is made under a block of the background refresh, which reads the
+// settings and flags; the consequences (rebuild marks, events) follow outside the block.
+
+void PmiConfiguration::AfterSettingsChange(PmiNode* node, PmiSettingsOwner* owner)
+{
+    PmiTool* tool = AsTool(owner);
+    if (!tool) {
+        MarkDebuggerSettingsModified();
+        return;
+    }
+    MarkProjectModified();
+    if (IsGeneralTool(owner)) {
+        RequireFullRebuild();
+        RefreshStoredOutputDirs(true);
+    } else if (IsMultiTool(tool)) {
+        ForceRebuildAll(tool);
+    } else {
+        ForceRebuildUnder(node, tool);
+    }
+}
+
 bool PmiConfiguration::SetSettings(PmiNode* node, PmiSettingsOwner* owner, PmiSettings* settings)
 {
     if (IsLocked())
@@ -546,7 +656,7 @@ bool PmiConfiguration::SetSettings(PmiNode* node, PmiSettingsOwner* owner, PmiSe
         BackgroundBlock block(*this);
         StoreEntry(body_->settings[owner][node], settings);
     }
-    MarkProjectModified();
+    AfterSettingsChange(node, owner);
     SendNodeEvent(node, 3);
     return true;
 }
@@ -555,13 +665,34 @@ bool PmiConfiguration::RemoveSettings(PmiNode* node, PmiSettingsOwner* owner)
 {
     if (IsLocked())
         return false;
+    bool removed = false;
     {
         BackgroundBlock block(*this);
         auto o = body_->settings.find(owner);
-        if (o != body_->settings.end() && o->second.erase(node))
-            MarkProjectModified();
+        removed = o != body_->settings.end() && o->second.erase(node) != 0;
     }
+    if (removed)
+        AfterSettingsChange(node, owner);
     SendNodeEvent(node, 3);
+    return true;
+}
+
+bool PmiConfiguration::CommitOptionSettings(COHSettings* settings, const std::wstring& key, PmiNode* node)
+{
+    if (IsLocked())
+        return false;
+    PmiSettingsOwner* owner = FindOwner(key);
+    if (!owner)
+        return false;
+    if (!settings)
+        return RemoveSettings(node, owner);
+    PmiSettings* made = SettingsFromCoh(owner, settings);
+    if (!made)
+        return false;
+    if (!SetSettings(node, owner, made)) {
+        delete made;
+        return false;
+    }
     return true;
 }
 
@@ -585,6 +716,8 @@ bool PmiConfiguration::SetExcluded(PmiNode* node, bool excluded)
     }
     if (changed) {
         MarkProjectModified();
+        if (PmiNode* mfc = MfcNode(node))
+            ForceRebuildUnder(mfc, CompilerTool());
         ForceRelink();
     }
     return true;
@@ -595,12 +728,19 @@ bool PmiConfiguration::SetMfcEnabled(PmiNode* node, bool enabled)
     if (IsLocked())
         return false;
     bool changed;
+    PmiNode* governing = nullptr;
     {
         BackgroundBlock block(*this);
+        if (enabled)
+            governing = MfcNode(node);
         changed = ChangeMembership(body_->mfc, node, enabled);
+        if (!enabled)
+            governing = MfcNode(node);
     }
-    if (changed)
+    if (changed) {
         MarkProjectModified();
+        ForceRebuildUnder(governing ? governing : node, CompilerTool());
+    }
     return true;
 }
 
@@ -613,8 +753,10 @@ bool PmiConfiguration::SetMfcSymsEnabled(PmiNode* node, bool enabled)
         BackgroundBlock block(*this);
         changed = ChangeMembership(body_->discard, node, enabled);
     }
-    if (changed)
+    if (changed) {
         MarkProjectModified();
+        ForceRebuildUnder(node, CompilerTool());
+    }
     return true;
 }
 
@@ -622,12 +764,60 @@ void PmiConfiguration::CheckMove(PmiNode* node, PmiNode* destination)
 {
     if (MfcNode(node) != MfcNode(destination))
         RequireFullRebuild();
+    for (PmiSettingsOwner* owner : Tools()) {
+        PmiSettings* used = node->FindSettings(*this, owner);
+        PmiSettings* there = destination->FindSettings(*this, owner);
+        if (used && there && !used->Equal(there))
+            ForceRebuildUnder(node, AsTool(owner));
+    }
+    if (IsExcluded(node) != IsExcluded(destination))
+        ForceRebuildAll(LinkTool());
 }
 
-void PmiConfiguration::ForceRebuildUnder(PmiNode*, PmiTool*) {}
-void PmiConfiguration::ForceRebuildAll(PmiTool*) {}
-void PmiConfiguration::ForceRelink() {}
-void PmiConfiguration::RequireFullRebuild() {}
+// Rebuild requests.
+
+void PmiConfiguration::ForceRebuildUnder(PmiNode* node, PmiTool* tool)
+{
+    if (!node || !tool)
+        return;
+    PmiFile* file = node->AsFile();
+    if (!file) {
+        if (node->AsGroup()) {
+            std::vector<PmiNode*> children;
+            node->GetChildren(&children);
+            for (PmiNode* child : children)
+                ForceRebuildUnder(child, tool);
+        }
+        return;
+    }
+    if (ToolBuildsFile(tool, file))
+        GraphForceRebuild(file, tool);
+    for (PmiNode* generated : GraphGeneratedFiles(file)) {
+        if (generated == file) {
+            LogBuild(kBuildError, M2U(PmiFormat(kPmOwnGeneratedFile, file->Name())));
+            continue;
+        }
+        ForceRebuildUnder(generated, tool);
+    }
+}
+
+void PmiConfiguration::ForceRebuildAll(PmiTool* tool)
+{
+    if (tool)
+        GraphForceRebuild(nullptr, tool);
+}
+
+void PmiConfiguration::ForceRelink()
+{
+    ForceRebuildAll(LinkTool());
+}
+
+void PmiConfiguration::RequireFullRebuild()
+{
+    GraphSetRebuildAll(true);
+}
+
+// General settings provider.
 
 bool PmiConfiguration::GetValue(const std::string& key, std::string* value) const
 {
@@ -635,25 +825,97 @@ bool PmiConfiguration::GetValue(const std::string& key, std::string* value) cons
         *value = BrowseInfoEnabled() ? "on" : "off";
         return true;
     }
-    return false;
+    PmiSettings* general = GeneralSettings();
+    PmiClassicSettings* classic = general ? general->AsClassic() : nullptr;
+    COHGeneralSettings* options = classic ? classic->COHGeneralSettings() : nullptr;
+    return options && options->GetValue(key, *value);
 }
 
 // Argument variables.
 
 bool PmiConfiguration::ExpandVar(const std::wstring& name, std::wstring& value)
 {
-    return body_->project->ExpandVar(name, value);
+    if (name == L"$PROJ_PATH$" || name == L"$PROJ_FNAME$" || name == L"$PROJ_DIR$" || name == L"$PROJ_FILES$" ||
+        name == L"$PATHS_OF_PROJECT_HEADER_FILES$")
+        return body_->project->ExpandVar(name, value);
+    if (name == L"$TOOLKIT_DIR$" || name == L"$EXE_DIR$" || name == L"$OBJ_DIR$" || name == L"$LIST_DIR$")
+        return ToolChainExpandVar(name, value);
+    if (name == L"$TARGET_PATH$" || name == L"$TARGET_DIR$" || name == L"$TARGET_FNAME$" ||
+        name == L"$TARGET_BNAME$" || name == L"$TARGET_BPATH$") {
+        std::vector<PmiNode*> targets;
+        if (TargetFiles(targets) == 0 || !targets.front()->AsFile())
+            return false;
+        const std::wstring& path = targets.front()->AsFile()->Path();
+        PathParts parts;
+        SplitPath(path, parts);
+        if (name == L"$TARGET_PATH$")
+            value = path;
+        else if (name == L"$TARGET_DIR$")
+            value = parts.drive + parts.directory;
+        else if (name == L"$TARGET_FNAME$")
+            value = parts.name + parts.extension;
+        else if (name == L"$TARGET_BNAME$")
+            value = parts.name;
+        else
+            value = parts.drive + parts.directory + L"\\" + parts.name;
+        return true;
+    }
+    if (name == L"$ZT_DIR$" || name == L"$WS_DIR$") {
+        std::string text = U2M(name);
+        std::string failed;
+        IfExpandSingleArgVars(text, false, failed);
+        value = M2U(text);
+        return true;
+    }
+    if (name == L"$PROJ_AND_USER_INCLUDE_FILES$" || name == L"$PROJ_AND_ALL_INCLUDE_FILES$") {
+        std::wstring prefix;
+        if (name == L"$PROJ_AND_USER_INCLUDE_FILES$") {
+            prefix = ToolkitDir();
+            if (prefix.size() > 3 && prefix.back() != L'\\' && prefix.back() != L'/')
+                prefix += L'\\';
+            prefix += L"inc\\";
+        }
+        std::set<std::wstring> files;
+        CollectFiles(RootNode(), prefix, files);
+        for (const std::wstring& f : files) {
+            if (!value.empty())
+                value += L'\n';
+            value += f;
+        }
+        return true;
+    }
+    if (ToolChainExpandVar(name, value))
+        return true;
+    if (name.size() < 2 || name.front() != L'$' || name.back() != L'$')
+        return false;
+    const std::wstring inner = name.substr(1, name.size() - 2);
+    if (inner.size() > 2 && inner.front() == L'_' && inner.back() == L'_') {
+        const std::wstring variable = inner.substr(1, inner.size() - 2);
+        if (const char* set = std::getenv(U2M(variable).c_str())) {
+            value = M2U(set);
+            return true;
+        }
+        LogBuild(kBuildError, M2U(PmiFormat(kPmEnvironmentVariableUnset, variable, name)));
+    }
+    return false;
 }
 
 void PmiConfiguration::CollectFiles(PmiNode* node, const std::wstring& excludedPrefix, std::set<std::wstring>& files)
 {
     std::vector<PmiNode*> items;
     node->GetChildren(&items);
+    std::vector<PmiNode*> added;
+    DependenciesAndOutputGroup(node, added);
+    std::sort(added.begin(), added.end(), PmiGroup::ChildOrder);
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    items.insert(items.end(), added.begin(), added.end());
+    const std::string prefix = NativePath(excludedPrefix);
     for (PmiNode* item : items) {
         if (const PmiFile* file = item->AsFile()) {
-            if (excludedPrefix.empty() || file->Path().size() < excludedPrefix.size() ||
-                NativePath(file->Path().substr(0, excludedPrefix.size())) != NativePath(excludedPrefix))
-                files.insert(file->Path());
+            const std::wstring& path = file->Path();
+            if (excludedPrefix.empty() || path.size() < excludedPrefix.size() ||
+                NativePath(path.substr(0, excludedPrefix.size())) != prefix)
+                files.insert(path);
         }
         CollectFiles(item, excludedPrefix, files);
     }
@@ -694,14 +956,12 @@ void PmiConfiguration::RefreshStoredOutputDirs(bool compare)
     }
     if (compare && changed) {
         SendNodeEvent(nullptr, 0);
+        GraphDropOutputGroups();
         SendNodeEvent(nullptr, 2);
     }
 }
 
-// Dependency records.
-
-bool PmiConfiguration::CanCompile(PmiNode*) { return false; }
-int PmiConfiguration::TargetFiles(std::vector<PmiNode*>& files) { return static_cast<int>(files.size()); }
+// The project's files that are built.
 
 int PmiConfiguration::ProjectFiles(std::vector<PmiNode*>& files)
 {
@@ -713,37 +973,6 @@ int PmiConfiguration::ProjectFiles(std::vector<PmiNode*>& files)
     }
     return static_cast<int>(files.size());
 }
-
-void PmiConfiguration::AddOutputFile(PmiNode*, PmiTool*, PmiNode*) {}
-void PmiConfiguration::AddDependency(PmiNode*, PmiTool*, PmiNode*) {}
-void PmiConfiguration::SetOutputsAndDependencies(PmiNode*, PmiTool*, const std::vector<PmiNode*>&,
-                                                 const std::vector<PmiNode*>&)
-{
-}
-void PmiConfiguration::ClearOutputsAndDependencies(PmiNode*, PmiTool*) {}
-PmiNode* PmiConfiguration::ProducerOf(const PmiNode*) const { return nullptr; }
-PmiTool* PmiConfiguration::ProducingTool(const PmiNode*) const { return nullptr; }
-int PmiConfiguration::QueryOutputs(PmiNode*, PmiTool*, std::vector<PmiNode*>& files) const
-{
-    return static_cast<int>(files.size());
-}
-int PmiConfiguration::QueryDependencies(PmiNode*, PmiTool*, std::vector<PmiNode*>& files) const
-{
-    return static_cast<int>(files.size());
-}
-int PmiConfiguration::DependenciesAndOutputGroup(PmiNode*, std::vector<PmiNode*>& nodes) const
-{
-    return static_cast<int>(nodes.size());
-}
-bool PmiConfiguration::IsForcedRebuild(PmiNode*, PmiTool*) const { return false; }
-void PmiConfiguration::ClearForcedRebuild(PmiNode*, PmiTool*) {}
-int PmiConfiguration::GetPathEnvironment(std::vector<std::wstring>& directories) const
-{
-    return static_cast<int>(directories.size());
-}
-
-std::wstring PmiConfiguration::OwnerName(PmiSettingsOwner*) const { return std::wstring(); }
-PmiSettings* PmiConfiguration::GeneralSettings() const { return nullptr; }
 
 namespace {
 
@@ -777,6 +1006,32 @@ private:
     std::wstring output_;
 };
 
+// The options of the further tools whose settings count as general settings for a tool.
+class SimpleSettingsProxy : public GeneralSettingsProxy {
+public:
+    SimpleSettingsProxy(PmiConfiguration& configuration, const std::vector<std::wstring>& names)
+    {
+        for (const std::wstring& name : names) {
+            PmiSettingsOwner* owner = configuration.FindOwner(name);
+            PmiSettings* settings = owner ? configuration.FindToolSettings(owner) : nullptr;
+            PmiClassicSettings* classic = settings ? settings->AsClassic() : nullptr;
+            if (classic && classic->COHSettings())
+                settings_.push_back(classic->COHSettings());
+        }
+    }
+    COHOption* FindOption(const COHOptionDescriptor* descriptor) const override
+    {
+        for (COHSettings* s : settings_) {
+            if (COHOption* option = s->SettingsI().FindOption(descriptor))
+                return option;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<COHSettings*> settings_;
+};
+
 }  // namespace
 
 std::unique_ptr<COHSettingsHolder> PmiConfiguration::MakeSettingsHolder(const std::wstring& inputPath,
@@ -785,19 +1040,7 @@ std::unique_ptr<COHSettingsHolder> PmiConfiguration::MakeSettingsHolder(const st
     return std::make_unique<ProjectSettingsHolder>(*this, inputPath, outputPath);
 }
 
-std::unique_ptr<GeneralSettingsProxy> PmiConfiguration::MakeSettingsProxy(PmiSettingsOwner*)
+std::unique_ptr<GeneralSettingsProxy> PmiConfiguration::MakeSettingsProxy(PmiSettingsOwner* owner)
 {
-    return nullptr;
-}
-
-bool PmiConfiguration::CommitOptionSettings(COHSettings* settings, const std::wstring& key, PmiNode* node)
-{
-    if (IsLocked())
-        return false;
-    PmiSettingsOwner* owner = FindOwner(key);
-    if (!owner)
-        return false;
-    if (!settings)
-        return RemoveSettings(node, owner);
-    return false;
+    return std::make_unique<SimpleSettingsProxy>(*this, AdditionalGeneralSettings(owner));
 }

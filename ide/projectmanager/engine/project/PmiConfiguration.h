@@ -96,9 +96,6 @@ public:
     void CompleteLoad();
     // The owner a settings key names: a tool of the chain, else a debugger; null for neither.
     PmiSettingsOwner* FindOwner(const std::wstring& key) const;
-    // As FindOwner, among the tools only.
-    PmiSettingsOwner* FindTool(const std::wstring& key) const;
-    std::wstring OwnerName(PmiSettingsOwner* owner) const;
     // The configuration-level settings of the tool chain's general tool.
     PmiSettings* GeneralSettings() const;
     // What option evaluation needs of the project (tool settings by name, names and paths), and
@@ -168,33 +165,14 @@ public:
     bool Lock();
     void Unlock();
     void InvalidateBuildTree();
-    // The build operations, run on a request thread after Lock; each unlocks the configuration
-    // when it ends. Defined with the build engine's requests.
-    int Make(PmGeneralSettingsProvider* provider);
-    int BuildAll(PmGeneralSettingsProvider* provider);
-    int Clean();
-    int Compile(const std::vector<PmiNode*>& files);
-    int CompileNode(PmiNode* node);
-
-    // The compile test of a file, the files the debugger loads, the files that are built, and
-    // the dependency records through the dependency graph, telling node-event subscribers.
+    // The compile test of a file, the files the debugger loads, the project's files that are
+    // built, and what the dependency graph adds below a node (its Output group and its
+    // dependency files of all tools).
     bool CanCompile(PmiNode* node);
     int TargetFiles(std::vector<PmiNode*>& files);
     int ProjectFiles(std::vector<PmiNode*>& files);
-    void AddOutputFile(PmiNode* node, PmiTool* tool, PmiNode* file);
-    void AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file);
-    void SetOutputsAndDependencies(PmiNode* node, PmiTool* tool, const std::vector<PmiNode*>& dependencies,
-                                   const std::vector<PmiNode*>& outputs);
-    void ClearOutputsAndDependencies(PmiNode* node, PmiTool* tool);
     PmiNode* ProducerOf(const PmiNode* node) const;
-    PmiTool* ProducingTool(const PmiNode* file) const;
-    int QueryOutputs(PmiNode* node, PmiTool* tool, std::vector<PmiNode*>& files) const;
-    int QueryDependencies(PmiNode* node, PmiTool* tool, std::vector<PmiNode*>& files) const;
-    // The node's Output group and its dependency files of all tools: the children a
-    // configuration adds to a node of the tree.
     int DependenciesAndOutputGroup(PmiNode* node, std::vector<PmiNode*>& nodes) const;
-    bool IsForcedRebuild(PmiNode* node, PmiTool* tool) const;
-    void ClearForcedRebuild(PmiNode* node, PmiTool* tool);
     int GetPathEnvironment(std::vector<std::wstring>& directories) const;
 
     // Argument variables.
@@ -208,8 +186,50 @@ public:
     // The output directories as last expanded (load, general settings commits).
     void StoredOutputDirs(std::wstring* exeDir, std::wstring* objDir, std::wstring* listDir) const;
 
+    // What the configuration asks of its tool chain, its dependency graph and its build tree,
+    // gathered in one place. Without a tool chain (a configuration made for a test) there are
+    // no owners and nothing to force or refresh.
+    std::wstring ToolChainName() const;
+    std::vector<PmiSettingsOwner*> Tools() const;
+    std::vector<PmiSettingsOwner*> Debuggers() const;
+    PmiSettingsOwner* FindTool(const std::wstring& name) const;
+    PmiSettingsOwner* FindDebugger(const std::wstring& name) const;
+    PmiSettingsOwner* GeneralTool() const;
+    std::wstring OwnerName(PmiSettingsOwner* owner) const;
+    std::wstring OwnerDisplayName(PmiSettingsOwner* owner) const;
+    // The chain's archive version of an owner's settings; -1 for a name it does not know.
+    int ArchiveVersion(const std::wstring& name) const;
+    PmiSettingsOwner* AddUnknownOwner(const std::wstring& name, int archiveVersion, bool debugger);
+    bool IsObsoleteSettings(const std::wstring& name) const;
+    // New factory settings of the owner for this configuration (the caller owns them).
+    PmiSettings* CreateOwnerSettings(PmiSettingsOwner* owner);
+    PmiSettings* DebuggerSettingsFromBase(PmiSettingsOwner* debugger, const PmiConfiguration& base);
+    PmiSettings* SettingsFromCoh(PmiSettingsOwner* owner, COHSettings* settings);
+    std::vector<std::wstring> AdditionalGeneralSettings(PmiSettingsOwner* owner) const;
+    PmiTool* AsTool(PmiSettingsOwner* owner) const;
+    bool IsGeneralTool(PmiSettingsOwner* owner) const;
+    bool IsMultiTool(PmiTool* tool) const;
+    bool IsInternalTool(PmiSettingsOwner* owner) const;
+    bool OwnerIsActive(PmiSettingsOwner* owner, const PmGeneralSettingsProvider* provider) const;
+    bool OwnerAcceptsNodeSettings(PmiSettingsOwner* owner) const;
+    bool OwnerAppliesToFile(PmiSettingsOwner* owner, PmiFile* file) const;
+    PmiTool* CompilerTool() const;
+    PmiTool* LinkTool() const;
+    bool ToolBuildsFile(PmiTool* tool, PmiFile* file) const;
+    bool ToolChainExpandVar(const std::wstring& name, std::wstring& value) const;
+    std::wstring ToolkitDir() const;
+    std::vector<PluginEntry> ToolChainPlugins() const;
+    void GraphForceRebuild(PmiNode* node, PmiTool* tool);
+    std::vector<PmiNode*> GraphGeneratedFiles(PmiNode* node) const;
+    void GraphSetRebuildAll(bool rebuild);
+    void GraphDropOutputGroups();
+    void AbortBuildTree();
+
 private:
     struct Body;
+    void AfterSettingsChange(PmiNode* node, PmiSettingsOwner* owner);
+    void CreateBuildTree();
+    void DestroyBuildTree();
     void SendNodeEvent(PmiNode* node, int kind);
     void BackgroundWorker();
     void RefreshStoredOutputDirs(bool compare);

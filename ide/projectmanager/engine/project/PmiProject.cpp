@@ -1,6 +1,7 @@
 #include "ide/projectmanager/engine/project/PmiProject.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cwctype>
 #include <map>
@@ -8,11 +9,15 @@
 #include <set>
 
 #include "ide/framework/IfArgVars.h"
+#include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/project/PmBuildEvent.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
 #include "ide/projectmanager/engine/project/PmiGroup.h"
+#include "ide/projectmanager/engine/project/PmiProjectFile.h"
+#include "ide/projectmanager/engine/project/PmiProjectStrings.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -64,6 +69,7 @@ PmiProject::PmiProject(PmiToolChainManager* toolChains) : body_(std::make_unique
     body_->toolChains = toolChains;
     body_->root = std::make_unique<PmiGroup>(L"root");
     body_->root->SetMember(true);
+    CreateDepDatabase();
     std::lock_guard<std::mutex> lock(LiveProjectsMutex());
     LiveProjects().push_back(this);
 }
@@ -72,6 +78,7 @@ PmiProject::~PmiProject()
 {
     // Configurations first: each stops its background thread, which reads the tree.
     body_->configurations.clear();
+    DestroyDepDatabase();
     {
         std::lock_guard<std::mutex> lock(LiveProjectsMutex());
         auto& live = LiveProjects();
@@ -126,7 +133,9 @@ bool PmiProject::RemoveConfiguration(PmiConfiguration* configuration)
     if (it == list.end())
         return false;
     configuration->EnableBackgroundProcessing(false);
+    const std::wstring name = configuration->Name();
     list.erase(it);
+    RemoveDepGraph(name);
     SetModified(true);
     SetDebuggerSettingsModified(true);
     return true;
@@ -355,13 +364,117 @@ bool ProjectExpanderEx::ExpandVar(const std::wstring& name, std::wstring& value)
     return true;
 }
 
-PmiConfiguration* PmiProject::AddConfiguration(const std::wstring&, const std::wstring&, bool, const PmiConfiguration*)
+PmiConfiguration* PmiProject::AddConfiguration(const std::wstring& name, const std::wstring& toolChainName,
+                                               bool release, const PmiConfiguration* base)
 {
-    return nullptr;
+    if (IsLocked())
+        return nullptr;
+    PmiToolChain* toolChain = FindToolChain(toolChainName);
+    if (!toolChain)
+        return nullptr;
+    auto made = std::make_unique<PmiConfiguration>(this, name, toolChain, DepGraphFor(name), release ? 1 : 0);
+    if (base) {
+        made->CopySettingsFrom(*base);
+        made->CopyExclusionsFrom(*base);
+    } else {
+        made->CreateFactorySettings();
+    }
+    PmiConfiguration* configuration = made.get();
+    body_->configurations.push_back(std::move(made));
+    SetModified(true);
+    SetDebuggerSettingsModified(true);
+    return configuration;
 }
 
-PmiLoadResult PmiProject::Load(const std::wstring&, bool, const PmReporter&) { return PmiLoadResult::Failed; }
-PmiLoadResult PmiProject::Import(const std::wstring&, const PmReporter&) { return PmiLoadResult::Failed; }
-bool PmiProject::Save(const PmReporter& reporter) { return !body_->path.empty() && SaveAs(body_->path, reporter); }
-bool PmiProject::SaveAs(const std::wstring&, const PmReporter&) { return false; }
-void PmiProject::SaveGeneratedInfo() {}
+namespace {
+
+// CRC-32 (reflected, initial value all ones, result complemented) of a file's bytes.
+uint32_t FileChecksum(const std::wstring& path)
+{
+    std::string bytes;
+    if (!platform::ReadWholeFile(NativePath(path), bytes))
+        return 0;
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes)
+        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+PmiLoadResult PmiProject::Load(const std::wstring& path, bool, const PmReporter& reporter)
+{
+    std::wstring normal;
+    if (!NormalizePath(path, normal))
+        return PmiLoadResult::Failed;
+    SetFilePath(normal);
+    // Files of the earlier binary format are not converted here: without a converter, a file
+    // that is not XML stays a failed load.
+    const PmiLoadResult result = PmiProjectFileReader(*this).Load(normal, reporter);
+    if (result != PmiLoadResult::Read && result != PmiLoadResult::ReadConverted)
+        return result;
+    body_->checksum = FileChecksum(normal);
+    LoadDependencies();
+    if (result == PmiLoadResult::Read) {
+        SetModified(false);
+        SetDebuggerSettingsModified(false);
+    } else {
+        InvalidateAllBuildTrees();
+        SetModified(true);
+    }
+    return result;
+}
+
+PmiLoadResult PmiProject::Import(const std::wstring& path, const PmReporter& reporter)
+{
+    std::wstring normal;
+    if (!NormalizePath(path, normal))
+        return PmiLoadResult::Failed;
+    const PmiLoadResult result = PmiProjectFileReader(*this).Import(normal, reporter);
+    if (result == PmiLoadResult::Read) {
+        InvalidateAllBuildTrees();
+        SetModified(true);
+        return result;
+    }
+    return result == PmiLoadResult::TooNew || result == PmiLoadResult::NotProject ? result : PmiLoadResult::Failed;
+}
+
+bool PmiProject::Save(const PmReporter& reporter)
+{
+    return !body_->path.empty() && SaveAs(body_->path, reporter);
+}
+
+bool PmiProject::SaveAs(const std::wstring& path, const PmReporter& reporter)
+{
+    const int written = PmiProjectFileWriter(*this).Write(path, reporter);
+    if (written == 1 || written == 3) {
+        SetFilePath(path);
+        body_->checksum = FileChecksum(path);
+        SaveGeneratedInfo();
+        SetModified(false);
+        if (written == 1)
+            SetDebuggerSettingsModified(false);
+        return written == 1;
+    }
+    if (written == 2)
+        SetDebuggerSettingsModified(false);
+    return false;
+}
+
+void PmiProject::SaveGeneratedInfo()
+{
+    if (body_->path.empty())
+        return;
+    if (!SaveDependencies())
+        LogBuild(kBuildWarning, M2U(PmiFormat(kPmDependencyFileNotSaved, ChangeExtension(body_->path, L".dep"))));
+}

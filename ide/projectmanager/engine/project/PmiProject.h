@@ -10,6 +10,8 @@
 
 class PmiConfiguration;
 class PmiDepDatabase;
+class PmiDepGraph;
+class PmiToolChain;
 class PmiFile;
 class PmiGroup;
 class PmiNode;
@@ -84,8 +86,18 @@ public:
     // Every live project of the process.
     static int AllProjects(std::vector<PmiProject*>& projects);
 
+    // What the project asks of the build engine: its tool chains and the dependency database
+    // (one graph per configuration name, kept in the ".dep" file beside the project file).
+    PmiToolChain* FindToolChain(const std::wstring& name) const;
+    PmiDepGraph* DepGraphFor(const std::wstring& configurationName);
+    void RemoveDepGraph(const std::wstring& configurationName);
+    void LoadDependencies();
+    bool SaveDependencies();
+
 private:
     struct Body;
+    void CreateDepDatabase();
+    void DestroyDepDatabase();
     void InvalidateAllBuildTrees();
     void ForceRelinkAll();
 
