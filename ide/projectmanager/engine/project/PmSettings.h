@@ -8,7 +8,6 @@ class COHGeneralSettings;
 class COHSettings;
 class PgOptionsDialog;
 class PmiSettings;
-class PmSettingsOverrides;
 
 // The exported handle of one tool's settings of a configuration or node. It does not own the
 // settings, except between CreateOverride and the configuration's SetSettings or
@@ -48,7 +47,6 @@ public:
 
     private:
         friend class PgOptionsDialog;
-        friend class PmSettingsOverrides;
         void CreateOverride();
         void RevokeOverride();
 
@@ -66,7 +64,6 @@ public:
 
     private:
         friend class PgOptionsDialog;
-        friend class PmSettingsOverrides;
         void CreateOverride();
         void RevokeOverride();
 
