@@ -10,6 +10,8 @@ std::string PmConfiguration::Name() const { return U2M(configuration_->Name()); 
 
 PmNode PmConfiguration::RootNode() const { return PmNode(configuration_->RootNode(), configuration_); }
 
+PmToolChain PmConfiguration::ToolChain() const { return PmToolChain(configuration_->GetToolChain()); }
+
 bool PmConfiguration::ExpandVar(const std::string& name, std::string* value) const
 {
     std::wstring wide;

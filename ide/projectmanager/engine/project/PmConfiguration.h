@@ -5,6 +5,7 @@
 
 #include "ide/projectmanager/engine/PmExport.h"
 #include "ide/projectmanager/engine/project/PmNode.h"
+#include "ide/projectmanager/engine/project/PmToolChain.h"
 
 class COHSettings;
 class PmGeneralSettingsProvider;
@@ -34,6 +35,7 @@ public:
     std::string Name() const;
     PmProject* Project() const { return project_; }
     PmNode RootNode() const;
+    PmToolChain ToolChain() const;
 
     bool ExpandVar(const std::string& name, std::string* value) const;
     int CollectSourceAndIncludeFiles(std::set<std::string>& files) const;
