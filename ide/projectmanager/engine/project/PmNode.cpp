@@ -195,3 +195,23 @@ PmNode::DirtyState PmNode::GetDirtyState() const
         return kClean;
     }
 }
+
+namespace {
+
+bool AnyCompilable(PmiNode* node, PmiConfiguration& configuration)
+{
+    for (PmiNode* child : AllChildren(node, &configuration)) {
+        if ((child->AsFile() && configuration.CanCompile(child)) || AnyCompilable(child, configuration))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PmNode::CanCompile() const
+{
+    if (!configuration_ || !node_)
+        return false;
+    return node_->AsFile() ? configuration_->CanCompile(node_) : AnyCompilable(node_, *configuration_);
+}

@@ -41,7 +41,6 @@ struct PmiConfiguration::Body {
     std::wstring name;
     PmiToolChain* toolChain = nullptr;
     PmiDepGraph* graph = nullptr;
-    PmiBuildTree* buildTree = nullptr;
     std::set<const PmiNode*> excluded;
     std::set<const PmiNode*> mfc;
     std::set<const PmiNode*> discard;
@@ -108,7 +107,7 @@ std::wstring PmiConfiguration::ProjectName() const { return body_->project ? bod
 PmiProject* PmiConfiguration::Project() const { return body_->project; }
 PmiToolChain* PmiConfiguration::GetToolChain() const { return body_->toolChain; }
 PmiDepGraph* PmiConfiguration::DepGraph() const { return body_->graph; }
-PmiBuildTree* PmiConfiguration::BuildTree() const { return body_->buildTree; }
+PmiBuildTree* PmiConfiguration::BuildTree() const { return buildTree_; }
 PmiGroup* PmiConfiguration::RootNode() const { return body_->project->RootGroup(); }
 int PmiConfiguration::FactoryFlavor() const { return body_->factoryFlavor; }
 bool PmiConfiguration::IsLocked() const { return body_->locked.load(); }

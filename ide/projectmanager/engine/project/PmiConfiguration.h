@@ -235,6 +235,8 @@ private:
     void RefreshStoredOutputDirs(bool compare);
 
     std::unique_ptr<Body> body_;
+    // Made and destroyed with the configuration.
+    PmiBuildTree* buildTree_ = nullptr;
 };
 
 // Holds a block of a configuration's background refresh for a scope; unblocks when its own call

@@ -57,7 +57,6 @@ struct PmiProject::Body {
     std::vector<std::unique_ptr<PmiConfiguration>> configurations;
     std::map<std::wstring, std::unique_ptr<PmiFile>, NoCaseLess> files;
     std::vector<std::unique_ptr<PmiGroup>> groups;
-    PmiDepDatabase* depDatabase = nullptr;
     std::atomic<bool> modified{false};
     std::atomic<bool> debuggerModified{false};
     std::atomic<int> lockCount{0};
@@ -99,7 +98,7 @@ const std::wstring& PmiProject::FilePath() const { return body_->path; }
 const std::wstring& PmiProject::Name() const { return body_->name; }
 PmiGroup* PmiProject::RootGroup() const { return body_->root.get(); }
 PmiToolChainManager* PmiProject::ToolChains() const { return body_->toolChains; }
-PmiDepDatabase* PmiProject::DepDatabase() const { return body_->depDatabase; }
+PmiDepDatabase* PmiProject::DepDatabase() const { return depDatabase_; }
 uint32_t PmiProject::Checksum() const { return body_->checksum; }
 void PmiProject::SetChecksum(uint32_t checksum) { body_->checksum = checksum; }
 

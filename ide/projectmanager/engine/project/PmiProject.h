@@ -102,6 +102,8 @@ private:
     void ForceRelinkAll();
 
     std::unique_ptr<Body> body_;
+    // Made and destroyed with the project.
+    PmiDepDatabase* depDatabase_ = nullptr;
 };
 
 // The expander of member paths in the project file: the project's variables, then the
