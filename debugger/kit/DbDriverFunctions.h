@@ -18,8 +18,9 @@ struct DbDriverFunctions_1 {
     std::uint32_t (*StartSession)();                                              // 4
     std::uint32_t (*EndSession)();                                                // 5
     std::uint32_t (*IsValidBreakKind)(std::int32_t kind);                         // 6
-    DbDriverSlot SetBreak;                                                        // 7
-    DbDriverSlot ClearBreak;                                                      // 8
+    // Slot 7: 0 with the new break's handle, 10 while the target runs.
+    std::uint32_t (*SetBreak)(const DkBreakRecord* breakpoint, std::uint32_t* handle);  // 7
+    std::uint32_t (*ClearBreak)(std::uint32_t handle);                            // 8
     std::uint32_t (*ReadMemory)(const DkLocationRecord* location, std::uint32_t count, std::uint8_t* data,
                                 std::uint8_t* status);                            // 9
     std::uint32_t (*WriteMemory)(const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* data,
@@ -33,7 +34,9 @@ struct DbDriverFunctions_1 {
     std::uint32_t (*Reset)();                                                     // 17
     std::uint32_t (*Go)(std::uint32_t* stopReason);                               // 18
     std::uint32_t (*Step)(std::uint32_t* stopReason);                             // 19
-    DbDriverSlot GetSystemBreaks;                                                 // 20
+    // Slot 20: the handles of the first `count` breaks that caused the last stop; a caller never
+    // asks for more than Go or Step reported.
+    std::uint32_t (*GetSystemBreaks)(std::uint32_t count, std::uint32_t* handles);  // 20
     std::uint32_t (*Stop)();                                                      // 21
     std::uint32_t (*GetPc)(DkLocationRecord* pc);                                 // 22
     std::uint32_t (*SetPc)(const DkLocationRecord* pc);                           // 23

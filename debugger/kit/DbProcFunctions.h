@@ -16,11 +16,14 @@ struct DbDisassemblyLayout {
     std::uint16_t dataUnits = 0;
 };
 
-// Whether an instruction is a call (kind 5, the location it returns to) or not (kind 6).
+// How control leaves an instruction, for the kernel's stepping: 0 on at `location`, 1 on at
+// `second`, 2 either, 3 to 5 a call that returns to `location` (3 enters at `second`, 4 may
+// enter there, 5 enters where the walk cannot follow), 6 nowhere known.
 struct DbStepRecord {
     std::uint32_t kind = 6;
     std::uint32_t reserved = 0;
     DkLocationRecord location;
+    DkLocationRecord second;
 };
 
 // The processor descriptor's function table: everything the kernel asks that depends on the

@@ -5,6 +5,9 @@
 
 struct DkClientFunctions_1;
 struct DbDisassemblyLayout;
+// Objects of the kernel that clients hold only by handle.
+struct DkStepAlgorithmHandle;
+struct DkContextHandle;
 
 // A kernel slot whose family is not served yet: the kernel answers the failure status there.
 // The families get their real signatures as they are built; the positions never move.
@@ -40,14 +43,14 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*StepOut)(std::uint32_t flag, std::uint32_t clientId, void* executor);  // 24
     std::uint32_t (*InstructionStepInto)(std::uint32_t clientId, void* executor);  // 25
     std::uint32_t (*InstructionStepOver)(std::uint32_t clientId, void* executor);  // 26
-    DkKernelSlot GoToLocations;  // 27
-    DkKernelSlot GoToSource;  // 28
+    std::uint32_t (*GoToLocations)(std::uint32_t count, const DkLocationRecord* locations);  // 27
+    std::uint32_t (*GoToSource)(const DkSourcePosition* position);  // 28
     std::uint32_t (*Stop)(std::uint32_t clientId, void* executor);  // 29
     std::uint32_t (*Reset)();  // 30
     std::uint32_t (*IsExecuting)();  // 31
     std::uint32_t (*IsKernelThread)();  // 32
-    DkKernelSlot GetCycleCounter;  // 33
-    DkKernelSlot GetClockFrequency;  // 34
+    std::uint32_t (*GetCycleCounter)(std::uint64_t* cycles);  // 33
+    std::uint32_t (*GetClockFrequency)(std::uint64_t* hertz);  // 34
     std::uint32_t (*LoadApplication)(const char* path, const std::uint8_t* options);  // 35
     DkKernelSlot ModuleQuery;  // 36
     DkKernelSlot MapName;  // 37
@@ -188,9 +191,9 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*WriteMemory64)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 172
     std::uint32_t (*RemapReadMemory)(void* remapper, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes, std::uint8_t* status);  // 173
     std::uint32_t (*RemapWriteMemory)(void* remapper, const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* bytes, std::uint8_t* status);  // 174
-    DkKernelSlot SetBreakpoint;  // 175
-    DkKernelSlot RemoveBreakpoint;  // 176
-    DkKernelSlot IsValidBreakKind;  // 177
+    std::uint32_t (*SetBreakpoint)(const DkBreakRecord* breakpoint, std::uint32_t clientId, void* executor, std::uint32_t* handle);  // 175
+    std::uint32_t (*RemoveBreakpoint)(std::uint32_t handle);  // 176
+    std::uint32_t (*IsValidBreakKind)(std::uint32_t kind);  // 177
     std::uint32_t (*DisassembleRange)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 178
     std::uint32_t (*DisassembleInstruction)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 179
     DkKernelSlot ProcSlot39;  // 180
@@ -236,7 +239,7 @@ struct DkKernelFunctions_1 {
     DkKernelSlot GetSourceUleStatements;  // 220
     DkKernelSlot GetAbsoluteUleLocation;  // 221
     DkKernelSlot GetExpressionUleValue;  // 222
-    DkKernelSlot FreeArray5;  // 223
+    void (*FreeArray5)(void* array);  // 223
     DkKernelSlot SetUleSize;  // 224
     DkKernelSlot GetUleSize;  // 225
     DkKernelSlot EvaluateUle;  // 226
@@ -274,12 +277,12 @@ struct DkKernelFunctions_1 {
     DkKernelSlot UnregisterUserBreakpoint;  // 258
     DkKernelSlot UserBreakpointText36;  // 259
     DkKernelSlot UserBreakpointText37;  // 260
-    DkKernelSlot FreeStepAlgorithm;  // 261
-    DkKernelSlot StepAlgorithmStart;  // 262
-    DkKernelSlot StepAlgorithmLocations;  // 263
-    DkKernelSlot StepAlgorithmOnStop;  // 264
-    DkKernelSlot StepAlgorithmOnStep;  // 265
-    DkKernelSlot NewStepAlgorithm;  // 266
+    void (*FreeStepAlgorithm)(DkStepAlgorithmHandle* algorithm);  // 261
+    std::uint32_t (*StepAlgorithmStart)(DkStepAlgorithmHandle* algorithm);  // 262
+    std::uint32_t (*StepAlgorithmLocations)(DkStepAlgorithmHandle* algorithm, DkLocationRecord** locations);  // 263
+    void (*StepAlgorithmOnStop)(DkStepAlgorithmHandle* algorithm, std::uint32_t index);  // 264
+    void (*StepAlgorithmOnStep)(DkStepAlgorithmHandle* algorithm);  // 265
+    DkStepAlgorithmHandle* (*NewStepAlgorithm)(std::uint32_t kind, DkContextHandle* context, std::uint32_t flag);  // 266
     DkKernelSlot FindMetaData;  // 267
     DkKernelSlot ClearMetaData;  // 268
     DkKernelSlot EnableMetaData;  // 269

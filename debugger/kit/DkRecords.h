@@ -23,6 +23,22 @@ struct DkLocationRecord {
     std::uint64_t address = 0;
 };
 
+// A breakpoint as clients hand it to the kernel (slot 175) and the kernel to the driver (slot 7).
+struct DkBreakRecord {
+    DkLocationRecord location;
+    std::uint32_t kind = 0;        // kDkBreakCode, kDkBreakRead or kDkBreakWrite
+    const char* text = nullptr;    // who owns it: a breakpoint's name or its library's name
+    std::uint32_t flag = 0;        // handed to the driver unchanged; 1 marks the kernel's own breaks
+};
+enum DkBreakKind : std::uint32_t { kDkBreakCode = 0, kDkBreakRead = 1, kDkBreakWrite = 2 };
+
+// A source position as the execution and statement slots take it.
+struct DkSourcePosition {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+    const char* file = nullptr;
+};
+
 // How a client names itself (client slot 2).
 struct DkClientIdentity {
     const char* name = "";

@@ -7,8 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "debugger/kernel/core/DxExecution.h"
+#include "debugger/kernel/core/DxStepAlgorithm.h"
+#include "debugger/kernel/core/KrMessages.h"
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSession.h"
+#include "debugger/kernel/core/KrSlots.h"
 #include "debugger/kit/DkLog.h"
 #include "platform/ModuleExport.h"
 
@@ -32,12 +36,7 @@ const DbDriverFunctions_1* Driver() {
     return d ? d->table : nullptr;
 }
 
-// Before anything that changes the target: views learn that it is about to change.
-void PreExecution() {
-    KrSession& s = KrState();
-    if (s.holdCount.load() > 0 && s.refreshPending.load()) return;
-    KrBroadcast(kDkNotifyBeforeExecution);
-}
+void PreExecution() { KrPreExecution(); }
 
 template <typename Binding>
 std::uint32_t Bind(std::unique_ptr<Binding>& slot, const char* path) {
@@ -88,6 +87,7 @@ std::uint32_t UnregisterClient(std::uint32_t id) {
     const DkClientFunctions_1* client = it->second;
     client->UnregisterMacroFunctions();
     s.clients.erase(it);
+    DxForgetClient(id);
     // A hook of a client that is gone would call into a library that may be unloaded next.
     DropHooksOf(client);
     return 0;
@@ -141,20 +141,6 @@ std::uint8_t ExpandPathRelative(const char* path, const char* base, char* out, s
     return 0;
 }
 
-// Tells the clients that asked for a stop that the target stopped.
-void AnswerStopRequests() {
-    KrSession& s = KrState();
-    std::vector<std::pair<std::uint32_t, void*>> requests;
-    {
-        std::lock_guard<std::mutex> lock(s.stopMutex);
-        requests.swap(s.stopRequests);
-    }
-    for (const auto& [id, executor] : requests) {
-        auto it = s.clients.find(id);
-        if (it != s.clients.end() && executor) it->second->ExecutorOnStopped(executor);
-    }
-}
-
 // What the debug-information model asks of the target, through the bound libraries.
 KrModelAccess ModelAccess() {
     KrModelAccess a{};
@@ -195,7 +181,19 @@ KrModelAccess ModelAccess() {
     };
     a.log = [](int severity, const char* text) { KrLog(static_cast<std::uint32_t>(severity), text ? text : ""); };
     a.broadcast = [](int code) { KrBroadcast(static_cast<std::uint32_t>(code)); };
-    a.targetStopped = [] { return KrState().thread.Stopped(); };
+    a.getPc = [](std::uint32_t& zone, std::uint64_t& address) {
+        DkLocationRecord pc;
+        if (!Driver()) return std::int16_t{-1};
+        const auto status = static_cast<std::int16_t>(Driver()->GetPc(&pc));
+        zone = pc.zone;
+        address = pc.address;
+        return status;
+    };
+    a.setPc = [](std::uint32_t zone, std::uint64_t address) {
+        const DkLocationRecord pc{zone, 0, address};
+        return static_cast<std::int16_t>(Driver() ? Driver()->SetPc(&pc) : kFailed);
+    };
+    a.targetStopped = [] { return !DxIsExecuting(); };
     a.beforeTargetWrite = [] { PreExecution(); };
     a.memoryChanged = [](bool flag) {
         if (!flag) KrFlush(false);
@@ -256,16 +254,13 @@ std::uint32_t StartSession(std::int32_t argc, const char* const* argv, const cha
     KrBindModel(ModelAccess());
     const auto clients = s.clients;
     for (const auto& [id, client] : clients) client->RegisterMacroFunctions();
-    std::uint8_t ignored = 0;
-    return s.thread.Start([&ignored] { Driver()->Command("norvik_start_exec_thread", 0, &ignored); },
-                          [&ignored] { Driver()->Command("norvik_stop_exec_thread", 0, &ignored); });
+    return DxStartKernelThread();
 }
 
 std::uint32_t EndSession() {
     KrSession& s = KrState();
     // The thread calls into the driver: it is joined before any library goes.
-    s.thread.Stop();
-    AnswerStopRequests();
+    DxStopKernelThread();
     KrUnbindModel();
     if (s.driver) {
         s.driver->table->EndSession();
@@ -283,40 +278,16 @@ std::uint32_t Broadcast(std::uint32_t code) {
     return 0;
 }
 
-std::uint32_t Go() {
-    if (!Driver() || !KrState().thread.Stopped()) return kFailed;
-    PreExecution();
-    const bool posted = KrState().thread.Post([] {
-        KrBroadcast(kDkNotifyStarted);
-        std::uint32_t reason = 0;
-        KrMapDriverStatus(Driver()->Go(&reason));
-        AnswerStopRequests();
-        KrBroadcast(kDkNotifyStopped);
-    });
-    return posted ? 0 : kFailed;
-}
-
-std::uint32_t Stop(std::uint32_t client, void* executor) {
-    KrSession& s = KrState();
-    if (!Driver() || s.thread.Stopped()) return kFailed;
-    {
-        std::lock_guard<std::mutex> lock(s.stopMutex);
-        s.stopRequests.emplace_back(client, executor);
-    }
-    return KrMapDriverStatus(Driver()->Stop());
-}
-
 std::uint32_t Reset() {
     if (!Driver()) return kFailed;
     PreExecution();
-    const std::uint16_t status = KrMapDriverStatus(Driver()->Reset());
+    const std::uint16_t status = DxResetTarget(0, nullptr);
     if (status != kDkOk) return status;
+    DxInvalidateGlobalAnalysis();
+    KrLog(1, KrMessage(kKrTargetReset));
     KrBroadcast(kDkNotifyReset);
     return 0;
 }
-
-std::uint32_t IsExecuting() { return KrState().thread.Stopped() ? 0 : 1; }
-std::uint32_t IsKernelThread() { return KrState().thread.IsThisThread() ? 1 : 0; }
 
 std::uint32_t GetZoneCount() { return Proc() ? Proc()->GetZoneCount() : 0; }
 std::uint32_t GetZoneInfo(std::uint32_t index, DkZoneInfo* info) {
@@ -414,12 +385,9 @@ void Fill() {
     table.ExpandPathRelative = ExpandPathRelative;
     table.Broadcast = Broadcast;
     table.FreeArray = [](void* array) { std::free(array); };
-    table.Go = Go;
-    table.Stop = Stop;
+    KrFillExecutionSlots(table);
     table.Reset = Reset;
     table.LoadApplication = LoadApplication;
-    table.IsExecuting = IsExecuting;
-    table.IsKernelThread = IsKernelThread;
     table.GetZoneCount = GetZoneCount;
     table.GetZoneInfo = GetZoneInfo;
     table.GetRegisterCount = GetRegisterCount;

@@ -9,7 +9,6 @@ std::uint16_t KrKernelThread::Start(std::function<void()> onStart, std::function
         quit_ = false;
         queue_.clear();
     }
-    stopped_ = true;
     try {
         thread_ = std::thread(&KrKernelThread::Run, this, std::move(onStart), std::move(onEnd));
     } catch (const std::system_error&) {
@@ -23,16 +22,15 @@ void KrKernelThread::Run(std::function<void()> onStart, std::function<void()> on
     running_ = true;
     if (onStart) onStart();
     for (;;) {
-        Request request;
+        Message message;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return quit_ || !queue_.empty(); });
-            if (queue_.empty()) break;  // quit, and every earlier request was handled
-            request = std::move(queue_.front());
+            if (queue_.empty()) break;  // the end, and every earlier message was handled
+            message = std::move(queue_.front());
             queue_.pop_front();
         }
-        request();
-        stopped_ = true;
+        message();
     }
     if (onEnd) onEnd();
     running_ = false;
@@ -48,12 +46,11 @@ void KrKernelThread::Stop() {
     thread_.join();
 }
 
-bool KrKernelThread::Post(Request request) {
+bool KrKernelThread::Post(Message message) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!thread_.joinable() || quit_ || !stopped_) return false;
-        stopped_ = false;
-        queue_.push_back(std::move(request));
+        if (!thread_.joinable() || quit_) return false;
+        queue_.push_back(std::move(message));
     }
     wake_.notify_all();
     return true;

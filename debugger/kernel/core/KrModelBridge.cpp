@@ -1,5 +1,7 @@
 #include "debugger/kernel/core/KrModelBridge.h"
 
+#include "debugger/kernel/core/DxStepAlgorithm.h"
+#include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/readers/DuReaderTable.h"
@@ -32,8 +34,14 @@ void Fill() {
     driver.EndDownload = [](const DcLocation* entry) {
         return modelAccess.endDownload(entry != nullptr, entry ? entry->zone : 0, entry ? entry->address : 0);
     };
-    driver.GetPc = [](DcLocation*) { return std::int16_t{-1}; };
-    driver.SetPc = [](const DcLocation*) { return std::int16_t{-1}; };
+    driver.GetPc = [](DcLocation* pc) {
+        std::uint32_t zone = 0;
+        std::uint64_t address = 0;
+        const std::int16_t status = modelAccess.getPc(zone, address);
+        if (status == 0) *pc = DcLocation(zone, address);
+        return status;
+    };
+    driver.SetPc = [](const DcLocation* pc) { return modelAccess.setPc(pc->zone, pc->address); };
 
     processor.CheckModule = [](const char*) { return std::int32_t{0}; };
     processor.GetZoneCount = [] { return std::int32_t{0}; };
@@ -106,15 +114,20 @@ void KrBindModel(const KrModelAccess& given) {
     DuBindTargetTables(&driver, &processor, &services);
     DuInstallReaderTable();
     InitDebugInfo();
+    InitContexts();
+    DxInstallStepAnalysis();
     bound = true;
 }
 
 void KrUnbindModel() {
     if (!bound) return;
+    FreeContexts();
     FreeDebugInfo();
     DuBindTargetTables(nullptr, nullptr, nullptr);
     bound = false;
 }
+
+bool KrModelBound() { return bound; }
 
 std::int16_t KrLoadDebugInfo(const std::string& path, std::istream& stream, std::uint8_t readerFlag) {
     if (!bound) return -1;

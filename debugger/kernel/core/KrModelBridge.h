@@ -15,6 +15,8 @@ struct KrModelAccess {
                                 const std::uint8_t* bytes, std::uint8_t* status);
     std::int16_t (*beginDownload)(const char* fileName);
     std::int16_t (*endDownload)(bool hasEntry, std::uint32_t zone, std::uint64_t address);
+    std::int16_t (*getPc)(std::uint32_t& zone, std::uint64_t& address);
+    std::int16_t (*setPc)(std::uint32_t zone, std::uint64_t address);
     // Processor services.
     bool (*memoryKindToLocation)(std::uint32_t kind, std::uint64_t address, std::uint32_t& zone, std::uint64_t& out);
     bool (*isValidLocation)(std::uint32_t zone, std::uint64_t address);
@@ -31,5 +33,7 @@ struct KrModelAccess {
 void KrBindModel(const KrModelAccess& access);
 // Session end: the models go, the tables are unbound.
 void KrUnbindModel();
+// True between the two: the model, its contexts and its tables exist.
+bool KrModelBound();
 // Reads an application file through the reader its first byte selects: 0, or the reader's status.
 std::int16_t KrLoadDebugInfo(const std::string& path, std::istream& stream, std::uint8_t readerFlag);

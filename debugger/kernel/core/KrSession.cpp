@@ -46,3 +46,9 @@ std::uint16_t KrMapDriverStatus(std::uint32_t status) {
     }
     return s;
 }
+
+void KrPreExecution() {
+    KrSession& s = KrState();
+    if (s.holdCount.load() > 0 && s.refreshPending.load()) return;
+    KrBroadcast(kDkNotifyBeforeExecution);
+}

@@ -58,9 +58,6 @@ struct KrSession {
     std::atomic<bool> refreshPending{false};
 
     KrKernelThread thread;
-    // Stop requests waiting for the run to end: client and the executor to tell.
-    std::mutex stopMutex;
-    std::vector<std::pair<std::uint32_t, void*>> stopRequests;
 };
 
 KrSession& KrState();
@@ -71,5 +68,8 @@ void KrLog(std::uint32_t severity, const std::string& text);
 void KrHold();
 void KrRelease(bool refresh);
 void KrFlush(bool force);
+// Before anything that changes the target: views learn that it is about to change (unless
+// notifications are held with a refresh pending).
+void KrPreExecution();
 // A 16-bit driver status as the kernel reports it: -2 and -4 become -1 after their notification.
 std::uint16_t KrMapDriverStatus(std::uint32_t status);

@@ -25,6 +25,12 @@ void DxStepState::Invalidate() {
     stale_ = true;
 }
 
+void DxStepState::Assign(const Analysis& analysis) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    analysis_ = analysis;
+    stale_ = false;
+}
+
 bool DxStepState::IsStale() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     return stale_;

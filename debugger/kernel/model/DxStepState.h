@@ -32,6 +32,9 @@ public:
     void CollectAnalysis(const DuContext& context, Analysis& out);
     void Invalidate();
     bool IsStale();
+    // Takes an analysis made elsewhere (a step that decides which statement is current) as the
+    // context's until it next goes stale.
+    void Assign(const Analysis& analysis);
 
     void Push(const DuStatementPtr& statement);
     DuStatementPtr Top();

@@ -1,5 +1,7 @@
-// A target driver for the kernel's tests: memory per zone, a run that lasts until it is
-// stopped, and a record of what the kernel asked, with its own copy of the kit.
+// A target driver for the kernel's tests: memory per zone, a tiny program that runs to its
+// breakpoints or until it is stopped, single steps, and a record of what the kernel asked, with
+// its own copy of the kit.
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -8,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "debugger/kernel/core/test/FakeTarget.h"
 #include "debugger/kit/DbDriverFunctions.h"
 #include "debugger/kit/DkKit.h"
 #include "platform/ModuleExport.h"
@@ -25,6 +28,22 @@ struct Target {
     std::thread::id startThread, goThread;
 };
 Target target;
+FakeTarget program;
+
+// With the target's mutex held: one instruction, then the breakpoints at the new address.
+void Execute() {
+    auto jump = program.jumps.find(program.pc);
+    program.pc = jump == program.jumps.end() ? program.pc + 1 : jump->second;
+}
+
+std::vector<std::uint32_t> hits;
+
+std::uint32_t CollectHits() {
+    hits.clear();
+    for (const auto& [handle, b] : program.breaks)
+        if (b.kind == 0 && b.address == program.pc) hits.push_back(handle);
+    return static_cast<std::uint32_t>(hits.size());
+}
 
 std::vector<std::uint8_t>& Zone(std::uint32_t zone) {
     auto& memory = target.zones[zone];
@@ -68,18 +87,71 @@ void Fill() {
         if (status) std::memset(status, 0, count);
         return std::uint32_t{0};
     };
-    table.Reset = [] { return std::uint32_t{0}; };
+    table.Reset = [] {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        ++program.resets;
+        program.pc = 0;
+        return std::uint32_t{0};
+    };
     table.PrepareTarget = [] { return std::uint32_t{0}; };
     table.BeginDownload = [](const char*) { return std::uint32_t{0}; };
     table.CheckModule = [](const char*) { return std::uint32_t{0}; };
     table.EndDownload = [](const DkLocationRecord*) { return std::uint32_t{0}; };
-    table.Go = [](std::uint32_t* reason) {
+    table.Go = [](std::uint32_t* count) {
         std::unique_lock<std::mutex> lock(target.mutex);
         ++target.goCalls;
+        ++program.runs;
         target.goThread = std::this_thread::get_id();
-        target.wake.wait(lock, [] { return target.stopRequested; });
+        *count = 0;
+        for (;;) {
+            if (target.stopRequested) break;
+            if (program.pc == program.idleAt) {
+                target.wake.wait(lock, [] { return target.stopRequested; });
+                break;
+            }
+            Execute();
+            if ((*count = CollectHits()) > 0) return std::uint32_t{0};
+        }
         target.stopRequested = false;
-        if (reason) *reason = 0;
+        return std::uint32_t{0};
+    };
+    table.Step = [](std::uint32_t* count) {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        ++program.steps;
+        Execute();
+        *count = CollectHits();
+        return std::uint32_t{0};
+    };
+    table.GetSystemBreaks = [](std::uint32_t count, std::uint32_t* handles) {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        if (count > hits.size()) return std::uint32_t{0xffff};
+        std::copy(hits.begin(), hits.begin() + count, handles);
+        return std::uint32_t{0};
+    };
+    table.SetBreak = [](const DkBreakRecord* b, std::uint32_t* handle) {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        if (program.refuseBreaks != 0) return std::uint32_t{static_cast<std::uint16_t>(program.refuseBreaks)};
+        *handle = program.nextHandle++;
+        program.breaks[*handle] = FakeTarget::Break{b->location.address, b->kind, b->flag, b->text ? b->text : ""};
+        return std::uint32_t{0};
+    };
+    table.ClearBreak = [](std::uint32_t handle) {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        return std::uint32_t{program.breaks.erase(handle) == 1 ? 0u : 0xffffu};
+    };
+    table.IsValidBreakKind = [](std::int32_t kind) { return std::uint32_t{kind >= 0 && kind <= 2}; };
+    table.GetPc = [](DkLocationRecord* pc) {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        *pc = DkLocationRecord{program.codeZone, 0, program.pc};
+        return std::uint32_t{0};
+    };
+    table.SetPc = [](const DkLocationRecord* pc) {
+        std::lock_guard<std::mutex> lock(target.mutex);
+        program.pc = pc->address;
+        return std::uint32_t{0};
+    };
+    table.GetCycleCounter = [](std::uint64_t* cycles) {
+        *cycles = static_cast<std::uint64_t>(program.steps) + 0x100000000ull;
         return std::uint32_t{0};
     };
     table.Stop = [] {
@@ -121,3 +193,5 @@ ZT_MODULE_ENTRY FakeDriverReport FakeDriverReportOf() {
                             target.goCalls > 0 && target.goThread == target.startThread,
                             static_cast<int>(target.commands.size())};
 }
+
+ZT_MODULE_ENTRY FakeTarget* FakeTargetOf() { return &program; }

@@ -129,8 +129,9 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     ASSERT_EQ(DkExit(), 0);
     EXPECT_EQ(report().endSessionCalls, 1);
     EXPECT_EQ(report().commands, 2);  // the execution thread started and stopped
-    // Four memory writes and the run are each announced before they change the target.
-    const std::vector<std::uint32_t> expectedTail = {10, 16, 16, 16, 16, 16, 1, 0, 20, 11, 12};
+    // Four memory writes and both run requests are each announced before they change the
+    // target; the stop request ends the run by a break decision.
+    const std::vector<std::uint32_t> expectedTail = {10, 16, 16, 16, 16, 16, 16, 1, 17, 0, 20, 11, 12};
     ASSERT_GE(codes.seen.size(), expectedTail.size());
     std::vector<std::uint32_t> tail;
     for (std::uint32_t c : codes.seen)
