@@ -57,7 +57,7 @@ TEST(GoMain, LevelsChooseTheEffortClass) {
     const int classes[10] = {1, 1, 1, 2, 3, 3, 3, 4, 4, 4};
     for (int level = 0; level <= 9; ++level) {
         optimizer.Configure(level, level % 2 == 0, optimizer.TargetControlRecord().switches);
-        EXPECT_EQ(optimizer.Settings().effortClass, classes[level]) << level;
-        EXPECT_EQ(optimizer.Settings().forSpeed, level % 2 == 0);
+        EXPECT_EQ(optimizer.Settings().Level(), classes[level]) << level;
+        EXPECT_EQ(optimizer.Settings().ForSpeed(), level % 2 == 0);
     }
 }

@@ -1,9 +1,21 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include "core/compiler_core/src/optimizer/GoSettings.h"
 
 class BeBackend;
+class DiDebugStuffConcrete;
+class GoCallGraphObjects;
+class GoEnterCvm;
+namespace quillc {
+class PaSymbol;
+class PaFunctionSymbol;
+class PaVariableSymbol;
+}  // namespace quillc
 
 // The optimizer's target-control object, which the target installs through its set-up
 // accessor; the optimizer passes ask it about the target.
@@ -15,7 +27,7 @@ public:
 // The optimizer's record of what the target tunes: the 23 pass switches, the six size and
 // tuning parameters and the target-control object.
 struct GoTargetControlRecord {
-    static constexpr int SwitchCount = 23;
+    static constexpr int SwitchCount = GoTransformFlags::Count;
     std::array<std::uint8_t, SwitchCount> switches{};
     std::array<std::int32_t, 6> parameters{};
     std::unique_ptr<GoTargetControl> targetControl;
@@ -28,28 +40,54 @@ struct GoTargetControlRecord {
     }
 };
 
-// The settings the optimizer runs with: the effort class of the level (1 debug, 2 low,
-// 3 medium, 4 high), the goal and the pass switches.
-struct GoSettings {
-    std::int32_t effortClass = 2;
-    bool forSpeed = false;
-    std::array<std::uint8_t, GoTargetControlRecord::SwitchCount> switches{};
+// How the IL translation hands a module to the optimizer: begin, the data objects and
+// functions in source order (only when the unit has no error), end.
+class GoInput {
+public:
+    virtual ~GoInput() = default;
+    virtual void BeginModule(DiDebugStuffConcrete* debugStuff, const void* segments) = 0;
+    virtual void AddVariable(quillc::PaSymbol* symbol, std::uint32_t attributes,
+                             const std::vector<quillc::PaSymbol*>& symbols) = 0;
+    virtual void AddFunction(quillc::PaFunctionSymbol* function, GoEnterCvm* entry,
+                             const std::vector<quillc::PaVariableSymbol*>& parameters, std::uint32_t attributes,
+                             const std::vector<quillc::PaSymbol*>& symbols) = 0;
+    virtual int EndModule() = 0;
 };
 
 // The process-wide optimizer. The set-up reads and tunes its target-control record, gives it
-// the back end and configures it with the level, goal and switches of the command line.
-class GoMain {
+// the back end and configures it with the level, goal and switches of the command line; the IL
+// translation hands it each module.
+class GoMain final : public GoInput {
 public:
     static GoMain& Instance();
+    ~GoMain() override;
 
     GoTargetControlRecord& TargetControlRecord() { return record_; }
     void SetBackEnd(BeBackend* backEnd) { backEnd_ = backEnd; }
     BeBackend* BackEnd() const { return backEnd_; }
 
-    // Level 0 to 9; the level chooses the effort class: 0-2 -> 1, 3 -> 2, 4-6 -> 3, 7-9 -> 4.
+    // Level 0 to 9 (the external scale), the goal and the switches of the command line.
     void Configure(std::int32_t level, bool forSpeed,
                    const std::array<std::uint8_t, GoTargetControlRecord::SwitchCount>& switches);
     const GoSettings& Settings() const { return settings_; }
+
+    // The compilation's settings with the function's optimize pragmas applied; with `report`
+    // the pragmas' diagnostics are issued.
+    GoSettings SettingsFor(const quillc::PaFunctionSymbol* function, bool report) const;
+    bool IsLowOptimization(const quillc::PaFunctionSymbol* function) const;
+
+    void BeginModule(DiDebugStuffConcrete* debugStuff, const void* segments) override;
+    void AddVariable(quillc::PaSymbol* symbol, std::uint32_t attributes,
+                     const std::vector<quillc::PaSymbol*>& symbols) override;
+    void AddFunction(quillc::PaFunctionSymbol* function, GoEnterCvm* entry,
+                     const std::vector<quillc::PaVariableSymbol*>& parameters, std::uint32_t attributes,
+                     const std::vector<quillc::PaSymbol*>& symbols) override;
+    int EndModule() override;
+
+    // Test interface: called with the module's objects after the module's optimization, before
+    // they would be handed to the code generator.
+    using ModuleObserver = std::function<void(GoCallGraphObjects&)>;
+    void SetModuleObserver(ModuleObserver observer) { observer_ = std::move(observer); }
 
 private:
     GoMain();
@@ -57,4 +95,7 @@ private:
     GoTargetControlRecord record_;
     GoSettings settings_;
     BeBackend* backEnd_ = nullptr;
+    std::unique_ptr<GoCallGraphObjects> module_;
+    DiDebugStuffConcrete* debugStuff_ = nullptr;
+    ModuleObserver observer_;
 };

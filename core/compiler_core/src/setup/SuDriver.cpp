@@ -5,6 +5,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticFormatter.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndEntry.h"
+#include "core/compiler_core/src/parser/edg_specific/Il2cvm.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/setup/SuEndHandle.h"
 #include "core/compiler_core/src/setup/SuReport.h"
@@ -85,6 +86,8 @@ int SuDriver(int argc, char** argv, SuTargetSetupFactory targetFactory, SuDeferr
             FinishOutputs(true);
             return InternalErrorSeen(console) ? 3 : 2;
         }
+        // The unit's IL becomes the optimizer's trees once the front end has read it.
+        SuSetBackEndEntry(Il2cvmBackEndEntry);
         try {
             SuCompile();
         } catch (const MsConsoleException&) {

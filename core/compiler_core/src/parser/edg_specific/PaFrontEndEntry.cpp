@@ -28,12 +28,6 @@
 
 namespace {
 
-// Until code generation joins the compiler, a unit that was read without error ends here.
-void ReportCodeGenerationNotAvailable() {
-    MsConsole::Instance().Report(MsConsole::Level::Fatal, MsMessageId("Su", SuText), DiSourceRange(),
-                                 "compilation is not available yet (no code generation)", nullptr);
-}
-
 // Every file the unit read is a dependency of the compilation, each reported once, in the
 // order they were first read.
 void ReportDependencies() {
@@ -151,8 +145,6 @@ void PaTranslateUnit() {
         fe::StartCompilation();
     }
     fe::TranslateUnit();
-    if (fe::ErrorCount() == 0)
-        ReportCodeGenerationNotAvailable();
 }
 
 void PaFrontEndWrapUp() {

@@ -58,6 +58,7 @@ public:
     void InsertFixedPointType(const std::string& name, PaScalarType* type);
     // A structure with one field of its own size and alignment is handled as that field.
     void UseSingleFieldStructRule(bool on) { singleFieldStructRule_ = on; }
+    bool SingleFieldStructRule() const { return singleFieldStructRule_; }
     // Answers the parst-equivalence query of the canonical parsts.
     void SetTargetControl(const PaTargetControl* control) { control_ = control; canonical_.clear(); canonicalBuilt_ = false; }
 

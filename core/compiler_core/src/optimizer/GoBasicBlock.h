@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+
+#include "core/compiler_core/src/optimizer/GoBlockTree.h"
+#include "core/compiler_core/src/optimizer/GoCvmList.h"
+
+class GoBasicBlock;
+class GoLabelCvm;
+class GoLink;
+
+// A natural loop of the loop tree; the outermost one stands for the whole function.
+class GoLoop : public GoBlockTree {
+public:
+    GoLoop(GoBasicBlock* header, std::int32_t number) : GoBlockTree(header, number) {}
+    GoBasicBlock* Header() const { return static_cast<GoBasicBlock*>(Item()); }
+    void* LoopData() const { return loopData_; }
+    void SetLoopData(void* data) { loopData_ = data; }
+
+private:
+    void* loopData_ = nullptr;
+};
+
+// One basic block: its label first (the entry block: the function entry), its jump or switch
+// last, and its places in the layout chain, the orders and the trees.
+class GoBasicBlock {
+public:
+    // Takes over the roots of `roots` and links itself after `after` in the layout chain.
+    GoBasicBlock(GoCvmList& roots, GoBasicBlock* after, std::int32_t index);
+    GoBasicBlock(const GoBasicBlock&) = delete;
+    GoBasicBlock& operator=(const GoBasicBlock&) = delete;
+    ~GoBasicBlock() = default;
+
+    GoCvmList& Statements() { return statements_; }
+    std::int32_t Index() const { return index_; }
+    GoBasicBlock* LayoutNext() const { return layoutNext_; }
+    void SetLayoutNext(GoBasicBlock* next) { layoutNext_ = next; }
+    GoBasicBlock* ForwardNext() const { return forwardNext_; }
+    void SetForwardNext(GoBasicBlock* next) { forwardNext_ = next; }
+    GoBasicBlock* BackwardNext() const { return backwardNext_; }
+    void SetBackwardNext(GoBasicBlock* next) { backwardNext_ = next; }
+    GoBasicBlock* LoopNext() const { return loopNext_; }
+    void SetLoopNext(GoBasicBlock* next) { loopNext_ = next; }
+    GoBlockTree* DominatorNode() const { return dominatorNode_; }
+    GoBlockTree* PostDominatorNode() const { return postDominatorNode_; }
+    GoLoop* Loop() const { return loop_; }
+    bool Keep() const { return keep_; }
+    void SetKeep(bool keep) { keep_ = keep; }
+
+    void ClearOrder();
+    // The label that begins the block; null for the entry block.
+    GoLabelCvm* LeadingLabel();
+    int PredecessorCount();
+    int Successors();
+    GoBasicBlock* ImmediateDominator() const;
+    static GoBasicBlock* CommonDominator(GoBasicBlock* a, GoBasicBlock* b);
+    bool Dominates(const GoBasicBlock* other) const;
+    GoBasicBlock* ImmediatePostDominator() const;
+    bool PostDominates(const GoBasicBlock* other) const;
+    bool IsLoopHeader() const;
+    std::int32_t DominatorNumber() const;
+
+    static GoBlockTree* BuildDominatorTree(GoBasicBlock* entry);
+    static GoBlockTree* BuildPostDominatorTree(GoBasicBlock* exit);
+    static GoLoop* BuildLoopTree(GoBasicBlock* entry);
+    static bool remove_unreachable_code(GoBasicBlock* first, GoBasicBlock* exit);
+
+private:
+    static void CollectLoopBlocks(GoBasicBlock* header, GoBasicBlock* block);
+
+    GoCvmList statements_;
+    GoBasicBlock* layoutNext_ = nullptr;
+    GoBasicBlock* forwardNext_ = nullptr;
+    GoBasicBlock* backwardNext_ = nullptr;
+    GoBasicBlock* loopNext_ = nullptr;
+    GoBlockTree* dominatorNode_ = nullptr;
+    GoBlockTree* postDominatorNode_ = nullptr;
+    GoLoop* loop_ = nullptr;
+    std::int32_t index_;
+    bool keep_ = false;
+};
+
+// The blocks that lead to a block: the owners of the references on its leading label's ring.
+class GoPredecessorIterator {
+public:
+    explicit GoPredecessorIterator(GoBasicBlock* block);
+    GoBasicBlock* Next();
+
+private:
+    GoLink* head_ = nullptr;
+    GoLink* current_ = nullptr;
+};
+
+// The blocks a block leads to: the goto's target then a preceding conditional jump's target;
+// for a switch the default then the cases in insertion order; none for the exit block.
+class GoSuccessorIterator {
+public:
+    explicit GoSuccessorIterator(GoBasicBlock* block);
+    GoBasicBlock* Next();
+
+private:
+    GoBasicBlock* targets_[2] = {};
+    int count_ = 0;
+    int position_ = 0;
+    class GoCaseLabel* case_ = nullptr;
+    bool switchDefault_ = false;
+    class GoSwitchCvm* switch_ = nullptr;
+};

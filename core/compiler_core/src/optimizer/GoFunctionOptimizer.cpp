@@ -1,0 +1,178 @@
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+
+#include "core/compiler_core/src/optimizer/GoCanonicalize.h"
+#include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
+#include "core/compiler_core/src/optimizer/GoPasses.h"
+
+GoFunctionOptimizer::GoFunctionOptimizer(quillc::PaFunctionSymbol* function)
+    : function_(function), maker_(std::make_unique<GoSimpleMaker>(this)), constants_(maker_.get()) {}
+
+GoFunctionOptimizer::~GoFunctionOptimizer() {
+    flow_.reset();
+    roots_.Clear();
+}
+
+void GoFunctionOptimizer::Configure(GoRootCvm* entry, const std::vector<quillc::PaVariableSymbol*>& parameters,
+                                    const GoOptimizeOptions& options, std::uint32_t value) {
+    roots_.Clear();
+    roots_.Link(nullptr, entry);
+    parameters_ = parameters;
+    options_ = options;
+    configValue_ = value;
+}
+
+void GoFunctionOptimizer::UpdateControlFlow(bool keepMarks) {
+    if (!flowStale_ || flow_ == nullptr)
+        return;
+    do
+        flow_->SimplifyJumps(keepMarks);
+    while (flow_->UpdateOrder());
+    flow_->UpdateTrees();
+    flowStale_ = false;
+    analysisStale_ = true;
+}
+
+// The dead-variable analysis joins with the passes that read it; until then there is nothing
+// to rebuild.
+void GoFunctionOptimizer::UpdateAnalysis() { analysisStale_ = false; }
+
+void GoFunctionOptimizer::Refresh() {
+    UpdateControlFlow(false);
+    UpdateAnalysis();
+}
+
+void GoFunctionOptimizer::Canonicalize(const GoTargetControlRecord& settings) {
+    GoCanonicalize(*this, settings.targetControl.get()).Function(roots_.Head());
+}
+
+void GoFunctionOptimizer::RewriteMisaligned(const GoTargetControlRecord& settings) {
+    if (settings.switches[12] != 0)
+        GoRewriteMisaligned(*this);
+}
+
+void GoFunctionOptimizer::BuildControlFlow() {
+    if (Level() < 1)
+        return;
+    flow_ = std::make_unique<GoCtrlFlow>(maker_.get());
+    flow_->Build(roots_);
+    flowStale_ = true;
+}
+
+void GoFunctionOptimizer::Optimize(const GoTargetControlRecord& settings) {
+    if (Level() < 1 || flow_ == nullptr)
+        return;
+    do
+        flow_->SimplifyJumps(false);
+    while (flow_->UpdateOrder());
+    flow_->UpdateTrees();
+    flowStale_ = false;
+    UpdateAnalysis();
+    if (GoDominatorWalkPass(*this))
+        MarkFlowStale();
+    if (GoPostChangePass(*this))
+        MarkFlowStale();
+    Refresh();
+    if (GoTargetLoopPass(*this, 0, settings))
+        MarkFlowStale();
+    Refresh();
+    while (GoRepeatedPass(*this)) {
+        MarkFlowStale();
+        Refresh();
+        GoPostChangePass(*this);
+    }
+    Refresh();
+    if (Level() >= 3)
+        StandardSequence(settings);
+}
+
+void GoFunctionOptimizer::Option0Step() {
+    if (options_.IsPassEnabled(0)) {
+        if (GoOption0Pass(*this))
+            MarkFlowStale();
+        Refresh();
+    }
+}
+
+void GoFunctionOptimizer::Propagate(int mode) {
+    while (GoSimplifyExpressions(*this, constants_, mode)) {
+        MarkFlowStale();
+        UpdateControlFlow(false);
+        UpdateAnalysis();
+        GoPostChangePass(*this);
+        UpdateAnalysis();
+    }
+}
+
+void GoFunctionOptimizer::StandardSequence(const GoTargetControlRecord& settings) {
+    Option0Step();
+    Refresh();
+    if (settings.switches[20] != 0 && GoOption20Pass(*this))
+        MarkFlowStale();
+    Refresh();
+    GoPostChangePass(*this);
+    Refresh();
+    if (GoCopyPropagationScan(*this))
+        MarkFlowStale();
+    Refresh();
+    Propagate(0);
+    Refresh();
+    Option0Step();
+}
+
+void GoFunctionOptimizer::LoopPhase() {
+    if (Level() < 1)
+        return;
+    if (Level() >= 3) {
+        Refresh();
+        Option0Step();
+        if (options_.IsPassEnabled(9)) {
+            Propagate(0);
+            while (GoLoopOptimizerState::Optimize(*this)) {
+                MarkFlowStale();
+                UpdateControlFlow(true);
+                UpdateAnalysis();
+                Propagate(1);
+            }
+        }
+        Refresh();
+    }
+    Refresh();
+}
+
+void GoFunctionOptimizer::LatePhase() {
+    if (Level() < 1)
+        return;
+    if (Level() >= 3) {
+        Refresh();
+        GoDominatorWalkPass(*this);
+        GoPostChangePass(*this);
+        UpdateAnalysis();
+        GoTargetLoopPass(*this, 1, GoMain::Instance().TargetControlRecord());
+        Refresh();
+        Propagate(2);
+        UpdateAnalysis();
+        Option0Step();
+    }
+    Refresh();
+}
+
+void GoFunctionOptimizer::Finalize(const GoTargetControlRecord& settings) {
+    if (Level() < 1 || flow_ == nullptr)
+        return;
+    Refresh();
+    if (GoFinalPassA(*flow_, settings))
+        MarkFlowStale();
+    Refresh();
+    GoFinalPassB(*flow_);
+    GoLevel3Pass(*this, constants_);
+    GoTargetFunctionPass(*this);
+    GoSettingsPass(*this);
+    if (options_.IsPassEnabled(1))
+        GoGcse(*this, settings);
+    if (Level() >= 2 && options_.IsPassEnabled(22))
+        GoOption22Pass(*this);
+    MarkFlowStale();
+    Refresh();
+    flow_->Linearize(roots_, options_.IsPassEnabled(2));
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace quillc {
+class PaSymbol;
+}
+
+class GoVarTab;
+class GoScopeImpl;
+
+// A source scope of one function: the function's outermost block at the root, one child per
+// inner block. Memory accesses and variables record the scope they belong to.
+class GoScope {
+public:
+    virtual ~GoScope() = default;
+    virtual GoScope* CreateChild(int blockNumber) = 0;
+    virtual GoScopeImpl* Impl() = 0;
+    virtual void Register(quillc::PaSymbol* symbol) = 0;
+    virtual GoScope* Outermost() = 0;
+    virtual GoScope* Parent() const = 0;
+    virtual void AssignVariableScopes(GoVarTab& variables) = 0;
+
+    // A new outermost scope for a function.
+    static std::unique_ptr<GoScope> MakeFunctionScope(int blockNumber);
+};
+
+class GoScopeImpl final : public GoScope {
+public:
+    GoScope* CreateChild(int blockNumber) override;
+    GoScopeImpl* Impl() override { return this; }
+    void Register(quillc::PaSymbol* symbol) override;
+    GoScope* Outermost() override;
+    GoScope* Parent() const override { return parent_; }
+    void AssignVariableScopes(GoVarTab& variables) override;
+    int Depth() const;
+
+private:
+    friend class GoScope;
+    struct Tree {
+        std::vector<std::unique_ptr<GoScopeImpl>> inner;
+        std::map<quillc::PaSymbol*, GoScope*> registrations;
+    };
+    GoScopeImpl(GoScopeImpl* parent, Tree* tree) : parent_(parent), tree_(tree) {}
+
+    GoScopeImpl* parent_;
+    Tree* tree_;
+    std::unique_ptr<Tree> ownTree_;  // the outermost scope owns the tree and every inner scope
+};
