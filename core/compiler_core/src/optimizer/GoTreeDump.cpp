@@ -209,7 +209,15 @@ public:
     void Zero(std::uint64_t count) override { out_ << "  zero " << count << '\n'; }
     void Skip(std::uint64_t count) override { out_ << "  skip " << count << '\n'; }
     void String(std::uint64_t length, const char* characters, std::uint16_t bits) override {
-        out_ << "  string " << length << " \"" << std::string(characters, characters + length) << "\" " << bits << '\n';
+        out_ << "  string " << length << " \"";
+        for (std::uint64_t i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(characters[i]);
+            if (c >= 32 && c < 127 && c != '\\' && c != '"')
+                out_ << characters[i];
+            else
+                out_ << '\\' << std::oct << static_cast<int>(c) << std::dec;
+        }
+        out_ << "\" " << bits << '\n';
     }
     void WideString(std::uint64_t length, const char*, std::uint16_t bytes, std::uint16_t wide) override {
         out_ << "  wide " << length << ' ' << bytes << ' ' << wide << '\n';

@@ -1,0 +1,201 @@
+// The optimizer's trees of small C units through the real front end: what the IL translation
+// builds and what the canonicalisation, the control-flow clean-up and the final layout leave,
+// as the tree dump shows them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "TestFolder.h"
+
+namespace {
+
+struct Compiled {
+    std::string out;
+    int exitCode = 0;
+};
+
+// Compiles `source` with quillc's driver and answers the dump and the exit code.
+Compiled Compile(const std::string& source, const std::string& options = "") {
+    TestFolder folder;
+    const std::string path = (folder.Path() / "unit.c").string();
+    std::ofstream(path) << source;
+    const std::string command =
+        std::string("'") + QUILLC_TREEDUMP + "' " + options + " '" + path + "' 2>&1";
+    Compiled run;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (pipe != nullptr && fgets(buffer.data(), buffer.size(), pipe) != nullptr)
+        run.out += buffer.data();
+    const int status = pipe != nullptr ? pclose(pipe) : -1;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The lines of the dump from the line `from` up to (without) the next line that starts with
+// neither a blank nor a label.
+std::string Section(const std::string& dump, const std::string& from) {
+    const std::size_t start = dump.find(from + "\n");
+    if (start == std::string::npos)
+        return "<no " + from + ">\n" + dump;
+    std::size_t end = dump.find('\n', start) + 1;
+    while (end < dump.size() && dump[end] == ' ')
+        end = dump.find('\n', end) + 1;
+    return dump.substr(start, end - start);
+}
+
+void ExpectContains(const std::string& text, const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces)
+        EXPECT_NE(text.find(piece), std::string::npos) << "missing: " << piece << "\nin:\n" << text;
+}
+
+TEST(GoTrees, ConstantsAreFoldedAndStandOnTheRight) {
+    const Compiled r = Compile(
+        "int f(int x, unsigned u, signed char c) {\n"
+        "    int a = 3 + x;\n"
+        "    int b = 0 - x;\n"
+        "    int d = x - 5;\n"
+        "    int e = (x & 0) + (x | 0) + (x << 0) + (x & -1);\n"
+        "    if (u < 65535u) a = 1;\n"
+        "    if (u >= 1u) a = 2;\n"
+        "    if (5 >= x) a = 3;\n"
+        "    if (u < 0u) a = 4;\n"
+        "    if (c >= 127) a = 5;\n"
+        "    if (c < -128) a = 6;\n"
+        "    return a + b + d + e;\n"
+        "}\n");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    const std::string f = Section(r.out, "function f level 2");
+    ExpectContains(f, {
+        "store:int(&a, add(load:int(&x), 3:int))",
+        "store:int(&b, neg(load:int(&x)))",
+        "store:int(&d, add(load:int(&x), -5:int))",
+        // x & 0 is 0 and drops out of the sum; x | 0, x << 0 and x & -1 are x.
+        "store:int(&e, add(add(load:int(&x), load:int(&x)), load:int(&x)))",
+        // An unsigned int is below its maximum unless it is that, and at least 1 unless 0.
+        "if eq!(load:unsigned int(&u), 65535:unsigned int) goto",
+        "if eq!(load:unsigned int(&u), 0:unsigned int) goto",
+        // 5 >= x is x < 6; the jump around the assignment tests the opposite.
+        "if ge!(load:int(&x), 6:int) goto",
+        // A signed char widened to int keeps its own bounds.
+        "if ne!(conv:int(load:signed char(&c)), 127:int) goto",
+    });
+    // u < 0 and c < -128 never hold: the tests and their assignments are gone.
+    EXPECT_EQ(f.find("store:int(&a, 4:int)"), std::string::npos) << f;
+    EXPECT_EQ(f.find("store:int(&a, 6:int)"), std::string::npos) << f;
+}
+
+TEST(GoTrees, ConditionsBecomeJumpsOnTheFourCanonicalComparisons) {
+    const Compiled r = Compile(
+        "int g(int a, int b, int u, int p, int q, int s) {\n"
+        "    if (a > b) return 1;\n"
+        "    if (!(a == b)) return 2;\n"
+        "    if (a < b && u != 0) return 3;\n"
+        "    if (p || q || s) return 4;\n"
+        "    while (a <= 5) a++;\n"
+        "    return 0;\n"
+        "}\n");
+    const std::string g = Section(r.out, "function g level 2");
+    ExpectContains(g, {
+        // a > b is b < a; the jump skips the return when it does not hold.
+        "if ge!(load:int(&b), load:int(&a)) goto",
+        "if eq(load:int(&a), load:int(&b)) goto",
+        // && splits into two jumps to the statement after the if.
+        "if ge!(load:int(&a), load:int(&b)) goto",
+        "if eq!(load:int(&u), 0:int) goto",
+        // || splits into one jump per operand, tested in order.
+        "if ne(load:int(&p), 0:int) goto",
+        "if ne(load:int(&q), 0:int) goto",
+        // a <= 5 is a < 6 (the loop leaves when a >= 6).
+        "if ge!(load:int(&a), 6:int) goto",
+    });
+    for (const char* gone : {" gt(", " le(", "iffalse", "not(", "andand", "oror"})
+        EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
+}
+
+TEST(GoTrees, BitFieldsAreWordAccessesWithMasksAndShifts) {
+    const Compiled r = Compile(
+        "struct S { unsigned a : 3; unsigned b : 5; int c : 4; };\n"
+        "int h(struct S *q, struct S *w) {\n"
+        "    q->a = 0;\n"
+        "    q->b = 31;\n"
+        "    q->a = 5;\n"
+        "    w->b++;\n"
+        "    return q->c;\n"
+        "}\n");
+    const std::string h = Section(r.out, "function h level 2");
+    ExpectContains(h, {
+        // Clearing a field ands the word with the complement of its mask; setting all its bits
+        // ors the mask.
+        "and(load:unsigned int(addoff(load:struct S *(&q), 0:signed char)), 65528:unsigned int)",
+        "or(load:unsigned int(addoff(load:struct S *(&q), 0:signed char)), 248:unsigned int)",
+        // Another value is merged into the word read once.
+        "or(and(load:unsigned int(&t", "5:unsigned int)",
+        // The increment extracts, adds, shifts back and merges.
+        "shr(and(load:unsigned int(&t", "248:unsigned int), 3:",
+        // A signed field is sign-extended from its width.
+        "sext:int{0,4}(shr(and(load:int(addoff(load:struct S *(&q), 0:signed char)), 3840:int), 8:",
+    });
+    EXPECT_EQ(h.find("bit"), std::string::npos) << h;
+}
+
+TEST(GoTrees, AUnitWithOnlyDeclarationsHasDataAndNoFunction) {
+    const Compiled r = Compile("int a;\nextern int b;\nint c = 5;\nstatic int d;\nint e(int);\n");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_EQ(r.out.find("function"), std::string::npos) << r.out;
+    ExpectContains(r.out, {"data a\n", "data c\n  begin\n  integer:int 5\n  end\n",
+                           "compilation is not available yet"});
+    // An unreferenced static goes; an extern declaration is no object of this unit.
+    EXPECT_EQ(r.out.find("data d"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("data b"), std::string::npos) << r.out;
+}
+
+TEST(GoTrees, InlineAssemblerTextReachesItsNode) {
+    const Compiled r = Compile("void k(void) {\n    __asm(\"nop\");\n    __asm(\"ld r0, #1\");\n}\n", "-e");
+    ExpectContains(Section(r.out, "function k level 2"),
+                   {"  sync Assembly\n  asm \"nop\"\n  sync Assembly\n  asm \"ld r0, #1\"\n"});
+}
+
+TEST(GoTrees, StaticInitializersOfEveryKind) {
+    const Compiled r = Compile(
+        "struct P { char c; int i; };\n"
+        "struct P p = { 1, 2 };\n"
+        "struct B { unsigned x : 3; unsigned y : 5; int z : 4; char t; } bits = { 1, 2, -3, 'x' };\n"
+        "int arr[5] = { 1, 2, 3 };\n"
+        "char str[8] = \"hi\";\n"
+        "union U { int i; char c; } u = { 7 };\n"
+        "int *pa = arr;\n"
+        "struct Q { char c; long l; } q[2] = { { 1, 2 } };\n"
+        "int used(void) { return p.i + bits.t + arr[0] + str[0] + u.i + *pa + q[0].c; }\n");
+    ExpectContains(r.out, {
+        // Members at their offsets: the target aligns int on 2 bytes, so a byte of padding.
+        "data p\n  begin\n  integer:char 1\n  skip 1\n  integer:int 2\n  end\n",
+        // Bit-fields of one storage unit merge: 1 + 2 * 8 + (-3 & 15) * 256.
+        "data bits\n  begin\n  integer:unsigned int 3345\n  integer:char 120\n  skip 1\n  end\n",
+        // Elements not given are padding.
+        "data arr\n  begin\n  integer:int 1\n  integer:int 2\n  integer:int 3\n  skip 4\n  end\n",
+        "data str\n  begin\n  string 3 \"hi\\0\" 8\n  skip 5\n  end\n",
+        "data u\n  begin\n  integer:int 7\n  end\n",
+        "data pa\n  begin\n  address:int * 1 &arr+0\n  end\n",
+        // The last element of an array is padded to the array's size by the final padding.
+        "data q\n  begin\n  integer:char 1\n  skip 1\n  integer:long 2\n  skip 6\n  end\n",
+    });
+}
+
+TEST(GoTrees, UnreferencedStaticsGoAndReferencedOnesStay) {
+    const Compiled r = Compile(
+        "static int helper(int x) { return x + 1; }\n"
+        "static int unused(int x) { return helper(x); }\n"
+        "static int table = 4;\n"
+        "static int (*hook)(int) = helper;\n"
+        "int api(void) { return table + hook(1); }\n");
+    ExpectContains(r.out, {"function helper level 2", "data table", "data hook", "function api level 2"});
+    EXPECT_EQ(r.out.find("function unused"), std::string::npos) << r.out;
+}
+
+}  // namespace
