@@ -4,6 +4,10 @@
 #include "debugger/kit/DkRecords.h"
 
 struct DkKernelFunctions_1;
+// A type object of the processor descriptor's target values; opaque to everyone else.
+struct DbTargetType;
+// A word of a typed target value's payload.
+using SsWord = std::uint32_t;
 
 // A processor slot whose family is not served yet: it answers the failure status.
 using DbProcSlot = std::uint32_t (*)();
@@ -24,6 +28,22 @@ struct DbStepRecord {
     std::uint32_t reserved = 0;
     DkLocationRecord location;
     DkLocationRecord second;
+};
+
+// A memory attribute of pointers ("__near", "__code", ...): its code, size class and the C type
+// its pointers have. A row without a name ends the table.
+struct DbMemoryAttribute {
+    const char* name = nullptr;
+    std::uint16_t code = 0;
+    std::uint16_t sizeClass = 0;
+    const char* typeName = nullptr;
+};
+
+// The default memory attributes of data and code pointers and the attribute table (slot 49).
+struct DbPointerDefaults {
+    std::uint16_t data = 0;
+    std::uint16_t code = 0;
+    const DbMemoryAttribute* attributes = nullptr;
 };
 
 // The processor descriptor's function table: everything the kernel asks that depends on the
@@ -53,7 +73,7 @@ struct DbProcFunctions_1 {
     DbProcSlot FormatRegisterName;  // 21
     std::uint32_t (*MemoryKindToLocation)(std::uint32_t kind, std::uint32_t low, std::uint32_t high, DkLocationRecord* out);  // 22
     std::uint32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);  // 23
-    DbProcSlot FindRegisterLocation;  // 24
+    std::uint32_t (*FindRegisterLocation)(void* context, const char* name, DkLocationRecord* location);  // 24
     DbProcSlot NormalizeLocation;  // 25
     std::uint32_t (*ReadMemory8)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 26
     std::uint32_t (*ReadMemory16)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 27
@@ -70,71 +90,71 @@ struct DbProcFunctions_1 {
     std::uint32_t (*DisassemblerQuery)(void* context, const DkLocationRecord* location, DbStepRecord* record);  // 38
     std::uint32_t (*Unsupported39)();  // 39
     std::uint32_t (*Unsupported40)();  // 40
-    DbProcSlot GetPointerType;  // 41
-    DbProcSlot GetBasicType;  // 42
+    DbTargetType* (*GetPointerType)(std::uint32_t attribute);  // 41
+    DbTargetType* (*GetBasicType)(std::int32_t code);  // 42
     DbProcSlot ReadTypedValue;  // 43
     DbProcSlot WriteTypedValue;  // 44
     DbProcSlot CopyValueToBuffer;  // 45
     DbProcSlot CopyValueFromBuffer;  // 46
-    DbProcSlot MakePointerValue;  // 47
-    DbProcSlot PointerValueToLocation;  // 48
-    DbProcSlot GetDefaultPointerTypes;  // 49
-    DbProcSlot GetTypeSizeClass;  // 50
-    DbProcSlot GetConversionClass;  // 51
+    std::uint32_t (*MakePointerValue)(DbTargetType* pointerType, const DkLocationRecord* location, std::uint8_t* bytes, std::uint32_t size);  // 47
+    std::uint32_t (*PointerValueToLocation)(DbTargetType* pointerType, const std::uint8_t* bytes, DkLocationRecord* location);  // 48
+    std::uint32_t (*GetDefaultPointerTypes)(DbPointerDefaults* defaults);  // 49
+    std::uint32_t (*GetTypeSizeClass)(std::int32_t kind, std::int32_t code);  // 50
+    std::uint32_t (*GetConversionClass)(std::int32_t kind, std::int32_t left, std::int32_t right);  // 51
     std::uint32_t (*HasTypeModel)();  // 52
-    DbProcSlot TypeIsPlainPointer;  // 53
-    DbProcSlot TypeIsSegmentedPointer;  // 54
-    DbProcSlot TypeIsIntegralType;  // 55
-    DbProcSlot TypeIsIntegralBase;  // 56
-    DbProcSlot TypeIsFloat;  // 57
-    DbProcSlot TypeIsKind6;  // 58
-    DbProcSlot TypeIsKind7;  // 59
-    DbProcSlot TypeIsKind8;  // 60
-    DbProcSlot TypeIsKind9;  // 61
-    DbProcSlot TypeIsKind10;  // 62
-    DbProcSlot TypeFromUnsigned;  // 63
-    DbProcSlot TypeFromInt;  // 64
-    DbProcSlot TypeFromInt64;  // 65
-    DbProcSlot TypeFromString;  // 66
-    DbProcSlot TypeFromBytes;  // 67
-    DbProcSlot TypeNegateAssign;  // 68
-    DbProcSlot TypeComplementAssign;  // 69
-    DbProcSlot TypeAbsAssign;  // 70
-    DbProcSlot TypeFloorAssign;  // 71
-    DbProcSlot TypeRoofAssign;  // 72
-    DbProcSlot TypeSignExtend;  // 73
-    DbProcSlot TypeAddAssign;  // 74
-    DbProcSlot TypeSubAssign;  // 75
-    DbProcSlot TypeMulAssign;  // 76
-    DbProcSlot TypeDivAssign;  // 77
-    DbProcSlot TypeRemAssign;  // 78
-    DbProcSlot TypeShlAssign;  // 79
-    DbProcSlot TypeShrAssign;  // 80
-    DbProcSlot TypeAndAssign;  // 81
-    DbProcSlot TypeOrAssign;  // 82
-    DbProcSlot TypeXorAssign;  // 83
-    DbProcSlot TypeCastAssign;  // 84
-    DbProcSlot TypeCastTo;  // 85
-    DbProcSlot TypeDifference;  // 86
-    DbProcSlot TypeToValue;  // 87
-    DbProcSlot TypeToString;  // 88
-    DbProcSlot TypeToBytes;  // 89
-    DbProcSlot TypeIsZero;  // 90
-    DbProcSlot TypeIsNegative;  // 91
-    DbProcSlot TypeEqual;  // 92
-    DbProcSlot TypeLess;  // 93
-    DbProcSlot TypeSetMin;  // 94
-    DbProcSlot TypeSetMax;  // 95
-    DbProcSlot TypeIncrement;  // 96
-    DbProcSlot TypeDecrement;  // 97
-    DbProcSlot TypeBitCount;  // 98
-    DbProcSlot TypeIsSigned;  // 99
+    std::uint32_t (*TypeIsPlainPointer)(DbTargetType* type);  // 53
+    std::uint32_t (*TypeIsSegmentedPointer)(DbTargetType* type);  // 54
+    std::uint32_t (*TypeIsIntegralType)(DbTargetType* type);  // 55
+    std::uint32_t (*TypeIsIntegralBase)(DbTargetType* type);  // 56
+    std::uint32_t (*TypeIsFloat)(DbTargetType* type);  // 57
+    std::uint32_t (*TypeIsKind6)(DbTargetType* type);  // 58
+    std::uint32_t (*TypeIsKind7)(DbTargetType* type);  // 59
+    std::uint32_t (*TypeIsKind8)(DbTargetType* type);  // 60
+    std::uint32_t (*TypeIsKind9)(DbTargetType* type);  // 61
+    std::uint32_t (*TypeIsKind10)(DbTargetType* type);  // 62
+    void (*TypeFromUnsigned)(DbTargetType* type, SsWord* v, std::uint32_t value);  // 63
+    void (*TypeFromInt)(DbTargetType* type, SsWord* v, std::int32_t value);  // 64
+    void (*TypeFromInt64)(DbTargetType* type, SsWord* v, SsWord low, SsWord high);  // 65
+    void (*TypeFromString)(DbTargetType* type, SsWord* v, const char* text);  // 66
+    void (*TypeFromBytes)(DbTargetType* type, SsWord* v, const std::uint8_t* bytes);  // 67
+    void (*TypeNegateAssign)(DbTargetType* type, SsWord* v);  // 68
+    void (*TypeComplementAssign)(DbTargetType* type, SsWord* v);  // 69
+    void (*TypeAbsAssign)(DbTargetType* type, SsWord* v);  // 70
+    void (*TypeFloorAssign)(DbTargetType* type, SsWord* v);  // 71
+    void (*TypeRoofAssign)(DbTargetType* type, SsWord* v);  // 72
+    void (*TypeSignExtend)(DbTargetType* type, SsWord* v, std::uint32_t bits);  // 73
+    void (*TypeAddAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 74
+    void (*TypeSubAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 75
+    void (*TypeMulAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 76
+    void (*TypeDivAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 77
+    void (*TypeRemAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 78
+    void (*TypeShlAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 79
+    void (*TypeShrAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 80
+    void (*TypeAndAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 81
+    void (*TypeOrAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 82
+    void (*TypeXorAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 83
+    void (*TypeCastAssign)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 84
+    void (*TypeCastTo)(DbTargetType* type, SsWord* v, DbTargetType* target, const SsWord* w);  // 85
+    DbTargetType* (*TypeDifference)(DbTargetType* type, SsWord* v, const SsWord* w, DbTargetType* wType);  // 86
+    void (*TypeToValue)(DbTargetType* type, const SsWord* v, SsWord* out, std::uint32_t index);  // 87
+    void (*TypeToString)(DbTargetType* type, const SsWord* v, char* buffer, std::uint16_t length, const char* format);  // 88
+    void (*TypeToBytes)(DbTargetType* type, const SsWord* v, std::uint8_t* out);  // 89
+    std::uint32_t (*TypeIsZero)(DbTargetType* type, const SsWord* v);  // 90
+    std::uint32_t (*TypeIsNegative)(DbTargetType* type, const SsWord* v);  // 91
+    std::uint32_t (*TypeEqual)(DbTargetType* type, const SsWord* a, const SsWord* b);  // 92
+    std::uint32_t (*TypeLess)(DbTargetType* type, const SsWord* a, const SsWord* b);  // 93
+    void (*TypeSetMin)(DbTargetType* type, SsWord* v);  // 94
+    void (*TypeSetMax)(DbTargetType* type, SsWord* v);  // 95
+    void (*TypeIncrement)(DbTargetType* type, SsWord* v);  // 96
+    void (*TypeDecrement)(DbTargetType* type, SsWord* v);  // 97
+    std::uint32_t (*TypeBitCount)(DbTargetType* type);  // 98
+    std::uint32_t (*TypeIsSigned)(DbTargetType* type);  // 99
     DbProcSlot GetStackInfo;  // 100
     DbProcSlot GetStackPointer;  // 101
     std::uint32_t (*Unsupported102)();  // 102
-    std::uint32_t (*Query103)(std::uint32_t, std::uint32_t, std::uint32_t);  // 103
-    std::uint32_t (*Query104)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t);  // 104
-    std::uint32_t (*Query105)(std::uint32_t, std::uint32_t, std::uint32_t);  // 105
+    std::uint32_t (*Query103)(DkMemoryImageFormat* formats, std::uint32_t capacity, std::uint32_t word);  // 103
+    std::uint32_t (*Query104)(const DkLocationRecord* start, const DkLocationRecord* end, const char* format, const char* path, DkProgressCallback progress);  // 104
+    std::uint32_t (*Query105)(std::uint32_t zone, const char* path, DkProgressCallback progress);  // 105
 };
 
 inline constexpr int kDbProcSlotCount = 106;

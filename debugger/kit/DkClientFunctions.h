@@ -32,11 +32,11 @@ struct DkClientFunctions_1 {
     void (*RegisterMacroFunctions)();                                                 // 17
     void (*UnregisterMacroFunctions)();                                               // 18
     DkClientSlot CallMacroFunction;                                                   // 19
-    DkClientSlot TaskGetList;                                                         // 20
-    DkClientSlot TaskFreeList;                                                        // 21
-    DkClientSlot TaskGetName;                                                         // 22
-    DkClientSlot TaskQuery3;                                                          // 23
-    DkClientSlot TaskTest;                                                            // 24
+    std::uint32_t (*TaskGetList)(std::uint32_t* count, std::uint32_t** tasks);        // 20
+    void (*TaskFreeList)(std::uint32_t* tasks);                                       // 21
+    void (*TaskGetName)(std::uint32_t task, char* name, std::uint32_t nameSize);      // 22
+    std::uint32_t (*TaskQuery3)();                                                    // 23
+    std::uint32_t (*TaskTest)(std::uint32_t task);                                    // 24
     DkClientSlot CategoryGetName;                                                     // 25
     DkClientSlot CategoryGetDescription;                                              // 26
     DkClientSlot CategorySupportsType;                                                // 27

@@ -7,6 +7,7 @@
 #include "debugger/kit/DkKitState.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkTaskProvider.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ const DkClientFunctions_1* DkClientTable::Get() {
         NotServed, Notify, ExecutorExecute, ExecutorOnStopped, ExecutorCheck,
         NotServed, NotServed, NotServed, NotServed, NotServed,
         LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions, NotServed,
-        NotServed, NotServed, NotServed, NotServed, NotServed,
+        DkClientTaskGetList, DkClientTaskFreeList, DkClientTaskGetName, DkClientTaskQuery, DkClientTaskTest,
         NotServed, NotServed, NotServed, NotServed, NotServed,
         NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed};
     return &table;

@@ -5,6 +5,7 @@
 
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
+#include "debugger/kit/DkStatement.h"
 
 namespace {
 
@@ -80,4 +81,43 @@ bool DkIsTargetExecuting() {
 bool DkIsKernelThread() {
     const DkKernelFunctions_1* kernel = DkKernelTable();
     return kernel && kernel->IsKernelThread() != 0;
+}
+
+std::uint16_t DkGoToLocation(const DcLocation& location) { return DkGoToLocations({location}); }
+
+std::uint16_t DkGoToLocations(const std::vector<DcLocation>& locations) {
+    std::vector<DkLocationRecord> records;
+    records.reserve(locations.size());
+    for (const DcLocation& l : locations) records.push_back(l.Record());
+    return WithKernel([&](const DkKernelFunctions_1& k) {
+        return k.GoToLocations(static_cast<std::uint32_t>(records.size()), records.data());
+    });
+}
+
+std::uint16_t DkGoToSource(const DkSourcePosition& position) {
+    const DkSourcePositionRecord record{position.GetLine(), position.GetColumn(), position.GetFile().c_str()};
+    return WithKernel([&](const DkKernelFunctions_1& k) { return k.GoToSource(&record); });
+}
+
+std::uint16_t DkGetCycleCounter(std::uint64_t& cycles) {
+    return WithKernel([&](const DkKernelFunctions_1& k) { return k.GetCycleCounter(&cycles); });
+}
+
+std::uint64_t DkGetClockFrequency() {
+    std::uint64_t hertz = 0;
+    WithKernel([&](const DkKernelFunctions_1& k) { return k.GetClockFrequency(&hertz); });
+    return hertz;
+}
+
+bool DkIsValidBreakKind(std::int32_t kind) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return false;
+    const auto valid = [&](std::uint32_t kernelKind) { return kernel->IsValidBreakKind(kernelKind) != 0; };
+    switch (kind) {
+    case 1: return valid(kDkBreakCode);
+    case 2: return valid(kDkBreakRead);
+    case 3: return valid(kDkBreakWrite);
+    case 4: return valid(kDkBreakRead) && valid(kDkBreakWrite);
+    default: return false;
+    }
 }

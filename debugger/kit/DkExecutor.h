@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // An object of a client that the kernel calls back for one execution request or breakpoint.
 // Answers: 0, or 2 to 7 (handed to the kernel as 3 to 8); anything else counts as 1.
@@ -49,3 +50,13 @@ std::uint16_t DkStop();
 std::uint16_t DkReset();
 bool DkIsTargetExecuting();
 bool DkIsKernelThread();
+
+namespace dkit { class DcLocation; }
+class DkSourcePosition;
+std::uint16_t DkGoToLocation(const dkit::DcLocation& location);
+std::uint16_t DkGoToLocations(const std::vector<dkit::DcLocation>& locations);
+std::uint16_t DkGoToSource(const DkSourcePosition& position);
+std::uint16_t DkGetCycleCounter(std::uint64_t& cycles);
+std::uint64_t DkGetClockFrequency();
+// Kit kinds: 1 code, 2 data read, 3 data write, 4 access (valid when both read and write are).
+bool DkIsValidBreakKind(std::int32_t kind);

@@ -8,6 +8,13 @@ struct DbDisassemblyLayout;
 // Objects of the kernel that clients hold only by handle.
 struct DkStepAlgorithmHandle;
 struct DkContextHandle;
+struct DkStatementHandle;
+struct DkStatementLocationHandle;
+struct DkHandleList;
+struct DkSymbolHandle;
+struct DkSegmentHandle;
+struct DkValueHandle;
+struct DkUleHandle;
 
 // A kernel slot whose family is not served yet: the kernel answers the failure status there.
 // The families get their real signatures as they are built; the positions never move.
@@ -44,7 +51,7 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*InstructionStepInto)(std::uint32_t clientId, void* executor);  // 25
     std::uint32_t (*InstructionStepOver)(std::uint32_t clientId, void* executor);  // 26
     std::uint32_t (*GoToLocations)(std::uint32_t count, const DkLocationRecord* locations);  // 27
-    std::uint32_t (*GoToSource)(const DkSourcePosition* position);  // 28
+    std::uint32_t (*GoToSource)(const DkSourcePositionRecord* position);  // 28
     std::uint32_t (*Stop)(std::uint32_t clientId, void* executor);  // 29
     std::uint32_t (*Reset)();  // 30
     std::uint32_t (*IsExecuting)();  // 31
@@ -52,12 +59,12 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*GetCycleCounter)(std::uint64_t* cycles);  // 33
     std::uint32_t (*GetClockFrequency)(std::uint64_t* hertz);  // 34
     std::uint32_t (*LoadApplication)(const char* path, const std::uint8_t* options);  // 35
-    DkKernelSlot ModuleQuery;  // 36
-    DkKernelSlot MapName;  // 37
-    DkKernelSlot FirstSegment;  // 38
-    DkKernelSlot NextSegment;  // 39
-    DkKernelSlot GetSessionText;  // 40
-    DkKernelSlot ConvertFile;  // 41
+    std::uint32_t (*ModuleQuery)(const char* module, const char* query, char* out, std::uint32_t outSize);  // 36
+    const char* (*MapName)(const char* name);  // 37
+    DkSegmentHandle* (*FirstSegment)();  // 38
+    std::uint32_t (*NextSegment)(DkSegmentHandle** segment, char* name, std::uint32_t nameSize, DkLocationRecord* start, DkLocationRecord* end, std::uint32_t* word);  // 39
+    const char* (*GetSessionText)();  // 40
+    std::uint32_t (*ConvertFile)(const char* input, const char* output, std::uint32_t word);  // 41
     DkKernelSlot AddMacroFile;  // 42
     DkKernelSlot RemoveMacroFile;  // 43
     DkKernelSlot RemoveAllMacroFiles;  // 44
@@ -86,8 +93,8 @@ struct DkKernelFunctions_1 {
     DkKernelSlot ReadPointer;  // 67
     void (*HoldNotifications)(std::int32_t hold);  // 68
     void (*FlushNotifications)(std::int32_t flag);  // 69
-    DkKernelSlot SaveMemory;  // 70
-    DkKernelSlot RestoreMemory;  // 71
+    std::uint32_t (*SaveMemory)(const DkLocationRecord* start, const DkLocationRecord* end, const char* format, const char* path, DkProgressCallback progress);  // 70
+    std::uint32_t (*RestoreMemory)(std::uint32_t zone, const char* path, DkProgressCallback progress);  // 71
     DkKernelSlot CastType;  // 72
     DkKernelSlot TypeToString;  // 73
     DkKernelSlot TypeName;  // 74
@@ -139,7 +146,7 @@ struct DkKernelFunctions_1 {
     DkKernelSlot ValueIsTrue;  // 120
     DkKernelSlot ValueHasLocation;  // 121
     DkKernelSlot GetValueLvalueLocation;  // 122
-    DkKernelSlot GetValueLocationText;  // 123
+    std::uint32_t (*GetValueLocationText)(DkValueHandle* value, char* out, std::uint32_t outSize);  // 123
     DkKernelSlot AssignValue;  // 124
     DkKernelSlot CompareValues;  // 125
     DkKernelSlot CopyValue;  // 126
@@ -160,27 +167,27 @@ struct DkKernelFunctions_1 {
     DkKernelSlot CompileExpression;  // 141
     DkKernelSlot EvaluateExpression;  // 142
     DkKernelSlot LoadTypeDisplayFile;  // 143
-    DkKernelSlot NewContext;  // 144
-    DkKernelSlot FreeContext;  // 145
-    DkKernelSlot ContextsEqual;  // 146
-    DkKernelSlot GetContextLocation;  // 147
-    DkKernelSlot SetContextLocation;  // 148
-    DkKernelSlot GetCallerContext;  // 149
-    DkKernelSlot GetContextSourceRanges;  // 150
-    DkKernelSlot GetContextStatement;  // 151
-    DkKernelSlot FreeArray3;  // 152
-    DkKernelSlot GetContextFunction;  // 153
+    DkContextHandle* (*NewContext)(std::uint32_t clientId, void* remapper);  // 144
+    void (*FreeContext)(DkContextHandle* context);  // 145
+    std::uint32_t (*ContextsEqual)(DkContextHandle* a, DkContextHandle* b);  // 146
+    std::uint32_t (*GetContextLocation)(DkContextHandle* context, DkLocationRecord* location);  // 147
+    std::uint32_t (*SetContextLocation)(DkContextHandle* context, const DkLocationRecord* location);  // 148
+    DkContextHandle* (*GetCallerContext)(DkContextHandle* context);  // 149
+    std::uint32_t (*GetContextSourceRanges)(DkContextHandle* context, std::uint32_t* count, DkSourcePositionRecord** positions);  // 150
+    DkStatementHandle* (*GetContextStatement)(DkContextHandle* context);  // 151
+    void (*FreeArray3)(void* array);  // 152
+    DkSymbolHandle* (*GetContextFunction)(DkContextHandle* context);  // 153
     DkKernelSlot GetContextLocals;  // 154
     DkKernelSlot GetContextLocals2;  // 155
     DkKernelSlot NewAutoExpressionList;  // 156
-    DkKernelSlot FreeMemory;  // 157
-    DkKernelSlot GetCurrentContext;  // 158
-    DkKernelSlot GetStopContext;  // 159
-    DkKernelSlot GetGlobalContext;  // 160
-    DkKernelSlot SetCurrentContext;  // 161
-    DkKernelSlot SetStopContext;  // 162
-    DkKernelSlot ContextQuery;  // 163
-    void* (*ContextRemapperId)(void* context);  // 164
+    void (*FreeMemory)(void* block);  // 157
+    DkContextHandle* (*GetCurrentContext)();  // 158
+    DkContextHandle* (*GetStopContext)();  // 159
+    DkContextHandle* (*GetGlobalContext)();  // 160
+    std::uint32_t (*SetCurrentContext)(DkContextHandle* context);  // 161
+    std::uint32_t (*SetStopContext)(DkContextHandle* context);  // 162
+    std::uint32_t (*ContextQuery)(DkContextHandle* context);  // 163
+    void* (*ContextRemapperId)(DkContextHandle* context);  // 164
     std::uint32_t (*ReadMemory8)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 165
     std::uint32_t (*ReadMemory16)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 166
     std::uint32_t (*ReadMemory32)(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 167
@@ -197,41 +204,41 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*DisassembleRange)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 178
     std::uint32_t (*DisassembleInstruction)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 179
     DkKernelSlot ProcSlot39;  // 180
-    DkKernelSlot SetNamedWordList;  // 181
-    DkKernelSlot GetAsmModeAt;  // 182
-    DkKernelSlot GetStatementKind;  // 183
-    DkKernelSlot FreeStatementHandle;  // 184
-    DkKernelSlot FreeArray4;  // 185
-    DkKernelSlot GetNextStatement;  // 186
-    DkKernelSlot GetStatementLocation;  // 187
-    DkKernelSlot GetStatementObject;  // 188
-    DkKernelSlot GetStatementCallees;  // 189
-    DkKernelSlot GetStatementCallTarget;  // 190
-    DkKernelSlot GetCalledFunction;  // 191
-    DkKernelSlot GetStatementCallWord;  // 192
-    DkKernelSlot FindFunctionsAtSource;  // 193
-    DkKernelSlot FindStatementsAtFileLine;  // 194
-    DkKernelSlot CopyFunctionList;  // 195
-    DkKernelSlot FreeStatement;  // 196
-    DkKernelSlot FindStatementsAtLocation;  // 197
-    DkKernelSlot CopyStatementList;  // 198
-    DkKernelSlot CloneStatement;  // 199
-    DkKernelSlot LookupText;  // 200
+    void (*SetNamedWordList)(std::uint32_t count, const DkNamedWord* list);  // 181
+    std::int32_t (*GetAsmModeAt)(const DkLocationRecord* location);  // 182
+    std::uint32_t (*GetStatementKind)(DkStatementHandle* statement, DkStatementDescription* description);  // 183
+    void (*FreeStatementHandle)(DkStatementHandle* statement);  // 184
+    void (*FreeArray4)(void* array);  // 185
+    DkStatementHandle* (*GetNextStatement)(DkStatementHandle* statement);  // 186
+    DkStatementLocationHandle* (*GetStatementLocation)(DkStatementHandle* statement);  // 187
+    DkSymbolHandle* (*GetStatementObject)(DkStatementHandle* statement);  // 188
+    std::uint32_t (*GetStatementCallees)(DkStatementHandle* statement, DkStatementHandle*** callees);  // 189
+    DkStatementHandle* (*GetStatementCallTarget)(DkStatementHandle* statement, DkLocationRecord* location);  // 190
+    DkSymbolHandle* (*GetCalledFunction)(DkStatementHandle* statement);  // 191
+    const void* (*GetStatementCallWord)(DkStatementHandle* statement);  // 192
+    std::uint32_t (*FindFunctionsAtSource)(const DkLocationRecord* location, std::uint32_t* count, DkHandleList** list);  // 193
+    std::uint32_t (*FindStatementsAtFileLine)(const DkSourcePositionRecord* position, std::uint32_t* count, DkHandleList** list);  // 194
+    void (*CopyFunctionList)(DkHandleList* list, DkStatementHandle** statements);  // 195
+    void (*FreeStatement)(DkStatementLocationHandle* location);  // 196
+    std::uint32_t (*FindStatementsAtLocation)(const DkLocationRecord* location, std::uint32_t* count, DkHandleList** list);  // 197
+    void (*CopyStatementList)(DkHandleList* list, DkStatementLocationHandle** locations);  // 198
+    DkStatementHandle* (*CloneStatement)(DkStatementHandle* statement, DkStatementHandle** copy);  // 199
+    char* (*LookupText)(const char* file, std::int32_t firstLine, std::int32_t firstColumn, std::int32_t lastLine, std::int32_t lastColumn);  // 200
     void (*Log)(std::uint32_t severity, const char* text);  // 201
-    DkKernelSlot RegisterTaskProvider;  // 202
-    DkKernelSlot UnregisterTaskProvider;  // 203
-    DkKernelSlot GetTasks;  // 204
-    DkKernelSlot FreeTaskList;  // 205
-    DkKernelSlot GetTaskName;  // 206
-    DkKernelSlot TaskQuery;  // 207
-    DkKernelSlot TaskTest;  // 208
+    std::uint32_t (*RegisterTaskProvider)(std::uint32_t clientId);  // 202
+    void (*UnregisterTaskProvider)();  // 203
+    std::uint32_t (*GetTasks)(std::uint32_t* count, std::uint32_t** tasks);  // 204
+    void (*FreeTaskList)(std::uint32_t* tasks);  // 205
+    char* (*GetTaskName)(std::uint32_t task);  // 206
+    std::uint32_t (*TaskQuery)();  // 207
+    std::uint32_t (*TaskTest)(std::uint32_t task);  // 208
     DkKernelSlot ProcSlot102;  // 209
     DkKernelSlot DriverCommand;  // 210
     DkKernelSlot CloneUle;  // 211
     DkKernelSlot FreeUle;  // 212
     DkKernelSlot ParseUle;  // 213
     DkKernelSlot GetUleKind;  // 214
-    DkKernelSlot UleToText;  // 215
+    std::uint32_t (*UleToText)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 215
     DkKernelSlot GetUleLocations;  // 216
     DkKernelSlot NewSourceUle;  // 217
     DkKernelSlot NewAbsoluteUle;  // 218
@@ -244,7 +251,7 @@ struct DkKernelFunctions_1 {
     DkKernelSlot GetUleSize;  // 225
     DkKernelSlot EvaluateUle;  // 226
     DkKernelSlot SetSourceUleScope;  // 227
-    DkKernelSlot GetSourceUleScope;  // 228
+    std::uint32_t (*GetSourceUleScope)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 228
     DkKernelSlot RegisterBreakCategory;  // 229
     DkKernelSlot UnregisterBreakCategory;  // 230
     DkKernelSlot BreakCategoryName;  // 231
@@ -296,7 +303,7 @@ struct DkKernelFunctions_1 {
     DkKernelSlot ParseTypeName;  // 277
     DkKernelSlot SetValueAtLocation;  // 278
     DkKernelSlot CastValue;  // 279
-    DkKernelSlot GetMemoryImageFormat;  // 280
+    std::uint32_t (*GetMemoryImageFormat)(DkMemoryImageFormat* formats, std::uint32_t capacity, std::uint32_t word);  // 280
 };
 
 inline constexpr int kDkKernelSlotCount = 281;

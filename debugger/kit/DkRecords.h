@@ -33,11 +33,40 @@ struct DkBreakRecord {
 enum DkBreakKind : std::uint32_t { kDkBreakCode = 0, kDkBreakRead = 1, kDkBreakWrite = 2 };
 
 // A source position as the execution and statement slots take it.
-struct DkSourcePosition {
+struct DkSourcePositionRecord {
     std::uint32_t line = 0;
     std::uint32_t column = 0;
     const char* file = nullptr;
 };
+
+// What the kernel tells of a statement (slot 183): its kind (1 to 12, else 0), a flag, its
+// location and its first source range; the file names are the caller's, freed with slot 19.
+struct DkStatementDescription {
+    std::uint32_t kind = 0;
+    std::uint8_t flag = 0;
+    DkLocationRecord location;
+    std::uint32_t startLine = 0;
+    std::uint32_t startColumn = 0;
+    char* startFile = nullptr;
+    std::uint32_t endLine = 0;
+    std::uint32_t endColumn = 0;
+    char* endFile = nullptr;
+};
+
+// A name with a word (slot 181).
+struct DkNamedWord {
+    const char* name = nullptr;
+    std::uint32_t word = 0;
+};
+
+// A memory-image format (slot 280): what it is called in lists and its name.
+struct DkMemoryImageFormat {
+    const char* description = nullptr;
+    const char* name = nullptr;
+};
+
+// Told the progress of a long transfer; a non-zero answer cancels it.
+using DkProgressCallback = std::uint8_t (*)(std::uint32_t done);
 
 // How a client names itself (client slot 2).
 struct DkClientIdentity {

@@ -33,9 +33,9 @@ public:
                        std::uint8_t* status) override {
         const DkKernelFunctions_1* kernel = DkKernelTable();
         if (!kernel) return kFailed;
-        void* remapper = kernel->ContextRemapperId(context_);
+        // The context the kernel hands the descriptor is already the remapper of its context.
         const DkLocationRecord location{zone, 0, address};
-        return DkStatus(kernel->RemapReadMemory(remapper, &location, count, bytes, status));
+        return DkStatus(kernel->RemapReadMemory(context_, &location, count, bytes, status));
     }
     std::vector<std::string> SymbolsAt(std::uint32_t, std::uint64_t) override { return {}; }
     std::uint16_t UnitWidth(std::uint32_t zone) override {
@@ -225,7 +225,7 @@ std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::ui
         if (!location) return kFailed;
         std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
         const std::uint32_t result =
-            kernel->RemapReadMemory(kernel->ContextRemapperId(context), location, static_cast<std::uint32_t>(bytes.size()),
+            kernel->RemapReadMemory(context, location, static_cast<std::uint32_t>(bytes.size()),
                                     bytes.data(), states.data());
         auto* units = static_cast<Unit*>(buffer);
         for (std::uint32_t u = 0; u < count; ++u) {
@@ -253,7 +253,7 @@ std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::u
             for (std::uint32_t b = 0; b < bytesPerUnit; ++b)
                 bytes[u * bytesPerUnit + b] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(units[u]) >> (8 * (bytesPerUnit - 1 - b)));
         const std::uint32_t result =
-            kernel->RemapWriteMemory(kernel->ContextRemapperId(context), location, static_cast<std::uint32_t>(bytes.size()),
+            kernel->RemapWriteMemory(context, location, static_cast<std::uint32_t>(bytes.size()),
                                      bytes.data(), states.data());
         if (status)
             for (std::uint32_t u = 0; u < count; ++u) status[u] = states[u * bytesPerUnit];
@@ -372,9 +372,12 @@ void Fill() {
     table.Unsupported40 = [] { return std::uint32_t{0}; };
     table.HasTypeModel = [] { return std::uint32_t{1}; };
     table.Unsupported102 = [] { return kFailed; };
-    table.Query103 = [](std::uint32_t, std::uint32_t, std::uint32_t) { return std::uint32_t{0}; };
-    table.Query104 = [](std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return kNotSupported; };
-    table.Query105 = [](std::uint32_t, std::uint32_t, std::uint32_t) { return kNotSupported; };
+    // Saving and loading memory images are the kernel's.
+    table.Query103 = [](DkMemoryImageFormat*, std::uint32_t, std::uint32_t) { return std::uint32_t{0}; };
+    table.Query104 = [](const DkLocationRecord*, const DkLocationRecord*, const char*, const char*, DkProgressCallback) {
+        return kNotSupported;
+    };
+    table.Query105 = [](std::uint32_t, const char*, DkProgressCallback) { return kNotSupported; };
 }
 
 }  // namespace

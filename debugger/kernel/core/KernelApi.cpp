@@ -90,6 +90,7 @@ std::uint32_t UnregisterClient(std::uint32_t id) {
     DxForgetClient(id);
     // A hook of a client that is gone would call into a library that may be unloaded next.
     DropHooksOf(client);
+    KrForgetTaskProvider(client);
     return 0;
 }
 
@@ -214,7 +215,7 @@ std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
     const std::uint8_t readerFlag = options ? options[3] : 0;
     const std::string name = path;
     const auto fail = [&](std::uint32_t status) {
-        KrLog(kDkLogErrorSeverity, (loaderImage ? "Failed to load flash loader: " : "Failed to load debugee: ") + name);
+        KrLog(kDkLogErrorSeverity, KrMessage(loaderImage ? kKrLoaderFailed : kKrLoadFailed, {name}));
         return EndLoad(status);
     };
     KrHold();
@@ -227,12 +228,12 @@ std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
     status = static_cast<std::uint16_t>(KrLoadDebugInfo(name, file, readerFlag));
     if (status == kDkNoMessage) return EndLoad(status);
     if (status != kDkOk) return fail(status);
-    KrLog(1, "Loaded debugee: " + name);
+    KrLog(1, KrMessage(kKrLoaded, {name}));
     if (reset) {
         status = KrMapDriverStatus(Driver()->Reset());
         if (status == kDkNoMessage) return EndLoad(status);
         if (status != kDkOk) return fail(status);
-        KrLog(1, "Target reset");
+        KrLog(1, KrMessage(kKrTargetReset));
     }
     KrBroadcast(loaderImage ? kDkNotifyLoadedFlagged : kDkNotifyLoaded);
     return EndLoad(0);
@@ -320,9 +321,6 @@ void HoldNotifications(std::int32_t hold) {
 }
 void FlushNotifications(std::int32_t force) { KrFlush(force != 0); }
 
-// The kernel's own contexts read the target itself: their remapper is the null one.
-void* ContextRemapperId(void*) { return nullptr; }
-
 template <std::uint32_t (*DbProcFunctions_1::*Slot)(void*, const DkLocationRecord*, std::uint32_t, void*, std::uint32_t,
                                                     std::uint8_t*)>
 std::uint32_t TypedRead(void* remapper, const DkLocationRecord* location, std::uint32_t count, void* buffer,
@@ -334,21 +332,6 @@ template <std::uint32_t (*DbProcFunctions_1::*Slot)(void*, const DkLocationRecor
 std::uint32_t TypedWrite(void* remapper, const DkLocationRecord* location, std::uint32_t count, const void* data,
                          std::uint32_t width, std::uint8_t* status) {
     return Proc() ? (Proc()->*Slot)(remapper, location, count, data, width, status) : kFailed;
-}
-
-std::uint32_t RemapReadMemory(void*, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes,
-                              std::uint8_t* status) {
-    if (!Driver()) return kFailed;
-    return KrMapDriverStatus(Driver()->ReadMemory(location, count, bytes, status));
-}
-
-std::uint32_t RemapWriteMemory(void*, const DkLocationRecord* location, std::uint32_t count, const std::uint8_t* bytes,
-                               std::uint8_t* status) {
-    if (!Driver()) return kFailed;
-    PreExecution();
-    const std::uint16_t result = KrMapDriverStatus(Driver()->WriteMemory(location, count, bytes, status));
-    if (result == kDkOk) KrFlush(false);
-    return result;
 }
 
 std::uint32_t DisassembleRange(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout,
@@ -386,6 +369,11 @@ void Fill() {
     table.Broadcast = Broadcast;
     table.FreeArray = [](void* array) { std::free(array); };
     KrFillExecutionSlots(table);
+    KrFillContextSlots(table);
+    KrFillStatementSlots(table);
+    KrFillImageSlots(table);
+    KrFillTaskSlots(table);
+    table.GetSessionText = [] { return KrState().sessionTextGiven ? KrState().sessionText.c_str() : nullptr; };
     table.Reset = Reset;
     table.LoadApplication = LoadApplication;
     table.GetZoneCount = GetZoneCount;
@@ -400,7 +388,6 @@ void Fill() {
     table.FormatLocation = FormatLocation;
     table.HoldNotifications = HoldNotifications;
     table.FlushNotifications = FlushNotifications;
-    table.ContextRemapperId = ContextRemapperId;
     table.ReadMemory8 = TypedRead<&DbProcFunctions_1::ReadMemory8>;
     table.ReadMemory16 = TypedRead<&DbProcFunctions_1::ReadMemory16>;
     table.ReadMemory32 = TypedRead<&DbProcFunctions_1::ReadMemory32>;
@@ -409,8 +396,6 @@ void Fill() {
     table.WriteMemory16 = TypedWrite<&DbProcFunctions_1::WriteMemory16>;
     table.WriteMemory32 = TypedWrite<&DbProcFunctions_1::WriteMemory32>;
     table.WriteMemory64 = TypedWrite<&DbProcFunctions_1::WriteMemory64>;
-    table.RemapReadMemory = RemapReadMemory;
-    table.RemapWriteMemory = RemapWriteMemory;
     table.DisassembleRange = DisassembleRange;
     table.DisassembleInstruction = DisassembleInstruction;
     table.Log = Log;

@@ -45,7 +45,7 @@ std::uint32_t GoToLocations(std::uint32_t count, const DkLocationRecord* locatio
     return DxGoToLocations(list);
 }
 
-std::uint32_t GoToSource(const DkSourcePosition* position) {
+std::uint32_t GoToSource(const DkSourcePositionRecord* position) {
     if (!position || !position->file) return kDkFailed;
     // An unknown file or a line without code posts nothing and tells no one.
     std::unique_ptr<DuSourceLocation> resolved;

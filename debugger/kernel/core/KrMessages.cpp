@@ -1,7 +1,5 @@
 #include "debugger/kernel/core/KrMessages.h"
 
-#include <iterator>
-
 namespace {
 
 struct Text {
@@ -18,16 +16,36 @@ constexpr Text kTexts[] = {
     {kKrLoaded, "Loaded debugee: %1%"},
     {kKrLoaderFailed, "Failed to load flash loader: %1%"},
     {kKrLoadFailed, "Failed to load debugee: %1%"},
+    {kKrImageS19TooFar, "The S19 format cannot hold addresses of 0x10000 and above."},
+    {kKrImageS28TooFar, "The S28 format cannot hold addresses of 0x1000000 and above."},
+    {kKrImageFormatUnknown, "Unknown memory image format: %1%"},
+    {kKrImageCannotCreate, "Could not create the file %1%."},
+    {kKrImageZonesDiffer, "The start and the end of the range lie in different memory zones."},
+    {kKrImageSaved, "Saved %1% bytes of memory to %2%."},
+    {kKrImageLoaded, "Loaded memory from %1%."},
+    {kKrImageInvalid, "%1% is not a valid memory image, or the target refused it."},
+    {kKrImageCannotOpen, "Could not open the file %1%."},
+    {kKrImageIntelDescription, "Intel extended hex"},
+    {kKrImageMotorolaDescription, "Motorola S-records"},
+    {kKrImageS19Description, "Motorola S-records, 16-bit addresses (S19)"},
+    {kKrImageS28Description, "Motorola S-records, 24-bit addresses (S28)"},
+    {kKrImageS37Description, "Motorola S-records, 32-bit addresses (S37)"},
+    {kKrImageRangeReversed, "The end of the range lies before its start."},
+    {kKrImageReadFailed, "Target memory could not be read; %1% was not written."},
 };
 
 }  // namespace
 
-std::string KrMessage(KrMessageId id, const std::string& argument) {
+std::string KrMessage(KrMessageId id, std::initializer_list<std::string> arguments) {
     for (const Text& t : kTexts) {
         if (t.id != id) continue;
         std::string text = t.text;
-        const auto at = text.find("%1%");
-        if (at != std::string::npos) text.replace(at, 3, argument);
+        int n = 1;
+        for (const std::string& argument : arguments) {
+            const std::string mark = "%" + std::to_string(n++) + "%";
+            const auto at = text.find(mark);
+            if (at != std::string::npos) text.replace(at, mark.size(), argument);
+        }
         return text;
     }
     return "<?not found?>";

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 
 // The kernel's own message texts, by the ids its clients and language files know them by.
@@ -12,7 +13,23 @@ enum KrMessageId : unsigned {
     kKrLoaded = 21561,
     kKrLoaderFailed = 21562,
     kKrLoadFailed = 21563,
+    kKrImageS19TooFar = 21564,
+    kKrImageS28TooFar = 21565,
+    kKrImageFormatUnknown = 21566,
+    kKrImageCannotCreate = 21567,
+    kKrImageZonesDiffer = 21568,
+    kKrImageSaved = 21569,
+    kKrImageLoaded = 21570,
+    kKrImageInvalid = 21571,
+    kKrImageCannotOpen = 21572,
+    kKrImageIntelDescription = 21598,
+    kKrImageMotorolaDescription = 21599,
+    kKrImageS19Description = 21600,
+    kKrImageS28Description = 21601,
+    kKrImageS37Description = 21602,
+    kKrImageRangeReversed = 21603,
+    kKrImageReadFailed = 21604,
 };
 
-// The text of a message, with %1% replaced by `argument`.
-std::string KrMessage(KrMessageId id, const std::string& argument = std::string());
+// The text of a message, with %1%, %2%, ... replaced by the arguments in order.
+std::string KrMessage(KrMessageId id, std::initializer_list<std::string> arguments = {});

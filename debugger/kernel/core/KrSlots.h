@@ -6,3 +6,14 @@ struct DkKernelFunctions_1;
 // Execution requests, stop and reset, client-owned breakpoints, step algorithms for clients,
 // the cycle counter and the clock.
 void KrFillExecutionSlots(DkKernelFunctions_1& table);
+// Context handles, the kernel's contexts, memory through a context's remapper.
+void KrFillContextSlots(DkKernelFunctions_1& table);
+// Debug-information queries, statements and source text.
+void KrFillStatementSlots(DkKernelFunctions_1& table);
+// Memory image files.
+void KrFillImageSlots(DkKernelFunctions_1& table);
+// The task provider hook.
+void KrFillTaskSlots(DkKernelFunctions_1& table);
+// A client that goes away is no longer the task provider.
+struct DkClientFunctions_1;
+void KrForgetTaskProvider(const DkClientFunctions_1* client);

@@ -35,7 +35,6 @@ void FillKernel(KernelFake& k) {
         return std::uint32_t{0};
     };
     k.table.GetZoneCount = [] { return std::uint32_t{0}; };
-    k.table.ContextRemapperId = [](void* context) { return context; };
     k.table.RemapReadMemory = [](void*, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes,
                                  std::uint8_t* status) {
         for (std::uint32_t i = 0; i < count; ++i) {

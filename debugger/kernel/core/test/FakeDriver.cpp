@@ -131,6 +131,7 @@ void Fill() {
     table.SetBreak = [](const DkBreakRecord* b, std::uint32_t* handle) {
         std::lock_guard<std::mutex> lock(target.mutex);
         if (program.refuseBreaks != 0) return std::uint32_t{static_cast<std::uint16_t>(program.refuseBreaks)};
+        if (program.refuseKind == static_cast<std::int32_t>(b->kind)) return std::uint32_t{0xffff};
         *handle = program.nextHandle++;
         program.breaks[*handle] = FakeTarget::Break{b->location.address, b->kind, b->flag, b->text ? b->text : ""};
         return std::uint32_t{0};

@@ -16,6 +16,8 @@ struct FakeTarget {
     std::map<std::uint64_t, std::uint64_t> jumps;
     // Refuse every breakpoint with this status (0: accept).
     std::int16_t refuseBreaks = 0;
+    // Refuse breakpoints of this kind only (-1: none).
+    std::int32_t refuseKind = -1;
     struct Break {
         std::uint64_t address;
         std::uint32_t kind;

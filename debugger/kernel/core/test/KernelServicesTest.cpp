@@ -1,0 +1,242 @@
+// Contexts, memory image files, tasks, kit breakpoints and source text through the kit and the
+// kernel table, on the fake driver's program.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "debugger/kernel/core/test/FakeTarget.h"
+#include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkBreakpoint.h"
+#include "debugger/kit/DkExecutor.h"
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkLog.h"
+#include "debugger/kit/DkMemory.h"
+#include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkStatement.h"
+#include "debugger/kit/DkTaskProvider.h"
+#include "platform/DynamicLibrary.h"
+
+namespace {
+
+const std::string kDriver = std::string(FAKE_DRIVERS_DIR) + "/fake_driver_2_2.so";
+
+struct Codes : DkNotifySubscriber {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::uint32_t> seen;
+    void OnNotify(std::uint32_t code) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(code);
+        if (code == kDkNotifyStopped) ended.notify_all();
+    }
+    std::vector<std::uint32_t> Take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::uint32_t> codes;
+        codes.swap(seen);
+        return codes;
+    }
+    void WaitForEnd() {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait_for(lock, std::chrono::seconds(10), [this] { return !seen.empty() && seen.back() == kDkNotifyStopped; });
+    }
+};
+
+class KernelServices : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+        ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+        ASSERT_EQ(DkLoadDriver(kDriver.c_str()), 0);
+        std::string error;
+        module_ = platform::DynamicLibrary::Load(kDriver, error);
+        ASSERT_TRUE(module_) << error;
+        target_ = module_->EntryAs<FakeTargetEntry>("FakeTargetOf", error)();
+        const char* args[] = {"--core", "sam8", "-d", "sim"};
+        ASSERT_EQ(DkStartSession(4, args, nullptr), 0);
+        ASSERT_EQ(DkSessionStarted(), 0);
+        ASSERT_TRUE(DkZone::Find("Code", code_));
+        *target_ = FakeTarget{};
+        target_->codeZone = code_.GetId();
+        target_->pc = 0x100;
+        target_->idleAt = 0x400;
+        kernel_ = DkKernelTable();
+        dir_ = std::filesystem::temp_directory_path() / ("kernelservices-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        ASSERT_EQ(DkExit(), 0);
+        ASSERT_EQ(DkUnloadKernel(), 0);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+    std::unique_ptr<platform::DynamicLibrary> module_;
+    FakeTarget* target_ = nullptr;
+    DkZone code_;
+    const DkKernelFunctions_1* kernel_ = nullptr;
+    std::filesystem::path dir_;
+};
+
+TEST_F(KernelServices, ContextsSeeTheTargetAndAnnounceTheirSelection) {
+    DkContextHandle* context = kernel_->NewContext(0, nullptr);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(kernel_->ContextsEqual(context, kernel_->GetCurrentContext()), 1u);
+    EXPECT_EQ(kernel_->NewContext(99, reinterpret_cast<void*>(1)), nullptr);
+    DkLocationRecord pc;
+    ASSERT_EQ(kernel_->GetContextLocation(context, &pc), 0u);
+    EXPECT_EQ(pc.address, 0x100u);
+    EXPECT_EQ(kernel_->GetCallerContext(kernel_->GetGlobalContext()), nullptr);  // the outermost frame
+    std::uint32_t count = 1;
+    DkSourcePositionRecord* ranges = nullptr;
+    EXPECT_EQ(kernel_->GetContextSourceRanges(context, &count, &ranges), 0u);  // no statements here
+    EXPECT_EQ(count, 0u);
+
+    Codes codes;
+    EXPECT_EQ(kernel_->SetCurrentContext(context), 0u);
+    EXPECT_EQ(kernel_->SetStopContext(context), 0u);
+    EXPECT_EQ(codes.Take(), (std::vector<std::uint32_t>{16, 4, 16, 5}));
+    // Raw memory through a context's remapper reaches the target.
+    const std::uint8_t bytes[] = {0x12, 0x34};
+    std::uint8_t back[2] = {};
+    const DkLocationRecord at{code_.GetId(), 0, 0x300};
+    ASSERT_EQ(kernel_->RemapWriteMemory(kernel_->ContextRemapperId(context), &at, 2, bytes, nullptr), 0u);
+    ASSERT_EQ(kernel_->RemapReadMemory(kernel_->ContextRemapperId(context), &at, 2, back, nullptr), 0u);
+    EXPECT_EQ(back[1], 0x34);
+    kernel_->FreeContext(context);
+}
+
+TEST_F(KernelServices, MemoryImagesThroughTheKernel) {
+    DkMemoryImageFormat formats[8];
+    EXPECT_EQ(kernel_->GetMemoryImageFormat(formats, 8, 0), 5u);
+    EXPECT_STREQ(formats[2].name, "motorola-s19");
+    DkMemoryImageFormat few[3];
+    EXPECT_EQ(kernel_->GetMemoryImageFormat(few, 3, 0), 3u);  // as many as fit
+
+    const std::uint8_t program[] = {0xE6, 0x20, 0x55, 0xF6, 0x01, 0x00};
+    std::uint8_t status[6];
+    ASSERT_EQ(DkWriteMemory8(DcLocation(code_, 0x200), 6, program, 8, status), 0);
+    const DkLocationRecord start{code_.GetId(), 0, 0x200}, end{code_.GetId(), 0, 0x205};
+    ASSERT_EQ(kernel_->SaveMemory(&start, &end, "intel-extended", Path("image.hex").c_str(), nullptr), 0u);
+    const std::uint8_t nops[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(DkWriteMemory8(DcLocation(code_, 0x200), 6, nops, 8, status), 0);
+    Codes codes;
+    ASSERT_EQ(kernel_->RestoreMemory(code_.GetId(), Path("image.hex").c_str(), nullptr), 0u);
+    std::uint8_t back[6];
+    ASSERT_EQ(DkReadMemory8(DcLocation(code_, 0x200), 6, back, 8, status), 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(back, back + 6), std::vector<std::uint8_t>(program, program + 6));
+    const std::vector<std::uint32_t> seen = codes.Take();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), kDkNotifyFlush), seen.end());
+    // A failed load is followed by the forced refresh as well.
+    EXPECT_EQ(kernel_->RestoreMemory(code_.GetId(), Path("missing.hex").c_str(), nullptr), 0xffffu);
+    EXPECT_EQ(codes.Take(), std::vector<std::uint32_t>{kDkNotifyFlush});
+}
+
+struct Tasks : DkTaskProvider {
+    std::uint16_t GetTasks(std::vector<std::uint32_t>& tasks) override {
+        tasks = {7, 9};
+        return 0;
+    }
+    void GetTaskName(std::string& name, std::uint32_t task) override {
+        name = task == 7 ? "idle" : std::string(600, 'x');
+    }
+    std::uint32_t GetCurrentTask() override { return 9; }
+    bool TestTask(std::uint32_t task) override { return task == 9; }
+};
+
+TEST_F(KernelServices, TasksComeFromTheOneProvider) {
+    std::vector<std::uint32_t> tasks{1};
+    EXPECT_EQ(DkGetTasks(tasks), 0xffff);
+    EXPECT_EQ(tasks, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(DkGetTaskName(7), "<No task>");
+    EXPECT_TRUE(DkTaskTest(7));
+    EXPECT_EQ(DkGetCurrentTask(), 0u);
+    {
+        Tasks provider;
+        ASSERT_EQ(DkGetTasks(tasks), 0);
+        EXPECT_EQ(tasks, (std::vector<std::uint32_t>{7, 9}));
+        EXPECT_EQ(DkGetTaskName(7), "idle");
+        EXPECT_EQ(DkGetTaskName(9).size(), 511u);  // cut to the kernel's buffer, not past it
+        EXPECT_EQ(DkGetCurrentTask(), 9u);
+        EXPECT_FALSE(DkTaskTest(7));
+    }
+    EXPECT_EQ(DkGetTaskName(7), "<No task>");
+}
+
+TEST_F(KernelServices, KitBreakpointsStopTheTargetAndComeOutAgain) {
+    EXPECT_TRUE(DkIsValidBreakKind(4));
+    EXPECT_FALSE(DkIsValidBreakKind(0));
+    EXPECT_FALSE(DkIsValidBreakKind(5));
+
+    Codes codes;
+    DkBreakpoint none;
+    EXPECT_EQ(none.Set(), 0xffff);  // no kind yet
+    DkBreakpoint code(DcLocation(code_, 0x180), kDkBreakpointCode);
+    code.SetName("at 0x180");
+    ASSERT_EQ(code.Set(), 0);
+    EXPECT_TRUE(code.IsSet());
+    EXPECT_EQ(code.SetLocation(DcLocation(code_, 0x190)), 0xffff);
+    EXPECT_EQ(code.GetLocation().GetAddress(), 0x180u);
+    ASSERT_EQ(target_->breaks.size(), 1u);
+    EXPECT_EQ(target_->breaks.begin()->second.text, "at 0x180");
+    ASSERT_EQ(DkGo(), 0);
+    codes.WaitForEnd();
+    EXPECT_EQ(target_->pc, 0x180u);
+
+    // An access breakpoint whose write half is refused leaves nothing behind.
+    DkBreakpoint access(DcLocation(code_, 0x20), kDkBreakpointAccess);
+    target_->refuseKind = kDkBreakWrite;
+    EXPECT_EQ(access.Set(), 0xffff);
+    EXPECT_FALSE(access.IsSet());
+    EXPECT_EQ(target_->breaks.size(), 1u);
+    target_->refuseKind = -1;
+    ASSERT_EQ(access.Set(), 0);
+    EXPECT_EQ(target_->breaks.size(), 3u);
+    std::vector<DkBreakpoint*> all;
+    DkGetBreakpoints(all);
+    EXPECT_EQ(all, (std::vector<DkBreakpoint*>{&none, &code, &access}));
+    access.Remove();
+    code.Remove();
+    EXPECT_TRUE(target_->breaks.empty());
+
+    ASSERT_EQ(DkGoToLocation(DcLocation(code_, 0x1A0)), 0);
+    codes.WaitForEnd();
+    EXPECT_EQ(target_->pc, 0x1A0u);
+}
+
+TEST_F(KernelServices, SourceTextByLinesAndColumns) {
+    std::ofstream(Path("two.c"), std::ios::binary) << "ab\ncd";
+    const std::string file = Path("two.c");
+    struct Case {
+        DkSourcePosition start, end;
+        bool wholeLines;
+        const char* text;
+        std::uint32_t lines;
+    };
+    const Case cases[] = {
+        {{file, 1, 1}, {file, 2, 1}, true, "ab\ncd", 2},
+        {{file, 1, 2}, {file, 2, 1}, false, "b\nc", 2},
+        {{file, 1, 1}, {file, 1, 1}, true, "ab", 1},
+        {{file, 3, 1}, {file, 3, 1}, true, "", 1},  // beyond the last line
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        const DkSourceRange range(c.start, c.end);
+        EXPECT_EQ(c.wholeLines ? range.GetLines(text) : range.GetText(text), c.lines);
+        EXPECT_EQ(text, c.text);
+    }
+    // Positions order by line and column; the file takes part in equality only.
+    EXPECT_FALSE(DkSourcePosition("a.c", 3, 4) < DkSourcePosition("b.c", 3, 4));
+    EXPECT_NE(DkSourcePosition("a.c", 3, 4), DkSourcePosition("b.c", 3, 4));
+    std::vector<DkStatement> none;
+    EXPECT_EQ(DkStatement::ListAtSource(DkSourcePosition(file, 1, 1), none), 0xffff);  // no debug information knows it
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
