@@ -8,6 +8,7 @@
 #include "common/resources/ResFormat.h"
 #include "debugger/decoder/Sam8Decoder.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
+#include "debugger/procdesc/TdTargetTypes.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DcLocation.h"
@@ -368,6 +369,7 @@ void Fill() {
     table.DisassembleRange = DisassembleRange;
     table.DisassembleInstruction = DisassembleInstruction;
     table.DisassemblerQuery = DisassemblerQuery;
+    TdFillTypeSlots(table);
     table.Unsupported39 = [] { return kFailed; };
     table.Unsupported40 = [] { return std::uint32_t{0}; };
     table.HasTypeModel = [] { return std::uint32_t{1}; };
