@@ -20,6 +20,8 @@ public:
     int GetInputExtensions(std::vector<std::wstring>& extensions) override;
     int GetExtraExtensions(std::vector<std::wstring>& extensions) override;
     std::wstring Description() override;
+    // The compiler's predefined symbols and extended keywords, for the source browser.
+    void ConfigureParser(PmtParserConfiguration* parser, PmtToolHost& host) override;
 };
 
 class ToolSAM8_ASM : public YtdStandardNorvikAssembler {

@@ -1,5 +1,7 @@
 #include "ide/projectmanager/engine/PmiPaths.h"
 
+#include "ide/projectmanager/engine/project/PmiFile.h"
+
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -264,3 +266,26 @@ std::wstring WorkspaceDirectory() { return FrameworkVariable("$WS_DIR$"); }
 
 std::string NativePath(const std::wstring& path) { return platform::ToPosixPath(U2M(path)); }
 std::wstring StoredPath(const std::string& native) { return M2U(platform::ToStoredPath(native)); }
+
+std::ostream& WritePathList(std::ostream& out, const std::list<PmiFile*>& files)
+{
+    bool first = true;
+    for (const PmiFile* file : files) {
+        if (!first)
+            out << ' ';
+        out << U2M(file->Path());
+        first = false;
+    }
+    return out;
+}
+
+void MakeAbsoluteAgainstFile(const PmiFile& file, std::wstring& path)
+{
+    if (!IsRelativePath(path))
+        return;
+    PathParts parts;
+    SplitPath(file.Path(), parts);
+    std::wstring joined = parts.drive + parts.directory + L"\\" + path;
+    if (!NormalizePath(joined, path))
+        path = joined;
+}

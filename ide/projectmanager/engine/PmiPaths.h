@@ -54,6 +54,11 @@ PLANENGINE_API bool ExpandToAbsolute(const std::wstring& baseVariable, const std
 // recursive) those of each subfolder, depth first; the number found. Entries come in name order.
 PLANENGINE_API int FindFiles(const std::wstring& pattern, const std::wstring& directory, std::list<std::wstring>& found,
                              bool recursive);
+// The nodes' paths separated by single blanks.
+PLANENGINE_API std::ostream& WritePathList(std::ostream& out, const std::list<PmiFile*>& files);
+// A relative path put into the folder of the file and normalised (a failed normalisation keeps
+// the joined text); an absolute path stays.
+PLANENGINE_API void MakeAbsoluteAgainstFile(const PmiFile& file, std::wstring& path);
 // $ZT_DIR$ and $WS_DIR$ as the framework expands them.
 PLANENGINE_API std::wstring InstallDirectory();
 PLANENGINE_API std::wstring WorkspaceDirectory();

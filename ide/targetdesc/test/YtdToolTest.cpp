@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ide/projectmanager/engine/PmtParserConfiguration.h"
 #include "ide/targetdesc/Sam8Tools.h"
 #include "ide/targetdesc/ToolChainPartSAM8_Main.h"
 #include "ide/targetdesc/test/FakeHost.h"
@@ -161,6 +162,45 @@ TEST_F(CommandFileTest, LibrarianPutsTheInputsBeforeTheOutputIntoTheFile)
     host_.tempFolder.clear();  // no command file: the full line is run
     EXPECT_EQ(librarian.BuildCommandLine(arguments, host_), 1);
     EXPECT_EQ(host_.runs.back().size(), arguments.size() + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolSAM8_TCX, ConfiguresTheBrowserParser)
+{
+    ToolSAM8_TCX compiler;
+    struct Case {
+        const char* charIs;
+        size_t count;
+        const char* charMin;
+    };
+    for (const Case& c : {Case{"signed", 57, "-0x80L"}, Case{"Signed", 56, "0UL"}, Case{"", 56, "0UL"}}) {
+        FakeHost host;
+        host.options["TcxCharIs"] = c.charIs;
+        PmtParserConfiguration parser;
+        parser.Add("EARLIER", "1");
+        compiler.ConfigureParser(&parser, host);
+        const auto& entries = parser.Entries();
+        ASSERT_EQ(entries.size(), c.count + 1) << c.charIs;
+        EXPECT_EQ(entries.front().first, "EARLIER");
+        auto value = [&](const std::string& name) {
+            for (const auto& [key, text] : entries) {
+                if (key == name)
+                    return text;
+            }
+            return std::string("<absent>");
+        };
+        EXPECT_EQ(value("__CHAR_MIN__"), c.charMin);
+        EXPECT_EQ(value("__INT_SIZE__"), "2");
+        EXPECT_EQ(value("__LONG_SIZE__"), "4");
+        EXPECT_EQ(value("__UNSIGNED_INT_MAX__"), "0xFFFFUL");
+        EXPECT_EQ(value("__SIGNED_LONG_MIN__"), "-0x80000000L");
+        EXPECT_EQ(value("__CODE_MEMORY_LIST1__()"), "");
+        EXPECT_EQ(entries.back().first, "__V3_call");
+        EXPECT_EQ(entries[4].first == "__SIGNED_CHARS__", std::string(c.charIs) == "signed");
+    }
 }
 
 }  // namespace

@@ -121,6 +121,9 @@ void COHRegistryBase::PrepareRead(const std::string& settingsName, PxXmlNode dat
 
 COHGeneralSettings* COHRegistryBase::CreateGeneralSettings(bool debug, const std::string& prefix)
 {
+    // A chain whose descriptors declare no general options has no general settings.
+    if (general_ == nullptr)
+        return nullptr;
     COHGeneralSettings* settings = general_->CreateSettings(debug);
     general_->InitPaths(debug, prefix, settings->SettingsI());
     return settings;

@@ -1,0 +1,640 @@
+#include "ide/projectmanager/engine/build/PmiDepGraph.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "ide/projectmanager/engine/PmStrings.h"
+#include "ide/projectmanager/engine/PmiArgVarExpander.h"
+#include "ide/projectmanager/engine/PmiBuildLog.h"
+#include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/build/PmiTool.h"
+#include "ide/projectmanager/engine/build/PmiToolChain.h"
+#include "ide/projectmanager/engine/project/PmiConfiguration.h"
+#include "ide/projectmanager/engine/project/PmiFile.h"
+#include "ide/projectmanager/engine/project/PmiGroup.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace {
+
+constexpr unsigned kFileVersion = 2;
+const char* const kRootNodeName = "[ROOT_NODE]";
+const char* const kMultiToolName = "[MULTI_TOOL]";
+const char* const kRebuildAllName = "[REBUILD_ALL]";
+
+bool PathLess(PmiNode* a, PmiNode* b)
+{
+    const PmiFile* fa = a->AsFile();
+    const PmiFile* fb = b->AsFile();
+    if (fa && fb)
+        return fa->Path() < fb->Path();
+    if (fa || fb)
+        return fb != nullptr;  // groups (the root) first
+    return a->Name() < b->Name();
+}
+
+void LogWarning(const std::string& text) { LogBuildWarning(M2U(text)); }
+
+// Unsigned decimal numbers separated by white space, up to the first that cannot be read.
+std::vector<unsigned long> ReadIndices(const std::string& text)
+{
+    std::vector<unsigned long> indices;
+    std::istringstream in(text);
+    unsigned long value;
+    while (in >> value)
+        indices.push_back(value);
+    return indices;
+}
+
+}  // namespace
+
+bool PmiDepGraph::ToolLess::operator()(PmiTool* a, PmiTool* b) const
+{
+    if (a == nullptr || b == nullptr)
+        return a == nullptr && b != nullptr;
+    std::wstring na = a->Name();
+    std::wstring nb = b->Name();
+    return na != nb ? na < nb : a < b;
+}
+
+PmiDepGraph::PmiDepGraph() = default;
+PmiDepGraph::~PmiDepGraph() = default;
+
+PmiDepGraph::Record* PmiDepGraph::Find(PmiNode* node) const
+{
+    auto it = records_.find(node);
+    return it == records_.end() ? nullptr : const_cast<Record*>(&it->second);
+}
+
+PmiDepGraph::Record& PmiDepGraph::Get(PmiNode* node) { return records_[node]; }
+
+PmiGroup* PmiDepGraph::OutputGroup(PmiNode* node, bool create)
+{
+    Record* record = Find(node);
+    if (record && record->outputGroup)
+        return record->outputGroup.get();
+    if (!create)
+        return nullptr;
+    Record& made = Get(node);
+    made.outputGroup = std::make_unique<PmiGroup>(L"Output");
+    return made.outputGroup.get();
+}
+
+void PmiDepGraph::AddOutput(PmiNode* node, PmiTool* tool, PmiNode* file)
+{
+    PmiGroup* group = OutputGroup(node, true);
+    NodeList& list = Get(group).lists[tool];
+    if (std::find(list.begin(), list.end(), file) == list.end())
+        list.push_back(file);
+    Get(file).producer = node;
+}
+
+void PmiDepGraph::AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file)
+{
+    if (file == node)
+        return;
+    NodeList& list = Get(node).lists[tool];
+    if (std::find(list.begin(), list.end(), file) == list.end())
+        list.push_back(file);
+}
+
+PmiNode* PmiDepGraph::ProducerOf(PmiNode* file) const
+{
+    Record* record = Find(file);
+    return record ? record->producer : nullptr;
+}
+
+PmiTool* PmiDepGraph::ProducingTool(PmiNode* file) const
+{
+    PmiNode* producer = ProducerOf(file);
+    Record* record = producer ? Find(producer) : nullptr;
+    if (record == nullptr || !record->outputGroup)
+        return nullptr;
+    Record* group = Find(record->outputGroup.get());
+    if (group == nullptr)
+        return nullptr;
+    for (const auto& [tool, list] : group->lists) {
+        if (std::find(list.begin(), list.end(), file) != list.end())
+            return tool;
+    }
+    return nullptr;
+}
+
+int PmiDepGraph::GetDependencies(PmiNode* node, NodeList& list) const
+{
+    if (Record* record = Find(node)) {
+        if (record->outputGroup)
+            list.push_back(record->outputGroup.get());
+        for (const auto& [tool, nodes] : record->lists)
+            list.insert(list.end(), nodes.begin(), nodes.end());
+    }
+    return int(list.size());
+}
+
+int PmiDepGraph::GetDependencyFiles(PmiNode* node, PmiTool* tool, FileList& list) const
+{
+    Record* record = Find(node);
+    if (record == nullptr)
+        return 0;
+    auto it = record->lists.find(tool);
+    if (it == record->lists.end())
+        return 0;
+    for (PmiNode* member : it->second) {
+        if (PmiFile* file = member->AsFile())
+            list.push_back(file);
+    }
+    return int(list.size());
+}
+
+int PmiDepGraph::GetOutputFiles(PmiNode* node, PmiTool* tool, FileList& list) const
+{
+    Record* record = Find(node);
+    if (record == nullptr || !record->outputGroup)
+        return 0;
+    return GetDependencyFiles(record->outputGroup.get(), tool, list);
+}
+
+void PmiDepGraph::GetAllOutputFiles(PmiNode* node, FileList& list) const
+{
+    Record* record = Find(node);
+    if (record == nullptr || !record->outputGroup)
+        return;
+    if (Record* group = Find(record->outputGroup.get())) {
+        for (const auto& [tool, nodes] : group->lists) {
+            for (PmiNode* member : nodes) {
+                if (PmiFile* file = member->AsFile())
+                    list.push_back(file);
+            }
+        }
+    }
+}
+
+void PmiDepGraph::RemoveOutputs(PmiNode* node, PmiTool* tool)
+{
+    Record* record = Find(node);
+    if (record == nullptr || !record->outputGroup)
+        return;
+    PmiGroup* group = record->outputGroup.get();
+    Record* groupRecord = Find(group);
+    if (groupRecord == nullptr) {
+        record->outputGroup.reset();
+        return;
+    }
+    auto it = groupRecord->lists.find(tool);
+    if (it == groupRecord->lists.end())
+        return;
+    NodeList files = it->second;
+    for (PmiNode* file : files) {
+        if (file != node)
+            RemoveOutputs(file, tool);
+    }
+    // The recursion may have touched the maps: look the records up again.
+    groupRecord = Find(group);
+    groupRecord->lists.erase(tool);
+    if (groupRecord->lists.empty()) {
+        records_.erase(group);
+        Find(node)->outputGroup.reset();
+    }
+}
+
+int PmiDepGraph::ClearDependencies(PmiNode* node, PmiTool* tool)
+{
+    Record* record = Find(node);
+    return record ? int(record->lists.erase(tool)) : 0;
+}
+
+void PmiDepGraph::DeleteOutputGroups()
+{
+    std::vector<PmiNode*> groups;
+    for (auto& [node, record] : records_) {
+        if (record.outputGroup)
+            groups.push_back(record.outputGroup.get());
+    }
+    for (PmiNode* group : groups)
+        records_.erase(group);
+    for (auto& [node, record] : records_)
+        record.outputGroup.reset();
+}
+
+void PmiDepGraph::Clear()
+{
+    DeleteOutputGroups();
+    records_.clear();
+    forced_.clear();
+}
+
+void PmiDepGraph::ForceRebuild(PmiNode* file, PmiTool* tool) { forced_[tool].insert(file); }
+
+bool PmiDepGraph::IsForced(PmiNode* file, PmiTool* tool) const
+{
+    auto it = forced_.find(tool);
+    return it != forced_.end() && it->second.count(file) != 0;
+}
+
+int PmiDepGraph::ClearForced(PmiNode* file, PmiTool* tool)
+{
+    auto it = forced_.find(tool);
+    if (it == forced_.end() || it->second.erase(file) == 0)
+        return 0;
+    if (it->second.empty())
+        forced_.erase(it);
+    return 1;
+}
+
+// ---- The ".dep" file ----
+
+void PmiDepGraph::WriteLists(PxXmlNode parent, const char* name, const ToolLists& lists)
+{
+    PxXmlNode element = parent.NewChild(name);
+    for (const auto& [tool, nodes] : lists) {
+        PxXmlNode toolElement = element.NewChild("tool");
+        toolElement.AddValue("name", U2M(tool->Name()));
+        std::string indices;
+        for (PmiNode* node : nodes) {
+            if (PmiFile* file = node->AsFile())
+                indices += " " + std::to_string(file->DependencyIndex());
+        }
+        toolElement.AddValue("file", indices);
+    }
+}
+
+void PmiDepGraph::Write(PxXmlNode element)
+{
+    PmiConfiguration& configuration = *configuration_;
+    PmiNode* root = configuration.RootNode();
+    element.AddValue("name", U2M(configuration.Name()));
+
+    auto hasLists = [this](const Record& record) {
+        if (!record.lists.empty())
+            return true;
+        Record* group = record.outputGroup ? Find(record.outputGroup.get()) : nullptr;
+        return group != nullptr && !group->lists.empty();
+    };
+    // The records that are written, in path order.
+    std::vector<PmiNode*> written;
+    for (const auto& [node, record] : records_) {
+        if (node != nullptr && (node->AsFile() || node == root) && hasLists(record))
+            written.push_back(node);
+    }
+    std::sort(written.begin(), written.end(), PathLess);
+
+    // The file table: every file a written record names, in path order.
+    std::set<PmiFile*, bool (*)(PmiFile*, PmiFile*)> table(
+        [](PmiFile* a, PmiFile* b) { return a->Path() < b->Path(); });
+    auto gather = [&table](const ToolLists& lists) {
+        for (const auto& [tool, nodes] : lists) {
+            for (PmiNode* node : nodes) {
+                if (PmiFile* file = node->AsFile())
+                    table.insert(file);
+            }
+        }
+    };
+    for (PmiNode* node : written) {
+        if (PmiFile* file = node->AsFile())
+            table.insert(file);
+        Record* record = Find(node);
+        gather(record->lists);
+        if (record->outputGroup) {
+            if (Record* group = Find(record->outputGroup.get()))
+                gather(group->lists);
+        }
+    }
+    PxXmlNode outputs = element.NewChild("outputs");
+    unsigned index = 0;
+    for (PmiFile* file : table) {
+        file->SetDependencyIndex(index++);
+        std::wstring relative;
+        MakePathRelativeToEither(L"$PROJ_DIR$", L"$TOOLKIT_DIR$", file->Path(), relative, configuration);
+        outputs.AddValue("file", U2M(relative));
+    }
+
+    for (PmiNode* node : written) {
+        Record* record = Find(node);
+        PxXmlNode fileElement = element.NewChild("file");
+        if (node == root) {
+            fileElement.AddValue("name", kRootNodeName);
+        } else {
+            std::wstring relative;
+            MakePathRelative(L"$PROJ_DIR$", node->AsFile()->Path(), relative, configuration);
+            fileElement.AddValue("name", U2M(relative));
+        }
+        Record* group = record->outputGroup ? Find(record->outputGroup.get()) : nullptr;
+        if (group && !group->lists.empty())
+            WriteLists(fileElement, "outputs", group->lists);
+        if (!record->lists.empty())
+            WriteLists(fileElement, "inputs", record->lists);
+    }
+
+    for (const auto& [tool, files] : forced_) {
+        std::vector<PmiNode*> members(files.begin(), files.end());
+        std::sort(members.begin(), members.end(), [](PmiNode* a, PmiNode* b) {
+            if (a == nullptr || b == nullptr)
+                return a == nullptr && b != nullptr;
+            return PathLess(a, b);
+        });
+        for (PmiNode* member : members) {
+            PxXmlNode forced = element.NewChild("forcedrebuild");
+            if (member == nullptr || member->AsFile() == nullptr) {
+                forced.AddValue("name", kMultiToolName);
+            } else {
+                std::wstring relative;
+                MakePathRelative(L"$PROJ_DIR$", member->AsFile()->Path(), relative, configuration);
+                forced.AddValue("name", U2M(relative));
+            }
+            forced.AddValue("tool", U2M(tool->Name()));
+        }
+    }
+    if (rebuildAll_)
+        element.NewChild("forcedrebuild").AddValue("name", kRebuildAllName);
+}
+
+// A stored path as the configuration's file node: variables expanded, normalised. The first
+// failure of a configuration is reported while `warn` is set, which it then clears.
+bool PmiDepGraph::ReadPath(const std::string& text, bool& warn, PmiFile*& file)
+{
+    // A value whose variables cannot be expanded is the empty path, which does not normalise.
+    std::wstring expanded;
+    if (!PmiArgVarExpander::ExpandVars(M2U(text), expanded, *configuration_))
+        expanded.clear();
+    std::wstring normalized;
+    if (expanded.empty() || !NormalizePath(expanded, normalized)) {
+        if (warn)
+            LogWarning(PmFormat(kPmDepBadPath, text));
+        warn = false;
+        return false;
+    }
+    file = configuration_->FileNode(normalized);
+    return file != nullptr;
+}
+
+void PmiDepGraph::ReadForced(PxXmlNode element, bool& warn)
+{
+    PmiToolChain* chain = configuration_->GetToolChain();
+    for (PxXmlNode forced = element.FirstChild("forcedrebuild"); forced; forced = forced.NextSibling("forcedrebuild")) {
+        std::string name;
+        forced.GetValue("name", name);
+        if (name == kRebuildAllName) {
+            rebuildAll_ = true;
+            continue;
+        }
+        PmiNode* node = nullptr;
+        if (name != kMultiToolName) {
+            PmiFile* file = nullptr;
+            if (!ReadPath(name, warn, file))
+                continue;
+            node = file;
+        }
+        std::string toolName;
+        forced.GetValue("tool", toolName);
+        PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
+        if (tool)
+            ForceRebuild(node, tool);
+    }
+}
+
+void PmiDepGraph::ReadVersion2(PxXmlNode element)
+{
+    Clear();
+    PmiConfiguration& configuration = *configuration_;
+    PmiToolChain* chain = configuration.GetToolChain();
+    std::vector<PmiFile*> table;
+    for (PxXmlNode outputs = element.FirstChild("outputs"); outputs; outputs = outputs.NextSibling("outputs")) {
+        std::vector<std::string> paths;
+        outputs.GetMultiValue("file", paths);
+        for (const std::string& path : paths) {
+            bool warn = true;
+            PmiFile* file = nullptr;
+            if (!ReadPath(path, warn, file)) {
+                Clear();
+                rebuildAll_ = true;
+                return;
+            }
+            table.push_back(file);
+        }
+    }
+
+    bool warn = true;
+    for (PxXmlNode fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
+        std::string name;
+        fileElement.GetValue("name", name);
+        PmiNode* node = nullptr;
+        if (name == kRootNodeName) {
+            node = configuration.RootNode();
+        } else {
+            PmiFile* file = nullptr;
+            if (!ReadPath(name, warn, file))
+                continue;
+            node = file;
+        }
+        for (PxXmlNode part = fileElement.FirstChild(); part; part = part.NextSibling()) {
+            bool outputs = part.Name() == "outputs";
+            if (!outputs && part.Name() != "inputs")
+                continue;
+            for (PxXmlNode toolElement = part.FirstChild("tool"); toolElement;
+                 toolElement = toolElement.NextSibling("tool")) {
+                std::string toolName;
+                toolElement.GetValue("name", toolName);
+                PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
+                if (tool == nullptr) {
+                    LogWarning(PmFormat(kPmDepUnknownTool, toolName));
+                    continue;
+                }
+                std::string indices;
+                if (!toolElement.GetValue("file", indices))
+                    continue;
+                for (unsigned long index : ReadIndices(indices)) {
+                    if (index >= table.size())
+                        continue;
+                    if (outputs)
+                        AddOutput(node, tool, table[index]);
+                    else if (node->AsFile())
+                        AddDependency(node, tool, table[index]);
+                }
+            }
+        }
+    }
+    ReadForced(element, warn);
+}
+
+void PmiDepGraph::ReadVersion1(PxXmlNode element)
+{
+    Clear();
+    PmiConfiguration& configuration = *configuration_;
+    PmiToolChain* chain = configuration.GetToolChain();
+    bool warn = true;
+    for (PxXmlNode fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
+        std::string name;
+        fileElement.GetValue("name", name);
+        PmiNode* node = nullptr;
+        if (name == kRootNodeName) {
+            node = configuration.RootNode();
+        } else {
+            PmiFile* file = nullptr;
+            if (!ReadPath(name, warn, file))
+                continue;
+            node = file;
+        }
+        for (PxXmlNode part = fileElement.FirstChild(); part; part = part.NextSibling()) {
+            bool outputs = part.Name() == "outputs";
+            if (!outputs && part.Name() != "inputs")
+                continue;
+            for (PxXmlNode toolElement = part.FirstChild("tool"); toolElement;
+                 toolElement = toolElement.NextSibling("tool")) {
+                std::string toolName;
+                toolElement.GetValue("name", toolName);
+                PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
+                if (tool == nullptr) {
+                    LogWarning(PmFormat(kPmDepUnknownTool, toolName));
+                    continue;
+                }
+                std::vector<std::string> paths;
+                toolElement.GetMultiValue("file", paths);
+                for (const std::string& path : paths) {
+                    PmiFile* file = nullptr;
+                    if (!ReadPath(path, warn, file))
+                        continue;
+                    if (outputs)
+                        AddOutput(node, tool, file);
+                    else if (node->AsFile())
+                        AddDependency(node, tool, file);
+                }
+            }
+        }
+    }
+    ReadForced(element, warn);
+}
+
+// ---- The project's databases ----
+
+PmiDepGraph* PmiDepDatabase::GetGraph(const std::wstring& configuration)
+{
+    auto it = graphs_.find(configuration);
+    return it != graphs_.end() ? it->second.get() : AddDepGraph(graphs_, configuration);
+}
+
+void PmiDepDatabase::RemoveGraph(const std::wstring& configuration) { RemoveDepGraph(graphs_, configuration); }
+
+bool PmiDepDatabase::Load(const std::wstring& path, uint32_t checksum, const std::wstring& projectPath)
+{
+    return LoadDepFile(graphs_, path, projectPath, checksum);
+}
+
+bool PmiDepDatabase::Save(const std::wstring& path, uint32_t checksum) const
+{
+    return SaveDepFile(graphs_, path, checksum);
+}
+
+std::unique_ptr<PmiDepGraphMap> CreateDepGraphMap() { return std::make_unique<PmiDepGraphMap>(); }
+
+PmiDepGraph* AddDepGraph(PmiDepGraphMap& map, const std::wstring& name)
+{
+    auto& slot = map[name];
+    slot = std::make_unique<PmiDepGraph>();
+    return slot.get();
+}
+
+void RemoveDepGraph(PmiDepGraphMap& map, const std::wstring& name) { map.erase(name); }
+
+bool SaveDepFile(const PmiDepGraphMap& map, const std::wstring& path, uint32_t checksum)
+{
+    PxXmlTree tree("project");
+    PxXmlNode root = tree.Root();
+    root.AddValue("fileVersion", kFileVersion);
+    root.AddValue("fileChecksum", checksum);
+    for (const auto& [name, graph] : map) {
+        if (graph->Configuration() != nullptr)
+            graph->Write(root.NewChild("configuration"));
+    }
+    return tree.SaveAs(NativePath(path));
+}
+
+bool LoadDepFile(PmiDepGraphMap& map, const std::wstring& path, const std::wstring& projectPath, uint32_t checksum)
+{
+    PxXmlTree tree;
+    if (!tree.Load(NativePath(path)))
+        return false;
+    ReadDepDocument(map, tree.Root(), projectPath, checksum);
+    return true;
+}
+
+void ReadDepDocument(PmiDepGraphMap& map, PxXmlNode root, const std::wstring& projectPath, uint32_t checksum)
+{
+    PxXmlNode project = FindSibling(root, L"project");
+    if (!project)
+        return;
+    unsigned version = 0;
+    project.GetValue("fileVersion", version);
+    if (version < 1) {
+        LogWarning(PmString(kPmDepFileTooOld));
+        return;
+    }
+    if (version > kFileVersion) {
+        LogWarning(PmString(kPmDepFileTooNew));
+        return;
+    }
+    bool stale = true;
+    uint32_t stored = 0;
+    if (project.GetValue("fileChecksum", stored)) {
+        if (stored == checksum)
+            stale = false;
+        else
+            LogWarning(PmFormat(kPmDepChecksum, U2M(projectPath)));
+    }
+    for (PxXmlNode element = FindSibling(project.FirstChild(), L"configuration"); element;
+         element = FindSibling(element.NextSibling(), L"configuration")) {
+        std::string name;
+        element.GetValue("name", name);
+        auto it = map.find(M2U(name));
+        if (it == map.end() || it->second->Configuration() == nullptr)
+            continue;
+        if (version == 1)
+            it->second->ReadVersion1(element);
+        else
+            it->second->ReadVersion2(element);
+        if (stale)
+            it->second->SetRebuildAll(true);
+    }
+}
+
+uint32_t FileChecksum(const std::wstring& path)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> entries{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+        return entries;
+    }();
+    std::ifstream in(NativePath(path), std::ios::binary);
+    if (!in)
+        return 0;
+    uint32_t crc = 0xFFFFFFFFu;
+    char buffer[1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            crc = table[(crc ^ static_cast<unsigned char>(buffer[i])) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+PxXmlNode FindSibling(PxXmlNode element, const std::wstring& name)
+{
+    for (; element; element = element.NextSibling()) {
+        if (M2U(element.Name()) == name)
+            return element;
+    }
+    return {};
+}
+
+bool NormalizePathOrWarn(const std::wstring& path, std::wstring& out, bool warn)
+{
+    if (NormalizePath(path, out))
+        return true;
+    if (warn)
+        LogWarning(PmFormat(kPmDepBadPath, U2M(path)));
+    return false;
+}

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/build/PmiBuildTree.h"
+#include "ide/projectmanager/engine/build/PmiDepGraph.h"
+#include "ide/projectmanager/engine/build/PmiInvocation.h"
+#include "ide/projectmanager/engine/build/PmiToolChain.h"
+#include "ide/projectmanager/engine/build/test/FakeDescriptor.h"
+#include "ide/projectmanager/engine/project/PmGeneralSettingsProvider.h"
+#include "ide/projectmanager/engine/project/PmiConfiguration.h"
+#include "ide/projectmanager/engine/project/PmiFile.h"
+#include "ide/projectmanager/engine/project/PmiGroup.h"
+#include "ide/projectmanager/engine/project/PmiProject.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StopProvider : public PmGeneralSettingsProvider {
+public:
+    explicit StopProvider(std::string stop) : stop_(std::move(stop)) {}
+    bool GetValue(const std::string& key, std::string* value) const override
+    {
+        if (key != kStopWhenKey)
+            return false;
+        *value = stop_;
+        return true;
+    }
+
+private:
+    std::string stop_;
+};
+
+TEST(PmiExtensions, ParseAndMatch)
+{
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        std::vector<std::wstring> tokens;
+    };
+    const Case cases[] = {
+        {L".c; .cpp,.cc", true, {L".c", L".cpp", L".cc"}},
+        {L".c .h", true, {L".c", L".h"}},
+        {L".c.h", true, {L".c", L".h"}},
+        {L"  .s18  ;; , .asm", true, {L".s18", L".asm"}},
+        {L"c", false, {}},
+        {L".c*", false, {L".c"}},
+        {L".", false, {}},
+        {L"", false, {}},
+        {L"   ", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> tokens;
+        EXPECT_EQ(ParseExtensionList(c.text, &tokens), c.ok) << std::string(c.text, c.text + wcslen(c.text));
+        EXPECT_EQ(tokens, c.tokens);
+    }
+    EXPECT_TRUE(MatchesExtension(L"\\p\\main.C", {L".c", L".h"}));
+    EXPECT_FALSE(MatchesExtension(L"\\p.d\\Makefile", {L".d", L".h"}));
+    EXPECT_FALSE(MatchesExtension(L"\\p\\main.c", {}));
+}
+
+TEST(PmiPaths, PathListsAndFileRelativePaths)
+{
+    PmiFile a(L"\\p\\src\\a.s");
+    PmiFile b(L"\\p\\b c.s");
+    std::ostringstream out;
+    WritePathList(out, {&a, &b});
+    EXPECT_EQ(out.str(), "\\p\\src\\a.s \\p\\b c.s");
+    struct Case {
+        std::wstring in, out;
+    };
+    for (const Case& c : {Case{L"inc\\x.h", L"\\p\\src\\inc\\x.h"}, Case{L"..\\x.h", L"\\p\\x.h"},
+                          Case{L"\\abs\\x.h", L"\\abs\\x.h"}}) {
+        std::wstring path = c.in;
+        MakeAbsoluteAgainstFile(a, path);
+        EXPECT_EQ(path, c.out);
+    }
+}
+
+// A project in a fresh folder with the fake tool chain, one configuration and its own tree.
+class BuildFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("pmibuild" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        chain_ = std::make_unique<PmiStandardToolChain>(L"FAKE", L"Fake family");
+        part_ = std::make_unique<FakeDescriptorPart>(&runs_);
+        chain_->AddPart(part_.get(), Stored("kit/bin/fake.so"));
+        chain_->CompleteSetup();
+        project_ = std::make_unique<PmiProject>(nullptr);
+        project_->SetFilePath(Stored("app.ztp"));
+        graph_ = std::make_unique<PmiDepGraph>();
+        auto configuration = std::make_unique<PmiConfiguration>(project_.get(), L"Debug", chain_.get(), graph_.get(), 0);
+        configuration_ = configuration.get();
+        project_->AppendConfiguration(std::move(configuration));
+        graph_->SetConfiguration(configuration_);
+        std::vector<PmiTool*> tools;
+        chain_->GetTools(tools);
+        for (PmiTool* tool : tools)
+            configuration_->AddSettings(configuration_->RootNode(), tool, tool->CreateSettings(*configuration_));
+        tree_ = std::make_unique<PmiBuildTree>(*configuration_);
+    }
+    void TearDown() override
+    {
+        tree_.reset();
+        project_.reset();
+        fs::remove_all(folder_);
+    }
+
+    std::wstring Stored(const std::string& relative) { return StoredPath((folder_ / relative).string()); }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        fs::create_directories((folder_ / relative).parent_path());
+        std::ofstream(folder_ / relative) << text;
+    }
+    PmiFile* AddSource(const std::string& relative, const std::string& text)
+    {
+        Write(relative, text);
+        return project_->InsertFile(project_->RootGroup(), Stored(relative));
+    }
+    // Writes a file again, as an editor does: the file system stamps it with its own clock,
+    // which advances in ticks of a few milliseconds, so the test waits for the next tick.
+    void Touch(const std::string& relative)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(folder_ / relative, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        std::ofstream(folder_ / relative, std::ios::binary) << text;
+    }
+    std::vector<std::string> Make(PmGeneralSettingsProvider* provider = nullptr)
+    {
+        runs_.clear();
+        result_ = tree_->Make(provider);
+        return runs_;
+    }
+    std::string Path(const std::string& relative) { return U2M(Stored(relative)); }
+
+    fs::path folder_;
+    std::vector<std::string> runs_;
+    std::unique_ptr<PmiStandardToolChain> chain_;
+    std::unique_ptr<FakeDescriptorPart> part_;
+    std::unique_ptr<PmiProject> project_;
+    std::unique_ptr<PmiDepGraph> graph_;
+    PmiConfiguration* configuration_ = nullptr;
+    std::unique_ptr<PmiBuildTree> tree_;
+    int result_ = -1;
+};
+
+TEST_F(BuildFixture, ChainSortsAndFindsTools)
+{
+    std::vector<PmiTool*> tools;
+    chain_->GetTools(tools);
+    std::vector<std::wstring> names;
+    for (PmiTool* tool : tools)
+        names.push_back(tool->Name());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"General", L"ASM", L"CUSTOM", L"BUILDACTION", L"LINK"}));
+    EXPECT_EQ(chain_->GetToolkitDir(), Stored("kit"));
+    EXPECT_EQ(chain_->GetArchiveVersion(L"ASM"), 7);
+    EXPECT_EQ(chain_->GetArchiveVersion(L"NONE"), -1);
+    EXPECT_EQ(chain_->GetToolType(L"General"), 1);
+    EXPECT_EQ(chain_->GetToolType(L"LINK"), 2);
+    EXPECT_EQ(chain_->GetToolType(L"NONE"), 0);
+    PmiFile* source = AddSource("a.s", "");
+    PmiSilentBuildSupervisor silent;
+    EXPECT_EQ(chain_->FindToolForFile(*source, *configuration_, silent, false), chain_->FindTool(L"ASM"));
+
+    PmiTool* assembler = chain_->FindTool(L"ASM");
+    EXPECT_FALSE(assembler->SetExtensionOverride(L"c"));
+    EXPECT_FALSE(assembler->GetExtensionOverride(nullptr));
+    EXPECT_TRUE(assembler->SetExtensionOverride(L".S;.asm"));
+    std::vector<std::wstring> inputs;
+    assembler->GetInputExtensions(inputs);
+    EXPECT_EQ(inputs, (std::vector<std::wstring>{L".S", L".asm"}));
+    assembler->ClearExtensionOverride();
+    EXPECT_FALSE(assembler->GetExtensionOverride(nullptr));
+    EXPECT_EQ(assembler->DefaultExtensionString(), L".s");
+}
+
+TEST_F(BuildFixture, MakeRunsWhatIsOutOfDate)
+{
+    AddSource("a.s", "include inc/defs.h\n");
+    AddSource("b.s", "");
+    Write("inc/defs.h", "");
+
+    std::vector<std::string> runs = Make();
+    EXPECT_EQ(result_, 0);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0], "ASM " + Path("a.s") + " " + Path("obj/a.o"));
+    EXPECT_EQ(runs[1], "ASM " + Path("b.s") + " " + Path("obj/b.o"));
+    EXPECT_EQ(runs[2], "LINK " + Path("out/app.out") + " " + Path("obj/a.o") + " " + Path("obj/b.o"));
+    EXPECT_TRUE(fs::exists(folder_ / "out/app.out"));
+
+    runs = Make();
+    EXPECT_TRUE(runs.empty()) << ::testing::PrintToString(runs);
+    EXPECT_EQ(result_, 0);
+
+    Touch("b.s");
+    runs = Make();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].substr(0, 4 + Path("b.s").size()), "ASM " + Path("b.s"));
+    EXPECT_EQ(runs[1].substr(0, 4), "LINK");
+
+    // A file the assembler reported as read rebuilds its dependant.
+    Touch("inc/defs.h");
+    runs = Make();
+    ASSERT_EQ(runs.size(), 2u) << ::testing::PrintToString(runs);
+    EXPECT_EQ(runs[0].substr(0, 4 + Path("a.s").size()), "ASM " + Path("a.s"));
+
+    // A missing output is out of date; a missing input too.
+    fs::remove(folder_ / "obj/a.o");
+    runs = Make();
+    EXPECT_EQ(runs.size(), 2u) << ::testing::PrintToString(runs);
+    fs::remove(folder_ / "inc/defs.h");
+    Make();
+    EXPECT_EQ(result_, 0);
+}
+
+TEST_F(BuildFixture, FailuresStopTheirDependants)
+{
+    AddSource("a.s", "error\n");
+    AddSource("b.s", "");
+    std::vector<std::string> runs = Make();
+    EXPECT_EQ(result_, 1);
+    ASSERT_EQ(runs.size(), 2u);  // both sources, no link
+    EXPECT_FALSE(fs::exists(folder_ / "out/app.out"));
+
+    // Stop at errors: the failing run ends the make as stopped, before the next source.
+    StopProvider errors("errors");
+    Touch("b.s");
+    runs = Make(&errors);
+    EXPECT_EQ(result_, 2);
+    EXPECT_EQ(runs.size(), 1u);
+
+    // Warnings pass unless the make stops at warnings.
+    Write("a.s", "warning\n");
+    Touch("a.s");
+    runs = Make(&errors);
+    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(runs.size(), 3u);
+    StopProvider warnings("warnings");
+    Touch("a.s");
+    Make(&warnings);
+    EXPECT_EQ(result_, 2);
+}
+
+TEST_F(BuildFixture, AbortStopsTheWalk)
+{
+    AddSource("a.s", "");
+    tree_->Abort();
+    EXPECT_EQ(Make().size(), 0u);
+    EXPECT_EQ(result_, 2);
+}
+
+TEST_F(BuildFixture, CleanDeletesTheOutputs)
+{
+    AddSource("a.s", "");
+    Make();
+    ASSERT_TRUE(fs::exists(folder_ / "obj/a.o"));
+    EXPECT_EQ(tree_->Clean(), 0);
+    EXPECT_FALSE(fs::exists(folder_ / "obj/a.o"));
+    EXPECT_FALSE(fs::exists(folder_ / "out/app.out"));
+    EXPECT_TRUE(fs::exists(folder_ / "a.s"));
+}
+
+TEST_F(BuildFixture, TimesAreComparedInNanoseconds)
+{
+    PmiFile* source = AddSource("a.s", "");
+    Make();
+    PmiSilentBuildSupervisor silent;
+    ASSERT_FALSE(tree_->Invocations().empty());
+    PmiInvocation* invocation = tree_->Invocations().front().get();
+    ASSERT_EQ(invocation->PrimaryInput(), source);
+    EXPECT_TRUE(invocation->IsUpToDate(silent, false));
+    // A change one nanosecond after the output, within the same second, is seen.
+    auto output = fs::last_write_time(folder_ / "obj/a.o");
+    fs::last_write_time(folder_ / "a.s", output + std::chrono::nanoseconds(1));
+    EXPECT_FALSE(invocation->IsUpToDate(silent, false));
+    fs::last_write_time(folder_ / "a.s", output);
+    EXPECT_TRUE(invocation->IsUpToDate(silent, false));
+    // Far in the future (after 2038) is still newer, not a sentinel.
+    fs::last_write_time(folder_ / "a.s", output + std::chrono::hours(24 * 365 * 40));
+    EXPECT_FALSE(invocation->IsUpToDate(silent, false));
+    // A forced rebuild wins over the times.
+    fs::last_write_time(folder_ / "a.s", output);
+    graph_->ForceRebuild(source, invocation->Tool());
+    EXPECT_FALSE(invocation->IsUpToDate(silent, false));
+}
+
+TEST_F(BuildFixture, DependencyFileReadsBackUnchanged)
+{
+    AddSource("a.s", "include inc/defs.h\n");
+    AddSource("sub/b.s", "");
+    Write("inc/defs.h", "");
+    Make();
+    graph_->ForceRebuild(nullptr, chain_->FindTool(L"LINK"));
+    graph_->ForceRebuild(project_->FileNode(Stored("a.s")), chain_->FindTool(L"ASM"));
+    PmiDepGraphMap map;
+    map[L"Debug"].reset(graph_.release());
+    std::wstring depPath = Stored("app.dep");
+    ASSERT_TRUE(SaveDepFile(map, depPath, 0x1234abcd));
+    PxXmlTree written;
+    ASSERT_TRUE(written.Load(NativePath(depPath)));
+    std::string first = written.Text();
+    EXPECT_NE(first.find("<fileVersion>2</fileVersion>"), std::string::npos);
+    EXPECT_NE(first.find("[ROOT_NODE]"), std::string::npos);
+    EXPECT_NE(first.find("[MULTI_TOOL]"), std::string::npos);
+    EXPECT_NE(first.find("$PROJ_DIR$\\obj\\a.o"), std::string::npos);
+
+    map[L"Debug"]->Clear();
+    EXPECT_EQ(map[L"Debug"]->ProducerOf(project_->FileNode(Stored("obj/a.o"))), nullptr);
+    ASSERT_TRUE(LoadDepFile(map, depPath, Stored("app.ztp"), 0x1234abcd));
+    EXPECT_FALSE(map[L"Debug"]->RebuildAll());
+    EXPECT_TRUE(map[L"Debug"]->IsForced(nullptr, chain_->FindTool(L"LINK")));
+    ASSERT_TRUE(SaveDepFile(map, depPath, 0x1234abcd));
+    PxXmlTree again;
+    ASSERT_TRUE(again.Load(NativePath(depPath)));
+    EXPECT_EQ(again.Text(), first);
+
+    // A checksum that differs marks the configuration for a full rebuild.
+    ASSERT_TRUE(LoadDepFile(map, depPath, Stored("app.ztp"), 99));
+    EXPECT_TRUE(map[L"Debug"]->RebuildAll());
+    graph_.reset(map[L"Debug"].release());
+}
+
+TEST_F(BuildFixture, DependencyFileVersionsAndIndices)
+{
+    PmiDepGraphMap map;
+    map[L"Debug"].reset(graph_.release());
+    auto read = [&](const std::string& text) {
+        map[L"Debug"]->Clear();
+        map[L"Debug"]->SetRebuildAll(false);
+        PxXmlTree tree;
+        ASSERT_TRUE(tree.Parse(text));
+        ReadDepDocument(map, tree.Root(), Stored("app.ztp"), 5);
+    };
+    PmiFile* a = project_->FileNode(Stored("a.s"));
+    PmiTool* assembler = chain_->FindTool(L"ASM");
+    // Indices beyond the table are ignored; reading stops at the first non-number.
+    read("<project><fileVersion>2</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Debug</name>"
+         "<outputs><file>$PROJ_DIR$\\x.o</file><file>$PROJ_DIR$\\y.o</file><file>$PROJ_DIR$\\z.o</file></outputs>"
+         "<file><name>$PROJ_DIR$\\a.s</name><outputs><tool><name>ASM</name><file> 0 2 99</file></tool></outputs>"
+         "<inputs><tool><name>ASM</name><file> 1 q 2</file></tool></inputs></file></configuration></project>");
+    PmiDepGraph::FileList outputs, inputs;
+    map[L"Debug"]->GetOutputFiles(a, assembler, outputs);
+    map[L"Debug"]->GetDependencyFiles(a, assembler, inputs);
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0]->Path(), Stored("x.o"));
+    EXPECT_EQ(outputs[1]->Path(), Stored("z.o"));
+    ASSERT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(inputs[0]->Path(), Stored("y.o"));
+    EXPECT_FALSE(map[L"Debug"]->RebuildAll());
+
+    // No checksum: a full rebuild, silently. A newer version: nothing is read.
+    read("<project><fileVersion>2</fileVersion><configuration><name>Debug</name></configuration></project>");
+    EXPECT_TRUE(map[L"Debug"]->RebuildAll());
+    read("<project><fileVersion>3</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Debug</name>"
+         "<forcedrebuild><name>[REBUILD_ALL]</name></forcedrebuild></configuration></project>");
+    EXPECT_FALSE(map[L"Debug"]->RebuildAll());
+    // Version 1 names the files in place.
+    read("<project><fileVersion>1</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Debug</name>"
+         "<file><name>$PROJ_DIR$\\a.s</name><outputs><tool><name>ASM</name><file>$PROJ_DIR$\\v1.o</file></tool></outputs></file>"
+         "</configuration></project>");
+    outputs.clear();
+    map[L"Debug"]->GetOutputFiles(a, assembler, outputs);
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0]->Path(), Stored("v1.o"));
+    graph_.reset(map[L"Debug"].release());
+}
+
+TEST_F(BuildFixture, RemovingOutputsTakesTheirOutputsToo)
+{
+    PmiFile* source = project_->FileNode(Stored("a.s"));
+    PmiFile* object = project_->FileNode(Stored("a.o"));
+    PmiFile* listing = project_->FileNode(Stored("a.lst"));
+    PmiTool* tool = chain_->FindTool(L"ASM");
+    graph_->AddOutput(source, tool, object);
+    graph_->AddOutput(source, tool, object);
+    graph_->AddOutput(object, tool, listing);
+    graph_->AddDependency(source, tool, source);
+    PmiDepGraph::FileList outputs;
+    EXPECT_EQ(graph_->GetOutputFiles(source, tool, outputs), 1);
+    EXPECT_EQ(graph_->ProducingTool(listing), tool);
+    PmiDepGraph::FileList dependencies;
+    EXPECT_EQ(graph_->GetDependencyFiles(source, tool, dependencies), 0);
+    graph_->RemoveOutputs(source, tool);
+    EXPECT_EQ(graph_->OutputGroup(source, false), nullptr);
+    EXPECT_EQ(graph_->OutputGroup(object, false), nullptr);
+}
+
+}  // namespace
