@@ -117,19 +117,23 @@ TEST(Sam8Options, LinkerAndLibrarianArguments)
     sam8::GenRTLibraryPath.ValueRef(m) = "";
     sam8::GenRuntimeLibSelect.ValueRef(m).current = 1;
     sam8::GenLibOutFormatter.ValueRef(m).current = 2;
+    // The engine asks once per input for the local options (the input file), then once for the
+    // linker's own options.
     COHArgList args;
+    sets.linker->AppendArguments(args, sets.linker.get(), sets.general.get(), false, &sets.holder, nullptr);
     sets.linker->AppendArguments(args, sets.linker.get(), sets.general.get(), true, &sets.holder, nullptr);
     // The stack size in C notation, the runtime library and the formatter redirection.
-    EXPECT_EQ(args, (COHArgList{"-o", "\\home\\me\\app\\Debug\\Exe\\app.d18", "-I$TOOLKIT_DIR$\\LIB\\",
-                                "\\home\\me\\app\\Debug\\Obj\\a.r18", "-f", "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl",
+    EXPECT_EQ(args, (COHArgList{"\\home\\me\\app\\Debug\\Obj\\a.r18", "-o",
+                                "\\home\\me\\app\\Debug\\Exe\\app.d18", "-I$TOOLKIT_DIR$\\LIB\\", "-f", "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl",
                                 "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=100", "-D_CSTACK_SIZE=0", "-rt", "-s",
                                 "__program_start", "$TOOLKIT_DIR$\\lib\\clsam8xss.r18",
                                 "-e_medium_write=_formatted_write"}));
 
     COHSimpleMediator lm = sets.Mediator(sets.librarian.get());
     args.clear();
+    sets.librarian->AppendArguments(args, sets.librarian.get(), sets.general.get(), false, &sets.holder, nullptr);
     sets.librarian->AppendArguments(args, sets.librarian.get(), sets.general.get(), true, &sets.holder, nullptr);
-    EXPECT_EQ(args, (COHArgList{"-o", "\\home\\me\\app\\Debug\\Exe\\app.r18", "\\home\\me\\app\\Debug\\Obj\\a.r18"}));
+    EXPECT_EQ(args, (COHArgList{"\\home\\me\\app\\Debug\\Obj\\a.r18", "-o", "\\home\\me\\app\\Debug\\Exe\\app.r18"}));
     std::string output;
     EXPECT_TRUE(sets.librarian->GetOutputFile(output, "x", sets.librarian.get(), sets.general.get(), &sets.holder));
     EXPECT_EQ(output, "Debug\\Exe\\app.r18");
@@ -205,9 +209,10 @@ TEST(Sam8Options, LinkerDefaultCommandLines)
     EXPECT_EQ(sam8::FormatVariant.Desc().Items().size(), 24u);
 
     COHArgList args;
+    sets.linker->AppendArguments(args, sets.linker.get(), sets.general.get(), false, &sets.holder, nullptr);
     sets.linker->AppendArguments(args, sets.linker.get(), sets.general.get(), true, &sets.holder, nullptr);
-    EXPECT_EQ(args, (COHArgList{"-o", "\\home\\me\\app\\Debug\\Exe\\app.d18", "-I$TOOLKIT_DIR$\\LIB\\",
-                                "\\home\\me\\app\\Debug\\Obj\\a.r18", "-f", "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl",
+    EXPECT_EQ(args, (COHArgList{"\\home\\me\\app\\Debug\\Obj\\a.r18", "-o", "\\home\\me\\app\\Debug\\Exe\\app.d18",
+                                "-I$TOOLKIT_DIR$\\LIB\\", "-f", "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl",
                                 "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=20", "-D_CSTACK_SIZE=0", "-rt", "-s",
                                 "__program_start", "$TOOLKIT_DIR$\\lib\\clsam8xss.r18"}));
 

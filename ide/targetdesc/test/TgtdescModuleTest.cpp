@@ -41,8 +41,9 @@ TEST(TgtdescModule, OnePartDeclaresItsOptionsInTheEnginesRegistry)
     ASSERT_NE(librarian, nullptr);
     Holder holder;
     COHArgList args;
+    librarian->AppendArguments(args, librarian.get(), general.get(), false, &holder, nullptr);
     librarian->AppendArguments(args, librarian.get(), general.get(), true, &holder, nullptr);
-    EXPECT_EQ(args, (COHArgList{"-o", "\\p\\Release\\Exe\\lib.r18", "\\p\\a.r18"}));
+    EXPECT_EQ(args, (COHArgList{"\\p\\a.r18", "-o", "\\p\\Release\\Exe\\lib.r18"}));
     std::string exe;
     EXPECT_EQ(general->GetExePath(exe), "Release\\Exe");
     general.reset();

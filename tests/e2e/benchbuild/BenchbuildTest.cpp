@@ -179,9 +179,11 @@ protected:
         std::ifstream in(DistDir() + "/sam8/" + name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The release configuration: the debug one assembles with debug information, which the
+    // assembler refuses for the start-up code's link-time stack expressions.
     Result Make(const std::string& command = "-make")
     {
-        return project_.Run({"app.ztp", command, "Debug", "-log", "all"});
+        return project_.Run({"app.ztp", command, "Release", "-log", "all"});
     }
 
     Project project_;
@@ -195,7 +197,7 @@ TEST_F(Benchbuild, MakesWhatChanged)
     EXPECT_EQ(ToolRuns(first.out), (std::vector<std::string>{"quilla cstartup.s18", "quilla helper.s18",
                                                             "quilla main.s18", "joinex"}))
         << first.out;
-    EXPECT_TRUE(project_.Exists("Debug/Exe/app.d18"));
+    EXPECT_TRUE(project_.Exists("Release/Exe/app.a18"));
     EXPECT_TRUE(project_.Exists("app.dep"));
     EXPECT_NE(project_.Read("app.dep").find("defs.inc"), std::string::npos);
 
@@ -219,10 +221,10 @@ TEST_F(Benchbuild, MakesWhatChanged)
     EXPECT_EQ(fifth.code, 0) << fifth.out;
     EXPECT_EQ(ToolRuns(fifth.out).size(), 4u) << fifth.out;
 
-    Result clean = project_.Run({"app.ztp", "-clean", "Debug"});
+    Result clean = project_.Run({"app.ztp", "-clean", "Release"});
     EXPECT_EQ(clean.code, 0) << clean.out;
-    EXPECT_FALSE(project_.Exists("Debug/Exe/app.d18"));
-    EXPECT_FALSE(project_.Exists("Debug/Obj/main.r18"));
+    EXPECT_FALSE(project_.Exists("Release/Exe/app.a18"));
+    EXPECT_FALSE(project_.Exists("Release/Obj/main.r18"));
     EXPECT_TRUE(project_.Exists("main.s18"));
 }
 
@@ -230,7 +232,7 @@ TEST_F(Benchbuild, ErrorsFailTheBuild)
 {
     project_.Write("bad.s18", "        RSEG    CODE\n        LD      R15,#UNDEFINED_NAME\n        END\n");
     project_.Create({"bad.s18", "helper.s18"});
-    Result result = project_.Run({"app.ztp", "Debug"});
+    Result result = project_.Run({"app.ztp", "Release"});
     EXPECT_EQ(result.code, 1) << result.out;
     EXPECT_NE(result.out.find("bad.s18"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("joinex"), std::string::npos) << result.out;
@@ -242,7 +244,7 @@ TEST_F(Benchbuild, LibraryProjectsRunTheLibrarian)
     std::string text = project_.Read("app.ztp");
     // The General option that makes a library: the output kind.
     std::regex binary("(<name>GOutputBinary</name>\\s*<state>)0(</state>)");
-    std::string library = std::regex_replace(text, binary, "${1}1${2}");
+    std::string library = std::regex_replace(text, binary, "$011$2");
     ASSERT_NE(library, text);
     project_.Write("app.ztp", library);
     Result result = Make();
@@ -277,7 +279,7 @@ TEST_F(Benchbuild, CommandLine)
         EXPECT_NE(result.out.find("Zentrio command-line build utility"), std::string::npos);
     }
     EXPECT_FALSE(project_.Exists("app.ztp"));
-    project_.Create({"helper.s18"});
+    project_.Create({"helper.s18", "main.s18"});
     std::string created = project_.Read("app.ztp");
     Result again = project_.Run({"app.ztp", "-create_project", "SAM8"});
     EXPECT_EQ(again.code, 1) << again.out;
@@ -286,7 +288,7 @@ TEST_F(Benchbuild, CommandLine)
     EXPECT_EQ(wrongCase.code, 1);
     EXPECT_NE(wrongCase.out.find("no configuration of that name"), std::string::npos) << wrongCase.out;
     // The default level shows warnings and errors only; "errors" hides the summary's warnings.
-    Result quiet = project_.Run({"app.ztp", "Debug", "-log", "errors"});
+    Result quiet = project_.Run({"app.ztp", "Release", "-log", "errors"});
     EXPECT_EQ(quiet.code, 0) << quiet.out;
     EXPECT_TRUE(ToolRuns(quiet.out).empty()) << quiet.out;
 }
@@ -301,14 +303,14 @@ TEST_F(Benchbuild, InterruptEndsTheRunningToolsAndFails)
                          "      <data>\n        <prebuild>sh -c \"touch " + marker +
                          "; sleep 73 &amp; sleep 73\"</prebuild>\n        <postbuild></postbuild>\n"
                          "      </data>\n    </settings>\n";
-    size_t debug = text.find("<name>Debug</name>");
+    size_t debug = text.find("<name>Release</name>");
     ASSERT_NE(debug, std::string::npos);
     size_t end = text.find("</configuration>", debug);
     text.insert(end, action);
     project_.Write("app.ztp", text);
 
     int output = -1;
-    pid_t pid = project_.Start({"app.ztp", "Debug"}, output);
+    pid_t pid = project_.Start({"app.ztp", "Release"}, output);
     ASSERT_GT(pid, 0);
     auto start = std::chrono::steady_clock::now();
     while (!project_.Exists("running") && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
@@ -322,7 +324,7 @@ TEST_F(Benchbuild, InterruptEndsTheRunningToolsAndFails)
     EXPECT_LT(took, std::chrono::seconds(1)) << result.out;
     // Nothing of the action's process group is left.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_NE(std::system("pgrep -f 'sleep 73' >/dev/null"), 0);
+    EXPECT_NE(std::system("pgrep -f 'sleep 7[3]' >/dev/null"), 0);
 }
 
 }  // namespace

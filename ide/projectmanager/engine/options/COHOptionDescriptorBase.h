@@ -7,11 +7,14 @@
 #include "ide/projectmanager/engine/options/COHBehavior.h"
 #include "ide/projectmanager/engine/options/COHOptionDescriptor.h"
 
-// The data every descriptor has: name, version and dialog control ids.
+// The data every descriptor has: name, version and dialog control ids. The declarator's second
+// value is stored as the version and also read as the local flag: an option declared with a
+// nonzero value may be held by the settings of groups and files, and a linker takes it once per
+// input file.
 class COHOptionDescriptorBase : public virtual COHOptionDescriptor {
 public:
     COHOptionDescriptorBase(std::string name, int version, std::vector<int> controls)
-        : name_(std::move(name)), version_(version), controls_(std::move(controls))
+        : name_(std::move(name)), version_(version), controls_(std::move(controls)), local_(version != 0)
     {
     }
 

@@ -191,9 +191,11 @@ TEST_F(BuildFixture, ChainSortsAndFindsTools)
 
 TEST_F(BuildFixture, MakeRunsWhatIsOutOfDate)
 {
-    AddSource("a.s", "include inc/defs.h\n");
-    AddSource("b.s", "");
     Write("inc/defs.h", "");
+    Write("inc/more.h", "");
+    AddSource("a.s", "include inc/defs.h\n");
+    // Tools on this platform report absolute POSIX paths.
+    AddSource("b.s", "include " + (folder_ / "inc/more.h").string() + "\n");
 
     std::vector<std::string> runs = Make();
     EXPECT_EQ(result_, 0);
@@ -218,6 +220,10 @@ TEST_F(BuildFixture, MakeRunsWhatIsOutOfDate)
     runs = Make();
     ASSERT_EQ(runs.size(), 2u) << ::testing::PrintToString(runs);
     EXPECT_EQ(runs[0].substr(0, 4 + Path("a.s").size()), "ASM " + Path("a.s"));
+    Touch("inc/more.h");
+    runs = Make();
+    ASSERT_EQ(runs.size(), 2u) << ::testing::PrintToString(runs);
+    EXPECT_EQ(runs[0].substr(0, 4 + Path("b.s").size()), "ASM " + Path("b.s"));
 
     // A missing output is out of date; a missing input too.
     fs::remove(folder_ / "obj/a.o");
