@@ -4,7 +4,7 @@
     gen_project.py COUNT FOLDER
 
 Each source m<i>.s18 includes one of 50 shared files inc/h<k>.inc and defines one public
-routine; the start-up code of the tool kit is a member too. The member list is printed, one
+routine; main.s18 holds main, and the start-up code of the tool kit is a member too. The member list is printed, one
 file name a line, for the project file.
 """
 import os
@@ -32,6 +32,9 @@ def main() -> int:
                       f"        RET\n"
                       f"        END\n")
         print(f"m{i}.s18")
+    with open(os.path.join(folder, "main.s18"), "w") as out:
+        out.write("        NAME    main\n        PUBLIC  main\n        RSEG    CODE\nmain:   RET\n        END\n")
+    print("main.s18")
     return 0
 
 

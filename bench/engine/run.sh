@@ -39,16 +39,16 @@ open(path, "w").write(text[:end] + files + text[end:])
 PY
 
 echo "bench/engine: first build of $COUNT files"
-"$BENCHBUILD" app.ztp -make Debug -log all >"$work/full.log" || { tail -20 "$work/full.log"; exit 1; }
+"$BENCHBUILD" app.ztp -make Release -log all >"$work/full.log" || { tail -20 "$work/full.log"; exit 1; }
 python3 "$HERE/to_ninja.py" "$DIST/sam8/bin" "$work/full.log" "$work" >"$work/build.ninja"
 ninja -j1 >/dev/null
-"$BENCHBUILD" app.ztp -make Debug >/dev/null
+"$BENCHBUILD" app.ztp -make Release >/dev/null
 
 echo "bench/engine: no-op make beside ninja, $RUNS runs each"
-python3 "$HERE/alternate.py" "$RUNS" true true -- "$BENCHBUILD" app.ztp -make Debug -- ninja -j1 >"$work/noop"
+python3 "$HERE/alternate.py" "$RUNS" true true -- "$BENCHBUILD" app.ztp -make Release -- ninja -j1 >"$work/noop"
 echo "bench/engine: full build beside ninja -j1, $FULL_RUNS runs each"
-python3 "$HERE/alternate.py" "$FULL_RUNS" "rm -rf Debug/Obj Debug/Exe" "ninja -t clean >/dev/null" \
-    -- "$BENCHBUILD" app.ztp -make Debug -- ninja -j1 >"$work/full"
+python3 "$HERE/alternate.py" "$FULL_RUNS" "rm -rf Release/Obj Release/Exe" "ninja -t clean >/dev/null" \
+    -- "$BENCHBUILD" app.ztp -make Release -- ninja -j1 >"$work/full"
 
 report() {
     local title="$1" file="$2" goal="$3"

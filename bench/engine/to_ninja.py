@@ -3,7 +3,7 @@
 
     to_ninja.py BIN LOG FOLDER > build.ninja
 
-LOG is the output of "benchbuild app.ztp -make Debug -log all": every tool run is echoed as
+LOG is the output of "benchbuild app.ztp -make Release -log all": every tool run is echoed as
 "<tool>.exe ARGS". Each becomes one ninja edge running the same program with "--IDE2" and the
 same arguments. A source's included file becomes an implicit input of its edge (the files the
 assembler reported to the engine), so ninja checks the same files the engine's dependency
@@ -35,7 +35,7 @@ def main() -> int:
         if tool == "quilla":
             source = native(args[0])
             name = os.path.splitext(os.path.basename(source))[0]
-            target = os.path.join(folder, "Debug", "Obj", name + ".r18")
+            target = os.path.join(folder, "Release", "Obj", name + ".r18")
             objects.append(target)
             implicit = []
             with open(source) as text:
