@@ -452,7 +452,12 @@ void TduInterruptHandler::Reset() {
         std::lock_guard<std::mutex> lock(logMutex_);
         history_.clear();
     }
-    if (scheduled_.empty() && pending_.empty() && executing_.empty()) return;
+    // The cycle counter starts again from 0 with the target.
+    lastTick_ = 0;
+    if (scheduled_.empty() && pending_.empty() && executing_.empty()) {
+        UpdateWake();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(ordersMutex_);
         nextId_ = 0;

@@ -1,0 +1,418 @@
+#include "debugger/simulator/TdSimulator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "debugger/driverlib/DbuDdfHandler.h"
+#include "debugger/driverlib/DbuMessages.h"
+#include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkRegister.h"
+#include "debugger/simulator/TduLineReader.h"
+
+namespace {
+
+constexpr std::uint32_t kTraceCapacity = 100000;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+const char* CoreOption(std::int32_t core) {
+    static const char* const names[] = {"sam8", "sam8x", "sam8xrc", "sam8xrcri", "sam8xri"};
+    return core >= 0 && core < 5 ? names[core] : "sam8xrc";
+}
+
+bool LookupRegister(const std::string& name, TdState::PendingSource& out) {
+    DkRegisterInfo info;
+    if (DkRegister::FindByName(name, info) != 0) return false;
+    out.zone = info.memoryLocation.zone;
+    out.address = info.memoryLocation.address;
+    out.mask = info.hasBitMask ? static_cast<std::uint32_t>(info.bitMask) : 0xFF;
+    return true;
+}
+
+}  // namespace
+
+TdSimulator::TdSimulator()
+    : state_(CPU_CORE_SAM8XRC), core_(state_),
+      interrupts_(core_, state_, static_cast<std::uint32_t>(std::time(nullptr))),
+      codeBreakCount_(TdState::kCodeSize, 0) {
+    interrupts_.warn = [](const std::string& text) { DbuShowWarning(text); };
+}
+
+TdSimulator::~TdSimulator() = default;
+
+void TdSimulator::Configure(std::int32_t argc, const char* const* argv) {
+    const std::string error = options_.Parse(argc, argv);
+    if (!error.empty()) DbuFatalError(error);
+    if (options_.batch) DbuSetBatchMode();
+    if (!options_.ddfPath.empty()) DbuDdfOpen(options_.ddfPath, true);
+    if (options_.disableInterrupts) interrupts_.DisableSimulation();
+    core_.Configure(options_.core);
+    state_.SetResetPc(state_.DefaultResetPc());
+    trace_ = options_.batch ? nullptr : std::make_unique<TdTraceDataProvider>(TdState::kCode, kTraceCapacity);
+    DbuSetMessageCaption(options_.kindText);
+    UpdateObserver();
+}
+
+void TdSimulator::InitTarget() {
+    std::string value;
+    // The description file names the core it describes: another core cannot run its program.
+    if (DbuDdfIsLoaded() && DbuDdfGetValue("CpuCore", "Core", value)) {
+        std::istringstream in(value);
+        std::string word;
+        in >> word;
+        if (Lower(word) != CoreOption(options_.core))
+            DbuFatalError("Processor variant does not match 'CpuCore' in DDF file:\n  " + value);
+    }
+    state_.SetResetPc(state_.DefaultResetPc());
+    if (DbuDdfIsLoaded() && DbuDdfGetValue("ProgramStartAddress", "Start", value)) {
+        std::size_t used = 0;
+        unsigned long start = 0;
+        try {
+            start = std::stoul(value, &used, 16);
+        } catch (...) {
+            used = 0;
+        }
+        if (used == 0 || used != value.size() || start > 0xFFFF)
+            DbuShowWarning("Syntax error for 'ProgramStartAddress' in DDF file:\n  " + value +
+                           "\n Using default setting, PC = " + (options_.core == CPU_CORE_SAM8 ? "0x20" : "0x100") +
+                           " at Reset.");
+        else
+            state_.SetResetPc(static_cast<std::uint16_t>(start));
+    }
+    LoadPendingSources();
+    dkit::DkZone bank1;
+    if (dkit::DkZone::Find("BANK1", bank1))
+        state_.SetBank1Range(static_cast<std::uint32_t>(bank1.GetStart()), static_cast<std::uint32_t>(bank1.GetEnd()), true);
+    else
+        state_.SetBank1Range(0xE0, 0xFF, true);
+    state_.Reset();
+    core_.SetCycles(0);
+}
+
+void TdSimulator::LoadPendingSources() {
+    state_.ClearPendingSources();
+    if (!DbuDdfIsLoaded()) {
+        DbuShowWarning("No device description file is selected. \nThe value of the interrupt pending register, IRQ, "
+                       "cannot therefore be correctly displayed.");
+        return;
+    }
+    const std::string path = DbuDdfGetPath();
+    std::ifstream in(path);
+    std::string line;
+    bool found = false;
+    while (TduReadNonEmptyLine(in, line))
+        if (line.rfind("[InterruptList]", 0) == 0) {
+            found = true;
+            break;
+        }
+    if (!found) {
+        DbuShowWarning("The '[InterruptList]' section was not found in the selected device description file: " + path +
+                       ".\nThe value of the interrupt pending register, IRQ, cannot therefore be correctly displayed.");
+        return;
+    }
+    std::vector<std::string> lines;
+    while (TduReadNonEmptyLine(in, line) && line[0] != '[') lines.push_back(line);
+    const bool errors = state_.LoadPendingSources(lines, path, LookupRegister,
+                                                  [](const std::string& text) { DbuShowMessage(text); });
+    if (errors)
+        DbuShowWarning("There were syntax errors when reading the interrupt pending register information from the "
+                       "selected device description file: " + path +
+                       ". The value of the interrupt pending register, IRQ, cannot therefore be correctly displayed. "
+                       "See Debug Log Window for more information.");
+}
+
+std::uint16_t TdSimulator::Reset() {
+    state_.Reset();
+    // A register description file with reset values overrides the default reset.
+    DbuDdfResetEntry entry;
+    for (std::uint16_t n = 0; DbuDdfIsLoaded() && DbuDdfGetSfrReset(n, entry, false); ++n) {
+        std::uint8_t bytes[4];
+        const std::uint32_t size = std::min<std::uint32_t>(entry.size ? entry.size : 1, 4);
+        for (std::uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(entry.value >> (8 * (size - 1 - i)));
+        const std::uint32_t high = entry.address >> 8 & 0xFF;
+        const std::uint32_t zone = high == 0xB0 ? TdState::kBank0 : high == 0xB1 ? TdState::kBank1 : TdState::kPage;
+        const std::uint64_t address = zone == TdState::kPage ? entry.address : (entry.address & 0xFF);
+        state_.WriteMemory(zone, address, size, bytes, nullptr);
+    }
+    core_.SetCycles(0);
+    interrupts_.Reset();
+    if (trace_) trace_->Clear();
+    pcWritten_ = true;
+    return 0;
+}
+
+std::uint16_t TdSimulator::ReadMemory(const DkLocationRecord& l, std::uint32_t count, std::uint8_t* data,
+                                      std::uint8_t* status) {
+    if (l.zone == TdState::kRegisters && running_) return kDkTargetRunning;
+    return state_.ReadMemory(l.zone, l.address, count, data, status);
+}
+
+std::uint16_t TdSimulator::WriteMemory(const DkLocationRecord& l, std::uint32_t count, const std::uint8_t* data,
+                                       std::uint8_t* status) {
+    if (l.zone == TdState::kRegisters) {
+        if (running_) return kDkTargetRunning;
+        if (l.address <= 17 && l.address + count > 16) pcWritten_ = true;
+    }
+    return state_.WriteMemory(l.zone, l.address, count, data, status);
+}
+
+std::uint16_t TdSimulator::GetPc(DkLocationRecord& pc) {
+    if (running_) return kDkTargetRunning;
+    pc = DkLocationRecord{TdState::kCode, 0, state_.GetPc()};
+    return 0;
+}
+
+std::uint16_t TdSimulator::SetPc(const DkLocationRecord& pc) {
+    if (running_) return kDkTargetRunning;
+    state_.SetPc(static_cast<std::uint16_t>(pc.address));
+    pcWritten_ = true;
+    return 0;
+}
+
+void TdSimulator::CollectCodeHits(std::uint16_t pc) {
+    if (!codeBreakCount_[pc]) return;
+    for (const auto& [handle, b] : breaks_)
+        if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address == pc) hits_.push_back(handle);
+}
+
+std::uint16_t TdSimulator::Finish(TdCore::Result result, std::uint32_t& reason) {
+    if (result == TdCore::Result::Illegal) {
+        running_ = false;
+        DbuUserErrorF(2, "ILLEGAL opcode found at adress 0x%lX.\n", static_cast<unsigned long>(state_.GetPc()));
+    }
+    if (!violation_.empty()) {
+        const std::string text = violation_;
+        violation_.clear();
+        running_ = false;
+        DbuUserError(2, text);
+    }
+    CollectCodeHits(state_.GetPc());
+    std::sort(hits_.begin(), hits_.end());
+    hits_.erase(std::unique(hits_.begin(), hits_.end()), hits_.end());
+    reason = static_cast<std::uint32_t>(hits_.size());
+    running_ = false;
+    return 0;
+}
+
+std::uint16_t TdSimulator::Go(std::uint32_t& reason) {
+    reason = 0;
+    hits_.clear();
+    running_ = true;
+    interrupts_.TakeOrders();
+    if (pcWritten_) {
+        // A break at a PC set from outside stops before its instruction runs.
+        pcWritten_ = false;
+        if (codeBreakCount_[state_.GetPc()]) {
+            core_.ClearStop();
+            return Finish(TdCore::Result::Break, reason);
+        }
+    }
+    const TdCore::Result result = core_.Run(UINT64_MAX, codeBreakCount_.data(), &interrupts_);
+    core_.ClearStop();
+    return Finish(result, reason);
+}
+
+std::uint16_t TdSimulator::Step(std::uint32_t& reason) {
+    reason = 0;
+    hits_.clear();
+    interrupts_.TakeOrders();
+    if (pcWritten_) {
+        pcWritten_ = false;
+        if (codeBreakCount_[state_.GetPc()]) return Finish(TdCore::Result::Break, reason);
+    }
+    running_ = true;
+    const TdCore::Result result = core_.Run(1, nullptr, &interrupts_);
+    core_.ClearStop();
+    return Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, reason);
+}
+
+std::uint16_t TdSimulator::SetBreak(const TdBreakRecord& record, std::uint32_t& handle) {
+    Break b;
+    b.location = record.location;
+    b.kind = record.kind <= 2 ? record.kind : 0;
+    b.text = record.text ? record.text : "";
+    b.flag = record.flag;
+    handle = nextHandle_++;
+    breaks_[handle] = b;
+    if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address <= 0xFFFF) {
+        std::uint8_t& count = codeBreakCount_[b.location.address];
+        if (count < 0xFF) ++count;
+    }
+    UpdateObserver();
+    return 0;
+}
+
+std::uint16_t TdSimulator::ClearBreak(std::uint32_t handle) {
+    auto it = breaks_.find(handle);
+    if (it == breaks_.end()) return 0xffff;
+    const Break b = it->second;
+    breaks_.erase(it);
+    if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address <= 0xFFFF) {
+        // Recounted: a flag saturated at 255 must not drop while breaks remain there.
+        std::uint8_t count = 0;
+        for (const auto& [h, other] : breaks_)
+            if (other.kind == 0 && other.location.zone == TdState::kCode && other.location.address == b.location.address &&
+                count < 0xFF)
+                ++count;
+        codeBreakCount_[b.location.address] = count;
+    }
+    UpdateObserver();
+    return 0;
+}
+
+std::uint16_t TdSimulator::BeginDownload(const char*) {
+    downloading_ = true;
+    return 0;
+}
+
+std::uint16_t TdSimulator::EndDownload(const DkLocationRecord* entry) {
+    downloading_ = false;
+    if (entry && entry->zone == TdState::kCode) {
+        state_.SetPc(static_cast<std::uint16_t>(entry->address));
+        pcWritten_ = true;
+    }
+    return 0;
+}
+
+std::uint16_t TdSimulator::CheckModule(const char* module) { return module ? 0 : 0xffff; }
+
+// ---- the observer: what runs per access while checks are on --------------------------------
+
+void TdSimulator::UpdateObserver() {
+    bool dataBreaks = false;
+    for (const auto& [handle, b] : breaks_) dataBreaks |= b.kind != 0;
+    const bool needed = dataBreaks || map_.IsActive() || covermap_.IsEnabled() || dataCoverage_.IsEnabled() || trace_;
+    core_.SetObserver(needed ? this : nullptr);
+}
+
+void TdSimulator::OnAccess(std::uint32_t zone, std::uint32_t address, bool write) {
+    if (write) dataCoverage_.MarkWritten(zone, address, 1);
+    else dataCoverage_.MarkRead(zone, address, 1);
+    for (const auto& [handle, b] : breaks_)
+        if (b.kind == (write ? 2u : 1u) && b.location.zone == zone && b.location.address == address) {
+            hits_.push_back(handle);
+            core_.RequestStop();
+        }
+    if (map_.IsActive() && violation_.empty()) {
+        const std::string text = map_.Check(static_cast<std::int32_t>(zone), address, 1, write, state_.GetPc());
+        if (!text.empty()) {
+            if (map_.ViolationAction() == 0) {
+                DbuShowMessage(text);
+            } else {
+                violation_ = text;
+                core_.RequestStop();
+            }
+        }
+    }
+}
+
+void TdSimulator::OnFetch(std::uint32_t address, std::uint32_t length) {
+    covermap_.MarkExecuted(address, length);
+    if (trace_) trace_->Add(address);
+    if (map_.IsActive() && violation_.empty()) {
+        const std::string text = map_.Check(TdState::kCode, address, length, false, address);
+        if (!text.empty()) {
+            if (map_.ViolationAction() == 0) {
+                DbuShowMessage(text);
+            } else {
+                violation_ = text;
+                core_.RequestStop();
+            }
+        }
+    }
+}
+
+// ---- metadata ---------------------------------------------------------------------------
+
+std::uint32_t TdSimulator::FindMetaData(const char* name) const {
+    if (!name) return 0;
+    if (std::strcmp(name, "norvik_code_coverage") == 0) return 1;
+    if (std::strcmp(name, "norvik_data_coverage") == 0) return 2;
+    return 0;
+}
+
+std::uint16_t TdSimulator::EnableMetaData(std::uint32_t id, bool on) {
+    if (id == 1) on ? covermap_.Enable() : covermap_.Disable();
+    else if (id == 2) on ? dataCoverage_.Enable() : dataCoverage_.Disable();
+    else return 0xffff;
+    UpdateObserver();
+    return 0;
+}
+
+bool TdSimulator::IsMetaDataEnabled(std::uint32_t id) const {
+    return id == 1 ? covermap_.IsEnabled() : id == 2 ? dataCoverage_.IsEnabled() : false;
+}
+
+std::uint16_t TdSimulator::ClearMetaData(std::uint32_t id) {
+    return id == 1 ? covermap_.Clear() : id == 2 ? dataCoverage_.Clear() : 0xffff;
+}
+
+std::uint16_t TdSimulator::ReadMetaData(std::uint32_t id, const DkLocationRecord& l, std::uint32_t count,
+                                        std::uint8_t* out) {
+    if (id == 1) {
+        for (std::uint32_t i = 0; i < count; ++i) out[i] = covermap_.IsExecuted(l.address + i) ? 1 : 0;
+        return 0;
+    }
+    if (id == 2) return dataCoverage_.Read(l.zone, l.address, count, out);
+    return 0xffff;
+}
+
+std::uint16_t TdSimulator::SaveMetaData(std::uint32_t id, const std::string& path) {
+    return id == 1 ? covermap_.SaveSession(path) : id == 2 ? dataCoverage_.SaveSession(path) : 0xffff;
+}
+
+std::uint16_t TdSimulator::LoadMetaData(std::uint32_t id, const std::string& path) {
+    return id == 1 ? covermap_.LoadSession(path) : id == 2 ? dataCoverage_.LoadSession(path) : 0xffff;
+}
+
+// ---- macro functions --------------------------------------------------------------------
+
+std::int32_t TdSimulator::DriverType(const std::string& text) {
+    return text == "sim" || text == "SIM" || text == "Sim" ? 1 : 0;
+}
+
+TdInterruptContext TdSimulator::InterruptContext() const {
+    TdInterruptContext context;
+    if (DbuDdfIsLoaded())
+        context.interruptLine = [](std::uint16_t n, std::string& line) { return DbuDdfGetInterrupt(n, line); };
+    context.ddfPath = DbuDdfGetPath();
+    context.sfrPath = DbuDdfGetSfrFilePath();
+    context.lookupRegister = LookupRegister;
+    return context;
+}
+
+std::int32_t TdSimulator::OrderInterrupt(const std::string& specification, std::uint64_t first, std::uint64_t repeat,
+                                         std::uint32_t variance, bool infiniteHold, std::uint64_t hold,
+                                         std::uint32_t probability) {
+    std::string error;
+    auto interrupt = TdMaskInterrupt::Create(specification, state_, InterruptContext(), error);
+    if (!error.empty()) {
+        DbuShowWarning("Macro __orderInterrupt not possible to execute due to following reason: \n\n" + error);
+        return -1;
+    }
+    TdInterruptSettings s;
+    s.firstActivation = s.nextActivation = first;
+    s.repeatInterval = repeat;
+    s.variance = variance;
+    s.infiniteHold = infiniteHold;
+    s.holdTime = hold;
+    s.probability = probability;
+    return interrupts_.OrderInterrupt(std::move(interrupt), s);
+}
+
+std::int32_t TdSimulator::CancelInterrupt(std::int32_t id, std::uint16_t& status) {
+    interrupts_.TakeOrders();
+    if (id != -1 && interrupts_.CancelInterrupt(id) == 0) {
+        status = 0;
+        return 0;
+    }
+    status = 0xffff;
+    return 1;
+}

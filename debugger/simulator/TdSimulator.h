@@ -1,0 +1,123 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debugger/kit/DkRecords.h"
+#include "debugger/simulator/TdDriverOptions.h"
+#include "debugger/simulator/TdTraceDataProvider.h"
+#include "debugger/simulator/engine/TdCore.h"
+#include "debugger/simulator/engine/TdInterrupts.h"
+#include "debugger/simulator/engine/TdMemoryMap.h"
+#include "debugger/simulator/engine/TdState.h"
+#include "debugger/simulator/engine/TduCoverage.h"
+
+// A breakpoint as the kernel hands it to the driver: where, which kind (0 code, 1 read, 2 write),
+// whose it is, and a word passed on unchanged.
+struct TdBreakRecord {
+    DkLocationRecord location;
+    std::uint32_t kind = 0;
+    const char* text = nullptr;
+    std::uint32_t flag = 0;
+};
+
+// The simulator driver object: the simulated SAM8 (register state, core, interrupts, memory map,
+// coverage, trace) behind the operations the driver table forwards. Errors leave through the
+// driver's message layer, which throws DbuErrorException after reporting.
+class TdSimulator final : private TdAccessObserver {
+public:
+    static constexpr std::uint64_t kClockFrequency = 10000000;
+
+    TdSimulator();
+    ~TdSimulator() override;
+
+    void Configure(std::int32_t argc, const char* const* argv);
+    void InitTarget();
+    std::uint16_t Reset();
+
+    std::uint16_t ReadMemory(const DkLocationRecord& l, std::uint32_t count, std::uint8_t* data, std::uint8_t* status);
+    std::uint16_t WriteMemory(const DkLocationRecord& l, std::uint32_t count, const std::uint8_t* data,
+                              std::uint8_t* status);
+    std::uint16_t GetPc(DkLocationRecord& pc);
+    std::uint16_t SetPc(const DkLocationRecord& pc);
+
+    std::uint16_t Go(std::uint32_t& reason);
+    std::uint16_t Step(std::uint32_t& reason);
+    void Stop() { core_.RequestStop(); }
+    bool IsRunning() const { return running_.load(); }
+    std::uint64_t Cycles() const { return core_.Cycles(); }
+
+    std::uint16_t SetBreak(const TdBreakRecord& record, std::uint32_t& handle);
+    std::uint16_t ClearBreak(std::uint32_t handle);
+    // The handles of the breaks that caused the last stop.
+    const std::vector<std::uint32_t>& SystemBreaks() const { return hits_; }
+
+    std::uint16_t BeginDownload(const char* file);
+    std::uint16_t EndDownload(const DkLocationRecord* entry);
+    std::uint16_t CheckModule(const char* module);
+
+    // Metadata: 1 code coverage, 2 data coverage.
+    std::uint32_t FindMetaData(const char* name) const;
+    std::uint16_t EnableMetaData(std::uint32_t id, bool on);
+    bool IsMetaDataEnabled(std::uint32_t id) const;
+    std::uint16_t ClearMetaData(std::uint32_t id);
+    std::uint16_t ReadMetaData(std::uint32_t id, const DkLocationRecord& l, std::uint32_t count, std::uint8_t* out);
+    std::uint16_t SaveMetaData(std::uint32_t id, const std::string& path);
+    std::uint16_t LoadMetaData(std::uint32_t id, const std::string& path);
+
+    // The driver's macro functions, on plain values.
+    static std::int32_t DriverType(const std::string& text);
+    std::int32_t OrderInterrupt(const std::string& specification, std::uint64_t first, std::uint64_t repeat,
+                                std::uint32_t variance, bool infiniteHold, std::uint64_t hold, std::uint32_t probability);
+    std::int32_t CancelInterrupt(std::int32_t id, std::uint16_t& status);
+    void CancelAllInterrupts() { interrupts_.CancelAllInterrupts(); }
+    void EnableInterrupts() { interrupts_.EnableSimulation(); }
+    void DisableInterrupts() { interrupts_.DisableSimulation(); }
+    void PopInterruptExecutingStack() { interrupts_.InterruptReturn(core_.Cycles(), true); }
+
+    const TdDriverOptions& Options() const { return options_; }
+    TdState& State() { return state_; }
+    TdCore& Core() { return core_; }
+    TduInterruptHandler& Interrupts() { return interrupts_; }
+    TduMemoryMapSim& MemoryMap() { return map_; }
+    TdTraceDataProvider* Trace() { return trace_.get(); }
+    bool ShowCycleCounter() const { return true; }
+
+private:
+    struct Break {
+        DkLocationRecord location;
+        std::uint32_t kind = 0;
+        std::string text;
+        std::uint32_t flag = 0;
+    };
+
+    // TdAccessObserver: data breaks, memory map, data coverage, code coverage and trace.
+    void OnAccess(std::uint32_t zone, std::uint32_t address, bool write) override;
+    void OnFetch(std::uint32_t address, std::uint32_t length) override;
+    void UpdateObserver();
+    TdInterruptContext InterruptContext() const;
+    void LoadPendingSources();
+    std::uint16_t Finish(TdCore::Result result, std::uint32_t& reason);
+    void CollectCodeHits(std::uint16_t pc);
+
+    TdDriverOptions options_;
+    TdState state_;
+    TdCore core_;
+    TduInterruptHandler interrupts_;
+    TduMemoryMapSim map_;
+    TduCovermap covermap_;
+    TduDataCoverage dataCoverage_;
+    std::unique_ptr<TdTraceDataProvider> trace_;
+    std::atomic<bool> running_{false};
+    bool pcWritten_ = false;
+    bool downloading_ = false;
+    std::uint32_t nextHandle_ = 1;
+    std::map<std::uint32_t, Break> breaks_;
+    std::vector<std::uint8_t> codeBreakCount_;
+    std::vector<std::uint32_t> hits_;
+    std::string violation_;
+    std::uint16_t fetchPc_ = 0;
+};
