@@ -76,7 +76,7 @@ int Driver(const std::string& hex, std::uint16_t done, const char* kernel, const
     TdBreakRecord b;
     b.location = DkLocationRecord{code.GetId(), 0, done};
     std::uint32_t handle = 0;
-    reinterpret_cast<std::uint32_t (*)(const TdBreakRecord*, std::uint32_t*)>(driver->SetBreak)(&b, &handle);
+    reinterpret_cast<std::uint32_t (*)(const TdBreakRecord*, std::uint32_t*)>(reinterpret_cast<void (*)()>(driver->SetBreak))(&b, &handle);
     const auto start = Clock::now();
     if (DkGo()) return 2;
     while (DkIsTargetExecuting()) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -255,7 +255,7 @@ std::uint32_t Reserved() {
 // Slots whose type the kit's table does not spell yet take our functions as they are.
 template <typename Slot, typename F>
 void Put(Slot& slot, F function) {
-    slot = reinterpret_cast<Slot>(function);
+    slot = reinterpret_cast<Slot>(reinterpret_cast<void (*)()>(function));
 }
 
 DbDriverFunctions_1 table;

@@ -117,6 +117,7 @@ void TdCore::Decode(std::uint16_t address, Decoded& d) {
     d.sizeClass = static_cast<std::uint8_t>(instruction.sizeClass);
     d.cycles = recording.cycles;
     d.target = instruction.target;
+    d.direct = SelectDirect(d);
     d.state = 1;
 }
 
@@ -170,12 +171,6 @@ std::uint8_t TdCore::PointerRead(std::uint8_t r) {
     const std::uint8_t v = (r & 0xF0) == 0xC0 ? WorkRead(r & 0x0F) : RegRead(r);
     shift_ = saved;
     return v;
-}
-
-std::uint8_t TdCore::WorkAddress(unsigned n) const {
-    const std::uint8_t* set1 = state_.Set1();
-    if (n < 8) return static_cast<std::uint8_t>((rp0_ >= 0 ? set1[rp0_] & 0xF8 : 0xC0) + n);
-    return static_cast<std::uint8_t>((rp1_ >= 0 ? set1[rp1_] & 0xF8 : 0xC8) + (n - 8));
 }
 
 std::uint16_t TdCore::WorkPair(unsigned n) {
@@ -729,8 +724,19 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
         if (d.state == 0) Decode(pc, d);
         if (d.state != 1) return Result::Illegal;
     }
-    if (observer_) observer_->OnFetch(pc, d.length);
     extra_ = 0;
+    if (d.direct && !observer_ && directPaths_) {
+        state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
+        if (d.direct(*this, d)) {
+            AddCycles(d.cycles);
+            lastLength_ = d.length;
+            lastIret_ = false;
+            ++instructions_;
+            return Result::Ok;
+        }
+        state_.SetPc(pc);
+    }
+    if (observer_) observer_->OnFetch(pc, d.length);
     iret_ = false;
     std::uint16_t rt[3] = {0, 0, 0};
     const std::uint8_t reads = d.reads;
@@ -740,9 +746,7 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
     state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
     Operate(d, rt);
     if (d.writes) WriteOperand(d, d.operands[0], rt[0]);
-    std::int32_t cost = d.cycles.base;
-    if (d.cycles.form == CPU_CYCLES_COUNTED) cost = CPU_cycles(d.cycles, extra_);
-    cycles_ += static_cast<std::uint32_t>(cost);
+    AddCycles(d.cycles);
     lastLength_ = d.length;
     lastIret_ = iret_;
     ++instructions_;
@@ -752,6 +756,8 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
 TdCore::Result TdCore::StepOne() { return Execute(state_.GetPc()); }
 
 TdCore::Result TdCore::Run(std::uint64_t limit, const std::uint8_t* codeBreaks, TdRunHooks* hooks) {
+    // Observers are set only while the target is stopped: one look per run is enough.
+    const bool direct = !observer_ && directPaths_;
     for (std::uint64_t n = 0;; ++n) {
         if (attention_.load(std::memory_order_relaxed)) {
             attention_.store(false, std::memory_order_relaxed);
@@ -761,7 +767,22 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const std::uint8_t* codeBreaks, 
         if (n >= limit) return Result::Limit;
         const std::uint16_t pc = state_.GetPc();
         if (codeBreaks && n > 0 && codeBreaks[pc]) return Result::Break;
-        if (Execute(pc) != Result::Ok) return Result::Illegal;
+        const Decoded& d = decoded_[pc];
+        bool done = false;
+        if (direct && d.state == 1 && d.direct) {
+            extra_ = 0;
+            state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
+            done = d.direct(*this, d);
+            if (done) {
+                AddCycles(d.cycles);
+                lastLength_ = d.length;
+                lastIret_ = false;
+                ++instructions_;
+            } else {
+                state_.SetPc(pc);
+            }
+        }
+        if (!done && Execute(pc) != Result::Ok) return Result::Illegal;
         if (hooks) {
             if (lastIret_) hooks->OnInterruptReturn();
             if (cycles_ >= hooks->wakeAt && hooks->Wake()) return Result::Stopped;

@@ -38,6 +38,12 @@ class TdCore {
 public:
     enum class Result { Ok, Illegal, Break, Stopped, Limit };
 
+    struct Decoded;
+    // A direct path: runs one instruction form without the general operand machinery; false
+    // leaves the target untouched for the general path (the computed IRQ register, an external
+    // stack).
+    using DirectHandler = bool (*)(TdCore& core, const Decoded& d);
+
     // One decoded instruction.
     struct Operand {
         std::uint8_t kind = 0;
@@ -55,6 +61,7 @@ public:
         std::uint8_t sizeClass = 0;
         CPU_cycle_record cycles;
         std::int32_t target = -1;
+        DirectHandler direct = nullptr;
         Operand operands[3];
     };
 
@@ -91,6 +98,8 @@ public:
     // Drops the decoded instructions that cover any byte of [from, to).
     void InvalidateCode(std::uint32_t from, std::uint32_t to);
     void SetObserver(TdAccessObserver* observer) { observer_ = observer; }
+    // The direct paths are on unless a test compares them with the general path.
+    void SetDirectPaths(bool on) { directPaths_ = on; }
 
     // Entry of an accepted interrupt: a fast interrupt swaps PC and IP, a normal one pushes its
     // frame; both clear the global enable and cost cycles. Then the vector is read.
@@ -102,8 +111,17 @@ public:
     bool Condition(int code) const;
 
 private:
+    struct Fast;
+    friend struct Fast;
+    static DirectHandler SelectDirect(const Decoded& d);
     void Decode(std::uint16_t address, Decoded& d);
     Result Execute(std::uint16_t pc);
+    // The instruction's cycles under its rule with the extra count the operation set.
+    void AddCycles(const CPU_cycle_record& rule) {
+        std::int32_t cost = rule.base;
+        if (rule.form == CPU_CYCLES_COUNTED) cost += extra_ < 0 ? rule.unit - extra_ : extra_ * rule.unit;
+        cycles_ += static_cast<std::uint32_t>(cost);
+    }
 
     // Byte paths.
     std::uint8_t Set1Read(std::uint8_t r);
@@ -112,7 +130,11 @@ private:
     std::uint8_t RegRead(std::uint8_t r);
     void RegWrite(std::uint8_t r, std::uint8_t v);
     std::uint8_t PointerRead(std::uint8_t r);
-    std::uint8_t WorkAddress(unsigned n) const;
+    std::uint8_t WorkAddress(unsigned n) const {
+        const std::uint8_t* set1 = state_.Set1();
+        if (n < 8) return static_cast<std::uint8_t>((rp0_ >= 0 ? set1[rp0_] & 0xF8 : 0xC0) + n);
+        return static_cast<std::uint8_t>((rp1_ >= 0 ? set1[rp1_] & 0xF8 : 0xC8) + (n - 8));
+    }
     std::uint8_t WorkRead(unsigned n) { return RegRead(WorkAddress(n)); }
     void WorkWrite(unsigned n, std::uint8_t v) { RegWrite(WorkAddress(n), v); }
     std::uint16_t WorkPair(unsigned n);
@@ -170,6 +192,7 @@ private:
     std::uint64_t cycles_ = 0;
     std::uint64_t instructions_ = 0;
     TdAccessObserver* observer_ = nullptr;
+    bool directPaths_ = true;
     std::atomic<bool> attention_{false};
     std::atomic<bool> stopRequested_{false};
     std::vector<Decoded> decoded_;

@@ -47,7 +47,7 @@ constexpr const char* kProgram =
 // A driver slot the kit's table does not type yet, called with the driver's own signature.
 template <typename F, typename Slot>
 F* As(Slot slot) {
-    return reinterpret_cast<F*>(slot);
+    return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(slot));
 }
 
 class SimulatorRun : public ::testing::Test {

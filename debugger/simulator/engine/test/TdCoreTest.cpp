@@ -10,8 +10,12 @@ namespace {
 enum : std::uint8_t { C = 0x80, Z = 0x40, S = 0x20, V = 0x10, D = 0x08, H = 0x04 };
 
 // A simulated CPU with a program at 0x100, working registers at 0xC0 and an internal stack.
+// Whether the cores the tests make take their direct paths; the tables of BothPaths run twice.
+bool directPaths = true;
+
 struct Cpu {
     explicit Cpu(std::int32_t variant = CPU_CORE_SAM8) : state(variant), core(state) {
+        core.SetDirectPaths(directPaths);
         state.Reset();
         state.SetPc(0x100);
     }
@@ -27,6 +31,13 @@ struct Cpu {
     TdState state;
     TdCore core;
 };
+
+class BothPaths : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { directPaths = GetParam(); }
+    void TearDown() override { directPaths = true; }
+};
+INSTANTIATE_TEST_SUITE_P(DirectAndGeneral, BothPaths, ::testing::Values(true, false));
 
 // The operands at the edges of the byte range and of its nibbles.
 const std::uint8_t kEdges[] = {0x00, 0x01, 0x09, 0x0F, 0x10, 0x7E, 0x7F, 0x80, 0x81, 0x99, 0xF0, 0xFE, 0xFF};
@@ -60,7 +71,7 @@ Expected Reference(bool subtract, int a, int b, int carry) {
     return {r, f};
 }
 
-TEST(TdCoreAdder, AddSubtractWithCarryOverEdgeOperands) {
+TEST_P(BothPaths, AddSubtractWithCarryOverEdgeOperands) {
     struct Op { std::uint8_t opcode; bool subtract; bool usesCarry; bool compare; };
     const Op ops[] = {{0x02, false, false, false}, {0x12, false, true, false}, {0x22, true, false, false},
                       {0x32, true, true, false},  {0xA2, true, false, true}};
@@ -113,7 +124,7 @@ TEST(TdCoreAdder, DecimalAdjustGivesTheDecimalSumAndDifference) {
     EXPECT_TRUE(cpu.Flags() & C);
 }
 
-TEST(TdCoreLogic, LogicalOperationsSetZeroAndSignAndClearOverflow) {
+TEST_P(BothPaths, LogicalOperationsSetZeroAndSignAndClearOverflow) {
     struct Op { std::uint8_t opcode; int (*f)(int, int); bool stores; };
     const Op ops[] = {{0x52, [](int a, int b) { return a & b; }, true},
                       {0x42, [](int a, int b) { return a | b; }, true},
@@ -165,7 +176,7 @@ TEST(TdCoreShift, RotatesAndShiftsFromTheirDefinitions) {
             }
 }
 
-TEST(TdCoreIncDec, OverflowAtTheSignEdges) {
+TEST_P(BothPaths, IncDecOverflowAtTheSignEdges) {
     struct Case { std::vector<std::uint8_t> code; std::uint16_t value; bool word; std::uint16_t result; bool v; };
     const Case cases[] = {
         {{0x00, 0xC0}, 0x80, false, 0x7F, true},    // DEC
@@ -230,7 +241,7 @@ TEST(TdCoreMultiplyDivide, FromUnsignedArithmetic) {
         }
 }
 
-TEST(TdCoreConditions, AllSixteenAgainstTheirFormulas) {
+TEST_P(BothPaths, AllSixteenConditionsAgainstTheirFormulas) {
     for (int flags = 0; flags < 16; ++flags)
         for (int cc = 0; cc < 16; ++cc) {
             Cpu cpu;
@@ -271,7 +282,7 @@ TEST(TdCoreBits, BitOperationsOnRegisterBits) {
         }
 }
 
-TEST(TdCoreStack, CallAndReturnWrapTheInternalStackPointer) {
+TEST_P(BothPaths, CallAndReturnWrapTheInternalStackPointer) {
     Cpu cpu;
     cpu.Load({0xF6, 0x02, 0x00});  // CALL 0x200
     cpu.Load({0xAF}, 0x200);       // RET
@@ -287,7 +298,7 @@ TEST(TdCoreStack, CallAndReturnWrapTheInternalStackPointer) {
     EXPECT_EQ(cpu.state.Set1()[TdState::kSpl], 0x00);
 }
 
-TEST(TdCoreStack, ExternalStackTakesExtraCycles) {
+TEST_P(BothPaths, ExternalStackPushAndPop) {
     Cpu cpu;
     cpu.Load({0x70, 0xC0, 0x50, 0xC1});  // PUSH r0; POP r1
     cpu.state.Set1()[TdState::kEmt] = 0x02;
@@ -359,7 +370,7 @@ TEST(TdCoreInterrupt, FastInterruptClearsEnableCostsCyclesAndReturnsThroughIp) {
     EXPECT_EQ(cpu.state.Set1()[TdState::kSym] & 1, 1);
 }
 
-TEST(TdCoreRegisters, PagesBanksAndWorkingRegisters) {
+TEST_P(BothPaths, PagesBanksAndWorkingRegisters) {
     {
         Cpu cpu(CPU_CORE_SAM8X);
         cpu.Load({0xE4, 0x20, 0x10});  // LD 0x10, 0x20
@@ -437,7 +448,7 @@ TEST(TdCoreExecution, RepeatingAndIllegalInstructions) {
     EXPECT_EQ(bad.core.Cycles(), cycles);
 }
 
-TEST(TdCoreExecution, CodeWritesReachTheNextExecution) {
+TEST_P(BothPaths, CodeWritesReachTheNextExecution) {
     Cpu cpu;
     cpu.Load({0x0C, 0x11, 0x8B, 0xFC});  // LD r0,#0x11 ; JR back
     cpu.Step();
