@@ -73,10 +73,11 @@ int Driver(const std::string& hex, std::uint16_t done, const char* kernel, const
     const DbDriverFunctions_1* driver = module->EntryAs<const DbDriverFunctions_1*()>("DriverApi_3", error)();
     dkit::DkZone code;
     if (!dkit::DkZone::Find("Code", code)) return 2;
-    TdBreakRecord b;
+    DkBreakRecord b;
     b.location = DkLocationRecord{code.GetId(), 0, done};
     std::uint32_t handle = 0;
-    reinterpret_cast<std::uint32_t (*)(const TdBreakRecord*, std::uint32_t*)>(reinterpret_cast<void (*)()>(driver->SetBreak))(&b, &handle);
+    DkExecutor owner;  // stops the run at its breakpoint
+    if (DkStatus(DkKernelTable()->SetBreakpoint(&b, DkClientHandle(), &owner, &handle))) return 2;
     const auto start = Clock::now();
     if (DkGo()) return 2;
     while (DkIsTargetExecuting()) std::this_thread::sleep_for(std::chrono::microseconds(200));

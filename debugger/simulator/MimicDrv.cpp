@@ -103,7 +103,7 @@ std::uint32_t EndSession() {
 
 std::uint32_t IsValidBreakKind(std::int32_t kind) { return kind >= 0 && kind <= 2 ? 1 : 0; }
 
-std::uint32_t SetBreak(const TdBreakRecord* record, std::uint32_t* handle) {
+std::uint32_t SetBreak(const DkBreakRecord* record, std::uint32_t* handle) {
     return Guarded("#E8", Family::Session, true, [&]() -> std::uint32_t {
         if (!record || !handle) return kFailed;
         return driver->SetBreak(*record, *handle);
@@ -268,8 +268,8 @@ void Fill() {
     table.StartSession = StartSession;
     table.EndSession = EndSession;
     table.IsValidBreakKind = IsValidBreakKind;
-    Put(table.SetBreak, SetBreak);
-    Put(table.ClearBreak, ClearBreak);
+    table.SetBreak = SetBreak;
+    table.ClearBreak = ClearBreak;
     table.ReadMemory = ReadMemory;
     table.WriteMemory = WriteMemory;
     table.GetCycleCounter = GetCycleCounter;
@@ -281,7 +281,7 @@ void Fill() {
     table.Reset = Reset;
     table.Go = Go;
     table.Step = Step;
-    Put(table.GetSystemBreaks, GetSystemBreaks);
+    table.GetSystemBreaks = GetSystemBreaks;
     table.Stop = Stop;
     table.GetPc = GetPc;
     table.SetPc = SetPc;

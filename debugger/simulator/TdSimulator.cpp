@@ -233,7 +233,7 @@ std::uint16_t TdSimulator::Step(std::uint32_t& reason) {
     return Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, reason);
 }
 
-std::uint16_t TdSimulator::SetBreak(const TdBreakRecord& record, std::uint32_t& handle) {
+std::uint16_t TdSimulator::SetBreak(const DkBreakRecord& record, std::uint32_t& handle) {
     Break b;
     b.location = record.location;
     b.kind = record.kind <= 2 ? record.kind : 0;

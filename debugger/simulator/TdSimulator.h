@@ -15,15 +15,6 @@
 #include "debugger/simulator/engine/TdState.h"
 #include "debugger/simulator/engine/TduCoverage.h"
 
-// A breakpoint as the kernel hands it to the driver: where, which kind (0 code, 1 read, 2 write),
-// whose it is, and a word passed on unchanged.
-struct TdBreakRecord {
-    DkLocationRecord location;
-    std::uint32_t kind = 0;
-    const char* text = nullptr;
-    std::uint32_t flag = 0;
-};
-
 // The simulator driver object: the simulated SAM8 (register state, core, interrupts, memory map,
 // coverage, trace) behind the operations the driver table forwards. Errors leave through the
 // driver's message layer, which throws DbuErrorException after reporting.
@@ -50,7 +41,7 @@ public:
     bool IsRunning() const { return running_.load(); }
     std::uint64_t Cycles() const { return core_.Cycles(); }
 
-    std::uint16_t SetBreak(const TdBreakRecord& record, std::uint32_t& handle);
+    std::uint16_t SetBreak(const DkBreakRecord& record, std::uint32_t& handle);
     std::uint16_t ClearBreak(std::uint32_t handle);
     // The handles of the breaks that caused the last stop.
     const std::vector<std::uint32_t>& SystemBreaks() const { return hits_; }

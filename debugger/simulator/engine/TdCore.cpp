@@ -756,36 +756,46 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
 TdCore::Result TdCore::StepOne() { return Execute(state_.GetPc()); }
 
 TdCore::Result TdCore::Run(std::uint64_t limit, const std::uint8_t* codeBreaks, TdRunHooks* hooks) {
-    // Observers are set only while the target is stopped: one look per run is enough.
+    // Observers are set only while the target is stopped: one look per run is enough. The
+    // hooks' wake-up count changes only inside their own calls.
     const bool direct = !observer_ && directPaths_;
+    std::uint64_t wake = hooks ? hooks->wakeAt : UINT64_MAX;
+    const auto wakeHooks = [&]() {
+        const bool stop = hooks->Wake();
+        wake = hooks->wakeAt;
+        return stop;
+    };
     for (std::uint64_t n = 0;; ++n) {
         if (attention_.load(std::memory_order_relaxed)) {
             attention_.store(false, std::memory_order_relaxed);
             if (stopRequested_.exchange(false, std::memory_order_acq_rel)) return Result::Stopped;
-            if (hooks) hooks->OnAttention();
+            if (hooks) {
+                hooks->OnAttention();
+                wake = hooks->wakeAt;
+            }
         }
         if (n >= limit) return Result::Limit;
         const std::uint16_t pc = state_.GetPc();
         if (codeBreaks && n > 0 && codeBreaks[pc]) return Result::Break;
         const Decoded& d = decoded_[pc];
-        bool done = false;
         if (direct && d.state == 1 && d.direct) {
             extra_ = 0;
             state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
-            done = d.direct(*this, d);
-            if (done) {
+            if (d.direct(*this, d)) {
                 AddCycles(d.cycles);
                 lastLength_ = d.length;
                 lastIret_ = false;
                 ++instructions_;
-            } else {
-                state_.SetPc(pc);
+                if (cycles_ >= wake && hooks && wakeHooks()) return Result::Stopped;
+                continue;
             }
+            state_.SetPc(pc);
         }
-        if (!done && Execute(pc) != Result::Ok) return Result::Illegal;
+        if (Execute(pc) != Result::Ok) return Result::Illegal;
         if (hooks) {
             if (lastIret_) hooks->OnInterruptReturn();
-            if (cycles_ >= hooks->wakeAt && hooks->Wake()) return Result::Stopped;
+            wake = hooks->wakeAt;
+            if (cycles_ >= wake && wakeHooks()) return Result::Stopped;
         }
     }
 }

@@ -86,12 +86,13 @@ protected:
         ASSERT_EQ(DkUnloadKernel(), 0);
     }
 
+    // A kernel breakpoint whose owner stops the run.
     std::uint32_t SetBreak(std::uint64_t address) {
-        TdBreakRecord b;
+        DkBreakRecord b;
         b.location = DkLocationRecord{code_.GetId(), 0, address};
         b.text = "host";
         std::uint32_t handle = 0;
-        EXPECT_EQ(As<std::uint32_t(const TdBreakRecord*, std::uint32_t*)>(driver_->SetBreak)(&b, &handle), 0u);
+        EXPECT_EQ(DkStatus(DkKernelTable()->SetBreakpoint(&b, DkClientHandle(), &owner_, &handle)), 0);
         return handle;
     }
     bool WaitStopped() {
@@ -134,6 +135,7 @@ protected:
         return static_cast<std::uint64_t>(CPU_cycles(CPU_lookup_row(CPU_CORE_SAM8, bytes[0], bytes[1]).cycles, extra));
     }
 
+    DkExecutor owner_;  // answers 1: stop
     e2e::Folder box_{"sim-e2e"};
     DkZone code_;
     std::unique_ptr<platform::DynamicLibrary> module_;
@@ -149,7 +151,7 @@ TEST_F(SimulatorRun, QuillaProgramRunsToItsEndWithTheDefinedCyclesAndRegisters) 
     ASSERT_TRUE(WaitStopped());
     EXPECT_EQ(Pc(), done);
     std::uint32_t hits = 0;
-    EXPECT_EQ(As<std::uint32_t(std::uint32_t, std::uint32_t*)>(driver_->GetSystemBreaks)(1, &hits), 0u);
+    EXPECT_EQ(driver_->GetSystemBreaks(1, &hits), 0u);
     EXPECT_NE(hits, 0u);
     EXPECT_EQ(Register("R0"), 55);
     EXPECT_EQ(Register("R1"), 0);

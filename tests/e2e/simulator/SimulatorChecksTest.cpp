@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "debugger/decoder/Sam8Decoder.h"
+#include "debugger/kit/DbDriverFunctions.h"
+#include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkExecutor.h"
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkMemory.h"
+#include "debugger/simulator/TdSimulator.h"
+#include "platform/DynamicLibrary.h"
+#include "tests/e2e/ToolRun.h"
+
+// The simulator driver's table beyond running: data breakpoints, coverage through the metadata
+// slots with session files, an illegal opcode, and the pending status after a fatal option.
+
+namespace {
+
+using dkit::DcLocation;
+using dkit::DkZone;
+
+template <typename F, typename Slot>
+F* As(Slot slot) {
+    return reinterpret_cast<F*>(reinterpret_cast<void (*)()>(slot));
+}
+
+const DbDriverFunctions_1* DriverTable(std::unique_ptr<platform::DynamicLibrary>& module) {
+    std::string error;
+    module = platform::DynamicLibrary::Load(MIMICDRV_PATH, error);
+    if (!module) return nullptr;
+    return module->EntryAs<const DbDriverFunctions_1*()>("DriverApi_3", error)();
+}
+
+bool WaitStopped() {
+    for (int i = 0; i < 500 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !DkIsTargetExecuting();
+}
+
+class SimulatorChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+        ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+        ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
+        const char* args[] = {"--core", "sam8", "-d", "sim", "-B"};
+        ASSERT_EQ(DkStartSession(5, args, nullptr), 0);
+        ASSERT_EQ(DkSessionStarted(), 0);
+        ASSERT_TRUE(DkZone::Find("Code", code_));
+        driver_ = DriverTable(module_);
+        ASSERT_TRUE(driver_);
+        // LD r0,#1 ; LD r1,#2 ; ADD r0,r1 ; NOP ; JR $ at the reset address 0x20.
+        const std::uint8_t program[] = {0x0C, 0x01, 0x1C, 0x02, 0x02, 0x01, 0xFF, 0x8B, 0xFE};
+        std::uint8_t status[sizeof program] = {};
+        ASSERT_EQ(DkWriteMemory8(DcLocation(code_, 0x20), sizeof program, program, 8, status), 0);
+        ASSERT_EQ(driver_->Reset(), 0u);
+    }
+    void TearDown() override {
+        module_.reset();
+        ASSERT_EQ(DkExit(), 0);
+        ASSERT_EQ(DkUnloadKernel(), 0);
+    }
+    // A kernel breakpoint whose owner stops the run.
+    std::uint32_t SetBreak(std::uint32_t zone, std::uint64_t address, std::uint32_t kind) {
+        DkBreakRecord b;
+        b.location = DkLocationRecord{zone, 0, address};
+        b.kind = kind;
+        b.text = "host";
+        std::uint32_t handle = 0;
+        EXPECT_EQ(DkStatus(DkKernelTable()->SetBreakpoint(&b, DkClientHandle(), &owner_, &handle)), 0);
+        return handle;
+    }
+    std::uint16_t Pc() {
+        DkLocationRecord pc;
+        EXPECT_EQ(driver_->GetPc(&pc), 0u);
+        return static_cast<std::uint16_t>(pc.address);
+    }
+
+    DkExecutor owner_;  // answers 1: stop
+    DkZone code_;
+    std::unique_ptr<platform::DynamicLibrary> module_;
+    const DbDriverFunctions_1* driver_ = nullptr;
+};
+
+TEST_F(SimulatorChecks, AWriteBreakStopsAfterTheWritingInstruction) {
+    SetBreak(0 /* Bank0 */, 0xC1, kDkBreakWrite);  // r1: RP0 is 0xC0 after reset
+    ASSERT_EQ(DkGo(), 0);
+    ASSERT_TRUE(WaitStopped());
+    EXPECT_EQ(Pc(), 0x24);  // after LD r1,#2
+    std::uint32_t reason = 0;
+    EXPECT_EQ(driver_->Step(&reason), 0u);
+    EXPECT_EQ(reason, 0u);  // ADD reads r1 and writes r0: no write of r1
+    EXPECT_EQ(driver_->ClearBreak(0xDEAD), 0xffffu);
+}
+
+TEST_F(SimulatorChecks, CodeCoverageThroughTheMetadataSlotsAndItsSessionFile) {
+    const auto find = As<std::uint32_t(const char*)>(driver_->FindMetaData);
+    const auto enable = As<std::uint32_t(std::uint32_t, std::uint32_t)>(driver_->EnableMetaData);
+    const auto read = As<std::uint32_t(std::uint32_t, const DkLocationRecord*, std::uint32_t, std::uint8_t*)>(
+        driver_->ReadMetaData);
+    const auto save = As<std::uint32_t(std::uint32_t, const char*)>(driver_->SaveMetaData);
+    const auto load = As<std::uint32_t(std::uint32_t, const char*)>(driver_->LoadMetaData);
+    const auto clear = As<std::uint32_t(std::uint32_t)>(driver_->ClearMetaData);
+    ASSERT_EQ(find("norvik_code_coverage"), 1u);
+    EXPECT_EQ(find("norvik_data_coverage"), 2u);
+    EXPECT_EQ(find("other"), 0u);
+    ASSERT_EQ(enable(1, 1), 0u);
+    SetBreak(code_.GetId(), 0x26, 0);  // the NOP after ADD
+    ASSERT_EQ(DkGo(), 0);
+    ASSERT_TRUE(WaitStopped());
+    const DkLocationRecord from{code_.GetId(), 0, 0x20};
+    std::uint8_t executed[10] = {};
+    ASSERT_EQ(read(1, &from, 10, executed), 0u);
+    EXPECT_EQ(std::string(executed, executed + 10), std::string("\1\1\1\1\1\1\0\0\0\0", 10));
+
+    e2e::Folder box("sim-cov");
+    const std::string path = box.Path("CovermapSession.dat");
+    ASSERT_EQ(save(1, path.c_str()), 0u);
+    ASSERT_EQ(clear(1), 0u);
+    ASSERT_EQ(read(1, &from, 10, executed), 0u);
+    EXPECT_EQ(executed[0], 0);
+    ASSERT_EQ(load(1, path.c_str()), 0u);
+    ASSERT_EQ(read(1, &from, 10, executed), 0u);
+    EXPECT_EQ(std::string(executed, executed + 7), std::string("\1\1\1\1\1\1\0", 7));
+    EXPECT_EQ(load(1, box.Path("missing.dat").c_str()), 0xffffu);
+}
+
+TEST_F(SimulatorChecks, AnIllegalOpcodeEndsTheStepWithoutEndingTheSession) {
+    int undefined = -1;
+    for (int op = 0; op < 256 && undefined < 0; ++op)
+        if (!CPU_is_prefixed(static_cast<std::uint8_t>(op)) && !CPU_lookup_row(CPU_CORE_SAM8, static_cast<std::uint8_t>(op), 0).defined)
+            undefined = op;
+    ASSERT_GE(undefined, 0);
+    const std::uint8_t bad = static_cast<std::uint8_t>(undefined);
+    std::uint8_t status = 0;
+    ASSERT_EQ(DkWriteMemory8(DcLocation(code_, 0x20), 1, &bad, 8, &status), 0);
+    testing::internal::CaptureStderr();
+    std::uint32_t reason = 0;
+    EXPECT_EQ(driver_->Step(&reason), 0xffffu);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("ILLEGAL opcode found at adress 0x20."), std::string::npos) << shown;
+    EXPECT_EQ(Pc(), 0x20);
+    std::uint64_t cycles = 1;
+    driver_->GetCycleCounter(&cycles);
+    EXPECT_EQ(cycles, 0u);
+    const std::uint8_t nop = 0xFF;
+    ASSERT_EQ(DkWriteMemory8(DcLocation(code_, 0x20), 1, &nop, 8, &status), 0);
+    EXPECT_EQ(driver_->Step(&reason), 0u);  // a user error leaves nothing pending
+    EXPECT_EQ(Pc(), 0x21);
+}
+
+TEST(SimulatorOptions, AFatalOptionLeavesEverySlotRefusingUntilTheNextInit) {
+    ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+    ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+    ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
+    std::unique_ptr<platform::DynamicLibrary> module;
+    const DbDriverFunctions_1* driver = DriverTable(module);
+    ASSERT_TRUE(driver);
+    const char* args[] = {"--core", "z80", "-d", "sim", "-B"};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DkStatus(DkStartSession(5, args, nullptr)), 0xfffc);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("Option: '--core type', unknown type"), std::string::npos) << shown;
+    EXPECT_EQ(driver->StartSession(), 10u);
+    DkLocationRecord pc;
+    EXPECT_EQ(driver->GetPc(&pc), 10u);
+    module.reset();
+    ASSERT_EQ(DkExit(), 0);
+    ASSERT_EQ(DkUnloadKernel(), 0);
+}
+
+}  // namespace
