@@ -173,3 +173,71 @@ TEST(SimulatorOptions, AFatalOptionLeavesEverySlotRefusingUntilTheNextInit) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kDevice =
+    "[CpuCore]\n"
+    "core = sam8\n"
+    "[ProgramStartAddress]\n"
+    "Start=0x0040\n"
+    "[InterruptList]\n"
+    "Interrupt0 = Timer0 0x10 IRQ1 T0CON HW\n"
+    "Interrupt1 = Uart 0x12 IRQ3 U0CON HW\n"
+    "Interrupt2 = Broken 0x14 IRQ9 U0CON HW\n";
+
+// A session on a device description: its start address, its interrupt pending sources behind
+// the IRQ register, and its core checked against the configured one.
+TEST(SimulatorDevice, StartsFromTheDeviceDescription) {
+    e2e::Folder box("sim-ddf");
+    box.Write("dev.ddf", kDevice);
+    const std::string ddf = box.Path("dev.ddf");
+    ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+    ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+    ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
+    const char* args[] = {"--core", "sam8", "-d", "sim", "-B", "-p", ddf.c_str()};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(DkStartSession(7, args, nullptr), 0);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("There were syntax errors when reading the interrupt pending register information"),
+              std::string::npos) << shown;
+    ASSERT_EQ(DkSessionStarted(), 0);
+    std::unique_ptr<platform::DynamicLibrary> module;
+    const DbDriverFunctions_1* driver = DriverTable(module);
+    ASSERT_TRUE(driver);
+    ASSERT_EQ(driver->Reset(), 0u);
+    DkLocationRecord pc;
+    ASSERT_EQ(driver->GetPc(&pc), 0u);
+    EXPECT_EQ(pc.address, 0x40u);
+
+    DkZone pending, bank0;
+    ASSERT_TRUE(DkZone::Find("HwIrqPending", pending));
+    ASSERT_TRUE(DkZone::Find("Bank0", bank0));
+    std::uint8_t irq = 0xFF, status = 0;
+    ASSERT_EQ(DkReadMemory8(DcLocation(bank0, 0xDC), 1, &irq, 8, &status), 0);
+    EXPECT_EQ(irq, 0);
+    const std::uint8_t raised = 1;
+    ASSERT_EQ(DkWriteMemory8(DcLocation(pending, 1), 1, &raised, 8, &status), 0);  // Uart, level 3
+    ASSERT_EQ(DkReadMemory8(DcLocation(bank0, 0xDC), 1, &irq, 8, &status), 0);
+    EXPECT_EQ(irq, 0x08);
+    module.reset();
+    ASSERT_EQ(DkExit(), 0);
+    ASSERT_EQ(DkUnloadKernel(), 0);
+
+    // A description of another core ends the session at its start.
+    box.Write("other.ddf", "[CpuCore]\ncore = sam8xrc\n[InterruptList]\n");
+    const std::string other = box.Path("other.ddf");
+    ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+    ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+    ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
+    const char* otherArgs[] = {"--core", "sam8", "-d", "sim", "-B", "-p", other.c_str()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DkStatus(DkStartSession(7, otherArgs, nullptr)), 0xfffc);
+    const std::string fatal = testing::internal::GetCapturedStderr();
+    EXPECT_NE(fatal.find("Processor variant does not match 'CpuCore' in DDF file:\n  sam8xrc"), std::string::npos)
+        << fatal;
+    ASSERT_EQ(DkExit(), 0);
+    ASSERT_EQ(DkUnloadKernel(), 0);
+}
+
+}  // namespace
