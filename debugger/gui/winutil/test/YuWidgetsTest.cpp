@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "debugger/gui/winutil/YuCmdComboBox.h"
+#include "debugger/gui/winutil/YuPeriodical.h"
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "winutil_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+TEST(YuCmdComboBox, EnterAddsATextOnceAndAlwaysNotifies)
+{
+    App();
+    YuCmdComboBox box;
+    int commands = 0;
+    QObject::connect(&box, &YuCmdComboBox::EnterCommand, [&] { ++commands; });
+    box.show();
+    for (int i = 0; i < 2; ++i) {
+        box.setEditText("needle");
+        QTest::keyClick(&box, Qt::Key_Return);
+    }
+    EXPECT_EQ(commands, 2);
+    EXPECT_EQ(box.History(), std::vector<std::string>{"needle"});
+    box.AddToHistory("other");
+    EXPECT_EQ(box.History(), (std::vector<std::string>{"other", "needle"}));
+}
+
+struct Counter : YuPeriodical {
+    void OnTick() override { ++ticks; }
+    int ticks = 0;
+};
+
+TEST(YuPeriodical, EachReceivesItsOwnTicks)
+{
+    App();
+    Counter fast, slow;
+    ASSERT_TRUE(fast.Start(10));
+    EXPECT_FALSE(fast.Start(10));
+    ASSERT_TRUE(slow.Start(1000));
+    QTest::qWait(120);
+    fast.Stop();
+    slow.Stop();
+    EXPECT_GE(fast.ticks, 3);
+    EXPECT_EQ(slow.ticks, 0);
+    EXPECT_FALSE(fast.IsRunning());
+}
+
+}  // namespace

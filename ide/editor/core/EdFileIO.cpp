@@ -1,0 +1,219 @@
+#include "ide/editor/core/EdFileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr uint32_t kKeptByteBase = 0xDC00;  // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
+
+// Length of the valid UTF-8 sequence at P (at most N bytes), 0 when there is none.
+size_t SequenceAt(const unsigned char* p, size_t n, uint32_t& code)
+{
+    const unsigned char b = p[0];
+    size_t length;
+    uint32_t min;
+    if (b < 0x80) {
+        code = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        length = 2, code = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3, code = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4, code = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > n)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[k] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::string SystemError() { return std::strerror(errno); }
+
+}  // namespace
+
+EdString EdDecodeUtf8(const std::string& bytes)
+{
+    EdString text;
+    text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        uint32_t code = 0;
+        const size_t length = SequenceAt(p + i, n - i, code);
+        if (length == 0) {
+            text.push_back(static_cast<wchar_t>(kKeptByteBase + p[i]));
+            ++i;
+        } else {
+            text.push_back(static_cast<wchar_t>(code));
+            i += length;
+        }
+    }
+    return text;
+}
+
+void EdAppendUtf8(std::string& out, const wchar_t* text, size_t length)
+{
+    for (size_t k = 0; k < length; ++k) {
+        const uint32_t u = static_cast<uint32_t>(text[k]);
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.push_back(static_cast<char>(u - kKeptByteBase));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else if (u < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+}
+
+std::string EdEncodeUtf8(const EdString& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    EdAppendUtf8(out, text.data(), text.size());
+    return out;
+}
+
+void EdLoadBytes(const std::string& raw, EdTextBufferW& buffer)
+{
+    std::string_view bytes(raw);
+    bool bom = false;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        bom = true;
+        bytes.remove_prefix(3);
+    }
+    EdLineEndStyle style = EdLineEndStyle::CrLf;
+    const size_t firstEnd = bytes.find_first_of("\r\n");
+    if (firstEnd != std::string_view::npos) {
+        if (bytes[firstEnd] == '\n')
+            style = EdLineEndStyle::Lf;
+        else if (firstEnd + 1 < bytes.size() && bytes[firstEnd + 1] == '\n')
+            style = EdLineEndStyle::CrLf;
+        else
+            style = EdLineEndStyle::Cr;
+    }
+    // Decode in pieces that end after a line end, so that no UTF-8 sequence is cut.
+    size_t at = 0;
+    buffer.Read([&](EdString& piece) {
+        if (at >= bytes.size())
+            return false;
+        size_t end = bytes.find_first_of("\r\n", std::min(at + 65536, bytes.size()));
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end < bytes.size() && bytes[end - 1] == '\r' && bytes[end] == '\n')
+            ++end;
+        EdString text = EdDecodeUtf8(std::string(bytes.substr(at, end - at)));
+        piece.reserve(text.size());
+        for (size_t k = 0; k < text.size(); ++k) {
+            if (text[k] == L'\r') {
+                piece.push_back(L'\r');
+                if (k + 1 < text.size() && text[k + 1] == L'\n')
+                    ++k;
+            } else if (text[k] == L'\n') {
+                piece.push_back(L'\r');
+            } else {
+                piece.push_back(text[k]);
+            }
+        }
+        at = end;
+        return true;
+    });
+    buffer.SetLineEndStyle(style);
+    buffer.SetByteOrderMark(bom);
+}
+
+bool EdLoadFile(const std::string& path, EdTextBufferW& buffer, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = SystemError();
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = SystemError();
+        return false;
+    }
+    EdLoadBytes(bytes, buffer);
+    return true;
+}
+
+std::string EdSaveBytes(const EdTextBufferW& buffer, EdLineEndStyle style)
+{
+    std::string out;
+    out.reserve(buffer.Length() + buffer.LineCount() + 3);
+    if (buffer.HasByteOrderMark())
+        out += "\xEF\xBB\xBF";
+    const char* end = style == EdLineEndStyle::CrLf ? "\r\n" : style == EdLineEndStyle::Lf ? "\n" : "\r";
+    buffer.Write([&](const wchar_t* text, EdOffset length) { EdAppendUtf8(out, text, length); }, [&] { out += end; });
+    return out;
+}
+
+bool EdWriteFileSafely(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = SystemError();
+        return false;
+    }
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0)
+        ::fchmod(fd, existing.st_mode & 07777);
+    else
+        ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    size_t written = 0;
+    bool ok = true;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (!ok)
+        error = SystemError();
+    if (::close(fd) != 0 && ok) {
+        error = SystemError();
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = SystemError();
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}

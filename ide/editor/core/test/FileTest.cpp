@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "ide/editor/core/EdFileIO.h"
+
+namespace {
+
+std::string RoundTrip(const std::string& bytes, int usage)
+{
+    EdTextBufferW b;
+    EdLoadBytes(bytes, b);
+    const EdLineEndStyle style = usage == 1 ? EdLineEndStyle::Lf : usage == 2 ? b.LineEndStyle() : EdLineEndStyle::CrLf;
+    return EdSaveBytes(b, style);
+}
+
+TEST(EdFileIO, LineEndsAndEncodingAreKept)
+{
+    struct Case {
+        std::string in;
+        int usage;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a\nb\n", 2, "a\nb\n"},
+        {"a\nb\n", 0, "a\r\nb\r\n"},
+        {"a\r\nb", 1, "a\nb"},
+        {"a\rb\rc", 2, "a\rb\rc"},               // old Mac line ends are line ends, kept as such
+        {"a\r\nb\r\n", 2, "a\r\nb\r\n"},
+        {"\xEF\xBB\xBFx\n", 2, "\xEF\xBB\xBFx\n"},  // the byte-order mark stays
+        {"caf\xE9 \xFF\xFE\n", 2, "caf\xE9 \xFF\xFE\n"},  // bytes that are not UTF-8 stay one to one
+        {"\xE2\x82\xAC\t1\n", 2, "\xE2\x82\xAC\t1\n"},
+        {std::string(300, 'x') + "\n", 2, std::string(300, 'x') + "\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundTrip(c.in, c.usage), c.out) << c.in;
+
+    EdTextBufferW b;
+    EdLoadBytes("a\rb\rc", b);
+    EXPECT_EQ(b.LineCount(), 3u);
+    EXPECT_EQ(b.LineText(1), L"b");
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(EdFileIO, SavingReplacesTheFileOnlyWhenTheWriteSucceeded)
+{
+    char folder[] = "/tmp/edfileXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/a.c";
+    std::string error;
+    { std::ofstream(path) << "old"; }
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(EdWriteFileSafely(path, "new", error)) << error;
+    EXPECT_EQ(ReadAll(path), "new");
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    // A folder that cannot be written: the target stays as it was and no temporary is left.
+    if (::geteuid() != 0) {
+        ::chmod(folder, 0500);
+        EXPECT_FALSE(EdWriteFileSafely(path, "newer", error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ReadAll(path), "new");
+        ::chmod(folder, 0700);
+    }
+    EXPECT_FALSE(EdWriteFileSafely(std::string(folder) + "/missing/x.c", "x", error));
+    std::system(("rm -rf " + std::string(folder)).c_str());
+}
+
+}  // namespace

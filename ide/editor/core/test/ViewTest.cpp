@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "ide/editor/core/EdAbstractView.h"
+#include "ide/editor/core/EdActions.h"
+
+namespace {
+
+// Settings are process-wide: each test starts from the defaults.
+struct Fixture : ::testing::Test {
+    Fixture() { EdGetEditorSettings().SetDefaults(); }
+    ~Fixture() override { EdGetEditorSettings().SetDefaults(); }
+    void Load(const EdString& text, int kind = 0)
+    {
+        buffer = std::make_unique<EdTextBufferW>(kind);
+        bool given = false;
+        buffer->Read([&](EdString& piece) {
+            if (given)
+                return false;
+            piece = text;
+            given = true;
+            return true;
+        });
+        view = std::make_unique<EdAbstractViewW>(buffer.get());
+    }
+    void Set(EdEditorSettings::IntKey key, int value) { EdGetEditorSettings().Set(key, value); }
+    void Select(EdOffset anchor, EdOffset caret)
+    {
+        view->SetCaretToOffset(anchor, false);
+        view->SetCaretToOffset(caret, true);
+    }
+    std::unique_ptr<EdTextBufferW> buffer;
+    std::unique_ptr<EdAbstractViewW> view;
+};
+
+using EdView = Fixture;
+
+TEST_F(EdView, TabsAndColumns)
+{
+    Load(L"\tx\rab");
+    EXPECT_EQ(view->LineWidth(0), 9);
+    EXPECT_EQ(view->DisplayToOffset(0, 3), 1u);
+    EXPECT_EQ(view->OffsetToDisplay(1).column, 8);
+    EXPECT_EQ(view->DisplayToOffset(1, 40), 5u);  // beyond the line: its end
+    Set(EdEditorSettings::VirtualSpace, 1);
+    view->MoveCaretTo(1, 20, false);
+    EXPECT_EQ(view->Caret().column, 20);
+    EXPECT_EQ(view->CaretOffset(), 5u);
+}
+
+TEST_F(EdView, WordBoundariesAndCollapsingSelections)
+{
+    Load(L"abc  def");
+    EXPECT_EQ(view->NextWordBoundary(0, true), 5u);
+    EXPECT_EQ(view->NextWordBoundary(8, false), 5u);
+    EXPECT_EQ(view->NextWordBoundary(5, false), 0u);
+    Select(2, 6);
+    view->MoveCaret(0, false);
+    EXPECT_EQ(view->CaretOffset(), 2u);
+    view->MoveCaret(7, false);
+    view->MoveCaret(1, false);
+    EXPECT_EQ(view->CaretOffset(), 8u);
+}
+
+TEST_F(EdView, TabKeyAndIndentStops)
+{
+    Load(L"abcdef\rxy\rz");
+    Set(EdEditorSettings::IndentSize, 4);
+    view->SetCaretToOffset(6, false);  // column 6
+    ASSERT_TRUE(view->InsertChar(L'\t', 1, false));
+    EXPECT_EQ(buffer->LineText(0), L"abcdef  ");
+    // A selection over two lines indents both lines instead of replacing it.
+    Select(2, buffer->LineStart(1) + 1);
+    ASSERT_TRUE(view->InsertChar(L'\t', 1, false));
+    EXPECT_EQ(buffer->LineText(0), L"    abcdef  ");
+    EXPECT_EQ(buffer->LineText(1), L"    xy");
+    EXPECT_EQ(buffer->LineText(2), L"z");
+    ASSERT_TRUE(view->InsertChar(L'\t', 1, true));
+    EXPECT_EQ(buffer->LineText(1), L"xy");
+    // Back to the indent stop: 9 -> 8 -> 4 -> 0.
+    Load(L"          x");
+    Set(EdEditorSettings::IndentSize, 4);
+    view->SetCaretToOffset(9, false);
+    for (long long expected : {8, 4, 0, 0}) {
+        view->BackToIndentStop();
+        EXPECT_EQ(view->Caret().column, expected);
+    }
+}
+
+TEST_F(EdView, BlockIndentWithAndWithoutRealTabs)
+{
+    struct Case {
+        bool realTabs;
+        int indentSize;
+        bool indent;
+        EdString result;
+    };
+    const Case cases[] = {
+        {true, 2, true, L"\t\t  x"}, {true, 2, false, L"  x"}, {false, 2, true, L"        x"}, {false, 2, false, L"    x"},
+    };
+    for (const Case& c : cases) {
+        Load(L"      x\r      y");
+        Set(EdEditorSettings::RealTabs, c.realTabs);
+        Set(EdEditorSettings::TabSize, 4);
+        Set(EdEditorSettings::IndentSize, c.indentSize);
+        Select(0, buffer->Length());
+        ASSERT_TRUE(view->IndentBlock(c.indent));
+        EXPECT_EQ(buffer->LineText(0), c.result);
+        buffer->Undo(view.get());
+        EXPECT_EQ(buffer->LineText(0), L"      x");
+    }
+}
+
+TEST_F(EdView, CommentBlocksCoverWholeLines)
+{
+    Load(L"l0\rl1\r  l2\rl3\r\rl5");
+    // From the middle of line 1 to column 0 of line 3: lines 1 and 2.
+    Select(4, buffer->LineStart(3));
+    ASSERT_TRUE(view->CommentBlock(true));
+    EXPECT_EQ(buffer->Text(), L"l0\r//l1\r//  l2\rl3\r\rl5");
+    Select(buffer->LineStart(1) + 3, buffer->LineStart(3));
+    ASSERT_TRUE(view->CommentBlock(false));
+    EXPECT_EQ(buffer->Text(), L"l0\rl1\r  l2\rl3\r\rl5");
+    // A block with an empty line is not commented entirely: uncommenting does nothing.
+    Select(buffer->LineStart(3), buffer->Length());
+    ASSERT_TRUE(view->CommentBlock(true));
+    EXPECT_EQ(buffer->Text(), L"l0\rl1\r  l2\r//l3\r//\r//l5");
+    buffer->Undo(view.get());
+    Select(buffer->LineStart(3), buffer->Length());
+    ASSERT_TRUE(view->CommentBlock(false));
+    EXPECT_EQ(buffer->Text(), L"l0\rl1\r  l2\rl3\r\rl5");
+}
+
+TEST_F(EdView, ReplaceAllAndTrimmingAreOneUndoStep)
+{
+    Load(L"ab ab xab ab");
+    ASSERT_TRUE(view->ReplaceAll(L"ab", L"abab", true, true));
+    EXPECT_EQ(buffer->Text(), L"abab abab xab abab");
+    buffer->Undo(view.get());
+    EXPECT_EQ(buffer->Text(), L"ab ab xab ab");
+    Load(L"a  \r   \rb\t");
+    ASSERT_TRUE(view->RemoveTrailingBlanks());
+    EXPECT_EQ(buffer->Text(), L"a\r\rb\t");
+    EXPECT_FALSE(view->RemoveTrailingBlanks());
+}
+
+TEST_F(EdView, FindWholeWordsAndWrap)
+{
+    Load(L"cat concat cats cat");
+    EXPECT_EQ(view->FindText(L"cat", 1, true, true, true, false), 16u);
+    EXPECT_EQ(view->FindText(L"CAT", 1, true, false, false, false), 7u);
+    Select(16, 19);
+    ASSERT_TRUE(view->FindNext(L"cat", true, true, true));
+    EXPECT_EQ(view->CaretOffset(), 3u);  // wrapped to the first one
+    Select(0, 0);
+    ASSERT_TRUE(view->FindNext(L"cat", false, true, true));
+    EXPECT_EQ(view->AnchorOffset(), 16u);  // from offset 0 backwards: the last one
+    Select(2, 2);
+    EXPECT_FALSE(view->FindNext(L"dog", true, true, false));
+    EXPECT_EQ(view->CaretOffset(), 2u);
+}
+
+TEST_F(EdView, CompletionOffersNearestWordsFirst)
+{
+    Load(L"alpha\ralbum\rxx al\ralpine\ralbum");
+    view->SetCaretToOffset(buffer->LineStart(2) + 5, false);
+    std::vector<EdString> offered;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(view->CompleteWord());
+        offered.push_back(buffer->LineText(2).substr(3));
+    }
+    EXPECT_EQ(offered, (std::vector<EdString>{L"album", L"alpha", L"alpine", L"al"}));
+}
+
+TEST_F(EdView, BracketMatchingIgnoresCommentsAndIsBounded)
+{
+    EdString far = L"(\r";
+    for (int i = 0; i < 300; ++i)
+        far += L"x\r";
+    far += L")";
+    Load(far, 1);
+    view->SetCaretToOffset(buffer->Length(), false);
+    EdDisplayPos a, b;
+    EXPECT_FALSE(view->MatchBracketAtCaret(a, b));
+    Load(L"f(a[1] /* ) */, \")\");", 1);
+    EXPECT_EQ(view->FindMatchingBracket(1), 19u);
+    view->SetCaretToOffset(5, false);
+    ASSERT_TRUE(view->SelectEnclosingBrackets());
+    EXPECT_EQ(view->AnchorOffset(), 3u);
+    EXPECT_EQ(view->CaretOffset(), 6u);
+    view->SetCaretToOffset(6, false);
+    ASSERT_TRUE(view->SelectEnclosingBrackets());
+    EXPECT_EQ(view->AnchorOffset(), 1u);
+}
+
+TEST_F(EdView, AutoIndentWhileTyping)
+{
+    Set(EdEditorSettings::BodyIndent, 4);
+    Load(L"int f(void)\r{\r    if (x)", 1);
+    view->SetCaretToOffset(buffer->Length(), false);
+    ASSERT_TRUE(view->InsertChar(L'\r', 1, false));
+    EXPECT_EQ(buffer->LineText(3), L"        ");
+    ASSERT_TRUE(view->InsertChar(L'{', 1, false));
+    EXPECT_EQ(buffer->LineText(3), L"    {");
+    EXPECT_EQ(view->CaretOffset(), buffer->Length());
+    ASSERT_TRUE(view->InsertChar(L'\r', 1, false));
+    ASSERT_TRUE(view->InsertText(L"y = 1;"));
+    ASSERT_TRUE(view->InsertChar(L'\r', 1, false));
+    ASSERT_TRUE(view->InsertChar(L'}', 1, false));
+    EXPECT_EQ(buffer->LineText(4), L"        y = 1;");
+    EXPECT_EQ(buffer->LineText(5), L"    }");
+    // One undo removes the brace and its re-indentation.
+    buffer->Undo(view.get());
+    EXPECT_EQ(buffer->LineText(5), L"        ");
+}
+
+}  // namespace
