@@ -6,8 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 namespace {
 
@@ -118,6 +117,7 @@ void EdLoadBytes(const std::string& raw, EdTextBufferW& buffer)
             style = EdLineEndStyle::Cr;
     }
     // Decode in pieces that end after a line end, so that no UTF-8 sequence is cut.
+    buffer.ReserveText(bytes.size());
     size_t at = 0;
     buffer.Read([&](EdString& piece) {
         if (at >= bytes.size())
@@ -148,16 +148,34 @@ void EdLoadBytes(const std::string& raw, EdTextBufferW& buffer)
 
 bool EdLoadFile(const std::string& path, EdTextBufferW& buffer, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
         error = SystemError();
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = SystemError();
-        return false;
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(std::max<off_t>(info.st_size, 0)));
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() + 65536);  // the file grew while it was read
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = SystemError();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
     }
+    ::close(fd);
+    bytes.resize(got);
     EdLoadBytes(bytes, buffer);
     return true;
 }

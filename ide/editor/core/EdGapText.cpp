@@ -16,11 +16,10 @@ EdString EdGapText::Substr(EdOffset start, EdOffset count) const
 void EdGapText::MoveGap(EdOffset to)
 {
     const EdOffset gap = gapEnd_ - gapStart_;
-    if (to < gapStart_) {
-        std::memmove(data_.data() + to + gap, data_.data() + to, (gapStart_ - to) * sizeof(wchar_t));
-    } else if (to > gapStart_) {
-        std::memmove(data_.data() + gapStart_, data_.data() + gapEnd_, (to - gapStart_) * sizeof(wchar_t));
-    }
+    if (to < gapStart_)
+        std::memmove(data_.get() + to + gap, data_.get() + to, (gapStart_ - to) * sizeof(wchar_t));
+    else if (to > gapStart_)
+        std::memmove(data_.get() + gapStart_, data_.get() + gapEnd_, (to - gapStart_) * sizeof(wchar_t));
     gapStart_ = to;
     gapEnd_ = to + gap;
 }
@@ -30,13 +29,23 @@ void EdGapText::Reserve(EdOffset extra)
     const EdOffset gap = gapEnd_ - gapStart_;
     if (gap >= extra)
         return;
+    // Grows by half the text at least, so that a run of insertions reallocates rarely.
     const EdOffset size = Size();
-    const EdOffset newGap = std::max<EdOffset>(extra, std::max<EdOffset>(4096, size / 8));
-    std::vector<wchar_t> grown(size + newGap);
-    std::memcpy(grown.data(), data_.data(), gapStart_ * sizeof(wchar_t));
-    std::memcpy(grown.data() + gapStart_ + newGap, data_.data() + gapEnd_, (data_.size() - gapEnd_) * sizeof(wchar_t));
-    data_.swap(grown);
+    const EdOffset newGap = std::max<EdOffset>(extra, std::max<EdOffset>(4096, size / 2));
+    std::unique_ptr<wchar_t[]> grown(new wchar_t[size + newGap]);
+    if (gapStart_ > 0)
+        std::memcpy(grown.get(), data_.get(), gapStart_ * sizeof(wchar_t));
+    if (capacity_ > gapEnd_)
+        std::memcpy(grown.get() + gapStart_ + newGap, data_.get() + gapEnd_, (capacity_ - gapEnd_) * sizeof(wchar_t));
+    data_ = std::move(grown);
+    capacity_ = size + newGap;
     gapEnd_ = gapStart_ + newGap;
+}
+
+void EdGapText::ReserveTotal(EdOffset total)
+{
+    if (total > Size())
+        Reserve(total - Size());
 }
 
 EdString EdGapText::Replace(EdOffset start, EdOffset count, const wchar_t* text, EdOffset length)
@@ -47,14 +56,14 @@ EdString EdGapText::Replace(EdOffset start, EdOffset count, const wchar_t* text,
     Reserve(length > count ? length - count : 0);
     MoveGap(start);
     gapEnd_ += count;
-    std::memcpy(data_.data() + gapStart_, text, length * sizeof(wchar_t));
+    if (length > 0)
+        std::memcpy(data_.get() + gapStart_, text, length * sizeof(wchar_t));
     gapStart_ += length;
     return removed;
 }
 
 void EdGapText::Clear()
 {
-    data_.clear();
-    data_.shrink_to_fit();
-    gapStart_ = gapEnd_ = 0;
+    data_.reset();
+    capacity_ = gapStart_ = gapEnd_ = 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include <vector>
+#include <memory>
 
 #include "ide/editor/core/EdText.h"
 
@@ -11,13 +11,15 @@
 // replacing 100,000 matches took 1.8 s; the gap buffer does both in milliseconds.)
 class EdGapText {
 public:
-    EdOffset Size() const { return data_.size() - (gapEnd_ - gapStart_); }
+    EdOffset Size() const { return capacity_ - (gapEnd_ - gapStart_); }
     wchar_t At(EdOffset i) const { return i < gapStart_ ? data_[i] : data_[i + (gapEnd_ - gapStart_)]; }
     EdString Substr(EdOffset start, EdOffset count) const;
     // Replaces COUNT characters at START by TEXT and answers the removed characters.
     EdString Replace(EdOffset start, EdOffset count, const wchar_t* text, EdOffset length);
     void Append(const wchar_t* text, EdOffset length) { Replace(Size(), 0, text, length); }
     void Clear();
+    // Makes room for at least TOTAL characters, so that loading a file allocates once.
+    void ReserveTotal(EdOffset total);
     // Calls F(pointer, length) for the contiguous pieces of [start, start + count).
     template <class F>
     void ForEachPiece(EdOffset start, EdOffset count, F&& f) const
@@ -25,18 +27,19 @@ public:
         const EdOffset end = start + count;
         if (start < gapStart_) {
             const EdOffset stop = end < gapStart_ ? end : gapStart_;
-            f(data_.data() + start, stop - start);
+            f(data_.get() + start, stop - start);
             start = stop;
         }
         if (start < end)
-            f(data_.data() + start + (gapEnd_ - gapStart_), end - start);
+            f(data_.get() + start + (gapEnd_ - gapStart_), end - start);
     }
 
 private:
     void MoveGap(EdOffset to);
     void Reserve(EdOffset extra);
 
-    std::vector<wchar_t> data_;
+    std::unique_ptr<wchar_t[]> data_;
+    EdOffset capacity_ = 0;
     EdOffset gapStart_ = 0;
     EdOffset gapEnd_ = 0;
 };

@@ -70,6 +70,8 @@ public:
     // Loading: the source yields pieces of text (line ends already carriage returns) until it
     // answers false; then one event of kind 1.
     void Read(const std::function<bool(EdString&)>& source);
+    // Room for a text of TOTAL characters (loading a file of known size).
+    void ReserveText(EdOffset total) { text_.ReserveTotal(total); }
     // Saving: the sink receives each line's text and, between lines, a line end.
     void Write(const std::function<void(const wchar_t*, EdOffset)>& text, const std::function<void()>& lineEnd) const;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
 #include <QTest>
 
 #include "debugger/gui/winutil/YuCmdComboBox.h"
@@ -8,18 +9,25 @@
 
 namespace {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "winutil_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// The application lives from the first test to the last and goes before the statics do.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "winutil_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 TEST(YuCmdComboBox, EnterAddsATextOnceAndAlwaysNotifies)
 {
-    App();
     YuCmdComboBox box;
     int commands = 0;
     QObject::connect(&box, &YuCmdComboBox::EnterCommand, [&] { ++commands; });
@@ -41,7 +49,6 @@ struct Counter : YuPeriodical {
 
 TEST(YuPeriodical, EachReceivesItsOwnTicks)
 {
-    App();
     Counter fast, slow;
     ASSERT_TRUE(fast.Start(10));
     EXPECT_FALSE(fast.Start(10));

@@ -1,0 +1,633 @@
+#include "ide/editor/EdMfcView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "ide/editor/core/EdFileIO.h"
+
+namespace {
+
+constexpr int kMarkerWidth = 16;
+constexpr QRgb kMarginBackground = 0xDCDCDC;
+constexpr QRgb kSeparator = 0x6E6E6E;
+// Lines whose colouring would first need this many lines above analysed are painted plain
+// until the background colouring reaches them.
+constexpr unsigned kForegroundAnalysis = 2000;
+// Lines longer than this are painted without colouring: lexing them per paint would cost a
+// pass over the whole line for every keystroke.
+constexpr size_t kLongestColouredLine = 100000;
+
+struct Style {
+    QRgb colour;  // 0 = the window text colour
+    bool bold;
+    bool italic;
+};
+// The default text styles 0 to 14.
+constexpr Style kStyles[15] = {
+    {0, false, false},        {0, true, false},         {0, false, false},        {0x0000FF, false, false},
+    {0x0000FF, false, false}, {0x009600, false, false}, {0xFF0000, false, false}, {0x9600FF, false, false},
+    {0x9600FF, false, false}, {0x0000FF, false, true},  {0x0000A0, false, true},  {0x0000A0, false, true},
+    {0x0000A0, false, true},  {0, true, false},         {0x0000A0, false, true},
+};
+
+std::vector<std::string>& History()
+{
+    static std::vector<std::string> history;
+    return history;
+}
+
+EdString FromClipboard(const QString& text)
+{
+    // A line feed after a carriage return is dropped; a lone line feed is a character... of a
+    // file made elsewhere: it is a line end too, as in files.
+    EdString wide = text.toStdWString();
+    EdString out;
+    out.reserve(wide.size());
+    for (size_t k = 0; k < wide.size(); ++k) {
+        if (wide[k] == L'\r' && k + 1 < wide.size() && wide[k + 1] == L'\n')
+            ++k;
+        out.push_back(wide[k] == L'\n' ? L'\r' : wide[k]);
+    }
+    return out;
+}
+
+}  // namespace
+
+EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(document), logic_(std::make_unique<EdAbstractViewW>(&document.Buffer(), this)),
+      colouring_(new QTimer(this))
+{
+    Subscribe(logic_.get());
+    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_.setStyleHint(QFont::Monospace);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    colouring_->setSingleShot(true);
+    connect(colouring_, &QTimer::timeout, this, [this] { ColourSlice(); });
+    Measure();
+    UpdateScrollBars();
+}
+
+EdMfcView::~EdMfcView() = default;
+
+const std::vector<std::string>& EdMfcView::ClipboardHistory() { return History(); }
+
+void EdMfcView::Measure()
+{
+    const QFontMetrics metrics(font_);
+    charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
+    lineHeight_ = std::max(1, metrics.height());
+    ascent_ = metrics.ascent();
+}
+
+int EdMfcView::MarginsWidth() const
+{
+    const EdEditorSettings& s = EdGetEditorSettings();
+    int width = 0, visible = 0;
+    if (s.On(EdEditorSettings::ShowBookmarks))
+        width += kMarkerWidth, ++visible;
+    if (s.On(EdEditorSettings::ShowLineNumbers))
+        width += 5 * charWidth_ + 6, ++visible;
+    return width + (visible > 1 ? 1 : 0);
+}
+
+int EdMfcView::VisibleLines() const { return viewport()->height() / lineHeight_; }
+int EdMfcView::VisibleColumns() const { return std::max(0, viewport()->width() - MarginsWidth()) / charWidth_; }
+
+void EdMfcView::UpdateScrollBars()
+{
+    verticalScrollBar()->setRange(0, static_cast<int>(document_.Buffer().LineCount()) - 1);
+    verticalScrollBar()->setPageStep(std::max(1, VisibleLines()));
+    horizontalScrollBar()->setRange(0, static_cast<int>(std::min<unsigned long long>(logic_->LongestLineWidth(), INT32_MAX)));
+    horizontalScrollBar()->setPageStep(std::max(1, VisibleColumns()));
+}
+
+void EdMfcView::scrollContentsBy(int, int)
+{
+    firstLine_ = verticalScrollBar()->value();
+    firstColumn_ = horizontalScrollBar()->value();
+    viewport()->update();
+}
+
+void EdMfcView::ScrollTo(long long column, long long line)
+{
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(static_cast<int>(std::clamp<long long>(line, 0, document_.Buffer().LineCount() - 1)));
+    horizontalScrollBar()->setValue(static_cast<int>(std::max(0LL, column)));
+    firstLine_ = verticalScrollBar()->value();
+    firstColumn_ = horizontalScrollBar()->value();
+}
+
+bool EdMfcView::EnsureCaretVisible(bool centre)
+{
+    const EdDisplayPos caret = logic_->Caret();
+    long long column = firstColumn_, line = firstLine_;
+    if (caret.column <= firstColumn_)
+        column = std::max(0LL, caret.column - 1);
+    else if (caret.column >= firstColumn_ + VisibleColumns() - 2)
+        column = caret.column - std::max(0, VisibleColumns() - 2);
+    const long long rows = std::max(1, VisibleLines());
+    if (centre) {
+        if (caret.line <= static_cast<unsigned>(firstLine_) || static_cast<long long>(caret.line) > firstLine_ + rows - 2)
+            line = std::max(0LL, static_cast<long long>(caret.line) - rows / 2);
+    } else if (static_cast<long long>(caret.line) < firstLine_) {
+        line = caret.line;
+    } else if (static_cast<long long>(caret.line) >= firstLine_ + rows) {
+        line = caret.line - rows + 1;
+    }
+    if (column == firstColumn_ && line == firstLine_)
+        return false;
+    ScrollTo(column, line);
+    viewport()->update();
+    return true;
+}
+
+EdDisplayPos EdMfcView::PointToPosition(QPoint point) const
+{
+    const long long line = std::max(0, firstLine_ + point.y() / lineHeight_);
+    const long long column = point.x() > MarginsWidth() ? firstColumn_ + (point.x() - MarginsWidth() + charWidth_ / 2) / charWidth_ : 0;
+    return {static_cast<unsigned>(std::min<long long>(line, document_.Buffer().LineCount() - 1)), column};
+}
+
+void EdMfcView::Beep() const { QApplication::beep(); }
+
+void EdMfcView::HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractViewW*)
+{
+    if (event.kind == 0)
+        UpdateScrollBars();
+    viewport()->update();
+}
+
+void EdMfcView::HandleEvent(const EdDocEvent& event)
+{
+    if (event.document != &document_)
+        return;
+    if (event.kind == EdDocEvent::AboutToSave && EdGetEditorSettings().On(EdEditorSettings::TrimTrailingBlanks))
+        logic_->RemoveTrailingBlanks();
+    if (event.kind == EdDocEvent::Reloaded) {
+        logic_->SetCaretToOffset(std::min(logic_->CaretOffset(), document_.Buffer().Length()), false);
+        UpdateScrollBars();
+        viewport()->update();
+    }
+}
+
+void EdMfcView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void EdMfcView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void EdMfcView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void EdMfcView::ColourSlice()
+{
+    // Analyses ahead of the painted lines for a few milliseconds, then lets the window work.
+    EdLangAnalyzer* analyzer = logic_->Analyzer();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(8);
+    bool more = true;
+    while (more && std::chrono::steady_clock::now() < deadline)
+        more = analyzer->AnalyzeAhead(static_cast<unsigned>(firstLine_), 2000);
+    if (more)
+        colouring_->start(0);
+    viewport()->update();
+}
+
+void EdMfcView::FinishColouring()
+{
+    while (logic_->Analyzer()->AnalyzeAhead(static_cast<unsigned>(firstLine_), 100000)) {
+    }
+    viewport()->update();
+}
+
+void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int left, bool colour)
+{
+    EdTextBufferW& buffer = document_.Buffer();
+    const EdEditorSettings& s = EdGetEditorSettings();
+    const bool syntax = s.On(EdEditorSettings::SyntaxHLight);
+    const auto selection = logic_->GetSelection();
+    const QColor text = colour ? palette().color(QPalette::Text) : QColor(Qt::black);
+    const bool analyse = syntax && logic_->Analyzer()->LinesToAnalyze(static_cast<unsigned>(firstLine_)) < kForegroundAnalysis;
+    if (syntax && !analyse && !colouring_->isActive())
+        colouring_->start(0);
+    QFont fonts[4] = {font_, font_, font_, font_};
+    fonts[1].setBold(true);
+    fonts[2].setItalic(true);
+    fonts[3].setBold(true);
+    fonts[3].setItalic(true);
+    std::vector<EdLineRun> runs;
+    EdString display;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const long long line = static_cast<long long>(firstLine_) + row;
+        if (line >= buffer.LineCount())
+            break;
+        const int y = row * lineHeight_;
+        const bool colourLine = analyse && buffer.LineLength(static_cast<unsigned>(line)) <= kLongestColouredLine;
+        logic_->BuildLineRuns(static_cast<unsigned>(line), {}, runs, display, colourLine);
+        // Selection background of this line.
+        if (selection.nonEmpty && selection.start.line <= line && line <= selection.end.line) {
+            const long long from = line == selection.start.line ? selection.start.column : 0;
+            const long long to = line == selection.end.line ? selection.end.column : logic_->LineWidth(static_cast<unsigned>(line)) + 1;
+            const int x0 = left + static_cast<int>((from - firstColumn_) * charWidth_);
+            const int x1 = left + static_cast<int>((to - firstColumn_) * charWidth_);
+            painter.fillRect(QRect(std::max(left, x0), y, std::max(0, x1 - std::max(left, x0)), lineHeight_),
+                             palette().color(QPalette::Highlight).lighter(160));
+        }
+        for (const EdLineRun& run : runs) {
+            if (run.x + run.width <= firstColumn_)
+                continue;
+            const int x = left + static_cast<int>((run.x - firstColumn_) * charWidth_);
+            if (x > viewport()->width())
+                break;
+            const Style& style = kStyles[syntax ? run.style : 0];
+            painter.setFont(fonts[(style.bold ? 1 : 0) + (style.italic ? 2 : 0)]);
+            painter.setPen(style.colour == 0 || !colour ? text : QColor::fromRgb(style.colour));
+            // Each character on the grid, so that bold and italic keep the columns.
+            int column = 0;
+            for (int k = run.start; k < run.start + run.length; ++k) {
+                const int cx = x + column * charWidth_;
+                column += EdCharWidth(display[k]);
+                if (cx + charWidth_ * 2 < left || display[k] == L' ')
+                    continue;
+                const uint32_t code = static_cast<uint32_t>(display[k]);
+                const QString glyph = code >= 0xDC80 && code <= 0xDCFF ? QString(QChar(0xFFFD)) : QString::fromUcs4(reinterpret_cast<const char32_t*>(&display[k]), 1);
+                painter.drawText(cx, y + ascent_, glyph);
+            }
+        }
+    }
+}
+
+void EdMfcView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect clip = event->rect();
+    const EdEditorSettings& s = EdGetEditorSettings();
+    painter.fillRect(clip, palette().color(QPalette::Base));
+    const int margins = MarginsWidth();
+    painter.setClipRect(QRect(margins, 0, viewport()->width() - margins, viewport()->height()));
+    if (s.On(EdEditorSettings::ShowRightMargin)) {
+        const int x = margins + (s.Get(EdEditorSettings::RightMarginPos) - static_cast<int>(firstColumn_)) * charWidth_;
+        const QColor base = palette().color(QPalette::Base);
+        const bool dark = (base.red() + base.green() + base.blue()) / 3 < 128;
+        auto shade = [dark](int c) { return std::min(255, static_cast<int>(dark ? 255 - 0.95 * (255 - c) : 0.95 * c)); };
+        if (x < viewport()->width())
+            painter.fillRect(QRect(std::max(x, margins), 0, viewport()->width(), viewport()->height()),
+                             QColor(shade(base.red()), shade(base.green()), shade(base.blue())));
+    }
+    const int firstRow = clip.top() / lineHeight_, lastRow = clip.bottom() / lineHeight_ + 1;
+    PaintLines(painter, firstRow, lastRow, margins, true);
+    // Caret.
+    if (hasFocus() || caretShown_) {
+        const EdDisplayPos caret = logic_->Caret();
+        const int x = margins + static_cast<int>((caret.column - firstColumn_) * charWidth_);
+        const int y = (static_cast<int>(caret.line) - firstLine_) * lineHeight_;
+        if (x >= margins)
+            painter.fillRect(QRect(x, y, 2, lineHeight_), palette().color(QPalette::Text));
+    }
+    // Margins: marker margin with the bookmarks, then the line numbers.
+    painter.setClipping(false);
+    int left = 0;
+    const std::vector<unsigned> bookmarks = document_.BookmarkLines();
+    const unsigned lines = document_.Buffer().LineCount();
+    if (s.On(EdEditorSettings::ShowBookmarks)) {
+        painter.fillRect(QRect(0, 0, kMarkerWidth, viewport()->height()), QColor::fromRgb(kMarginBackground));
+        for (unsigned line : bookmarks) {
+            const int row = static_cast<int>(line) - firstLine_;
+            if (row < 0 || row > VisibleLines())
+                continue;
+            painter.setBrush(QColor(40, 110, 220));
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(QRect(2, row * lineHeight_ + 2, 12, lineHeight_ - 4), 3, 3);
+        }
+        left += kMarkerWidth;
+    }
+    if (s.On(EdEditorSettings::ShowLineNumbers)) {
+        if (left > 0) {
+            painter.setPen(QPen(QColor::fromRgb(kSeparator), 1, Qt::DotLine));
+            painter.drawLine(left, 0, left, viewport()->height());
+            ++left;
+        }
+        const int width = 5 * charWidth_ + 6;
+        painter.fillRect(QRect(left, 0, width, viewport()->height()), QColor::fromRgb(kMarginBackground));
+        painter.setFont(font_);
+        painter.setPen(Qt::black);
+        for (int row = 0; row <= VisibleLines() && firstLine_ + row < static_cast<int>(lines); ++row) {
+            char number[24];
+            std::snprintf(number, sizeof number, "%5d", firstLine_ + row + 1);
+            painter.drawText(left + 3, row * lineHeight_ + ascent_, QString::fromLatin1(number));
+        }
+    }
+}
+
+void EdMfcView::AfterEdit(bool ok)
+{
+    if (!ok)
+        Beep();
+    EnsureCaretVisible(false);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void EdMfcView::keyPressEvent(QKeyEvent* event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    EdAbstractViewW& v = *logic_;
+    switch (event->key()) {
+    case Qt::Key_Left: v.MoveCaret(ctrl ? 8 : 0, shift); break;
+    case Qt::Key_Right: v.MoveCaret(ctrl ? 9 : 1, shift); break;
+    case Qt::Key_Up:
+        if (ctrl) {
+            if (!shift && firstLine_ > 0) {
+                ScrollTo(firstColumn_, firstLine_ - 1);
+                if (static_cast<int>(v.Caret().line) >= firstLine_ + VisibleLines())
+                    v.MoveCaret(4, false);
+            }
+            viewport()->update();
+            return;
+        }
+        v.MoveCaret(4, shift);
+        break;
+    case Qt::Key_Down:
+        if (ctrl) {
+            if (!shift) {
+                const int before = firstLine_;
+                ScrollTo(firstColumn_, firstLine_ + 1);
+                if (firstLine_ != before && static_cast<int>(v.Caret().line) < firstLine_)
+                    v.MoveCaret(5, false);
+            }
+            viewport()->update();
+            return;
+        }
+        v.MoveCaret(5, shift);
+        break;
+    case Qt::Key_Home: v.MoveCaret(ctrl ? 6 : 2, shift); break;
+    case Qt::Key_End: v.MoveCaret(ctrl ? 7 : 3, shift); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int step = std::max(1, VisibleLines() - 1) * (event->key() == Qt::Key_PageUp ? -1 : 1);
+        const int before = firstLine_;
+        ScrollTo(firstColumn_, firstLine_ + step);
+        const int moved = firstLine_ - before;
+        const EdDisplayPos caret = v.Caret();
+        v.MoveCaretTo(static_cast<unsigned>(std::max(0, static_cast<int>(caret.line) + (moved ? moved : step))), caret.column, shift);
+        break;
+    }
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete: {
+        const bool forward = event->key() == Qt::Key_Delete;
+        if (ctrl)
+            v.SetCaretToOffset(v.NextWordBoundary(v.CaretOffset(), forward), true);
+        AfterEdit(v.DeleteChar(forward, 1));
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: AfterEdit(v.InsertChar(kEdLineEnd, 1, false)); return;
+    case Qt::Key_Tab: AfterEdit(v.InsertChar(L'\t', 1, false)); return;
+    case Qt::Key_Backtab: AfterEdit(v.InsertChar(L'\t', 1, true)); return;
+    case Qt::Key_Escape: return;
+    default:
+        if (ctrl) {
+            switch (event->key()) {
+            case Qt::Key_Z: Undo(); return;
+            case Qt::Key_Y: Redo(); return;
+            case Qt::Key_C: Copy(); return;
+            case Qt::Key_X: Cut(); return;
+            case Qt::Key_V: Paste(); return;
+            case Qt::Key_A: SelectAll(); return;
+            case Qt::Key_F2: ToggleBookmark(); return;
+            default: break;
+            }
+        }
+        if (!event->text().isEmpty() && !ctrl) {
+            bool ok = true;
+            for (char32_t c : event->text().toUcs4()) {
+                if (c >= 0x20 && c != 0x7F)
+                    ok = v.InsertChar(static_cast<wchar_t>(c), 1, shift) && ok;
+            }
+            AfterEdit(ok);
+            return;
+        }
+        if (event->key() == Qt::Key_F2) {
+            NextBookmark();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    EnsureCaretVisible(false);
+    viewport()->update();
+}
+
+void EdMfcView::inputMethodEvent(QInputMethodEvent* event)
+{
+    bool ok = true;
+    for (char32_t c : event->commitString().toUcs4())
+        ok = logic_->InsertChar(static_cast<wchar_t>(c), 1, false) && ok;
+    AfterEdit(ok);
+}
+
+void EdMfcView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus();
+    const EdDisplayPos pos = PointToPosition(event->position().toPoint());
+    if (event->position().x() < MarginsWidth()) {
+        // A click in the margins selects the whole line.
+        logic_->MoveCaretTo(pos.line, 0, false);
+        logic_->MoveCaretTo(pos.line + 1, 0, true);
+        return;
+    }
+    logic_->MoveCaretTo(pos.line, pos.column, (event->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+void EdMfcView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const EdDisplayPos pos = PointToPosition(event->position().toPoint());
+    logic_->MoveCaretTo(pos.line, pos.column, true);
+    EnsureCaretVisible(false);
+}
+
+void EdMfcView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const EdDisplayPos pos = PointToPosition(event->position().toPoint());
+    logic_->SelectWordAt(pos.line, pos.column, false);
+}
+
+void EdMfcView::wheelEvent(QWheelEvent* event)
+{
+    const int lines = -event->angleDelta().y() * 3 / 120;
+    ScrollTo(firstColumn_, firstLine_ + lines);
+    viewport()->update();
+}
+
+void EdMfcView::Undo()
+{
+    document_.Buffer().Undo(logic_.get());
+    document_.SetModifiedFlag(!document_.Buffer().IsAtSavedPosition());
+    AfterEdit(true);
+}
+
+void EdMfcView::Redo()
+{
+    document_.Buffer().Redo(logic_.get());
+    document_.SetModifiedFlag(!document_.Buffer().IsAtSavedPosition());
+    AfterEdit(true);
+}
+
+bool EdMfcView::Copy()
+{
+    EdString text;
+    if (!logic_->GetSelectedText(text))
+        return false;
+    EdString withEnds;
+    for (wchar_t c : text) {
+        if (c == kEdLineEnd)
+            withEnds += L"\n";
+        else
+            withEnds += c;
+    }
+    const std::string utf8 = EdEncodeUtf8(withEnds);
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+    auto& history = History();
+    if (history.size() >= 10)
+        history.erase(history.begin());
+    history.push_back(utf8);
+    return true;
+}
+
+bool EdMfcView::Cut()
+{
+    if (!Copy())
+        return false;
+    const bool ok = logic_->DeleteChar(true, 1);
+    AfterEdit(ok);
+    return ok;
+}
+
+bool EdMfcView::Paste()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return false;
+    const bool ok = logic_->InsertText(FromClipboard(text));
+    AfterEdit(ok);
+    return ok;
+}
+
+void EdMfcView::SelectAll()
+{
+    logic_->SetCaretToOffset(0, false);
+    logic_->SetCaretToOffset(document_.Buffer().Length(), true);
+}
+
+bool EdMfcView::ToggleBookmark()
+{
+    document_.ToggleBookmark(logic_->Caret().line);
+    viewport()->update();
+    return true;
+}
+
+bool EdMfcView::NextBookmark()
+{
+    const long long line = document_.NextBookmark(logic_->Caret().line);
+    if (line < 0)
+        return false;
+    logic_->MoveCaretTo(static_cast<unsigned>(line), 0, false);
+    EnsureCaretVisible(true);
+    return true;
+}
+
+bool EdMfcView::CommentBlock(bool comment)
+{
+    const bool ok = logic_->CommentBlock(comment);
+    AfterEdit(ok);
+    return ok;
+}
+
+bool EdMfcView::FindNext(const std::string& text, bool forward)
+{
+    const int flags = EdGetEditorSettings().Get(EdEditorSettings::FindFlags);
+    if (text.empty()) {
+        Beep();
+        return false;
+    }
+    const bool found = logic_->FindNext(EdDecodeUtf8(text), forward, (flags & 2) != 0, (flags & 1) != 0);
+    if (found)
+        EnsureCaretVisible(true);
+    return found;
+}
+
+bool EdMfcView::ReplaceAll(const std::string& find, const std::string& replace)
+{
+    const int flags = EdGetEditorSettings().Get(EdEditorSettings::FindFlags);
+    const bool ok = logic_->ReplaceAll(EdDecodeUtf8(find), EdDecodeUtf8(replace), (flags & 2) != 0, (flags & 1) != 0);
+    AfterEdit(ok);
+    return ok;
+}
+
+bool EdMfcView::GoToLine(unsigned line)
+{
+    logic_->MoveCaretTo(line > 0 ? line - 1 : 0, 0, false);
+    EnsureCaretVisible(true);
+    return true;
+}
+
+bool EdMfcView::PrintToPdf(const std::string& path)
+{
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    writer.setTitle(QString::fromStdString(document_.Title()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    FinishColouring();
+    const QRect page = painter.viewport();
+    const int margin = 50;
+    const int linesPerPage = std::max(1, (page.height() - 2 * margin - 4 * lineHeight_) / lineHeight_);
+    const unsigned lines = document_.Buffer().LineCount();
+    const int pages = static_cast<int>((lines + linesPerPage - 1) / linesPerPage);
+    const int savedFirst = firstLine_;
+    const long long savedColumn = firstColumn_;
+    firstColumn_ = 0;
+    for (int p = 0; p < std::max(pages, 1); ++p) {
+        if (p > 0)
+            writer.newPage();
+        painter.setFont(font_);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, margin, page.width(), lineHeight_), Qt::AlignHCenter, QString::fromStdString(document_.PathName()));
+        painter.drawText(QRect(0, page.height() - margin - lineHeight_, page.width(), lineHeight_), Qt::AlignHCenter,
+                         QString("Page %1 of %2").arg(p + 1).arg(std::max(pages, 1)));
+        painter.save();
+        painter.translate(margin, margin + 2 * lineHeight_);
+        firstLine_ = p * linesPerPage;
+        PaintLines(painter, 0, linesPerPage - 1, 0, true);
+        painter.restore();
+    }
+    firstLine_ = savedFirst;
+    firstColumn_ = savedColumn;
+    return painter.end();
+}

@@ -1,0 +1,32 @@
+// The editor module's entries: the framework loads the library and starts it; the package
+// lives from the start to the shut-down.
+#include <memory>
+
+#include "ide/editor/EdPackage.h"
+#include "ide/editor/core/EdEditorSettings.h"
+#include "ide/framework/IfPersistentStorage.h"
+#include "platform/ModuleExport.h"
+
+namespace {
+
+std::unique_ptr<EdPackage>& Package()
+{
+    static std::unique_ptr<EdPackage> package;
+    return package;
+}
+
+}  // namespace
+
+ZT_MODULE_ENTRY int IfStartGuiModule()
+{
+    EdGetEditorSettings().Load(IfPersistentStorage::GetGlobalOptionStorage());
+    Package() = std::make_unique<EdPackage>();
+    return 1;
+}
+
+ZT_MODULE_ENTRY int IfShutDownGuiModule()
+{
+    Package().reset();
+    EdGetEditorSettings().Store(IfPersistentStorage::GetGlobalOptionStorage());
+    return 1;
+}

@@ -1,0 +1,255 @@
+// The editor in a test host: a C file opened in an editor window, edited by keys and commands,
+// saved, changed on disk, split and printed, offscreen.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <memory>
+#include <QClipboard>
+#include <QDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "ide/editor/EdMfcView.h"
+#include "ide/editor/EdSplitterWnd.h"
+#include "ide/editor/core/EdFileIO.h"
+#include "ide/framework/gui/IfDocManager.h"
+#include "ide/framework/gui/IfGuiModule.h"
+
+namespace {
+
+// The application lives from the first test to the last and goes before the statics do.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "scribepad_host_test";
+        static char* argv[] = {name, nullptr};
+        // The module keeps its settings in the user's option storage: a scratch one here.
+        static char config[] = "/tmp/edconfigXXXXXX";
+        ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        std::system((std::string("rm -rf ") + std::getenv("XDG_CONFIG_HOME")).c_str());
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+constexpr const char* kSource =
+    "/* blink.c: toggles a port pin */\n"
+    "#include <ioSAM8.h>\n"
+    "\n"
+    "static int counter = 0x10;\n"
+    "\n"
+    "int main(void)\n"
+    "{\n"
+    "  while (1) {\n"
+    "    P0 ^= 1;       // toggle\n"
+    "    counter++;\n"
+    "  }\n"
+    "  return 0;\n"
+    "}\n";
+
+struct Host : ::testing::Test {
+    Host()
+    {
+            EdGetEditorSettings().SetDefaults();
+        EdEditorSettings& s = EdGetEditorSettings();
+        s.Set(EdEditorSettings::ShowLineNumbers, 1);
+        s.Set(EdEditorSettings::LineBreakUsage, 2);  // keep the line ends a file was read with
+        s.Set(EdEditorSettings::BodyIndent, 2);
+        char folder[] = "/tmp/edhostXXXXXX";
+        dir = ::mkdtemp(folder);
+        path = dir + "/blink.c";
+        WriteAll(path, kSource);
+        auto document = std::make_unique<EdMfcDocument>();
+        std::string error;
+        EXPECT_TRUE(document->OnOpenDocument(path, error)) << error;
+        window = std::make_unique<EdSplitterWnd>(std::move(document));
+        window->resize(640, 360);
+        window->show();
+        view = window->View(0);
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    ~Host() override
+    {
+        window.reset();
+        EdGetEditorSettings().SetDefaults();
+        std::system(("rm -rf " + dir).c_str());
+    }
+    EdTextBufferW& Buffer() { return window->Document().Buffer(); }
+    std::string dir, path;
+    std::unique_ptr<EdSplitterWnd> window;
+    EdMfcView* view = nullptr;
+};
+
+TEST_F(Host, ColoursNumbersBookmarksAndAScreenshot)
+{
+    EXPECT_EQ(Buffer().LanguageKind(), 1);
+    EXPECT_GT(view->MarginsWidth(), 5 * view->CharWidth());
+    std::vector<EdLineRun> runs;
+    EdString display;
+    ASSERT_TRUE(view->Logic().BuildLineRuns(5, {}, runs, display));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].style, kEdTokKeyword);  // "int"
+    ASSERT_TRUE(view->Logic().BuildLineRuns(0, {}, runs, display));
+    EXPECT_EQ(runs[0].style, kEdTokBlockComment);
+    view->Logic().MoveCaretTo(8, 0, false);
+    view->ToggleBookmark();
+    EXPECT_EQ(window->Document().BookmarkLines(), std::vector<unsigned>{8});
+    view->Logic().MoveCaretTo(0, 0, false);
+    ASSERT_TRUE(view->NextBookmark());
+    EXPECT_EQ(view->Logic().Caret().line, 8u);
+    QDir().mkpath(ZT_TEST_SCREENS);
+    const QImage shot = window->grab().toImage();
+    EXPECT_TRUE(shot.save(QString(ZT_TEST_SCREENS) + "/editor.png"));
+    // Some pixels carry a style colour (blue directive, green number): the text is coloured.
+    bool coloured = false;
+    for (int y = 0; y < shot.height() && !coloured; ++y)
+        for (int x = view->MarginsWidth(); x < shot.width() && !coloured; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            coloured = c.blue() > 150 && c.red() < 100;
+        }
+    EXPECT_TRUE(coloured);
+}
+
+TEST_F(Host, TypingIndentsAndUndoReachesTheSavedState)
+{
+    // Typed at the end of "  while (1) {": the new line is indented, the brace aligned.
+    view->Logic().SetCaretToOffset(Buffer().LineStart(7) + Buffer().LineLength(7), false);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, "wait();");
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, "}");
+    EXPECT_EQ(Buffer().LineText(8), L"    wait();");
+    EXPECT_EQ(Buffer().LineText(9), L"  }");
+    EXPECT_TRUE(window->Document().IsModified());
+    EXPECT_EQ(window->Document().Title(), "blink.c *");
+    for (int i = 0; i < 20 && window->Document().IsModified(); ++i)
+        view->Undo();
+    EXPECT_FALSE(window->Document().IsModified());
+    EXPECT_EQ(window->Document().Title(), "blink.c");
+    std::string original = kSource;
+    std::replace(original.begin(), original.end(), '\n', '\r');
+    EXPECT_EQ(EdEncodeUtf8(Buffer().Text()), original);
+    view->Redo();
+    EXPECT_TRUE(window->Document().IsModified());
+}
+
+TEST_F(Host, BlockCommentReplaceAllAndSaveKeepTheLineEnds)
+{
+    view->Logic().SetCaretToOffset(Buffer().LineStart(8), false);
+    view->Logic().SetCaretToOffset(Buffer().LineStart(10), true);
+    ASSERT_TRUE(view->CommentBlock(true));
+    EXPECT_EQ(Buffer().LineText(8), L"//    P0 ^= 1;       // toggle");
+    EXPECT_EQ(Buffer().LineText(9), L"//    counter++;");
+    ASSERT_TRUE(view->ReplaceAll("counter", "ticks"));
+    EXPECT_EQ(Buffer().LineText(3), L"static int ticks = 0x10;");
+    std::string error;
+    ASSERT_TRUE(window->Document().OnSaveDocument("", error)) << error;
+    const std::string saved = ReadAll(path);
+    EXPECT_EQ(saved.find('\r'), std::string::npos);  // read with line feeds, written with line feeds
+    EXPECT_NE(saved.find("static int ticks = 0x10;\n"), std::string::npos);
+    EXPECT_FALSE(window->Document().IsModified());
+    // A failed "save as" leaves the document where it was, its bookmark where it was, and an
+    // existing file it was to replace untouched.
+    window->Document().ToggleBookmark(9);
+    Buffer().Replace(0, 0, L"// edited\r");
+    EXPECT_FALSE(window->Document().OnSaveDocument(dir + "/missing/b.c", error));
+    EXPECT_EQ(window->Document().PathName(), path);
+    EXPECT_EQ(window->Document().BookmarkLines(), std::vector<unsigned>{10});
+    const std::string other = dir + "/other.c";
+    WriteAll(other, "keep me\n");
+    ::chmod(dir.c_str(), 0500);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(window->Document().OnSaveDocument(other, error));
+        EXPECT_EQ(ReadAll(other), "keep me\n");
+    }
+    ::chmod(dir.c_str(), 0700);
+}
+
+TEST_F(Host, AnOutsideChangeReloadsAnUnmodifiedDocument)
+{
+    WriteAll(path, "int x;\rint y;\r");  // old Mac line ends
+    struct timespec later[2] = {{0, UTIME_NOW}, {time(nullptr) + 5, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), later, 0);
+    window->Document().CheckFile();
+    EXPECT_EQ(Buffer().LineCount(), 3u);
+    EXPECT_EQ(Buffer().LineText(1), L"int y;");
+    EXPECT_FALSE(window->Document().IsModified());
+    std::string error;
+    ASSERT_TRUE(window->Document().OnSaveDocument("", error));
+    EXPECT_EQ(ReadAll(path), "int x;\rint y;\r");
+}
+
+TEST_F(Host, SplitViewsShowOneDocument)
+{
+    ASSERT_TRUE(window->Split());
+    EXPECT_FALSE(window->Split());
+    EdMfcView* second = window->View(1);
+    second->setFocus();
+    second->Logic().SetCaretToOffset(0, false);
+    QTest::keyClicks(second, "// top\r");
+    EXPECT_EQ(Buffer().LineText(0), L"// top");
+    // The first view's caret followed the insertion above it.
+    EXPECT_EQ(view->Logic().CaretOffset(), 0u);
+    view->Logic().SetCaretToOffset(Buffer().Length(), false);
+    EXPECT_EQ(view->Logic().OffsetToDisplay(view->Logic().CaretOffset()).line, Buffer().LineCount() - 1);
+}
+
+TEST_F(Host, ClipboardAndPrinting)
+{
+    view->Logic().SetCaretToOffset(Buffer().LineStart(3), false);
+    view->Logic().SetCaretToOffset(Buffer().LineStart(4), true);
+    ASSERT_TRUE(view->Copy());
+    EXPECT_EQ(QApplication::clipboard()->text(), "static int counter = 0x10;\n");
+    view->Logic().SetCaretToOffset(0, false);
+    ASSERT_TRUE(view->Paste());
+    EXPECT_EQ(Buffer().LineText(0), L"static int counter = 0x10;");
+    for (int i = 0; i < 11; ++i) {
+        view->Logic().SetCaretToOffset(0, false);
+        view->Logic().SetCaretToOffset(static_cast<EdOffset>(i + 1), true);
+        view->Copy();
+    }
+    ASSERT_EQ(EdMfcView::ClipboardHistory().size(), 10u);
+    EXPECT_EQ(EdMfcView::ClipboardHistory().back().size(), 11u);
+    const std::string pdf = dir + "/blink.pdf";
+    ASSERT_TRUE(view->PrintToPdf(pdf));
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST_F(Host, TheModuleAddsItsTemplateWhileItRuns)
+{
+    const size_t before = IfDocManager::Instance().Templates().size();
+    IfGuiModuleHandle module = IfLoadGuiModule(ZT_DIST_DIR "/common/bin/scribepad.so");
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(IfDocManager::Instance().Templates().size(), before + 1);
+    std::unique_ptr<QWidget> opened(IfDocManager::Instance().Templates().back()->OpenDocumentFile(path));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->metaObject()->className(), std::string("EdSplitterWnd"));
+    opened.reset();
+    IfFreeGuiModule(module);
+    EXPECT_EQ(IfDocManager::Instance().Templates().size(), before);
+}
+
+}  // namespace
