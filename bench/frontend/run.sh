@@ -68,6 +68,7 @@ echo "gcc -fsyntax-only: ${g_time} s, peak memory $((g_rss / 1024)) MB"
 awk -v q="$q_time" -v g="$g_time" -v qm="$q_rss" -v gm="$g_rss" 'BEGIN {
     printf "time ratio quillc/gcc:   %.2f (goal at most 0.5)\n", (g > 0 ? q / g : 0)
     printf "memory ratio quillc/gcc: %.2f (goal at most 1.0)\n", (gm > 0 ? qm / gm : 0) }'
+echo "quillc's time includes the IL translation and the canonicalisation at the default level (goal for the whole at most 1.0)"
 if [ -n "$CLANG" ]; then
     read -r c_time c_rss < <(median clang)
     echo "clang -fsyntax-only: ${c_time} s, peak memory $((c_rss / 1024)) MB"

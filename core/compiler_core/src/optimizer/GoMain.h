@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/compiler_core/src/optimizer/GoSettings.h"
+#include "core/compiler_core/src/optimizer/GoTargetControl.h"
 
 class BeBackend;
 class DiDebugStuffConcrete;
@@ -17,19 +18,13 @@ class PaFunctionSymbol;
 class PaVariableSymbol;
 }  // namespace quillc
 
-// The optimizer's target-control object, which the target installs through its set-up
-// accessor; the optimizer passes ask it about the target.
-class GoTargetControl {
-public:
-    virtual ~GoTargetControl() = default;
-};
-
 // The optimizer's record of what the target tunes: the 23 pass switches, the six size and
-// tuning parameters and the target-control object.
+// tuning parameters, the operations it supports and the target-control object.
 struct GoTargetControlRecord {
     static constexpr int SwitchCount = GoTransformFlags::Count;
     std::array<std::uint8_t, SwitchCount> switches{};
     std::array<std::int32_t, 6> parameters{};
+    GoOperationSupport support;
     std::unique_ptr<GoTargetControl> targetControl;
 
     GoTargetControlRecord() { switches.fill(1); }

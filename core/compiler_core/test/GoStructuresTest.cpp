@@ -1,0 +1,320 @@
+// The optimizer's structures on hand-built trees: node edits and counts, root lists, switch
+// tables, block trees, constant folding, the control-flow graph and the debug statements.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ToolUtil/ssvalue/SsIntegralType.h"
+#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
+#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/optimizer/GoBlockTree.h"
+#include "core/compiler_core/src/optimizer/GoCanonicalize.h"
+#include "core/compiler_core/src/optimizer/GoCanonicalizeImpl.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
+#include "core/compiler_core/src/optimizer/GoTargetControl.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoTreeDump.h"
+#include "core/compiler_core/test/PaTypeTestSupport.h"
+
+namespace {
+
+using namespace patest;
+using C = GoCvmConstants;
+
+const SsIntegralType s8(8, true), u8(8, false), s16(16, true), u16(16, false);
+
+class GoStructures : public TypeModelTest {
+protected:
+    void SetUp() override {
+        TypeModelTest::SetUp();
+        const auto integer = [&](fe::IntegerKind kind, const SsIntegralType& ss, std::uint16_t parst) {
+            PaIntegerType* t = H(r_.Int(kind, ss.BitCount() / 8, 1))->AsIntegerType();
+            PaTypeToOther::Instance().InsertInteger(t, parst, &ss);
+            return t;
+        };
+        schar_ = integer(fe::IntegerKind::SignedChar, s8, 1);
+        uchar_ = integer(fe::IntegerKind::UnsignedChar, u8, 2);
+        int_ = integer(fe::IntegerKind::Int, s16, 3);
+        uint_ = integer(fe::IntegerKind::UnsignedInt, u16, 4);
+        PaIntegerType::InsertRelation(schar_, schar_, uchar_);
+        PaIntegerType::InsertRelation(uchar_, schar_, uchar_);
+        PaIntegerType::InsertRelation(int_, int_, uint_);
+        PaIntegerType::InsertRelation(uint_, int_, uint_);
+    }
+    GoConstCvm* Int(std::int64_t value, PaType* type = nullptr) {
+        return GoMakerBase::MakeInt(value, type != nullptr ? type : int_);
+    }
+    std::string InternalErrorText(const std::function<void()>& call) {
+        std::string text = InternalError(call);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+    PaIntegerType* schar_ = nullptr;
+    PaIntegerType* uchar_ = nullptr;
+    PaIntegerType* int_ = nullptr;
+    PaIntegerType* uint_ = nullptr;
+};
+
+TEST_F(GoStructures, NodeCountsAndTreeEdits) {
+    auto* sum = new GoExprConcreteCvm(C::kAdd, int_, Int(1), Int(2));
+    EXPECT_EQ(sum->Op1()->NodeCount(), 1);
+    EXPECT_EQ(sum->NodeCount(), 3);
+    GoRootExprConcreteCvm value(C::kReturnValue, sum);
+    EXPECT_EQ(value.NodeCount(), 4);
+    GoRootExprConcreteCvm statement(C::kExpressionStatement, new GoExprConcreteCvm(C::kAdd, int_, Int(1), Int(2)));
+    EXPECT_EQ(statement.NodeCount(), 3);
+
+    // ReplaceBy hands back the replaced subtree whole; Swap exchanges two parents' operands.
+    GoCvm* old = sum->Op1()->ReplaceBy(Int(7));
+    EXPECT_EQ(GoDumpExpression(sum), "add(7:int, 2:int)");
+    EXPECT_FALSE(old->IsAttached());
+    delete old;
+    auto* other = new GoExprConcreteCvm(C::kSubtract, int_, Int(3), Int(4));
+    GoRootExprConcreteCvm holder(C::kExpressionStatement, other);
+    sum->Op2()->Swap(other->Op1());
+    EXPECT_EQ(GoDumpExpression(sum), "add(7:int, 3:int)");
+    EXPECT_EQ(GoDumpExpression(other), "sub(2:int, 4:int)");
+
+    // A zero of any type matches 0; 1 matches only an integer constant.
+    EXPECT_NE(sum->Op1()->AsConstValue(7), nullptr);
+    EXPECT_EQ(sum->Op1()->AsConstValue(0), nullptr);
+    EXPECT_EQ(InternalErrorText([&] { sum->PasteChild(Int(9), 1); }), "[GoExprCvm::PasteChild]: Illegal argument");
+    EXPECT_EQ(InternalErrorText([&] { value.PasteChild(Int(9), 2); }), "[GoRootCvm::PasteChild]: Illegal argument");
+}
+
+TEST_F(GoStructures, RootListsAppendDeleteAndRefuseLinkedRoots) {
+    GoCvmList list;
+    auto* a = new GoRootConcreteCvm(C::kReturn);
+    auto* b = new GoLabelCvm();
+    list.AddLast(a);
+    EXPECT_EQ(list.Head(), a);
+    list.AddLast(b);
+    EXPECT_EQ(list.Last(), b);
+    GoCvmList::Iterator end = list.End();
+    --end;
+    EXPECT_EQ(*end, b);
+    EXPECT_EQ(InternalErrorText([&] { list.AddLast(a); }), "[GoCvmList::Insert]: CVM already inserted");
+    GoCvmList::Iterator first = list.Begin();
+    list.Delete(first);
+    EXPECT_EQ(list.Head(), b);
+    GoCvmList::Iterator only = list.Begin();
+    list.Delete(only);
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_F(GoStructures, SwitchTablesKeepValueAndInsertionOrder) {
+    GoLabelCvm defaultLabel, one, two;
+    GoSwitchCvm s(&defaultLabel, Int(0));
+    for (int v : {3, 1, 2, 2})
+        s.AddCase(SsValue(int_->SsType(), v), v == 1 ? &one : &two);
+    std::string ring, inserted;
+    for (GoCaseLabel* c = s.Table().FirstCase(); c != nullptr; c = s.Table().NextCase(c))
+        ring += std::to_string(c->Value().IsNegative() ? -1 : static_cast<int>(c->Value().Data()[0])) + " ";
+    for (GoCaseLabel* c = s.Table().FirstInserted(); c != nullptr; c = c->NextCase())
+        inserted += std::to_string(static_cast<int>(c->Value().Data()[0])) + " ";
+    EXPECT_EQ(ring, "1 2 2 3 ");
+    EXPECT_EQ(inserted, "3 1 2 2 ");
+    EXPECT_EQ(one.References().Count(), 1);
+    EXPECT_EQ(two.References().Count(), 3);
+    EXPECT_EQ(FindCaseTarget(s.Table(), SsValue(int_->SsType(), 2)), &two);
+    EXPECT_EQ(FindCaseTarget(s.Table(), SsValue(int_->SsType(), 5)), &defaultLabel);
+}
+
+TEST_F(GoStructures, NarrowingASwitchDropsTheCasesTheNewTypeCannotHold) {
+    GoLabelCvm defaultLabel, target;
+    GoSwitchCvm s(&defaultLabel, Int(0, uint_));
+    for (int v : {0x007F, 0x0080, 0xFF80, 0x01FF})
+        s.AddCase(SsValue(uint_->SsType(), v), &target);
+    s.Table().ChangeType(schar_);
+    std::string values;
+    for (GoCaseLabel* c = s.Table().FirstInserted(); c != nullptr; c = c->NextCase()) {
+        char text[80] = {};
+        c->Value().ToDecimalString(text, sizeof text);
+        values += std::string(text) + " ";
+    }
+    EXPECT_EQ(values, "127 -128 ");
+    EXPECT_EQ(target.References().Count(), 2);
+    GoLabelCvm alone;
+    GoSwitchCvm all(&alone, Int(0));
+    all.AddCase(SsValue(int_->SsType(), 1), &alone);
+    EXPECT_TRUE(all.Table().RemoveCasesToDefault());
+    EXPECT_EQ(all.Table().CaseCount(), 0);
+}
+
+TEST_F(GoStructures, BlockTreesAnswerAncestorsByTheirOrderNumbers) {
+    auto* root = new GoBlockTree(nullptr, 0);
+    auto* a = new GoBlockTree(nullptr, -1);
+    auto* b = new GoBlockTree(nullptr, -2);
+    auto* c = new GoBlockTree(nullptr, -3);
+    a->attach_to_parent(root);
+    b->attach_to_parent(a);
+    c->attach_to_parent(a);
+    for (GoBlockTree* n : {a, b, c})
+        n->insert(nullptr);
+    for (GoBlockTree* n : {root, a})
+        n->ReverseChildren();
+    EXPECT_EQ(GoBlockTree::CommonAncestor(b, c), a);
+    EXPECT_EQ(GoBlockTree::CommonAncestor(b, b), b);
+    EXPECT_EQ(GoBlockTree::CommonAncestor(b, a), a);
+    EXPECT_TRUE(root->IsAncestorOf(c));
+    EXPECT_FALSE(b->IsAncestorOf(c));
+    std::vector<GoBlockTree*> post;
+    for (GoBlockTree* n = root->FirstLeaf(); n != nullptr; n = n->NextPostOrder())
+        post.push_back(n);
+    EXPECT_EQ(post, (std::vector<GoBlockTree*>{b, c, a, root}));
+    EXPECT_EQ(InternalErrorText([&] { b->insert(a); }), "[GoBlockTree::insert child]: Already inserted");
+    delete root;
+}
+
+TEST_F(GoStructures, FoldingFollowsTheTargetsArithmetic) {
+    GoFunctionOptimizer function(nullptr);
+    GoConstEval& eval = function.Constants();
+    struct Case {
+        int operation;
+        std::int64_t left, right;
+        PaType* type;
+        const char* result;
+    } cases[] = {
+        {C::kDivide, 7, 0, int_, "div(7:int, 0:int)"},      // division by zero is refused
+        {C::kAdd, 200, 100, uchar_, "44:unsigned char"},    // an integer overflow still folds
+        {C::kLess, 2, 3, int_, "1:int"},
+        {C::kEqual, 2, 3, int_, "0:int"},
+        {C::kShiftLeft, 1, 15, int_, "-32768:int"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GoExprCvm> l(Int(c.left, c.type)), r(Int(c.right, c.type));
+        std::unique_ptr<GoExprCvm> folded(eval.Expression(c.operation, c.type, l.get(), r.get()));
+        EXPECT_EQ(GoDumpExpression(folded.get()), c.result) << c.operation;
+    }
+    std::unique_ptr<GoExprCvm> five(Int(5)), one(Int(1));
+    five->SetValueNumber(five.get());
+    std::unique_ptr<GoExprCvm> product(eval.Expression(C::kMultiply, int_, five.get(), one.get()));
+    EXPECT_EQ(product->ValueNumber(), five.get());
+    EXPECT_EQ(InternalErrorText([&] { delete eval.Expression(C::kGreater, int_, five.get(), one.get()); }),
+              "[GoConstEval::Expression]: bad operator");
+    EXPECT_EQ(GoLog2(0), -1);
+    EXPECT_EQ(GoLog2(6), -1);
+    EXPECT_EQ(GoLog2(0x80000000u), 31);
+    EXPECT_EQ(GoMaskWidth(0xFF), 8);
+    EXPECT_EQ(GoMaskWidth(0xFE), 0);
+    EXPECT_EQ(GoMaskWidth(0xFFFFFFFFu), 32);
+    EXPECT_EQ(GoOperationToBe(35), 34);
+    EXPECT_EQ(GoOperationToBe(84), 86);
+    EXPECT_EQ(InternalErrorText([] { GoOperationToBe(82); }), "[CoreUtil/General]: Illegal CVM (82)");
+}
+
+TEST_F(GoStructures, ASignExtensionFoldsFromTheFieldsWidth) {
+    GoFunctionOptimizer function(nullptr);
+    GoCanonicalize pass(function, nullptr);
+    GoCanonicalizeImpl impl(function.Constants(), function.Maker(), nullptr, pass);
+    // The bits 1101 of a 4-bit field are -3, not 13.
+    GoExprCvm* extended = impl.CheckConstant(GoMakerBase::CreateBit(C::kSignExtend, int_, 0, 4, Int(13), nullptr, nullptr), C::kAny);
+    EXPECT_EQ(GoDumpExpression(extended), "-3:int");
+    delete extended;
+    // 3 + x puts the constant right; x - 5 adds -5; x & 0 is 0.
+    GoVarAddrCvm* x = function.Maker().MakeTemporary(int_);
+    auto load = [&] { return GoMakerBase::MakeLoad(int_, new GoVarAddrCvm(C::kAutoAddress, x->Variable(), x->Type()), nullptr); };
+    const struct {
+        int operation;
+        bool constantLeft;
+        std::int64_t constant;
+        const char* result;
+    } cases[] = {
+        {C::kAdd, true, 3, "add(load:int(&t1), 3:int)"},
+        {C::kSubtract, false, 5, "add(load:int(&t1), -5:int)"},
+        {C::kSubtract, true, 0, "neg(load:int(&t1))"},
+        {C::kAnd, false, 0, "0:int"},
+        {C::kAnd, false, -1, "load:int(&t1)"},
+        {C::kShiftLeft, false, 0, "load:int(&t1)"},
+    };
+    for (const auto& c : cases) {
+        GoExprCvm* l = c.constantLeft ? static_cast<GoExprCvm*>(Int(c.constant)) : load();
+        GoExprCvm* r = c.constantLeft ? load() : static_cast<GoExprCvm*>(Int(c.constant));
+        GoExprCvm* result = impl.CheckConstant(new GoExprConcreteCvm(c.operation, int_, l, r), C::kAny);
+        EXPECT_EQ(GoDumpExpression(result), c.result);
+        delete result;
+    }
+    delete x;
+}
+
+TEST_F(GoStructures, TheGraphHasASeparateEntryBlockAndOneExitBlock) {
+    GoFunctionOptimizer function(nullptr);
+    GoCvmList& roots = function.Roots();
+    auto* skip = new GoLabelCvm();
+    roots.AddLast(function.Maker().MakeEnter(0));
+    roots.AddLast(new GoJumpCvm(C::kJumpIfTrue, skip, new GoCmpCvm(C::kEqual, int_, Int(1), Int(2))));
+    roots.AddLast(new GoRootExprConcreteCvm(C::kExpressionStatement, Int(4)));
+    roots.AddLast(new GoRootConcreteCvm(C::kReturn));
+    roots.AddLast(new GoRootExprConcreteCvm(C::kExpressionStatement, Int(5)));  // never runs
+    roots.AddLast(skip);
+    roots.AddLast(new GoRootConcreteCvm(C::kReturn));
+    GoCtrlFlow flow(&function.Maker());
+    GoBasicBlock* exit = flow.Build(roots);
+    EXPECT_TRUE(roots.IsEmpty());
+    int blocks = 0;
+    for (GoBasicBlock* b = flow.FirstBlock(); b != nullptr; b = b->LayoutNext())
+        ++blocks;
+    // entry [enter, if, goto], [label, 4, goto exit], [skip, goto exit], exit [label, return].
+    EXPECT_EQ(blocks, 4);
+    EXPECT_EQ(flow.FirstBlock()->PredecessorCount(), 0);
+    EXPECT_EQ(flow.FirstBlock()->Successors(), 2);
+    EXPECT_EQ(exit->PredecessorCount(), 2);
+    EXPECT_EQ(GoDumpRoots(exit->Statements()), "  L1:\n  return\n");
+    flow.UpdateOrder();
+    flow.UpdateTrees();
+    EXPECT_EQ(exit->ImmediateDominator(), flow.FirstBlock());
+    EXPECT_TRUE(flow.FirstBlock()->Dominates(exit));
+}
+
+TEST_F(GoStructures, DebugStatementsDeriveWithoutChangingTheirSources) {
+    DiSimpleStatement a(kDiExpression, DiSourceRange()), b(kDiIf, DiSourceRange());
+    DiStatement* compound = DiStatement::MakeCompound(&a, &b);
+    EXPECT_EQ(compound->RangeCount(), 2);
+    std::ostringstream text;
+    compound->Print(text);
+    EXPECT_EQ(text.str(), "Compound stmt ([],[])");
+    DiStatement* once = DiStatement::Continue(&a);
+    DiStatement* twice = DiStatement::Continue(once);
+    std::ostringstream continued;
+    twice->Print(continued);
+    EXPECT_EQ(continued.str(), "Continuation of Expression stmt ([])");
+    EXPECT_EQ(InternalErrorText([&] { twice->SetBlock(nullptr); }), "[CoreUtil/General]: Illegal SetBlock()");
+    DiCallPoint* call = DiCallPoint::Create(DiSourceRange(), kDiCallDirect, nullptr);
+    call->SetStatement(&a);
+    DiInlineContext context(call, 2);
+    DiStatement* clone = context.StatementCloneFor(&b);
+    EXPECT_EQ(clone->InlineInstance(), 2);
+    EXPECT_EQ(context.StatementCloneFor(&b), clone);
+    EXPECT_EQ(DiStatement::InlinedCallInstanceNumber(context.InlinedCallStatement()), 2);
+}
+
+TEST_F(GoStructures, TheTargetLooksAtTreesThroughAdapters) {
+    GoTargetControl control;
+    const struct {
+        int operation;
+        PaType* type;
+        bool shift;
+    } cases[] = {
+        {C::kDivide, uint_, true}, {C::kDivide, int_, false}, {C::kMultiply, int_, true}, {C::kAdd, uint_, false}};
+    for (const auto& c : cases) {
+        GoExprConcreteCvm node(c.operation, c.type, Int(6, c.type), Int(2, c.type));
+        EXPECT_EQ(control.CanUseShift(GoCvmAdapter(&node)), c.shift) << c.operation;
+    }
+    GoExprConcreteCvm widened(C::kConvert, int_, Int(1, schar_), nullptr);
+    std::unique_ptr<GoConstCvm> one(Int(1));
+    EXPECT_FALSE(control.IsNontrivial(GoCvmAdapter(one.get())));
+    EXPECT_TRUE(control.IsNontrivial(GoCvmAdapter(&widened)));
+    GoExprConcreteCvm negation(C::kNegate, int_, Int(1), nullptr);
+    GoCvmAdapter second;
+    EXPECT_EQ(InternalErrorText([&] { GoCvmAdapter(&negation).Op2(second); }), "[GoCvmAdapter::Op2]: no op2");
+    GoPhiCvm phi(nullptr, int_);
+    EXPECT_EQ(InternalErrorText([&] { GoCvmAdapter(&phi).Operation(); }), "[CoreUtil/General]: Illegal CVM (82)");
+    EXPECT_EQ(GoCvmAdapter(&phi).Type(), nullptr);
+}
+
+}  // namespace
