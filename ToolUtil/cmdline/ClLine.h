@@ -106,6 +106,9 @@ public:
     std::vector<ClArgText> Parse(ClParser& parser) const;
 
     const std::vector<ClArgText>& Words() const { return words_; }
+    // The line as one text, words of command files in parentheses per file level. Defined by
+    // the batch debugger, the one program that echoes its line.
+    std::string ToString() const;
     bool IsEmpty() const { return words_.empty(); }
     const ClLineSequence& Sequence() const { return *sequence_; }
 
