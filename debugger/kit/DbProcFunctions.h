@@ -46,6 +46,16 @@ struct DbPointerDefaults {
     const DbMemoryAttribute* attributes = nullptr;
 };
 
+// A stack of the application: where it lies, its group and number.
+struct DbStackRecord {
+    std::uint32_t valid = 0;
+    DkLocationRecord first;
+    DkLocationRecord last;
+    const char* group = nullptr;
+    std::uint32_t number = 0;
+    std::uint32_t kind = 0;
+};
+
 // The processor descriptor's function table: everything the kernel asks that depends on the
 // processor. Positions are fixed; the descriptor answers ProcApi_3 with it.
 struct DbProcFunctions_1 {
@@ -149,8 +159,10 @@ struct DbProcFunctions_1 {
     void (*TypeDecrement)(DbTargetType* type, SsWord* v);  // 97
     std::uint32_t (*TypeBitCount)(DbTargetType* type);  // 98
     std::uint32_t (*TypeIsSigned)(DbTargetType* type);  // 99
-    DbProcSlot GetStackInfo;  // 100
-    DbProcSlot GetStackPointer;  // 101
+    // Slot 100: appends a record per stack the application has; the array has room for three
+    // more records than `count` says.
+    std::uint32_t (*GetStackInfo)(std::uint32_t* count, DbStackRecord* stacks);  // 100
+    std::uint32_t (*GetStackPointer)(std::uint32_t stack, DkLocationRecord* location, void* context);  // 101
     std::uint32_t (*Unsupported102)();  // 102
     std::uint32_t (*Query103)(DkMemoryImageFormat* formats, std::uint32_t capacity, std::uint32_t word);  // 103
     std::uint32_t (*Query104)(const DkLocationRecord* start, const DkLocationRecord* end, const char* format, const char* path, DkProgressCallback progress);  // 104

@@ -233,7 +233,7 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*TaskQuery)();  // 207
     std::uint32_t (*TaskTest)(std::uint32_t task);  // 208
     DkKernelSlot ProcSlot102;  // 209
-    DkKernelSlot DriverCommand;  // 210
+    std::uint32_t (*DriverCommand)(const char* name, std::uint32_t word, std::uint8_t* result);  // 210
     DkKernelSlot CloneUle;  // 211
     DkKernelSlot FreeUle;  // 212
     DkKernelSlot ParseUle;  // 213

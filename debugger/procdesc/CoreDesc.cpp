@@ -14,7 +14,10 @@
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
+#include "debugger/kit/DkNotify.h"
+#include "debugger/procdesc/TdCycleCounters.h"
 #include "debugger/procdesc/TdDisassembler.h"
+#include "debugger/procdesc/TdReadCache.h"
 #include "debugger/procdesc/TdProcessor.h"
 #include "platform/ModuleExport.h"
 
@@ -35,8 +38,12 @@ public:
         const DkKernelFunctions_1* kernel = DkKernelTable();
         if (!kernel) return kFailed;
         // The context the kernel hands the descriptor is already the remapper of its context.
-        const DkLocationRecord location{zone, 0, address};
-        return DkStatus(kernel->RemapReadMemory(context_, &location, count, bytes, status));
+        const DkZoneInfo* info = processor_.Zone(zone);
+        if (!info) return kFailed;
+        return cache_.Read(DkLocationRecord{zone, 0, address}, count, bytes, status, info->end,
+                           [&](const DkLocationRecord& at, std::uint32_t n, std::uint8_t* b, std::uint8_t* s) {
+                               return DkStatus(kernel->RemapReadMemory(context_, &at, n, b, s));
+                           });
     }
     std::vector<std::string> SymbolsAt(std::uint32_t, std::uint64_t) override { return {}; }
     std::uint16_t UnitWidth(std::uint32_t zone) override {
@@ -44,9 +51,26 @@ public:
         return info ? info->unitWidth : 0;
     }
 
+    void InvalidateCache() { cache_.Invalidate(); }
+
 private:
     const TdProcessor& processor_;
     void* context_ = nullptr;
+    TdReadCache cache_;
+};
+
+// What the kernel tells the descriptor: a run ended, a reset, changed memory.
+class TargetEvents : public DkNotifySubscriber {
+public:
+    TargetEvents(KernelTarget& target, TdCycleCounters& counters) : target_(target), counters_(counters) {}
+    void OnNotify(std::uint32_t code) override {
+        if (code == kDkNotifyReset) counters_.Reset();
+        if (code == kDkNotifyStopped || code == kDkNotifyReset || code == kDkNotifyRefresh) target_.InvalidateCache();
+    }
+
+private:
+    KernelTarget& target_;
+    TdCycleCounters& counters_;
 };
 
 // The session's objects, made by Init and dropped by EndSession.
@@ -54,6 +78,8 @@ struct Session {
     TdProcessor processor;
     KernelTarget target{processor};
     TdDisassembler disassembler{target};
+    TdCycleCounters counters;
+    TargetEvents events{target, counters};
 };
 std::unique_ptr<Session> session;
 
@@ -143,6 +169,13 @@ std::uint32_t Configure(std::int32_t argc, const char* const* argv) {
         session->disassembler.SetCore(options.core);
         session->processor.DefineZones(options.core, DbuDdfIsLoaded());
         session->processor.DefineRegisters(options.core, options.driver);
+        // Drivers that cannot count cycles answer no when asked whether to show them; a driver
+        // that does not know the question leaves the answer yes.
+        std::uint8_t show = 1;
+        if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->DriverCommand("ShowCC", 1, &show);
+        if (show) session->processor.AddCycleRegisters();
+        if (DbuDdfIsLoaded() && DbuDdfHasSfrFile() && !session->processor.LoadSfrs(DbuDdfGetSfrFilePath()))
+            return kFailed;
         return 0;
     });
 }
@@ -215,6 +248,75 @@ const DkLocationRecord* MemoryOf(const DkLocationRecord* location) {
     return reg ? &reg->memoryLocation : nullptr;
 }
 
+// A register's value as the SFR definitions see it: bytes through the kernel's memory of the
+// context, most significant first.
+class RegisterMemory : public DbuStandardSfrLoader::Memory {
+public:
+    explicit RegisterMemory(void* context) : context_(context) {}
+    std::int32_t Read(const DkLocationRecord& location, std::uint16_t bits, std::uint64_t& value) override {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        const std::uint32_t n = (bits + 7u) / 8u;
+        std::uint8_t bytes[8] = {};
+        if (!kernel || n == 0 || n > 8) return -1;
+        const std::uint16_t status = DkStatus(kernel->RemapReadMemory(context_, &location, n, bytes, nullptr));
+        if (status != 0) return static_cast<std::int16_t>(status);
+        value = 0;
+        for (std::uint32_t i = 0; i < n; ++i) value = value << 8 | bytes[i];
+        return 0;
+    }
+    std::int32_t Write(const DkLocationRecord& location, std::uint16_t bits, std::uint64_t value) override {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        const std::uint32_t n = (bits + 7u) / 8u;
+        std::uint8_t bytes[8] = {};
+        if (!kernel || n == 0 || n > 8) return -1;
+        for (std::uint32_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * (n - 1 - i)));
+        return DkStatus(kernel->RemapWriteMemory(context_, &location, n, bytes, nullptr)) == 0 ? 0 : -1;
+    }
+
+private:
+    void* context_;
+};
+
+// The SFR definition through which an access of a named register goes: a bit field, or one
+// value of another width than the register's.
+const DbuStandardSfrLoader::Item* SfrBehind(const DkLocationRecord& location, std::uint32_t count, std::uint32_t width) {
+    if (!session || location.zone != TdProcessor::kNamedSfr) return nullptr;
+    const DbuStandardSfrLoader::Item* item = session->processor.SfrItem(static_cast<std::uint32_t>(location.address));
+    if (!item) return nullptr;
+    return item->HasBitMask() || (count == 1 && item->SizeInBits() != width) ? item : nullptr;
+}
+
+std::uint64_t CycleCount() {
+    std::uint64_t count = 0;
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->GetCycleCounter(&count);
+    return count;
+}
+
+template <typename Unit>
+std::uint32_t ReadCycles(const DkLocationRecord& location, std::uint32_t count, Unit* units, std::uint8_t* status) {
+    const std::uint64_t cycles = CycleCount();
+    for (std::uint32_t u = 0; u < count; ++u) {
+        std::uint64_t value = 0;
+        const std::int32_t result = session->counters.Read(static_cast<std::uint32_t>(location.address + u), cycles, value);
+        if (result != 0) return static_cast<std::uint16_t>(result);
+        units[u] = static_cast<Unit>(value);
+        if (status) status[u] = 0;
+    }
+    return 0;
+}
+
+template <typename Unit>
+std::uint32_t WriteCycles(const DkLocationRecord& location, std::uint32_t count, const Unit* units, std::uint8_t* status) {
+    const std::uint64_t cycles = CycleCount();
+    for (std::uint32_t u = 0; u < count; ++u) {
+        const std::int32_t result = session->counters.Write(static_cast<std::uint32_t>(location.address + u), cycles,
+                                                            static_cast<std::uint64_t>(units[u]));
+        if (result != 0) return static_cast<std::uint16_t>(result);
+        if (status) status[u] = 0;
+    }
+    return 0;
+}
+
 template <typename Unit>
 std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer,
                         std::uint32_t width, std::uint8_t* status) {
@@ -222,8 +324,18 @@ std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::ui
         const DkKernelFunctions_1* kernel = DkKernelTable();
         const std::uint32_t bytesPerUnit = (width + 7) / 8;
         if (!session || !kernel || !location || !buffer || bytesPerUnit == 0 || bytesPerUnit > sizeof(Unit)) return kFailed;
+        if (const DbuStandardSfrLoader::Item* item = SfrBehind(*location, count, width)) {
+            RegisterMemory memory(context);
+            std::uint64_t value = 0;
+            const std::int32_t result = DbuStandardSfrLoader::ReadValue(*item, memory, value);
+            if (result != 0) return static_cast<std::uint16_t>(result);
+            *static_cast<Unit*>(buffer) = static_cast<Unit>(value);
+            if (status) *status = 0;
+            return 0;
+        }
         location = MemoryOf(location);
         if (!location) return kFailed;
+        if (location->zone == TdProcessor::kCycleTimers) return ReadCycles(*location, count, static_cast<Unit*>(buffer), status);
         std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
         const std::uint32_t result =
             kernel->RemapReadMemory(context, location, static_cast<std::uint32_t>(bytes.size()),
@@ -246,10 +358,17 @@ std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::u
         const DkKernelFunctions_1* kernel = DkKernelTable();
         const std::uint32_t bytesPerUnit = (width + 7) / 8;
         if (!session || !kernel || !location || !data || bytesPerUnit == 0 || bytesPerUnit > sizeof(Unit)) return kFailed;
+        const auto* units = static_cast<const Unit*>(data);
+        if (const DbuStandardSfrLoader::Item* item = SfrBehind(*location, count, width)) {
+            RegisterMemory memory(context);
+            const std::int32_t result = DbuStandardSfrLoader::WriteValue(*item, memory, static_cast<std::uint64_t>(units[0]));
+            if (status) *status = result == 0 ? 0 : 1;
+            return static_cast<std::uint16_t>(result);
+        }
         location = MemoryOf(location);
         if (!location) return kFailed;
+        if (location->zone == TdProcessor::kCycleTimers) return WriteCycles(*location, count, units, status);
         std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
-        const auto* units = static_cast<const Unit*>(data);
         for (std::uint32_t u = 0; u < count; ++u)
             for (std::uint32_t b = 0; b < bytesPerUnit; ++b)
                 bytes[u * bytesPerUnit + b] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(units[u]) >> (8 * (bytesPerUnit - 1 - b)));
@@ -331,6 +450,53 @@ std::uint32_t DisassemblerQuery(void* context, const DkLocationRecord* location,
     return 0;
 }
 
+// The range of a named segment of the loaded application, from the kernel's segment list.
+bool SegmentRange(const char* name, DkLocationRecord& first, DkLocationRecord& last) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return false;
+    DkSegmentHandle* segment = kernel->FirstSegment();
+    // The list comes from a file: it is walked a bounded number of steps.
+    for (int steps = 0; segment && steps < 65536; ++steps) {
+        char text[256] = {};
+        DkLocationRecord start, end;
+        std::uint32_t word = 0;
+        if (DkStatus(kernel->NextSegment(&segment, text, sizeof text, &start, &end, &word)) != 0) return false;
+        if (std::strcmp(text, name) != 0) continue;
+        first = start;
+        last = end;
+        return true;
+    }
+    return false;
+}
+
+std::uint32_t GetStackInfo(std::uint32_t* count, DbStackRecord* stacks) {
+    static const char* const kStacks[] = {"CSTACK", "CSTACK2", "CSTACKN"};
+    if (!count || !stacks) return kFailed;
+    for (std::uint32_t number = 0; number < 3; ++number) {
+        DbStackRecord record;
+        if (!SegmentRange(kStacks[number], record.first, record.last)) continue;
+        record.valid = 1;
+        record.group = "C Stack";
+        record.number = number;
+        stacks[(*count)++] = record;
+    }
+    return 0;
+}
+
+// Stack 2 keeps its 16-bit pointer in Xram, the others an 8-bit one in the page.
+std::uint32_t GetStackPointer(std::uint32_t stack, DkLocationRecord* location, void* context) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel || !location) return kFailed;
+    const DkLocationRecord at{TdProcessor::kBank0, 0, stack == 2 ? 0xD8u : 0xD9u};
+    std::uint8_t bytes[2] = {};
+    const std::uint32_t n = stack == 2 ? 2 : 1;
+    const std::uint16_t status = DkStatus(kernel->RemapReadMemory(context, &at, n, bytes, nullptr));
+    if (status != 0) return status;
+    *location = stack == 2 ? DkLocationRecord{TdProcessor::kXram, 0, std::uint64_t{bytes[0]} << 8 | bytes[1]}
+                           : DkLocationRecord{TdProcessor::kPage, 0, bytes[0]};
+    return 0;
+}
+
 std::uint32_t NotServed() { return kFailed; }
 
 DbProcFunctions_1 table;
@@ -370,6 +536,8 @@ void Fill() {
     table.DisassembleInstruction = DisassembleInstruction;
     table.DisassemblerQuery = DisassemblerQuery;
     TdFillTypeSlots(table);
+    table.GetStackInfo = GetStackInfo;
+    table.GetStackPointer = GetStackPointer;
     table.Unsupported39 = [] { return kFailed; };
     table.Unsupported40 = [] { return std::uint32_t{0}; };
     table.HasTypeModel = [] { return std::uint32_t{1}; };

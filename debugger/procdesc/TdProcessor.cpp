@@ -1,11 +1,15 @@
 #include "debugger/procdesc/TdProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <sstream>
 
 #include "debugger/decoder/Sam8Decoder.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/kit/DkLog.h"
 
 namespace {
 
@@ -17,6 +21,53 @@ std::string Format(const char* format, Args... args) {
 }
 
 bool IsRiCore(std::int32_t core) { return core == CPU_CORE_SAM8XRCRI || core == CPU_CORE_SAM8XRI; }
+
+// The basic type code of a register of `bits` bits.
+std::int32_t BitsizeToType(std::uint16_t bits) {
+    if (bits <= 8) return 3;
+    if (bits <= 16) return 5;
+    if (bits <= 32) return 9;
+    if (bits <= 64) return 11;
+    return 13;
+}
+
+// The names a file's "[Sfr]" section defines, and whether it has the section at all.
+std::vector<std::string> SfrNamesInFile(const std::string& path, bool& hasSection) {
+    std::vector<std::string> names;
+    hasSection = false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line) && line.size() <= DbuStandardSfrLoader::kMaxLineLength) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "[Sfr]") {
+            inside = hasSection = true;
+            continue;
+        }
+        if (!inside) continue;
+        if (!line.empty() && line[0] == '[') break;
+        if (line.rfind("sfr", 0) != 0) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::istringstream words(line.substr(eq + 1));
+        std::string word;
+        words >> word;
+        const auto first = word.find('"');
+        if (first != std::string::npos) word.erase(first, 1);
+        const auto last = word.rfind('"');
+        if (last != std::string::npos) word.erase(last);
+        names.push_back(word);
+    }
+    return names;
+}
+
+bool SectionInFile(const std::string& path, const std::string& section) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(section, 0) == 0) return true;
+    return false;
+}
 
 // Texts of zone names added from a device description file: stable addresses for the records.
 std::deque<std::string>& NameStore() {
@@ -92,7 +143,9 @@ void TdProcessor::AddRegister(const char* name, std::uint32_t zone, std::uint64_
     info.memoryLocation = DkLocationRecord{zone, 0, address};
     info.bitCount = bits;
     info.sizeInBits = bits;
+    info.typeCode = BitsizeToType(bits);
     registers_.push_back(info);
+    items_.push_back(nullptr);
 }
 
 void TdProcessor::DefineRegisters(std::int32_t core, std::int32_t driverKind) {
@@ -106,9 +159,16 @@ void TdProcessor::DefineRegisters(std::int32_t core, std::int32_t driverKind) {
     struct Special { const char* name; std::uint64_t address; };
     static const Special kSpecial[6] = {{"SP", 0xD8}, {"SPL", 0xD9}, {"SPH", 0xD8}, {"IP", 0xDA}, {"IPL", 0xDB}, {"IPH", 0xDA}};
     registers_.clear();
+    items_.clear();
     groups_.clear();
+    // A device description file that defines one of the special registers replaces it.
+    bool hasSection = false;
+    const std::vector<std::string> defined =
+        DbuDdfIsLoaded() ? SfrNamesInFile(DbuDdfGetPath(), hasSection) : std::vector<std::string>{};
     for (std::uint32_t i = 0; i < 16; ++i) AddRegister(kWorking[i], kRegisters, i, 8);
-    for (const Special& special : kSpecial) AddRegister(special.name, kBank0, special.address, 8);
+    for (const Special& special : kSpecial)
+        if (std::find(defined.begin(), defined.end(), special.name) == defined.end())
+            AddRegister(special.name, kBank0, special.address, 8);
     for (std::uint32_t i = 0; i < 8; ++i) AddRegister(kPairs[i], kRegisters, 2 * i, 16);
     for (std::uint32_t i = 0; i < 16; ++i) AddRegister(kHalves[i], kRegisters, i, 8);
     const bool ri = IsRiCore(core);
@@ -125,6 +185,73 @@ void TdProcessor::DefineRegisters(std::int32_t core, std::int32_t driverKind) {
         DbuShowFatalError("Unknown driver");
     }
     if (kNamedSfr < zones_.size()) zones_[kNamedSfr].end = registers_.size();
+}
+
+void TdProcessor::AddCycleRegisters() {
+    static const char* const kNames[] = {"CYCLECOUNTER", "CCTIMER1", "CCTIMER2", "CCSTEP"};
+    static const char* const kGroup = "Simulated Registers";
+    auto group = std::find_if(groups_.begin(), groups_.end(), [](const auto& g) { return g.first == kGroup; });
+    if (group == groups_.end()) group = groups_.insert(groups_.end(), {kGroup, {}});
+    for (std::uint32_t item = 0; item < 4; ++item) {
+        AddRegister(kNames[item], kCycleTimers, item, 64);
+        registers_.back().displayBase = 10;
+        group->second.push_back(kNames[item]);
+    }
+    if (kNamedSfr < zones_.size()) zones_[kNamedSfr].end = registers_.size();
+}
+
+bool TdProcessor::LoadSfrs(const std::string& path) {
+    sfrs_ = std::make_unique<DbuMemOpStdSfrLoader>(
+        [this](const std::string& name, std::uint32_t& zone, std::uint16_t& unitBits) {
+            for (const DkZoneInfo& z : zones_) {
+                if (name != z.name) continue;
+                zone = z.id;
+                unitBits = z.unitWidth;
+                return true;
+            }
+            return false;
+        },
+        [](std::uint16_t bits) { return BitsizeToType(bits); });
+    sfrs_->SetRegisterZone(kNamedSfr);
+    bool loaded = true;
+    if (SectionInFile(path, "[Sfr]") && !sfrs_->LoadSfrs(path)) {
+        DbuShowWarning("Unable to load sfrs from file: " + path);
+        loaded = false;
+    }
+    if (loaded && SectionInFile(path, "[SfrGroupInfo]") && !sfrs_->LoadGroups(path)) {
+        DbuShowWarning("Unable to load groups from file: " + path);
+        loaded = false;
+    }
+    for (std::size_t i = 0; i < sfrs_->ItemCount(); ++i) {
+        const DbuStandardSfrLoader::Item* item = sfrs_->ItemAt(i);
+        if (FindRegister(item->Name())) {
+            DkLogText(kDkLogWarning, "Register/sfr '" + item->Name() + "' multiply defined. Extra definitions are ignored.");
+            continue;
+        }
+        DkRegisterInfo info;
+        info.name = item->Name().c_str();
+        info.displayText = item->DisplayText().c_str();
+        info.location = DkLocationRecord{kNamedSfr, 0, registers_.size()};
+        info.memoryLocation = item->MemoryLocation();
+        info.bitCount = item->BitCount();
+        info.sizeInBits = item->SizeInBits();
+        info.displayBase = item->DisplayBase();
+        info.readOnly = item->ReadOnly();
+        info.writeOnly = item->WriteOnly();
+        info.typeCode = item->TypeCode();
+        info.hasBitMask = item->HasBitMask();
+        info.bitMask = item->BitMask();
+        registers_.push_back(info);
+        items_.push_back(item);
+    }
+    for (std::size_t g = 0; g < sfrs_->GroupCount(); ++g) {
+        const std::string name = sfrs_->GroupName(g);
+        auto group = std::find_if(groups_.begin(), groups_.end(), [&](const auto& x) { return x.first == name; });
+        if (group == groups_.end()) group = groups_.insert(groups_.end(), {name, {}});
+        for (std::size_t m = 0; m < sfrs_->MemberCount(g); ++m) group->second.push_back(sfrs_->MemberName(g, m));
+    }
+    if (kNamedSfr < zones_.size()) zones_[kNamedSfr].end = registers_.size();
+    return loaded;
 }
 
 const DkRegisterInfo* TdProcessor::FindRegister(const std::string& name) const {

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "debugger/procdesc/DbuStandardSfrLoader.h"
 
 #include "debugger/kit/DkRecords.h"
 
@@ -38,6 +41,16 @@ public:
     // then spans them. A driver kind that is not known is a fatal error after the working
     // registers (the driver messages report it).
     void DefineRegisters(std::int32_t core, std::int32_t driverKind);
+    // The simulated cycle registers, members of "Simulated Registers".
+    void AddCycleRegisters();
+    // The SFRs and groups a device description file defines, after the processor's own
+    // registers (a name already there is logged and skipped). A file without an "[Sfr]"
+    // section defines none; false, with the warning shown, when a section cannot be read.
+    bool LoadSfrs(const std::string& path);
+    // The SFR definition behind a register; null for the processor's own registers.
+    const DbuStandardSfrLoader::Item* SfrItem(std::uint32_t index) const {
+        return index < items_.size() ? items_[index] : nullptr;
+    }
     std::uint32_t RegisterCount() const { return static_cast<std::uint32_t>(registers_.size()); }
     const DkRegisterInfo* Register(std::uint32_t index) const { return index < registers_.size() ? &registers_[index] : nullptr; }
     const DkRegisterInfo* FindRegister(const std::string& name) const;
@@ -57,6 +70,8 @@ private:
     void AddRegister(const char* name, std::uint32_t zone, std::uint64_t address, std::uint16_t bits);
 
     std::vector<DkRegisterInfo> registers_;
+    std::vector<const DbuStandardSfrLoader::Item*> items_;
+    std::unique_ptr<DbuMemOpStdSfrLoader> sfrs_;
     std::vector<std::pair<std::string, std::vector<std::string>>> groups_;
     bool bigEndian_ = true;
 };

@@ -25,6 +25,11 @@ constexpr std::uint32_t kDkLogErrorSeverity = 3;
 
 std::uint32_t Fail() { return kFailed; }
 
+// Slots whose answer is a truth value: MacroIteratorAtEnd, SymbolIsValid, GetVariableFlag,
+// ValueIsTrue, ValueHasLocation, ValueInStorage, BreakCategorySupportsType,
+// UserBreakpointIsEnabled, IsMetaDataEnabled, HasMetaData.
+constexpr int kTruthSlots[] = {95, 104, 110, 120, 121, 137, 233, 243, 270, 274};
+
 const DkKernelFunctions_1* KernelTable();
 
 const DbProcFunctions_1* Proc() {
@@ -350,6 +355,9 @@ DkKernelFunctions_1 table;
 void Fill() {
     auto** slots = reinterpret_cast<DkKernelSlot*>(&table);
     for (int i = 0; i < kDkKernelSlotCount; ++i) slots[i] = Fail;
+    // A family not built yet answers "no" where the answer is a truth value: the failure status
+    // would read as true.
+    for (int i : kTruthSlots) slots[i] = [] { return std::uint32_t{0}; };
     table.GetVersionMajor = [] { return kDkKernelMajor; };
     table.GetVersionMinor = [] { return kDkKernelMinor; };
     table.Init = Init;

@@ -143,4 +143,8 @@ void KrFillExecutionSlots(DkKernelFunctions_1& table) {
     table.StepAlgorithmOnStop = StepAlgorithmOnStop;
     table.StepAlgorithmOnStep = StepAlgorithmOnStep;
     table.FreeArray5 = [](void* array) { std::free(array); };
+    table.DriverCommand = [](const char* name, std::uint32_t word, std::uint8_t* result) -> std::uint32_t {
+        if (!Driver() || !name) return kDkFailed;
+        return KrMapDriverStatus(Driver()->Command(name, word, result));
+    };
 }

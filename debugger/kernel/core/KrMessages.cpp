@@ -1,12 +1,15 @@
 #include "debugger/kernel/core/KrMessages.h"
 
+#include <mutex>
+
+#include "common/resources/ResModuleRecord.h"
+#include "common/resources/ResString.h"
+#include "common/resources/ResStringTable.h"
+
 namespace {
 
-struct Text {
-    KrMessageId id;
-    const char* text;
-};
-constexpr Text kTexts[] = {
+// The kernel's English texts; a language resource file beside the library replaces them.
+constexpr ResStringEntry kTexts[] = {
     {kKrRunFailed, "The target could not run."},
     {kKrTargetBusy, "The target is busy and cannot run."},
     {kKrSteppingToLocations, "A temporary breakpoint could not be set; stepping instruction by instruction instead."},
@@ -34,19 +37,31 @@ constexpr Text kTexts[] = {
     {kKrImageReadFailed, "Target memory could not be read; %1% was not written."},
 };
 
+const ResStringTable& English() {
+    static const ResStringTable table(kTexts);
+    return table;
+}
+
+// The kernel's resources are set up at the first text it needs.
+void InitResources() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DbuCheckFrameworkVersion(&English());
+        static ResModuleRecord record{&English(), &English()};
+        DbuInitResourceModule(record);
+    });
+}
+
 }  // namespace
 
 std::string KrMessage(KrMessageId id, std::initializer_list<std::string> arguments) {
-    for (const Text& t : kTexts) {
-        if (t.id != id) continue;
-        std::string text = t.text;
-        int n = 1;
-        for (const std::string& argument : arguments) {
-            const std::string mark = "%" + std::to_string(n++) + "%";
-            const auto at = text.find(mark);
-            if (at != std::string::npos) text.replace(at, mark.size(), argument);
-        }
-        return text;
+    InitResources();
+    std::string text = ResString(id);
+    int n = 1;
+    for (const std::string& argument : arguments) {
+        const std::string mark = "%" + std::to_string(n++) + "%";
+        const auto at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), argument);
     }
-    return "<?not found?>";
+    return text;
 }

@@ -2,6 +2,7 @@
 // the fake driver's tiny program (every byte a one-byte instruction).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -216,7 +217,10 @@ TEST_F(KernelExecution, AStopRequestEndsARunningTarget) {
     for (int i = 0; i < 500 && target_->pc != target_->idleAt; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(DkStopSynchronous(5), 0);
-    EXPECT_EQ(codes.WaitForEnd(), (Codes_{16, 16, 1, 17, 0}));
+    // The refused run's announcement and the kernel thread's start may come in either order.
+    Codes_ seen = codes.WaitForEnd();
+    if (seen.size() == 5) std::sort(seen.begin(), seen.begin() + 3);
+    EXPECT_EQ(seen, (Codes_{1, 16, 16, 17, 0}));
     EXPECT_EQ(target_->pc, 0x400u);
     EXPECT_FALSE(DkIsTargetExecuting());
 }

@@ -19,6 +19,7 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkMemory.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkRegister.h"
 #include "debugger/kit/DkStatement.h"
 #include "debugger/kit/DkTaskProvider.h"
 #include "platform/DynamicLibrary.h"
@@ -110,6 +111,29 @@ TEST_F(KernelServices, ContextsSeeTheTargetAndAnnounceTheirSelection) {
     ASSERT_EQ(kernel_->RemapReadMemory(kernel_->ContextRemapperId(context), &at, 2, back, nullptr), 0u);
     EXPECT_EQ(back[1], 0x34);
     kernel_->FreeContext(context);
+}
+
+TEST_F(KernelServices, UnbuiltFamiliesNeverAnswerTrue) {
+    EXPECT_EQ(kernel_->ValueIsTrue(), 0u);
+    EXPECT_EQ(kernel_->SymbolIsValid(), 0u);
+    EXPECT_EQ(kernel_->UserBreakpointIsEnabled(), 0u);
+    EXPECT_EQ(kernel_->CastType() & 0xffff, 0xffffu);  // other slots answer the failure status
+}
+
+TEST_F(KernelServices, CycleRegistersAndTheStackPointerThroughTheDescriptor) {
+    DcLocation timer;
+    ASSERT_TRUE(DkRegister::LocationOf("CCTIMER1", timer));
+    const std::uint64_t hundred = 100;
+    std::uint8_t status[1];
+    ASSERT_EQ(DkWriteMemory64(timer, 1, &hundred, 64, status), 0);
+    std::uint64_t value = 0;
+    ASSERT_EQ(DkReadMemory64(timer, 1, &value, 64, status), 0);
+    EXPECT_EQ(value, 100u);
+    DcLocation counter;
+    ASSERT_TRUE(DkRegister::LocationOf("CYCLECOUNTER", counter));
+    ASSERT_EQ(DkReadMemory64(counter, 1, &value, 64, status), 0);
+    EXPECT_GT(value, 0xffffffffull);  // the fake driver's counter needs all 64 bits
+    EXPECT_EQ(DkWriteMemory64(counter, 1, &hundred, 64, status), 0xffff);
 }
 
 TEST_F(KernelServices, MemoryImagesThroughTheKernel) {

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -128,14 +130,17 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     DkBroadcastSessionEnding();
     ASSERT_EQ(DkExit(), 0);
     EXPECT_EQ(report().endSessionCalls, 1);
-    EXPECT_EQ(report().commands, 2);  // the execution thread started and stopped
+    EXPECT_EQ(report().commands, 3);  // whether to show cycles; the execution thread started and stopped
     // Four memory writes and both run requests are each announced before they change the
-    // target; the stop request ends the run by a break decision.
-    const std::vector<std::uint32_t> expectedTail = {10, 16, 16, 16, 16, 16, 16, 1, 17, 0, 20, 11, 12};
+    // target; the stop request ends the run by a break decision. The refused second run is
+    // announced on this thread while the kernel thread announces the start of the first: those
+    // two may come in either order.
+    const std::vector<std::uint32_t> expectedTail = {10, 1, 16, 16, 16, 16, 16, 16, 17, 0, 20, 11, 12};
     ASSERT_GE(codes.seen.size(), expectedTail.size());
     std::vector<std::uint32_t> tail;
     for (std::uint32_t c : codes.seen)
         if (c != kDkNotifyRefresh) tail.push_back(c);
+    if (tail.size() == expectedTail.size()) std::sort(tail.begin() + 1, tail.begin() + 8);
     EXPECT_EQ(tail, expectedTail);
     ASSERT_EQ(DkUnloadKernel(), 0);
     EXPECT_EQ(ThreadCount(), threadsBefore);  // every thread joined
