@@ -170,6 +170,13 @@ void SplitComponents(const std::wstring& text, std::list<std::wstring>& componen
 
 bool NormalizePath(const std::wstring& path, std::wstring& out)
 {
+    // Most paths have nothing to fold: backslashes only, no "." or ".." component, no doubled
+    // separator after the start.
+    if (path.find(L'/') == std::wstring::npos && path.find(L"\\.") == std::wstring::npos &&
+        path.find(L"\\\\", 1) == std::wstring::npos && path.rfind(L".", 0) != 0) {
+        out = path;
+        return true;
+    }
     PathParts parts;
     SplitPath(path, parts);
     const bool network = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);

@@ -236,7 +236,10 @@ int PmiBuildTree::Make(PmGeneralSettingsProvider* provider)
     bool aborted = false;
     try {
         Rebuild(true);
-        needed = MarkOutOfDate(*root_, false) == 1;
+        {
+            PmiInvocation::TimeCache times;
+            needed = MarkOutOfDate(*root_, false) == 1;
+        }
         if (needed) {
             if (!RunBuildAction(0, provider)) {
                 result = 1;

@@ -49,13 +49,16 @@ std::vector<unsigned long> ReadIndices(const std::string& text)
 
 }  // namespace
 
-bool PmiDepGraph::ToolLess::operator()(PmiTool* a, PmiTool* b) const
+std::vector<std::pair<PmiTool*, const PmiDepGraph::NodeList*>> PmiDepGraph::ByToolName(const ToolLists& lists)
 {
-    if (a == nullptr || b == nullptr)
-        return a == nullptr && b != nullptr;
-    std::wstring na = a->Name();
-    std::wstring nb = b->Name();
-    return na != nb ? na < nb : a < b;
+    std::vector<std::pair<PmiTool*, std::wstring>> names;
+    for (const auto& [tool, list] : lists)
+        names.emplace_back(tool, tool ? tool->Name() : std::wstring());
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<std::pair<PmiTool*, const NodeList*>> ordered;
+    for (const auto& [tool, name] : names)
+        ordered.emplace_back(tool, &lists.at(tool));
+    return ordered;
 }
 
 PmiDepGraph::PmiDepGraph() = default;
@@ -78,6 +81,7 @@ PmiGroup* PmiDepGraph::OutputGroup(PmiNode* node, bool create)
         return nullptr;
     Record& made = Get(node);
     made.outputGroup = std::make_unique<PmiGroup>(L"Output");
+    ++changes_;
     return made.outputGroup.get();
 }
 
@@ -85,9 +89,15 @@ void PmiDepGraph::AddOutput(PmiNode* node, PmiTool* tool, PmiNode* file)
 {
     PmiGroup* group = OutputGroup(node, true);
     NodeList& list = Get(group).lists[tool];
-    if (std::find(list.begin(), list.end(), file) == list.end())
+    if (std::find(list.begin(), list.end(), file) == list.end()) {
         list.push_back(file);
-    Get(file).producer = node;
+        ++changes_;
+    }
+    Record& produced = Get(file);
+    if (produced.producer != node) {
+        produced.producer = node;
+        ++changes_;
+    }
 }
 
 void PmiDepGraph::AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file)
@@ -95,8 +105,10 @@ void PmiDepGraph::AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file)
     if (file == node)
         return;
     NodeList& list = Get(node).lists[tool];
-    if (std::find(list.begin(), list.end(), file) == list.end())
+    if (std::find(list.begin(), list.end(), file) == list.end()) {
         list.push_back(file);
+        ++changes_;
+    }
 }
 
 PmiNode* PmiDepGraph::ProducerOf(PmiNode* file) const
@@ -114,8 +126,8 @@ PmiTool* PmiDepGraph::ProducingTool(PmiNode* file) const
     Record* group = Find(record->outputGroup.get());
     if (group == nullptr)
         return nullptr;
-    for (const auto& [tool, list] : group->lists) {
-        if (std::find(list.begin(), list.end(), file) != list.end())
+    for (const auto& [tool, list] : ByToolName(group->lists)) {
+        if (std::find(list->begin(), list->end(), file) != list->end())
             return tool;
     }
     return nullptr;
@@ -126,8 +138,8 @@ int PmiDepGraph::GetDependencies(PmiNode* node, NodeList& list) const
     if (Record* record = Find(node)) {
         if (record->outputGroup)
             list.push_back(record->outputGroup.get());
-        for (const auto& [tool, nodes] : record->lists)
-            list.insert(list.end(), nodes.begin(), nodes.end());
+        for (const auto& [tool, nodes] : ByToolName(record->lists))
+            list.insert(list.end(), nodes->begin(), nodes->end());
     }
     return int(list.size());
 }
@@ -161,8 +173,8 @@ void PmiDepGraph::GetAllOutputFiles(PmiNode* node, FileList& list) const
     if (record == nullptr || !record->outputGroup)
         return;
     if (Record* group = Find(record->outputGroup.get())) {
-        for (const auto& [tool, nodes] : group->lists) {
-            for (PmiNode* member : nodes) {
+        for (const auto& [tool, nodes] : ByToolName(group->lists)) {
+            for (PmiNode* member : *nodes) {
                 if (PmiFile* file = member->AsFile())
                     list.push_back(file);
             }
@@ -192,6 +204,7 @@ void PmiDepGraph::RemoveOutputs(PmiNode* node, PmiTool* tool)
     // The recursion may have touched the maps: look the records up again.
     groupRecord = Find(group);
     groupRecord->lists.erase(tool);
+    ++changes_;
     if (groupRecord->lists.empty()) {
         records_.erase(group);
         Find(node)->outputGroup.reset();
@@ -201,7 +214,9 @@ void PmiDepGraph::RemoveOutputs(PmiNode* node, PmiTool* tool)
 int PmiDepGraph::ClearDependencies(PmiNode* node, PmiTool* tool)
 {
     Record* record = Find(node);
-    return record ? int(record->lists.erase(tool)) : 0;
+    int removed = record ? int(record->lists.erase(tool)) : 0;
+    changes_ += removed;
+    return removed;
 }
 
 void PmiDepGraph::DeleteOutputGroups()
@@ -215,16 +230,18 @@ void PmiDepGraph::DeleteOutputGroups()
         records_.erase(group);
     for (auto& [node, record] : records_)
         record.outputGroup.reset();
+    changes_ += !groups.empty();
 }
 
 void PmiDepGraph::Clear()
 {
     DeleteOutputGroups();
+    changes_ += !records_.empty() || !forced_.empty();
     records_.clear();
     forced_.clear();
 }
 
-void PmiDepGraph::ForceRebuild(PmiNode* file, PmiTool* tool) { forced_[tool].insert(file); }
+void PmiDepGraph::ForceRebuild(PmiNode* file, PmiTool* tool) { changes_ += forced_[tool].insert(file).second; }
 
 bool PmiDepGraph::IsForced(PmiNode* file, PmiTool* tool) const
 {
@@ -239,6 +256,7 @@ int PmiDepGraph::ClearForced(PmiNode* file, PmiTool* tool)
         return 0;
     if (it->second.empty())
         forced_.erase(it);
+    ++changes_;
     return 1;
 }
 
@@ -247,11 +265,11 @@ int PmiDepGraph::ClearForced(PmiNode* file, PmiTool* tool)
 void PmiDepGraph::WriteLists(PxXmlNode parent, const char* name, const ToolLists& lists)
 {
     PxXmlNode element = parent.NewChild(name);
-    for (const auto& [tool, nodes] : lists) {
+    for (const auto& [tool, nodes] : ByToolName(lists)) {
         PxXmlNode toolElement = element.NewChild("tool");
         toolElement.AddValue("name", U2M(tool->Name()));
         std::string indices;
-        for (PmiNode* node : nodes) {
+        for (PmiNode* node : *nodes) {
             if (PmiFile* file = node->AsFile())
                 indices += " " + std::to_string(file->DependencyIndex());
         }
@@ -326,7 +344,12 @@ void PmiDepGraph::Write(PxXmlNode element)
             WriteLists(fileElement, "inputs", record->lists);
     }
 
-    for (const auto& [tool, files] : forced_) {
+    std::vector<std::pair<PmiTool*, std::wstring>> forcedTools;
+    for (const auto& [tool, files] : forced_)
+        forcedTools.emplace_back(tool, tool->Name());
+    std::sort(forcedTools.begin(), forcedTools.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [tool, toolName] : forcedTools) {
+        const std::set<PmiNode*>& files = forced_.at(tool);
         std::vector<PmiNode*> members(files.begin(), files.end());
         std::sort(members.begin(), members.end(), [](PmiNode* a, PmiNode* b) {
             if (a == nullptr || b == nullptr)
@@ -515,14 +538,37 @@ PmiDepGraph* PmiDepDatabase::GetGraph(const std::wstring& configuration)
 
 void PmiDepDatabase::RemoveGraph(const std::wstring& configuration) { RemoveDepGraph(graphs_, configuration); }
 
-bool PmiDepDatabase::Load(const std::wstring& path, uint32_t checksum, const std::wstring& projectPath)
+std::vector<std::pair<std::wstring, uint64_t>> PmiDepDatabase::State() const
 {
-    return LoadDepFile(graphs_, path, projectPath, checksum);
+    std::vector<std::pair<std::wstring, uint64_t>> state;
+    for (const auto& [name, graph] : graphs_)
+        state.emplace_back(name, graph->Changes());
+    return state;
 }
 
-bool PmiDepDatabase::Save(const std::wstring& path, uint32_t checksum) const
+bool PmiDepDatabase::Load(const std::wstring& path, uint32_t checksum, const std::wstring& projectPath)
 {
-    return SaveDepFile(graphs_, path, checksum);
+    bool loaded = LoadDepFile(graphs_, path, projectPath, checksum);
+    if (loaded) {
+        storedPath_ = path;
+        storedChecksum_ = checksum;
+        storedState_ = State();
+    }
+    return loaded;
+}
+
+// A database that is as it was read or last written is not written again.
+bool PmiDepDatabase::Save(const std::wstring& path, uint32_t checksum)
+{
+    std::vector<std::pair<std::wstring, uint64_t>> state = State();
+    if (path == storedPath_ && checksum == storedChecksum_ && state == storedState_)
+        return true;
+    if (!SaveDepFile(graphs_, path, checksum))
+        return false;
+    storedPath_ = path;
+    storedChecksum_ = checksum;
+    storedState_ = std::move(state);
+    return true;
 }
 
 std::unique_ptr<PmiDepGraphMap> CreateDepGraphMap() { return std::make_unique<PmiDepGraphMap>(); }

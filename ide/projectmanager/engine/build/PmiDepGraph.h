@@ -20,8 +20,10 @@ class PmiTool;
 // which files must be rebuilt by force, and whether everything must be rebuilt. The tools fill
 // it through the configuration; the build tree reads it to decide what is out of date.
 //
-// Records are keyed by node identity. Wherever the records reach the ".dep" file they are put
-// in the order of paths and tool names, so the same database always writes the same bytes.
+// Records are keyed by node and tool identity. Wherever the records leave the database (the
+// ".dep" file, the lists of all tools) they are put in the order of paths and tool names, so the
+// same database always writes the same bytes. The database counts its changes, so that an
+// unchanged one need not be written again.
 class PLANENGINE_API PmiDepGraph {
 public:
     using NodeList = std::vector<PmiNode*>;
@@ -34,7 +36,11 @@ public:
 
     void SetConfiguration(PmiConfiguration* configuration) { configuration_ = configuration; }
     PmiConfiguration* Configuration() const { return configuration_; }
-    void SetRebuildAll(bool rebuild) { rebuildAll_ = rebuild; }
+    void SetRebuildAll(bool rebuild)
+    {
+        changes_ += rebuild != rebuildAll_;
+        rebuildAll_ = rebuild;
+    }
     bool RebuildAll() const { return rebuildAll_; }
 
     // The node's "Output" group, made on demand; owned by the database.
@@ -64,12 +70,13 @@ public:
     void ReadVersion1(PxXmlNode configuration);
     void ReadVersion2(PxXmlNode configuration);
 
+    // Grows with every change of the records.
+    uint64_t Changes() const { return changes_; }
+
 private:
-    // Tools keyed by name, so that iteration (and so the file) never follows addresses.
-    struct ToolLess {
-        bool operator()(PmiTool* a, PmiTool* b) const;
-    };
-    using ToolLists = std::map<PmiTool*, NodeList, ToolLess>;
+    using ToolLists = std::map<PmiTool*, NodeList>;
+    // The lists in the order of their tools' names.
+    static std::vector<std::pair<PmiTool*, const NodeList*>> ByToolName(const ToolLists& lists);
     struct Record {
         PmiNode* producer = nullptr;
         std::unique_ptr<PmiGroup> outputGroup;
@@ -84,8 +91,9 @@ private:
 
     PmiConfiguration* configuration_ = nullptr;
     std::map<PmiNode*, Record> records_;
-    std::map<PmiTool*, std::set<PmiNode*>, ToolLess> forced_;
+    std::map<PmiTool*, std::set<PmiNode*>> forced_;
     bool rebuildAll_ = false;
+    uint64_t changes_ = 0;
 };
 
 // The project's databases by configuration name.
@@ -100,11 +108,16 @@ public:
     // False, nothing reported, when the file cannot be read; `projectPath` names the project
     // in messages.
     bool Load(const std::wstring& path, uint32_t checksum, const std::wstring& projectPath = {});
-    bool Save(const std::wstring& path, uint32_t checksum) const;
+    bool Save(const std::wstring& path, uint32_t checksum);
     PmiDepGraphMap& Graphs() { return graphs_; }
 
 private:
+    // The state of the file as last read or written: no need to write it again unchanged.
+    std::vector<std::pair<std::wstring, uint64_t>> State() const;
     PmiDepGraphMap graphs_;
+    std::wstring storedPath_;
+    uint32_t storedChecksum_ = 0;
+    std::vector<std::pair<std::wstring, uint64_t>> storedState_;
 };
 
 PLANENGINE_API std::unique_ptr<PmiDepGraphMap> CreateDepGraphMap();

@@ -36,7 +36,24 @@ void PmiInvocation::SetFileTimeFunction(PmiFileTimeFunction function)
     TimeFunction() = function ? std::move(function) : StatTime;
 }
 
-PmiFileTime PmiInvocation::FileTime(const std::wstring& path) { return TimeFunction()(path); }
+namespace {
+
+thread_local PmiInvocation::TimeCache* tCurrentCache = nullptr;
+
+}  // namespace
+
+PmiInvocation::TimeCache::TimeCache() : previous_(tCurrentCache) { tCurrentCache = this; }
+PmiInvocation::TimeCache::~TimeCache() { tCurrentCache = previous_; }
+
+PmiFileTime PmiInvocation::FileTime(const std::wstring& path)
+{
+    if (tCurrentCache == nullptr)
+        return TimeFunction()(path);
+    auto [it, added] = tCurrentCache->times_.try_emplace(path);
+    if (added)
+        it->second = TimeFunction()(path);
+    return it->second;
+}
 
 PmiInvocation::PmiInvocation(PmiFile* primaryInput, PmiTool& tool, PmiConfiguration& configuration)
     : tool_(tool), configuration_(configuration), primary_(primaryInput)

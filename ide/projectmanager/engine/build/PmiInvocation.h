@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ide/projectmanager/engine/PmExport.h"
@@ -58,6 +59,21 @@ public:
     // The clock of every up-to-date test; tests replace it.
     static void SetFileTimeFunction(PmiFileTimeFunction function);
     static PmiFileTime FileTime(const std::wstring& path);
+
+    // While one lives on a thread, each file's time is read once: a walk that only compares
+    // times examines a file that many invocations share (an object the linker reads) once.
+    class PLANENGINE_API TimeCache {
+    public:
+        TimeCache();
+        ~TimeCache();
+        TimeCache(const TimeCache&) = delete;
+        TimeCache& operator=(const TimeCache&) = delete;
+
+    private:
+        friend class PmiInvocation;
+        std::unordered_map<std::wstring, PmiFileTime> times_;
+        TimeCache* previous_;
+    };
 
 private:
     PmiTool& tool_;
