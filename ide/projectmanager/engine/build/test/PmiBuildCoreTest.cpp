@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/build/PmiBuildTree.h"
 #include "ide/projectmanager/engine/build/PmiDepGraph.h"
 #include "ide/projectmanager/engine/build/PmiInvocation.h"
 #include "ide/projectmanager/engine/build/PmiToolChain.h"
 #include "ide/projectmanager/engine/build/test/FakeDescriptor.h"
+#include "ide/projectmanager/engine/project/PmBuildEvent.h"
 #include "ide/projectmanager/engine/project/PmGeneralSettingsProvider.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
@@ -384,6 +386,35 @@ TEST_F(BuildFixture, DependencyFileVersionsAndIndices)
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0]->Path(), Stored("v1.o"));
     graph_.reset(map[L"Debug"].release());
+}
+
+// Records the kind of every build event.
+class EventKinds : public PmBuildEventSubscriber {
+public:
+    void OnBuildEvent(PmBuildEvent& event) override { kinds.push_back(event.Kind()); }
+    std::vector<int> kinds;
+};
+
+TEST_F(BuildFixture, RequestsEndWithOneEvent)
+{
+    AddSource("a.s", "");
+    EventKinds events;
+    EXPECT_FALSE(StartMakeRequest({}, nullptr));
+    // A configuration that another build holds is skipped and the request fails.
+    ASSERT_TRUE(configuration_->Lock());
+    EXPECT_TRUE(StartMakeRequest({configuration_}, nullptr));
+    WaitForBuildRequests();
+    configuration_->Unlock();
+    EXPECT_TRUE(runs_.empty());
+    // A make through the configuration's own tree.
+    EXPECT_TRUE(StartMakeRequest({configuration_}, nullptr));
+    WaitForBuildRequests();
+    EXPECT_EQ(runs_.size(), 2u);
+    EXPECT_FALSE(configuration_->IsLocked());
+    EXPECT_TRUE(StartCleanRequest({configuration_}));
+    WaitForBuildRequests();
+    EXPECT_FALSE(fs::exists(folder_ / "obj/a.o"));
+    EXPECT_EQ(events.kinds, (std::vector<int>{2, 0, 0}));
 }
 
 TEST_F(BuildFixture, RemovingOutputsTakesTheirOutputsToo)
