@@ -134,10 +134,10 @@ std::vector<PmConfiguration::Plugin> PmConfiguration::GetDebuggerPlugins() const
 
 bool PmConfiguration::SetDebuggerPluginLoadState(const std::string& dllFile, bool load) const
 {
-    const std::string wanted = NativePath(M2U(dllFile));
+    const std::wstring wanted = M2U(dllFile);
     const std::vector<PmiConfiguration::PluginEntry> plugins = configuration_->DebuggerPlugins();
     for (size_t i = 0; i < plugins.size(); ++i) {
-        if (NativePath(plugins[i].dllFile) == wanted)
+        if (PmiConfiguration::SamePath(plugins[i].dllFile, wanted))
             return configuration_->SetDebuggerPluginLoadState(i, load);
     }
     return false;

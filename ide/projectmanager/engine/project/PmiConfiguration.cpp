@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwctype>
+#include <list>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -300,19 +302,48 @@ bool PmiConfiguration::SetDebuggerPluginLoadState(size_t index, bool load)
     return changed;
 }
 
+namespace {
+
+std::vector<std::wstring> PathSteps(const std::wstring& path)
+{
+    std::list<std::wstring> parts;
+    SplitComponents(path, parts);
+    std::vector<std::wstring> steps;
+    for (const std::wstring& part : parts) {
+        if (part == L".")
+            continue;
+        if (part == L".." && !steps.empty() && steps.back() != L"..")
+            steps.pop_back();
+        else
+            steps.push_back(part);
+    }
+    return steps;
+}
+
+}  // namespace
+
+bool PmiConfiguration::SamePath(const std::wstring& a, const std::wstring& b)
+{
+    const std::vector<std::wstring> x = PathSteps(a), y = PathSteps(b);
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].size() != y[i].size() ||
+            !std::equal(x[i].begin(), x[i].end(), y[i].begin(), [](wchar_t c, wchar_t d) {
+                return std::towlower(static_cast<wint_t>(c)) == std::towlower(static_cast<wint_t>(d));
+            }))
+            return false;
+    }
+    return true;
+}
+
 bool PmiConfiguration::SetDebuggerPluginLoadStateByFile(const std::wstring& descriptionFile, bool load)
 {
     std::wstring expanded;
     if (!PmiArgVarExpander::ExpandVars(descriptionFile, expanded, *this))
         expanded = descriptionFile;
-    std::wstring wanted;
-    if (!NormalizePath(expanded, wanted))
-        wanted = expanded;
     for (PluginEntry& entry : body_->plugins) {
-        std::wstring have;
-        if (!NormalizePath(entry.descriptionFile, have))
-            have = entry.descriptionFile;
-        if (NativePath(have) == NativePath(wanted)) {
+        if (SamePath(entry.descriptionFile, expanded)) {
             entry.loadState = load;
             return true;
         }
@@ -908,12 +939,11 @@ void PmiConfiguration::CollectFiles(PmiNode* node, const std::wstring& excludedP
     std::sort(added.begin(), added.end(), PmiGroup::ChildOrder);
     added.erase(std::unique(added.begin(), added.end()), added.end());
     items.insert(items.end(), added.begin(), added.end());
-    const std::string prefix = NativePath(excludedPrefix);
     for (PmiNode* item : items) {
         if (const PmiFile* file = item->AsFile()) {
             const std::wstring& path = file->Path();
             if (excludedPrefix.empty() || path.size() < excludedPrefix.size() ||
-                NativePath(path.substr(0, excludedPrefix.size())) != prefix)
+                !SamePath(path.substr(0, excludedPrefix.size()), excludedPrefix))
                 files.insert(path);
         }
         CollectFiles(item, excludedPrefix, files);

@@ -139,6 +139,9 @@ public:
     bool SetDebuggerPluginLoadState(size_t index, bool load);
     bool SetDebuggerPluginLoadStateByFile(const std::wstring& descriptionFile, bool load);
     void SetDebuggerPlugins(std::vector<PluginEntry> plugins);
+    // Whether two paths name the same file: either separator, "." and ".." steps folded,
+    // letters compared without case.
+    static bool SamePath(const std::wstring& a, const std::wstring& b);
 
     // General settings provider: "browseinfo", and the general options by key.
     using PmGeneralSettingsProvider::GetValue;

@@ -131,3 +131,27 @@ TEST(GeneralSettingsProvider, OverridesFallBackToTheConfiguration)
 
     EXPECT_EQ(f.configuration->GetValue("browseinfo"), "on");
 }
+
+TEST(ConfigurationPlugins, LoadStatesArePerConfigurationAndMarkTheDebuggerFile)
+{
+    Fixture f;
+    PmiConfiguration::PluginEntry entry;
+    entry.descriptionFile = L"\\zt\\plugins\\stack.ztplugin";
+    entry.dllFile = L"\\zt\\plugins\\stack.so";
+    entry.defaultLoad = true;
+    f.configuration->SetDebuggerPlugins({entry});
+    f.project.SetDebuggerSettingsModified(false);
+
+    EXPECT_TRUE(f.configuration->SetDebuggerPluginLoadState(0, true));
+    EXPECT_TRUE(f.project.IsModified(true));
+    EXPECT_FALSE(f.project.IsModified(false));
+    EXPECT_FALSE(f.configuration->SetDebuggerPluginLoadState(0, true));
+    EXPECT_FALSE(f.configuration->SetDebuggerPluginLoadState(1, true));
+
+    // Reading the debugger settings file finds the entry by its description file, as a path.
+    f.project.SetDebuggerSettingsModified(false);
+    EXPECT_TRUE(f.configuration->SetDebuggerPluginLoadStateByFile(L"/zt/plugins/./stack.ztplugin", false));
+    EXPECT_FALSE(f.configuration->DebuggerPlugins()[0].loadState);
+    EXPECT_FALSE(f.project.IsModified(true));
+    EXPECT_FALSE(f.configuration->SetDebuggerPluginLoadStateByFile(L"\\zt\\plugins\\other.ztplugin", true));
+}
