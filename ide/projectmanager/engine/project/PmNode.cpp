@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmSettings.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
@@ -214,4 +215,31 @@ bool PmNode::CanCompile() const
     if (!configuration_ || !node_)
         return false;
     return node_->AsFile() ? configuration_->CanCompile(node_) : AnyCompilable(node_, *configuration_);
+}
+
+namespace {
+
+// Depth first over the children a handle shows, so generated files follow their source.
+void CollectCompilable(PmiNode* node, PmiConfiguration& configuration, PmiFileList& files)
+{
+    for (PmiNode* child : AllChildren(node, &configuration)) {
+        if (PmiFile* file = child->AsFile(); file && configuration.CanCompile(file))
+            files.push_back(file);
+        CollectCompilable(child, configuration, files);
+    }
+}
+
+}  // namespace
+
+void PmNode::Compile() const
+{
+    if (!configuration_ || !node_)
+        return;
+    if (PmiFile* file = node_->AsFile()) {
+        file->Compile(*configuration_);
+        return;
+    }
+    PmiFileList files;
+    CollectCompilable(node_, *configuration_, files);
+    StartCompileRequest(files, configuration_);
 }
