@@ -121,7 +121,7 @@ void AsmEngine::ListAttach(const std::string& text) {
 void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column) {
     const char* text = MessageText(number, warning);
     if (!text) InternalError("print_problem A01", "unknown error number", number);
-    int severity = (warning && !testW) ? 1 : 2;
+    int severity = (warning && !options_.testW) ? 1 : 2;
     const char* kindText = severity == 1 ? "Warning" : "Error";
 
     std::string file, src;
@@ -151,7 +151,7 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
 
     bool fatal = false;
     std::string msg = ExpandMessage(text, fatal);
-    if (testBang) fatal = false;
+    if (options_.testBang) fatal = false;
 
     char head[1400];
     snprintf(head, sizeof head, "\"%s\",%ld  %s[%d]: ", file.c_str(), line, kindText, number);
@@ -177,13 +177,13 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
         ListAttach(lst);
         curStmt = keep;
     }
-    if (!silentT) {
+    if (!options_.silentT) {
         char key[1400];
         snprintf(key, sizeof key, "%ld:%d:%s", line, col, file.c_str());
         std::string out;
         if (key != lastDiagKey_) {
             lastDiagKey_ = key;
-            if (agent) {
+            if (options_.agent) {
                 char c[40];
                 snprintf(c, sizeof c, "%c%d\n", 0xC1, col);
                 out += c;
@@ -193,10 +193,10 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
                 out += "\n" + shown + "\n" + pointer + "\n";
             }
         }
-        if (agent) out += static_cast<char>(0xC0);
-        out += head + (agent ? msg : EscapeControls(msg)) + "\n";
-        if (!callSite.empty()) out += (agent ? "" : "\n") + callSite;
-        if (fatal && !agent) out += "\nFatal! Execution terminated...\n";
+        if (options_.agent) out += static_cast<char>(0xC0);
+        out += head + (options_.agent ? msg : EscapeControls(msg)) + "\n";
+        if (!callSite.empty()) out += (options_.agent ? "" : "\n") + callSite;
+        if (fatal && !options_.agent) out += "\nFatal! Execution terminated...\n";
         Console(out);
     }
     if (fatal) FatalExit();
@@ -205,8 +205,8 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
 void AsmEngine::UserError(int number, const std::string& name) {
     nameArg = name;
     ++moduleErrors;
-    if (!agent && moduleErrors == maxErrors) {
-        numberArg = maxErrors;
+    if (!options_.agent && moduleErrors == options_.maxErrors) {
+        numberArg = options_.maxErrors;
         ReportProblem(nullptr, 9, false, 0);
     }
     ReportProblem(nullptr, number, false, 0);
@@ -214,14 +214,14 @@ void AsmEngine::UserError(int number, const std::string& name) {
 }
 
 void AsmEngine::UserWarning(int number) {
-    if (number >= 0 && number < 500 && !warnEnabled[number]) return;
-    if (testW) {
+    if (number >= 0 && number < 500 && !options_.warnEnabled[number]) return;
+    if (options_.testW) {
         ++moduleErrors;
-        if (warningsOn) ReportProblem(nullptr, number, true, 0);
+        if (options_.warningsOn) ReportProblem(nullptr, number, true, 0);
         return;
     }
-    if (!agent || warningsOn) ++moduleWarnings;
-    if (warningsOn) ReportProblem(nullptr, number, true, 0);
+    if (!options_.agent || options_.warningsOn) ++moduleWarnings;
+    if (options_.warningsOn) ReportProblem(nullptr, number, true, 0);
 }
 
 void AsmEngine::StmtError(Stmt* s, int number, int column, const std::string& name) {
@@ -232,8 +232,8 @@ void AsmEngine::StmtError(Stmt* s, int number, int column, const std::string& na
     nameArg = name;
     ++moduleErrors;
     int col = column == 1 ? s->colLabel : column == 2 ? s->colOp : s->colOperand;
-    if (!agent && moduleErrors == maxErrors) {
-        numberArg = maxErrors;
+    if (!options_.agent && moduleErrors == options_.maxErrors) {
+        numberArg = options_.maxErrors;
         ReportProblem(s, 9, false, col);
     }
     ReportProblem(s, number, false, col);
@@ -241,11 +241,11 @@ void AsmEngine::StmtError(Stmt* s, int number, int column, const std::string& na
 }
 
 void AsmEngine::StmtWarning(Stmt* s, int number, int column, const std::string& name) {
-    if (number >= 0 && number < 500 && !warnEnabled[number]) return;
+    if (number >= 0 && number < 500 && !options_.warnEnabled[number]) return;
     nameArg = name;
-    if (testW) ++moduleErrors;
-    else if (!agent || warningsOn) ++moduleWarnings;
-    if (warningsOn) {
+    if (options_.testW) ++moduleErrors;
+    else if (!options_.agent || options_.warningsOn) ++moduleWarnings;
+    if (options_.warningsOn) {
         int col = !s ? 0 : column == 1 ? s->colLabel : column == 2 ? s->colOp : s->colOperand;
         ReportProblem(s, number, true, col);
     }
@@ -254,7 +254,7 @@ void AsmEngine::StmtWarning(Stmt* s, int number, int column, const std::string& 
 
 void AsmEngine::InternalError(const char* function, const char* diagnostic, long p0, long p1) {
     char buf[1400];
-    if (agent) {
+    if (options_.agent) {
         snprintf(buf, sizeof buf, "In function: %s\nDiagnostic: %s\nLine: %d   P0: %ld    P1: %ld", function,
                  diagnostic, curLineNo, p0, p1);
         if (YtConsoleAgent* ag = console_agent()) ag->Message(30, buf, "", "", 0, 0, 0, 0);
@@ -300,7 +300,7 @@ void AsmEngine::ConsoleMarker(int marker) {
 }
 
 void AsmEngine::Console(const std::string& text) {
-    if (!agent) {
+    if (!options_.agent) {
         io.console(text);
         return;
     }

@@ -4,7 +4,10 @@
 
 namespace quilla {
 
-AsmEngine::AsmEngine() : io(PlainIoHooks()), acfi(std::make_unique<AsmAcfi>(*this)) {}
+AsmEngine::AsmEngine(const AsmOptions& options)
+    : io(PlainIoHooks()), acfi(std::make_unique<AsmAcfi>(*this)), options_(options) {
+    StartFromOptions();
+}
 
 AsmEngine::~AsmEngine() = default;
 

@@ -16,6 +16,7 @@
 #include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmLineReader.h"
 #include "assembler/AsmNameIndex.h"
+#include "assembler/AsmOptions.h"
 #include "assembler/AsmPool.h"
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
@@ -32,35 +33,6 @@ class AsmAcfi;
 
 // Number of rows of the directive table (directives and conditional keywords).
 size_t DirectiveTableSize();
-
-// One registered command-line option.
-struct OptionEntry {
-    enum Form { NoArg, OptAttached, ReqAttached, NextWord };
-    char letter = 0;
-    std::string help;
-    int* flag = nullptr;
-    int (*handler)(class AsmEngine&, const std::string* text) = nullptr;
-    Form form = NoArg;
-    bool once = true;
-    bool afterParse = false;
-    bool leader = false;
-    enum Rel { None, Exclusive, Requires } rel = None;
-    bool seen = false;
-    std::string text;
-    bool hasText = false;
-};
-
-struct ArgWord {
-    std::string text;
-    bool envFirst = false, envLast = false, fileFirst = false, fileLast = false;
-    int optionFile = -1;  // the option file the word came from (index in optionFiles), -1: none
-};
-
-// An option file being expanded, and the one whose words named it: the chain detects recursion.
-struct OptionFileLevel {
-    std::string name;
-    int parent;
-};
 
 struct RegisteredFile {
     std::string name;
@@ -100,21 +72,18 @@ struct Macro {
 
 class AsmEngine {
 public:
-    AsmEngine();
+    explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
 
+    const AsmOptions& Options() const { return options_; }
+
     // ---- Driver (AsmDriver.cpp) ----
-    int Main(int argc, char** argv);  // never returns normally: ends through AsmExit
-    void RegisterOptions();
-    void BuildArgList(int argc, char** argv);
-    void ExpandArguments(const std::string& text, size_t after, bool fromFile);
-    void ParseCommandLine();
-    void RunOption(OptionEntry& e);
-    void CheckOptionRelations();
-    void CommandLineError(const std::string& word, const std::string& text);
-    bool ParseWarningOption(const std::string& text);
-    void SetWarningRange(bool enable, int low, int high);
-    void PrintUsage();
+    // Reads the command line into the options and runs; never returns normally: ends through AsmExit.
+    int Main(int argc, char** argv);
+    void StartFromOptions();
+    void OpenObject(const std::string& prefix, const std::string& name, const char* defExt);
+    void OpenList(const std::string& prefix, const std::string& name, const char* defExt);
+    const std::string& BaseName() const { return baseName; }
     void PrintBanner();
     [[noreturn]] void FatalExit();
     [[noreturn]] void OutOfMemory();
@@ -314,41 +283,12 @@ public:
     IoHooks io;
     std::unique_ptr<AsmAcfi> acfi;
 
-    // Settings.
-    bool agent = false;
-    int agentVersion = 0;
-    long maxErrors = 100;
-    int warningsOn = 1;
-    int warningsAffectExit = 0;
-    int libraryModule = 0;
-    int procOption = 0;
-    int listHeader = 1;
+    // What the source may change of the options' settings.
     uint32_t listCtl = LC_INITIAL;
-    int tabWidth = 8;
     int pageLines = 0, savedPageLines = 0;
     int lineWidth = 79;
-    int xref = 0, xrefD = 0, xrefI = 0, xref2 = 0;
-    int includeUnrefExterns = 0;
-    int listIncludes = 0;
-    int macroDebug = 0;
     int caseSensitive = -1;  // -1: not decided by -s
-    int multibyte = 0;
-    std::string locale;
-    char quoteOpen = '<', quoteClose = '>';
-    int ifdefCheck = 1;
-    int debugOutput = 0;
-    bool testW = false, testBang = false, testHash = false, silent = false, silentT = false;
-    int normalPointers = 0;
     int radix = 10;
-    std::vector<bool> warnEnabled = std::vector<bool>(500, true);
-
-    // Command line.
-    std::vector<OptionEntry> options;
-    std::vector<ArgWord> args;
-    size_t parseIndex = 0;  // the word being parsed: option files insert after it
-    std::vector<OptionFileLevel> optionFiles;
-    int sourceCount = 0;
-    bool objectGiven = false;
 
     // Files.
     std::vector<RegisteredFile> registry;
@@ -447,6 +387,7 @@ public:
 
 private:
     friend class AsmAcfi;
+    AsmOptions options_;
     AsmNameIndex nameIndex_;  // hashed lookup into names
     std::vector<IncludeLevel> includes_;
     size_t linePos_ = 0;

@@ -172,7 +172,7 @@ void AsmEngine::ListStatementLine(Stmt* s) {
     line += "\n";
     if (s->listFlags & LC_CODE_LINES)
         for (size_t k = 8; k < code.size(); k += 8) line += std::string(14, ' ') + code.substr(k, 8) + "\n";
-    if (xref2) line += "\n";
+    if (options_.xref2) line += "\n";
     ListWrite(line);
 }
 
@@ -243,8 +243,8 @@ void AsmEngine::ListHeader() {
     };
     std::string out = std::string(static_cast<size_t>(W), '#') + "\n" + framed("");
     char buf[400];
-    snprintf(buf, sizeof buf, " Assembler V%s%c/%s", testHash ? "2.11" : "2.30", testHash ? 'D' : 'A',
-             testHash ? "DOS" : "W32");
+    snprintf(buf, sizeof buf, " Assembler V%s%c/%s", options_.testHash ? "2.11" : "2.30", options_.testHash ? 'D' : 'A',
+             options_.testHash ? "DOS" : "W32");
     std::string head = "#     Norvik Systems Samsung SAM8" + std::string(buf);
     char date[80];
     int m = startTime.tm_mon;
@@ -263,15 +263,14 @@ void AsmEngine::ListHeader() {
         snprintf(buf, sizeof buf, "%-12s%s=  %-*s#\n", "#", label, w, value.substr(0, static_cast<size_t>(w)).c_str());
         return std::string(buf);
     };
-    out += field("Target option ", kProcessorNames[procOption]);
+    out += field("Target option ", kProcessorNames[options_.procOption]);
     out += field("Source file   ", sourceName);
     out += field("List file     ", listName);
     out += field("Object file   ", objName);
     std::string cmd = "#           Command line  =  ";
     size_t limit = W == 99 ? 68 : 48;
     size_t used = 0;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const ArgWord& a = args[i];
+    for (const CommandWord& a : options_.commandWords) {
         std::string word = (a.envFirst ? "[" : "") + std::string(a.fileFirst ? "(" : "") + a.text +
                            (a.fileLast ? ")" : "") + (a.envLast ? "]" : "") + " ";
         if (used + word.size() > limit && used > 0) {
@@ -295,7 +294,7 @@ void AsmEngine::ListCrossReference() {
         std::string out;
         for (char c : text) {
             out += c;
-            if (c == '\n' && xref2) out += '\n';
+            if (c == '\n' && options_.xref2) out += '\n';
         }
         this->ListWrite(out);
     };
@@ -303,7 +302,7 @@ void AsmEngine::ListCrossReference() {
     std::vector<Label*> labels;
     for (Name* name : SortedNames()) {
         const std::string& key = name->text;
-        if (name->textMacro && xrefD && name->textMacro->params != -2) {
+        if (name->textMacro && options_.xrefD && name->textMacro->params != -2) {
             std::string line = Pad(key, 20);
             if (key.size() >= 32) line = key.substr(0, 100) + "\n" + std::string(20, ' ');
             if (name->textMacro->params == -1) line += " #define, value: " + name->textMacro->body + ", line: ";
@@ -332,23 +331,23 @@ void AsmEngine::ListCrossReference() {
             default: break;
             }
             if (kindText) {
-                if (xrefI) ListWrite(Pad(key, 20) + kindText + "\n");
+                if (options_.xrefI) ListWrite(Pad(key, 20) + kindText + "\n");
             } else if (e->kind == K_DELIMITER) {
-                if (xrefI) {
+                if (options_.xrefI) {
                     std::string shown;
                     for (char c : key) shown += c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
                     ListWrite(Pad(shown, 20) + " DELIMITER \n");
                 }
             } else if (e->kind >= K_TARGET) {
-                if (xrefI) {
+                if (options_.xrefI) {
                     char buf[64];
                     snprintf(buf, sizeof buf, " Target symbol: %ld ", static_cast<long>(e->value));
                     ListWrite(key + buf + "\n");
                 }
             } else if (e->kind == K_SYMBOL) {
                 Label* l = e->label;
-                if ((l->attrs & A_LOCATION) && !xrefI) continue;
-                if ((l->attrs & 0x2080) == 0x2080 && !xrefI) continue;
+                if ((l->attrs & A_LOCATION) && !options_.xrefI) continue;
+                if ((l->attrs & 0x2080) == 0x2080 && !options_.xrefI) continue;
                 labels.push_back(l);
             }
         }
@@ -365,7 +364,7 @@ void AsmEngine::ListCrossReference() {
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return segments[x].name < segments[y].name; });
     for (size_t i : order) {
         const Segment& s = segments[i];
-        if (s.name.rfind("__", 0) == 0 && !xrefI) continue;
+        if (s.name.rfind("__", 0) == 0 && !options_.xrefI) continue;
         std::string line = Pad(s.name, 20) + (s.type >= 0 && s.type < 8 ? kTypes[s.type] : "");
         char buf[64];
         if (s.hasAddr) snprintf(buf, sizeof buf, " \tABS Org:%lX ", static_cast<unsigned long>(s.addr));
@@ -412,7 +411,7 @@ void AsmEngine::ListCrossReference() {
 }
 
 void AsmEngine::ListStatistics() {
-    if (listCtl & LC_XREF || xref) ListCrossReference();
+    if (listCtl & LC_XREF || options_.xref) ListCrossReference();
     std::string out = "##############################\n";
     auto centred = [&](const std::string& t) {
         size_t spare = t.size() < 28 ? 28 - t.size() : 0;

@@ -313,7 +313,7 @@ std::string Framed(char c, const std::string& title) {
 }
 
 void Trace(A& a, const std::string& text) {
-    if (a.macroDebug && a.listFile) a.ListAttach(text);
+    if (a.Options().macroDebug && a.listFile) a.ListAttach(text);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -433,7 +433,7 @@ int DirMacro(A& a, Label* label) {
         valid = false;
     }
     a.SetKind(s, S_DIRECTIVE);
-    if (!(a.listCtl & LC_MACRO_DEFINITIONS) && !a.macroDebug) s->listFlags &= ~uint32_t{LC_ON};
+    if (!(a.listCtl & LC_MACRO_DEFINITIONS) && !a.Options().macroDebug) s->listFlags &= ~uint32_t{LC_ON};
     std::vector<std::string> lines;
     a.RecordBlock(lines, true);
     a.PopBlock(1);
@@ -514,8 +514,8 @@ std::vector<std::string> AsmEngine::ScanActuals() {
         char c = L[p];
         if (c == ';' || (c == '/' && p + 1 < L.size() && (L[p + 1] == '/' || L[p + 1] == '*'))) break;
         any = true;
-        if (c == quoteOpen && cur.find_first_not_of(" \t") == std::string::npos) {
-            size_t q = L.find(quoteClose, p + 1);
+        if (c == options_.quoteOpen && cur.find_first_not_of(" \t") == std::string::npos) {
+            size_t q = L.find(options_.quoteClose, p + 1);
             if (q == std::string::npos || L.find('\n', p) < q) {
                 UserError(38);
                 break;

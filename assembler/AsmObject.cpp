@@ -363,7 +363,7 @@ void AsmEngine::GenStatement(Stmt* s) {
     s->rec.reserve(64);  // the records of most statements fit; growing byte by byte costs more
     uint32_t start = codeCounter_;
     bool producesOutput = s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_SYNTAX || s->kind == S_FILL;
-    if (s->error && producesOutput && !testBang) {
+    if (s->error && producesOutput && !options_.testBang) {
         Emit(tavro::t_error);
         codeCounter_ = start + s->bytes;
         return;
@@ -386,7 +386,7 @@ void AsmEngine::GenStatement(Stmt* s) {
         Emit32(s->loc);
         break;
     case S_INSTR:
-        if (debugOutput) {
+        if (options_.debugOutput) {
             // Source position records for the debugger.
             if (s->fileIndex != lastSourceFile_) {
                 Emit(tavro::t_new_file);
@@ -545,7 +545,7 @@ void AsmEngine::NumberSymbols() {
     for (Stmt* s : segments[0].stmts)
         if (s->kind == S_DECL && s->declared) {
             Label* l = s->declared;
-            if ((l->attrs & A_EXTERN) && l->extNumber < 0 && (l->refs > 0 || includeUnrefExterns))
+            if ((l->attrs & A_EXTERN) && l->extNumber < 0 && (l->refs > 0 || options_.includeUnrefExterns))
                 l->extNumber = externCount++;
         }
     for (auto& seg : segments)
@@ -564,7 +564,7 @@ void AsmEngine::ModuleHeader(std::vector<uint8_t>& m) {
     m.push_back(programModule ? tavro::t_beg_pgm : tavro::t_beg_lib);
     m.push_back(tavro::TvField::kModuleFormat);
     m.push_back(2);
-    int proc = procOption;
+    int proc = options_.procOption;
     if (moduleAttr) {
         Solve(moduleAttr);
         if (moduleAttr->type == X_ABSOLUTE) proc = moduleAttr->value;
@@ -587,7 +587,7 @@ void AsmEngine::ModuleHeader(std::vector<uint8_t>& m) {
         Long(m, k);
         Long(m, v);
     }
-    if (debugOutput) {
+    if (options_.debugOutput) {
         m.push_back(tavro::t_debug);
         m.push_back(0);
         for (const RegisteredFile& f : registry) {

@@ -143,7 +143,7 @@ void AsmEngine::RecycleModuleRecords() {
 
 void AsmEngine::Assemble() {
     std::time_t now = std::time(nullptr);
-    if (testHash) {
+    if (options_.testHash) {
         startTime = {};
         startTime.tm_year = 90;
         startTime.tm_mon = 10;
@@ -161,12 +161,12 @@ void AsmEngine::Assemble() {
         Pass1();
         ++modulesRead;
         if (!condStack.empty()) UserError(57);
-        if (debugOutput) DeclareLocalSymbols();
+        if (options_.debugOutput) DeclareLocalSymbols();
         Resolve();
         acfi->ModuleEnd();
         bool empty = ModuleEmpty();
         ListPageHeader();
-        if (listFile && moduleEnded && listHeader) ListHeader();
+        if (listFile && moduleEnded && options_.listHeader) ListHeader();
         if (empty) {
             if (moduleEnded) {
                 nameArg = moduleName;
@@ -193,7 +193,7 @@ void AsmEngine::Assemble() {
             ListStatistics();
         }
         moduleOpen_ = false;
-        if (!silent) {
+        if (!options_.silent) {
             char buf[200];
             snprintf(buf, sizeof buf, "\nErrors:   %ld\nWarnings: %ld\nBytes: %ld\n", moduleErrors, moduleWarnings,
                      moduleBytes);
@@ -205,7 +205,7 @@ void AsmEngine::Assemble() {
             }
         }
         moduleErrors = moduleWarnings = 0;
-        programModule = !libraryModule;
+        programModule = !options_.libraryModule;
         more = moduleEnded && !programEnded;
     }
     if (outputModules > 0 && objFile) std::fputc(0xFF, objFile);
@@ -246,7 +246,7 @@ bool AsmEngine::ModuleEmpty() const {
 }
 
 void AsmEngine::Pass1() {
-    programModule = !libraryModule;
+    programModule = !options_.libraryModule;
     while (!moduleEnded) {
         if (!NextSourceLine()) break;
         ReadStatement();

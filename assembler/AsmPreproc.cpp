@@ -342,7 +342,7 @@ void AsmEngine::PreprocessorLine() {
     if (name == "elif" || name == "else" || name == "endif") {
         bool bad = ppStack.empty() || (name != "endif" && ppElseSeen.back());
         if (bad) {
-            if (ifdefCheck) UserError(24);
+            if (options_.ifdefCheck) UserError(24);
             ppState_ = name == "endif";
             SkipLine();
             return;

@@ -83,7 +83,7 @@ bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
             UserWarning(12);
             return false;
         }
-    if (xref) tm->refs.push_back({curIncludeNumber, curLineNo});
+    if (options_.xref) tm->refs.push_back({curIncludeNumber, curLineNo});
     std::string text;
     if (tm->params == -2) {
         text = tm->produce();
@@ -433,7 +433,7 @@ void AsmEngine::ScanString(std::string_view L, char q) {
             break;
         }
         ++linePos_;
-        if (multibyte && static_cast<unsigned char>(d) >= 0x80) {
+        if (options_.multibyte && static_cast<unsigned char>(d) >= 0x80) {
             // A multibyte character is taken whole: none of its bytes ends the literal.
             size_t start = linePos_ - 1;
             int n = std::mblen(&L[start], L.size() - start);

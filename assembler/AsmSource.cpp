@@ -44,7 +44,7 @@ std::string FullPath(const std::string& name) {
 // In multibyte mode a backslash at the end of a line continues it only when it is a character
 // of its own, not the last byte of a multibyte character.
 bool AsmEngine::BackslashInMultibyte(const std::string& line) {
-    if (!multibyte) return false;
+    if (!options_.multibyte) return false;
     std::mblen(nullptr, 0);
     size_t i = 0;
     while (i < line.size()) {
@@ -84,7 +84,7 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
     if (composed.size() > 1015) {
         if (policy == 1) return nullptr;
         Console("\n");
-        if (agent) ConsoleMarker(0xC8);
+        if (options_.agent) ConsoleMarker(0xC8);
         Console("Could not open file: '" + composed + "': " + std::strerror(ENAMETOOLONG) + "\n");
         FatalExit();
     }
@@ -92,7 +92,7 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
         if ((r.mode >= 2 || mode >= 2) && (r.name == composed || io.sameFile(r.name, composed))) {
             keepOldFiles = true;
             Console("\n");
-            if (agent) ConsoleMarker(0xC8);
+            if (options_.agent) ConsoleMarker(0xC8);
             Console("Try to overwrite file: '" + composed + "'\n");
             FatalExit();
         }
@@ -103,7 +103,7 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
         // A search goes on past a missing file, never past one that exists and cannot be read.
         if (policy == 1 && reason.empty()) return nullptr;
         Console("\n");
-        if (agent) ConsoleMarker(0xC8);
+        if (options_.agent) ConsoleMarker(0xC8);
         Console("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason) +
                 "\n");
         FatalExit();
@@ -113,7 +113,7 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
     std::string posix = composed;
     for (char& c : posix)
         if (c == '\\') c = '/';
-    if (testHash) {
+    if (options_.testHash) {
         int fixed[6] = {80, 8, 17, 7, 20, 0};
         std::memcpy(r.date, fixed, sizeof fixed);
     } else if (stat(posix.c_str(), &st) == 0) {
@@ -125,7 +125,7 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
         r.date[0] = 255;
     }
     registry.push_back(r);
-    if (agent) {
+    if (options_.agent) {
         if (YtConsoleAgent* ag = console_agent()) {
             std::string full = FullPath(composed);
             if (mode >= 2) ag->Output(full.c_str());
@@ -139,7 +139,7 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
 void AsmEngine::OpenSource(const std::string* name) {
     if (srcStream) {
         Console("\n");
-        if (agent) ConsoleMarker(0xC8);
+        if (options_.agent) ConsoleMarker(0xC8);
         Console("Try to open more than one source file\n");
         FatalExit();
     }
@@ -210,7 +210,7 @@ bool AsmEngine::AppendPhysical(std::string& line, const char* text, size_t len) 
         line.append(text, len);
         return false;
     }
-    const size_t width = static_cast<size_t>(tabWidth);
+    const size_t width = static_cast<size_t>(options_.tabWidth);
     for (size_t i = 0; i < len; ++i) {
         char ch = text[i];
         if (ch == '\r') continue;
@@ -230,7 +230,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
     for (;;) {
         FILE* f = includes_.empty() ? srcStream : includes_.back().stream;
         if (!f) return false;
-        if (f == stdin && agent) FatalExit();
+        if (f == stdin && options_.agent) FatalExit();
         // One reader per open file: the main source first, then the include files by depth.
         const size_t depth = includes_.size();
         if (lineReaders_.size() <= depth) lineReaders_.resize(depth + 1);

@@ -16,7 +16,7 @@ Stmt* AsmEngine::NewStatement() {
     s->fileIndex = curIncludeNumber;
     s->listFlags = listCtl;
     if (curSource && curSource->hasListFlags) s->listFlags = curSource->listFlags;
-    if (!includes_.empty() && !listIncludes) s->listFlags &= ~uint32_t{LC_ON};
+    if (!includes_.empty() && !options_.listIncludes) s->listFlags &= ~uint32_t{LC_ON};
     s->origin = curOrigin;
     // Lines of a macro expansion remember the call (of the outermost expansion).
     for (auto it = sources_.begin(); it != sources_.end(); ++it)

@@ -53,11 +53,11 @@ constexpr SegTypeWord kSegmentTypes[] = {
 
 }  // namespace
 
-int AsmEngine::TargetId() const { return (procOption + 128) * 16 + (normalPointers ? 1 : 0); }
+int AsmEngine::TargetId() const { return (options_.procOption + 128) * 16 + (options_.normalPointers ? 1 : 0); }
 
 void AsmEngine::TargetSetup() {
-    if (procOption < 0 || procOption > 4) InternalError("init_proc_options (B00)", "Illegal processor option");
-    int mask = procOption <= 2 ? SET_FULL : 4;
+    if (options_.procOption < 0 || options_.procOption > 4) InternalError("init_proc_options (B00)", "Illegal processor option");
+    int mask = options_.procOption <= 2 ? SET_FULL : 4;
     if (caseSensitive < 0) caseSensitive = 1;
     for (const OperatorWord& o : kOperators) {
         Entry* e = Register(o.name, K_OPERATOR);
@@ -123,7 +123,7 @@ const Form* AsmEngine::FindForm(const Mnemonic* m, Stmt* s, int pass) {
 
 // The first form of the mnemonic that the operands fit, or null.
 const Form* AsmEngine::MatchForm(const Mnemonic* m, const Stmt* s) {
-    int mask = procOption <= 2 ? SET_FULL : 4;
+    int mask = options_.procOption <= 2 ? SET_FULL : 4;
     for (const Form& f : FormsOf(m->table)) {
         if (!(f.set & mask) || f.nops != s->nops) continue;
         bool match = true;
@@ -184,7 +184,7 @@ void AsmEngine::SizeStatement(Stmt* s) {
                 size = Long;
             } else if (v >= 256 && v <= 65535) size = Long;
         }
-        if (size == Unknown) size = normalPointers ? Long : Short;
+        if (size == Unknown) size = options_.normalPointers ? Long : Short;
         op.kind = size == Zero ? EA_IRR : size == Short ? EA_XRR8 : EA_XRR16;
     } else {
         op.kind = (abs && v == 0) ? EA_IR : EA_XR8;

@@ -39,14 +39,16 @@ void RunGuarded() {
 int main(int argc, char** argv) {
     // The engine lives until the process ends: freeing its many records one by one would only
     // cost time when the system takes the whole memory back at once.
-    static quilla::AsmEngine& engine = *new quilla::AsmEngine;
-    if (argc >= 2 && create_console_agent(argv[1])) {
-        engine.agent = true;
-        engine.maxErrors = LONG_MAX;
-        engine.io.readStdin = []() -> int { throw quilla::AsmExit{3}; };
+    quilla::AsmOptions options;
+    const bool agent = argc >= 2 && create_console_agent(argv[1]);
+    if (agent) {
+        options.agent = true;
+        options.maxErrors = LONG_MAX;
         for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
         --argc;
     }
+    static quilla::AsmEngine& engine = *new quilla::AsmEngine(options);
+    if (agent) engine.io.readStdin = []() -> int { throw quilla::AsmExit{3}; };
     RunGuarded();
     int code = 3;
     try {

@@ -52,8 +52,9 @@ TEST(AsmEngine, InternalErrorInAgentModeIsFatal) {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string folder = pattern;
     const std::string path = folder + "/x.r18";
-    AsmEngine a;
-    a.agent = true;
+    AsmOptions agentMode;
+    agentMode.agent = true;
+    AsmEngine a(agentMode);
     std::string reason;
     a.objFile = a.io.create(path, reason);
     ASSERT_NE(a.objFile, nullptr) << reason;

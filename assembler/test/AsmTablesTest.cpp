@@ -124,8 +124,9 @@ TEST(AsmTables, RegisteredVocabulary) {
     EXPECT_EQ(kindOf("lab", 10), K_SYMBOL);
     EXPECT_EQ(kindOf("lab", 4), K_SYMBOL);  // no register, operator or condition of that name
     // Full-set mnemonics are not registered for the reduced set.
-    AsmEngine reduced;
-    reduced.procOption = 3;
+    AsmOptions reducedSet;
+    reducedSet.procOption = 3;
+    AsmEngine reduced(reducedSet);
     reduced.TargetSetup();
     EXPECT_EQ(reduced.Lookup("MULT", 1), nullptr);
     EXPECT_NE(reduced.Lookup("LD", 1), nullptr);
