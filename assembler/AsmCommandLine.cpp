@@ -306,20 +306,20 @@ void AsmCommandLine::RegisterOptions() {
 
 void AsmCommandLine::ReadOptionFile(const std::string* name) {
     std::string full;
-    FILE* f = engine_.OpenFile(0, "", name ? *name : "", "xcl", 0, 0xFFFF, &full);
+    std::unique_ptr<InputStream> f = engine_.OpenInput(0, "", name ? *name : "", "xcl", 0, 0xFFFF, &full);
     // An option file named, directly or through others, by its own words would expand forever.
     const int parent = words_[parseIndex_].optionFile;
     for (int level = parent; level >= 0; level = optionFiles_[static_cast<size_t>(level)].parent) {
         const std::string& open = optionFiles_[static_cast<size_t>(level)].name;
         if (open == full || engine_.io.sameFile(open, full)) {
-            engine_.io.close(f);
+            f.reset();
             Error("-f", "Recursive command file: '" + full + "'");
         }
     }
     std::string text;
-    int ch;
-    while ((ch = std::fgetc(f)) != EOF) text += static_cast<char>(ch);
-    engine_.io.close(f);
+    char block[4096];
+    while (const size_t got = f->Read(block, sizeof block)) text.append(block, got);
+    f.reset();
     optionFiles_.push_back(OptionFileLevel{full, parent});
     // Insert after the "-f file" pair.
     ExpandArguments(text, parseIndex_, true);

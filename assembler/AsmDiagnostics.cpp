@@ -288,7 +288,7 @@ void AsmEngine::InternalError(const char* function, const char* diagnostic, long
     if (listFile) {
         Console(banner);
         Console("\n\n                        Please see list file \n");
-        std::fputs(body.c_str(), listFile);
+        listFile->Write(body);
     } else {
         Console(body);
     }

@@ -31,13 +31,13 @@ int AsmEngine::ExitCode() const {
 
 // Ends an output. After a failed write or a refused output elsewhere (`abandon`) the output is
 // dropped, so that such a run leaves the old files as they were.
-void AsmEngine::FinishOutput(FILE*& stream, const std::string& name, OutputEnd end, bool abandon) {
-    FILE* f = stream;
-    stream = nullptr;
+void AsmEngine::FinishOutput(std::unique_ptr<OutputStream>& stream, const std::string& name, OutputEnd end,
+                             bool abandon) {
+    std::unique_ptr<OutputStream> f = std::move(stream);
     std::string reason;
-    const bool failed = std::fflush(f) != 0 || std::ferror(f);
+    const bool failed = !f->Flush();
     if (abandon && !failed) end = OutputEnd::Drop;
-    if (io.finish(f, end, reason)) return;
+    if (f->Finish(end, reason)) return;
     writeFailed = true;
     Console("\n");
     if (options_.agent) ConsoleMarker(0xC8);
@@ -47,15 +47,10 @@ void AsmEngine::FinishOutput(FILE*& stream, const std::string& name, OutputEnd e
 void AsmEngine::CloseFiles() {
     // A write that failed in any output fails the run: every output is checked before any is kept.
     bool failed = keepOldFiles;
-    for (FILE* f : {listFile, objFile})
-        if (f && (std::fflush(f) != 0 || std::ferror(f))) failed = true;
+    for (OutputStream* f : {listFile.get(), objFile.get()})
+        if (f && !f->Flush()) failed = true;
     if (listFile) FinishOutput(listFile, listName, OutputEnd::Keep, failed);
-    while (!includes_.empty()) {
-        if (includes_.back().stream) io.close(includes_.back().stream);
-        includes_.pop_back();
-    }
-    if (srcStream && !srcIsStdin) io.close(srcStream);
-    srcStream = nullptr;
+    inputs_.CloseFiles();
     if (objFile) {
         const bool errors = moduleErrors != 0 || totalErrors != 0;
         FinishOutput(objFile, objName, errors ? OutputEnd::DropAndRemoveOld : OutputEnd::Keep, failed);
@@ -82,11 +77,11 @@ void AsmEngine::EndProgram(int code) {
 }
 
 void AsmEngine::OpenObject(const std::string& prefix, const std::string& name, const char* defExt) {
-    objFile = OpenFile(3, prefix, name, defExt, 0, 0, &objName);
+    objFile = OpenOutput(3, prefix, name, defExt, &objName);
 }
 
 void AsmEngine::OpenList(const std::string& prefix, const std::string& name, const char* defExt) {
-    listFile = OpenFile(2, prefix, name, defExt, 0, 0, &listName);
+    listFile = OpenOutput(2, prefix, name, defExt, &listName);
 }
 
 // The settings a source may change start from the options.

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "ToolUtil/tavro/TvRecordTags.h"
-#include "assembler/AsmLineReader.h"
 #include "assembler/AsmNameIndex.h"
 #include "assembler/AsmOptions.h"
 #include "assembler/AsmPool.h"
+#include "assembler/AsmSourceStack.h"
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
 #include "assembler/Sam8Table.h"
@@ -39,28 +39,6 @@ struct RegisteredFile {
     int mode;  // 0 read text, 1 read binary, 2 write text, 3 write binary
     int index;
     int date[6];
-};
-
-// A level of line input above the source files: pushed texts, macro expansions, repeats.
-struct LineSource {
-    virtual ~LineSource() = default;
-    // The next line, ending with '\n'; false at the end of this source.
-    virtual bool NextLine(class AsmEngine& a, std::string& line) = 0;
-    int origin = O_SOURCE;
-    uint32_t listFlags = 0;
-    bool hasListFlags = false;
-    std::shared_ptr<const MacroCallSite> call;  // of a macro expansion
-    int condLevel = 0;
-    bool isMacro = false;
-};
-
-struct IncludeLevel {
-    FILE* stream;
-    std::string name;
-    int line;
-    int number;
-    int condLevel;
-    bool inComment;
 };
 
 struct Macro {
@@ -90,7 +68,7 @@ public:
     static constexpr size_t kMaxModuleStatements = 500000;
     [[noreturn]] void EndProgram(int code);
     void CloseFiles();
-    void FinishOutput(FILE*& stream, const std::string& name, OutputEnd end, bool abandon);
+    void FinishOutput(std::unique_ptr<OutputStream>& stream, const std::string& name, OutputEnd end, bool abandon);
     int ExitCode() const;
 
     // ---- Diagnostics (AsmDiagnostics.cpp) ----
@@ -106,8 +84,15 @@ public:
     void ListAttach(const std::string& text);
 
     // ---- Source input (AsmSource.cpp) ----
-    FILE* OpenFile(int mode, const std::string& prefix, const std::string& name, const char* defExt,
-                   int policy, int index, std::string* fullName = nullptr);
+    // Opens an input (mode 0, 1) or an output (mode 2, 3) by the naming rule and records it.
+    // With policy 1 a missing file gives null; any other failure ends the run.
+    std::unique_ptr<InputStream> OpenInput(int mode, const std::string& prefix, const std::string& name,
+                                           const char* defExt, int policy, int index, std::string* fullName = nullptr);
+    std::unique_ptr<OutputStream> OpenOutput(int mode, const std::string& prefix, const std::string& name,
+                                             const char* defExt, std::string* fullName);
+    [[noreturn]] void FileError(const std::string& text);
+    void CheckFileName(const std::string& composed, int mode);
+    void RecordFile(const std::string& composed, int mode, int index);
     void OpenSource(const std::string* name);
     void AddIncludePrefix(const std::string& prefix);
     void AddIncludePathsFromEnv();
@@ -118,7 +103,8 @@ public:
     bool NextSourceLine();                      // fills curLine with the next line to assemble
     void PushText(const std::string& text, bool leadingBlank, bool trailingNewline);
     void PushSource(std::unique_ptr<LineSource> src);
-    int IncludeDepth() const { return static_cast<int>(includes_.size()); }
+    AsmSourceStack& Inputs() { return inputs_; }
+    int IncludeDepth() const { return inputs_.IncludeDepth(); }
 
     // ---- Scanner (AsmScanner.cpp) ----
     void Next();             // next token into tok, with text-macro expansion
@@ -293,11 +279,9 @@ public:
     // Files.
     std::vector<RegisteredFile> registry;
     std::vector<std::string> includePrefixes;
-    FILE* objFile = nullptr;
-    FILE* listFile = nullptr;
+    std::unique_ptr<OutputStream> objFile;
+    std::unique_ptr<OutputStream> listFile;
     std::string objName, listName, sourceName, baseName;
-    FILE* srcStream = nullptr;
-    bool srcIsStdin = false;
     bool writeFailed = false;   // an output could not be written: the run fails
     bool keepOldFiles = false;  // an output was refused: no output of the run replaces a file
 
@@ -383,16 +367,14 @@ public:
     // Listing.
     int pageNumber = 0, pageLine = 0;
     int listedLine_ = 0, expansionCounter_ = 0;
-    std::vector<std::unique_ptr<LineSource>> sources_;  // line input above the files, innermost last
 
 private:
     friend class AsmAcfi;
     AsmOptions options_;
     AsmNameIndex nameIndex_;  // hashed lookup into names
-    std::vector<IncludeLevel> includes_;
+    AsmSourceStack inputs_;
     size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file
-    std::vector<std::unique_ptr<AsmLineReader>> lineReaders_;  // of the main source, then of each include level
     std::vector<Name*> sortedNames_;
     std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
     // Solve's evaluation stack: an element of the expression as read (source) or a value folded

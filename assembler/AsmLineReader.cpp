@@ -28,7 +28,7 @@ bool AsmLineReader::Next(std::string_view& line, bool& broken) {
         searched = end_;
         pos_ = 0;
         if (buffer_.size() < end_ + kBlock) buffer_.resize(end_ + kBlock);
-        const size_t got = std::fread(buffer_.data() + end_, 1, kBlock, stream_);
+        const size_t got = stream_.Read(buffer_.data() + end_, kBlock);
         if (got < kBlock) atEnd_ = true;  // the end of the file, or a read error: no more lines
         end_ += got;
     }

@@ -77,15 +77,24 @@ void AsmEngine::ListPageHeader() {
     if (second > 0) head += std::string(static_cast<size_t>(second), ' ');
     char buf[40];
     snprintf(buf, sizeof buf, "  Page %4d\n\n", pageNumber);
-    std::fputs((head + buf).c_str(), listFile);
+    listFile->Write(head + buf);
     pageLine = 2;
 }
 
 void AsmEngine::ListWrite(const std::string& text) {
     if (!listFile) return;
-    for (char c : text) {
-        std::fputc(c, listFile);
-        if (c == '\n' && pageLines && ++pageLine >= pageLines) ListPageHeader();
+    if (!pageLines) {
+        listFile->Write(text);
+        return;
+    }
+    // A page ends after its last line: the next header goes out before the text that follows.
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t nl = text.find('\n', start);
+        const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+        listFile->Write(text.data() + start, end - start);
+        start = end;
+        if (nl != std::string::npos && pageLines && ++pageLine >= pageLines) ListPageHeader();
     }
 }
 
@@ -438,7 +447,7 @@ void AsmEngine::ListStatistics() {
     }
     out += "##############################\n\n\n\n";
     ListWrite(out);
-    std::fputc('\f', listFile);
+    listFile->Write("\f", 1);
     pageLine = 0;
 }
 

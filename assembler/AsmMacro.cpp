@@ -593,9 +593,7 @@ void AsmEngine::CallMacro(Macro* m) {
 namespace {
 
 MacroSource* CurrentMacro(A& a) {
-    for (auto it = a.sources_.rbegin(); it != a.sources_.rend(); ++it)
-        if ((*it)->isMacro) return static_cast<MacroSource*>(it->get());
-    return nullptr;
+    return static_cast<MacroSource*>(a.Inputs().InnermostMacro());
 }
 
 // Ends the innermost expansion: restores shadowed symbols and pops its line sources.
@@ -613,11 +611,7 @@ void EndExpansion(A& a) {
     }
     for (auto& [name, entry] : m->shadowed) name->entries.push_back(std::move(entry));
     a.NoteEntriesChanged();
-    while (!a.sources_.empty()) {
-        bool was = a.sources_.back().get() == m;
-        a.sources_.pop_back();
-        if (was) break;
-    }
+    a.Inputs().PopThrough(m);
     a.curSource = nullptr;
     --a.macroDepth;
 }

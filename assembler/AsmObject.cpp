@@ -534,7 +534,7 @@ void AsmEngine::WriteModule() {
     lastChecksum = crc;
     m.push_back(static_cast<uint8_t>(crc >> 8));
     m.push_back(static_cast<uint8_t>(crc));
-    if (objFile) std::fwrite(m.data(), 1, m.size(), objFile);
+    if (objFile) objFile->Write(reinterpret_cast<const char*>(m.data()), m.size());
     ++outputModules;
 }
 

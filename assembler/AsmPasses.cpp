@@ -208,7 +208,7 @@ void AsmEngine::Assemble() {
         programModule = !options_.libraryModule;
         more = moduleEnded && !programEnded;
     }
-    if (outputModules > 0 && objFile) std::fputc(0xFF, objFile);
+    if (outputModules > 0 && objFile) objFile->Write("\xFF", 1);
     if (!programEnded) UserError(4);
 }
 

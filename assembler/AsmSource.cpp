@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -61,65 +59,51 @@ bool AsmEngine::BackslashInMultibyte(const std::string& line) {
     return false;
 }
 
-FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string& name, const char* defExt,
-                          int policy, int index, std::string* fullName) {
+namespace {
+
+// The name a file is opened by: the prefix, then the name with the default extension when it
+// has none; a name that ends with a dot is taken without the dot and without an extension.
+std::string ComposeName(const std::string& prefix, const std::string& name, const char* defExt) {
     std::string composed = prefix;
-    if (!name.empty() && name.back() == '.') {
-        composed += name.substr(0, name.size() - 1);
-    } else {
-        composed += name;
-        if (defExt) {
-            bool hasExt = false;
-            for (size_t i = composed.size(); i-- > 0;) {
-                char c = composed[i];
-                if (c == '/' || c == ':' || c == '\\') break;
-                if (c == '.') {
-                    hasExt = true;
-                    break;
-                }
-            }
-            if (!hasExt) composed += std::string(".") + defExt;
-        }
+    if (!name.empty() && name.back() == '.') return composed + name.substr(0, name.size() - 1);
+    composed += name;
+    if (!defExt) return composed;
+    for (size_t i = composed.size(); i-- > 0;) {
+        const char c = composed[i];
+        if (c == '/' || c == ':' || c == '\\') break;
+        if (c == '.') return composed;
     }
-    if (composed.size() > 1015) {
-        if (policy == 1) return nullptr;
-        Console("\n");
-        if (options_.agent) ConsoleMarker(0xC8);
-        Console("Could not open file: '" + composed + "': " + std::strerror(ENAMETOOLONG) + "\n");
-        FatalExit();
-    }
+    return composed + "." + defExt;
+}
+
+}  // namespace
+
+void AsmEngine::FileError(const std::string& text) {
+    Console("\n");
+    if (options_.agent) ConsoleMarker(0xC8);
+    Console(text + "\n");
+    FatalExit();
+}
+
+// A name too long to open, or an output that is already a file of the run, ends the run.
+void AsmEngine::CheckFileName(const std::string& composed, int mode) {
+    if (composed.size() > 1015)
+        FileError("Could not open file: '" + composed + "': " + std::strerror(ENAMETOOLONG));
     for (const RegisteredFile& r : registry) {
         if ((r.mode >= 2 || mode >= 2) && (r.name == composed || io.sameFile(r.name, composed))) {
             keepOldFiles = true;
-            Console("\n");
-            if (options_.agent) ConsoleMarker(0xC8);
-            Console("Try to overwrite file: '" + composed + "'\n");
-            FatalExit();
+            FileError("Try to overwrite file: '" + composed + "'");
         }
     }
-    std::string reason;
-    FILE* f = mode >= 2 ? io.create(composed, reason) : io.open(composed, reason);
-    if (!f) {
-        // A search goes on past a missing file, never past one that exists and cannot be read.
-        if (policy == 1 && reason.empty()) return nullptr;
-        Console("\n");
-        if (options_.agent) ConsoleMarker(0xC8);
-        Console("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason) +
-                "\n");
-        FatalExit();
-    }
+}
+
+void AsmEngine::RecordFile(const std::string& composed, int mode, int index) {
     RegisteredFile r{composed, mode, index, {}};
-    struct stat st;
-    std::string posix = composed;
-    for (char& c : posix)
-        if (c == '\\') c = '/';
     if (options_.testHash) {
         int fixed[6] = {80, 8, 17, 7, 20, 0};
         std::memcpy(r.date, fixed, sizeof fixed);
-    } else if (stat(posix.c_str(), &st) == 0) {
-        struct tm t;
-        localtime_r(&st.st_mtime, &t);
-        int d[6] = {t.tm_year, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    } else if (std::optional<std::tm> t = io.modified(composed)) {
+        int d[6] = {t->tm_year, t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec};
         std::memcpy(r.date, d, sizeof d);
     } else {
         r.date[0] = 255;
@@ -129,28 +113,52 @@ FILE* AsmEngine::OpenFile(int mode, const std::string& prefix, const std::string
         if (YtConsoleAgent* ag = console_agent()) {
             std::string full = FullPath(composed);
             if (mode >= 2) ag->Output(full.c_str());
-            else if (srcStream && index != 0xFFFF) ag->Dependency(full.c_str());
+            else if (inputs_.HasMain() && index != 0xFFFF) ag->Dependency(full.c_str());
         }
     }
+}
+
+std::unique_ptr<InputStream> AsmEngine::OpenInput(int mode, const std::string& prefix, const std::string& name,
+                                                  const char* defExt, int policy, int index, std::string* fullName) {
+    const std::string composed = ComposeName(prefix, name, defExt);
+    if (composed.size() > 1015 && policy == 1) return nullptr;
+    CheckFileName(composed, mode);
+    std::string reason;
+    std::unique_ptr<InputStream> f = io.open(composed, reason);
+    if (!f) {
+        // A search goes on past a missing file, never past one that exists and cannot be read.
+        if (policy == 1 && reason.empty()) return nullptr;
+        FileError("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason));
+    }
+    RecordFile(composed, mode, index);
+    if (fullName) *fullName = composed;
+    return f;
+}
+
+std::unique_ptr<OutputStream> AsmEngine::OpenOutput(int mode, const std::string& prefix, const std::string& name,
+                                                    const char* defExt, std::string* fullName) {
+    const std::string composed = ComposeName(prefix, name, defExt);
+    CheckFileName(composed, mode);
+    std::string reason;
+    std::unique_ptr<OutputStream> f = io.create(composed, reason);
+    if (!f) FileError("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason));
+    RecordFile(composed, mode, 0);
     if (fullName) *fullName = composed;
     return f;
 }
 
 void AsmEngine::OpenSource(const std::string* name) {
-    if (srcStream) {
-        Console("\n");
-        if (options_.agent) ConsoleMarker(0xC8);
-        Console("Try to open more than one source file\n");
-        FatalExit();
-    }
+    if (inputs_.HasMain()) FileError("Try to open more than one source file");
     if (name) {
         std::string full;
-        srcStream = OpenFile(0, "", *name, "msa", 1, 0, &full);
-        if (!srcStream) srcStream = OpenFile(0, "", *name, "s18", 0, 0, &full);
+        std::unique_ptr<InputStream> source = OpenInput(0, "", *name, "msa", 1, 0, &full);
+        if (!source) source = OpenInput(0, "", *name, "s18", 0, 0, &full);
+        inputs_.OpenMain(std::move(source), false);
         sourceName = full;
     } else {
-        srcStream = stdin;
-        srcIsStdin = true;
+        std::unique_ptr<InputStream> source = io.openStdin ? io.openStdin() : nullptr;
+        if (!source) FileError("Could not open file: 'stdin': " + std::string(std::strerror(ENOENT)));
+        inputs_.OpenMain(std::move(source), true);
         sourceName = "stdin.c";
     }
     size_t slash = sourceName.find_last_of("/:\\");
@@ -183,16 +191,16 @@ void AsmEngine::AddIncludePathsFromEnv() {
 }
 
 void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
-    if (includes_.size() >= 10) {
+    if (inputs_.IncludeDepth() >= 10) {
         numberArg = 10;
         UserError(1);
     }
     for (size_t i = quoted ? 0 : 1; i < includePrefixes.size(); ++i) {
         std::string full;
-        FILE* f = OpenFile(0, includePrefixes[i], name, nullptr, 1, nextIncludeNumber_, &full);
+        std::unique_ptr<InputStream> f = OpenInput(0, includePrefixes[i], name, nullptr, 1, nextIncludeNumber_, &full);
         if (!f) continue;
-        includes_.push_back(IncludeLevel{f, curFile, curLineNo, curIncludeNumber,
-                                         static_cast<int>(condStack.size()), inComment});
+        inputs_.PushInclude(std::move(f), IncludeLevel{curFile, curLineNo, curIncludeNumber,
+                                                       static_cast<int>(condStack.size()), inComment});
         curFile = full;
         curLineNo = 0;
         curIncludeNumber = nextIncludeNumber_++;
@@ -228,14 +236,8 @@ bool AsmEngine::AppendPhysical(std::string& line, const char* text, size_t len) 
 
 bool AsmEngine::ReadPhysicalLine(std::string& line) {
     for (;;) {
-        FILE* f = includes_.empty() ? srcStream : includes_.back().stream;
-        if (!f) return false;
-        if (f == stdin && options_.agent) FatalExit();
-        // One reader per open file: the main source first, then the include files by depth.
-        const size_t depth = includes_.size();
-        if (lineReaders_.size() <= depth) lineReaders_.resize(depth + 1);
-        std::unique_ptr<AsmLineReader>& reader = lineReaders_[depth];
-        if (!reader || reader->Stream() != f) reader = std::make_unique<AsmLineReader>(f);
+        if (!inputs_.HasMain()) return false;
+        if (inputs_.ReadingStandardInput() && options_.agent) FatalExit();
         line.clear();
         bool truncated = false;
         bool any = false;
@@ -243,7 +245,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         for (;;) {
             std::string_view physical;
             bool hasBreak = false;
-            if (!reader->Next(physical, hasBreak)) {
+            if (!inputs_.NextPhysical(physical, hasBreak)) {
                 atEnd = true;
                 break;
             }
@@ -262,11 +264,8 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
             break;
         }
         if (!any && atEnd) {
-            if (includes_.empty()) return false;
-            IncludeLevel lv = includes_.back();
-            includes_.pop_back();
-            lineReaders_.resize(includes_.size() + 1);
-            io.close(lv.stream);
+            if (inputs_.IncludeDepth() == 0) return false;
+            const IncludeLevel lv = inputs_.PopInclude();
             bool endedInComment = inComment;
             curFile = lv.name;
             curLineNo = lv.line;
@@ -303,12 +302,12 @@ void AsmEngine::PushText(const std::string& text, bool leadingBlank, bool traili
 }
 
 void AsmEngine::PushSource(std::unique_ptr<LineSource> src) {
-    sources_.push_back(std::move(src));
+    inputs_.Push(std::move(src));
 }
 
 bool AsmEngine::NextSourceLine() {
-    while (!sources_.empty()) {
-        LineSource* top = sources_.back().get();
+    while (inputs_.HasLines()) {
+        LineSource* top = &inputs_.Top();
         std::string line;
         if (top->NextLine(*this, line)) {
             if (line.empty() || line.back() != '\n') line += '\n';
@@ -320,7 +319,7 @@ bool AsmEngine::NextSourceLine() {
             expansionsOnLine_ = 0;
             return true;
         }
-        sources_.pop_back();
+        inputs_.Pop();
     }
     curSource = nullptr;
     curOrigin = O_SOURCE;

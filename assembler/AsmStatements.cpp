@@ -16,14 +16,10 @@ Stmt* AsmEngine::NewStatement() {
     s->fileIndex = curIncludeNumber;
     s->listFlags = listCtl;
     if (curSource && curSource->hasListFlags) s->listFlags = curSource->listFlags;
-    if (!includes_.empty() && !options_.listIncludes) s->listFlags &= ~uint32_t{LC_ON};
+    if (inputs_.IncludeDepth() > 0 && !options_.listIncludes) s->listFlags &= ~uint32_t{LC_ON};
     s->origin = curOrigin;
     // Lines of a macro expansion remember the call (of the outermost expansion).
-    for (auto it = sources_.begin(); it != sources_.end(); ++it)
-        if ((*it)->isMacro) {
-            s->call = (*it)->call;
-            break;
-        }
+    if (const LineSource* outermost = inputs_.OutermostMacro()) s->call = outermost->call;
     segments[static_cast<size_t>(curSeg)].stmts.push_back(s);
     moduleStmts.push_back(s);
     curStmt = s;

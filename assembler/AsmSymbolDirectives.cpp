@@ -384,8 +384,8 @@ int DirDeclare(AsmEngine& a, Label*) {
         text += buf;
     }
     a.PushText(text.substr(0, text.size() - 1), false, true);
-    a.sources_.back()->hasListFlags = true;
-    a.sources_.back()->listFlags = a.listCtl | LC_NOT_LISTED;
+    a.Inputs().Top().hasListFlags = true;
+    a.Inputs().Top().listFlags = a.listCtl | LC_NOT_LISTED;
     return 1;
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "assembler/AsmLineReader.h"
+#include "assembler/MemoryStreams.h"
 
 // The block line reader gives the lines of a file exactly as a split at the line breaks does:
 // lines across block ends, lines longer than a block, a last line without a break, byte 0.
@@ -31,17 +31,13 @@ std::vector<Line> SplitAtBreaks(const std::string& content) {
 }
 
 std::vector<Line> ReadAll(const std::string& content) {
-    FILE* f = std::tmpfile();
-    EXPECT_NE(f, nullptr);
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::rewind(f);
-    AsmLineReader reader(f);
+    TextInput input(content);
+    AsmLineReader reader(input);
     std::vector<Line> lines;
     std::string_view line;
     bool broken = false;
     while (reader.Next(line, broken)) lines.push_back({std::string(line), broken});
     EXPECT_FALSE(reader.Next(line, broken));  // the end stays the end
-    std::fclose(f);
     return lines;
 }
 

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "assembler/AsmEngine.h"
+#include "assembler/MemoryStreams.h"
 
 // The listing queue: which statement records of a module reach the list file.
 
@@ -39,14 +38,13 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
         s->notListed = r.notListed;
         if (r.origin == O_MACRO) s->call = std::make_shared<const MacroCallSite>(MacroCallSite{r.callLine, "q.msa", "", 9});
     }
-    char* buffer = nullptr;
-    size_t size = 0;
-    a.listFile = open_memstream(&buffer, &size);
+    std::string listed;
+    a.listFile = std::make_unique<TextOutput>([&](std::string&& text) { listed = std::move(text); }, nullptr);
     a.ListModule();
-    std::fclose(a.listFile);
-    a.listFile = nullptr;
-    std::istringstream in(std::string(buffer, size));
-    std::free(buffer);
+    std::string reason;
+    a.listFile->Finish(OutputEnd::Keep, reason);
+    a.listFile.reset();
+    std::istringstream in(listed);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         std::string text = l.size() > 20 ? l.substr(20) : "";

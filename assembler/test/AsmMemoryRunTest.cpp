@@ -38,6 +38,27 @@ TEST(AsmMemoryRun, WritesObjectAndListLikeQuilla) {
     EXPECT_TRUE(Has(none.console, "Could not open file: 'b.msa'")) << none.console;
 }
 
+// Every input of a run comes through the hooks: include files and option files are read from
+// memory too, and nothing is read from or written to the disk.
+TEST(AsmMemoryRun, IncludeAndOptionFilesComeFromMemory) {
+    MemoryRun run = AssembleInMemory({{"m.msa", "#include \"defs.inc\"\n        RSEG CODE\n        DB VALUE\n        END\n"},
+                                      {"defs.inc", "VALUE   EQU 42\n"},
+                                      {"opts.xcl", "-l m.lst -S"}},
+                                     {"m.msa", "-f", "opts.xcl"});
+    EXPECT_EQ(run.code, 0) << run.console;
+    EXPECT_TRUE(run.console.empty()) << run.console;
+    ASSERT_EQ(run.written.count("m.lst"), 1u);
+    EXPECT_TRUE(Has(run.written["m.lst"], "2A")) << run.written["m.lst"];
+    EXPECT_EQ(run.written.size(), 2u);  // the object and the list, nothing else
+    // -G reads standard input, which a run in memory does not have: an empty source, which ends
+    // before its END.
+    MemoryRun fromStdin = AssembleInMemory({}, {"-G", "-S", "-o", "s.r18"});
+    EXPECT_EQ(fromStdin.code, 3);
+    EXPECT_TRUE(Has(fromStdin.console, "\"stdin.c\",0  Error[4]: Unexpected end of file encountered"))
+        << fromStdin.console;
+    EXPECT_EQ(fromStdin.written.count("s.r18"), 0u);
+}
+
 // A run that ends fatally inside a CFI names block must not leave the CFI parser behind: it
 // referred to the ended run's engine, and the next run in the process reported through it.
 TEST(AsmMemoryRun, FatalEndDropsTheCfiState) {
