@@ -401,12 +401,12 @@ int DirPage(A& a, Label*) {
     return 1;
 }
 int DirCaseon(A& a, Label*) {
-    a.caseSensitive = 1;
+    a.Symbols().SetCaseSensitive(1);
     a.CheckStatementEnd();
     return 1;
 }
 int DirCaseoff(A& a, Label*) {
-    a.caseSensitive = 0;
+    a.Symbols().SetCaseSensitive(0);
     a.CheckStatementEnd();
     return 1;
 }

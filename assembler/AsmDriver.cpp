@@ -88,7 +88,7 @@ void AsmEngine::OpenList(const std::string& prefix, const std::string& name, con
 void AsmEngine::StartFromOptions() {
     listCtl = options_.listCtl;
     pageLines = savedPageLines = options_.pageLines;
-    caseSensitive = options_.caseSensitive;
+    symbols_.SetCaseSensitive(options_.caseSensitive);
 }
 
 int AsmEngine::Main(int argc, char** argv) {

@@ -18,6 +18,7 @@
 #include "assembler/AsmOptions.h"
 #include "assembler/AsmPool.h"
 #include "assembler/AsmSourceStack.h"
+#include "assembler/AsmSymbolTable.h"
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
 #include "assembler/Sam8Table.h"
@@ -140,17 +141,21 @@ public:
     }
 
     // ---- Symbols (AsmSymbols.cpp) ----
-    Name* FindName(std::string_view text) const;
-    Name* NameSlot(const std::string& key);  // the names entry of a spelling, made when new
-    static constexpr int kLookupModes = 14;  // lookup modes are 0 to 13
-    Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr);
-    Entry* LookupByMode(Name* exact, Name* upper, int mode) const;
-    Entry* Register(const std::string& name, int kind);
+    AsmSymbolTable& Symbols() { return symbols_; }
+    Name* FindName(std::string_view text) const { return symbols_.Find(text); }
+    Name* NameSlot(const std::string& key) { return symbols_.Slot(key); }
+    static constexpr int kLookupModes = AsmSymbolTable::kLookupModes;
+    // The lookup of the current token's text keeps its answers until the next token.
+    Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr) {
+        return symbols_.Lookup(text, mode, exists, &text == &tok.text ? tokSerial_ + 1 : 0);
+    }
+    Entry* LookupByMode(Name* exact, Name* upper, int mode) const { return symbols_.ChooseByMode(exact, upper, mode); }
+    Entry* Register(const std::string& name, int kind);  // a keyword; a second one of a kind is an internal error
     Label* UserSymbol(const std::string& text, bool create, bool reference);
     Label* NewLabel(Name* name);
     void DeleteUserSymbol(Label* l);
-    void NoteEntriesChanged() { ++entriesVersion_; }  // after adding or removing a name's entry
-    std::string SymbolKey(const std::string& text) const;
+    void NoteEntriesChanged() { symbols_.NoteEntriesChanged(); }  // after adding or removing a name's entry
+    std::string SymbolKey(const std::string& text) const { return symbols_.Key(text); }
     void RegisterDirectives();
 
     // ---- Expressions (AsmExpr.cpp) ----
@@ -273,7 +278,6 @@ public:
     uint32_t listCtl = LC_INITIAL;
     int pageLines = 0, savedPageLines = 0;
     int lineWidth = 79;
-    int caseSensitive = -1;  // -1: not decided by -s
     int radix = 10;
 
     // Files.
@@ -309,8 +313,7 @@ public:
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
     // Symbols.
-    std::deque<Name> names;  // every spelling ever named, in creation order (they never move)
-    const std::vector<Name*>& SortedNames();   // the same in spelling order, as listings need them
+    const std::vector<Name*>& SortedNames() { return symbols_.Sorted(); }
     std::deque<Label> labelPool;
     std::vector<Label*> moduleLabels;  // user symbols of the current module, in order
     std::vector<Label*> lastingLabels;  // user symbols that outlive their module (DEFINE, the target's)
@@ -371,11 +374,10 @@ public:
 private:
     friend class AsmAcfi;
     AsmOptions options_;
-    AsmNameIndex nameIndex_;  // hashed lookup into names
+    AsmSymbolTable symbols_;
     AsmSourceStack inputs_;
     size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file
-    std::vector<Name*> sortedNames_;
     std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
     // Solve's evaluation stack: an element of the expression as read (source) or a value folded
     // from several (source null; relocatable in segment seg when reloc is set). The solves of
@@ -388,19 +390,6 @@ private:
     };
     std::vector<SolveSlot> solveStack_;
     void SolveElems(Expr* e);  // Solve for the expressions of more than one element
-    // The current token's names and the entry chosen for each lookup mode. Valid for the token
-    // it was made for while no name is added, no entry added or removed and the case rule stays.
-    struct LookupMemo {
-        uint64_t tokenSerial = 0;
-        size_t nameCount = 0;
-        uint64_t entriesVersion = 0;
-        int caseSensitive = 0;
-        Name* exact = nullptr;
-        Name* upper = nullptr;
-        uint16_t resolvedModes = 0;  // bit m: byMode[m] holds the answer of mode m
-        Entry* byMode[kLookupModes] = {};
-    } lookupMemo_;
-    uint64_t entriesVersion_ = 0;
     uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
     OperatorInfo charOperators_[256] = {};
     // The form chosen last for an instruction shape (mnemonic and operand kinds).

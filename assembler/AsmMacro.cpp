@@ -451,7 +451,7 @@ int DirMacro(A& a, Label* label) {
                 int found = -1;
                 for (size_t k = 0; k < formals.size(); ++k)
                     if (!formals[k].empty() &&
-                        (formals[k] == word || (a.caseSensitive == 0 && Upper(formals[k]) == Upper(word))))
+                        (formals[k] == word || (a.Symbols().CaseSensitive() == 0 && Upper(formals[k]) == Upper(word))))
                         found = static_cast<int>(k);
                 if (found >= 0) {
                     out += '\\';

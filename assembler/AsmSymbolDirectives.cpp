@@ -376,7 +376,7 @@ int DirDeclare(AsmEngine& a, Label*) {
     std::vector<std::string> seen;
     std::string text;
     for (const std::string& p : a.registerPrefixes) {
-        std::string key = a.caseSensitive == 0 ? a.SymbolKey(p) : p;
+        std::string key = a.Symbols().CaseSensitive() == 0 ? a.SymbolKey(p) : p;
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(key);
         char buf[600];

@@ -58,7 +58,7 @@ int AsmEngine::TargetId() const { return (options_.procOption + 128) * 16 + (opt
 void AsmEngine::TargetSetup() {
     if (options_.procOption < 0 || options_.procOption > 4) InternalError("init_proc_options (B00)", "Illegal processor option");
     int mask = options_.procOption <= 2 ? SET_FULL : 4;
-    if (caseSensitive < 0) caseSensitive = 1;
+    if (symbols_.CaseSensitive() < 0) symbols_.SetCaseSensitive(1);
     for (const OperatorWord& o : kOperators) {
         Entry* e = Register(o.name, K_OPERATOR);
         e->value = o.code;

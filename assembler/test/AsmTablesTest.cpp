@@ -114,13 +114,13 @@ TEST(AsmTables, RegisteredVocabulary) {
     EXPECT_EQ(kindOf("R0", 4), K_REGISTER);
     // Keywords are found through the capitals of any spelling; with case sensitivity on, user
     // symbols only as written, and a symbol added later is found by the next lookup of a word.
-    a.caseSensitive = 1;
+    a.Symbols().SetCaseSensitive(1);
     EXPECT_EQ(kindOf("LAB", 10), 0);
     a.UserSymbol("LAB", true, false);
     EXPECT_EQ(kindOf("LAB", 10), K_SYMBOL);
     EXPECT_EQ(kindOf("lab", 10), 0);
     EXPECT_EQ(kindOf("rEt", 1), K_MNEMONIC);
-    a.caseSensitive = 0;
+    a.Symbols().SetCaseSensitive(0);
     EXPECT_EQ(kindOf("lab", 10), K_SYMBOL);
     EXPECT_EQ(kindOf("lab", 4), K_SYMBOL);  // no register, operator or condition of that name
     // Full-set mnemonics are not registered for the reduced set.
