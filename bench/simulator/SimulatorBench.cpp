@@ -80,7 +80,7 @@ int Driver(const std::string& hex, std::uint16_t done, const char* kernel, const
     if (DkStatus(DkKernelTable()->SetBreakpoint(&b, DkClientHandle(), &owner, &handle))) return 2;
     const auto start = Clock::now();
     if (DkGo()) return 2;
-    while (DkIsTargetExecuting()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (DkIsTargetExecuting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double seconds = Seconds(start);
     DkLocationRecord pc;
     driver->GetPc(&pc);

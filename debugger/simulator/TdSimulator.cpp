@@ -88,10 +88,21 @@ void TdSimulator::InitTarget() {
     }
     LoadPendingSources();
     dkit::DkZone bank1;
-    if (dkit::DkZone::Find("BANK1", bank1))
+    const bool hasBank1 = dkit::DkZone::Find("BANK1", bank1);
+    if (hasBank1)
         state_.SetBank1Range(static_cast<std::uint32_t>(bank1.GetStart()), static_cast<std::uint32_t>(bank1.GetEnd()), true);
     else
         state_.SetBank1Range(0xE0, 0xFF, true);
+    // Registers of the see-through area have no second bank; problems are the memory map's to
+    // report, the state ignores them.
+    std::string error;
+    std::uint32_t start = 0, end = 0;
+    if (hasBank1 && DbuDdfIsLoaded() && DbuDdfGetValue("Memory", "Bank1SeeThrough", value) && value.size() <= 500 &&
+        TdState::ParseSeeThrough(value, static_cast<std::uint32_t>(bank1.GetStart()),
+                                 static_cast<std::uint32_t>(bank1.GetEnd()), DbuDdfGetPath(), start, end, error)) {
+        state_.SetSeeThroughArea(start, end);
+        state_.SetBank1Range(start, end, false);
+    }
     state_.Reset();
     core_.SetCycles(0);
 }

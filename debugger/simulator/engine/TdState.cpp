@@ -301,3 +301,44 @@ void TdState::Reset() {
     }
     std::memset(hwPending_, 0, sizeof hwPending_);
 }
+
+bool TdState::ParseSeeThrough(const std::string& value, std::uint32_t zoneFirst, std::uint32_t zoneLast,
+                              const std::string& path, std::uint32_t& start, std::uint32_t& end, std::string& error) {
+    const std::string syntax = "Syntax error in the Bank1NotAvailable area definition in the used device definition file: " +
+                               path + ". The syntax is 'start address - end address'. The definition will be ignored.";
+    std::istringstream in(value);
+    std::string word;
+    // Read as a stream reads hexadecimal numbers: "F0-F8" gives F0, then "-F8" where the dash
+    // should stand alone.
+    const auto hex = [&](std::uint32_t& out) { return static_cast<bool>(in >> std::hex >> out); };
+    if (!hex(start)) {
+        error = "Error when extracting the start address in the Bank1NotAvailable area definition in the used device "
+                "definition file: " + path + " The definition will be ignored.";
+        return false;
+    }
+    if (!(in >> word)) {
+        error = "Error when extracting the '-' character in the Bank1NotAvailable area definition in the used device "
+                "definition file: " + path + " The definition will be ignored.";
+        return false;
+    }
+    if (word != "-") {
+        error = syntax;
+        return false;
+    }
+    if (!hex(end)) {
+        error = "Error when extracting the end address in the Bank1NotAvailable area definition in the used device "
+                "definition file: " + path + " The definition will be ignored.";
+        return false;
+    }
+    if (in >> word) {
+        error = syntax;
+        return false;
+    }
+    if (!(start > zoneFirst && start < zoneLast && end > zoneFirst && end < zoneLast && start < end)) {
+        error = "Strange values for the Bank1NotAvailable area defined in the used device definition file: " + path +
+                ". The start and end address must be within the defined zone range, and the end address must be "
+                "greater than start address. The definition will be ignored.";
+        return false;
+    }
+    return true;
+}

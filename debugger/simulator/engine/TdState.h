@@ -111,6 +111,12 @@ public:
         return seeThroughKnown_;
     }
 
+    // Parses the device description's "Bank1SeeThrough" value, "start - end" in hexadecimal with
+    // the dash a word of its own, against the BANK1 zone's first and last address. False with
+    // the reason (in terms of the file at `path`) when the value is not usable.
+    static bool ParseSeeThrough(const std::string& value, std::uint32_t zoneFirst, std::uint32_t zoneLast,
+                                const std::string& path, std::uint32_t& start, std::uint32_t& end, std::string& error);
+
     // Reads the interrupt list of a device description given as its lines. Reports each faulty
     // line (and each source beyond a table's room) through `report`; answers whether any line
     // was in error.

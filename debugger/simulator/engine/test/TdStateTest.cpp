@@ -62,4 +62,36 @@ TEST(TdState, PendingSourcesComputeIrqAndAreBounded) {
     EXPECT_EQ(errors.size(), 3u);
 }
 
+TEST(TdState, SeeThroughAreaValues) {
+    struct Case { const char* value; bool ok; const char* fragment; };
+    const Case cases[] = {
+        {"F0 - F8", true, ""},
+        {"F0-F8", false, "The syntax is 'start address - end address'"},
+        {"zz - F8", false, "Error when extracting the start address"},
+        {"F0 -F8", false, "The syntax is 'start address - end address'"},
+        {"F0", false, "Error when extracting the '-' character"},
+        {"F0 - zz", false, "Error when extracting the end address"},
+        {"F0 - F8 x", false, "The syntax is"},
+        {"F8 - F0", false, "Strange values"},
+        {"E0 - F0", false, "Strange values"},  // must lie strictly inside the zone
+    };
+    for (const Case& c : cases) {
+        std::uint32_t start = 0, end = 0;
+        std::string error;
+        EXPECT_EQ(TdState::ParseSeeThrough(c.value, 0xE0, 0xFF, "dev.ddf", start, end, error), c.ok) << c.value;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.value << ": " << error;
+        if (c.ok) {
+            EXPECT_EQ(start, 0xF0u);
+            EXPECT_EQ(end, 0xF8u);
+        }
+    }
+    TdState state;
+    state.SetBank1Range(0xE0, 0xFF, true);
+    state.SetBank1Range(0xF0, 0xF8, false);
+    EXPECT_TRUE(state.IsBank1Register(0xEF));
+    EXPECT_FALSE(state.IsBank1Register(0xF0));
+    EXPECT_FALSE(state.IsBank1Register(0xF8));
+    EXPECT_TRUE(state.IsBank1Register(0xF9));
+}
+
 }  // namespace
