@@ -65,7 +65,7 @@ EdString FromClipboard(const QString& text)
 
 EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
     : QAbstractScrollArea(parent), document_(document), logic_(std::make_unique<EdAbstractViewW>(&document.Buffer(), this)),
-      colouring_(new QTimer(this))
+      colouring_(new QTimer(this)), scrollBars_(new QTimer(this))
 {
     Subscribe(logic_.get());
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -74,13 +74,40 @@ EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted: nothing beneath needs it
     colouring_->setSingleShot(true);
     connect(colouring_, &QTimer::timeout, this, [this] { ColourSlice(); });
+    scrollBars_->setSingleShot(true);
+    connect(scrollBars_, &QTimer::timeout, this, [this] { UpdateScrollBars(); });
     Measure();
     UpdateScrollBars();
 }
 
-EdMfcView::~EdMfcView() = default;
+namespace {
+EdMfcView*& Active()
+{
+    static EdMfcView* active = nullptr;
+    return active;
+}
+}  // namespace
+
+EdMfcView::~EdMfcView()
+{
+    if (Active() == this)
+        Active() = nullptr;
+}
+
+EdMfcView* EdMfcView::ActiveView() { return Active(); }
+
+namespace {
+bool& Overwrite()
+{
+    static bool overwrite = false;
+    return overwrite;
+}
+}  // namespace
+
+bool EdMfcView::OverwriteMode() { return Overwrite(); }
 
 const std::vector<std::string>& EdMfcView::ClipboardHistory() { return History(); }
 
@@ -108,10 +135,16 @@ int EdMfcView::VisibleColumns() const { return std::max(0, viewport()->width() -
 
 void EdMfcView::UpdateScrollBars()
 {
-    verticalScrollBar()->setRange(0, static_cast<int>(document_.Buffer().LineCount()) - 1);
-    verticalScrollBar()->setPageStep(std::max(1, VisibleLines()));
-    horizontalScrollBar()->setRange(0, static_cast<int>(std::min<unsigned long long>(logic_->LongestLineWidth(), INT32_MAX)));
-    horizontalScrollBar()->setPageStep(std::max(1, VisibleColumns()));
+    // Only changes reach the bars: setting a bar repaints it.
+    auto set = [](QScrollBar* bar, int maximum, int page) {
+        if (bar->maximum() != maximum || bar->minimum() != 0)
+            bar->setRange(0, maximum);
+        if (bar->pageStep() != page)
+            bar->setPageStep(page);
+    };
+    set(verticalScrollBar(), static_cast<int>(document_.Buffer().LineCount()) - 1, std::max(1, VisibleLines()));
+    set(horizontalScrollBar(), static_cast<int>(std::min<unsigned long long>(logic_->LongestLineWidth(), INT32_MAX)),
+        std::max(1, VisibleColumns()));
 }
 
 void EdMfcView::scrollContentsBy(int, int)
@@ -165,8 +198,8 @@ void EdMfcView::Beep() const { QApplication::beep(); }
 
 void EdMfcView::HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractViewW*)
 {
-    if (event.kind == 0)
-        UpdateScrollBars();
+    if (event.kind == 0 && !scrollBars_->isActive())
+        scrollBars_->start(0);
     viewport()->update();
 }
 
@@ -191,6 +224,7 @@ void EdMfcView::resizeEvent(QResizeEvent* event)
 
 void EdMfcView::focusInEvent(QFocusEvent* event)
 {
+    Active() = this;
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
@@ -263,17 +297,24 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             const Style& style = kStyles[syntax ? run.style : 0];
             painter.setFont(fonts[(style.bold ? 1 : 0) + (style.italic ? 2 : 0)]);
             painter.setPen(style.colour == 0 || !colour ? text : QColor::fromRgb(style.colour));
-            // Each character on the grid, so that bold and italic keep the columns.
-            int column = 0;
-            for (int k = run.start; k < run.start + run.length; ++k) {
-                const int cx = x + column * charWidth_;
-                column += EdCharWidth(display[k]);
-                if (cx + charWidth_ * 2 < left || display[k] == L' ')
-                    continue;
+            // The visible part of the run in one piece: the font is of fixed pitch, and every
+            // double-width character is a run of its own, so the text stays on the grid.
+            const long long skip = std::max(0LL, firstColumn_ - run.x);
+            const int k0 = run.start + static_cast<int>(run.width == run.length ? skip : 0);
+            const int room = (viewport()->width() - std::max(x, left)) / charWidth_ + 2;
+            const int k1 = std::min(run.start + run.length, k0 + std::max(room, 1));
+            QString piece;
+            piece.reserve(k1 - k0);
+            for (int k = k0; k < k1; ++k) {
                 const uint32_t code = static_cast<uint32_t>(display[k]);
-                const QString glyph = code >= 0xDC80 && code <= 0xDCFF ? QString(QChar(0xFFFD)) : QString::fromUcs4(reinterpret_cast<const char32_t*>(&display[k]), 1);
-                painter.drawText(cx, y + ascent_, glyph);
+                if (code >= 0xDC80 && code <= 0xDCFF)
+                    piece += QChar(0xFFFD);
+                else if (code < 0x10000)
+                    piece += QChar(static_cast<char16_t>(code));
+                else
+                    piece += QString::fromUcs4(reinterpret_cast<const char32_t*>(&display[k]), 1);
             }
+            painter.drawText(x + static_cast<int>(k0 - run.start) * charWidth_, y + ascent_, piece);
         }
     }
 }
@@ -283,18 +324,22 @@ void EdMfcView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QRect clip = event->rect();
     const EdEditorSettings& s = EdGetEditorSettings();
-    painter.fillRect(clip, palette().color(QPalette::Base));
+    // Each pixel is filled once: the text area, the shaded area right of the margin column.
     const int margins = MarginsWidth();
-    painter.setClipRect(QRect(margins, 0, viewport()->width() - margins, viewport()->height()));
-    if (s.On(EdEditorSettings::ShowRightMargin)) {
-        const int x = margins + (s.Get(EdEditorSettings::RightMarginPos) - static_cast<int>(firstColumn_)) * charWidth_;
-        const QColor base = palette().color(QPalette::Base);
+    const QColor base = palette().color(QPalette::Base);
+    int shadeFrom = viewport()->width();
+    if (s.On(EdEditorSettings::ShowRightMargin))
+        shadeFrom = std::max(margins, margins + (s.Get(EdEditorSettings::RightMarginPos) - static_cast<int>(firstColumn_)) * charWidth_);
+    const QRect text = clip.intersected(QRect(margins, 0, shadeFrom - margins, viewport()->height()));
+    if (!text.isEmpty())
+        painter.fillRect(text, base);
+    const QRect shaded = clip.intersected(QRect(shadeFrom, 0, viewport()->width() - shadeFrom, viewport()->height()));
+    if (!shaded.isEmpty()) {
         const bool dark = (base.red() + base.green() + base.blue()) / 3 < 128;
         auto shade = [dark](int c) { return std::min(255, static_cast<int>(dark ? 255 - 0.95 * (255 - c) : 0.95 * c)); };
-        if (x < viewport()->width())
-            painter.fillRect(QRect(std::max(x, margins), 0, viewport()->width(), viewport()->height()),
-                             QColor(shade(base.red()), shade(base.green()), shade(base.blue())));
+        painter.fillRect(shaded, QColor(shade(base.red()), shade(base.green()), shade(base.blue())));
     }
+    painter.setClipRect(QRect(margins, 0, viewport()->width() - margins, viewport()->height()));
     const int firstRow = clip.top() / lineHeight_, lastRow = clip.bottom() / lineHeight_ + 1;
     PaintLines(painter, firstRow, lastRow, margins, true);
     // Caret.
@@ -345,7 +390,6 @@ void EdMfcView::AfterEdit(bool ok)
     if (!ok)
         Beep();
     EnsureCaretVisible(false);
-    UpdateScrollBars();
     viewport()->update();
 }
 
@@ -407,6 +451,12 @@ void EdMfcView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Tab: AfterEdit(v.InsertChar(L'\t', 1, false)); return;
     case Qt::Key_Backtab: AfterEdit(v.InsertChar(L'\t', 1, true)); return;
     case Qt::Key_Escape: return;
+    case Qt::Key_Insert:
+        if (!ctrl && !shift) {
+            Overwrite() = !Overwrite();
+            return;
+        }
+        break;
     default:
         if (ctrl) {
             switch (event->key()) {
@@ -424,7 +474,7 @@ void EdMfcView::keyPressEvent(QKeyEvent* event)
             bool ok = true;
             for (char32_t c : event->text().toUcs4()) {
                 if (c >= 0x20 && c != 0x7F)
-                    ok = v.InsertChar(static_cast<wchar_t>(c), 1, shift) && ok;
+                    ok = (Overwrite() ? v.OverwriteChar(static_cast<wchar_t>(c), 1, shift) : v.InsertChar(static_cast<wchar_t>(c), 1, shift)) && ok;
             }
             AfterEdit(ok);
             return;
@@ -452,13 +502,34 @@ void EdMfcView::mousePressEvent(QMouseEvent* event)
 {
     setFocus();
     const EdDisplayPos pos = PointToPosition(event->position().toPoint());
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     if (event->position().x() < MarginsWidth()) {
-        // A click in the margins selects the whole line.
-        logic_->MoveCaretTo(pos.line, 0, false);
-        logic_->MoveCaretTo(pos.line + 1, 0, true);
+        // Whole lines: the anchor line stays selected whichever way the mouse goes.
+        const unsigned line = pos.line;
+        EdAbstractViewW& v = *logic_;
+        if (!shift) {
+            v.MoveCaretTo(line, 0, false);
+            v.MoveCaretTo(line + 1, 0, true);
+            marginAnchor_ = static_cast<int>(line);
+            caretBelowAnchor_ = true;
+        } else {
+            const auto sel = v.GetSelection();
+            const unsigned s0 = sel.start.line, e = sel.end.line, e1 = sel.end.column != 0 ? e + 1 : e;
+            if (line < s0) {
+                v.MoveCaretTo(e1, 0, false), v.MoveCaretTo(line, 0, true), marginAnchor_ = static_cast<int>(e), caretBelowAnchor_ = false;
+            } else if (line > e) {
+                v.MoveCaretTo(s0, 0, false), v.MoveCaretTo(line, 0, true), marginAnchor_ = static_cast<int>(s0), caretBelowAnchor_ = true;
+            } else if (line == e) {
+                v.MoveCaretTo(s0, 0, false), v.MoveCaretTo(e1, 0, true), marginAnchor_ = static_cast<int>(s0), caretBelowAnchor_ = true;
+            } else {
+                v.MoveCaretTo(e1, 0, false), v.MoveCaretTo(s0, 0, true), marginAnchor_ = static_cast<int>(e), caretBelowAnchor_ = false;
+            }
+        }
+        EnsureCaretVisible(false);
         return;
     }
-    logic_->MoveCaretTo(pos.line, pos.column, (event->modifiers() & Qt::ShiftModifier) != 0);
+    marginAnchor_ = -1;
+    logic_->MoveCaretTo(pos.line, pos.column, shift);
 }
 
 void EdMfcView::mouseMoveEvent(QMouseEvent* event)
@@ -466,9 +537,24 @@ void EdMfcView::mouseMoveEvent(QMouseEvent* event)
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const EdDisplayPos pos = PointToPosition(event->position().toPoint());
-    logic_->MoveCaretTo(pos.line, pos.column, true);
+    if (marginAnchor_ >= 0) {
+        const long long line = pos.line, anchor = marginAnchor_;
+        EdAbstractViewW& v = *logic_;
+        if (caretBelowAnchor_ && line < anchor) {
+            caretBelowAnchor_ = false;
+            v.MoveCaretTo(static_cast<unsigned>(anchor + 1), 0, false);
+        } else if (!caretBelowAnchor_ && line >= anchor) {
+            caretBelowAnchor_ = true;
+            v.MoveCaretTo(static_cast<unsigned>(anchor), 0, false);
+        }
+        v.MoveCaretTo(static_cast<unsigned>(caretBelowAnchor_ ? line + 1 : line), 0, true);
+    } else {
+        logic_->MoveCaretTo(pos.line, pos.column, true);
+    }
     EnsureCaretVisible(false);
 }
+
+void EdMfcView::mouseReleaseEvent(QMouseEvent*) { marginAnchor_ = -1; }
 
 void EdMfcView::mouseDoubleClickEvent(QMouseEvent* event)
 {

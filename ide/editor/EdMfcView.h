@@ -60,6 +60,11 @@ public:
     void ResetToolTip() override {}
     void Show(bool show) override { setVisible(show); }
 
+    // The editor view that had the focus last, while it exists.
+    static EdMfcView* ActiveView();
+    // Overwrite mode, shared by every view and toggled by Insert.
+    static bool OverwriteMode();
+
     // The clipboard history shared by every view of the module, oldest first (at most 10).
     static const std::vector<std::string>& ClipboardHistory();
 
@@ -71,6 +76,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -98,5 +104,10 @@ private:
     int firstLine_ = 0;
     long long firstColumn_ = 0;
     bool caretShown_ = true;
+    // A whole-line selection made in the margins: the line where it started, and whether the
+    // caret lies below it.
+    int marginAnchor_ = -1;
+    bool caretBelowAnchor_ = true;
     QTimer* colouring_;
+    QTimer* scrollBars_;  // the bars follow edits when the window is idle
 };

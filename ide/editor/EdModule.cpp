@@ -2,12 +2,16 @@
 // lives from the start to the shut-down.
 #include <memory>
 
+#include "ide/editor/EdArgVarExpander.h"
 #include "ide/editor/EdPackage.h"
 #include "ide/editor/core/EdEditorSettings.h"
 #include "ide/framework/IfPersistentStorage.h"
 #include "platform/ModuleExport.h"
 
 namespace {
+
+// The module's static objects: they live from the library's load to its unload.
+EdArgVarExpander gArgVarExpander;
 
 std::unique_ptr<EdPackage>& Package()
 {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <memory>
 #include <QClipboard>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ide/editor/EdArgVarExpander.h"
 #include "ide/editor/EdMfcView.h"
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/core/EdFileIO.h"
@@ -250,6 +252,60 @@ TEST_F(Host, TheModuleAddsItsTemplateWhileItRuns)
     opened.reset();
     IfFreeGuiModule(module);
     EXPECT_EQ(IfDocManager::Instance().Templates().size(), before);
+}
+
+TEST_F(Host, ArgumentVariablesOfTheActiveWindow)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+    };
+    EdArgVarExpander expander;
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(EdMfcView::ActiveView(), view);
+    view->Logic().SetCaretToOffset(Buffer().LineStart(6), false);  // a selection made upwards
+    view->Logic().SetCaretToOffset(Buffer().LineStart(4), true);
+    const Case cases[] = {{"$FILE_PATH$", path}, {"$FILE_FNAME$", "blink.c"}, {"$FILE_DIR$", dir}, {"$CUR_LINE$", "7"}};
+    for (const Case& c : cases) {
+        std::string text = c.name;
+        EXPECT_TRUE(expander.Expand(text)) << c.name;
+        EXPECT_EQ(text, c.value);
+    }
+    std::string other = "$PROJ_DIR$";
+    EXPECT_FALSE(expander.Expand(other));
+    EdArgVarExpander::Active root{"/a.c", 0}, untitled{"", 0};
+    std::string folder = "$FILE_DIR$";
+    EXPECT_TRUE(EdArgVarExpander::ExpandFor(&root, folder));
+    EXPECT_EQ(folder, "/");
+    EXPECT_FALSE(EdArgVarExpander::ExpandFor(&untitled, folder));
+}
+
+TEST_F(Host, MarginDragsSelectWholeLines)
+{
+    const int x = 4;
+    auto rowY = [&](int line) { return (line - view->FirstLine()) * view->LineHeight() + view->LineHeight() / 2; };
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(x, rowY(9)));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, rowY(4)), QPointF(x, rowY(4)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(x, rowY(4)));
+    // From line 9 up to line 4: lines 4 to 9, the caret at the start of line 4.
+    EXPECT_EQ(view->Logic().CaretOffset(), Buffer().LineStart(4));
+    EXPECT_EQ(view->Logic().AnchorOffset(), Buffer().LineStart(10));
+    // Shift+click below the selection extends it to the start of that line.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(x, rowY(11)));
+    EXPECT_EQ(view->Logic().AnchorOffset(), Buffer().LineStart(4));
+    EXPECT_EQ(view->Logic().CaretOffset(), Buffer().LineStart(11));
+}
+
+TEST_F(Host, OverwriteModeReplacesCharacters)
+{
+    view->Logic().SetCaretToOffset(Buffer().LineStart(3), false);
+    QTest::keyClick(view, Qt::Key_Insert);
+    QTest::keyClicks(view, "extern");
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_EQ(Buffer().LineText(3), L"extern int counter = 0x10;");
+    EXPECT_FALSE(EdMfcView::OverwriteMode());
 }
 
 }  // namespace
