@@ -98,8 +98,11 @@ TEST(GoTrees, ConditionsBecomeJumpsOnTheFourCanonicalComparisons) {
         "    if (a < b && u != 0) return 3;\n"
         "    if (p || q || s) return 4;\n"
         "    while (a <= 5) a++;\n"
-        "    return 0;\n"
+        "    if (!(p & 1) && !s) return 5;\n"
+        "    return !(a == 0 && !(u & 3));\n"
         "}\n");
+    // The operand of `!` need not be a test: it is tested against zero.
+    EXPECT_EQ(r.exitCode, 2) << r.out;
     const std::string g = Section(r.out, "function g level 2");
     ExpectContains(g, {
         // a > b is b < a; the jump skips the return when it does not hold.

@@ -30,6 +30,11 @@ int GoBasicBlock::PredecessorCount() {
     return label != nullptr ? label->References().Count() : 0;
 }
 
+bool GoBasicBlock::HasOnePredecessor() {
+    GoLabelCvm* label = LeadingLabel();
+    return label != nullptr && label->References().HasOne();
+}
+
 int GoBasicBlock::Successors() {
     GoRootCvm* last = statements_.Last();
     if (last != nullptr && last->AsJump(GoCvmConstants::kGoto) != nullptr) {

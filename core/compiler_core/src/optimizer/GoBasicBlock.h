@@ -50,6 +50,7 @@ public:
     // The label that begins the block; null for the entry block.
     GoLabelCvm* LeadingLabel();
     int PredecessorCount();
+    bool HasOnePredecessor();
     int Successors();
     GoBasicBlock* ImmediateDominator() const;
     static GoBasicBlock* CommonDominator(GoBasicBlock* a, GoBasicBlock* b);

@@ -137,7 +137,7 @@ GoRootCvm* GoCanonicalize::Expression(GoRootCvm* statement, GoCanonicalizeState&
         case C::kLogicalNot: {
             auto* operand = static_cast<GoExprCvm*>(condition->Op1()->Detach());
             delete condition;
-            impl.NegateTest(operand)->PasteInto(jump, 1);
+            impl.NegateTest(impl.MakeTest(operand))->PasteInto(jump, 1);
             return Expression(jump, state);
         }
         default:

@@ -780,9 +780,10 @@ GoExprCvm* GoCanonicalizeImpl::NegateTest(GoExprCvm* test) {
         return test;
     }
     case kLogicalNot: {
+        // The front end gives `!` its operand as it stands; as a test it is `operand != 0`.
         GoExprCvm* operand = Take(test, 1);
         delete test;
-        return operand;
+        return MakeTest(operand);
     }
     default:
         GoInternalError("GoCanonicalizeImpl::NegateTest", "can't handle logical op");
@@ -849,7 +850,7 @@ GoExprCvm* GoCanonicalizeImpl::Test(GoExprCvm* t, bool valueUsed, GoCanonicalize
         if (op == kLogicalNot) {
             GoExprCvm* operand = Take(t, 1);
             delete t;
-            t = NegateTest(operand);
+            t = NegateTest(MakeTest(operand));
             continue;
         }
         if (op == kConstant)

@@ -208,7 +208,7 @@ bool GoCtrlFlow::MergeBlocks() {
         GoJumpCvm* j = last != nullptr ? last->AsJump() : nullptr;
         GoRootCvm* before = last != nullptr ? last->Previous(list.Head()) : nullptr;
         GoBasicBlock* q = j != nullptr && j->Target() != nullptr ? j->Target()->Owner() : nullptr;
-        if (j == nullptr || IsJump(before) || q == nullptr || q->PredecessorCount() != 1 || q == p ||
+        if (j == nullptr || IsJump(before) || q == nullptr || !q->HasOnePredecessor() || q == p ||
             q == exitBlock_ || q->Keep() || p->Keep()) {
             p = p->LayoutNext();
             continue;
@@ -315,9 +315,9 @@ bool GoCtrlFlow::ThreadJump(GoBasicBlock* b) {
         return false;
     GoSuccessorIterator successors(b);
     GoBasicBlock* c = successors.Next();
-    if (c != nullptr && c != b && c->PredecessorCount() == 1 && !c->Keep())
+    if (c != nullptr && c != b && c->HasOnePredecessor() && !c->Keep())
         return c != exitBlock_;
-    if (b->PredecessorCount() == 1) {
+    if (b->HasOnePredecessor()) {
         GoPredecessorIterator predecessors(b);
         GoBasicBlock* r = predecessors.Next();
         if (r != nullptr && r != b && !r->Keep() && r->Successors() == 1)

@@ -16,6 +16,8 @@ public:
     GoLink* NextLink() const { return next_; }
     GoLink* PreviousLink() const { return prev_; }
     bool IsEmpty() const { return next_ == this; }
+    // One link besides the head, without counting a long ring.
+    bool HasOne() const { return next_ != this && next_->next_ == this; }
     // Takes `link` out of its ring and inserts it before `head`, at the ring's end.
     static void Append(GoLink& head, GoLink& link);
     // Inserts this link just after `position`.

@@ -69,6 +69,10 @@ const PaSymbol* AddressBase(const fe::Constant& constant, bool pointerTyped) {
 bool PaInitializerEDG::TraverseBasicTypes(PaInitializerBasicType& visitor) {
     visitor.Begin();
     switch (kind_) {
+    case static_cast<std::uint8_t>(fe::InitKind::None):
+        if (size_ != 0)
+            visitor.Zero(size_);
+        break;
     case static_cast<std::uint8_t>(fe::InitKind::ConstantInit): {
         const std::uint64_t covered = Traverse(visitor, constant_);
         if (size_ > covered)
@@ -86,8 +90,6 @@ bool PaInitializerEDG::TraverseBasicTypes(PaInitializerBasicType& visitor) {
         Fail("PaInitializerEDG - TraverseBasicTypes", "Func local initialization here");
         break;
     default:
-        // Kind 0 (no initializer) and kinds from 5 on are never made for an initialized object:
-        // meeting one means the walk would describe bytes the front end never gave.
         Fail("PaInitializerEDG - TraverseBasicTypes", "Funny initialization here");
         break;
     }
