@@ -1,6 +1,7 @@
 // The two phases that move the front-end set-up into the C front end.
 
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPredefinedMacros.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
@@ -266,6 +267,15 @@ void PaInit::CompleteEDGSetup() {
                                         memory.hint);
         mapping.InsertPointer(memory.memory, memory.pointerParst, memory.pointerType, memory.pointerSize,
                               static_cast<std::uint8_t>(memory.extendedLanguage));
+        // The largest object of a data memory is the largest difference its pointers can express.
+        const PaIntegerTypeInit* index =
+            memory.codeMemory ? nullptr
+                              : s.IntegerNamed(memory.indexTypeName == "char" ? "signed char" : memory.indexTypeName);
+        const std::int64_t largest =
+            index != nullptr && index->size > 0 && index->size * charBits < 63
+                ? (std::int64_t{1} << (index->size * charBits - 1)) - 1
+                : -1;
+        PaEDG::RegisterMemory(memory.memory, memory.pointerSize, memory.pointerAlignment, memory.codeMemory, largest);
     }
     for (const PaAttributeInit& a : s.dataTypeAttributes)
         PaEDG::RegisterAttributeKeyword(105, a.name, a.number, -1, a.extendedLanguage, a.messageSelector, a.hint);

@@ -128,6 +128,10 @@ void PaEDG::SetLanguageMode(int mode) { fe::SetLanguageMode(mode < 0 || mode > 3
 // The parser's scope check ("only the file scope open") joins this switch with the parser;
 // while a unit is only preprocessed no other scope exists.
 void PaEDG::SwitchToC() {
+    if (!fe::OnlyFileScopeOpen()) {
+        MsConsole::Instance().InternalError("PaEDG", "It ain't only a file scope on the scope stack");
+        return;
+    }
     fe::SetLanguageMode(0);
     SetCommandLineLanguage(commandLine.extended, commandLine.strictAnsi, commandLine.migration);
 }
@@ -145,7 +149,7 @@ void PaEDG::RegisterAttributeKeyword(int tokenClass, const std::string& name, in
                               : messageSelector == 1 ? PaMessage::ExtendedKeyword
                                                      : PaMessage::ExtendedKeywordOther;
     if (!hint.empty())
-        keyword.hint = ". " + hint;
+        keyword.hint = ". " + hint;   // the %s2 part of the message, as it is shown
     // An object attribute's registry index is its bit in the 128-bit attribute set.
     if (tokenClass == 107 && (dataNumber >= kObjectAttributeBits || functionNumber >= kObjectAttributeBits)) {
         MsConsole::Instance().InternalError("parser/edg_specific/PaEDG", "line " + std::to_string(__LINE__));

@@ -7,6 +7,7 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndError.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
@@ -123,6 +124,8 @@ void PaInitializeFrontEnd() {
     hooks.rawListingLine = PaRawListingLine;
     hooks.includeDepthTracker = PaTrackIncludeDepth;
     hooks.messagePragmaText = PaMessagePragmaText;
+    PaEDG::InstallDeclarationHooks(hooks);
+    PaEDG::ResetUnitState();
     static RunFileSystem files;
     hooks.files = &files;
     fe::InstallHooks(hooks);

@@ -22,6 +22,7 @@ constexpr std::uint32_t kExpectedParen = 18;
 constexpr std::uint32_t kNotIntegerConstant = 661;
 constexpr std::uint32_t kExpectedIdentifier = 43;
 constexpr std::size_t kLongestSegmentName = 256;
+constexpr std::uint32_t kSegmentNameTooLong = 397;
 
 struct Kind {
     PragmaKind kind;
@@ -223,6 +224,12 @@ void Language(fe::PragmaTokenReader& reader, const fe::Position& where) {
             return;
         }
         if (word.spelling == "only_C_mode") {
+            // The switch resets the language of what the parser has open; inside a function
+            // or block that is the user's mistake, not the compiler's.
+            if (!fe::OnlyFileScopeOpen()) {
+                Report(PaMessage::PragmaNotHere, where, "language");
+                return;
+            }
             PaEDG::SwitchToC();
             return;
         }
@@ -246,13 +253,21 @@ void Message(fe::PragmaTokenReader& reader, const fe::Position& where) {
     PaMessagePragmaText(text.c_str());
 }
 
-// A segment name: an identifier or a string literal of at most 256 characters.
+// A segment name: an identifier or a string literal of at most 256 characters. A longer one
+// is an error of its own (the back end's segment records hold no more).
 bool SegmentName(const Token& token, std::string& name) {
     if (token.kind == TokenKind::Identifier)
         name.assign(token.spelling);
     else if (!StringValue(token, name))
         return false;
-    return !name.empty() && name.size() <= kLongestSegmentName;
+    return !name.empty();
+}
+
+bool SegmentNameFits(const Token& token, const std::string& name) {
+    if (name.size() <= kLongestSegmentName)
+        return true;
+    Report(kSegmentNameTooLong, token.position);
+    return false;
 }
 
 void Memory(fe::PragmaTokenReader& reader, const fe::Position& where) {
@@ -287,6 +302,8 @@ void Memory(fe::PragmaTokenReader& reader, const fe::Position& where) {
     const Token nameToken = reader.Next();
     if (!SegmentName(nameToken, name) || !IsPunctuator(reader.Next(), ")"))
         return syntaxError(nameToken);
+    if (!SegmentNameFits(nameToken, name))
+        return;
     std::uint8_t memoryNumber = 255;
     if (IsPunctuator(reader.Peek(), ":")) {
         reader.Next();
@@ -331,6 +348,8 @@ void SegmentPragma(bool constant, fe::PragmaTokenReader& reader, const fe::Posit
         Report(syntax, token.kind == TokenKind::EndOfLine ? where : token.position);
         return;
     }
+    if (!SegmentNameFits(token, name))
+        return;
     segment = name;
     memoryOut = memoryNumber;
 }

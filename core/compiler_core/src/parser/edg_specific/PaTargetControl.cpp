@@ -29,4 +29,8 @@ bool PaTargetControl::IsIntrinsicFunction(const PaFunctionSymbol&, PaIntrinsicFu
 
 unsigned PaTargetControl::ObjectAlignment(const PaDataType& type) const { return type.Alignment(); }
 
+bool PaTargetControl::CheckVariableDeclaration(PaDeclarationFacts&) const { return true; }
+bool PaTargetControl::CheckFunctionDeclaration(PaDeclarationFacts&) const { return true; }
+bool PaTargetControl::AcceptsLiteral(std::uint16_t) const { return true; }
+
 }  // namespace quillc

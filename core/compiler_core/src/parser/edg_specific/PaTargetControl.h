@@ -17,6 +17,21 @@ class PaType;
 //
 // The declaration checks of the parser's hooks join this interface with the parser; the
 // queries below carry the answers of a target that adds no rules of its own.
+// What the declaration checks tell the target of one declaration. The target may give the
+// object or function a memory attribute (`memory`).
+struct PaDeclarationFacts {
+    std::uint16_t memory = 255;   // 255: none
+    std::uint64_t size = 0;
+    unsigned alignment = 1;
+    bool automatic = false;
+    bool isConst = false;
+    bool noInit = false;
+    bool located = false;
+    std::uint32_t address = 0;
+    bool hasSegment = false;
+    bool interruptKind = false;   // a function of the interrupt kind
+};
+
 class PaTargetControl {
 public:
     class Failure : public std::runtime_error {
@@ -38,6 +53,12 @@ public:
     virtual bool IsIntrinsicFunction(const PaFunctionSymbol& function, PaIntrinsicFunctionNumber& number) const;
     // The alignment objects of `type` need: the type's own unless the target asks for more.
     virtual unsigned ObjectAlignment(const PaDataType& type) const;
+
+    // The declaration checks the front end's hooks ask for every variable and function, and
+    // whether a literal may be placed in a memory. Without target rules all are accepted.
+    virtual bool CheckVariableDeclaration(PaDeclarationFacts& facts) const;
+    virtual bool CheckFunctionDeclaration(PaDeclarationFacts& facts) const;
+    virtual bool AcceptsLiteral(std::uint16_t memory) const;
 
     // Whether the target treats two parse-tree types as the same representation.
     virtual bool ParstEquivalent(std::uint16_t first, std::uint16_t second) const = 0;

@@ -508,7 +508,33 @@ struct Routine;
 struct Variable;
 struct Constant;
 struct Expression;
-struct DeclarationRecord;
+
+// What one declaration brings to the declaration hooks besides its type. The parser fills it
+// from the declaration's own words; the hooks merge in what the pragmas before it said and the
+// parser copies the result into the variable or routine record.
+struct DeclarationRecord {
+    Position position;
+    std::uint64_t qualifiers = 0;             // the qualifier keywords written in the declaration
+    std::uint32_t objectAttributes[4] = {};   // the object attribute keywords written in it
+    // The attribute keywords among the specifiers that qualify the declared entity: type
+    // attributes, code memories and object attributes (the hooks give them their data or
+    // function meaning).
+    std::vector<const AttributeKeyword*> keywords;
+    bool blockScope = false;
+    bool automatic = false;                   // a block-scope object without static storage
+    bool hasInitializer = false;
+    bool externOnly = false;                  // declared extern without an initializer
+    // Placement: "@ address" or "@ \"segment\"" written in the declaration, then a location pragma.
+    bool located = false;
+    std::uint32_t address = 0;
+    const char* locationString = nullptr;
+    std::uint32_t alignment = 0;              // data_alignment; 0 when none
+    std::vector<std::uint64_t> vectors;       // interrupt vector numbers of a function
+    bool vectorsGiven = false;
+    std::vector<std::string> required;        // names the declaration keeps in the output
+    std::uint8_t inlineRequest = 0;           // 1 inline, 2 forced inline
+    std::vector<const PragmaRecord*> pragmas; // optimize pragmas attached to a function
+};
 
 // A floating constant as the front end keeps it: word 0 the target value type (an
 // SsAbstractType handle), word 1 the status flags, words 2 to 8 the target value's payload.
@@ -580,6 +606,10 @@ struct HookTable {
     std::function<void(const TypeRecord*, std::string&)> typeToText;
     std::function<bool(const Routine*, const Routine*)> samePairList;
     std::function<std::string(const TypeRecord*)> className;
+    // A pragma that applies to the next declaration or function (categories NextDeclaration and
+    // NextFunction), handed over where it stands in the parse, before the declaration that
+    // follows it; the reader gives its tokens after the name.
+    std::function<void(const PragmaRecord&, PragmaTokenReader&)> pendingPragma;
     // Whether a class is a fixed-point class (asked only while fixed-point classes are on).
     std::function<bool(const TypeRecord*)> isFixedPointClass;
     // Back end: runs the IL translation after the unit was parsed and lowered.
@@ -693,6 +723,8 @@ struct Variable : Entity {
     const Constant* initializer = nullptr;
     const struct Expression* dynamicInitializer = nullptr;
     Variable* next = nullptr;
+    // The names a `required` pragma made the variable keep in the output.
+    std::vector<const char*> required;
 };
 struct Routine : Entity {
     const TypeRecord* type = nullptr;
@@ -714,6 +746,10 @@ struct Routine : Entity {
     bool isInline = false;
     bool oldStyleDefinition = false; // defined with a K&R parameter list
     Routine* next = nullptr;
+    // The memory attribute of the temporaries of the routine's body (kNoMemory: none).
+    std::uint8_t temporaryMemory = 255;
+    // The names a `required` pragma made the routine keep in the output.
+    std::vector<const char*> required;
 };
 struct Label : Entity {
     Label* next = nullptr;
@@ -849,6 +885,8 @@ const TypeRecord* WcharType();
 const TypeRecord* PlainCharType();
 const TypeRecord* RoutineTypeReturning(const TypeRecord* result);
 const TypeRecord* PointerType(const TypeRecord* pointee);
+// A pointer of a size of its own (a pointer into a memory whose pointers are not the default's).
+const TypeRecord* PointerType(const TypeRecord* pointee, std::uint64_t size, std::uint8_t alignment);
 
 // ---------------------------------------------------------------------------------------------
 // Entry points

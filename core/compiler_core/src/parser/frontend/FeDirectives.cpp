@@ -36,30 +36,30 @@ bool IsAllDigits(std::string_view text) {
 
 }  // namespace
 
-// Hands a pragma's tokens to a handler of the registry.
-class Preprocessor::TokenReader : public PragmaTokenReader {
-public:
-    explicit TokenReader(const std::vector<PpToken>& tokens, std::size_t first) : tokens_(tokens), next_(first) {}
-    Token Next() override {
-        Token token = Peek();
-        if (next_ < tokens_.size()) ++next_;
-        return token;
-    }
-    Token Peek() override {
-        Token token;
-        if (next_ < tokens_.size()) {
-            const PpToken& t = tokens_[next_];
-            token.kind = static_cast<TokenKind>(t.kind);
-            token.spelling = t.Spelling();
-            token.position = t.position;
-        }
-        return token;
-    }
+Token PpTokenReader::Next() {
+    Token token = Peek();
+    if (next_ < tokens_.size()) ++next_;
+    return token;
+}
 
-private:
-    const std::vector<PpToken>& tokens_;
-    std::size_t next_;
-};
+Token PpTokenReader::Peek() {
+    Token token;
+    if (next_ < tokens_.size()) {
+        const PpToken& t = tokens_[next_];
+        token.kind = static_cast<TokenKind>(t.kind);
+        token.spelling = t.Spelling();
+        token.position = t.position;
+    }
+    return token;
+}
+
+bool Preprocessor::TakePragmaBefore(Position before, QueuedPragma& pragma) {
+    if (queuedPragmas_.empty()) return false;
+    if (before.sequence != 0 && queuedPragmas_.front().record.position.sequence >= before.sequence) return false;
+    pragma = std::move(queuedPragmas_.front());
+    queuedPragmas_.pop_front();
+    return true;
+}
 
 void Preprocessor::Directive() {
     inDirective_ = true;
@@ -465,10 +465,14 @@ void Preprocessor::DoPragma() {
         return;
     }
     if (registration != nullptr && registration->category == PragmaCategory::Preprocessing && registration->handler) {
-        TokenReader reader(tokens, 1);
+        PpTokenReader reader(tokens, 1);
         registration->handler(reader, record.position);
     } else {
         pragmas_.push_back(record);
+        if (registration != nullptr && registration->category != PragmaCategory::FrontEnd) {
+            tokens.erase(tokens.begin());
+            queuedPragmas_.push_back({record, registration, std::move(tokens)});
+        }
     }
     if (pragmaListener_) pragmaListener_(record);
 }

@@ -303,6 +303,11 @@ void TranslateUnit() {
         state.hooks.backEnd();
 }
 
+Position CurrentParsePosition() {
+    const FrontEnd& state = State();
+    return state.parser != nullptr ? state.parser->CurrentPosition() : Position();
+}
+
 bool OnlyFileScopeOpen() {
     const FrontEnd& state = State();
     return state.parser == nullptr || state.parser->OnlyFileScopeOpen();

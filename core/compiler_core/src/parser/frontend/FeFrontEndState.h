@@ -13,6 +13,9 @@ namespace fe {
 DiagnosticSink& ActiveDiagnosticSink();
 // The hooks the adaptor installed (empty ones before it did).
 const HookTable& InstalledHooks();
+// Where the parser stands (no position outside a parse): messages about types made without a
+// declarator of their own point there.
+Position CurrentParsePosition();
 // Reports a failed internal check of the front end, `text` saying what failed.
 void ReportInternalCheck(const char* text);
 // Forgets the pointer, array, qualified and routine types made from the records of a unit

@@ -373,10 +373,35 @@ void Parser::ParseUnit() {
     unit.fileScope = file;
     unit.regionScopes.push_back(file);
     OpenScope(file);
-    while (Peek().cls != TokClass::Eof)
+    while (Peek().cls != TokClass::Eof) {
+        DrainPragmas();
         ExternalDeclaration();
+    }
+    DrainPragmas();
     file->position = lastEnd_;
     scopes_.pop_back();
+}
+
+void Parser::DrainPragmas() {
+    const Position before = Peek().cls == TokClass::Eof ? Position() : Peek().position;
+    Preprocessor::QueuedPragma pragma;
+    while (preprocessor_.TakePragmaBefore(before, pragma)) {
+        PpTokenReader reader(pragma.tokens, 0);
+        switch (pragma.registration->category) {
+        case PragmaCategory::Handled:
+        case PragmaCategory::Message:
+            if (pragma.registration->handler)
+                pragma.registration->handler(reader, pragma.record.position);
+            break;
+        case PragmaCategory::NextDeclaration:
+        case PragmaCategory::NextFunction:
+            if (const auto& pending = InstalledHooks().pendingPragma)
+                pending(pragma.record, reader);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 }  // namespace fe

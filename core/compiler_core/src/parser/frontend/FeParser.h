@@ -102,6 +102,9 @@ struct DeclSpec {
     const TypeRecord* type = nullptr;
     std::uint64_t qualifiers = 0;
     std::uint32_t objectAttributes[4] = {};
+    // Type attributes, code memories and object attributes among the specifiers: they belong
+    // to the declared entity, whose kind (data or function) the declarator decides.
+    std::vector<const AttributeKeyword*> entityKeywords;
     bool any = false;            // some specifier was read
     bool typeGiven = false;      // a type specifier was read
     bool tagDeclared = false;    // a struct, union or enum with a tag or body was read
@@ -139,6 +142,10 @@ struct Declarator {
     DeclaratorLevel top;
     const DeclaratorLevel::Suffix* functionSuffix = nullptr;  // the parameters of the name
     const TypeRecord* type = nullptr;
+    // Placement written after the declarator: "@ address" or "@ \"segment\"".
+    bool located = false;
+    std::uint32_t address = 0;
+    const char* locationString = nullptr;
 };
 
 class Parser {
@@ -148,6 +155,8 @@ public:
     // Parses the whole unit; fills the store's file scope.
     void ParseUnit();
     bool OnlyFileScopeOpen() const { return scopes_.size() <= 1; }
+    // Where the parse stands: the end of the last token read.
+    Position CurrentPosition() const { return lastEnd_; }
 
 private:
     struct ScopeFrame {
@@ -216,6 +225,15 @@ private:
     const TypeRecord* BuildType(const DeclaratorLevel& level, const TypeRecord* base, Position position);
     const TypeRecord* TypeName(Position& where);
     void InitDeclarators(DeclSpec& spec);
+    void Placement(Declarator& d);
+    DeclarationRecord MakeDeclarationRecord(const DeclSpec& spec, const Declarator& d, bool hasInitializer);
+    void ApplyDeclarationRecord(const DeclarationRecord& record, Variable& variable);
+    void ApplyDeclarationRecord(const DeclarationRecord& record, Routine& routine);
+    template <class Record>
+    void ApplyCommon(const DeclarationRecord& record, Record& entity);
+    // Runs the pragmas read before the next token: handled ones act, those for the next
+    // declaration go to the declaration hooks.
+    void DrainPragmas();
     void DeclareOne(DeclSpec& spec, Declarator& d, bool hasInitializer);
     Binding* DeclareRoutine(const DeclSpec& spec, Declarator& d, bool definition);
     Binding* DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasInitializer);

@@ -48,9 +48,16 @@ void Parser::AttributeKeywordSpec(const Tok& tok, DeclSpec& spec, bool inDeclara
     if (!Config().extendedLanguage) {
         const std::uint32_t message = keyword->disabledMessage != 0 ? keyword->disabledMessage
                                                                     : M(FeMessage::KeywordNeedsExtended);
-        const std::string hint = keyword->hint.empty() ? std::string() : ". " + keyword->hint;
-        Report(message, tok.position, tok.text, nullptr, hint);
+        Report(message, tok.position, tok.text, nullptr, keyword->hint);
         return;
+    }
+    // What qualifies the declared entity rather than the type written: a function kind or a
+    // code memory can only be placed once the declarator has shown a function.
+    const bool codeMemory = keyword->tokenClass == AttributeClass::MemoryAttribute && keyword->dataNumber < 0;
+    if (!inDeclarator && (keyword->tokenClass != AttributeClass::MemoryAttribute || codeMemory)) {
+        spec.entityKeywords.push_back(keyword);
+        if (keyword->tokenClass != AttributeClass::ObjectAttribute)
+            return;
     }
     switch (keyword->tokenClass) {
     case AttributeClass::MemoryAttribute: {
@@ -875,6 +882,79 @@ void Parser::ExternalDeclaration() {
     InitDeclarators(spec);
 }
 
+void Parser::Placement(Declarator& d) {
+    if (!Config().extendedLanguage || Peek().cls != TokClass::Other || Peek().text != "@")
+        return;
+    Take();
+    if (Peek().cls == TokClass::String) {
+        const Tok name = Take();
+        std::string text(name.text.substr(1, name.text.size() - 2));
+        if (text.size() > 256) {
+            Report(M(FeMessage::SegmentNameTooLong), name.position);
+            return;
+        }
+        d.locationString = il_.Text(text);
+        return;
+    }
+    Position where = Peek().position;
+    SsValue value(SsTypeOf(IntegerType(IntegerKind::UnsignedLong)));
+    if (IntegerConstantExpr(value, where)) {
+        d.located = true;
+        d.address = static_cast<std::uint32_t>(ValueAsInt64(value));
+    }
+}
+
+DeclarationRecord Parser::MakeDeclarationRecord(const DeclSpec& spec, const Declarator& d, bool hasInitializer) {
+    DeclarationRecord record;
+    record.position = d.position;
+    record.qualifiers = spec.qualifiers;
+    std::copy(spec.objectAttributes, spec.objectAttributes + 4, record.objectAttributes);
+    record.keywords = spec.entityKeywords;
+    record.blockScope = !AtFileScope();
+    record.automatic = record.blockScope && spec.storage != StorageClass::Static && spec.storage != StorageClass::Extern;
+    record.hasInitializer = hasInitializer;
+    record.externOnly = spec.storage == StorageClass::Extern && !hasInitializer;
+    record.located = d.located;
+    record.address = d.address;
+    record.locationString = d.locationString;
+    return record;
+}
+
+template <class Record>
+void Parser::ApplyCommon(const DeclarationRecord& record, Record& entity) {
+    for (int i = 0; i < 4; ++i)
+        entity.attributes[i] |= record.objectAttributes[i];
+    for (const std::string& name : record.required)
+        entity.required.push_back(il_.Text(name));
+    for (const PragmaRecord* pragma : record.pragmas) {
+        entity.pragmas.push_back(pragma);
+        entity.hasPragmas = true;
+    }
+    if (record.located || record.locationString != nullptr) {
+        entity.located = record.located;
+        entity.address = record.address;
+        entity.locationString = record.locationString;
+    }
+}
+
+void Parser::ApplyDeclarationRecord(const DeclarationRecord& record, Variable& variable) {
+    ApplyCommon(record, variable);
+    if (record.alignment != 0)
+        variable.alignment = record.alignment;
+}
+
+void Parser::ApplyDeclarationRecord(const DeclarationRecord& record, Routine& routine) {
+    ApplyCommon(record, routine);
+    if (record.vectorsGiven) {
+        routine.vectors = record.vectors;
+        routine.vectorized = true;
+    }
+    if (record.inlineRequest != 0) {
+        routine.isInline = true;
+        routine.forcedInline = record.inlineRequest == 2 ? 1 : 0;
+    }
+}
+
 void Parser::InitDeclarators(DeclSpec& spec) {
     if (Accept(Punct::Semicolon)) {
         if (!spec.tagDeclared)
@@ -889,6 +969,7 @@ void Parser::InitDeclarators(DeclSpec& spec) {
             return;
         }
         d.type = BuildType(d.top, spec.type, d.position);
+        Placement(d);
         // A function definition: a body, or the declarations of a K&R parameter list.
         if (first && d.functionSuffix != nullptr && IsFunction(d.type) &&
             (Is(Punct::LBrace) || (d.functionSuffix->identifierList && StartsDeclaration()))) {
@@ -987,9 +1068,11 @@ Binding* Parser::DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasIn
         Report(M(FeMessage::VoidObject), d.position);
         type = ErrorType();
     }
-    const auto& processing = InstalledHooks().dataObjectTypeProcessing;
-    if (processing)
-        type = processing(type, nullptr, 0);
+    DeclarationRecord record = MakeDeclarationRecord(spec, d, hasInitializer);
+    if (const auto& processing = InstalledHooks().dataObjectTypeProcessing) {
+        type = processing(type, &record, 0);
+        type = processing(type, &record, 1);
+    }
     const bool file = AtFileScope();
     StorageClass storage = spec.storage;
     Binding* existing = Lookup(d.ident);
@@ -1022,6 +1105,7 @@ Binding* Parser::DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasIn
             variable->storage = StorageClass::None;
         if (hasInitializer)
             existing->defined = true;
+        ApplyDeclarationRecord(record, *variable);
         return existing;
     }
     Variable* variable = il_.Make<Variable>();
@@ -1029,7 +1113,7 @@ Binding* Parser::DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasIn
     variable->position = d.position;
     variable->type = type;
     variable->blockLocal = !file;
-    std::copy(spec.objectAttributes, spec.objectAttributes + 4, variable->attributes);
+    ApplyDeclarationRecord(record, *variable);
     if (file) {
         variable->storage = storage == StorageClass::Static ? StorageClass::Static
                             : storage == StorageClass::Extern ? StorageClass::Extern
@@ -1079,9 +1163,9 @@ Binding* Parser::DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasIn
 
 Binding* Parser::DeclareRoutine(const DeclSpec& spec, Declarator& d, bool definition) {
     const TypeRecord* type = d.type;
-    const auto& processing = InstalledHooks().functionObjectTypeProcessing;
-    if (processing)
-        type = processing(type, nullptr);
+    DeclarationRecord record = MakeDeclarationRecord(spec, d, false);
+    if (const auto& processing = InstalledHooks().functionObjectTypeProcessing)
+        type = processing(type, &record);
     if (!AtFileScope() && spec.storage != StorageClass::Extern && spec.storage != StorageClass::None)
         Report(M(FeMessage::StorageOnFunctionInBlock), spec.position);
     // Routines have file-level identity: a block-scope declaration refers to the file's.
@@ -1117,6 +1201,7 @@ Binding* Parser::DeclareRoutine(const DeclSpec& spec, Declarator& d, bool defini
             existing->implicit = false;
             if (spec.storage == StorageClass::Static && AtFileScope())
                 routine->storage = StorageClass::Static;
+            ApplyDeclarationRecord(record, *routine);
             if (existing->depth == static_cast<int>(scopes_.size()) - 1)
                 return existing;
         }
@@ -1128,7 +1213,7 @@ Binding* Parser::DeclareRoutine(const DeclSpec& spec, Declarator& d, bool defini
         routine->type = type;
         routine->storage = spec.storage == StorageClass::Static ? StorageClass::Static : StorageClass::Extern;
         routine->linkage = routine->storage == StorageClass::Static ? kLinkageInternal : kLinkageCExternal;
-        std::copy(spec.objectAttributes, spec.objectAttributes + 4, routine->attributes);
+        ApplyDeclarationRecord(record, *routine);
         SymbolEntry* entry = il_.Make<SymbolEntry>();
         entry->kind = SymbolKind::Routine;
         entry->name = routine->name;
@@ -1213,6 +1298,8 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
     if (Name(d.ident) == "main" && result != nullptr && !IsIntegralType(result) && SkipTypeRefs(result)->kind != TypeKind::Error)
         Report(M(FeMessage::NoMainReturnTypeInt), d.position);
 
+    if (const auto& temporaries = InstalledHooks().memoryForTemporaries)
+        routine->temporaryMemory = temporaries(routine);
     function_ = std::make_unique<FunctionContext>();
     function_->routine = routine;
     function_->returnType = result;

@@ -288,6 +288,7 @@ Statement* Parser::CompoundStatement(Scope* scope) {
         }
     };
     while (!Is(Punct::RBrace) && Peek().cls != TokClass::Eof && !stopped_) {
+        DrainPragmas();
         if (StartsDeclaration() && !(Peek().cls == TokClass::Identifier && PeekSecond().cls == TokClass::Punct &&
                                      PeekSecond().punct == Punct::Colon)) {
             if (statementsSeen_)

@@ -28,6 +28,18 @@ struct Macro {
     MacroRecord* record = nullptr;
 };
 
+// Hands the tokens of a pragma to a handler of the registry.
+class PpTokenReader : public PragmaTokenReader {
+public:
+    PpTokenReader(const std::vector<PpToken>& tokens, std::size_t first) : tokens_(tokens), next_(first) {}
+    Token Next() override;
+    Token Peek() override;
+
+private:
+    const std::vector<PpToken>& tokens_;
+    std::size_t next_;
+};
+
 // The C90 preprocessor of the front end: reads the primary file and its includes (phases 1
 // to 4 of translation), executes directives and replaces macros, and hands out the resulting
 // tokens one by one (Next) or writes them as text (Write). Diagnostics go to the sink with
@@ -77,6 +89,16 @@ public:
     const SourceFiles& Sources() const { return sources_; }
     const std::deque<MacroRecord>& MacroRecords() const { return macroRecords_; }
     const std::vector<PragmaRecord>& Pragmas() const { return pragmas_; }
+    // The pragmas the parser acts on where they stand (handled ones and those for the next
+    // declaration), in reading order with their tokens, until the parser takes them.
+    struct QueuedPragma {
+        PragmaRecord record;
+        const PragmaRegistration* registration = nullptr;
+        std::vector<PpToken> tokens;   // after the pragma's name
+    };
+    // Takes the oldest queued pragma read before `before` (any one when `before` is no
+    // position); false when there is none.
+    bool TakePragmaBefore(Position before, QueuedPragma& pragma);
     const CurrentLine& LastLine() const { return lastLine_; }
     bool Stopped() const { return stopped_; }
     std::string_view IdentifierName(std::uint32_t id) const { return identifiers_[id].name; }
@@ -116,7 +138,6 @@ private:
         Macro* macro = nullptr;           // re-enabled when the context is left
         std::vector<PpToken> tokens;      // owned tokens (empty when pointing into a body)
     };
-    class TokenReader;
 
     // Source reading and lexing.
     bool PhysicalLine(IncludeLevel& level, const char*& begin, const char*& end);
@@ -180,6 +201,7 @@ private:
     std::deque<Macro> macros_;
     std::deque<MacroRecord> macroRecords_;
     std::vector<PragmaRecord> pragmas_;
+    std::deque<QueuedPragma> queuedPragmas_;
     std::function<void(const PragmaRecord&)> pragmaListener_;
     std::function<void(char)> includeListener_;
     std::function<void()> lineListener_;

@@ -23,6 +23,7 @@ struct Store {
     std::deque<RoutineSupplement> supplements;
     std::map<std::pair<const TypeRecord*, std::uint64_t>, const TypeRecord*> qualified;
     std::map<const TypeRecord*, const TypeRecord*> pointers;
+    std::map<const TypeRecord*, const TypeRecord*> sizedPointers;   // pointers into other memories
     std::map<std::pair<const TypeRecord*, std::uint64_t>, const TypeRecord*> arrays;
     std::map<const TypeRecord*, const TypeRecord*> routines;
     TypeRecord error;
@@ -79,6 +80,7 @@ void CheckObjectFitsMemory(const TypeRecord* qualified, const TypeRecord& object
     part.severity = DefaultSeverity(message);
     part.type1 = qualified;
     part.string1 = name.c_str();
+    part.position = CurrentParsePosition();
     ActiveDiagnosticSink().Deliver(part);
 }
 
@@ -314,6 +316,7 @@ void ForgetDerivedTypes() {
     Store& store = Types();
     store.qualified.clear();
     store.pointers.clear();
+    store.sizedPointers.clear();
     store.arrays.clear();
     store.routines.clear();
 }
@@ -377,6 +380,23 @@ const TypeRecord* PointerType(const TypeRecord* pointee) {
     pointer.alignment = Config().dataPointer.alignment;
     const TypeRecord* made = NewRecord(pointer);
     store.pointers.emplace(pointee, made);
+    return made;
+}
+
+const TypeRecord* PointerType(const TypeRecord* pointee, std::uint64_t size, std::uint8_t alignment) {
+    if (size == Config().dataPointer.size && alignment == Config().dataPointer.alignment)
+        return PointerType(pointee);
+    Store& store = Types();
+    const auto found = store.sizedPointers.find(pointee);
+    if (found != store.sizedPointers.end())
+        return found->second;
+    TypeRecord pointer;
+    pointer.kind = TypeKind::Pointer;
+    pointer.referenced = pointee;
+    pointer.size = size;
+    pointer.alignment = alignment;
+    const TypeRecord* made = NewRecord(pointer);
+    store.sizedPointers.emplace(pointee, made);
     return made;
 }
 
