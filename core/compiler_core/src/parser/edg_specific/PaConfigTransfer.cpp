@@ -2,6 +2,7 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
+#include "core/compiler_core/src/parser/edg_specific/PaFloatOperations.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPredefinedMacros.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
@@ -171,6 +172,7 @@ void PaInit::SetEDGVariables(const PaEDGOptions& options) {
     for (const PaFloatTypeInit& record : s.floats) {
         const int kind = PaGetFK(record.name);
         PaSetEDGFloatVariables(kind, record.size, static_cast<std::uint8_t>(record.alignment));
+        PaSetFloatKindType(kind, record.type);
         if (record.name == s.jmpBufElementTypeName) {
             config.jmpBufElementKind = static_cast<std::uint8_t>(0x80 | kind);
             jmpBufFound = true;

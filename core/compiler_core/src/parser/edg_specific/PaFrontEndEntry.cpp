@@ -8,6 +8,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
+#include "core/compiler_core/src/parser/edg_specific/PaFloatOperations.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndError.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
@@ -125,6 +126,7 @@ void PaInitializeFrontEnd() {
     hooks.includeDepthTracker = PaTrackIncludeDepth;
     hooks.messagePragmaText = PaMessagePragmaText;
     PaEDG::InstallDeclarationHooks(hooks);
+    hooks.floats = PaFloatOperationTable();
     PaEDG::ResetUnitState();
     static RunFileSystem files;
     hooks.files = &files;

@@ -768,6 +768,9 @@ struct Constant : Entity {
     std::uint8_t flags = 0;           // bit value 1: pointer-typed integer or fixed-point float
     std::string integerText;          // Integer: decimal text
     std::uint32_t floatValue[9] = {}; // Float: the target value storage
+    // Float: the target value type (an SsAbstractType handle, as InternalFloat::type; word 0 of
+    // floatValue holds only its low half on a 64-bit host). 0 when the value is not known.
+    std::uintptr_t floatType = 0;
     std::uint64_t stringLength = 0;
     const char* stringChars = nullptr;
     AddressBase addressBase = AddressBase::Variable;
@@ -959,6 +962,19 @@ std::string EntityDisplayName(const Entity& entity);
 // A constant as the front end prints it in texts (integers in decimal, strings quoted with C
 // escapes, addresses as "&name" with an offset).
 std::string ConstantText(const Constant& constant);
+// The text of a segment operator: 0 "__segment_begin", 1 "__segment_end", 2 "__segment_size";
+// another kind is an internal check and gives "".
+const char* SegmentOperatorString(int kind);
+// How an operator of the expression records is written, with its precedence (a larger number
+// binds less tightly); false (after an internal check) for an operator without a text.
+enum class OperatorForm : std::uint8_t { Prefix, Cast, Binary, Conditional };
+bool ExprOperatorName(std::uint8_t op, const char*& text, OperatorForm& form, int& precedence);
+// Appends the text of a constant expression built from those operators, parenthesized where
+// the context `precedence` binds more tightly than the operator.
+void FormExpression(const Expression& expression, int precedence, std::string& text);
+// Skips the type references without a name (those made for qualifiers): the first typedef
+// name or the type itself; a broken chain is an internal check and gives the error type.
+const TypeRecord* MaybeStripTypeRefs(const TypeRecord* type);
 // Copies a text into memory that lives until the end of the process.
 const char* KeepText(std::string_view text);
 // The routine the parser recorded as the program's `main`; null until recorded.

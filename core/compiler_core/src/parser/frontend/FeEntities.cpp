@@ -3,10 +3,12 @@
 // pragmas attached to an entity.
 
 #include <cstdio>
+#include <algorithm>
 #include <deque>
 #include <string>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 
 namespace fe {
 
@@ -68,6 +70,20 @@ std::string ConstantText(const Constant& constant) {
         else if (constant.addressOffset < 0)
             text += std::to_string(constant.addressOffset);
         return text;
+    }
+    case ConstantKind::Float: {
+        // The value in the target's floating type when it is known, else the literal as written.
+        const FloatOperations& floats = InstalledHooks().floats;
+        if (constant.floatType != 0 && floats.toText != nullptr) {
+            InternalFloat value;
+            value.type = constant.floatType;
+            value.status = constant.floatValue[1];
+            std::copy(constant.floatValue + 2, constant.floatValue + 9, value.payload);
+            const TypeRecord* type = constant.type != nullptr ? SkipTypeRefs(constant.type) : nullptr;
+            const FloatKind kind = type != nullptr && type->kind == TypeKind::Float ? type->floatKind : FloatKind::Double;
+            return floats.toText(kind, value);
+        }
+        return constant.integerText.empty() ? "<constant>" : constant.integerText;
     }
     case ConstantKind::Aggregate:
     case ConstantKind::Repetition:

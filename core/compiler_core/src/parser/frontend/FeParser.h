@@ -75,6 +75,8 @@ struct Operand {
     bool addressConstant = false;          // an address constant (static initializers)
     bool nullPointer = false;
     const Entity* designates = nullptr;    // the variable or routine named
+    // An address counted from the null pointer (the offsetof idiom &((T *)0)->m): its offset.
+    std::optional<std::int64_t> nullOffset;
 };
 
 // One binding of an ordinary identifier or a tag in a scope.
@@ -289,6 +291,12 @@ private:
     bool CheckAssignable(const TypeRecord* target, Operand& value, Position where, std::uint32_t message);
     void RequireModifiable(const Operand& op, Position where);
     Operand IntegerConstant(const SsValue& value, const TypeRecord* type, Position where);
+    // Floating constants folded through the target's floating-point operations (the hooks);
+    // false when an operand has no known value or no operations are installed.
+    bool FloatValueOf(const Operand& op, InternalFloat& value);
+    Operand FloatConstant(const InternalFloat& value, const TypeRecord* type, Position where);
+    bool FoldFloat(Punct op, const Operand& left, const Operand& right, const TypeRecord* type, Position where,
+                   Operand& result);
     Operand ErrorOperand(Position where);
     Expression* NewExpr(ExpressionKind kind, const TypeRecord* type, Position where);
     Expression* Operation(Operator op, const TypeRecord* type, Position where, Expression* a, Expression* b = nullptr,

@@ -136,6 +136,66 @@ Expression* Parser::Operation(Operator op, const TypeRecord* type, Position wher
     return e;
 }
 
+bool Parser::FloatValueOf(const Operand& op, InternalFloat& value) {
+    const FloatOperations& floats = InstalledHooks().floats;
+    if (floats.fromSigned == nullptr || op.expr == nullptr)
+        return false;
+    const TypeRecord* type = Skip(op.expr->type);
+    if (op.value) {
+        if (type->kind != TypeKind::Integer)
+            return false;
+        const std::int64_t v = ValueAsInt64(*op.value);
+        int error = 0;
+        const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v));
+        const auto high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32);
+        (IntegerKindIsSigned(type->integerKind) ? floats.fromSigned : floats.fromUnsigned)(FloatKind::LongDouble, low,
+                                                                                            high, value, error);
+        return true;
+    }
+    if (op.expr->kind != ExpressionKind::Constant || op.expr->constant == nullptr ||
+        op.expr->constant->kind != ConstantKind::Float || op.expr->constant->floatType == 0)
+        return false;
+    const Constant& constant = *op.expr->constant;
+    value.type = constant.floatType;
+    value.status = constant.floatValue[1];
+    std::copy(constant.floatValue + 2, constant.floatValue + 9, value.payload);
+    return true;
+}
+
+Operand Parser::FloatConstant(const InternalFloat& value, const TypeRecord* type, Position where) {
+    Constant* constant = il_.Make<Constant>();
+    constant->type = type;
+    constant->kind = ConstantKind::Float;
+    constant->floatType = value.type;
+    constant->floatValue[0] = static_cast<std::uint32_t>(value.type);
+    constant->floatValue[1] = value.status;
+    std::copy(value.payload, value.payload + 7, constant->floatValue + 2);
+    Operand op;
+    op.expr = NewExpr(ExpressionKind::Constant, type, where);
+    op.expr->constant = constant;
+    op.floatConstant = true;
+    return op;
+}
+
+bool Parser::FoldFloat(Punct op, const Operand& left, const Operand& right, const TypeRecord* type, Position where,
+                       Operand& result) {
+    const FloatOperations& floats = InstalledHooks().floats;
+    InternalFloat a, b, out;
+    if (floats.add == nullptr || !FloatValueOf(left, a) || !FloatValueOf(right, b))
+        return false;
+    const FloatKind kind = Skip(type)->floatKind;
+    int error = 0, inexact = 0;
+    switch (op) {
+    case Punct::Plus: floats.add(kind, a, b, out, error, inexact); break;
+    case Punct::Minus: floats.subtract(kind, a, b, out, error, inexact); break;
+    case Punct::Star: floats.multiply(kind, a, b, out, error, inexact); break;
+    case Punct::Slash: floats.divide(kind, a, b, out, error, inexact); break;
+    default: return false;
+    }
+    result = FloatConstant(out, type, where);
+    return true;
+}
+
 Operand Parser::IntegerConstant(const SsValue& value, const TypeRecord* type, Position where) {
     Operand op;
     // Constant records are read-only: one record serves every use of a value in a type.
@@ -200,6 +260,9 @@ Operand Parser::Decay(Operand op) {
 }
 
 Operand Parser::Rvalue(Operand op) {
+    // Reading an object is no address; an array read stays its address.
+    if (op.lvalue && !IsKind(op.expr->type, TypeKind::Array))
+        op.nullOffset.reset();
     op = Decay(op);
     op.lvalue = false;
     return op;
@@ -222,12 +285,46 @@ Operand Parser::Convert(Operand op, const TypeRecord* type, Position where) {
         result = IntegerConstant(converted, type, where);
         return result;
     }
+    const FloatOperations& floats = InstalledHooks().floats;
+    InternalFloat value;
+    if (IsKind(type, TypeKind::Float) && FloatValueOf(op, value)) {
+        // A floating constant converted to another floating type, or an integer constant made
+        // floating: the value in the new type.
+        InternalFloat converted;
+        int error = 0, inexact = 0;
+        const FloatKind from = op.value ? FloatKind::LongDouble : Skip(op.expr->type)->floatKind;
+        floats.convert(value, from, converted, Skip(type)->floatKind, error, inexact);
+        return FloatConstant(converted, type, where);
+    }
+    if (IsKind(type, TypeKind::Integer) && op.nullOffset && IsPointer(op.expr->type)) {
+        SsValue offset(SsTypeOf(IntegerType(IntegerKind::Long)));
+        offset.AssignSigned64(*op.nullOffset);
+        return IntegerConstant(offset, type, where);
+    }
+    if (IsKind(type, TypeKind::Integer) && !op.value && FloatValueOf(op, value)) {
+        std::uint32_t low = 0, high = 0;
+        int error = 0, inexact = 0;
+        const bool isSigned = IntegerKindIsSigned(Skip(type)->integerKind);
+        (isSigned ? floats.toSigned : floats.toUnsigned)(Skip(op.expr->type)->floatKind, value, low, high, error,
+                                                         inexact);
+        const SsIntegralType wide(64, isSigned);
+        const SsValue whole(&wide, low, high);
+        SsValue narrowed(SsTypeOf(type));
+        narrowed.CastAssign(whole);
+        Operand folded = IntegerConstant(narrowed, type, where);
+        // Still an integer constant expression only through a cast (C90 6.4).
+        return folded;
+    }
     result.expr = Operation(Operator::Cast, type, where, op.expr);
     result.floatConstant = op.floatConstant && IsArithmetic(type);
     result.addressConstant = op.addressConstant;
     result.nullPointer = op.nullPointer && IsPointer(type);
-    if (op.value && IsPointer(type))
+    if (op.value && IsPointer(type)) {
         result.addressConstant = true;
+        result.nullOffset = ValueAsInt64(*op.value);
+    }
+    if (op.nullOffset && IsPointer(type))
+        result.nullOffset = op.nullOffset;
     return result;
 }
 
@@ -544,6 +641,26 @@ Operand Parser::Binary(Punct op, Operand left, Operand right, Position where) {
                 }
                 return IntegerConstant(SsValue(SsTypeOf(intType), r ? 1 : 0), intType, where);
             }
+            InternalFloat a, b;
+            const FloatOperations& floats = InstalledHooks().floats;
+            if (floats.compare != nullptr && IsKind(left.expr->type, TypeKind::Float) && FloatValueOf(left, a) &&
+                FloatValueOf(right, b)) {
+                int unordered = 0;
+                const int c = floats.compare(Skip(left.expr->type)->floatKind, a, b, unordered);
+                bool r = false;
+                switch (op) {
+                case Punct::EqEq: r = !unordered && c == 0; break;
+                case Punct::Ne: r = unordered || c != 0; break;
+                case Punct::Lt: r = !unordered && c < 0; break;
+                case Punct::Gt: r = !unordered && c > 0; break;
+                case Punct::Le: r = !unordered && c <= 0; break;
+                default: r = !unordered && c >= 0; break;
+                }
+                Operand folded = IntegerConstant(SsValue(SsTypeOf(intType), r ? 1 : 0), intType, where);
+                folded.value.reset();   // an arithmetic constant, not an integer constant expression
+                folded.floatConstant = true;
+                return folded;
+            }
         } else if (tl->kind == TypeKind::Pointer && tr->kind == TypeKind::Pointer) {
             const bool voidSide = IsKind(tl->referenced, TypeKind::Void) || IsKind(tr->referenced, TypeKind::Void);
             if (!(equality && voidSide) && !Compatible(UnqualifiedType(tl->referenced), UnqualifiedType(tr->referenced)))
@@ -650,6 +767,8 @@ Operand Parser::Binary(Punct op, Operand left, Operand right, Position where) {
     }
     if ((op == Punct::Slash || op == Punct::Percent) && right.value && right.value->IsZero())
         Report(M(FeMessage::DivisionByZeroInExpression), where);
+    if (IsKind(type, TypeKind::Float) && FoldFloat(op, left, right, type, where, result))
+        return result;
     result.expr = Operation(OperatorOf(op), type, where, left.expr, right.expr);
     result.floatConstant = (left.floatConstant || left.value) && (right.floatConstant || right.value) &&
                            IsKind(type, TypeKind::Float);
@@ -760,6 +879,7 @@ Operand Parser::Unary(Punct op, Operand operand, Position where) {
                 result.expr->op = static_cast<std::uint8_t>(Operator::FieldAddress);
             }
             result.addressConstant = operand.addressConstant;
+            result.nullOffset = operand.nullOffset;
         }
         return result;
     }
@@ -792,6 +912,14 @@ Operand Parser::Unary(Punct op, Operand operand, Position where) {
             if ((v.Status() & SsWord(SsStatus::Overflow)) != 0 && IntegerKindIsSigned(Skip(operand.expr->type)->integerKind))
                 Report(M(FeMessage::IntegerOverflow), where);
             return IntegerConstant(v, operand.expr->type, where);
+        }
+        InternalFloat value;
+        const FloatOperations& floats = InstalledHooks().floats;
+        if (floats.negate != nullptr && IsKind(operand.expr->type, TypeKind::Float) && FloatValueOf(operand, value)) {
+            InternalFloat negated;
+            int error = 0;
+            floats.negate(Skip(operand.expr->type)->floatKind, value, negated, error);
+            return FloatConstant(negated, operand.expr->type, where);
         }
         result.expr = Operation(IsKind(operand.expr->type, TypeKind::Float) ? Operator::NegateFloat : Operator::Negate,
                                 operand.expr->type, where, operand.expr);
@@ -1018,6 +1146,8 @@ Operand Parser::Member(Operand base, bool arrow, Position where) {
     result.bitField = bit;
     result.addressConstant = base.addressConstant || (base.designates != nullptr && !arrow);
     result.designates = arrow ? nullptr : base.designates;
+    if (base.nullOffset && !bit)
+        result.nullOffset = *base.nullOffset + static_cast<std::int64_t>(field->offset);
     return result;
 }
 
@@ -1228,8 +1358,10 @@ Operand Parser::NumberLiteral(const Tok& tok) {
             const std::string digits = text.substr(0, text.size() - (kind != FloatKind::Double ? 1 : 0));
             floats.fromText(kind, digits.c_str(), value, error, inexact);
             constant->floatValue[0] = static_cast<std::uint32_t>(value.type);
+            constant->floatType = value.type;
             constant->floatValue[1] = value.status;
             std::copy(value.payload, value.payload + 7, constant->floatValue + 2);
+
         }
         constant->integerText = text;   // the literal as written, for texts
         Operand op;

@@ -1,0 +1,70 @@
+// Units that use the tool kit's headers and the extended language: what the front end accepts
+// and what its hooks and pragmas report, as the user sees it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "QuillcRun.h"
+
+namespace {
+
+std::string KitHeaders() {
+    const char* dist = std::getenv("ZT_DIST_DIR");
+    return std::string(dist != nullptr ? dist : ZT_DIST_DIR) + "/sam8/inc";
+}
+
+const char* const kNotAvailable = "Fatal error[Su004]: compilation is not available yet (no code generation)\n";
+
+}  // namespace
+
+TEST(QuillcExtendedLanguage, TheFreestandingHeadersHaveTheTargetsSizes) {
+    QuillcSandbox box;
+    // Each check is an array whose size is negative when the header is wrong.
+    box.Write("h.c",
+              "#include <stddef.h>\n#include <stdarg.h>\n#include <limits.h>\n#include <float.h>\n"
+              "#include <stdio.h>\n#include <stdlib.h>\n"
+              "struct s { char a; int b; };\n"
+              "typedef char sizes[sizeof(size_t) == 2 && sizeof(ptrdiff_t) == 2 && CHAR_BIT == 8 ? 1 : -1];\n"
+              "typedef char ints[INT_MAX == 32767 && INT_MIN == -32767 - 1 && LONG_MAX == 2147483647L ? 1 : -1];\n"
+              "typedef char chars[UCHAR_MAX == 255 && CHAR_MIN == 0 && SCHAR_MIN == -128 && USHRT_MAX == 65535u ? 1 : -1];\n"
+              "typedef char off[offsetof(struct s, a) == 0 && offsetof(struct s, b) == 2 ? 1 : -1];\n"
+              "typedef char fl[FLT_MANT_DIG == 24 && DBL_DIG == 6 && FLT_RADIX == 2 ? 1 : -1];\n"
+              "float largest = FLT_MAX; double step = DBL_EPSILON; int less = FLT_MIN < DBL_MAX;\n"
+              "int sum(int n, ...) { va_list ap; int s = 0; va_start(ap, n);\n"
+              "    while (n--) s += va_arg(ap, int); va_end(ap); return s; }\n"
+              "int main(void) { wchar_t w = L'x'; char *p = NULL; putchar(sum(2, 1, 2));\n"
+              "    exit(EXIT_SUCCESS); return w == 0 || p != 0 || EOF != -1; }\n");
+    const QuillcResult r = box.Run({"-I", KitHeaders(), "h.c"});
+    EXPECT_EQ(r.err, std::string("\n") + kNotAvailable + "Fatal error detected, aborting.\n");
+}
+
+TEST(QuillcExtendedLanguage, HooksAndPragmasReportAtTheirDeclarations) {
+    QuillcSandbox box;
+    box.Write("e.c",
+              "__no_init int x = 1;\n"
+              "__tiny char big[200];\n"
+              "#pragma location=0x20\n"
+              "__no_init char dup @ 0x10;\n"
+              "__interrupt int notAFunction;\n"
+              "#pragma object_attribute=__fast\n"
+              "int data;\n"
+              "#pragma diag_suppress=Pe177\n"
+              "void f(void) { int unused; }\n");
+    const QuillcResult r = box.Run({"-e", "e.c"});
+    EXPECT_EQ(r.exitCode, 2);
+    for (const char* line : {"\"e.c\",1  Warning[Pa034]: initialized variable can not have __no_init attribute,",
+                             "\"e.c\",2  Error[Pe395]: the object is too large",
+                             "\"e.c\",4  Error[Pa025]: duplicate location supplied, directly and with #pragma",
+                             "\"e.c\",5  Error[Pa002]: the type attribute \"__interrupt\" is not allowed on this",
+                             "\"e.c\",7  Error[Pa027]: expected data object attributes from #pragma"}) {
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    }
+    EXPECT_EQ(r.err.find("Pe177"), std::string::npos) << r.err;
+    // Without -e the keywords name the extension they belong to.
+    box.Write("k.c", "__no_init int y;\n");
+    const QuillcResult off = box.Run({"k.c"});
+    EXPECT_NE(off.err.find("\"k.c\",1  Error[Pa031]: Norvik keyword \"__no_init\" used with Norvik extended"),
+              std::string::npos)
+        << off.err;
+}

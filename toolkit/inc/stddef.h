@@ -1,0 +1,15 @@
+/* Common definitions. The types are the compiler's own for the target. */
+#ifndef STDDEF_H
+#define STDDEF_H
+
+#ifndef NULL
+#define NULL ((void *)0)
+#endif
+
+typedef __PTRDIFF_T_TYPE__ ptrdiff_t;
+typedef __SIZE_T_TYPE__ size_t;
+typedef __WCHAR_T_TYPE__ wchar_t;
+
+#define offsetof(type, member) ((size_t)&((type *)0)->member)
+
+#endif
