@@ -4,7 +4,13 @@
 #   bench/frontend/torture.sh BUILD_DIR [LIMIT]     LIMIT: at most this many programs (default all)
 # The programs are gcc.c-torture/compile and /execute from Debian's gcc-12-source. A program
 # counts when avr-gcc -std=c90 -pedantic-errors -fsyntax-only accepts it (avr-gcc has the
-# target's sizes: int 16, long 32, double 32). The script installs gcc-12-source, gcc-avr
+# target's sizes: int 16, long 32, double 32), when it includes only headers the tool kit
+# ships, and when it uses none of the GNU syntax below. gcc accepts that syntax even with
+# -pedantic-errors because it lies in the reserved namespace; it is neither C90 nor this
+# system's dialect, so such programs say nothing about the front end:
+#   __attribute__ __asm__ __asm __builtin_* __inline__ __inline __extension__ typeof
+#   __typeof__ __typeof __alignof__ __alignof __label__ __complex__ __real__ __imag__
+#   __restrict__ __restrict __const__ __volatile__ __signed__ __int128 _Complex _Bool The script installs gcc-12-source, gcc-avr
 # and avr-libc when they are missing; nothing else needs them. Programs quillc rejects are
 # listed with their first error, in $BUILD_DIR/torture-rejected.txt.
 set -euo pipefail
@@ -45,10 +51,27 @@ GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE
             -D__INT_MAX__=32767 -D__LONG_MAX__=2147483647L -D__SCHAR_MAX__=127 -D__SHRT_MAX__=32767
             -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2)
 GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
+GNU_SYNTAX='\b(__attribute__|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
+GNU_SYNTAX+='|__typeof__|__typeof|__alignof__|__alignof|__label__|__complex__|__real__|__imag__|__restrict__'
+GNU_SYNTAX+='|__restrict|__const__|__volatile__|__signed__|__int128|_Complex|_Bool)\b'
+# A header the tool kit does not ship.
+kit_headers="$(cd "$BUILD_DIR/dist/sam8/inc" && ls)"
+needs_other_header() {
+    local header
+    for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1/p' "$1"); do
+        [ -e "$(dirname "$1")/$header" ] && continue
+        printf '%s\n' "$kit_headers" | grep -qx "$header" || return 0
+    done
+    return 1
+}
 total=0
 accepted=0
+gnu=0
+headers=0
 for f in $(find "$work" -name '*.c' | sort); do
     [ "$LIMIT" -gt 0 ] && [ "$total" -ge "$LIMIT" ] && break
+    if grep -qE "$GNU_SYNTAX" "$f"; then gnu=$((gnu + 1)); continue; fi
+    if needs_other_header "$f"; then headers=$((headers + 1)); continue; fi
     avr-gcc -std=c90 -pedantic-errors -fsyntax-only "$f" >/dev/null 2>&1 || continue
     total=$((total + 1))
     # quillc ends an error-free unit with its "not available yet" message; anything counted as
@@ -63,6 +86,7 @@ for f in $(find "$work" -name '*.c' | sort); do
         } >>"$rejected" || true   # the readers end early: a broken pipe is no failure here
     fi
 done
+echo "left out: $gnu using GNU syntax, $headers including headers the tool kit does not ship"
 echo "torture programs accepted by avr-gcc -std=c90 -pedantic-errors: $total"
 echo "accepted by quillc without error: $accepted"
 awk -v a="$accepted" -v t="$total" 'BEGIN { printf "rate: %.1f%% (goal 100%%)\n", (t > 0 ? 100 * a / t : 0) }'

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <unistd.h>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/src/parser/frontend/FeDiagnosticRecorder.h"
@@ -313,6 +318,35 @@ TEST_F(FeParser, InvalidProgramsGiveTheirMessageAtTheirPlace) {
         EXPECT_EQ(first->line, c.line) << c.text << r.Text();
         EXPECT_EQ(first->column, c.column) << c.text << r.Text();
     }
+}
+
+// avr-gcc (the target's sizes) in strict C90 is the oracle that the table holds invalid
+// programs only. The units it accepts are listed: GNU syntax in the reserved namespace, which
+// gcc takes even then and which is no C90, and an object of type void, whose definition C90
+// leaves undefined without asking for a diagnostic.
+TEST_F(FeParser, TheOracleRejectsEveryInvalidProgram) {
+    if (std::system("avr-gcc --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "avr-gcc is not installed";
+    const std::set<std::string> acceptedByGcc = {"__asm(\"nop\");\n", "void v;\n"};
+    const std::string dir = testing::TempDir() + "fe_oracle_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    for (std::size_t i = 0; i < std::size(kInvalid); ++i)
+        std::ofstream(dir + "/u" + std::to_string(i) + ".c") << kInvalid[i].text;
+    // One shell runs the compilations three at a time and names the files gcc accepts.
+    const std::string command = "cd " + dir + " && ls u*.c | xargs -P 3 -I{} sh -c "
+                                "'avr-gcc -std=c90 -pedantic-errors -fsyntax-only {} >/dev/null 2>&1 && echo {}'";
+    std::set<std::string> accepted;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            const std::size_t index = std::strtoul(line + 1, nullptr, 10);
+            if (index < std::size(kInvalid))
+                accepted.insert(kInvalid[index].text);
+        }
+        ::pclose(pipe);
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(accepted, acceptedByGcc);
 }
 
 TEST_F(FeParser, WarnsOfImplicitDeclarationsAndUnusedLocals) {
