@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
+#include "core/compiler_core/src/parser/edg_specific/PaAccessors.h"
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/parser/edg_specific/PaType.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/test/MessageCapture.h"
@@ -303,6 +306,27 @@ TEST_F(PaHooks, SegmentNamesAreBounded) {
 TEST_F(PaHooks, OnlyCModeNeedsTheFileScope) {
     EXPECT_EQ(Parse("#pragma language=only_C_mode\nint x;\n"), Numbers{});
     EXPECT_EQ(Parse("void f(void) {\n#pragma language=only_C_mode\n}\n"), Numbers{"1119@2"});
+}
+
+TEST_F(PaHooks, RecordsLeadToTheirSymbolsAndTypes) {
+    EXPECT_EQ(Parse("int g;\nint f(int a) { int b = a; return b; }\n"), Numbers{});
+    const fe::Variable* g = FindVariable(File(), "g");
+    quillc::PaSymbol* symbol = PaSymbolForVariable(g);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(PaSymbolForEntry(g->entry), symbol);
+    EXPECT_EQ(PaSymbolForVariable(g), symbol);
+    EXPECT_EQ(PaSymbolForRoutine(FindRoutine(File(), "f"))->Name(), std::string("f"));
+    EXPECT_EQ(PaSymbolForVariable(nullptr), nullptr);
+    EXPECT_EQ(PaTypeForRecord(nullptr), nullptr);
+    EXPECT_NE(PaVoidTypeHandle(), nullptr);
+    // A block-local object's declaration has a range: its scope starts there.
+    const fe::Scope* body = fe::Unit().regionScopes[FindRoutine(File(), "f")->bodyRegion];
+    const fe::Variable* b = body->localVariables;
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->range, nullptr);
+    EXPECT_EQ(b->range->start.column, 20);
+    EXPECT_LT(b->range->start.column, b->range->end.column);
+    ASSERT_NE(body->parameters->range, nullptr);
 }
 
 class Receiver : public PaEDG::ModuleDataReceiver {

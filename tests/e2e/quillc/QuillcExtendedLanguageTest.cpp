@@ -68,3 +68,20 @@ TEST(QuillcExtendedLanguage, HooksAndPragmasReportAtTheirDeclarations) {
               std::string::npos)
         << off.err;
 }
+
+TEST(QuillcExtendedLanguage, MessagesNameTheTypesAndTheEndOfTheUnitChecksDefinitions) {
+    QuillcSandbox box;
+    box.Write("t.c",
+              "int *p;\nstruct t { int a; } *q;\n"
+              "void f(void) { char c = 1; p = c; p = q; }\n"
+              "void *g(void) { void *v = 0; v++; return v; }\n"
+              "struct u w;\n");
+    const QuillcResult r = box.Run({"t.c"});
+    EXPECT_EQ(r.exitCode, 2);
+    for (const char* line : {"\"t.c\",3  Warning[Pe371]: a value of type char is converted between an integer",
+                             "\"t.c\",3  Warning[Pe370]: a pointer of type struct t * is converted to an",
+                             "\"t.c\",4  Error[Pe388]: arithmetic on a pointer to void or to a function is not",
+                             "\"t.c\",5  Error[Pe393]: the object \"w\" has an incomplete type"}) {
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    }
+}

@@ -1,6 +1,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticFormatter.h"
 
+#include "ToolUtil/console/MsMessageArguments.h"
 #include "ToolUtil/general/GeFreshBuf.h"
+#include "core/compiler_core/src/parser/edg_specific/PaType.h"
 
 #include <ostream>
 #include <sstream>
@@ -52,13 +54,41 @@ private:
     std::string text_;
 };
 
+// The type placeholders "%t", "%t1" and "%t2" become the C spelling of the message's types;
+// the string placeholders are left to the plain formatter ("%" doubled where a type's text
+// holds one).
+std::string WithTypes(const char* format, const MsMessageArguments& arguments) {
+    std::string out;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            out += "%%";
+            ++p;
+            continue;
+        }
+        if (p[0] != '%' || p[1] != 't') {
+            out += *p;
+            continue;
+        }
+        const bool second = p[2] == '2';
+        const quillc::PaType* type = second ? arguments.type2 : arguments.type1;
+        std::ostringstream text;
+        if (type != nullptr)
+            type->ToString(text);
+        for (const char c : text.str())
+            out += c == '%' ? std::string("%%") : std::string(1, c);
+        p += (p[2] == '1' || p[2] == '2') ? 2 : 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<const MsDiagnosticText> PaDiagnosticFormatter::Format(const char* format,
                                                                       const DiSourcePosition& start,
                                                                       const MsMessageArguments& arguments) const {
     std::ostringstream plain;
-    placeholders_.Format(format, start, arguments)->Write(plain, 0, 0, false);
+    const std::string withTypes = format != nullptr ? WithTypes(format, arguments) : std::string();
+    placeholders_.Format(format != nullptr ? withTypes.c_str() : nullptr, start, arguments)->Write(plain, 0, 0, false);
     std::string text = plain.str();
     if (!text.empty() && text.back() == '\n')
         text.pop_back();

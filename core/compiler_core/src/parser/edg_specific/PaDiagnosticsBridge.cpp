@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
 
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
+#include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
 #include "ToolUtil/console/MsConsole.h"
 
 namespace {
@@ -48,6 +49,9 @@ void PaDiagnosticsBridge::Deliver(const fe::DiagnosticPart& part) {
         arguments.string1 = part.string1;
     if (part.string2 != nullptr)
         arguments.string2 = part.string2;
+    // The front end's types as the type model shows them, for "%t".
+    arguments.type1 = part.type1 != nullptr ? quillc::PaAllTypesEDG::Create(part.type1) : nullptr;
+    arguments.type2 = part.type2 != nullptr ? quillc::PaAllTypesEDG::Create(part.type2) : nullptr;
     arguments.position = PaPosition(part.position2);
     arguments.object = part.further;
     arguments.literal = part.severity == fe::Severity::Failure;

@@ -380,10 +380,10 @@ const fe::TypeRecord* PointerTo(const fe::TypeRecord* type, bool report) {
     const Memory* described = MemoryNumbered(memory);
     if (described == nullptr || described->pointerSize == 0) {
         if (report) {
-            std::string text;
-            const fe::TypeText parts = fe::TypeToText(type);
-            text = parts.before + parts.after;
-            Report(PaMessage::CannotPointTo, fe::Position(), text.c_str());
+            fe::DiagnosticPart part;
+            part.number = PaMessage::CannotPointTo;
+            part.type1 = type;
+            PaDiagnosticsBridge::Instance().Deliver(part);
         }
         return nullptr;
     }

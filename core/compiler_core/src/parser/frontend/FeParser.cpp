@@ -378,6 +378,13 @@ void Parser::ParseUnit() {
         ExternalDeclaration();
     }
     DrainPragmas();
+    // A tentative definition is a definition at the end of the unit: its type must be complete.
+    for (const Variable* v = file->variables; v != nullptr; v = v->next) {
+        const TypeRecord* type = SkipTypeRefs(v->type);
+        if (v->storage == StorageClass::None && v->initializer == nullptr && v->dynamicInitializer == nullptr &&
+            (type->kind == TypeKind::Struct || type->kind == TypeKind::Union) && incomplete_.count(type) != 0)
+            Report(static_cast<std::uint32_t>(FeMessage::IncompleteObject), v->position, v->name);
+    }
     file->position = lastEnd_;
     scopes_.pop_back();
 }

@@ -1059,6 +1059,14 @@ void Parser::DeclareOne(DeclSpec& spec, Declarator& d, bool hasInitializer) {
         const auto& check = InstalledHooks().declarationCheck;
         if (check)
             check(variable);
+        // A block-local object is in scope from its declarator to the end of its block; the
+        // range of its declaration is where that begins.
+        if (variable->blockLocal && variable->range == nullptr) {
+            Range* range = il_.Make<Range>();
+            range->start = d.position;
+            range->end = lastEnd_;
+            variable->range = range;
+        }
     }
 }
 
@@ -1322,6 +1330,9 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
         else
             lastParameter->next = variable;
         lastParameter = variable;
+        Range* range = il_.Make<Range>();
+        range->start = range->end = p.position;
+        variable->range = range;
         Binding* pb = Bind(Binding::Kind::Variable, p.ident, p.position, p.type);
         pb->entity = variable;
         pb->parameter = true;

@@ -1057,6 +1057,8 @@ Operand Parser::PostfixExpr() {
                 operand = ErrorOperand(where);
                 continue;
             }
+            if (IsPointer(type) && SizeOf(Skip(type)->referenced, where, false) == 0)
+                Report(M(FeMessage::VoidPointerArithmetic), where);
             Operand result;
             result.expr = Operation(increment ? Operator::IncrementSecond : Operator::DecrementSecond,
                                     UnqualifiedType(type), where, operand.expr);

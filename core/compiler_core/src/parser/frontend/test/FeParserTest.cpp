@@ -297,6 +297,9 @@ const Invalid kInvalid[] = {
     {"char c = 'ab'; int f(void) { return ''; }\n", 60, 1, 37},
     {"near int x;\n", 300, 1, 6},
     {"__asm(\"nop\");\n", 304, 1, 1},
+    {"struct s x;\n", 393, 1, 10},
+    {"void f(void) { void *p = 0; p++; }\n", 388, 1, 30},
+    {"void f(void) { void *p = 0; --p; }\n", 388, 1, 29},
 };
 
 TEST_F(FeParser, InvalidProgramsGiveTheirMessageAtTheirPlace) {
@@ -321,20 +324,20 @@ TEST_F(FeParser, InvalidProgramsGiveTheirMessageAtTheirPlace) {
 }
 
 // avr-gcc (the target's sizes) in strict C90 is the oracle that the table holds invalid
-// programs only. The units it accepts are listed: GNU syntax in the reserved namespace, which
-// gcc takes even then and which is no C90, and an object of type void, whose definition C90
-// leaves undefined without asking for a diagnostic.
+// programs only. It compiles to assembler text, as -fsyntax-only leaves out the end-of-unit
+// checks of tentative definitions. The unit it accepts is listed: GNU syntax in the reserved
+// namespace, which gcc takes even then and which is no C90.
 TEST_F(FeParser, TheOracleRejectsEveryInvalidProgram) {
     if (std::system("avr-gcc --version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "avr-gcc is not installed";
-    const std::set<std::string> acceptedByGcc = {"__asm(\"nop\");\n", "void v;\n"};
+    const std::set<std::string> acceptedByGcc = {"__asm(\"nop\");\n"};
     const std::string dir = testing::TempDir() + "fe_oracle_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     for (std::size_t i = 0; i < std::size(kInvalid); ++i)
         std::ofstream(dir + "/u" + std::to_string(i) + ".c") << kInvalid[i].text;
     // One shell runs the compilations three at a time and names the files gcc accepts.
     const std::string command = "cd " + dir + " && ls u*.c | xargs -P 3 -I{} sh -c "
-                                "'avr-gcc -std=c90 -pedantic-errors -fsyntax-only {} >/dev/null 2>&1 && echo {}'";
+                                "'avr-gcc -std=c90 -pedantic-errors -S -o /dev/null {} >/dev/null 2>&1 && echo {}'";
     std::set<std::string> accepted;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char line[64];
