@@ -10,7 +10,8 @@
 # system's dialect, so such programs say nothing about the front end:
 #   __attribute__ __asm__ __asm __builtin_* __inline__ __inline __extension__ typeof
 #   __typeof__ __typeof __alignof__ __alignof __label__ __complex__ __real__ __imag__
-#   __restrict__ __restrict __const__ __volatile__ __signed__ __int128 _Complex _Bool The script installs gcc-12-source, gcc-avr
+#   __restrict__ __restrict __const__ __const __volatile__ __signed__ __int128 _Complex _Bool
+# (in the program or in a file of the suite it includes). The script installs gcc-12-source, gcc-avr
 # and avr-libc when they are missing; nothing else needs them. Programs quillc rejects are
 # listed with their first error, in $BUILD_DIR/torture-rejected.txt.
 set -euo pipefail
@@ -53,7 +54,7 @@ GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE
 GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
 GNU_SYNTAX='\b(__attribute__|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
 GNU_SYNTAX+='|__typeof__|__typeof|__alignof__|__alignof|__label__|__complex__|__real__|__imag__|__restrict__'
-GNU_SYNTAX+='|__restrict|__const__|__volatile__|__signed__|__int128|_Complex|_Bool)\b'
+GNU_SYNTAX+='|__restrict|__const__|__const|__volatile__|__signed__|__int128|_Complex|_Bool)\b'
 # A header the tool kit does not ship.
 kit_headers="$(cd "$BUILD_DIR/dist/sam8/inc" && ls)"
 needs_other_header() {
@@ -70,7 +71,10 @@ gnu=0
 headers=0
 for f in $(find "$work" -name '*.c' | sort); do
     [ "$LIMIT" -gt 0 ] && [ "$total" -ge "$LIMIT" ] && break
-    if grep -qE "$GNU_SYNTAX" "$f"; then gnu=$((gnu + 1)); continue; fi
+    included="$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" |
+                while read -r name; do [ -e "$(dirname "$f")/$name" ] && echo "$(dirname "$f")/$name"; done)"
+    # shellcheck disable=SC2086
+    if grep -qE "$GNU_SYNTAX" "$f" $included; then gnu=$((gnu + 1)); continue; fi
     if needs_other_header "$f"; then headers=$((headers + 1)); continue; fi
     avr-gcc -std=c90 -pedantic-errors -fsyntax-only "$f" >/dev/null 2>&1 || continue
     total=$((total + 1))

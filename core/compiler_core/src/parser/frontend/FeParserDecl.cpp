@@ -1116,6 +1116,25 @@ Binding* Parser::DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasIn
         ApplyDeclarationRecord(record, *variable);
         return existing;
     }
+    // A block-scope extern declaration names the object an outer declaration with linkage
+    // names: one object, of the composite type.
+    if (!file && storage == StorageClass::Extern) {
+        for (Binding* outer = existing; outer != nullptr; outer = outer->shadowed) {
+            if (outer->kind != Binding::Kind::Variable || outer->entity == nullptr ||
+                static_cast<Variable*>(outer->entity)->linkage == 0)
+                continue;
+            if (!Compatible(outer->type, type)) {
+                Report(M(FeMessage::IncompatibleRedeclaration), d.position, Name(d.ident));
+                return nullptr;
+            }
+            auto* shared = static_cast<Variable*>(outer->entity);
+            Binding* b = Bind(Binding::Kind::Variable, d.ident, d.position, Composite(outer->type, type));
+            b->entity = shared;
+            b->storage = StorageClass::Extern;
+            ApplyDeclarationRecord(record, *shared);
+            return b;
+        }
+    }
     Variable* variable = il_.Make<Variable>();
     variable->name = KeptName(d.ident);
     variable->position = d.position;

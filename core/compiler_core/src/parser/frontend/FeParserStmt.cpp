@@ -26,8 +26,11 @@ void Parser::Initializer(Variable& variable, Binding& binding) {
     const bool isStatic = AtFileScope() || variable.storage == StorageClass::Static;
     const TypeRecord* type = variable.type;
     const TypeRecord* skipped = SkipTypeRefs(type);
-    if (isStatic || skipped->kind == TypeKind::Array || skipped->kind == TypeKind::Struct ||
-        skipped->kind == TypeKind::Union) {
+    // An automatic structure may take the value of an expression of its type.
+    const bool structureByExpression = !isStatic && !Is(Punct::LBrace) &&
+                                       (skipped->kind == TypeKind::Struct || skipped->kind == TypeKind::Union);
+    if (!structureByExpression && (isStatic || skipped->kind == TypeKind::Array ||
+                                   skipped->kind == TypeKind::Struct || skipped->kind == TypeKind::Union)) {
         const Constant* constant = ConstantInitializer(type, where, 0);
         if (constant != nullptr) {
             variable.initializer = constant;

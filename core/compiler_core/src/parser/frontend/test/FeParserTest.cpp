@@ -352,6 +352,17 @@ TEST_F(FeParser, TheOracleRejectsEveryInvalidProgram) {
     EXPECT_EQ(accepted, acceptedByGcc);
 }
 
+// Programs of gcc's torture suite the front end once refused.
+TEST_F(FeParser, AcceptsBlockExternsAndStructuresInitializedByExpressions) {
+    const FeDiagnosticRecorder& r =
+        Parse("void f(void) { extern char i[10]; { extern char i[]; char x[sizeof(i) == 10 ? 1 : -1]; x[0] = 0; } }\n"
+              "struct A { char c, d; };\n"
+              "struct A g(void);\n"
+              "int h(struct A *p) { struct A a = *p; struct A b = g(); return a.c + b.d; }\n");
+    EXPECT_EQ(r.Text(), "");
+    EXPECT_NE(Parse("int f(void) { extern char i[10]; { extern int i[]; } return 0; }\n").Text(), "");
+}
+
 TEST_F(FeParser, WarnsOfImplicitDeclarationsAndUnusedLocals) {
     const FeDiagnosticRecorder& r = Parse("int f(void) { int unused; return g(1); }\n");
     ASSERT_EQ(r.Entries().size(), 2u) << r.Text();
