@@ -50,7 +50,8 @@ rejected="$BUILD_DIR/torture-rejected.txt"
 # The harness macros gcc predefines and the suite relies on, with the target's values.
 GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE__=int -D__CHAR_BIT__=8
             -D__INT_MAX__=32767 -D__LONG_MAX__=2147483647L -D__SCHAR_MAX__=127 -D__SHRT_MAX__=32767
-            -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2)
+            -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2
+            -D__INTPTR_TYPE__=int -D__UINTPTR_TYPE__="unsigned int")
 GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
 GNU_SYNTAX='\b(__attribute__|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
 GNU_SYNTAX+='|__typeof__|__typeof|__alignof__|__alignof|__label__|__complex__|__real__|__imag__|__restrict__'

@@ -43,7 +43,7 @@ TEST(QuillcExtendedLanguage, HooksAndPragmasReportAtTheirDeclarations) {
     QuillcSandbox box;
     box.Write("e.c",
               "__no_init int x = 1;\n"
-              "__tiny char big[200];\n"
+              "__tiny char big[300];\n"
               "#pragma location=0x20\n"
               "__no_init char dup @ 0x10;\n"
               "__interrupt int notAFunction;\n"

@@ -269,14 +269,10 @@ void PaInit::CompleteEDGSetup() {
                                         memory.hint);
         mapping.InsertPointer(memory.memory, memory.pointerParst, memory.pointerType, memory.pointerSize,
                               static_cast<std::uint8_t>(memory.extendedLanguage));
-        // The largest object of a data memory is the largest difference its pointers can express.
-        const PaIntegerTypeInit* index =
-            memory.codeMemory ? nullptr
-                              : s.IntegerNamed(memory.indexTypeName == "char" ? "signed char" : memory.indexTypeName);
+        // The largest object of a data memory is as many bytes as its pointers can address.
+        const unsigned pointerBits = memory.pointerSize * charBits;
         const std::int64_t largest =
-            index != nullptr && index->size > 0 && index->size * charBits < 63
-                ? (std::int64_t{1} << (index->size * charBits - 1)) - 1
-                : -1;
+            !memory.codeMemory && pointerBits > 0 && pointerBits < 63 ? std::int64_t{1} << pointerBits : -1;
         PaEDG::RegisterMemory(memory.memory, memory.pointerSize, memory.pointerAlignment, memory.codeMemory, largest);
     }
     for (const PaAttributeInit& a : s.dataTypeAttributes)

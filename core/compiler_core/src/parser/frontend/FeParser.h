@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ToolUtil/ssvalue/SsIntegralType.h"
@@ -179,7 +180,7 @@ private:
     struct SwitchContext {
         Statement* statement = nullptr;
         const TypeRecord* type = nullptr;
-        std::vector<std::pair<SsValue, Position>> values;
+        std::unordered_set<std::string> values;   // the case values by their decimal text
         bool hasDefault = false;
     };
 
@@ -255,6 +256,8 @@ private:
     // Statements.
     Statement* CompoundStatement(Scope* scope);
     Statement* StatementParse();
+    Statement* OneLabel();
+    Statement* UnlabeledStatement();
     Statement* NewStatement(StatementKind kind, Position start);
     Label* LabelNamed(std::uint32_t ident, Position position, bool define);
     Expression* Condition();

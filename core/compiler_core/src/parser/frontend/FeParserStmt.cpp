@@ -318,7 +318,81 @@ Statement* Parser::CompoundStatement(Scope* scope) {
     return block;
 }
 
+// One label before a statement (a name, a case or the default), or null when none stands
+// there. Labels are read in a loop, not by recursion: a switch may have any number of them.
+Statement* Parser::OneLabel() {
+    const Tok tok = Peek();
+    Statement* s = nullptr;
+    if (tok.cls == TokClass::Identifier && PeekSecond().cls == TokClass::Punct && PeekSecond().punct == Punct::Colon) {
+        Take();
+        Take();
+        s = NewStatement(StatementKind::Label, tok.position);
+        s->label = LabelNamed(tok.ident, tok.position, true);
+        return s;
+    }
+    if (tok.cls != TokClass::Keyword || (tok.keyword != Keyword::Case && tok.keyword != Keyword::Default))
+        return nullptr;
+    {
+        Take();
+        Position where = tok.position;
+        SwitchContext* context = switches_.empty() ? nullptr : switches_.back();
+        s = NewStatement(StatementKind::Label, tok.position);
+        Label* label = il_.Make<Label>();
+        label->position = tok.position;
+        label->generatedName = true;
+        s->label = label;
+        if (tok.keyword == Keyword::Case) {
+            SsValue value(SsTypeOf(IntegerType(IntegerKind::Int)));
+            const bool ok = IntegerConstantExpr(value, where);
+            if (context == nullptr) {
+                Report(M(FeMessage::CaseOutside), tok.position);
+            } else if (ok) {
+                const SsValue converted = ValueIn(value, context->type);
+                if (!context->values.insert(ValueText(converted)).second)
+                    Report(M(FeMessage::DuplicateCase), where);
+                SwitchCase entry;
+                Constant* constant = il_.Make<Constant>();
+                constant->kind = ConstantKind::Integer;
+                constant->type = context->type;
+                constant->integerText = ValueText(converted);
+                entry.values.push_back(constant);
+                entry.statements = s;
+                context->statement->cases.push_back(entry);
+            }
+        } else if (context == nullptr) {
+            Report(M(FeMessage::DefaultOutside), tok.position);
+        } else {
+            if (context->hasDefault)
+                Report(M(FeMessage::DuplicateDefault), tok.position);
+            context->hasDefault = true;
+            SwitchCase entry;
+            entry.statements = s;
+            context->statement->cases.push_back(entry);
+        }
+        Expect(Punct::Colon);
+        return s;
+    }
+}
+
 Statement* Parser::StatementParse() {
+    Statement* first = nullptr;
+    Statement* last = nullptr;
+    while (Statement* label = OneLabel()) {
+        (first == nullptr ? first : const_cast<Statement*&>(last->next)) = label;
+        last = label;
+        if (Is(Punct::RBrace)) {
+            Report(M(FeMessage::LabelAtEndOfBlock), Peek().position);
+            return first;
+        }
+    }
+    Statement* statement = UnlabeledStatement();
+    if (last == nullptr)
+        return statement;
+    last->next = statement;
+    return first;
+}
+
+Statement* Parser::UnlabeledStatement() {
     const Tok tok = Peek();
     if (!Nest(tok.position))
         return nullptr;
@@ -327,19 +401,6 @@ Statement* Parser::StatementParse() {
         ~Leave() { parser->Unnest(); }
     } leave{this};
     Statement* s = nullptr;
-    if (tok.cls == TokClass::Identifier && PeekSecond().cls == TokClass::Punct && PeekSecond().punct == Punct::Colon) {
-        Take();
-        Take();
-        s = NewStatement(StatementKind::Label, tok.position);
-        s->label = LabelNamed(tok.ident, tok.position, true);
-        if (Is(Punct::RBrace)) {
-            Report(M(FeMessage::LabelAtEndOfBlock), Peek().position);
-            return s;
-        }
-        Statement* next = StatementParse();
-        s->next = next;
-        return s;
-    }
     if (tok.cls == TokClass::Punct && tok.punct == Punct::LBrace)
         return CompoundStatement(nullptr);
     if (tok.cls == TokClass::Punct && tok.punct == Punct::Semicolon) {
@@ -426,57 +487,6 @@ Statement* Parser::StatementParse() {
             switches_.push_back(&context);
             s->first = StatementParse();
             switches_.pop_back();
-            return s;
-        }
-        case Keyword::Case:
-        case Keyword::Default: {
-            Take();
-            Position where = tok.position;
-            SwitchContext* context = switches_.empty() ? nullptr : switches_.back();
-            s = NewStatement(StatementKind::Label, tok.position);
-            Label* label = il_.Make<Label>();
-            label->position = tok.position;
-            label->generatedName = true;
-            s->label = label;
-            if (tok.keyword == Keyword::Case) {
-                SsValue value(SsTypeOf(IntegerType(IntegerKind::Int)));
-                const bool ok = IntegerConstantExpr(value, where);
-                if (context == nullptr) {
-                    Report(M(FeMessage::CaseOutside), tok.position);
-                } else if (ok) {
-                    const SsValue converted = ValueIn(value, context->type);
-                    for (const auto& [known, at] : context->values) {
-                        if (known == converted) {
-                            Report(M(FeMessage::DuplicateCase), where);
-                            break;
-                        }
-                    }
-                    context->values.emplace_back(converted, where);
-                    SwitchCase entry;
-                    Constant* constant = il_.Make<Constant>();
-                    constant->kind = ConstantKind::Integer;
-                    constant->type = context->type;
-                    constant->integerText = ValueText(converted);
-                    entry.values.push_back(constant);
-                    entry.statements = s;
-                    context->statement->cases.push_back(entry);
-                }
-            } else if (context == nullptr) {
-                Report(M(FeMessage::DefaultOutside), tok.position);
-            } else {
-                if (context->hasDefault)
-                    Report(M(FeMessage::DuplicateDefault), tok.position);
-                context->hasDefault = true;
-                SwitchCase entry;
-                entry.statements = s;
-                context->statement->cases.push_back(entry);
-            }
-            Expect(Punct::Colon);
-            if (Is(Punct::RBrace)) {
-                Report(M(FeMessage::LabelAtEndOfBlock), Peek().position);
-                return s;
-            }
-            s->next = StatementParse();
             return s;
         }
         case Keyword::Break:

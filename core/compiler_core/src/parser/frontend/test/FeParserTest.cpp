@@ -363,6 +363,17 @@ TEST_F(FeParser, AcceptsBlockExternsAndStructuresInitializedByExpressions) {
     EXPECT_NE(Parse("int f(void) { extern char i[10]; { extern int i[]; } return 0; }\n").Text(), "");
 }
 
+TEST_F(FeParser, ASwitchTakesAnyNumberOfLabelsInARow) {
+    std::string unit = "int f(int i) { switch (i) {";
+    for (int n = 0; n < 5000; ++n)
+        unit += " case " + std::to_string(n) + ":";
+    unit += " return 1; } return 0; }\n";
+    EXPECT_EQ(Parse(unit).Text(), "");
+    const FeDiagnosticRecorder& r = Parse("int f(int i) { switch (i) { case 1: case 2: case 1: return 1; } return 0; }\n");
+    ASSERT_EQ(r.Entries().size(), 1u) << r.Text();
+    EXPECT_EQ(r.Entries()[0].number, 335u);
+}
+
 TEST_F(FeParser, WarnsOfImplicitDeclarationsAndUnusedLocals) {
     const FeDiagnosticRecorder& r = Parse("int f(void) { int unused; return g(1); }\n");
     ASSERT_EQ(r.Entries().size(), 2u) << r.Text();
