@@ -1,0 +1,40 @@
+#include "debugger/kernel/expr/DuValueTypes.h"
+
+#include "debugger/kernel/expr/DeExprException.h"
+#include "debugger/kernel/expr/DeTexts.h"
+#include "debugger/kernel/expr/SsProxyType.h"
+#include "debugger/kernel/typemodel/PaType.h"
+
+using namespace dbginfo;
+
+namespace {
+
+constexpr int kPlainChar = 1;
+constexpr int kSignedChar = 2;
+constexpr int kUnsignedChar = 3;
+
+// Typedefs and qualifiers say nothing about the value's representation.
+const PaType& Plain(const PaType& type) {
+    const PaType* plain = type.Underlying();
+    return plain ? *plain : type;
+}
+
+}  // namespace
+
+DbTargetType* DuPointerValueType(const PaType& given) {
+    const PaType& type = Plain(given);
+    if (!type.HasMemoryAttribute()) throw DeExprException(5, DeText(kDePointerWithoutMemory));
+    return SsProxyProcessor().GetPointerType(type.MemoryAttribute());
+}
+
+DbTargetType* DuSymbolValueType(const PaType& given) {
+    const PaType& type = Plain(given);
+    if (type.AsPointerType()) return DuPointerValueType(type);
+    const PaScalarType* scalar = type.AsScalarType();
+    int code = scalar ? scalar->CType() : 0;
+    if (code == kPlainChar) {
+        const PaIntegerType* integer = type.AsIntegerType();
+        code = integer && integer->IsSigned() ? kSignedChar : kUnsignedChar;
+    }
+    return SsProxyProcessor().GetBasicType(code);
+}
