@@ -74,6 +74,14 @@ TEST(EdFileIO, SavingReplacesTheFileOnlyWhenTheWriteSucceeded)
         ::chmod(folder, 0700);
     }
     EXPECT_FALSE(EdWriteFileSafely(std::string(folder) + "/missing/x.c", "x", error));
+    // Saved through a symbolic link, the link stays and the file it names gets the text.
+    const std::string link = std::string(folder) + "/link.c";
+    ASSERT_EQ(::symlink("a.c", link.c_str()), 0);
+    ASSERT_TRUE(EdWriteFileSafely(link, "linked", error)) << error;
+    struct stat linkInfo {};
+    ASSERT_EQ(::lstat(link.c_str(), &linkInfo), 0);
+    EXPECT_TRUE(S_ISLNK(linkInfo.st_mode));
+    EXPECT_EQ(ReadAll(path), "linked");
     std::system(("rm -rf " + std::string(folder)).c_str());
 }
 
