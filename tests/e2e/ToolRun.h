@@ -69,10 +69,10 @@ struct RunResult {
 };
 
 struct RunSpec {
-    std::vector<std::string> argv;              // argv[0]: a path, or a name looked up in PATH
-    std::string dir;                            // the working folder
-    std::set<std::string> unset;                // variables the run does not inherit
-    std::map<std::string, std::string> set;     // variables added or replaced
+    std::vector<std::string> argv{};            // argv[0]: a path, or a name looked up in PATH
+    std::string dir{};                          // the working folder
+    std::set<std::string> unset{};              // variables the run does not inherit
+    std::map<std::string, std::string> set{};   // variables added or replaced
     std::string input = "/dev/null";            // standard input
     bool splitErr = false;                      // standard error apart from standard output
     int outFd = -1;                             // both streams to this descriptor instead of the result
