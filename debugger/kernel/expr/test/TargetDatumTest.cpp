@@ -3,12 +3,15 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "debugger/kernel/expr/DeTargetDatum.h"
 #include "debugger/kernel/expr/DeTexts.h"
 #include "debugger/kernel/expr/DeValueStorage.h"
 #include "debugger/kernel/expr/SsProxyType.h"
 #include "debugger/kernel/model/DeSubExprException.h"
+#include "debugger/kernel/typemodel/PaEnumTypeConstantIterator.h"
 #include "debugger/kernel/typemodel/PaType.h"
 #include "debugger/kernel/typemodel/test/FakeTypeImpl.h"
 #include "debugger/procdesc/TdProcessor.h"
@@ -272,6 +275,37 @@ TEST_F(TargetDatumTest, BitFieldsKeepTheBitsAroundThem) {
     signedField.WriteTyped(Of(charType, -2));  // 110
     EXPECT_EQ(storage.Bytes(), (DeByteBlock{0x18}));
     EXPECT_EQ(DeTargetDatumFromStorage(signedField).Format(3, false), "-2");
+}
+
+// An enumeration whose constants a test lists.
+struct EnumImpl : TypeImpl {
+    std::vector<std::pair<std::string, std::int64_t>> constants;
+    struct Walk : PaEnumTypeConstantIterator::Impl {
+        const EnumImpl* owner = nullptr;
+        std::size_t at = 0;
+        Impl* Clone() const override { return new Walk(*this); }
+        bool AtEnd() const override { return at >= owner->constants.size(); }
+        void Next() override { ++at; }
+        void Name(std::string& name) const override { name = owner->constants[at].first; }
+        void Value(SsValue& value) const override { value.AssignSigned64(owner->constants[at].second); }
+    };
+    void Constants(PaEnumTypeConstantIterator& iterator) const override {
+        auto* walk = new Walk;
+        walk->owner = this;
+        iterator.Reset(walk);
+    }
+};
+
+TEST_F(TargetDatumTest, EnumerationsShowTheNameOfTheirValueInTheDefaultMode) {
+    EnumImpl impl;
+    Scalar(impl, 6, true, 2);
+    impl.constants = {{"red", 0}, {"green", 1}, {"minus", -3}};
+    const PaEnumType colour(&impl);
+    EXPECT_EQ(Datum(colour, 1).Format(0, false), "green");
+    EXPECT_EQ(Datum(colour, -3).Format(0, true), "minus");
+    EXPECT_EQ(Datum(colour, 1).Format(4, false), "0001");
+    EXPECT_EQ(Datum(colour, 2).Format(0, false), "2");
+    EXPECT_EQ(Datum(colour, 0).Format(7, false), "red");
 }
 
 }  // namespace
