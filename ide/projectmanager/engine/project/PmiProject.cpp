@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "ide/framework/IfArgVars.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
@@ -55,7 +56,9 @@ struct PmiProject::Body {
     PmiToolChainManager* toolChains = nullptr;
     std::unique_ptr<PmiGroup> root;
     std::vector<std::unique_ptr<PmiConfiguration>> configurations;
-    std::map<std::wstring, std::unique_ptr<PmiFile>, NoCaseLess> files;
+    // By the path with its letters folded: one hash per lookup instead of a case-folding
+    // comparison per tree level (a no-op make looks up every input and every include).
+    std::unordered_map<std::wstring, std::unique_ptr<PmiFile>> files;
     std::vector<std::unique_ptr<PmiGroup>> groups;
     std::atomic<bool> modified{false};
     std::atomic<bool> debuggerModified{false};
@@ -168,12 +171,15 @@ PmiGroup* PmiProject::InsertGroup(PmiNode* parent, const std::wstring& name)
 
 PmiFile* PmiProject::FileNode(PmiNode* parent, const std::wstring& path)
 {
-    auto it = body_->files.find(path);
+    std::wstring key(path.size(), L'\0');
+    std::transform(path.begin(), path.end(), key.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
+    auto it = body_->files.find(key);
     if (it != body_->files.end())
         return it->second.get();
     auto file = std::make_unique<PmiFile>(path);
     PmiFile* made = file.get();
-    body_->files.emplace(path, std::move(file));
+    body_->files.emplace(std::move(key), std::move(file));
     if (parent) {
         made->SetParent(parent);
         parent->AddChild(made);
