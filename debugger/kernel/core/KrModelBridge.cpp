@@ -9,8 +9,8 @@
 namespace {
 
 KrModelAccess modelAccess;
-DbDriverFunctions_1 driver{};
-DbProcFunctions_1 processor{};
+DuDriverTable driver{};
+DuProcessorTable processor{};
 DuKernelServices services{};
 bool bound = false;
 

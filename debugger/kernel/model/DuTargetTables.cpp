@@ -5,25 +5,25 @@
 namespace {
 
 // The tables of the loaded libraries, process-wide like the libraries themselves.
-const DbDriverFunctions_1* boundDriver = nullptr;
-const DbProcFunctions_1* boundProcessor = nullptr;
+const DuDriverTable* boundDriver = nullptr;
+const DuProcessorTable* boundProcessor = nullptr;
 const DuKernelServices* boundKernel = nullptr;
 
 }  // namespace
 
-void DuBindTargetTables(const DbDriverFunctions_1* driver, const DbProcFunctions_1* processor,
+void DuBindTargetTables(const DuDriverTable* driver, const DuProcessorTable* processor,
                         const DuKernelServices* kernel) {
     boundDriver = driver;
     boundProcessor = processor;
     boundKernel = kernel;
 }
 
-const DbDriverFunctions_1& DuDriver() {
+const DuDriverTable& DuDriver() {
     if (!boundDriver) DuInternalError("No driver bound to the debug-information model");
     return *boundDriver;
 }
 
-const DbProcFunctions_1& DuProcessor() {
+const DuProcessorTable& DuProcessor() {
     if (!boundProcessor) DuInternalError("No processor descriptor bound to the debug-information model");
     return *boundProcessor;
 }

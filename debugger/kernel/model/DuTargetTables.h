@@ -23,8 +23,9 @@ class ElfRegisterDescription;
 
 using DuUnboundSlot = void (*)();
 
-// Driver function table (exported by a driver as DriverApi_3).
-struct DbDriverFunctions_1 {
+// The driver function table as the model sees it (a driver exports it as DriverApi_3). Named
+// apart from the kit's table types so that the two declarations never share a name in one program.
+struct DuDriverTable {
     DuUnboundSlot slots0to8[9];
     // Slot 9: reads `count` bytes; the status buffer (may be null) gets one status byte per byte.
     std::int16_t (*ReadMemory)(const DcLocation* location, std::uint32_t count, std::uint8_t* buffer,
@@ -90,7 +91,7 @@ struct DbMemInfo {
 // low 16 bits are the status; the location predicates answer non-zero for true. The context of
 // the memory slots is the remapper through which the processor reads and writes (it calls back
 // into the remapper's Read and Write).
-struct DbProcFunctions_1 {
+struct DuProcessorTable {
     DuUnboundSlot slots0to5[6];
     std::int32_t (*CheckModule)(const char* moduleName);                          // slot 6
     std::int32_t (*GetZoneCount)();                                               // slot 7
@@ -161,29 +162,29 @@ struct DbProcFunctions_1 {
 // must sit at its slot number.
 #define DU_SLOT_AT(table, member, slot) \
     static_assert(offsetof(table, member) == (slot) * sizeof(void (*)()), #member " is not slot " #slot)
-DU_SLOT_AT(DbDriverFunctions_1, ReadMemory, 9);
-DU_SLOT_AT(DbDriverFunctions_1, BeginDownload, 14);
-DU_SLOT_AT(DbDriverFunctions_1, EndDownload, 16);
-DU_SLOT_AT(DbDriverFunctions_1, GetPc, 22);
-DU_SLOT_AT(DbDriverFunctions_1, SetPc, 23);
-DU_SLOT_AT(DbProcFunctions_1, CheckModule, 6);
-DU_SLOT_AT(DbProcFunctions_1, GetRegisterCount, 9);
-DU_SLOT_AT(DbProcFunctions_1, FindRegisterByName, 11);
-DU_SLOT_AT(DbProcFunctions_1, CfiRegisterDescription, 15);
-DU_SLOT_AT(DbProcFunctions_1, IsValidLocation, 16);
-DU_SLOT_AT(DbProcFunctions_1, FormatLocation, 20);
-DU_SLOT_AT(DbProcFunctions_1, MemoryKindToLocation, 22);
-DU_SLOT_AT(DbProcFunctions_1, FindRegisterLocation, 24);
-DU_SLOT_AT(DbProcFunctions_1, ReadMemory8, 26);
-DU_SLOT_AT(DbProcFunctions_1, WriteMemory64, 33);
-DU_SLOT_AT(DbProcFunctions_1, ValueToTargetBytes, 34);
-DU_SLOT_AT(DbProcFunctions_1, TargetBytesToValue, 35);
-DU_SLOT_AT(DbProcFunctions_1, GetBasicType, 42);
-DU_SLOT_AT(DbProcFunctions_1, FormatRegisterName, 21);
-DU_SLOT_AT(DbProcFunctions_1, PointerZone, 23);
-DU_SLOT_AT(DbProcFunctions_1, ReadTypedValue, 43);
-DU_SLOT_AT(DbProcFunctions_1, MakePointerValue, 47);
-DU_SLOT_AT(DbProcFunctions_1, GetMemInfo, 49);
+DU_SLOT_AT(DuDriverTable, ReadMemory, 9);
+DU_SLOT_AT(DuDriverTable, BeginDownload, 14);
+DU_SLOT_AT(DuDriverTable, EndDownload, 16);
+DU_SLOT_AT(DuDriverTable, GetPc, 22);
+DU_SLOT_AT(DuDriverTable, SetPc, 23);
+DU_SLOT_AT(DuProcessorTable, CheckModule, 6);
+DU_SLOT_AT(DuProcessorTable, GetRegisterCount, 9);
+DU_SLOT_AT(DuProcessorTable, FindRegisterByName, 11);
+DU_SLOT_AT(DuProcessorTable, CfiRegisterDescription, 15);
+DU_SLOT_AT(DuProcessorTable, IsValidLocation, 16);
+DU_SLOT_AT(DuProcessorTable, FormatLocation, 20);
+DU_SLOT_AT(DuProcessorTable, MemoryKindToLocation, 22);
+DU_SLOT_AT(DuProcessorTable, FindRegisterLocation, 24);
+DU_SLOT_AT(DuProcessorTable, ReadMemory8, 26);
+DU_SLOT_AT(DuProcessorTable, WriteMemory64, 33);
+DU_SLOT_AT(DuProcessorTable, ValueToTargetBytes, 34);
+DU_SLOT_AT(DuProcessorTable, TargetBytesToValue, 35);
+DU_SLOT_AT(DuProcessorTable, GetBasicType, 42);
+DU_SLOT_AT(DuProcessorTable, FormatRegisterName, 21);
+DU_SLOT_AT(DuProcessorTable, PointerZone, 23);
+DU_SLOT_AT(DuProcessorTable, ReadTypedValue, 43);
+DU_SLOT_AT(DuProcessorTable, MakePointerValue, 47);
+DU_SLOT_AT(DuProcessorTable, GetMemInfo, 49);
 #undef DU_SLOT_AT
 
 // What the model asks of the kernel core: the log, notifications, execution state and the
@@ -222,12 +223,12 @@ struct DuKernelServices {
 inline constexpr std::uint32_t DuPathBufferSize = 260;
 
 // Binds the tables for the process (null unbinds). The tables must outlive their binding.
-void DuBindTargetTables(const DbDriverFunctions_1* driver, const DbProcFunctions_1* processor,
+void DuBindTargetTables(const DuDriverTable* driver, const DuProcessorTable* processor,
                         const DuKernelServices* kernel);
 
 // The bound tables; using a table that is not bound is an internal error.
-const DbDriverFunctions_1& DuDriver();
-const DbProcFunctions_1& DuProcessor();
+const DuDriverTable& DuDriver();
+const DuProcessorTable& DuProcessor();
 const DuKernelServices& DuKernel();
 
 // The kernel's mapping of driver statuses: -2 broadcasts event 13 and -4 event 19, both become

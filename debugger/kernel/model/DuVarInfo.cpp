@@ -561,7 +561,7 @@ void DuVarInfo::AddTypeSymbols(const PaType* type) {
 
 void DuVarInfo::AddRegisters() {
     table_.Sort();
-    const DbProcFunctions_1& processor = DuProcessor();
+    const DuProcessorTable& processor = DuProcessor();
     const std::int32_t count = processor.GetRegisterCount ? processor.GetRegisterCount() : 0;
     for (std::int32_t index = 0; index < count; ++index) {
         DbRegisterInfo description;

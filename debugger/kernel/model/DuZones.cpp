@@ -35,7 +35,7 @@ const ZoneDescription* FindZone(std::uint32_t zone) {
 }  // namespace
 
 int LoadZones() {
-    const DbProcFunctions_1& processor = DuProcessor();
+    const DuProcessorTable& processor = DuProcessor();
     const int count = processor.GetZoneCount() & 0xFFFF;
     for (int index = 0; index < count; ++index) {
         DbZoneInfo info;

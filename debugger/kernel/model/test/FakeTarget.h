@@ -63,7 +63,7 @@ struct FakeTarget {
     DbMemInfo memInfo;
     std::int32_t memInfoStatus = 0;
 
-    DbDriverFunctions_1 driver{};
-    DbProcFunctions_1 processor{};
+    DuDriverTable driver{};
+    DuProcessorTable processor{};
     DuKernelServices kernel{};
 };
