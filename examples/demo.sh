@@ -3,6 +3,8 @@
 # the example program is assembled by quilla into a Tavro object module and a list file, then
 # linked by joinex with the tool kit's start-up code and runtime library, as the build engine
 # links it, into an Intel hex file and a Tavro executable for the debugger, with a list file.
+# Then benchbuild makes a project of the same program and the start-up code, and makes it again
+# with nothing to do.
 set -euo pipefail
 DIST="$(cd "${1:?usage: demo.sh DIST_DIR}" && pwd)"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -31,3 +33,23 @@ echo "   $(wc -c < "$WORK/blink.d18") bytes"
 echo
 echo "== the linker's list file blink.map"
 cat "$WORK/blink.map"
+
+echo
+echo "== benchbuild: a project of blink.msa and the start-up code, made in its Debug configuration"
+mkdir "$WORK/project"
+cp "$HERE/blink/blink.msa" "$WORK/project/"
+cp "$DIST/sam8/src/cstartup.msa" "$WORK/project/cstartup.s18"
+BENCHBUILD="$DIST/common/bin/benchbuild"
+(cd "$WORK/project" && "$BENCHBUILD" blink.ztp -create_project SAM8 >/dev/null)
+python3 - "$WORK/project/blink.ztp" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path).read()
+files = "".join(f"  <file>\n    <name>$PROJ_DIR$\\{name}</name>\n  </file>\n" for name in ("blink.msa", "cstartup.s18"))
+end = text.rindex("</project>")
+open(path, "w").write(text[:end] + files + text[end:])
+PY
+(cd "$WORK/project" && "$BENCHBUILD" blink.ztp -make Debug -log all)
+echo
+echo "== benchbuild: the same make again (nothing to do)"
+(cd "$WORK/project" && "$BENCHBUILD" blink.ztp -make Debug -log all)
