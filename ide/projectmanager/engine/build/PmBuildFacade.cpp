@@ -77,28 +77,11 @@ bool PmConfiguration::CanCompile(const std::string& path) const
 
 int PmConfiguration::HasDebugFiles(std::vector<std::string>& files) const
 {
-    PmiToolChain* chain = configuration_->GetToolChain();
-    PmiDebugger* debugger = chain ? chain->GetActiveDebugger() : nullptr;
-    PmiBuildTree* tree = configuration_->BuildTree();
-    if (debugger == nullptr || tree == nullptr)
-        return int(files.size());
-    std::vector<std::wstring> names;
-    debugger->GetLinkerNames(names);
-    std::vector<PmiTool*> tools;
-    chain->GetTools(tools);
-    for (PmiTool* tool : tools) {
-        if (std::find(names.begin(), names.end(), tool->Name()) == names.end())
-            continue;
-        BackgroundBlock block(*configuration_);
-        PmiFileList outputs;
-        try {
-            tree->FindToolOutputs(tool, outputs, true);
-        } catch (const PmiBuildError&) {
-        }
-        for (PmiFile* output : outputs)
-            files.push_back(U2M(output->Path()));
-        break;
-    }
+    // The linker's outputs, which are files of the build tree.
+    std::vector<PmiNode*> targets;
+    configuration_->TargetFiles(targets);
+    for (PmiNode* target : targets)
+        files.push_back(U2M(static_cast<PmiFile*>(target)->Path()));
     return int(files.size());
 }
 
