@@ -90,6 +90,25 @@ TEST(GoTrees, ConstantsAreFoldedAndStandOnTheRight) {
     EXPECT_EQ(f.find("store:int(&a, 6:int)"), std::string::npos) << f;
 }
 
+TEST(GoTrees, PostfixOperatorsYieldTheOldValueAndPrefixOperatorsTheNew) {
+    const Compiled r = Compile(
+        "int f(int x) {\n"
+        "    int a = x++;\n"
+        "    int b = ++x;\n"
+        "    int c = x--;\n"
+        "    int d = --x;\n"
+        "    return a + b + c + d;\n"
+        "}\n");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    const std::string f = Section(r.out, "function f level 2");
+    ExpectContains(f, {
+        "store:int(&a, load:int(&x))\n  store:int(&x, add(load:int(&x), 1:int))",
+        "store:int(&t1, add(load:int(&x), 1:int))\n  store:int(&x, load:int(&t1))\n  store:int(&b, load:int(&t1))",
+        "store:int(&c, load:int(&x))\n  store:int(&x, add(load:int(&x), -1:int))",
+        "store:int(&t2, add(load:int(&x), -1:int))\n  store:int(&x, load:int(&t2))\n  store:int(&d, load:int(&t2))",
+    });
+}
+
 TEST(GoTrees, ConditionsBecomeJumpsOnTheFourCanonicalComparisons) {
     const Compiled r = Compile(
         "int g(int a, int b, int u, int p, int q, int s) {\n"

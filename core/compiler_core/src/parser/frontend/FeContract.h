@@ -819,9 +819,9 @@ enum class ExpressionKind : std::uint8_t {
 };
 enum class Operator : std::uint8_t {
     Indirect = 0, Negate = 1, NegateFloat = 2, Not = 4, Cast = 5, Complement = 13,
-    // Three groups of four (14-17, 18-21, 22-25), each: increment, decrement, increment,
-    // decrement in the two forms the builder distinguishes.
-    IncrementFirst = 14, DecrementFirst = 15, IncrementSecond = 16, DecrementSecond = 17,
+    // Three groups of four (14-17, 18-21, 22-25), each: postfix increment, postfix decrement,
+    // prefix increment, prefix decrement, as the adaptor's table maps them to the builder.
+    PostIncrement = 14, PostDecrement = 15, PreIncrement = 16, PreDecrement = 17,
     Add = 28, Subtract = 29, Multiply = 30, Divide = 31, Equal = 32, NotEqual = 33,
     Greater = 34, Less = 35, GreaterEqual = 36, LessEqual = 37, Assign = 38,
     Remainder = 66, FieldAddress = 97, Field = 98, BitFieldPointer = 99, BitField = 100,

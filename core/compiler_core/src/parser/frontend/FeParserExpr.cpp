@@ -837,7 +837,7 @@ Operand Parser::Unary(Punct op, Operand operand, Position where) {
         }
         if (IsPointer(type) && SizeOf(Skip(type)->referenced, where, false) == 0)
             Report(M(FeMessage::VoidPointerArithmetic), where);
-        result.expr = Operation(op == Punct::PlusPlus ? Operator::IncrementFirst : Operator::DecrementFirst,
+        result.expr = Operation(op == Punct::PlusPlus ? Operator::PreIncrement : Operator::PreDecrement,
                                 UnqualifiedType(type), where, operand.expr);
         return result;
     }
@@ -1060,7 +1060,7 @@ Operand Parser::PostfixExpr() {
             if (IsPointer(type) && SizeOf(Skip(type)->referenced, where, false) == 0)
                 Report(M(FeMessage::VoidPointerArithmetic), where);
             Operand result;
-            result.expr = Operation(increment ? Operator::IncrementSecond : Operator::DecrementSecond,
+            result.expr = Operation(increment ? Operator::PostIncrement : Operator::PostDecrement,
                                     UnqualifiedType(type), where, operand.expr);
             operand = result;
         } else {
