@@ -1,0 +1,69 @@
+# The torture set that the front end's and the optimizer's scripts share (sourced, not run):
+# gcc.c-torture/compile and /execute from Debian's gcc-12-source, filtered. A program counts
+# when avr-gcc -std=c90 -pedantic-errors -fsyntax-only accepts it (avr-gcc has the target's
+# sizes: int 16, long 32, double 32), when it includes only headers the tool kit ships, and when
+# it uses none of the GNU syntax below. gcc accepts that syntax even with -pedantic-errors
+# because it lies in the reserved namespace; it is neither C90 nor this system's dialect, so
+# such programs say nothing about the compiler:
+#   __attribute__ __asm__ __asm __builtin_* __inline__ __inline __extension__ typeof
+#   __typeof__ __typeof __alignof__ __alignof __label__ __complex__ __real__ __imag__
+#   __restrict__ __restrict __const__ __const __volatile__ __signed__ __int128 _Complex _Bool
+# (in the program or in a file of the suite it includes). gcc-12-source, gcc-avr and avr-libc
+# are installed when missing; nothing else needs them.
+#
+# Needs BUILD_DIR (absolute). Defines GCC_MACROS, torture_extract DIR (unpacks the suite and
+# prints its programs in name order) and torture_filter FILE (0 when the program counts; the
+# reason it does not in TORTURE_SKIPPED: gnu, headers or gcc).
+
+missing=""
+for p in gcc-12-source gcc-avr avr-libc; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "torture: installing:$missing"
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+fi
+
+# The harness macros gcc predefines and the suite relies on, with the target's values.
+GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE__=int -D__CHAR_BIT__=8
+            -D__INT_MAX__=32767 -D__LONG_MAX__=2147483647L -D__SCHAR_MAX__=127 -D__SHRT_MAX__=32767
+            -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2
+            -D__INTPTR_TYPE__=int -D__UINTPTR_TYPE__="unsigned int")
+GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
+
+torture_extract() {
+    local tarball
+    tarball="$(ls /usr/src/gcc-12/gcc-12*.tar.xz | head -1)"
+    tar -xJf "$tarball" -C "$1" --wildcards '*/gcc/testsuite/gcc.c-torture/compile/*.c' \
+        '*/gcc/testsuite/gcc.c-torture/execute/*.c'
+    find "$1" -name '*.c' | sort
+}
+
+TORTURE_GNU_SYNTAX='\b(__attribute__|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
+TORTURE_GNU_SYNTAX+='|__typeof__|__typeof|__alignof__|__alignof|__label__|__complex__|__real__|__imag__|__restrict__'
+TORTURE_GNU_SYNTAX+='|__restrict|__const__|__const|__volatile__|__signed__|__int128|_Complex|_Bool)\b'
+TORTURE_KIT_HEADERS="$(cd "$BUILD_DIR/dist/sam8/inc" && ls)"
+
+torture_needs_other_header() {
+    local header
+    for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1/p' "$1"); do
+        [ -e "$(dirname "$1")/$header" ] && continue
+        printf '%s\n' "$TORTURE_KIT_HEADERS" | grep -qx "$header" || return 0
+    done
+    return 1
+}
+
+torture_filter() {
+    local f="$1" included
+    included="$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" |
+                while read -r name; do [ -e "$(dirname "$f")/$name" ] && echo "$(dirname "$f")/$name"; done)"
+    # shellcheck disable=SC2086
+    if grep -qE "$TORTURE_GNU_SYNTAX" "$f" $included; then TORTURE_SKIPPED=gnu; return 1; fi
+    if torture_needs_other_header "$f"; then TORTURE_SKIPPED=headers; return 1; fi
+    if ! avr-gcc -std=c90 -pedantic-errors -fsyntax-only "$f" >/dev/null 2>&1; then TORTURE_SKIPPED=gcc; return 1; fi
+    return 0
+}
