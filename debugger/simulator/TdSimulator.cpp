@@ -399,11 +399,11 @@ TdInterruptContext TdSimulator::InterruptContext() const {
     return context;
 }
 
-std::int32_t TdSimulator::OrderInterrupt(const std::string& specification, std::uint64_t first, std::uint64_t repeat,
+std::int32_t TdSimulator::OrderInterrupt(const std::string& description, std::uint64_t first, std::uint64_t repeat,
                                          std::uint32_t variance, bool infiniteHold, std::uint64_t hold,
                                          std::uint32_t probability) {
     std::string error;
-    auto interrupt = TdMaskInterrupt::Create(specification, state_, InterruptContext(), error);
+    auto interrupt = TdMaskInterrupt::Create(description, state_, InterruptContext(), error);
     if (!error.empty()) {
         DbuShowWarning("Macro __orderInterrupt not possible to execute due to following reason: \n\n" + error);
         return -1;

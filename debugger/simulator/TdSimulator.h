@@ -61,7 +61,7 @@ public:
 
     // The driver's macro functions, on plain values.
     static std::int32_t DriverType(const std::string& text);
-    std::int32_t OrderInterrupt(const std::string& specification, std::uint64_t first, std::uint64_t repeat,
+    std::int32_t OrderInterrupt(const std::string& description, std::uint64_t first, std::uint64_t repeat,
                                 std::uint32_t variance, bool infiniteHold, std::uint64_t hold, std::uint32_t probability);
     std::int32_t CancelInterrupt(std::int32_t id, std::uint16_t& status);
     void CancelAllInterrupts() { interrupts_.CancelAllInterrupts(); }
