@@ -416,11 +416,54 @@ void PmiDepGraph::ReadForced(PxXmlNode element, bool& warn)
     }
 }
 
+// The "file" elements of both versions: each names a file (or the root) and, per tool, the
+// files it depends on or produces; `toolFiles` reads those of one "tool" element.
+void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
+                                   const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles)
+{
+    PmiConfiguration& configuration = *configuration_;
+    PmiToolChain* chain = configuration.GetToolChain();
+    for (PxXmlNode fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
+        std::string name;
+        fileElement.GetValue("name", name);
+        PmiNode* node = nullptr;
+        if (name == kRootNodeName) {
+            node = configuration.RootNode();
+        } else {
+            PmiFile* file = nullptr;
+            if (!ReadPath(name, warn, file))
+                continue;
+            node = file;
+        }
+        for (PxXmlNode part = fileElement.FirstChild(); part; part = part.NextSibling()) {
+            bool outputs = part.Name() == "outputs";
+            if (!outputs && part.Name() != "inputs")
+                continue;
+            for (PxXmlNode toolElement = part.FirstChild("tool"); toolElement;
+                 toolElement = toolElement.NextSibling("tool")) {
+                std::string toolName;
+                toolElement.GetValue("name", toolName);
+                PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
+                if (tool == nullptr) {
+                    LogWarning(PmFormat(kPmDepUnknownTool, toolName));
+                    continue;
+                }
+                for (PmiFile* file : toolFiles(toolElement, warn)) {
+                    if (outputs)
+                        AddOutput(node, tool, file);
+                    else if (node->AsFile())
+                        AddDependency(node, tool, file);
+                }
+            }
+        }
+    }
+    ReadForced(element, warn);
+}
+
+// Version 2 names every file once, in the "outputs" table, and refers to it by its index.
 void PmiDepGraph::ReadVersion2(PxXmlNode element)
 {
     Clear();
-    PmiConfiguration& configuration = *configuration_;
-    PmiToolChain* chain = configuration.GetToolChain();
     std::vector<PmiFile*> table;
     for (PxXmlNode outputs = element.FirstChild("outputs"); outputs; outputs = outputs.NextSibling("outputs")) {
         std::vector<std::string> paths;
@@ -436,96 +479,35 @@ void PmiDepGraph::ReadVersion2(PxXmlNode element)
             table.push_back(file);
         }
     }
-
     bool warn = true;
-    for (PxXmlNode fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
-        std::string name;
-        fileElement.GetValue("name", name);
-        PmiNode* node = nullptr;
-        if (name == kRootNodeName) {
-            node = configuration.RootNode();
-        } else {
-            PmiFile* file = nullptr;
-            if (!ReadPath(name, warn, file))
-                continue;
-            node = file;
-        }
-        for (PxXmlNode part = fileElement.FirstChild(); part; part = part.NextSibling()) {
-            bool outputs = part.Name() == "outputs";
-            if (!outputs && part.Name() != "inputs")
-                continue;
-            for (PxXmlNode toolElement = part.FirstChild("tool"); toolElement;
-                 toolElement = toolElement.NextSibling("tool")) {
-                std::string toolName;
-                toolElement.GetValue("name", toolName);
-                PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
-                if (tool == nullptr) {
-                    LogWarning(PmFormat(kPmDepUnknownTool, toolName));
-                    continue;
-                }
-                std::string indices;
-                if (!toolElement.GetValue("file", indices))
-                    continue;
-                for (unsigned long index : ReadIndices(indices)) {
-                    if (index >= table.size())
-                        continue;
-                    if (outputs)
-                        AddOutput(node, tool, table[index]);
-                    else if (node->AsFile())
-                        AddDependency(node, tool, table[index]);
-                }
-            }
-        }
-    }
-    ReadForced(element, warn);
+    ReadFileElements(element, warn, [&](PxXmlNode toolElement, bool&) {
+        std::vector<PmiFile*> files;
+        std::string indices;
+        if (!toolElement.GetValue("file", indices))
+            return files;
+        for (unsigned long index : ReadIndices(indices))
+            if (index < table.size())
+                files.push_back(table[index]);
+        return files;
+    });
 }
 
+// Version 1 spells each file's path where it is used.
 void PmiDepGraph::ReadVersion1(PxXmlNode element)
 {
     Clear();
-    PmiConfiguration& configuration = *configuration_;
-    PmiToolChain* chain = configuration.GetToolChain();
     bool warn = true;
-    for (PxXmlNode fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
-        std::string name;
-        fileElement.GetValue("name", name);
-        PmiNode* node = nullptr;
-        if (name == kRootNodeName) {
-            node = configuration.RootNode();
-        } else {
+    ReadFileElements(element, warn, [&](PxXmlNode toolElement, bool& warnAgain) {
+        std::vector<PmiFile*> files;
+        std::vector<std::string> paths;
+        toolElement.GetMultiValue("file", paths);
+        for (const std::string& path : paths) {
             PmiFile* file = nullptr;
-            if (!ReadPath(name, warn, file))
-                continue;
-            node = file;
+            if (ReadPath(path, warnAgain, file))
+                files.push_back(file);
         }
-        for (PxXmlNode part = fileElement.FirstChild(); part; part = part.NextSibling()) {
-            bool outputs = part.Name() == "outputs";
-            if (!outputs && part.Name() != "inputs")
-                continue;
-            for (PxXmlNode toolElement = part.FirstChild("tool"); toolElement;
-                 toolElement = toolElement.NextSibling("tool")) {
-                std::string toolName;
-                toolElement.GetValue("name", toolName);
-                PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
-                if (tool == nullptr) {
-                    LogWarning(PmFormat(kPmDepUnknownTool, toolName));
-                    continue;
-                }
-                std::vector<std::string> paths;
-                toolElement.GetMultiValue("file", paths);
-                for (const std::string& path : paths) {
-                    PmiFile* file = nullptr;
-                    if (!ReadPath(path, warn, file))
-                        continue;
-                    if (outputs)
-                        AddOutput(node, tool, file);
-                    else if (node->AsFile())
-                        AddDependency(node, tool, file);
-                }
-            }
-        }
-    }
-    ReadForced(element, warn);
+        return files;
+    });
 }
 
 // ---- The project's databases ----

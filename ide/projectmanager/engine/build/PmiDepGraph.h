@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -77,6 +78,8 @@ private:
     using ToolLists = std::map<PmiTool*, NodeList>;
     // The lists in the order of their tools' names.
     static std::vector<std::pair<PmiTool*, const NodeList*>> ByToolName(const ToolLists& lists);
+    void ReadFileElements(PxXmlNode element, bool& warn,
+                          const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles);
     struct Record {
         PmiNode* producer = nullptr;
         std::unique_ptr<PmiGroup> outputGroup;
