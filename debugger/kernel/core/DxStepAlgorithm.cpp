@@ -38,8 +38,6 @@ constexpr int kMaxLinkDepth = 64;
 // Instruction visits one exploration may make.
 constexpr int kExploreBudget = 100;
 
-std::int32_t KindOf(const DuStatementPtr& s) { return s ? s->Kind() : 0; }
-
 const dbginfo::PaSymbol* FrameOf(const DuStatementPtr& s) { return s ? s->FunctionSymbol() : nullptr; }
 
 std::vector<DiSourceRange> RangesOf(const DuStatementPtr& s) {

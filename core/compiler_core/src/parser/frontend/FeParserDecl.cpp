@@ -15,7 +15,6 @@ constexpr std::uint32_t M(FeMessage message) { return static_cast<std::uint32_t>
 enum Spec { kVoid, kChar, kShort, kInt, kLong, kFloat, kDouble, kSigned, kUnsigned, kSpecCount };
 
 bool IsFunction(const TypeRecord* type) { return SkipTypeRefs(type)->kind == TypeKind::Routine; }
-bool IsArray(const TypeRecord* type) { return SkipTypeRefs(type)->kind == TypeKind::Array; }
 bool IsVoid(const TypeRecord* type) { return SkipTypeRefs(type)->kind == TypeKind::Void; }
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
