@@ -41,16 +41,20 @@ struct DbDriverFunctions_1 {
     std::uint32_t (*GetPc)(DkLocationRecord* pc);                                 // 22
     std::uint32_t (*SetPc)(const DkLocationRecord* pc);                           // 23
     std::uint32_t (*Command)(const char* name, std::uint32_t word, std::uint8_t* result);  // 24
-    DbDriverSlot FindMetaData;                                                    // 25
-    DbDriverSlot ClearMetaData;                                                   // 26
-    DbDriverSlot EnableMetaData;                                                  // 27
-    DbDriverSlot IsMetaDataEnabled;                                               // 28
-    DbDriverSlot ReadMetaData;                                                    // 29
-    DbDriverSlot Reserved30;                                                      // 30
-    DbDriverSlot Reserved31;                                                      // 31
-    DbDriverSlot HasMetaData;                                                     // 32
-    DbDriverSlot SaveMetaData;                                                    // 33
-    DbDriverSlot LoadMetaData;                                                    // 34
+    // Slots 25 to 34: metadata the driver collects (code and data coverage), by id; 0 is no id.
+    std::uint32_t (*FindMetaData)(const char* name);                              // 25
+    std::uint32_t (*ClearMetaData)(std::uint32_t id);                             // 26
+    std::uint32_t (*EnableMetaData)(std::uint32_t id, std::uint32_t on);          // 27
+    std::uint32_t (*IsMetaDataEnabled)(std::uint32_t id);                         // 28
+    std::uint32_t (*ReadMetaData)(std::uint32_t id, const DkLocationRecord* location, std::uint32_t count,
+                                  std::uint8_t* values);                          // 29
+    std::uint32_t (*Reserved30)();                                                // 30
+    std::uint32_t (*Reserved31)();                                                // 31
+    // Slots 32 to 34 exist from major version 2 on. A session file's path comes from the caller:
+    // there is no file dialog to ask.
+    std::uint32_t (*HasMetaData)(std::uint32_t id);                               // 32
+    std::uint32_t (*SaveMetaData)(std::uint32_t id, const char* path);            // 33
+    std::uint32_t (*LoadMetaData)(std::uint32_t id, const char* path);            // 34
 };
 inline constexpr int kDbDriverSlotCount = 35;
 static_assert(sizeof(DbDriverFunctions_1) == kDbDriverSlotCount * sizeof(void*), "every driver slot is one function pointer");

@@ -65,26 +65,32 @@ struct DbProcFunctions_1 {
     std::uint32_t (*Configure)(std::int32_t argc, const char* const* argv);  // 3
     std::uint32_t (*StartSession)();  // 4
     std::uint32_t (*EndSession)();  // 5
-    DbProcSlot CheckModule;  // 6
+    // Slot 6: 0 when a loaded module's attributes suit the configured core, else -1.
+    std::uint32_t (*CheckModule)(const char* moduleName);  // 6
     std::uint32_t (*GetZoneCount)();  // 7
     std::uint32_t (*GetZoneInfo)(std::uint32_t index, DkZoneInfo* info);  // 8
     std::uint32_t (*GetRegisterCount)();  // 9
     std::uint32_t (*GetRegisterInfo)(std::uint32_t index, DkRegisterInfo* info);  // 10
     std::uint32_t (*FindRegisterByName)(const char* name, DkRegisterInfo* info, std::uint32_t listedOnly);  // 11
     std::uint32_t (*FindRegisterByLocation)(const DkLocationRecord* location, DkRegisterInfo* info);  // 12
-    DbProcSlot GetGroupMemberCount;  // 13
-    DbProcSlot GetRegisterGroupEntry;  // 14
+    std::uint32_t (*GetGroupMemberCount)();  // 13
+    // Slot 14: member `index` counted over all groups: its group's name (cut to the capacity)
+    // and its register, null when the member names no known register; 0xffff past the last.
+    std::uint32_t (*GetRegisterGroupEntry)(std::uint32_t index, std::uint32_t capacity, char* group,
+                                           const DkRegisterInfo** member);  // 14
     DbProcSlot Reserved15;  // 15
     std::uint32_t (*IsValidLocation)(const DkLocationRecord* location);  // 16
     std::uint32_t (*IsSameLocation)(const DkLocationRecord* a, const DkLocationRecord* b);  // 17
     std::uint32_t (*IsLocationBefore)(const DkLocationRecord* a, const DkLocationRecord* b);  // 18
-    DbProcSlot ConvertLocation;  // 19
+    // Slot 19: 1 with the equivalent location in `zone`, else 0.
+    std::uint32_t (*ConvertLocation)(const DkLocationRecord* location, std::uint32_t zone, DkLocationRecord* out);  // 19
     std::uint32_t (*FormatLocation)(const DkLocationRecord* location, std::uint32_t unused, char* text, std::uint32_t textSize);  // 20
     DbProcSlot FormatRegisterName;  // 21
     std::uint32_t (*MemoryKindToLocation)(std::uint32_t kind, std::uint32_t low, std::uint32_t high, DkLocationRecord* out);  // 22
     std::uint32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);  // 23
     std::uint32_t (*FindRegisterLocation)(void* context, const char* name, DkLocationRecord* location);  // 24
-    DbProcSlot NormalizeLocation;  // 25
+    // Slot 25: the location in its base zone (a named register becomes its memory location).
+    std::uint32_t (*NormalizeLocation)(void* context, const DkLocationRecord* location, DkLocationRecord* out);  // 25
     std::uint32_t (*ReadMemory8)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 26
     std::uint32_t (*ReadMemory16)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 27
     std::uint32_t (*ReadMemory32)(void* context, const DkLocationRecord* location, std::uint32_t count, void* buffer, std::uint32_t width, std::uint8_t* status);  // 28

@@ -23,11 +23,14 @@ struct DkClientFunctions_1 {
     std::uint32_t (*ExecutorExecute)(void* executor);                                 // 8
     std::uint32_t (*ExecutorOnStopped)(void* executor);                               // 9
     std::uint32_t (*ExecutorCheck)(void* executor);                                   // 10
-    DkClientSlot RemapRead;                                                           // 11
-    DkClientSlot RemapWrite;                                                          // 12
-    DkClientSlot RemapGetLocation;                                                    // 13
-    DkClientSlot RemapSetLocation;                                                    // 14
-    DkClientSlot RemapQuery;                                                          // 15
+    // Slots 11 to 15: a client's DkLocationRemapper, which the kernel names first.
+    std::uint32_t (*RemapRead)(void* remapper, const DkLocationRecord* location, std::uint32_t count,
+                               std::uint8_t* buffer, std::uint8_t* status);    // 11
+    std::uint32_t (*RemapWrite)(void* remapper, const DkLocationRecord* location, std::uint32_t count,
+                                const std::uint8_t* data, std::uint8_t* status);  // 12
+    std::uint32_t (*RemapGetLocation)(void* remapper, DkLocationRecord* location);  // 13
+    std::uint32_t (*RemapSetLocation)(void* remapper, const DkLocationRecord* location);  // 14
+    std::uint32_t (*RemapQuery)(void* remapper);                                      // 15
     void (*LogMessage)(std::uint32_t severity, const char* text);                     // 16
     void (*RegisterMacroFunctions)();                                                 // 17
     void (*UnregisterMacroFunctions)();                                               // 18

@@ -5,6 +5,7 @@
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
+#include "debugger/kit/DkLocationRemapper.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkTaskProvider.h"
@@ -55,6 +56,31 @@ std::uint32_t ExecutorCheck(void* executor) {
     return DkExecutorAnswerToKernel(static_cast<DkExecutor*>(executor)->Check());
 }
 
+DkLocationRemapper* Remapper(void* remapper) { return static_cast<DkLocationRemapper*>(remapper); }
+dkit::DcLocation Location(const DkLocationRecord* l) { return l ? dkit::DcLocation(l->zone, l->address) : dkit::DcLocation(); }
+
+std::uint32_t RemapRead(void* remapper, const DkLocationRecord* l, std::uint32_t count, std::uint8_t* buffer,
+                        std::uint8_t* status) {
+    return Remapper(remapper)->Read(Location(l), count, buffer, status);
+}
+std::uint32_t RemapWrite(void* remapper, const DkLocationRecord* l, std::uint32_t count, const std::uint8_t* data,
+                         std::uint8_t* status) {
+    return Remapper(remapper)->Write(Location(l), count, data, status);
+}
+std::uint32_t RemapGetLocation(void* remapper, DkLocationRecord* out) {
+    dkit::DcLocation at;
+    const std::uint16_t status = Remapper(remapper)->GetLocation(at);
+    if (out) {
+        out->zone = at.GetZone().GetId();
+        out->address = at.GetAddress();
+    }
+    return status;
+}
+std::uint32_t RemapSetLocation(void* remapper, const DkLocationRecord* l) {
+    return Remapper(remapper)->SetLocation(Location(l));
+}
+std::uint32_t RemapQuery(void* remapper) { return Remapper(remapper)->Query() ? 1 : 0; }
+
 void LogMessage(std::uint32_t severity, const char* text) { DkDispatchLog(severity, text); }
 
 // The families whose kit classes are not part of this library yet answer the failure status.
@@ -68,7 +94,7 @@ const DkClientFunctions_1* DkClientTable::Get() {
     table = DkClientFunctions_1{
         ClientMajor, ClientMinor, GetIdentity, ResolveAlias, ExpandPath, ExpandPathRelative,
         NotServed, Notify, ExecutorExecute, ExecutorOnStopped, ExecutorCheck,
-        NotServed, NotServed, NotServed, NotServed, NotServed,
+        RemapRead, RemapWrite, RemapGetLocation, RemapSetLocation, RemapQuery,
         LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions, NotServed,
         DkClientTaskGetList, DkClientTaskFreeList, DkClientTaskGetName, DkClientTaskQuery, DkClientTaskTest,
         NotServed, NotServed, NotServed, NotServed, NotServed,

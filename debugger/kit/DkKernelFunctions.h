@@ -5,6 +5,7 @@
 
 struct DkClientFunctions_1;
 struct DbDisassemblyLayout;
+struct DbStackRecord;
 // Objects of the kernel that clients hold only by handle.
 struct DkStepAlgorithmHandle;
 struct DkContextHandle;
@@ -80,17 +81,19 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*GetRegisterInfo)(std::uint32_t index, DkRegisterInfo* info);  // 54
     std::uint32_t (*FindRegisterByName)(const char* name, DkRegisterInfo* info, std::uint32_t listedOnly);  // 55
     std::uint32_t (*FindRegisterByLocation)(const DkLocationRecord* location, DkRegisterInfo* info);  // 56
-    DkKernelSlot GetGroupMemberCount;  // 57
-    DkKernelSlot GetRegisterGroupEntry;  // 58
+    std::uint32_t (*GetGroupMemberCount)();  // 57
+    std::uint32_t (*GetRegisterGroupEntry)(std::uint32_t index, std::uint32_t capacity, char* group, const DkRegisterInfo** member);  // 58
     std::uint32_t (*IsValidLocation)(const DkLocationRecord* location);  // 59
     std::uint32_t (*IsSameLocation)(const DkLocationRecord* a, const DkLocationRecord* b);  // 60
     std::uint32_t (*IsLocationBefore)(const DkLocationRecord* a, const DkLocationRecord* b);  // 61
-    DkKernelSlot ConvertLocation;  // 62
-    DkKernelSlot NormalizeLocation;  // 63
+    std::uint32_t (*ConvertLocation)(const DkLocationRecord* location, std::uint32_t zone, DkLocationRecord* out);  // 62
+    std::uint8_t (*NormalizeLocation)(DkContextHandle* context, const DkLocationRecord* location, DkLocationRecord* out);  // 63
     std::uint32_t (*FormatLocation)(const DkLocationRecord* location, char* out, std::uint32_t outSize);  // 64
-    DkKernelSlot GetPointerZone;  // 65
-    DkKernelSlot GetStackInfo;  // 66
-    DkKernelSlot ReadPointer;  // 67
+    std::uint32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);  // 65
+    // Slot 66: the array has room for three records more than `count` says on entry.
+    std::uint32_t (*GetStackInfo)(std::uint32_t* count, DbStackRecord* stacks);  // 66
+    // Slot 67: the stack pointer of stack `stack` as the context sees it.
+    std::uint32_t (*ReadPointer)(std::uint32_t stack, DkLocationRecord* location, DkContextHandle* context);  // 67
     void (*HoldNotifications)(std::int32_t hold);  // 68
     void (*FlushNotifications)(std::int32_t flag);  // 69
     std::uint32_t (*SaveMemory)(const DkLocationRecord* start, const DkLocationRecord* end, const char* format, const char* path, DkProgressCallback progress);  // 70
@@ -129,17 +132,18 @@ struct DkKernelFunctions_1 {
     DkKernelSlot GetSymbolModuleName;  // 103
     DkKernelSlot SymbolIsValid;  // 104
     DkKernelSlot GetSymbolType;  // 105
-    DkKernelSlot GetSymbolLocation;  // 106
+    std::uint8_t (*GetSymbolLocation)(DkSymbolHandle* symbol, DkContextHandle* context, DkLocationRecord* location);  // 106
     DkKernelSlot GetSymbolValue;  // 107
     DkKernelSlot GetVariableStaticLocation;  // 108
     DkKernelSlot GetAsmVariableRegister;  // 109
     DkKernelSlot GetVariableFlag;  // 110
     DkKernelSlot LookupSymbol;  // 111
     DkKernelSlot GetSymbolsOfKind;  // 112
-    DkKernelSlot FindSymbolsByName;  // 113
+    // Slot 113: the count; the array is freed with slot 116.
+    std::uint32_t (*FindSymbolsByName)(const char* name, std::int32_t kind, DkSymbolHandle*** symbols);  // 113
     DkKernelSlot FindSymbolsAtLocation;  // 114
     DkKernelSlot FindNearestSymbolLocation;  // 115
-    DkKernelSlot FreeArray2;  // 116
+    void (*FreeArray2)(void* array);  // 116
     DkKernelSlot NewValue;  // 117
     DkKernelSlot FreeValue;  // 118
     DkKernelSlot GetValueType;  // 119
@@ -177,8 +181,9 @@ struct DkKernelFunctions_1 {
     DkStatementHandle* (*GetContextStatement)(DkContextHandle* context);  // 151
     void (*FreeArray3)(void* array);  // 152
     DkSymbolHandle* (*GetContextFunction)(DkContextHandle* context);  // 153
-    DkKernelSlot GetContextLocals;  // 154
-    DkKernelSlot GetContextLocals2;  // 155
+    // Slots 154, 155: the count; the array of symbols is freed with slot 152.
+    std::uint32_t (*GetContextLocals)(DkContextHandle* context, DkSymbolHandle*** symbols);  // 154
+    std::uint32_t (*GetContextLocals2)(DkContextHandle* context, DkSymbolHandle*** symbols);  // 155
     DkKernelSlot NewAutoExpressionList;  // 156
     void (*FreeMemory)(void* block);  // 157
     DkContextHandle* (*GetCurrentContext)();  // 158
@@ -290,16 +295,16 @@ struct DkKernelFunctions_1 {
     void (*StepAlgorithmOnStop)(DkStepAlgorithmHandle* algorithm, std::uint32_t index);  // 264
     void (*StepAlgorithmOnStep)(DkStepAlgorithmHandle* algorithm);  // 265
     DkStepAlgorithmHandle* (*NewStepAlgorithm)(std::uint32_t kind, DkContextHandle* context, std::uint32_t flag);  // 266
-    DkKernelSlot FindMetaData;  // 267
-    DkKernelSlot ClearMetaData;  // 268
-    DkKernelSlot EnableMetaData;  // 269
-    DkKernelSlot IsMetaDataEnabled;  // 270
-    DkKernelSlot ReadMetaData;  // 271
-    DkKernelSlot DriverSlot30;  // 272
-    DkKernelSlot DriverSlot31;  // 273
-    DkKernelSlot HasMetaData;  // 274
-    DkKernelSlot SaveMetaData;  // 275
-    DkKernelSlot LoadMetaData;  // 276
+    std::uint32_t (*FindMetaData)(const char* name);  // 267
+    std::uint32_t (*ClearMetaData)(std::uint32_t id);  // 268
+    std::uint32_t (*EnableMetaData)(std::uint32_t id, std::uint32_t on);  // 269
+    std::uint32_t (*IsMetaDataEnabled)(std::uint32_t id);  // 270
+    std::uint32_t (*ReadMetaData)(std::uint32_t id, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* values);  // 271
+    std::uint32_t (*DriverSlot30)();  // 272
+    std::uint32_t (*DriverSlot31)();  // 273
+    std::uint32_t (*HasMetaData)(std::uint32_t id);  // 274
+    std::uint32_t (*SaveMetaData)(std::uint32_t id, const char* path);  // 275
+    std::uint32_t (*LoadMetaData)(std::uint32_t id, const char* path);  // 276
     DkKernelSlot ParseTypeName;  // 277
     DkKernelSlot SetValueAtLocation;  // 278
     DkKernelSlot CastValue;  // 279

@@ -1,6 +1,8 @@
 // The SAM8 processor descriptor module: its one entry answers the processor table the kernel
 // binds, and the slots work on the processor and disassembler objects of the session.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/procdesc/TdTargetTypes.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/driverlib/DbuModuleCheck.h"
 #include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKit.h"
@@ -88,6 +91,8 @@ struct Options {
     bool batchSeen = false;
     bool ddfSeen = false;
     std::int32_t core = CPU_CORE_SAM8XRC;
+    // What loaded modules must have been built for; empty until --core is given.
+    std::string checkedCore;
     std::int32_t driver = TdProcessor::kNoDriver;
 };
 Options options;
@@ -136,8 +141,13 @@ void ParseOptions(std::int32_t argc, const char* const* argv) {
             DbuDdfOpen(argv[++i], true);
         } else if (std::strcmp(arg, "--core") == 0 && i + 1 < argc) {
             static const char* const kCores[] = {"sam8", "sam8x", "sam8xrc", "sam8xrcri", "sam8xri"};
-            for (std::int32_t c = 0; c < 5; ++c)
-                if (std::strcmp(argv[i + 1], kCores[c]) == 0) options.core = c;
+            // The rc cores run the modules of their base core.
+            static const char* const kChecked[] = {"sam8", "sam8x", "sam8x", "sam8xri", "sam8xri"};
+            for (std::int32_t c = 0; c < 5; ++c) {
+                if (std::strcmp(argv[i + 1], kCores[c]) != 0) continue;
+                options.core = c;
+                options.checkedCore = kChecked[c];
+            }
             ++i;
         } else if (std::strcmp(arg, "-d") == 0 && i + 1 < argc) {
             const char* kind = argv[++i];
@@ -381,6 +391,42 @@ std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::u
     });
 }
 
+std::uint32_t CheckModule(const char* module) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return kFailed;
+    return DbuCheckModule(DbuModuleQueries{kernel->ModuleQuery, kernel->MapName}, module, options.checkedCore);
+}
+
+std::uint32_t GetGroupMemberCount() { return session ? session->processor.GroupMemberCount() : 0; }
+
+std::uint32_t GetRegisterGroupEntry(std::uint32_t index, std::uint32_t capacity, char* group,
+                                    const DkRegisterInfo** member) {
+    std::string name;
+    const DkRegisterInfo* reg = nullptr;
+    if (!session || !session->processor.GroupMember(index, name, reg)) return kFailed;
+    if (group && capacity > 0) {
+        const std::size_t n = std::min<std::size_t>(name.size(), capacity - 1);
+        std::memcpy(group, name.data(), n);
+        group[n] = '\0';
+    }
+    if (member) *member = reg;
+    return 0;
+}
+
+std::uint32_t ConvertLocation(const DkLocationRecord* location, std::uint32_t zone, DkLocationRecord* out) {
+    DkLocationRecord converted;
+    if (!session || !location || !out || !session->processor.Convert(*location, zone, converted)) return 0;
+    *out = converted;
+    return 1;
+}
+
+std::uint32_t NormalizeLocation(void*, const DkLocationRecord* location, DkLocationRecord* out) {
+    DkLocationRecord normal;
+    if (!session || !location || !out || !session->processor.Normalize(*location, normal)) return kFailed;
+    *out = normal;
+    return 0;
+}
+
 std::uint32_t FormatLocation(const DkLocationRecord* location, std::uint32_t, char* text, std::uint32_t textSize) {
     if (!session || !location || !text || textSize == 0) return kFailed;
     const std::string formatted = session->processor.FormatLocation(*location);
@@ -469,12 +515,29 @@ bool SegmentRange(const char* name, DkLocationRecord& first, DkLocationRecord& l
     return false;
 }
 
+// The location of the one symbol of a name, of any kind.
+bool SymbolLocation(const std::string& name, DkLocationRecord& location) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return false;
+    DkSymbolHandle** symbols = nullptr;
+    const std::uint32_t count = kernel->FindSymbolsByName(name.c_str(), 0, &symbols);
+    const bool found = count > 0 && kernel->GetSymbolLocation(symbols[0], nullptr, &location) != 0;
+    if (count > 0) kernel->FreeArray2(symbols);
+    return found;
+}
+
+// A stack's range: its segment's, or else what the symbols at the segment's base and limit say.
+bool StackRange(const char* name, DkLocationRecord& first, DkLocationRecord& last) {
+    if (SegmentRange(name, first, last)) return true;
+    return SymbolLocation(std::string(name) + "$$Base", first) && SymbolLocation(std::string(name) + "$$Limit", last);
+}
+
 std::uint32_t GetStackInfo(std::uint32_t* count, DbStackRecord* stacks) {
     static const char* const kStacks[] = {"CSTACK", "CSTACK2", "CSTACKN"};
     if (!count || !stacks) return kFailed;
     for (std::uint32_t number = 0; number < 3; ++number) {
         DbStackRecord record;
-        if (!SegmentRange(kStacks[number], record.first, record.last)) continue;
+        if (!StackRange(kStacks[number], record.first, record.last)) continue;
         record.valid = 1;
         record.group = "C Stack";
         record.number = number;
@@ -520,6 +583,11 @@ void Fill() {
     table.IsSameLocation = IsSameLocation;
     table.IsLocationBefore = IsLocationBefore;
     table.FormatLocation = FormatLocation;
+    table.CheckModule = CheckModule;
+    table.GetGroupMemberCount = GetGroupMemberCount;
+    table.GetRegisterGroupEntry = GetRegisterGroupEntry;
+    table.ConvertLocation = ConvertLocation;
+    table.NormalizeLocation = NormalizeLocation;
     table.ReadMemory8 = ReadUnits<std::uint8_t>;
     table.ReadMemory16 = ReadUnits<std::uint16_t>;
     table.ReadMemory32 = ReadUnits<std::uint32_t>;

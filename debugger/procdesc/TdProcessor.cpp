@@ -299,6 +299,50 @@ std::string TdProcessor::FormatLocation(const DkLocationRecord& location) const 
     return std::string(zones_[BaseZone(location.zone)].name) + Format(":0x%02X", address);
 }
 
+bool TdProcessor::Normalize(const DkLocationRecord& location, DkLocationRecord& out) const {
+    out = location;
+    if (out.zone == kCycleTimers) return true;
+    if (out.zone == kNamedSfr) {
+        if (out.address >= registers_.size()) return true;
+        out = registers_[out.address].memoryLocation;
+        if (out.zone == kCycleTimers) return true;
+    }
+    const std::uint32_t base = BaseZone(out.zone);
+    if (base > kHwIrqPending) return false;
+    out.zone = base;
+    return true;
+}
+
+bool TdProcessor::Convert(const DkLocationRecord& location, std::uint32_t zone, DkLocationRecord& out) const {
+    if (location.zone == zone) {
+        out = location;
+        return true;
+    }
+    if (!IsValid(location) || location.zone == kNamedSfr || zone == kNamedSfr) return false;
+    const DkLocationRecord converted{zone, location.filler, location.address};
+    if (BaseZone(location.zone) != BaseZone(zone) || !IsValid(converted)) return false;
+    out = converted;
+    return true;
+}
+
+std::uint32_t TdProcessor::GroupMemberCount() const {
+    std::uint32_t count = 0;
+    for (const auto& group : groups_) count += static_cast<std::uint32_t>(group.second.size());
+    return count;
+}
+
+bool TdProcessor::GroupMember(std::uint32_t index, std::string& group, const DkRegisterInfo*& member) const {
+    for (const auto& [name, members] : groups_) {
+        if (index < members.size()) {
+            group = name;
+            member = FindRegister(members[index]);
+            return true;
+        }
+        index -= static_cast<std::uint32_t>(members.size());
+    }
+    return false;
+}
+
 bool TdProcessor::MemoryKindToLocation(std::uint32_t kind, std::uint64_t address, DkLocationRecord& location) const {
     if (kind > 16 || kind == 5 || kind == 8 || kind == 11 || kind == 15) return false;
     location = DkLocationRecord{};

@@ -33,6 +33,12 @@ public:
     bool IsSame(const DkLocationRecord& a, const DkLocationRecord& b) const;
     bool IsBefore(const DkLocationRecord& a, const DkLocationRecord& b) const;
     std::string FormatLocation(const DkLocationRecord& location) const;
+    // The location in its base zone; a named register stands for its memory location. False for
+    // a zone whose base is not a built-in zone.
+    bool Normalize(const DkLocationRecord& location, DkLocationRecord& out) const;
+    // The equivalent location in `zone`: the same zone, or a zone of the same base whose range
+    // holds the address. The named-register zone converts to nothing else.
+    bool Convert(const DkLocationRecord& location, std::uint32_t zone, DkLocationRecord& out) const;
     // A location for an address of a memory kind of the debug information; false for kinds
     // that have no location.
     bool MemoryKindToLocation(std::uint32_t kind, std::uint64_t address, DkLocationRecord& location) const;
@@ -56,6 +62,10 @@ public:
     const DkRegisterInfo* FindRegister(const std::string& name) const;
     // Register groups: names and their members, in definition order.
     const std::vector<std::pair<std::string, std::vector<std::string>>>& Groups() const { return groups_; }
+    std::uint32_t GroupMemberCount() const;
+    // Member `index` counted over all groups: its group's name and its register (null when the
+    // member names no register); false past the last member.
+    bool GroupMember(std::uint32_t index, std::string& group, const DkRegisterInfo*& member) const;
 
     void SetBigEndian(bool big) { bigEndian_ = big; }
     bool BigEndian() const { return bigEndian_; }

@@ -7,6 +7,7 @@
 
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/driverlib/DbuModuleCheck.h"
 #include "debugger/kit/DbDriverFunctions.h"
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKit.h"
@@ -153,7 +154,12 @@ std::uint32_t BeginDownload(const char* file) {
 }
 
 std::uint32_t CheckModule(const char* module) {
-    return Guarded("#M5", Family::Run, false, [&] { return std::uint32_t{driver->CheckModule(module)}; });
+    return Guarded("#M5", Family::Run, false, [&]() -> std::uint32_t {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        if (!kernel) return kFailed;
+        return DbuCheckModule(DbuModuleQueries{kernel->ModuleQuery, kernel->MapName}, module,
+                              driver->Options().coreName);
+    });
 }
 
 std::uint32_t EndDownload(const DkLocationRecord* entry) {
@@ -252,12 +258,6 @@ std::uint32_t Reserved() {
     return pending ? status : kFailed;
 }
 
-// Slots whose type the kit's table does not spell yet take our functions as they are.
-template <typename Slot, typename F>
-void Put(Slot& slot, F function) {
-    slot = reinterpret_cast<Slot>(reinterpret_cast<void (*)()>(function));
-}
-
 DbDriverFunctions_1 table;
 
 void Fill() {
@@ -286,16 +286,16 @@ void Fill() {
     table.GetPc = GetPc;
     table.SetPc = SetPc;
     table.Command = Command;
-    Put(table.FindMetaData, FindMetaData);
-    Put(table.ClearMetaData, ClearMetaData);
-    Put(table.EnableMetaData, EnableMetaData);
-    Put(table.IsMetaDataEnabled, IsMetaDataEnabled);
-    Put(table.ReadMetaData, ReadMetaData);
-    Put(table.Reserved30, Reserved);
-    Put(table.Reserved31, Reserved);
-    Put(table.HasMetaData, HasMetaData);
-    Put(table.SaveMetaData, SaveMetaData);
-    Put(table.LoadMetaData, LoadMetaData);
+    table.FindMetaData = FindMetaData;
+    table.ClearMetaData = ClearMetaData;
+    table.EnableMetaData = EnableMetaData;
+    table.IsMetaDataEnabled = IsMetaDataEnabled;
+    table.ReadMetaData = ReadMetaData;
+    table.Reserved30 = Reserved;
+    table.Reserved31 = Reserved;
+    table.HasMetaData = HasMetaData;
+    table.SaveMetaData = SaveMetaData;
+    table.LoadMetaData = LoadMetaData;
 }
 
 }  // namespace

@@ -292,7 +292,6 @@ std::uint16_t TdSimulator::EndDownload(const DkLocationRecord* entry) {
     return 0;
 }
 
-std::uint16_t TdSimulator::CheckModule(const char* module) { return module ? 0 : 0xffff; }
 
 // ---- the observer: what runs per access while checks are on --------------------------------
 

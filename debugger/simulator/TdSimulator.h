@@ -48,7 +48,6 @@ public:
 
     std::uint16_t BeginDownload(const char* file);
     std::uint16_t EndDownload(const DkLocationRecord* entry);
-    std::uint16_t CheckModule(const char* module);
 
     // Metadata: 1 code coverage, 2 data coverage.
     std::uint32_t FindMetaData(const char* name) const;

@@ -381,6 +381,8 @@ void Fill() {
     KrFillStatementSlots(table);
     KrFillImageSlots(table);
     KrFillTaskSlots(table);
+    KrFillTargetSlots(table);
+    KrFillSymbolSlots(table);
     table.GetSessionText = [] { return KrState().sessionTextGiven ? KrState().sessionText.c_str() : nullptr; };
     table.Reset = Reset;
     table.LoadApplication = LoadApplication;

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "debugger/kernel/core/DxExecution.h"
+#include "debugger/kernel/core/KrClientRemapper.h"
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSession.h"
 #include "debugger/kernel/core/KrSlots.h"
 #include "debugger/kernel/model/DuContext.h"
+#include "debugger/kernel/model/DuModelState.h"
+#include "debugger/kernel/model/DuSymbol.h"
 #include "debugger/kernel/model/DuSourceResolver.h"
 #include "ToolUtil/general/DiFile.h"
 
@@ -21,11 +24,11 @@ DkContextHandle* Handle(DuContext* context) { return reinterpret_cast<DkContextH
 
 DkContextHandle* NewContext(std::uint32_t clientId, void* remapper) {
     if (!KrModelBound()) return nullptr;
-    // Client remappers come with the client's own frames; until a client offers one, a context
-    // over a client's handle does not exist.
-    if (remapper) return nullptr;
-    (void)clientId;
-    return Handle(new DuContext(DuContext::Current()));
+    if (!remapper) return Handle(new DuContext(DuContext::Current()));
+    const auto& clients = KrState().clients;
+    const auto client = clients.find(clientId);
+    if (client == clients.end()) return nullptr;
+    return Handle(new DuContext(GeRcPtr<DuRemapper>(new KrClientRemapper(client->second, remapper))));
 }
 
 void FreeContext(DkContextHandle* context) { delete Context(context); }
@@ -98,9 +101,29 @@ DkStatementHandle* GetContextStatement(DkContextHandle* context) {
     return reinterpret_cast<DkStatementHandle*>(new DuStatementPtr(std::move(statement)));
 }
 
+DkSymbolHandle* SymbolHandle(const DuSymbol* symbol) {
+    return reinterpret_cast<DkSymbolHandle*>(const_cast<DuSymbol*>(symbol));
+}
+
 DkSymbolHandle* GetContextFunction(DkContextHandle* context) {
     if (!context) return nullptr;
     return reinterpret_cast<DkSymbolHandle*>(const_cast<dbginfo::PaSymbol*>(Context(context)->GetFunction()));
+}
+
+// The symbols of one of the scope lists the debug information gives for a context: the first
+// holds the parameters of the enclosing scopes, the second their locals.
+template <int (DuDebugInfo::*List)(const DuContext&, std::vector<const DuSymbol*>&)>
+std::uint32_t GetContextLocals(DkContextHandle* context, DkSymbolHandle*** out) {
+    if (out) *out = nullptr;
+    if (!context || !out || !KrModelBound()) return 0;
+    std::vector<const DuSymbol*> symbols;
+    (DuCurrentModel().*List)(*Context(context), symbols);
+    if (symbols.empty()) return 0;
+    auto* array = static_cast<DkSymbolHandle**>(std::malloc(symbols.size() * sizeof(DkSymbolHandle*)));
+    if (!array) return 0;
+    for (std::size_t i = 0; i < symbols.size(); ++i) array[i] = SymbolHandle(symbols[i]);
+    *out = array;
+    return static_cast<std::uint32_t>(symbols.size());
 }
 
 DkContextHandle* KernelContext(DuContext& (*which)()) { return KrModelBound() ? Handle(&which()) : nullptr; }
@@ -124,7 +147,11 @@ std::uint32_t SetStopContext(DkContextHandle* context) {
     return 0;
 }
 
-std::uint32_t ContextQuery(DkContextHandle* context) { return context && DxIsExecuting() ? 1 : 0; }
+std::uint32_t ContextQuery(DkContextHandle* context) {
+    if (!context) return 0;
+    if (auto* client = dynamic_cast<KrClientRemapper*>(Context(context)->Remapper())) return client->Query() ? 1 : 0;
+    return DxIsExecuting() ? 1 : 0;
+}
 
 void* ContextRemapperId(DkContextHandle* context) { return context ? Context(context)->Remapper() : nullptr; }
 
@@ -147,6 +174,21 @@ std::uint32_t RemapWriteMemory(void* remapper, const DkLocationRecord* location,
     return static_cast<std::uint16_t>(r->Write(DcLocation(location->zone, location->address), count, bytes, status));
 }
 
+const DbProcFunctions_1* Proc() {
+    const auto& p = KrState().processor;
+    return p ? p->table : nullptr;
+}
+
+std::uint8_t NormalizeLocation(DkContextHandle* context, const DkLocationRecord* location, DkLocationRecord* out) {
+    if (!Proc() || !location || !out) return 0;
+    return DkStatus(Proc()->NormalizeLocation(context ? Context(context)->Remapper() : nullptr, location, out)) == kDkOk;
+}
+
+std::uint32_t ReadPointer(std::uint32_t stack, DkLocationRecord* location, DkContextHandle* context) {
+    if (!Proc()) return kDkFailed;
+    return Proc()->GetStackPointer(stack, location, context ? Context(context)->Remapper() : nullptr);
+}
+
 }  // namespace
 
 void KrFillContextSlots(DkKernelFunctions_1& table) {
@@ -160,6 +202,10 @@ void KrFillContextSlots(DkKernelFunctions_1& table) {
     table.GetContextStatement = GetContextStatement;
     table.FreeArray3 = [](void* array) { std::free(array); };
     table.GetContextFunction = GetContextFunction;
+    table.GetContextLocals = GetContextLocals<&DuDebugInfo::ScopeSymbols1>;
+    table.GetContextLocals2 = GetContextLocals<&DuDebugInfo::ScopeSymbols0>;
+    table.NormalizeLocation = NormalizeLocation;
+    table.ReadPointer = ReadPointer;
     table.FreeMemory = [](void* block) { std::free(block); };
     table.GetCurrentContext = [] { return KernelContext(DuContext::Current); };
     table.GetStopContext = [] { return KernelContext(DuContext::Stop); };

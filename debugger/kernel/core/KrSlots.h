@@ -12,6 +12,11 @@ void KrFillContextSlots(DkKernelFunctions_1& table);
 void KrFillStatementSlots(DkKernelFunctions_1& table);
 // Memory image files.
 void KrFillImageSlots(DkKernelFunctions_1& table);
+// Register groups, location conversion, pointer zones and stacks of the processor descriptor;
+// the driver's metadata.
+void KrFillTargetSlots(DkKernelFunctions_1& table);
+// Symbol searches by name and symbol locations.
+void KrFillSymbolSlots(DkKernelFunctions_1& table);
 // The task provider hook.
 void KrFillTaskSlots(DkKernelFunctions_1& table);
 // A client that goes away is no longer the task provider.

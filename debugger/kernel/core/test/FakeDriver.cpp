@@ -161,6 +161,22 @@ void Fill() {
         target.wake.notify_all();
         return std::uint32_t{0};
     };
+    table.ClearMetaData = [](std::uint32_t id) {
+        program.metaCalls.push_back("Clear " + std::to_string(id));
+        return program.metaStatus;
+    };
+    table.HasMetaData = [](std::uint32_t id) {
+        program.metaCalls.push_back("Has " + std::to_string(id));
+        return std::uint32_t{1};
+    };
+    table.SaveMetaData = [](std::uint32_t id, const char* path) {
+        program.metaCalls.push_back("Save " + std::to_string(id) + " " + path);
+        return std::uint32_t{0};
+    };
+    table.LoadMetaData = [](std::uint32_t id, const char* path) {
+        program.metaCalls.push_back("Load " + std::to_string(id) + " " + path);
+        return std::uint32_t{0};
+    };
     table.Command = [](const char* name, std::uint32_t, std::uint8_t*) {
         target.commands.push_back(name);
         if (std::strcmp(name, "norvik_start_exec_thread") == 0) target.startThread = std::this_thread::get_id();

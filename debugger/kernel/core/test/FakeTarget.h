@@ -26,6 +26,9 @@ struct FakeTarget {
     };
     std::map<std::uint32_t, Break> breaks;
     std::uint32_t nextHandle = 1;
+    // The metadata slots the kernel called, by name and id; ClearMetaData answers `metaStatus`.
+    std::vector<std::string> metaCalls;
+    std::uint32_t metaStatus = 0;
     int steps = 0;
     int runs = 0;
     int resets = 0;

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "debugger/kernel/core/test/FakeTarget.h"
+#include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkBreakpoint.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkLocationRemapper.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkMemory.h"
 #include "debugger/kit/DkNotify.h"
@@ -261,6 +263,132 @@ TEST_F(KernelServices, SourceTextByLinesAndColumns) {
     std::vector<DkStatement> none;
     EXPECT_EQ(DkStatement::ListAtSource(DkSourcePosition(file, 1, 1), none), 0xffff);  // no debug information knows it
     EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KernelServices, RegisterGroupsLocationsAndStacksComeFromTheDescriptor) {
+    const std::uint32_t members = kernel_->GetGroupMemberCount();
+    ASSERT_GT(members, 8u);
+    char group[8];
+    const DkRegisterInfo* member = nullptr;
+    ASSERT_EQ(kernel_->GetRegisterGroupEntry(0, sizeof group, group, &member), 0u);
+    EXPECT_STREQ(group, "Working");  // "Working Registers", cut to the buffer
+    ASSERT_NE(member, nullptr);
+    EXPECT_STREQ(member->name, "RR0");
+    EXPECT_EQ(kernel_->GetRegisterGroupEntry(members, sizeof group, group, &member), 0xffffu);
+
+    DkZone bank0, page;
+    ASSERT_TRUE(DkZone::Find("Bank0", bank0));
+    ASSERT_TRUE(DkZone::Find("Page", page));
+    DkLocationRecord out;
+    const DkLocationRecord inCode{code_.GetId(), 0, 0x1234};
+    EXPECT_EQ(kernel_->ConvertLocation(&inCode, code_.GetId(), &out), 1u);
+    EXPECT_EQ(out.address, 0x1234u);
+    EXPECT_EQ(kernel_->ConvertLocation(&inCode, bank0.GetId(), &out), 0u);
+
+    DkRegisterInfo sp;
+    ASSERT_EQ(kernel_->FindRegisterByName("SPL", &sp, 0), 0u);
+    ASSERT_EQ(kernel_->NormalizeLocation(kernel_->GetGlobalContext(), &sp.location, &out), 1);
+    EXPECT_EQ(out.zone, sp.memoryLocation.zone);
+    EXPECT_EQ(out.address, sp.memoryLocation.address);
+
+    std::uint32_t zone = 0;
+    EXPECT_EQ(kernel_->GetPointerZone(&zone, 1), code_.GetId());
+    EXPECT_EQ(zone, code_.GetId());
+    EXPECT_EQ(kernel_->GetPointerZone(&zone, 0), page.GetId());
+
+    // The 8-bit stack pointer at Bank0 0xD9, as the global context sees it.
+    const std::uint8_t spValue = 0x42;
+    std::uint8_t status[1];
+    ASSERT_EQ(DkWriteMemory8(DcLocation(bank0, 0xD9), 1, &spValue, 8, status), 0);
+    DkLocationRecord pointer;
+    ASSERT_EQ(kernel_->ReadPointer(0, &pointer, kernel_->GetGlobalContext()), 0u);
+    EXPECT_EQ(pointer.zone, page.GetId());
+    EXPECT_EQ(pointer.address, 0x42u);
+
+    // Without an application there is no stack segment and no $$Base/$$Limit symbol.
+    std::uint32_t count = 0;
+    DbStackRecord stacks[3];
+    EXPECT_EQ(kernel_->GetStackInfo(&count, stacks), 0u);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(KernelServices, MetaDataRefreshesAfterAClearAndReachesNewerDriversOnly) {
+    Codes codes;
+    ASSERT_EQ(kernel_->ClearMetaData(1), 0u);
+    EXPECT_EQ(codes.Take(), std::vector<std::uint32_t>{kDkNotifyRefresh});
+    kernel_->HoldNotifications(1);
+    ASSERT_EQ(kernel_->ClearMetaData(2), 0u);
+    EXPECT_TRUE(codes.Take().empty());  // the refresh waits for the release
+    kernel_->HoldNotifications(0);
+    EXPECT_EQ(codes.Take(), std::vector<std::uint32_t>{kDkNotifyRefresh});
+    target_->metaStatus = 5;
+    EXPECT_EQ(kernel_->ClearMetaData(1), 5u);
+    EXPECT_TRUE(codes.Take().empty());
+    EXPECT_EQ(kernel_->HasMetaData(1), 1u);
+    EXPECT_EQ(kernel_->SaveMetaData(1, "c.dat"), 0u);
+    EXPECT_EQ(kernel_->LoadMetaData(2, "d.dat"), 0u);
+    EXPECT_EQ(target_->metaCalls,
+              (std::vector<std::string>{"Clear 1", "Clear 2", "Clear 1", "Has 1", "Save 1 c.dat", "Load 2 d.dat"}));
+}
+
+TEST(KernelOlderDriver, MetaDataSlotsPastTheOldTableAreNotCalled) {
+    const std::string driver = std::string(FAKE_DRIVERS_DIR) + "/fake_driver_1_9.so";
+    ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+    ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+    ASSERT_EQ(DkLoadDriver(driver.c_str()), 0);
+    std::string error;
+    auto module = platform::DynamicLibrary::Load(driver, error);
+    ASSERT_TRUE(module) << error;
+    FakeTarget* target = module->EntryAs<FakeTargetEntry>("FakeTargetOf", error)();
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    EXPECT_EQ(kernel->HasMetaData(1), 0u);
+    EXPECT_EQ(kernel->SaveMetaData(1, "c.dat"), 0xffffu);
+    EXPECT_EQ(kernel->LoadMetaData(1, "c.dat"), 0xffffu);
+    EXPECT_TRUE(target->metaCalls.empty());
+    ASSERT_EQ(DkExit(), 0);
+    ASSERT_EQ(DkUnloadKernel(), 0);
+}
+
+// A trace browser's recorded state: memory and a program counter of the client's own.
+struct Recorded : DkLocationRemapper {
+    std::uint32_t reads = 0;
+    std::uint16_t Read(const DcLocation& at, std::uint32_t count, std::uint8_t* buffer, std::uint8_t* status) override {
+        ++reads;
+        for (std::uint32_t i = 0; i < count; ++i) buffer[i] = static_cast<std::uint8_t>(at.GetAddress() + i);
+        if (status) std::fill(status, status + count, 0);
+        return 0;
+    }
+    std::uint16_t Write(const DcLocation&, std::uint32_t, const std::uint8_t*, std::uint8_t*) override { return 0xffff; }
+    std::uint16_t GetLocation(DcLocation& at) override {
+        at = DcLocation(DkZone(2), 0x777);
+        return 0;
+    }
+    std::uint16_t SetLocation(const DcLocation&) override { return 0xffff; }
+    bool Query() override { return true; }
+};
+
+TEST_F(KernelServices, AClientRemapperSuppliesTheMemoryOfItsContext) {
+    Recorded recorded;
+    DkContextHandle* context = kernel_->NewContext(DkClientHandle(), &recorded);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(kernel_->ContextsEqual(context, kernel_->GetCurrentContext()), 0u);
+    DkLocationRecord pc;
+    ASSERT_EQ(kernel_->GetContextLocation(context, &pc), 0u);
+    EXPECT_EQ(pc.address, 0x777u);
+    EXPECT_EQ(kernel_->ContextQuery(context), 1u);
+    // A typed read goes through the processor descriptor to the client, once per raw read.
+    std::uint16_t word = 0;
+    std::uint8_t status[1];
+    const DkLocationRecord at{code_.GetId(), 0, 0x10};
+    ASSERT_EQ(kernel_->ReadMemory16(kernel_->ContextRemapperId(context), &at, 1, &word, 16, status), 0u);
+    EXPECT_EQ(word, 0x1011);
+    EXPECT_EQ(recorded.reads, 1u);
+    EXPECT_EQ(kernel_->GetCallerContext(context), nullptr);
+    kernel_->FreeContext(context);
 }
 
 }  // namespace
