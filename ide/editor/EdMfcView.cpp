@@ -1,6 +1,8 @@
 #include "ide/editor/EdMfcView.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QMimeData>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
@@ -13,7 +15,11 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ide/editor/EdPrompt.h"
+#include "ide/editor/EdResources.h"
+#include "ide/editor/EdViewTracker.h"
 #include "ide/editor/core/EdFileIO.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
 
 namespace {
 
@@ -71,6 +77,7 @@ EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font_.setStyleHint(QFont::Monospace);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
@@ -194,7 +201,7 @@ EdDisplayPos EdMfcView::PointToPosition(QPoint point) const
     return {static_cast<unsigned>(std::min<long long>(line, document_.Buffer().LineCount() - 1)), column};
 }
 
-void EdMfcView::Beep() const { QApplication::beep(); }
+void EdMfcView::Beep() const { EdPrompt::Beep(2); }
 
 void EdMfcView::HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractViewW*)
 {
@@ -224,6 +231,8 @@ void EdMfcView::resizeEvent(QResizeEvent* event)
 
 void EdMfcView::focusInEvent(QFocusEvent* event)
 {
+    static uint64_t stamps = 0;
+    activation_ = ++stamps;
     Active() = this;
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
@@ -348,7 +357,7 @@ void EdMfcView::paintEvent(QPaintEvent* event)
         const int x = margins + static_cast<int>((caret.column - firstColumn_) * charWidth_);
         const int y = (static_cast<int>(caret.line) - firstLine_) * lineHeight_;
         if (x >= margins)
-            painter.fillRect(QRect(x, y, 2, lineHeight_), palette().color(QPalette::Text));
+            painter.fillRect(QRect(x, y, 2, lineHeight_), dropCaret_ ? QColor(Qt::gray) : palette().color(QPalette::Text));
     }
     // Margins: marker margin with the bookmarks, then the line numbers.
     painter.setClipping(false);
@@ -450,7 +459,11 @@ void EdMfcView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter: AfterEdit(v.InsertChar(kEdLineEnd, 1, false)); return;
     case Qt::Key_Tab: AfterEdit(v.InsertChar(L'\t', 1, false)); return;
     case Qt::Key_Backtab: AfterEdit(v.InsertChar(L'\t', 1, true)); return;
-    case Qt::Key_Escape: return;
+    case Qt::Key_Escape:
+        // Ends a mouse drag; the selection made so far stays.
+        tracker_.reset();
+        marginAnchor_ = -1;
+        return;
     case Qt::Key_Insert:
         if (!ctrl && !shift) {
             Overwrite() = !Overwrite();
@@ -500,10 +513,20 @@ void EdMfcView::inputMethodEvent(QInputMethodEvent* event)
 
 void EdMfcView::mousePressEvent(QMouseEvent* event)
 {
-    setFocus();
-    const EdDisplayPos pos = PointToPosition(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const EdDisplayPos pos = PointToPosition(point);
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-    if (event->position().x() < MarginsWidth()) {
+    if (event->button() == Qt::RightButton) {
+        const auto sel = logic_->GetSelection();
+        const bool inSelection = sel.nonEmpty && !(pos < sel.start) && pos < sel.end;
+        if (!inSelection && point.x() >= MarginsWidth())
+            logic_->MoveCaretTo(pos.line, pos.column, false);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus();
+    if (point.x() < MarginsWidth()) {
         // Whole lines: the anchor line stays selected whichever way the mouse goes.
         const unsigned line = pos.line;
         EdAbstractViewW& v = *logic_;
@@ -529,14 +552,32 @@ void EdMfcView::mousePressEvent(QMouseEvent* event)
         return;
     }
     marginAnchor_ = -1;
-    logic_->MoveCaretTo(pos.line, pos.column, shift);
+    const auto sel = logic_->GetSelection();
+    if (sel.nonEmpty && !shift && !(pos < sel.start) && pos < sel.end) {
+        DragSelection(
+            [this](QMimeData* data) {
+                auto* drag = new QDrag(this);
+                drag->setMimeData(data);
+                return drag->exec(Qt::CopyAction | Qt::MoveAction);
+            },
+            point);
+        return;
+    }
+    StartTracker(point, event->modifiers(), (event->modifiers() & Qt::ControlModifier) != 0);
 }
 
 void EdMfcView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
+    const QPoint point = event->position().toPoint();
+    const EdDisplayPos pos = PointToPosition(point);
+    if (!(event->buttons() & Qt::LeftButton)) {
+        if (!(pos == hoverPos_)) {
+            if (hoverTimer_)
+                killTimer(hoverTimer_);
+            hoverTimer_ = startTimer(500);
+        }
         return;
-    const EdDisplayPos pos = PointToPosition(event->position().toPoint());
+    }
     if (marginAnchor_ >= 0) {
         const long long line = pos.line, anchor = marginAnchor_;
         EdAbstractViewW& v = *logic_;
@@ -548,18 +589,30 @@ void EdMfcView::mouseMoveEvent(QMouseEvent* event)
             v.MoveCaretTo(static_cast<unsigned>(anchor), 0, false);
         }
         v.MoveCaretTo(static_cast<unsigned>(caretBelowAnchor_ ? line + 1 : line), 0, true);
-    } else {
-        logic_->MoveCaretTo(pos.line, pos.column, true);
+        EnsureCaretVisible(false);
+    } else if (tracker_) {
+        tracker_->MouseMove(event->modifiers(), point);
     }
-    EnsureCaretVisible(false);
 }
 
-void EdMfcView::mouseReleaseEvent(QMouseEvent*) { marginAnchor_ = -1; }
+void EdMfcView::mouseReleaseEvent(QMouseEvent* event)
+{
+    marginAnchor_ = -1;
+    if (tracker_) {
+        tracker_->ButtonUp(event->modifiers(), event->position().toPoint());
+        tracker_.reset();
+    }
+}
 
 void EdMfcView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const EdDisplayPos pos = PointToPosition(event->position().toPoint());
-    logic_->SelectWordAt(pos.line, pos.column, false);
+    const QPoint point = event->position().toPoint();
+    if (point.x() < MarginsWidth()) {
+        logic_->MoveCaretTo(PointToPosition(point).line, 0, false);
+        IfGlobalCmdTarget::DispatchCmdMsg(EdRes::kCmdMarginDoubleClick);
+        return;
+    }
+    StartTracker(point, event->modifiers(), true);
 }
 
 void EdMfcView::wheelEvent(QWheelEvent* event)

@@ -1,21 +1,28 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ide/editor/EdMfcDocument.h"
 #include "ide/editor/core/EdAbstractView.h"
+#include "ide/framework/gui/IfDockableFrame.h"
+#include "platform/xmlkit/PxXmlNode.h"
 
+class QMenu;
+class QMimeData;
 class QTimer;
+class YuCmdComboBox;
 
 // The window that shows one editor document: it paints the lines itself (margins with
 // bookmarks and line numbers, colours from the analyser's tokens, selection, caret) and turns
 // keys, mouse actions and commands into operations of its editing logic. Several views may
 // show one document (a split window); each has its own editing logic over the shared buffer.
-class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, private EdAbstractViewW::ViewEventHandler::Handler,
-                  private EdMfcDocument::DocEvent::Handler {
+class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, public IfCmdTarget,
+                  private EdAbstractViewW::ViewEventHandler::Handler, private EdMfcDocument::DocEvent::Handler {
     Q_OBJECT
 public:
     explicit EdMfcView(EdMfcDocument& document, QWidget* parent = nullptr);
@@ -23,6 +30,12 @@ public:
 
     EdMfcDocument& Document() { return document_; }
     EdAbstractViewW& Logic() { return *logic_; }
+
+    // The editor's commands (the view's, then its document's); false for ids that are not
+    // the editor's. The close-file command is never the view's.
+    bool OnCmdMsg(uint32_t id) override;
+    // The enabling of ID and, for the indicators, their text; false for ids not the view's.
+    bool OnUpdateCmd(uint32_t id, bool& enabled, std::string* text = nullptr) const;
 
     // Commands of the editor's menus.
     void Undo();
@@ -35,10 +48,47 @@ public:
     bool NextBookmark();
     bool CommentBlock(bool comment);
     bool FindNext(const std::string& text, bool forward);
+    // Searches the find box's text (the main window's combo box 33040), adding it to the box's
+    // list; an empty or missing box beeps. A miss says "Text not found.".
+    bool FindBoxSearch(bool forward);
+    // Searches the selected text, or the word at the caret.
+    bool FindSelected(bool forward);
+    static YuCmdComboBox* FindBox();
     bool ReplaceAll(const std::string& find, const std::string& replace);
     bool GoToLine(unsigned line);
     // Prints the whole text to a PDF file, with the file name on top and page numbers below.
     bool PrintToPdf(const std::string& path);
+
+    // The context menu at POINT (a keyboard request: at the caret, one line lower); null for a
+    // point over a margin (the margins have none).
+    std::unique_ptr<QMenu> BuildContextMenu(QPoint point, bool keyboard);
+    // The code template menu: the first templates by name, ids from the first template command.
+    void AddTemplateItems(QMenu& menu);
+
+    // Drag and drop of text: entering and moving put a gray caret at the point, a drop inserts
+    // the text there (a drag from this buffer moves its text); COPY is Ctrl's copy. Data without
+    // text is not the view's (false).
+    bool DragMoveTo(QPoint point);
+    bool DropAt(QPoint point, const QMimeData& data, bool copy);
+    // The drag of the selection started at a button press: runs DRAG (the drag loop; its result
+    // is the drop action) with the drag source recorded in the buffer.
+    Qt::DropAction DragSelection(const std::function<Qt::DropAction(QMimeData*)>& drag, QPoint press);
+
+    // The window's place in the desktop layout.
+    void SaveState(const PxXmlNode& node) const;
+    void RestoreState(const PxXmlNode& node);
+    // Increases each time the view takes the focus: the newest view of a window is its active one.
+    uint64_t ActivationStamp() const { return activation_; }
+    // What the hover and tooltip ask: by default nobody answers (the editor component's view
+    // object asks its plug-ins).
+    std::function<void(unsigned line, long long column)> onHover;
+    std::function<std::string(long long line, long long column)> toolTipText;
+    struct ContextItem {
+        bool separator;
+        uint32_t id;
+        std::string text;
+    };
+    std::function<std::vector<ContextItem>(unsigned line, long long column)> contextItems;
 
     // Scrolling and layout.
     void ScrollTo(long long column, long long line);
@@ -57,7 +107,7 @@ public:
     void ActivateFrame() override { activateWindow(); }
     void* GetFrameWindow() const override { return window(); }
     bool EnsureCaretVisible(bool centre) override;
-    void ResetToolTip() override {}
+    void ResetToolTip() override { toolTipPos_ = {-2, -2}; }
     void Show(bool show) override { setVisible(show); }
 
     // The editor view that had the focus last, while it exists.
@@ -81,6 +131,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractViewW*) override;
@@ -94,6 +151,10 @@ private:
     void PaintLines(QPainter& painter, int firstRow, int lastRow, int left, bool colour);
     void ColourSlice();
     void AfterEdit(bool ok);
+    bool ShowDialogCommand(uint32_t id);
+    bool Search(const EdString& text, bool forward, bool quiet);
+    class Tracker;
+    void StartTracker(QPoint point, Qt::KeyboardModifiers modifiers, bool wordMode);
 
     EdMfcDocument& document_;
     std::unique_ptr<EdAbstractViewW> logic_;
@@ -110,4 +171,10 @@ private:
     bool caretBelowAnchor_ = true;
     QTimer* colouring_;
     QTimer* scrollBars_;  // the bars follow edits when the window is idle
+    std::unique_ptr<Tracker> tracker_;
+    uint64_t activation_ = 0;
+    bool dropCaret_ = false;  // a gray caret while text is dragged over the view
+    int hoverTimer_ = 0;
+    EdDisplayPos hoverPos_{~0u, -1};
+    std::pair<long long, long long> toolTipPos_{-2, -2};
 };

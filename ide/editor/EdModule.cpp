@@ -2,16 +2,25 @@
 // lives from the start to the shut-down.
 #include <memory>
 
+#include "common/resources/ResString.h"
 #include "ide/editor/EdArgVarExpander.h"
 #include "ide/editor/EdPackage.h"
+#include "ide/editor/EdResources.h"
+#include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/core/EdEditorSettings.h"
 #include "ide/framework/IfPersistentStorage.h"
+#include "ide/framework/gui/IfGuiResources.h"
 #include "platform/ModuleExport.h"
 
 namespace {
 
-// The module's static objects: they live from the library's load to its unload.
+// The module's static objects: they live from the library's load to its unload, made in
+// this order and destroyed in the reverse one.
 EdArgVarExpander gArgVarExpander;
+EdMfcDocumentCmdHandler gCommands;
+EdWndFactory gWndFactory;
+
+ResModuleRecord gRecord;
 
 std::unique_ptr<EdPackage>& Package()
 {
@@ -23,6 +32,10 @@ std::unique_ptr<EdPackage>& Package()
 
 ZT_MODULE_ENTRY int IfStartGuiModule()
 {
+    DbuCheckFrameworkVersion(EdRes::EnglishTexts());
+    gRecord = ResModuleRecord{EdRes::EnglishTexts(), EdRes::EnglishTexts()};
+    DbuInitResourceModule(gRecord);
+    EdRes::RegisterMenus(DbuGetResourceInstance());
     EdGetEditorSettings().Load(IfPersistentStorage::GetGlobalOptionStorage());
     Package() = std::make_unique<EdPackage>();
     return 1;
@@ -32,5 +45,7 @@ ZT_MODULE_ENTRY int IfShutDownGuiModule()
 {
     Package().reset();
     EdGetEditorSettings().Store(IfPersistentStorage::GetGlobalOptionStorage());
+    IfGuiResources::RemoveModule(DbuGetResourceInstance());
+    DbuExitResourceModule(gRecord);
     return 1;
 }

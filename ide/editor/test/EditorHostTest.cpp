@@ -15,12 +15,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/resources/ResString.h"
 #include "ide/editor/EdArgVarExpander.h"
 #include "ide/editor/EdMfcView.h"
+#include "ide/editor/EdPackage.h"
+#include "ide/editor/EdPrompt.h"
+#include "ide/editor/EdResources.h"
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/core/EdFileIO.h"
 #include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfMessageBox.h"
 
 namespace {
 
@@ -36,9 +42,14 @@ public:
         static char config[] = "/tmp/edconfigXXXXXX";
         ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
         app_ = std::make_unique<QApplication>(argc, argv);
+        DbuCheckFrameworkVersion(EdRes::EnglishTexts());
+        EdRes::RegisterMenus(DbuGetResourceInstance());
+        // No box ever blocks a test: questions nobody scripted answer their first button.
+        EdPrompt::SetAsk([](const std::string&, uint32_t) -> int { return IF_IDOK; });
     }
     void TearDown() override
     {
+        IfGuiResources::RemoveModule(DbuGetResourceInstance());
         app_.reset();
         std::system((std::string("rm -rf ") + std::getenv("XDG_CONFIG_HOME")).c_str());
     }
