@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/editor/EdDialogs.h"
 #include "ide/editor/EdMfcDocument.h"
 #include "ide/editor/core/EdAbstractView.h"
 #include "ide/framework/gui/IfDockableFrame.h"
@@ -21,7 +22,7 @@ class YuCmdComboBox;
 // bookmarks and line numbers, colours from the analyser's tokens, selection, caret) and turns
 // keys, mouse actions and commands into operations of its editing logic. Several views may
 // show one document (a split window); each has its own editing logic over the shared buffer.
-class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, public IfCmdTarget,
+class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, public IfCmdTarget, public EdFindServices,
                   private EdAbstractViewW::ViewEventHandler::Handler, private EdMfcDocument::DocEvent::Handler {
     Q_OBJECT
 public:
@@ -73,6 +74,18 @@ public:
     // The drag of the selection started at a button press: runs DRAG (the drag loop; its result
     // is the drop action) with the drag source recorded in the buffer.
     Qt::DropAction DragSelection(const std::function<Qt::DropAction(QMimeData*)>& drag, QPoint press);
+
+    // EdFindServices: what the find dialogs ask.
+    void PrepareIncrementalSearch() override;
+    bool SelectedTextForSearch(std::string& text) const override;
+    bool SearchText(const std::string& text, bool forward, bool wholeWord, bool matchCase) override;
+    bool SearchIncremental(const std::string& text, bool matchCase, int mode) override;
+    bool SelectionEquals(const std::string& text, bool matchCase) const override;
+    bool ReplaceSelection(const std::string& text) override;
+    bool ReplaceAllText(const std::string& find, const std::string& replace, bool wholeWord, bool matchCase) override;
+    // Inserts template INDEX at the caret after its field dialog; false when it was cancelled
+    // or refused.
+    bool InsertCodeTemplate(size_t index);
 
     // The window's place in the desktop layout.
     void SaveState(const PxXmlNode& node) const;
