@@ -19,6 +19,7 @@
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/EdTemplateStore.h"
 #include "ide/editor/core/EdFileIO.h"
+#include "ide/framework/IfPersistentStorage.h"
 #include "ide/framework/gui/IfMessageBox.h"
 
 namespace {
@@ -28,6 +29,8 @@ struct Dialogs : ::testing::Test {
     {
         EdGetEditorSettings().SetDefaults();
         EdGetEditorSettings().Set(EdEditorSettings::UseCodeTemplates, 0);
+        // The find commands read their flags from the storage: the defaults there too.
+        EdGetEditorSettings().Store(IfPersistentStorage::GetGlobalOptionStorage());
         char folder[] = "/tmp/eddlgXXXXXX";
         dir = ::mkdtemp(folder);
         EdPrompt::SetAsk([this](const std::string& text, uint32_t) -> int {
@@ -207,18 +210,21 @@ TEST_F(Dialogs, TheClipboardHistoryListsShortenedTextsAndInsertsTheChosen)
         view->Copy();
     }
     Buffer().Replace(0, Buffer().Length(), L"");
-    EdDialogRunner::Set([](QDialog& d) {
+    // The history is the module's: the three texts are its newest entries.
+    const int n = static_cast<int>(EdMfcView::ClipboardHistory().size());
+    ASSERT_GE(n, 3);
+    EdDialogRunner::Set([n](QDialog& d) {
         auto& history = static_cast<EdClipBoardHistoryDlg&>(d);
         QListWidget* list = history.List();
-        EXPECT_EQ(list->item(0)->text(), "abc...");
-        EXPECT_EQ(list->item(2)->text(), "t wo");
-        EXPECT_TRUE(list->item(2)->isSelected());  // the newest
-        list->item(0)->setSelected(true);
-        EXPECT_EQ(history.Chosen(), (std::vector<int>{0, 2}));
+        EXPECT_EQ(list->item(n - 3)->text(), "abc...");
+        EXPECT_EQ(list->item(n - 1)->text(), "t wo");
+        EXPECT_TRUE(list->item(n - 1)->isSelected());  // the newest
+        list->item(n - 3)->setSelected(true);
+        EXPECT_EQ(history.Chosen(), (std::vector<int>{n - 3, n - 1}));
         list->clearSelection();
         EXPECT_FALSE(history.OkEnabled());
-        list->item(0)->setSelected(true);
-        list->item(1)->setSelected(true);
+        list->item(n - 3)->setSelected(true);
+        list->item(n - 2)->setSelected(true);
         return static_cast<int>(QDialog::Accepted);
     });
     view->OnCmdMsg(EdRes::kCmdPasteHistory);
