@@ -1,10 +1,83 @@
 #include "debugger/kernel/expr/DeTexts.h"
 
+#include <vector>
+
+namespace {
+
+struct Entry {
+    DeTextId id;
+    const char* text;
+};
+
+constexpr Entry kTexts[] = {
+    {kDeErrorNotFound, "Unknown or ambiguous symbol."},
+    {static_cast<DeTextId>(21515), "Only pointers can be dereferenced."},
+    {static_cast<DeTextId>(21516), "The value has no address."},
+    {static_cast<DeTextId>(21517), "Illegal operand types for the operator."},
+    {static_cast<DeTextId>(21518), "The operation is not defined for this kind of value."},
+    {static_cast<DeTextId>(21519), "The operation failed."},
+    {static_cast<DeTextId>(21520), "Cannot assign to a value that is not an lvalue, or here."},
+    {static_cast<DeTextId>(21521), "No member of that name."},
+    {static_cast<DeTextId>(21522), "The function cannot be called."},
+    {static_cast<DeTextId>(21523), "The type has no size."},
+    {static_cast<DeTextId>(21524), "The value does not fit."},
+    {static_cast<DeTextId>(21525), "The value cannot be written."},
+    {kDeErrorTypeRead, "A value of this type cannot be read."},
+    {kDeErrorFileNotOpen, "The file is not open."},
+    {kDeErrorGeneral, "Evaluation error."},
+    {kDeErrorNotSupported, "The operation is not supported."},
+    {kDeReportAtSource, "%1%(%2%,%3%): %4% %5%"},
+    {kDeReportAtColumn, "Column %1%: %2% %3%"},
+    {kDeReport, "%1% %2%"},
+    {kDeWrongArgumentCount, "Wrong number of arguments."},
+    {kDeNotAFunction, "The value called is not a function."},
+    {kDeHostPointerText, "<pointer>"},
+    {kDeMacroFunctionText, "<macro function %1%>"},
+    {kDeBuiltinFunctionText, "<built-in function %1%>"},
+    {kDeClientFunctionText, "<client function %1%>"},
+    {kDeBadFileMode, "Illegal file mode \"%1%\"."},
+    {kDeFileNotOpened, "Cannot open the file %1%."},
+    {kDeOpenFileText, "<file %1%>"},
+    {kDeStringTypeName, "string"},
+    {kDePointerTypeName, "pointer"},
+    {kDeFunctionTypeName, "function"},
+    {kDeFileTypeName, "file"},
+    {kDeCharPointerUnreadable, "<memory not readable>"},
+    {kDeMemberFunctionPointerForm, "<unknown member function pointer>"},
+    {kDePointerWithoutMemory, "The pointer type has no memory attribute"},
+};
+
+}  // namespace
+
 std::string DeText(DeTextId id) {
-    switch (id) {
-        case kDeCharPointerUnreadable: return "<memory not readable>";
-        case kDeMemberFunctionPointerForm: return "<unknown member function pointer>";
-        case kDePointerWithoutMemory: return "The pointer type has no memory attribute";
+    for (const Entry& entry : kTexts)
+        if (entry.id == id) return entry.text;
+    return "<?not found?>";
+}
+
+std::string DeFormatText(DeTextId id, std::initializer_list<std::string> arguments) {
+    const std::vector<std::string> values(arguments);
+    const std::string format = DeText(id);
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const std::size_t close = format[i] == '%' ? format.find('%', i + 1) : std::string::npos;
+        if (close != std::string::npos && close > i + 1 && format.find_first_not_of("0123456789", i + 1) == close) {
+            const std::size_t index = std::stoul(format.substr(i + 1, close - i - 1));
+            if (index >= 1 && index <= values.size()) text += values[index - 1];
+            i = close;
+            continue;
+        }
+        text += format[i];
     }
-    return std::string();
+    return text;
+}
+
+std::string DeErrorCodeText(int code) {
+    if (code >= 0 && code <= 11) return DeText(static_cast<DeTextId>(kDeErrorNotFound + code));
+    switch (code) {
+        case 13: return DeText(kDeErrorTypeRead);
+        case 14: return DeText(kDeErrorFileNotOpen);
+        case 16: return DeText(kDeErrorGeneral);
+        default: return DeText(kDeErrorNotSupported);
+    }
 }

@@ -59,6 +59,13 @@ DeValueStorage::DeValueStorage(const PaType& intType) : type_(&intType) {
 void DeValueStorage::Reset(const PaType& type, std::uint64_t size) {
     bytes_.assign(size, 0);
     type_ = &type;
+    host_.reset();
+}
+
+void DeValueStorage::StoreHost(const DeHostValue& value) {
+    WriteNotice notice;
+    host_ = value;
+    bytes_.clear();
 }
 
 DeStorageLocation& DeStorageLocation::BitField(std::uint32_t bitOffset, std::uint32_t bitWidth) {

@@ -1,13 +1,17 @@
 #pragma once
 #include <cstdint>
 
+#include <optional>
+
 #include "ToolUtil/ssvalue/SsValue.h"
+#include "debugger/kernel/expr/DeHostValue.h"
 #include "debugger/kernel/expr/DeTargetDatum.h"
 
 namespace dbginfo { class PaType; }
 
-// The storage of one macro variable or local: target bytes of a debug type. A fresh storage
-// holds the 0 of int in the target's layout.
+// The storage of one macro variable or local: target bytes of a debug type, or a host value
+// (macro variables are typed by what was last assigned to them). A fresh storage holds the 0 of
+// int in the target's layout.
 class DeValueStorage {
 public:
     explicit DeValueStorage(const dbginfo::PaType& intType);
@@ -18,9 +22,15 @@ public:
     // Gives the storage a new type and size, dropping what it held.
     void Reset(const dbginfo::PaType& type, std::uint64_t size);
 
+    bool HoldsHost() const { return host_.has_value(); }
+    const DeHostValue& Host() const { return *host_; }
+    // The storage holds the host value from now on.
+    void StoreHost(const DeHostValue& value);
+
 private:
     DeByteBlock bytes_;
     const dbginfo::PaType* type_;
+    std::optional<DeHostValue> host_;
 };
 
 // A place inside a storage: a byte offset (or the whole storage), the type found there and,

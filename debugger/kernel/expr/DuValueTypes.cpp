@@ -1,6 +1,7 @@
 #include "debugger/kernel/expr/DuValueTypes.h"
 
 #include "debugger/kernel/expr/DeExprException.h"
+#include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/DeTexts.h"
 #include "debugger/kernel/expr/SsProxyType.h"
 #include "debugger/kernel/typemodel/PaType.h"
@@ -32,8 +33,10 @@ DbTargetType* DuSymbolValueType(const PaType& given) {
     if (type.AsPointerType()) return DuPointerValueType(type);
     const PaScalarType* scalar = type.AsScalarType();
     int code = scalar ? scalar->CType() : 0;
+    const PaIntegerType* integer = type.AsIntegerType();
+    // An enumeration computes in the integer type its constants need.
+    if (integer && integer->AsEnumType() && DeInSession()) code = DeEnumSummaryOf(*integer->AsEnumType()).representation;
     if (code == kPlainChar) {
-        const PaIntegerType* integer = type.AsIntegerType();
         code = integer && integer->IsSigned() ? kSignedChar : kUnsignedChar;
     }
     return SsProxyProcessor().GetBasicType(code);

@@ -1,15 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <stdexcept>
+#include <string>
 
-// The expression evaluator's sub-expression error: a failure while locating, reading or writing
-// a value, carrying a code (5 not available, 10 a piece not accessible, 11 not writable, 12 no
-// location or no frame information, 15 not located) and an empty text.
-class DeSubExprException : public std::runtime_error {
+#include "debugger/kernel/model/DeExprException.h"
+
+// An evaluation error raised below operator level (locating, reading or writing a value,
+// converting target data): it carries no position, and the operator that called the failing code
+// re-raises it with its own. Codes the model raises: 5 not available, 10 a piece not accessible,
+// 11 not writable, 12 no location or no frame information, 15 not located.
+class DeSubExprException : public DeExprException {
 public:
-    explicit DeSubExprException(std::int32_t code) : std::runtime_error(""), code_(code) {}
-    std::int32_t Code() const { return code_; }
-
-private:
-    std::int32_t code_;
+    explicit DeSubExprException(std::int32_t code, const std::string& text = std::string())
+        : DeExprException(code, text) {}
 };

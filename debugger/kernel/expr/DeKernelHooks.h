@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class DeValue;
+
+// What the evaluator asks of the kernel around it: its log, its argument-variable expander and
+// its client registry. The kernel installs them at session start; unset hooks answer "nothing"
+// (no log, no expansion, no client).
+struct DeKernelHooks {
+    // Severity 0 to 3.
+    std::function<void(int severity, const std::string& text)> log;
+    // Expands argument variables such as $PROJ_DIR$; false when the text cannot be expanded.
+    std::function<bool(const std::string& text, std::string& expanded)> expandPath;
+    // Calls a client's registered macro function: the status the client answers (0 success), or
+    // a failure when the client is not registered.
+    std::function<std::uint16_t(std::uint32_t clientId, const std::vector<DeValue>& arguments, std::uint32_t cookie,
+                                DeValue& result)>
+        callClient;
+};
+
+void DeSetKernelHooks(DeKernelHooks hooks);
+const DeKernelHooks& DeHooks();
