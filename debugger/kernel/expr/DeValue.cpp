@@ -32,6 +32,17 @@ DeTargetLocation DeTargetLocation::Member(const PaType& type, std::uint64_t offs
 }
 
 DeTargetDatum DeTargetLocation::Read() const {
+    try {
+        return ReadUnmapped();
+    } catch (const DeSubExprException& error) {
+        // The model says which piece of a variable it could not read; to an expression it is a
+        // value that is not available.
+        if (error.Code() == 10) throw DeSubExprException(12);
+        throw;
+    }
+}
+
+DeTargetDatum DeTargetLocation::ReadUnmapped() const {
     const PaType& plain = DePlain(*type_);
     if (plain.AsScalarType()) {
         const SsAbstractType* valueType = DeValueTypeOf(*type_);

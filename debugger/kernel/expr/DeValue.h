@@ -43,6 +43,8 @@ public:
     void Write(const DeTargetDatum& datum) const;
 
 private:
+    DeTargetDatum ReadUnmapped() const;
+
     DuVarAccess access_;
     const dbginfo::PaType* type_;
     bool bitField_ = false;

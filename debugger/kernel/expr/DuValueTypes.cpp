@@ -22,10 +22,15 @@ const PaType& Plain(const PaType& type) {
 
 }  // namespace
 
+// The attribute qualifies either the pointer type or, as debug information that keeps it with the
+// referenced type does, what it points to.
 DbTargetType* DuPointerValueType(const PaType& given) {
     const PaType& type = Plain(given);
-    if (!type.HasMemoryAttribute()) throw DeExprException(5, DeText(kDePointerWithoutMemory));
-    return SsProxyProcessor().GetPointerType(type.MemoryAttribute());
+    if (type.HasMemoryAttribute()) return SsProxyProcessor().GetPointerType(type.MemoryAttribute());
+    const PaPointerType* pointer = type.AsPointerType();
+    const PaType* referenced = pointer ? pointer->Ref() : nullptr;
+    if (!referenced || !referenced->HasMemoryAttribute()) throw DeExprException(5, DeText(kDePointerWithoutMemory));
+    return SsProxyProcessor().GetPointerType(referenced->MemoryAttribute());
 }
 
 DbTargetType* DuSymbolValueType(const PaType& given) {

@@ -6,6 +6,6 @@ struct DbTargetType;
 // memory attribute, everything else by its C basic type (plain char as the debug information's
 // char is signed or not). Wrap the answer with SsProxyTypeFor before making values of it.
 DbTargetType* DuSymbolValueType(const dbginfo::PaType& type);
-// The processor's pointer type for the memory attribute of a pointer type; a pointer type
-// without a memory attribute is evaluation error 5.
+// The processor's pointer type for the memory attribute of a pointer type (or of the type it
+// points to); without either it is evaluation error 5.
 DbTargetType* DuPointerValueType(const dbginfo::PaType& type);
