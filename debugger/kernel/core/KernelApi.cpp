@@ -13,6 +13,7 @@
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSession.h"
 #include "debugger/kernel/core/KrSlots.h"
+#include "debugger/kernel/expr/DeKernelSession.h"
 #include "debugger/kit/DkLog.h"
 #include "platform/ModuleExport.h"
 
@@ -230,9 +231,11 @@ std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
     if (status == kDkNoMessage) return EndLoad(status);
     if (status != kDkOk) return fail(status);
     KrBroadcast(kDkNotifyLoadStarting);
+    DeApplicationLoadStarts();
     status = static_cast<std::uint16_t>(KrLoadDebugInfo(name, file, readerFlag));
     if (status == kDkNoMessage) return EndLoad(status);
     if (status != kDkOk) return fail(status);
+    DeApplicationLoadDone();
     KrLog(1, KrMessage(kKrLoaded, {name}));
     if (reset) {
         status = KrMapDriverStatus(Driver()->Reset());
@@ -258,6 +261,7 @@ std::uint32_t StartSession(std::int32_t argc, const char* const* argv, const cha
     if (status == kDkOk) status = DkStatus(Driver()->StartSession());
     if (status != kDkOk) return status;
     KrBindModel(ModelAccess());
+    DeBindSession(Proc());
     const auto clients = s.clients;
     for (const auto& [id, client] : clients) client->RegisterMacroFunctions();
     return DxStartKernelThread();
@@ -267,6 +271,7 @@ std::uint32_t EndSession() {
     KrSession& s = KrState();
     // The thread calls into the driver: it is joined before any library goes.
     DxStopKernelThread();
+    DeUnbindSession();
     KrUnbindModel();
     if (s.driver) {
         s.driver->table->EndSession();

@@ -1,6 +1,9 @@
 #include "debugger/kernel/core/KrModelBridge.h"
 
 #include "debugger/kernel/core/DxStepAlgorithm.h"
+#include "debugger/kernel/expr/DeExprException.h"
+#include "debugger/kernel/expr/DuValueTypes.h"
+#include "debugger/kernel/expr/SsProxyType.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuTargetTables.h"
@@ -97,10 +100,20 @@ void Fill() {
     services.BeforeTargetWrite = [] { modelAccess.beforeTargetWrite(); };
     services.MemoryChanged = [](bool flag) { modelAccess.memoryChanged(flag); };
     services.ResolveAlias = [](const char*, char*) { return false; };
-    // The value services come with the expression evaluator; until then loading needs none.
-    services.ProxyType = [](DbTargetType*) -> const SsAbstractType* { return nullptr; };
-    services.SymbolValueType = [](const dbginfo::PaType&) -> const SsAbstractType* { return nullptr; };
-    services.TargetType = [](const dbginfo::PaType&) -> DbTargetType* { return nullptr; };
+    // The evaluator's value types; a type it has no value type for (a pointer without a memory
+    // attribute) answers none, as an unmapped type does.
+    services.ProxyType = [](DbTargetType* type) -> const SsAbstractType* { return type ? SsProxyTypeFor(type) : nullptr; };
+    services.SymbolValueType = [](const dbginfo::PaType& type) -> const SsAbstractType* {
+        DbTargetType* target = services.TargetType(type);
+        return target ? SsProxyTypeFor(target) : nullptr;
+    };
+    services.TargetType = [](const dbginfo::PaType& type) -> DbTargetType* {
+        try {
+            return DuSymbolValueType(type);
+        } catch (const DeExprException&) {
+            return nullptr;
+        }
+    };
     services.ResolveSymbol = [](const char*, const DuSymbol* const*, std::uint32_t) -> const DuSymbol* { return nullptr; };
     services.TypeDisplayClass = [](const dbginfo::PaType&) { return std::int32_t{0}; };
     services.FormatValue = [](const DuValue&) { return std::string(); };

@@ -6,6 +6,7 @@
 #include "debugger/kernel/expr/DuValueTypes.h"
 #include "debugger/kernel/expr/SsProxyType.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
+#include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/typemodel/PaEnumTypeConstantIterator.h"
 #include "debugger/kernel/typemodel/PaType.h"
@@ -76,12 +77,15 @@ const PaType* DeBasicType(std::int32_t code) {
     return DuCurrentModel().BasicType(code);
 }
 
+// Before an application is loaded the debug information may have no int: evaluation then
+// fails with error 15 (an unknown basic type) until one is loaded.
 void DeStartSession() {
     auto fresh = std::make_unique<Session>();
     fresh->intType = DeBasicType(kInt);
-    if (!fresh->intType) DuInternalError("The debug information has no int type");
-    fresh->falseValue = DeTargetDatumFromText(*fresh->intType, "0");
-    fresh->trueValue = DeTargetDatumFromText(*fresh->intType, "1");
+    if (fresh->intType) {
+        fresh->falseValue = DeTargetDatumFromText(*fresh->intType, "0");
+        fresh->trueValue = DeTargetDatumFromText(*fresh->intType, "1");
+    }
     session = std::move(fresh);
 }
 
@@ -92,9 +96,17 @@ void DeEndSession() {
 
 bool DeInSession() { return session != nullptr; }
 
-const PaType& DeIntType() { return *Current().intType; }
+const PaType& DeIntType() {
+    const PaType* type = Current().intType;
+    if (!type) throw DeSubExprException(15);
+    return *type;
+}
 
-const DeTargetDatum& DeTruth(bool value) { return value ? *Current().trueValue : *Current().falseValue; }
+const DeTargetDatum& DeTruth(bool value) {
+    Session& state = Current();
+    if (!state.intType) throw DeSubExprException(15);
+    return value ? *state.trueValue : *state.falseValue;
+}
 
 DeTargetDatum DeIntDatum(std::int64_t value) {
     DeTargetDatum datum = DeTruth(false);

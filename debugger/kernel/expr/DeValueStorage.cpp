@@ -11,15 +11,16 @@ namespace {
 
 DeStorageNotifications notifications;
 
-// Slots 45 and 46 of the processor table: target bytes into a value's byte image and back.
-using DeCopySlot = std::uint32_t (*)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to,
-                                     std::uint32_t size);
-// The table declares them without their parameters.
-DeCopySlot CopyToImage() {
-    return reinterpret_cast<DeCopySlot>(reinterpret_cast<void (*)()>(SsProxyProcessor().CopyValueToBuffer));
+// Slots 45 and 46 of the processor table: target bytes into a value's byte image (type, source,
+// destination) and back (type, destination, source), each the type's size. The table declares
+// them without their parameters.
+using DeCopyToImage = std::uint32_t (*)(DbTargetType* type, const std::uint8_t* source, std::uint8_t* destination);
+using DeCopyFromImage = std::uint32_t (*)(DbTargetType* type, std::uint8_t* destination, const std::uint8_t* source);
+DeCopyToImage CopyToImage() {
+    return reinterpret_cast<DeCopyToImage>(reinterpret_cast<void (*)()>(SsProxyProcessor().CopyValueToBuffer));
 }
-DeCopySlot CopyFromImage() {
-    return reinterpret_cast<DeCopySlot>(reinterpret_cast<void (*)()>(SsProxyProcessor().CopyValueFromBuffer));
+DeCopyFromImage CopyFromImage() {
+    return reinterpret_cast<DeCopyFromImage>(reinterpret_cast<void (*)()>(SsProxyProcessor().CopyValueFromBuffer));
 }
 
 // Brackets a write with the kernel's notifications.
@@ -42,7 +43,7 @@ SsValue Ones(const SsAbstractType* type, std::uint32_t width) {
 void PutImage(DbTargetType* handle, const SsValue& value, std::uint8_t* to, std::uint32_t size) {
     std::uint8_t image[32] = {};
     value.ToBytes(image);
-    if (size > sizeof image || DkStatus(CopyFromImage()(handle, image, to, size)) != kDkOk) throw DeSubExprException(11);
+    if (size > sizeof image || DkStatus(CopyFromImage()(handle, to, image)) != kDkOk) throw DeSubExprException(11);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ SsValue DeStorageLocation::ReadWhole(const SsAbstractType* type) const {
     const DeByteBlock& bytes = storage_->Bytes();
     if (!proxy || size > 32 || Start() > bytes.size() || bytes.size() - Start() < size) throw DeSubExprException(10);
     std::uint8_t image[32] = {};
-    if (DkStatus(CopyToImage()(proxy->Handle(), bytes.data() + Start(), image, size)) != kDkOk)
+    if (DkStatus(CopyToImage()(proxy->Handle(), bytes.data() + Start(), image)) != kDkOk)
         throw DeSubExprException(10);
     SsValue value(type);
     value.AssignBytes(image);

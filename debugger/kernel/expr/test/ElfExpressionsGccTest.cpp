@@ -145,12 +145,6 @@ void FillI386(DbProcFunctions_1& table) {
     table.GetConversionClass = [](std::int32_t kind, std::int32_t left, std::int32_t right) {
         return static_cast<std::uint32_t>(Common(kind, left, right));
     };
-    table.CopyValueToBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(
-        +[](DbTargetType*, const std::uint8_t* from, std::uint8_t* to, std::uint32_t size) {
-            std::copy(from, from + size, to);
-            return std::uint32_t{0};
-        }));
-    table.CopyValueFromBuffer = table.CopyValueToBuffer;
 }
 
 // Tree builders.

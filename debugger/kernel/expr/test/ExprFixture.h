@@ -36,19 +36,12 @@ struct TypeImpl : FakeTypeImpl {
     const dbginfo::PaIntegerType* Index() const override { return index; }
 };
 
-inline std::uint32_t CopyBytes(DbTargetType*, const std::uint8_t* from, std::uint8_t* to, std::uint32_t size) {
-    std::memcpy(to, from, size);
-    return 0;
-}
-
 constexpr std::uint16_t kNear = 38;
 
 class ExprFixture : public ::testing::Test {
 protected:
     ExprFixture() {
         TdFillTypeSlots(processor);
-        processor.CopyValueToBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(&CopyBytes));
-        processor.CopyValueFromBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(&CopyBytes));
         SsBindProxyProcessor(&processor);
         for (int code = 1; code <= 16; ++code) {
             TypeImpl& impl = impls[code];

@@ -33,19 +33,12 @@ struct TypeImpl : FakeTypeImpl {
     const PaDataType* Element() const override { return element; }
 };
 
-std::uint32_t CopyBytes(DbTargetType*, const std::uint8_t* from, std::uint8_t* to, std::uint32_t size) {
-    std::memcpy(to, from, size);
-    return 0;
-}
-
 // The SAM8 descriptor's types (int 16 bits, long 32, big-endian); its value images are the
 // target's bytes, so the two copy slots copy.
 class TargetDatumTest : public ::testing::Test {
 protected:
     TargetDatumTest() {
         TdFillTypeSlots(processor);
-        processor.CopyValueToBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(&CopyBytes));
-        processor.CopyValueFromBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(&CopyBytes));
         SsBindProxyProcessor(&processor);
         Scalar(intImpl, 6, true, 2);
         Scalar(longImpl, 8, true, 4);

@@ -1,0 +1,25 @@
+#include "debugger/kernel/expr/DeKernelSession.h"
+
+#include "debugger/kernel/expr/DeEvalScope.h"
+#include "debugger/kernel/expr/DeSession.h"
+#include "debugger/kernel/expr/SsProxyType.h"
+
+void DeBindSession(const DbProcFunctions_1* processor) {
+    SsBindProxyProcessor(processor);
+    DeSetApplicationLoaded(false);
+    DeStartSession();
+}
+
+void DeApplicationLoadStarts() { DeSetApplicationLoaded(false); }
+
+void DeApplicationLoadDone() {
+    DeStartSession();
+    DeSetApplicationLoaded(true);
+}
+
+void DeUnbindSession() {
+    DeClearMacroSymbols();
+    DeEndSession();
+    DeSetApplicationLoaded(false);
+    SsBindProxyProcessor(nullptr);
+}

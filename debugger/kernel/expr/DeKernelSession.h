@@ -1,0 +1,13 @@
+#pragma once
+struct DbProcFunctions_1;
+
+// The evaluator's part of the kernel's session life cycle.
+
+// Session start: the proxy types stand for this processor's types, the evaluator's state is made.
+void DeBindSession(const DbProcFunctions_1* processor);
+// Around loading an application: literals stop keeping their values when a load starts; when it
+// has succeeded the state is rebuilt on the new debug information.
+void DeApplicationLoadStarts();
+void DeApplicationLoadDone();
+// Session end: the state, the macro symbols and the proxy types go.
+void DeUnbindSession();
