@@ -320,3 +320,108 @@ TEST(Sam8Options, CompilerArguments)
 }
 
 }  // namespace
+
+namespace {
+
+// The default command line of every tool for each core, code and data model, in debug and
+// release configurations: the target arguments as the option tables spell them, the runtime
+// library named by its suffix, and the stack size taken from the code model.
+TEST(Sam8Options, DefaultCommandLinesOfEveryCoreAndModel)
+{
+    static const char* const kCores[] = {"sam8", "sam8x", "sam8xrc", "sam8xri", "sam8xrcri"};
+    static const char* const kSuffixes[] = {"", "x", "x", "xri", "xri"};
+    static const char* const kModels[] = {"small", "large"};
+    static const char* const kModelSymbols[] = {"SMALL", "LARGE"};
+    auto adjacent = [](const COHArgList& args, const std::string& first, const std::string& second) {
+        for (size_t i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] == first && args[i + 1] == second)
+                return true;
+        }
+        return false;
+    };
+    for (bool debug : {true, false}) {
+        for (unsigned core = 0; core < 5; ++core) {
+            for (unsigned code = 0; code < 2; ++code) {
+                for (unsigned data = 0; data < 2; ++data) {
+                    SCOPED_TRACE(::testing::Message() << (debug ? "Debug" : "Release") << " core " << core
+                                                      << " code " << code << " data " << data);
+                    Sets sets;
+                    std::unique_ptr<COHGeneralSettings> general(
+                        sets.registry->CreateGeneralSettings(debug, debug ? "Debug\\" : "Release\\"));
+                    std::map<std::string, std::unique_ptr<COHToolSettings>> tools;
+                    for (const char* name : {"QUILLA", "QUILLC", "JOINEX", "PACKO"}) {
+                        tools[name].reset(sets.registry->CreateToolSettings(name, debug));
+                        sets.holder.tools[name] = tools[name].get();
+                    }
+                    COHSimpleMediator m(tools["JOINEX"].get(), tools["JOINEX"].get(), general.get(), &sets.holder,
+                                        nullptr);
+                    sam8::GeneralProcessorVariant.ValueRef(m).current = core;
+                    sam8::GeneralCodeModel.ValueRef(m).current = code;
+                    sam8::OGeneralDataModel.ValueRef(m).current = data;
+                    general->SettingsI().UpdateOptions(nullptr, general.get(), &sets.holder, nullptr);
+                    // The cores with the register-indirect extension have no large code model.
+                    const unsigned effectiveCode = core >= 3 ? 0 : code;
+                    EXPECT_EQ(sam8::GeneralCodeModel.ValueRef(m).current, effectiveCode);
+
+                    auto line = [&](const char* name) {
+                        COHToolSettings* tool = tools[name].get();
+                        tool->SettingsI().UpdateOptions(tool, general.get(), &sets.holder, nullptr);
+                        // A translator's arguments come in one call; a collector's local options
+                        // once per input, then its own.
+                        const bool collector = std::string(name) == "JOINEX" || std::string(name) == "PACKO";
+                        COHArgList args;
+                        if (collector)
+                            tool->AppendArguments(args, tool, general.get(), false, &sets.holder, nullptr);
+                        tool->AppendArguments(args, tool, general.get(), true, &sets.holder, nullptr);
+                        return args;
+                    };
+                    const std::string codeSymbol = kModelSymbols[effectiveCode];
+                    const std::string dataSymbol = kModelSymbols[data];
+
+                    COHArgList assembler = line("QUILLA");
+                    COHArgList expected{"\\home\\me\\app\\a.s18", "-v" + std::to_string(core),
+                                        "-O\\home\\me\\app\\" + std::string(debug ? "Debug" : "Release") + "\\Obj\\",
+                                        "-s+", "-M<>"};
+                    if (debug)
+                        expected.push_back("-r");
+                    for (const std::string& extra : {"-D__CODE_MODEL_" + codeSymbol + "__",
+                                                     "-D__DATA_MODEL_" + dataSymbol + "__", std::string("-w+"),
+                                                     std::string("-I$TOOLKIT_DIR$\\INC\\")})
+                        expected.push_back(extra);
+                    EXPECT_EQ(assembler, expected);
+
+                    COHArgList compiler = line("QUILLC");
+                    EXPECT_TRUE(adjacent(compiler, "--core", kCores[core])) << ::testing::PrintToString(compiler);
+                    EXPECT_TRUE(adjacent(compiler, "--code_model", kModels[effectiveCode]));
+                    EXPECT_TRUE(adjacent(compiler, "--data_model", kModels[data]));
+                    EXPECT_EQ(std::count(compiler.begin(), compiler.end(), "--debug"), debug ? 1 : 0);
+                    EXPECT_EQ(std::count(compiler.begin(), compiler.end(), "NDEBUG"), debug ? 0 : 1);
+
+                    COHArgList linker = line("JOINEX");
+                    ASSERT_FALSE(linker.empty());
+                    EXPECT_EQ(linker.back(), std::string("$TOOLKIT_DIR$\\lib\\clsam8") + kSuffixes[core] +
+                                                 (effectiveCode ? "l" : "s") + (data ? "l" : "s") + ".r18");
+                    // 32 bytes of stack with the small code model, 512 with the large, in hexadecimal,
+                    // on the symbol of the stack the code model and the core use.
+                    const std::string stack = effectiveCode ? "200" : "20";
+                    const std::string none = "0";
+                    const int which = effectiveCode ? 0 : core >= 3 ? 2 : 1;
+                    EXPECT_TRUE(adjacent(linker, "-D_CSTACKN_SIZE=" + (which == 0 ? stack : none),
+                                         "-D_CSTACK2_SIZE=" + (which == 1 ? stack : none)))
+                        << ::testing::PrintToString(linker);
+                    EXPECT_TRUE(adjacent(linker, "-D_CSTACK2_SIZE=" + (which == 1 ? stack : none),
+                                         "-D_CSTACK_SIZE=" + (which == 2 ? stack : none)));
+                    EXPECT_EQ(std::count(linker.begin(), linker.end(), "-rt"), debug ? 1 : 0);
+                    EXPECT_EQ(std::count(linker.begin(), linker.end(), "-Fintel-extended"), debug ? 0 : 1);
+
+                    EXPECT_EQ(line("PACKO"),
+                              (COHArgList{"\\home\\me\\app\\Debug\\Obj\\a.r18", "-o",
+                                          std::string("\\home\\me\\app\\") + (debug ? "Debug" : "Release") +
+                                              "\\Exe\\app.r18"}));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

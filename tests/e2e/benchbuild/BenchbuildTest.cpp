@@ -287,6 +287,13 @@ TEST_F(Benchbuild, CommandLine)
     Result wrongCase = project_.Run({"app.ztp", "debug"});
     EXPECT_EQ(wrongCase.code, 1);
     EXPECT_NE(wrongCase.out.find("no configuration of that name"), std::string::npos) << wrongCase.out;
+    // Tool command lines are plain text: "user" shows them, "info" shows information and up.
+    Result info = project_.Run({"app.ztp", "-build", "Release", "-log", "info"});
+    EXPECT_EQ(info.code, 0) << info.out;
+    EXPECT_TRUE(ToolRuns(info.out).empty()) << info.out;
+    Result user = project_.Run({"app.ztp", "-build", "Release", "-log", "user"});
+    EXPECT_EQ(user.code, 0) << user.out;
+    EXPECT_EQ(ToolRuns(user.out).size(), 3u) << user.out;
     // The default level shows warnings and errors only; "errors" hides the summary's warnings.
     Result quiet = project_.Run({"app.ztp", "Release", "-log", "errors"});
     EXPECT_EQ(quiet.code, 0) << quiet.out;
