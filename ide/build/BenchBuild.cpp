@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ide/build/BbStrings.h"
-#include "ide/build/IaLongPath.h"
+#include "ide/build/IaArgVarExpander.h"
 #include "ide/framework/IfArgVarExpander.h"
 #include "ide/framework/IfLogServer.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
@@ -26,7 +26,6 @@
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "platform/Paths.h"
-#include "platform/TextCompare.h"
 
 namespace {
 
@@ -78,18 +77,13 @@ public:
     }
 };
 
-// The variables only this program knows: the current folder, the installation (the folder
-// above "common/bin" of the executable), and through the configuration being built the rest.
+// The variables only this program knows (the current folder and the installation), and
+// through the configuration being built the rest.
 class ConfigHolder : public IfArgVarExpander {
 public:
     bool Expand(std::string& text) override
     {
-        if (text == "$CUR_DIR$") {
-            std::error_code error;
-            text = platform::ToStoredPath(std::filesystem::current_path(error).string());
-            return true;
-        }
-        if (text == "$ZT_DIR$" && InstallationDirectory(text))
+        if (IaArgVarExpander::ExpandProgramVariable(text))
             return true;
         PmConfiguration* configuration = configuration_.load();
         std::string value;
@@ -102,31 +96,7 @@ public:
     void Hold(PmConfiguration* configuration) { configuration_ = configuration; }
 
 private:
-    bool InstallationDirectory(std::string& text)
-    {
-        std::lock_guard lock(mutex_);
-        if (!cached_) {
-            std::error_code error;
-            std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-            std::string longPath;
-            if (error || !ToLongPath(executable.string(), longPath))
-                return false;
-            std::string directory = longPath.substr(0, longPath.rfind('\\'));
-            const std::string ending = "\\common\\bin";
-            if (directory.size() < ending.size() ||
-                !platform::EqualsNoCase(std::string_view(directory).substr(directory.size() - ending.size()), ending))
-                return false;
-            installation_ = directory.substr(0, directory.size() - ending.size());
-            cached_ = true;
-        }
-        text = installation_;
-        return true;
-    }
-
     std::atomic<PmConfiguration*> configuration_{nullptr};
-    std::mutex mutex_;
-    bool cached_ = false;
-    std::string installation_;
 };
 
 ConfigHolder gConfigHolder;

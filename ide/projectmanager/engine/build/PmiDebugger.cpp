@@ -71,24 +71,34 @@ int PmiStandardDebugger::GetLinkerNames(std::vector<std::wstring>& names)
     return int(names.size());
 }
 
-void PmiStandardDebugger::AppendArguments(PmiDebugger* entry, std::list<std::string>& arguments,
-                                          PmiConfiguration& configuration)
+void PmiStandardDebugger::AppendArguments(PmiDebugger* entry, COHToolSettings& settings,
+                                          std::list<std::string>& arguments, PmiConfiguration& configuration,
+                                          COHSettingsHolder& holder)
 {
-    COHToolSettings* settings = ConfigurationToolSettings(configuration, entry);
-    if (settings == nullptr)
-        return;
-    ClassicOHSettingsHolder holder(configuration, L"DUMMY IN", L"DUMMY OUT");
+    // The entry's options may read those of the further tools that count as its general
+    // settings (a driver reads the debugger's).
+    std::unique_ptr<GeneralSettingsProxy> proxy = configuration.MakeSettingsProxy(entry);
     COHArgList list;
-    settings->AppendArguments(list, settings, CohGeneralSettings(configuration), true, &holder, nullptr);
+    settings.AppendArguments(list, &settings, CohGeneralSettings(configuration), true, &holder, proxy.get());
     arguments.insert(arguments.end(), list.begin(), list.end());
 }
 
+// The debugger's arguments, then those of the driver its options chose.
 void PmiStandardDebugger::GetToolArguments(std::list<std::string>& arguments, PmiConfiguration& configuration)
 {
     PmiDebugger* active = chain_.GetActiveDebugger();
-    if (active == nullptr || ConfigurationToolSettings(configuration, active) == nullptr)
+    COHToolSettings* settings = active ? ConfigurationToolSettings(configuration, active) : nullptr;
+    if (settings == nullptr)
         return;
-    AppendArguments(active, arguments, configuration);
+    ClassicOHSettingsHolder holder(configuration, L"DUMMY IN", L"DUMMY OUT");
+    AppendArguments(active, *settings, arguments, configuration, holder);
+    std::string driverName;
+    if (!settings->GetDependentName(driverName, CohGeneralSettings(configuration), &holder))
+        return;
+    PmiDebugger* driver = chain_.FindDebugger(M2U(driverName));
+    COHToolSettings* driverSettings = driver ? ConfigurationToolSettings(configuration, driver) : nullptr;
+    if (driverSettings != nullptr)
+        AppendArguments(driver, *driverSettings, arguments, configuration, holder);
 }
 
 PmiSettings* PmiUnknownDebugger::CreateSettings(PmiConfiguration& configuration)

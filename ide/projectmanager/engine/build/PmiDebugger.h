@@ -9,6 +9,8 @@
 
 class COHRegistryBase;
 class COHSettings;
+class COHSettingsHolder;
+class COHToolSettings;
 class PmiToolChain;
 class PmtTool;
 class PmtToolProxy;
@@ -43,7 +45,8 @@ public:
     virtual PmiSettings* CreateClassicSettings(COHSettings* settings, PmiConfiguration& configuration);
 
 private:
-    void AppendArguments(PmiDebugger* entry, std::list<std::string>& arguments, PmiConfiguration& configuration);
+    static void AppendArguments(PmiDebugger* entry, COHToolSettings& settings, std::list<std::string>& arguments,
+                                PmiConfiguration& configuration, COHSettingsHolder& holder);
 
     std::unique_ptr<PmtToolProxy> proxy_;
     PmiToolChain& chain_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "ide/framework/IfLanguage.h"
 #include "ide/framework/IfPersistentStorage.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiBuildSupervisor.h"
@@ -13,6 +14,7 @@
 #include "ide/projectmanager/engine/build/PmiDebugger.h"
 #include "ide/projectmanager/engine/build/PmiSettingsAccess.h"
 #include "ide/projectmanager/engine/build/PmiStandardTool.h"
+#include "ide/projectmanager/engine/build/PmiToolChainManager.h"
 #include "ide/projectmanager/engine/options/COHRegistry.h"
 #include "ide/projectmanager/engine/options/COHSettings.h"
 #include "ide/projectmanager/engine/project/PmGeneralSettingsProvider.h"
@@ -187,7 +189,15 @@ std::vector<std::wstring> PmiToolChain::GetPluginFiles()
         std::list<std::wstring> files;
         FindFiles(L"*.ztplugin", JoinPath(GetToolkitDir(), L"plugins"), files, true);
         FindFiles(L"*.ztplugin", JoinPath(JoinPath(InstallDirectory(), L"common"), L"plugins"), files, true);
-        pluginFiles_.assign(files.begin(), files.end());
+        // A description in the active language stands in for the plain one beside it;
+        // descriptions in other languages are left out.
+        std::set<std::wstring> found(files.begin(), files.end());
+        pluginFiles_.clear();
+        for (const std::wstring& file : files) {
+            std::wstring variant = IfLanguageSpecificFileNameW(U2M(file));
+            if ((variant == file || found.count(variant) == 0) && IfIsActiveLanguageFile(file))
+                pluginFiles_.push_back(file);
+        }
         pluginFilesKnown_ = true;
     }
     return pluginFiles_;
@@ -344,7 +354,16 @@ bool PmiStandardToolChain::GetHelpId(const std::wstring& name, std::string& tag)
 }
 
 // The descriptors of this system export no attribute entry.
-int PmiStandardToolChain::GetYtdAttribute(int) { return -1; }
+// The first part whose library exports the attribute query answers; -1 when none does.
+int PmiStandardToolChain::GetYtdAttribute(int attribute)
+{
+    using AttributeFunction = int(int);
+    for (const PartEntry& entry : parts_) {
+        if (auto* query = reinterpret_cast<AttributeFunction*>(entryFinder_(entry.path, "YtdGetAttribute")))
+            return query(attribute);
+    }
+    return -1;
+}
 
 int PmiStandardToolChain::GetResourceModules(std::vector<const void*>& modules)
 {
@@ -381,13 +400,13 @@ void PmiStandardToolChain::AddPart(PmtToolChainPart* part, const std::wstring& l
     if (!registry_)
         registry_ = std::make_unique<COHRegistryBase>();
     part->GetOptionPages(registry_.get());
-    CreateTools(part);
+    CreateTools(part, libraryPath);
     std::wstring directory = ParentDirectory(ParentDirectory(libraryPath));
     if (toolkitDir_.empty() || directory.size() < toolkitDir_.size())
         toolkitDir_ = directory;
 }
 
-void PmiStandardToolChain::CreateTools(PmtToolChainPart* part)
+void PmiStandardToolChain::CreateTools(PmtToolChainPart* part, const std::wstring& libraryPath)
 {
     std::vector<PmtTool*> descriptorTools;
     part->GetTools(descriptorTools);
@@ -421,7 +440,7 @@ void PmiStandardToolChain::CreateTools(PmtToolChainPart* part)
             AddTool(kKindCollector, std::move(tool));
         } else if (category == PmtTool::kDebugger || category == PmtTool::kDebuggerDriver) {
             auto debugger = std::make_unique<PmiStandardDebugger>(*descriptor, *this, registry_.get());
-            debuggers_.push_back({category, debugger.get(), part->GetModule()});
+            debuggers_.push_back({category, debugger.get(), part->GetModule(), libraryPath});
             ownedDebuggers_.push_back(std::move(debugger));
         }
     }
@@ -436,4 +455,33 @@ void PmiStandardToolChain::CompleteSetup()
     auto byKind = [](const auto& a, const auto& b) { return a.kind < b.kind; };
     std::stable_sort(tools_.begin(), tools_.end(), byKind);
     std::stable_sort(debuggers_.begin(), debuggers_.end(), byKind);
+    RegisterDynamicDrivers();
+}
+
+// Every debugger library that takes dynamic drivers hears of all the chain's drivers, after
+// every library was loaded, so the order of loading does not matter.
+void PmiStandardToolChain::RegisterDynamicDrivers()
+{
+    using ClearFunction = void();
+    using AddFunction = void(const char*, const char*);
+    for (const DebuggerEntry& debugger : debuggers_) {
+        if (debugger.kind != kKindDebugger)
+            continue;
+        auto* clear = reinterpret_cast<ClearFunction*>(entryFinder_(debugger.library, "DOHelpers_ClearDynamicDrivers"));
+        auto* add = reinterpret_cast<AddFunction*>(entryFinder_(debugger.library, "DOHelpers_AddDynamicDriver"));
+        if (clear == nullptr || add == nullptr)
+            continue;
+        clear();
+        for (const DebuggerEntry& driver : debuggers_) {
+            if (driver.kind == kKindDriver)
+                add(U2M(driver.debugger->Name()).c_str(), U2M(driver.debugger->DisplayName()).c_str());
+        }
+    }
+}
+
+void PmiStandardToolChain::SetEntryFinder(EntryFinder finder) { entryFinder_ = std::move(finder); }
+
+void* PmiStandardToolChain::FindLibraryEntry(const std::wstring& library, const char* name)
+{
+    return FindDescriptorEntry(library, name);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -130,6 +131,10 @@ public:
 
     // Wraps the part's tools; the part stays its library's.
     void AddPart(PmtToolChainPart* part, const std::wstring& libraryPath);
+    // Finds an exported entry of a loaded descriptor library by the library's path; null when
+    // there is none. Tests put their own in place of the loader's.
+    using EntryFinder = std::function<void*(const std::wstring& library, const char* name)>;
+    void SetEntryFinder(EntryFinder finder);
     COHRegistryBase* Registry() { return registry_.get(); }
 
 private:
@@ -141,12 +146,15 @@ private:
         int kind;
         PmiDebugger* debugger;
         const void* module;
+        std::wstring library;
     };
     struct PartEntry {
         PmtToolChainPart* part;
         std::wstring path;
     };
-    void CreateTools(PmtToolChainPart* part);
+    void CreateTools(PmtToolChainPart* part, const std::wstring& libraryPath);
+    void RegisterDynamicDrivers();
+    static void* FindLibraryEntry(const std::wstring& library, const char* name);
     void AddTool(int kind, std::unique_ptr<PmiTool> tool);
 
     std::wstring familyName_;
@@ -166,4 +174,5 @@ private:
     PmiTool* buildAction_ = nullptr;
     std::wstring toolkitDir_;
     std::unique_ptr<COHRegistryBase> registry_;
+    EntryFinder entryFinder_ = FindLibraryEntry;
 };

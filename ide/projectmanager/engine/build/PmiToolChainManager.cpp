@@ -28,6 +28,18 @@ bool IsLanguageLibrary(const std::wstring& path)
 
 }  // namespace
 
+void* FindDescriptorEntry(const std::wstring& library, const char* name)
+{
+    const std::string path = NativePath(library);
+    for (const auto& loaded : LoadedLibraries()) {
+        if (loaded->Path() == path) {
+            std::string error;
+            return loaded->Entry(name, error);
+        }
+    }
+    return nullptr;
+}
+
 PmiToolChainManager::PmiToolChainManager() = default;
 
 PmiToolChainManager::~PmiToolChainManager()

@@ -33,3 +33,7 @@ public:
 private:
     std::map<std::wstring, std::unique_ptr<PmiStandardToolChain>> chains_;
 };
+
+// An exported entry of a descriptor library the manager loaded, found by the library's path;
+// null when that library was not loaded or does not export the entry.
+void* FindDescriptorEntry(const std::wstring& library, const char* name);

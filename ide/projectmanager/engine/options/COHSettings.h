@@ -89,4 +89,8 @@ public:
     virtual bool GetExtraOutputFile(std::string& out, const COHToolSettings* parent,
                                     const COHGeneralSettings* general, COHSettingsHolder* holder) const = 0;
     virtual void GetOutputOptionValue(std::string& out, COHOptionMediator* mediator) const = 0;
+    // The name of the entry these settings depend on (the driver a debugger's options chose):
+    // the text of the descriptor's second key option; false when there is none or it is empty.
+    virtual bool GetDependentName(std::string& out, const COHGeneralSettings* general,
+                                  COHSettingsHolder* holder) const = 0;
 };

@@ -339,6 +339,12 @@ void COHToolSettingsDescriptor::SetOutputOption(COHOptionDescriptor* option)
     AddOption(option);
 }
 
+void COHToolSettingsDescriptor::SetSecondOption(COHOptionDescriptor* option)
+{
+    second_ = option;
+    AddOption(option);
+}
+
 void COHToolSettingsDescriptor::SetExtraOutputOption(COHOptionDescriptor* option)
 {
     extraOutput_ = dynamic_cast<const COHDynListDescriptor*>(option);

@@ -123,7 +123,10 @@ public:
     Kind SettingsKind() const { return kind_; }
     void SetOutputOption(COHOptionDescriptor* option);
     void SetExtraOutputOption(COHOptionDescriptor* option);
+    // The key option whose value names a dependent entry (a debugger's chosen driver).
+    void SetSecondOption(COHOptionDescriptor* option);
     const COHEditDescriptor* OutputOption() const { return output_; }
+    const COHOptionDescriptor* SecondOption() const { return second_; }
     const COHDynListDescriptor* ExtraOutputOption() const { return extraOutput_; }
 
     COHSettings* CreateSettingsObject(bool debug) const override;
@@ -135,4 +138,5 @@ private:
     Kind kind_;
     const COHEditDescriptor* output_ = nullptr;
     const COHDynListDescriptor* extraOutput_ = nullptr;
+    const COHOptionDescriptor* second_ = nullptr;
 };

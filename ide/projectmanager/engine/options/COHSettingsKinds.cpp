@@ -259,6 +259,18 @@ void COHToolSettingsMixin::GetOutputOptionValue(std::string& out, COHOptionMedia
         out.clear();
 }
 
+bool COHToolSettingsMixin::GetDependentName(std::string& out, const COHGeneralSettings* general,
+                                            COHSettingsHolder* holder) const
+{
+    const COHOptionDescriptor* second = descriptor_->SecondOption();
+    if (second == nullptr)
+        return false;
+    COHSimpleMediator mediator(this, this, general, holder, nullptr);
+    COHOption* option = mediator.GetOption(second);
+    out.clear();
+    return option != nullptr && option->GetText(out) && !out.empty();
+}
+
 bool COHLinkerSettingsMixin::TakesOption(const COHOption& option, bool nonLocal) const
 {
     return option.GetDescriptor()->IsLocal() != nonLocal;

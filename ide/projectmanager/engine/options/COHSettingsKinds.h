@@ -91,6 +91,8 @@ public:
     bool GetExtraOutputFile(std::string& out, const COHToolSettings* parent, const COHGeneralSettings* general,
                             COHSettingsHolder* holder) const override;
     void GetOutputOptionValue(std::string& out, COHOptionMediator* mediator) const override;
+    bool GetDependentName(std::string& out, const COHGeneralSettings* general,
+                          COHSettingsHolder* holder) const override;
 
     bool ComposeOutputFile(std::string& out, const std::string& directory, const std::string& defaultName,
                            const COHToolSettings* parent, const COHGeneralSettings* general,

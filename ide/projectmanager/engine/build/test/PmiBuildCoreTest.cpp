@@ -8,9 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "ide/framework/IfLanguage.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/build/PmiBuildTree.h"
+#include "ide/projectmanager/engine/build/PmiDebugger.h"
 #include "ide/projectmanager/engine/build/PmiDepGraph.h"
 #include "ide/projectmanager/engine/build/PmiInvocation.h"
 #include "ide/projectmanager/engine/build/PmiToolChain.h"
@@ -435,6 +437,101 @@ TEST_F(BuildFixture, RemovingOutputsTakesTheirOutputsToo)
     graph_->RemoveOutputs(source, tool);
     EXPECT_EQ(graph_->OutputGroup(source, false), nullptr);
     EXPECT_EQ(graph_->OutputGroup(object, false), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A part of one library holding debugger entries: a debugger and its drivers, or drivers only.
+class FakeDebuggerPart : public FakeDescriptorPart {
+public:
+    FakeDebuggerPart(std::vector<std::pair<std::wstring, int>> entries, std::vector<std::string>* runs)
+        : FakeDescriptorPart(runs)
+    {
+        for (const auto& [name, category] : entries)
+            tools_.push_back(std::make_unique<FakeDescriptorTool>(name, category, PmtTool::kOther,
+                                                                  std::vector<std::wstring>{}, L"", runs));
+    }
+    int GetTools(std::vector<PmtTool*>& tools) override
+    {
+        for (const auto& tool : tools_)
+            tools.push_back(tool.get());
+        return int(tools.size());
+    }
+
+private:
+    std::vector<std::unique_ptr<FakeDescriptorTool>> tools_;
+};
+
+std::vector<std::string> gDriverCalls;
+void ClearDrivers() { gDriverCalls.push_back("clear"); }
+void AddDriver(const char* name, const char* display) { gDriverCalls.push_back(std::string(name) + "|" + display); }
+int Attribute(int attribute) { return attribute * 10; }
+
+TEST(PmiStandardToolChain, DebuggerLibrariesHearOfEveryDriver)
+{
+    std::vector<std::string> runs;
+    // The debugger's library comes first: it still hears of the drivers loaded after it.
+    FakeDebuggerPart debuggers({{L"Probix", PmtTool::kDebugger}}, &runs);
+    FakeDebuggerPart drivers({{L"MIMICDRV", PmtTool::kDebuggerDriver}, {L"PODLINK", PmtTool::kDebuggerDriver}},
+                             &runs);
+    FakeDebuggerPart lonely({{L"Other", PmtTool::kDebugger}}, &runs);
+    PmiStandardToolChain chain(L"FAKE", L"Fake family");
+    std::vector<std::string> asked;
+    chain.SetEntryFinder([&](const std::wstring& library, const char* name) -> void* {
+        asked.push_back(U2M(library) + ":" + name);
+        std::string entry = name;
+        if (library == L"\\kit\\bin\\dbg.so" && entry == "DOHelpers_ClearDynamicDrivers")
+            return reinterpret_cast<void*>(&ClearDrivers);
+        if (library == L"\\kit\\bin\\dbg.so" && entry == "DOHelpers_AddDynamicDriver")
+            return reinterpret_cast<void*>(&AddDriver);
+        // The library of "Other" exports only one of the two entries: it is passed over.
+        if (library == L"\\kit\\bin\\other.so" && entry == "DOHelpers_ClearDynamicDrivers")
+            return reinterpret_cast<void*>(&ClearDrivers);
+        if (library == L"\\kit\\bin\\drv.so" && entry == "YtdGetAttribute")
+            return reinterpret_cast<void*>(&Attribute);
+        return nullptr;
+    });
+    chain.AddPart(&debuggers, L"\\kit\\bin\\dbg.so");
+    chain.AddPart(&drivers, L"\\kit\\bin\\drv.so");
+    chain.AddPart(&lonely, L"\\kit\\bin\\other.so");
+    gDriverCalls.clear();
+    chain.CompleteSetup();
+    EXPECT_EQ(gDriverCalls, (std::vector<std::string>{"clear", "MIMICDRV|MIMICDRV tool", "PODLINK|PODLINK tool"}));
+    EXPECT_EQ(chain.GetToolType(L"PODLINK"), 4);
+    EXPECT_EQ(chain.GetToolType(L"Probix"), 3);
+    ASSERT_NE(chain.GetActiveDebugger(), nullptr);
+    EXPECT_EQ(chain.GetActiveDebugger()->Name(), L"Probix");
+
+    // The first library that exports the attribute query answers it.
+    EXPECT_EQ(chain.GetYtdAttribute(4), 40);
+    PmiStandardToolChain bare(L"BARE", L"Bare");
+    FakeDescriptorPart part(&runs);
+    bare.SetEntryFinder([](const std::wstring&, const char*) -> void* { return nullptr; });
+    bare.AddPart(&part, L"\\kit\\bin\\bare.so");
+    EXPECT_EQ(bare.GetYtdAttribute(4), -1);
+}
+
+TEST_F(BuildFixture, PluginDescriptionsOfTheActiveLanguageReplaceThePlainOnes)
+{
+    const std::string plugin = "<plugin><name>N</name><dllFile>x.dll</dllFile></plugin>";
+    Write("kit/plugins/a.ztplugin", plugin);
+    Write("kit/plugins/a.ENU.ztplugin", plugin);
+    Write("kit/plugins/deep/b.ztplugin", plugin);
+    Write("kit/plugins/deep/b.DEU.ztplugin", plugin);
+    IfSetCurrentLanguage("ENU");
+    // The chain searches once, on first use: a fresh one sees the files.
+    PmiStandardToolChain chain(L"FAKE", L"Fake family");
+    FakeDescriptorPart part(&runs_);
+    chain.AddPart(&part, Stored("kit/bin/fake.so"));
+    std::vector<std::wstring> files = chain.GetPluginFiles();
+    std::vector<std::string> names;
+    for (const std::wstring& file : files)
+        names.push_back(U2M(file.substr(file.find_last_of(L"\\/") + 1)));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.ENU.ztplugin", "b.ztplugin"}));
+    EXPECT_EQ(chain.GetDebuggerPlugins().size(), 2u);
 }
 
 }  // namespace

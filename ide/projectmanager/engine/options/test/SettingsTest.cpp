@@ -211,3 +211,30 @@ TEST(COHRegistry, BinaryFormsFollowTheStoredOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// A debugger's settings name the driver they depend on through their second key option; the
+// linker's settings, without one, name nothing.
+TEST(COHSettings, DependentNameIsTheSecondKeyOption)
+{
+    Chain chain;
+    Holder holder;
+    COHConf::Edit driver{"DynDriver", 0, {10}, COHSwitch(), "MIMICDRV", "MIMICDRV"};
+    COHConf::Check verbose{"Verbose", 0, 11, COHSwitch("-v"), uint8_t(1)};
+    COHToolSettingsDescriptor* debugger = chain.registry->CreateIndependentSettingsDescriptor("Probix", 0);
+    debugger->AddOption(verbose.Descriptor());
+    debugger->SetSecondOption(driver.Descriptor());
+    std::unique_ptr<COHGeneralSettings> general(chain.registry->CreateGeneralSettings(true, "Debug\\"));
+    std::unique_ptr<COHToolSettings> settings(chain.registry->CreateToolSettings("Probix", true));
+    std::string name;
+    EXPECT_TRUE(settings->GetDependentName(name, general.get(), &holder));
+    EXPECT_EQ(name, "MIMICDRV");
+    COHSimpleMediator mediator(settings.get(), settings.get(), general.get(), &holder, nullptr);
+    driver.ValueRef(mediator) = "";
+    EXPECT_FALSE(settings->GetDependentName(name, general.get(), &holder));
+    std::unique_ptr<COHToolSettings> linker(chain.registry->CreateToolSettings("JOINEX", true));
+    EXPECT_FALSE(linker->GetDependentName(name, general.get(), &holder));
+}
+
+}  // namespace
