@@ -53,3 +53,10 @@ PY
 echo
 echo "== benchbuild: the same make again (nothing to do)"
 (cd "$WORK/project" && "$BENCHBUILD" blink.ztp -make Debug -log all)
+
+echo
+echo "== probixbat: examples/hello/hello.msa linked with the runtime library, run in the simulator"
+cp "$HERE/hello/hello.msa" "$WORK/"
+(cd "$WORK" && "$BIN/quilla" hello.msa -r >/dev/null && "$BIN/joinex" hello.r18 "${LINK[@]:1}" -rt -o hello.d18 >/dev/null)
+printf 'typed input\n' | (cd "$WORK" && "$DIST/common/bin/probixbat" "$BIN/coredesc.dll" "$BIN/mimicdrv.dll" hello.d18 \
+    --plugin mimicbatch.dll --backend --core sam8 -d sim -p "$DIST/sam8/config/iosam8.ddf") && echo "== exit code $?"

@@ -126,19 +126,19 @@ struct DkKernelFunctions_1 {
     DkKernelSlot MacroIteratorNext;  // 97
     DkKernelSlot MacroIteratorDeref;  // 98
     DkKernelSlot CloneMacroIterator;  // 99
-    DkKernelSlot CastSymbol;  // 100
-    DkKernelSlot GetSymbolFullName;  // 101
-    DkKernelSlot GetSymbolName;  // 102
-    DkKernelSlot GetSymbolModuleName;  // 103
-    DkKernelSlot SymbolIsValid;  // 104
+    DkSymbolHandle* (*CastSymbol)(DkSymbolHandle* symbol, std::uint32_t kind);  // 100
+    char* (*GetSymbolFullName)(DkSymbolHandle* symbol);  // 101
+    char* (*GetSymbolName)(DkSymbolHandle* symbol);  // 102
+    char* (*GetSymbolModuleName)(DkSymbolHandle* symbol);  // 103
+    std::uint32_t (*SymbolIsValid)(DkSymbolHandle* symbol);  // 104
     DkKernelSlot GetSymbolType;  // 105
     std::uint8_t (*GetSymbolLocation)(DkSymbolHandle* symbol, DkContextHandle* context, DkLocationRecord* location);  // 106
     DkKernelSlot GetSymbolValue;  // 107
     DkKernelSlot GetVariableStaticLocation;  // 108
     DkKernelSlot GetAsmVariableRegister;  // 109
     DkKernelSlot GetVariableFlag;  // 110
-    DkKernelSlot LookupSymbol;  // 111
-    DkKernelSlot GetSymbolsOfKind;  // 112
+    DkSymbolHandle* (*LookupSymbol)(const char* name, std::int32_t kind, DkContextHandle* context);  // 111
+    std::uint32_t (*GetSymbolsOfKind)(std::int32_t kind, DkSymbolHandle*** symbols);  // 112
     // Slot 113: the count; the array is freed with slot 116.
     std::uint32_t (*FindSymbolsByName)(const char* name, std::int32_t kind, DkSymbolHandle*** symbols);  // 113
     DkKernelSlot FindSymbolsAtLocation;  // 114

@@ -15,7 +15,7 @@ void KrFillImageSlots(DkKernelFunctions_1& table);
 // Register groups, location conversion, pointer zones and stacks of the processor descriptor;
 // the driver's metadata.
 void KrFillTargetSlots(DkKernelFunctions_1& table);
-// Symbol searches by name and symbol locations.
+// Symbols: kind views, names, locations, searches by name and kind.
 void KrFillSymbolSlots(DkKernelFunctions_1& table);
 // The task provider hook.
 void KrFillTaskSlots(DkKernelFunctions_1& table);

@@ -117,7 +117,7 @@ TEST_F(KernelServices, ContextsSeeTheTargetAndAnnounceTheirSelection) {
 
 TEST_F(KernelServices, UnbuiltFamiliesNeverAnswerTrue) {
     EXPECT_EQ(kernel_->ValueIsTrue(), 0u);
-    EXPECT_EQ(kernel_->SymbolIsValid(), 0u);
+    EXPECT_EQ(kernel_->MacroIteratorAtEnd(), 0u);
     EXPECT_EQ(kernel_->UserBreakpointIsEnabled(), 0u);
     EXPECT_EQ(kernel_->CastType() & 0xffff, 0xffffu);  // other slots answer the failure status
 }

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "debugger/batch/BatStackUsage.h"
+#include "platform/AtomicFile.h"
+#include "tests/e2e/ToolRun.h"
+
+namespace {
+
+// Target memory of one zone, recording the reads the monitor makes.
+class FakeMemory : public BatStackMemory {
+public:
+    bool Read(const DcLocation& at, std::uint32_t count, std::uint8_t* bytes) override {
+        reads.push_back(count);
+        for (std::uint32_t i = 0; i < count; ++i) bytes[i] = Byte(at.GetAddress() + i);
+        return true;
+    }
+    bool Write(const DcLocation& at, std::uint32_t count, const std::uint8_t* bytes) override {
+        for (std::uint32_t i = 0; i < count; ++i) memory[at.GetAddress() + i] = bytes[i];
+        return true;
+    }
+    std::uint8_t Byte(std::uint64_t address) { return memory.count(address) ? memory[address] : 0; }
+    std::map<std::uint64_t, std::uint8_t> memory;
+    std::vector<std::uint32_t> reads;
+};
+
+BatStack Stack(std::uint64_t start, std::uint64_t end, std::uint32_t kind = 0) {
+    return BatStack{true, DcLocation(5u, start), DcLocation(5u, end), "C Stack", 0, kind};
+}
+
+TEST(BatStackUsage, MeasuresFromTheFarEndAndReportsAboveTheLimit) {
+    struct Case {
+        std::uint32_t size, kind, touched, limit;  // touched: bytes the run wrote at the growing end
+        std::uint32_t used;
+        bool ok;
+        std::vector<std::uint32_t> reads;
+    };
+    const Case cases[] = {
+        {100, 0, 70, 60, 70, false, {25, 25, 25, 25}},
+        {100, 0, 50, 50, 50, true, {25, 25, 25, 25}},  // equal to the limit does not exceed it
+        {100, 0, 0, 99, 0, true, {25, 25, 25, 25}},
+        {100, 0, 100, 99, 100, false, {25, 25, 25, 25}},
+        {10, 0, 3, 0, 3, true, {10}},
+        {20, 0, 0, 0, 0, true, {10, 10}},
+        {33, 0, 0, 0, 0, true, {9, 8, 8, 8}},
+        {33, 3, 5, 0, 5, true, {9, 8, 8, 8}},  // upwards: the top part is read first
+        {40, 3, 40, 90, 40, false, {10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " kind " << c.kind << " touched " << c.touched);
+        FakeMemory memory;
+        BatStackUsage usage;
+        const std::uint64_t start = 0x40;
+        usage.Prepare({Stack(start, start + c.size, c.kind)}, "", c.limit, memory);
+        for (std::uint32_t i = 0; i < c.size; ++i) ASSERT_EQ(memory.Byte(start + i), 0xCD);
+        // The run: a downward stack is used from its top, an upward one from its bottom.
+        for (std::uint32_t i = 0; i < c.touched; ++i)
+            memory.memory[c.kind >= 2 && c.kind <= 7 ? start + i : start + c.size - 1 - i] = 0x11;
+        std::ostringstream err;
+        EXPECT_EQ(usage.Report(memory, err), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(err.str(), "");
+        } else {
+            std::ostringstream expected;
+            expected << "C Stack: Stack usage exceeded " << c.limit << "% usage limit\n  " << c.used
+                     << " bytes used out of " << c.size << " (" << c.used * 100 / c.size << "%)\n";
+            EXPECT_EQ(err.str(), expected.str());
+        }
+        // Reads stop at the first part with a used byte; the order of the rest is the case's.
+        ASSERT_LE(memory.reads.size(), c.reads.size());
+        for (std::size_t i = 0; i < memory.reads.size(); ++i) EXPECT_EQ(memory.reads[i], c.reads[i]);
+    }
+}
+
+TEST(BatStackUsage, AStackThatEndsBelowItsStartIsNeitherFilledNorMeasured) {
+    FakeMemory memory;
+    BatStackUsage usage;
+    usage.Prepare({Stack(0x80, 0x40), Stack(0x40, 0x40)}, "", 1, memory);
+    EXPECT_TRUE(memory.memory.empty());
+    std::ostringstream err;
+    EXPECT_TRUE(usage.Report(memory, err));
+    EXPECT_TRUE(memory.reads.empty());
+}
+
+TEST(BatStackUsage, WritesTheLogAndStillChecksWhenTheLogCannotBeWritten) {
+    e2e::Folder folder("batstack");
+    const std::string log = folder.Path("stack.log");
+    FakeMemory memory;
+    BatStackUsage usage;
+    usage.Prepare({Stack(0x40, 0x40 + 100)}, log, 60, memory);
+    for (int i = 0; i < 70; ++i) memory.memory[0x40 + 99 - i] = 0;
+    std::ostringstream err;
+    EXPECT_FALSE(usage.Report(memory, err));
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(log, text));
+    EXPECT_EQ(text, "C Stack\t70\t100\n");
+
+    BatStackUsage broken;
+    broken.Prepare({Stack(0x40, 0x40 + 100)}, folder.Path("no/such/folder/stack.log"), 60, memory);
+    for (int i = 0; i < 70; ++i) memory.memory[0x40 + 99 - i] = 0;
+    std::ostringstream err2;
+    EXPECT_FALSE(broken.Report(memory, err2));
+    EXPECT_NE(err2.str().find("Failed to open stack log file: "), std::string::npos);
+    EXPECT_NE(err2.str().find("Stack usage exceeded 60% usage limit"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#include "debugger/plugins/mimicbatch/BatGeneric.h"
+
+#include "debugger/kit/DkRecords.h"
+#include "debugger/kit/DkSymbol.h"
+
+BatGeneric::~BatGeneric() {
+    ShutdownTarget();
+    std::fflush(output_);
+}
+
+void BatGeneric::ShutdownTarget() {
+    if (target_) target_->Shutdown();
+    target_.reset();
+    exitBreaks_.clear();
+}
+
+void BatGeneric::SetExitBreakpoints(const std::string& label) {
+    std::vector<DkAsmLabelSymbol> labels;
+    DkFindSymbolsByName(label, labels);
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
+        DcLocation at;
+        if (!it->GetLocation(at)) continue;
+        // The kit's breakpoint answers "stop" when it is hit.
+        auto exit = std::make_unique<DkBreakpoint>(at, kDkBreakpointCode);
+        if (exit->Set() == 0) exitBreaks_.push_back(std::move(exit));
+    }
+}
+
+void BatGeneric::WriteOutput(const char* bytes, std::size_t length) {
+    std::fwrite(bytes, 1, length, output_);
+    std::fflush(output_);
+}
+
+bool BatGeneric::ReadInput(char* buffer, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int c = std::fgetc(input_);
+        buffer[i] = c == EOF ? static_cast<char>(0xff) : static_cast<char>(c);
+    }
+    return true;
+}
+
+void BatGeneric::OnNotify(std::uint32_t code) {
+    switch (code) {
+    case kDkNotifyLoadStarting: ShutdownTarget(); break;
+    case kDkNotifyLoaded:
+    case kDkNotifyLoadedFlagged:
+        ShutdownTarget();
+        target_.reset(DlsChooseTarget(*this));
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/ToolRun.h"
+
+namespace {
+
+// Prints a greeting through putchar, echoes its input through getchar up to its end (-1), and
+// ends through exit with the code 3.
+constexpr const char* kEcho =
+    "        NAME    echo\n"
+    "        PUBLIC  main\n"
+    "        EXTERN  putchar, getchar, exit\n"
+    "        RSEG    CODE\n"
+    "main:   LD      R8,#HIGH(text)\n"
+    "        LD      R9,#LOW(text)\n"
+    "next:   LDC     R15,@RR8\n"
+    "        CP      R15,#0\n"
+    "        JR      Z,echo\n"
+    "        CLR     R14\n"
+    "        CALL    putchar\n"
+    "        INCW    RR8\n"
+    "        JR      next\n"
+    "echo:   CALL    getchar\n"
+    "        CP      R14,#0FFH\n"
+    "        JR      Z,done\n"
+    "        CALL    putchar\n"
+    "        JR      echo\n"
+    "done:   CLR     R14\n"
+    "        LD      R15,#3\n"
+    "        JP      exit\n"
+    "        RSEG    CONST_C\n"
+    "text:   DB      'Hi!',0AH,0DH,0\n"
+    "        END\n";
+
+// Never ends by itself.
+constexpr const char* kSpin =
+    "        NAME    spin\n"
+    "        PUBLIC  main, tick\n"
+    "        RSEG    CODE\n"
+    "main:\n"
+    "tick:   NOP\n"
+    "        JR      main\n"
+    "        END\n";
+
+class Probixbat : public ::testing::Test {
+protected:
+    // Assembles `source` and links it with the start-up code and the runtime library into a
+    // debug file, as the build engine does.
+    std::string Build(const std::string& name, const std::string& source) {
+        box_.Write(name + ".msa", source);
+        auto r = e2e::Run({.argv = {e2e::ToolPath("quilla"), name + ".msa", "-r"}, .dir = box_.Dir()});
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        r = e2e::Run({.argv = {e2e::ToolPath("joinex"), name + ".r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=20",
+                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", name + ".d18"},
+                      .dir = box_.Dir()});
+        EXPECT_EQ(r.code, 0) << r.out;
+        return box_.Path(name + ".d18");
+    }
+
+    // probixbat on a debug file with the simulator and mimicbatch; extra options before the
+    // back-end arguments.
+    e2e::RunResult Debug(const std::string& debugFile, std::vector<std::string> options = {},
+                         const std::string& input = "/dev/null") {
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        std::vector<std::string> argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                         debugFile, "--plugin", bin + "mimicbatch.so"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        for (const char* a : {"--backend", "--core", "sam8", "-d", "sim", "-p"}) argv.push_back(a);
+        argv.push_back(e2e::DistDir() + "/sam8/config/iosam8.ddf");
+        return e2e::Run({.argv = argv, .dir = box_.Dir(), .input = input, .splitErr = true});
+    }
+
+    e2e::Folder box_{"probixbat-e2e"};
+};
+
+TEST_F(Probixbat, TheProgramsConsoleIsTheProcesssConsoleByteForByte) {
+    const std::string program = Build("echo", kEcho);
+    box_.Write("input.txt", std::string("line one\nline\ttwo\r\n\x01\x7f", 21));
+    const auto r = Debug(program, {"--silent"}, box_.Path("input.txt"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("Hi!\n\rline one\nline\ttwo\r\n\x01\x7f", 26));
+    EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+
+    // Without input the program reads the end at once; without --silent the banner comes first.
+    const auto banner = Debug(program);
+    EXPECT_EQ(banner.code, 0) << banner.err;
+    EXPECT_EQ(banner.out.substr(0, 6), "\n     ");
+    EXPECT_NE(banner.out.find("NORVIK PROBIX Command Line Utility"), std::string::npos);
+    EXPECT_EQ(banner.out.substr(banner.out.size() - 5), "Hi!\n\r");
+}
+
+TEST_F(Probixbat, ACycleLimitStopsARunThatNeverEnds) {
+    const auto r = Debug(Build("spin", kSpin), {"--silent", "--cycles", "20000"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("passed the limit 20000"), std::string::npos) << r.err;
+}
+
+TEST_F(Probixbat, TimeStampsAtFunctionsLabelsAndAddresses) {
+    const std::string program = Build("echo", kEcho);
+    const auto r = Debug(program, {"--timestamp_file", "t.txt", "--timestamp", "nosuch,putchar", "--timestamp",
+                                   "?C_EXIT"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("probixbat: Time stamp location not found: nosuch"), std::string::npos) << r.err;
+    const std::string stamps = box_.Read("t.txt");
+    // NOTFOUND at set-up, then one line per pass: five characters and the exit.
+    ASSERT_EQ(stamps.rfind("nosuch\tNOTFOUND\nputchar\t", 0), 0u) << stamps;
+    std::vector<std::string> labels;
+    std::vector<unsigned long long> cycles;
+    std::istringstream lines(stamps.substr(stamps.find('\n') + 1));
+    for (std::string label, value; lines >> label >> value;) {
+        labels.push_back(label);
+        cycles.push_back(std::stoull(value));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"putchar", "putchar", "putchar", "putchar", "putchar", "?C_EXIT"}));
+    for (std::size_t i = 1; i < cycles.size(); ++i) EXPECT_GT(cycles[i], cycles[i - 1]);
+}
+
+TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
+    const std::string program = Build("echo", kEcho);
+    // An opcode the SAM8 does not decode, wherever the program starts.
+    box_.Write("illegal.hex", ":02002000D5D534\n:02010000D5D553\n:00000001FF\n");
+    box_.Write("not-a-plugin.so", "no library");
+    box_.Write("stamps", "");
+    struct Case {
+        std::vector<std::string> options;
+        std::string debugFile;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, box_.Path("missing.d18"), "Failed to load the application"},
+        {{}, box_.Path("illegal.hex"), "The run ended with a driver error."},
+        {{"--plugin", box_.Path("not-a-plugin.so")}, program, "Failed to load the plug-in"},
+        {{"--flash_loader", "loader.board"}, program, "Flash loaders are not available"},
+        {{"--macro", "setup.mac"}, program, "Failed to load the macro file setup.mac"},
+        {{"--timestamp_file", box_.Path("stamps/t.txt"), "--timestamp", "main"}, program,
+         "Failed to open the time stamp file"},
+        {{"--stack_limit", "100"}, program, "***Error in command line option:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> options = c.options;
+        options.push_back("--silent");
+        const auto r = Debug(c.debugFile, options);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // Not three positional arguments: the usage.
+    const auto r = e2e::Run({.argv = {e2e::DistDir() + "/common/bin/probixbat", "a", "b"}, .splitErr = true});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Usage: probixbat"), std::string::npos) << r.err;
+}
+
+}  // namespace
