@@ -138,6 +138,15 @@ TEST_F(GoStructures, NarrowingASwitchDropsTheCasesTheNewTypeCannotHold) {
         values += std::string(text) + " ";
     }
     EXPECT_EQ(values, "127 -128 ");
+    // The value ring is in ascending order of the new values, so a lookup of -128 finds it.
+    std::string ring;
+    for (GoCaseLabel* c = s.Table().FirstCase(); c != nullptr; c = s.Table().NextCase(c)) {
+        char text[80] = {};
+        c->Value().ToDecimalString(text, sizeof text);
+        ring += std::string(text) + " ";
+    }
+    EXPECT_EQ(ring, "-128 127 ");
+    EXPECT_EQ(FindCaseTarget(s.Table(), SsValue(schar_->SsType(), -128)), &target);
     EXPECT_EQ(target.References().Count(), 2);
     GoLabelCvm alone;
     GoSwitchCvm all(&alone, Int(0));

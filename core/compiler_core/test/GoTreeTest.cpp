@@ -140,6 +140,40 @@ TEST(GoTrees, ConditionsBecomeJumpsOnTheFourCanonicalComparisons) {
         EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
 }
 
+TEST(GoTrees, SwitchesOnSignedValuesSelectInTheUnsignedType) {
+    const Compiled r = Compile(
+        "int g(signed char c) { switch (c) { case -1: return 1; case 100: return 2; case -128: return 3; }\n"
+        "                       return 0; }\n"
+        "int h(long l) { switch (l) { case -100000L: return 1; case 7: return 2; } return 0; }\n"
+        "int t(void) { switch (2) { case -1: return 1; case 2: return 2; } return 0; }\n"
+        "int v(void) { switch (-1) { case 3: return 1; case -1: return 2; } return 0; }\n");
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    ExpectContains(r.out, {
+        "switch conv:unsigned int(conv:int(load:signed char(&c))) default L1 case 65535 L2 case 100 L3 "
+        "case 65408 L4\n",
+        "switch conv:unsigned long(load:long(&l)) default L1 case 4294867296 L2 case 7 L3\n",
+    });
+    // A switch on a constant finds its case among the converted values: -1 is now the largest.
+    ExpectContains(Section(r.out, "function t level 2"), {"return-value 2:int"});
+    ExpectContains(Section(r.out, "function v level 2"), {"return-value 2:int"});
+}
+
+TEST(GoTrees, CaseLabelsInARowAllLeadToTheirStatement) {
+    // Thousands of case labels before one statement make a run of blocks that only jump on.
+    std::string source = "int f(long i) { int r = 0; switch (i) {\n";
+    for (int k = 1; k <= 3000; ++k)
+        source += "case " + std::to_string(k) + ":\n";
+    source += "r = 1; break; case 5000: r = 2; } return r; }\n";
+    const Compiled r = Compile(source);
+    EXPECT_EQ(r.exitCode, 2) << r.out.substr(0, 2000);
+    const std::string f = Section(r.out, "function f level 2");
+    const std::size_t line = f.find("switch conv:unsigned long(load:long(&i)) default L1 case 1 L2 case 2 L2 ");
+    ASSERT_NE(line, std::string::npos) << f.substr(0, 2000);
+    const std::string table = f.substr(line, f.find('\n', line) - line);
+    EXPECT_NE(table.find(" case 3000 L2 case 5000 L3"), std::string::npos) << table.substr(table.size() - 200);
+    EXPECT_EQ(table.find(" L4"), std::string::npos);
+}
+
 TEST(GoTrees, BitFieldsAreWordAccessesWithMasksAndShifts) {
     const Compiled r = Compile(
         "struct S { unsigned a : 3; unsigned b : 5; int c : 4; };\n"
@@ -207,6 +241,46 @@ TEST(GoTrees, StaticInitializersOfEveryKind) {
         // The last element of an array is padded to the array's size by the final padding.
         "data q\n  begin\n  integer:char 1\n  skip 1\n  integer:long 2\n  skip 6\n  end\n",
     });
+}
+
+TEST(GoTrees, AddressConstantsCarryTheirObjectAndOffset) {
+    const Compiled r = Compile(
+        "int arr[4];\n"
+        "struct S { char c; int b[3]; } s;\n"
+        "char str[] = \"xy\";\n"
+        "int g(void);\n"
+        "int *p2 = &arr[2];\n"
+        "char *pc = (char *)&arr[1] + 1;\n"
+        "int *pb = &s.b[1];\n"
+        "char *ps = str + 1;\n"
+        "char *lit = \"abc\" + 2;\n"
+        "int *back = 3 + arr - 1;\n"
+        "int *pick = 0 ? &arr[0] : &arr[3];\n"
+        "long whole = (long)&arr[1];\n"
+        "int (*fn)(void) = &g;\n"
+        "int *fixed = (int *)0x1234 + 1;\n"
+        "int count = &arr[3] - &arr[1];\n"
+        "double third = 1.0f / 3;\n"
+        "int used(void) { return *p2 + *pc + *pb + *ps + *lit + *back + *pick + whole + fn() + *fixed + count\n"
+        "                        + third; }\n");
+    ExpectContains(r.out, {
+        // int is 2 bytes; the structure's array starts after a byte of padding.
+        "data p2\n  begin\n  address:int * 1 &arr+4\n",
+        "data pc\n  begin\n  address:char * 1 &arr+3\n",
+        "data pb\n  begin\n  address:int * 1 &s+4\n",
+        "data ps\n  begin\n  address:char * 1 &str+1\n",
+        "data lit\n  begin\n  address:char * 2 &<literal>+2\n",
+        "data back\n  begin\n  address:int * 1 &arr+4\n",
+        "data pick\n  begin\n  address:int * 1 &arr+6\n",
+        "data whole\n  begin\n  address-integer:long 1 &arr+2\n",
+        "data fn\n  begin\n  address:int (*)(void) 0 &g+0\n",
+        // An absolute address is an integer of the pointer's type (shown in hexadecimal).
+        "data fixed\n  begin\n  integer-pointer:int * 1236\n",
+        "data count\n  begin\n  integer:int 2\n",
+        // The float quotient, widened to double (the target's double has float's precision).
+        "data third\n  begin\n  float:double 3.33333343E-1\n",
+    });
+    EXPECT_EQ(r.out.find("&?"), std::string::npos) << r.out;
 }
 
 TEST(GoTrees, UnreferencedStaticsGoAndReferencedOnesStay) {

@@ -147,8 +147,14 @@ GoRootCvm* GoCanonicalize::Expression(GoRootCvm* statement, GoCanonicalizeState&
     }
     case C::kSwitch: {
         GoSwitchCvm* s = statement->AsSwitch();
-        auto* value = static_cast<GoExprCvm*>(s->Expression()->Detach());
-        impl.Expr(value, true, state)->PasteInto(s, 1);
+        auto* value = impl.Expr(static_cast<GoExprCvm*>(s->Expression()->Detach()), true, state);
+        quillc::PaIntegerType* integer = value->Type()->Underlying()->AsIntegerType();
+        if (integer != nullptr && integer->IsSigned()) {
+            quillc::PaIntegerType* type = integer->SwitchConversion();
+            value = impl.CheckConstant(new GoExprConcreteCvm(C::kConvert, type, value, nullptr), C::kAny);
+            s->Table().ChangeType(type);
+        }
+        value->PasteInto(s, 1);
         return s;
     }
     case C::kReturnValue: {

@@ -299,33 +299,65 @@ bool GoCtrlFlow::FoldBranch(GoBasicBlock* block) {
     }
 }
 
-bool GoCtrlFlow::ThreadJump(GoBasicBlock* b) {
+GoCtrlFlow::ThreadStep GoCtrlFlow::ClassifyThread(GoBasicBlock* b, bool severalPredecessors, GoLabelCvm** label,
+                                                  GoJumpCvm** jump) {
     GoCvmList& list = b->Statements();
     GoRootCvm* last = list.Last();
     GoJumpCvm* j = last != nullptr ? last->AsJump(GoCvmConstants::kGoto) : nullptr;
     if (b->Keep() || j == nullptr)
-        return false;
+        return ThreadStep::kNone;
     GoRootCvm* before = j->Previous(list.Head());
     if (before != nullptr && before->AsJump(GoCvmConstants::kJumpIfTrue) != nullptr)
-        return false;
+        return ThreadStep::kNone;
     while (before != nullptr && before->AsSync() != nullptr)
         before = before->Previous(list.Head());
     GoLabelCvm* l = before != nullptr ? before->AsLabel() : nullptr;
     if (l == nullptr || l->References().IsEmpty())
-        return false;
+        return ThreadStep::kNone;
     GoSuccessorIterator successors(b);
     GoBasicBlock* c = successors.Next();
     if (c != nullptr && c != b && c->HasOnePredecessor() && !c->Keep())
-        return c != exitBlock_;
-    if (b->HasOnePredecessor()) {
+        return c != exitBlock_ ? ThreadStep::kMerge : ThreadStep::kNone;
+    if (!severalPredecessors && b->HasOnePredecessor()) {
         GoPredecessorIterator predecessors(b);
         GoBasicBlock* r = predecessors.Next();
         if (r != nullptr && r != b && !r->Keep() && r->Successors() == 1)
-            return true;
+            return ThreadStep::kMerge;
     }
     if (j->Target() == l)
-        return false;
-    l->References().MoveReferences(j->Target());
+        return ThreadStep::kNone;
+    *label = l;
+    *jump = j;
+    return ThreadStep::kThread;
+}
+
+bool GoCtrlFlow::ThreadJump(GoBasicBlock* b) {
+    GoLabelCvm* l = nullptr;
+    GoJumpCvm* j = nullptr;
+    const ThreadStep step = ClassifyThread(b, false, &l, &j);
+    if (step != ThreadStep::kThread)
+        return step == ThreadStep::kMerge;
+    // A run of forwarding blocks, each jumping to the next in layout order, would move a ring
+    // that grows by each block's references onto the next label (a switch with thousands of
+    // case labels before one statement makes such a run). The layout sweep would thread each
+    // of them next, in order, and the state it would see there is known: each label of the run
+    // then holds the references of the run before it, so it has several predecessors. Moving
+    // the rings from the end of the run back to its start gives every reference the same target
+    // and the same place in the last label's ring, and moves each reference once.
+    std::vector<std::pair<GoLabelCvm*, GoJumpCvm*>> run{{l, j}};
+    for (GoBasicBlock* block = b;;) {
+        GoBasicBlock* next = block->LayoutNext();
+        GoLabelCvm* nextLabel = nullptr;
+        GoJumpCvm* nextJump = nullptr;
+        if (next == nullptr || ClassifyThread(next, true, &nextLabel, &nextJump) != ThreadStep::kThread ||
+            nextLabel != run.back().second->Target())
+            break;
+        run.emplace_back(nextLabel, nextJump);
+        block = next;
+    }
+    // Each jump of the run is a reference of the next label, so it follows that label's move.
+    for (auto step = run.rbegin(); step != run.rend(); ++step)
+        step->first->References().MoveReferences(step->second->Target());
     return true;
 }
 

@@ -7,6 +7,7 @@
 class GoFunctionOptimizer;
 class GoMakerBase;
 class GoSwitchTable;
+class GoJumpCvm;
 class GoLabelCvm;
 
 // The control-flow graph of one function: its basic blocks in layout order, the forward and
@@ -40,6 +41,10 @@ public:
     GoLoop* LoopTree() const { return loopTree_; }
 
 private:
+    // What ThreadJump does with a block: nothing, leave it to the next merge, or move the
+    // references of its label onto its jump's target.
+    enum class ThreadStep { kNone, kMerge, kThread };
+    ThreadStep ClassifyThread(GoBasicBlock* block, bool severalPredecessors, GoLabelCvm** label, GoJumpCvm** jump);
     void CheckEntryBlock();
 
     GoBasicBlock* firstBlock_ = nullptr;

@@ -1,5 +1,8 @@
 #include "core/compiler_core/src/optimizer/GoSwitchTable.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 
@@ -104,6 +107,22 @@ void GoSwitchTable::ChangeType(quillc::PaType* type) {
     }
     caseType_ = type;
     ConvertCaseValues(type);
+    // A signed table made unsigned keeps its values but not their order: negative values
+    // become the largest. Lookups walk the ring in ascending order, so it is sorted again.
+    SortCases();
+}
+
+void GoSwitchTable::SortCases() {
+    std::vector<GoCaseLabel*> cases;
+    for (GoCaseLabel* label = firstCase_; label != nullptr; label = label->nextCase_)
+        cases.push_back(label);
+    std::stable_sort(cases.begin(), cases.end(),
+                     [](const GoCaseLabel* a, const GoCaseLabel* b) { return a->Value() < b->Value(); });
+    GoLink* position = this;
+    for (GoCaseLabel* label : cases) {
+        label->InsertAfter(*position);
+        position = label;
+    }
 }
 
 void GoSwitchTable::ConvertCaseValues(quillc::PaType* type) {

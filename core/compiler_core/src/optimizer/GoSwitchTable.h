@@ -53,6 +53,8 @@ public:
 
 private:
     void Delete(GoCaseLabel* label, GoCaseLabel* previous);
+    // Puts the value ring back in ascending order (equal values in insertion order).
+    void SortCases();
 
     GoUseDef defaultRef_;
     GoCaseLabel* firstCase_ = nullptr;

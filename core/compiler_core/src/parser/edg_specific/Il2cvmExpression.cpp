@@ -6,7 +6,9 @@
 #include "core/compiler_core/src/parser/edg_specific/Il2cvm.h"
 
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/parser/edg_specific/PaFloatOperations.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
@@ -241,10 +243,8 @@ GoBuiltExpr GenerateConstant(const fe::Constant* constant, const GoBlockSeq& blo
     }
     case fe::ConstantKind::Float: {
         SsValue value(type->SsType());
-        SsWord* data = value.Data();
-        for (int i = 0; i < 7; ++i)
-            data[i] = constant->floatValue[2 + i];
-        data[SsStatusWord] = constant->floatValue[1];
+        if (!PaFloatConstantValue(*constant, type->SsType(), value))
+            MsConsole::Instance().InternalError("Il2cvm - GenerateConstant", "float constant without value");
         return builder.BuildConstant(value, type);
     }
     case fe::ConstantKind::Address: {

@@ -58,6 +58,24 @@ SsValue& PaFloatToSsValue(SsValue& value, const fe::InternalFloat& internal) {
     return value;
 }
 
+bool PaFloatConstantValue(const fe::Constant& constant, const SsAbstractType* type, SsValue& value) {
+    if (constant.floatType == 0)
+        return false;
+    fe::InternalFloat internal;
+    internal.type = constant.floatType;
+    internal.status = constant.floatValue[1];
+    std::copy(constant.floatValue + 2, constant.floatValue + 9, internal.payload);
+    SsValue own(reinterpret_cast<const SsAbstractType*>(constant.floatType));
+    PaFloatToSsValue(own, internal);
+    if (own.Type() == type) {
+        value = own;
+    } else {
+        value = SsValue(type);
+        value.CastAssign(own);
+    }
+    return true;
+}
+
 void PaFloatFromSsValue(const SsValue& value, fe::InternalFloat& internal) {
     internal.type = reinterpret_cast<std::uintptr_t>(value.Type());
     internal.status = value.Status();

@@ -16,6 +16,9 @@ const SsAbstractType* PaFloatKindType(fe::FloatKind kind);
 // Between the front end's storage and target values; the IL translation reads constants so.
 SsValue& PaFloatToSsValue(SsValue& value, const fe::InternalFloat& internal);
 void PaFloatFromSsValue(const SsValue& value, fe::InternalFloat& internal);
+// The value of a floating constant record as a value of `type`: the record's own target value,
+// converted when its floating type differs. False when the front end kept no value.
+bool PaFloatConstantValue(const fe::Constant& constant, const SsAbstractType* type, SsValue& value);
 
 void PaFloatFromText(fe::FloatKind kind, const char* text, fe::InternalFloat& out, int& error, int& inexact);
 void PaFloatFromSigned(fe::FloatKind kind, std::uint32_t low, std::uint32_t high, fe::InternalFloat& out, int& error);

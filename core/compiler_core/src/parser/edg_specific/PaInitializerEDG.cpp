@@ -5,6 +5,7 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsValue.h"
+#include "core/compiler_core/src/parser/edg_specific/PaFloatOperations.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitializerBasicType.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
@@ -27,14 +28,6 @@ std::uint64_t SizeOf(const fe::TypeRecord* record) {
 
 // The target's bits per character.
 std::uint16_t CharacterBits() { return fe::Config().charBits; }
-
-SsValue FloatValue(const fe::Constant& constant, const PaType& type) {
-    SsValue value(type.SsType());
-    SsWord* data = value.Data();
-    std::copy(constant.floatValue + 2, constant.floatValue + 9, data);
-    data[SsStatusWord] = constant.floatValue[1];
-    return value;
-}
 
 // One signed 64-bit integral type, made on first use and kept for the process.
 const SsAbstractType* AddressOffsetType() {
@@ -130,14 +123,19 @@ std::uint64_t PaInitializerEDG::Traverse(PaInitializerBasicType& visitor, const 
         }
         return size;
     }
-    case fe::ConstantKind::Float:
-        if (flag && type != nullptr && type->AsFixedPointType() != nullptr)
-            visitor.FixedPoint(*type, FloatValue(*constant, *type));
-        else if (!flag && type != nullptr && type->AsFloatType() != nullptr)
-            visitor.Float(*type, FloatValue(*constant, *type));
-        else
+    case fe::ConstantKind::Float: {
+        const bool fixed = flag && type != nullptr && type->AsFixedPointType() != nullptr;
+        SsValue value(type != nullptr ? type->SsType() : nullptr);
+        if (!fixed && (flag || type == nullptr || type->AsFloatType() == nullptr))
             Fail(kTraverse, "funny float");
+        else if (!PaFloatConstantValue(*constant, type->SsType(), value))
+            Fail(kTraverse, "float constant without value");
+        else if (fixed)
+            visitor.FixedPoint(*type, value);
+        else
+            visitor.Float(*type, value);
         return size;
+    }
     case fe::ConstantKind::Address: {
         const bool pointer = type != nullptr && type->AsPointerType() != nullptr;
         const PaSymbol* base = AddressBase(*constant, pointer);

@@ -153,6 +153,9 @@ public:
     PaIntegerType* NextLesser() const;
     PaIntegerType* Signed() const;
     PaIntegerType* Unsigned() const;
+    // The type a switch on a value of this type selects in: for a signed type its unsigned
+    // counterpart, so that case tables are ordered and range-checked as unsigned values.
+    PaIntegerType* SwitchConversion() const;
     virtual PaEnumType* AsEnumType() const { return nullptr; }
     virtual PaIntegerType* BasicType() const { return const_cast<PaIntegerType*>(this); }
 

@@ -495,6 +495,10 @@ PaIntegerType* PaIntegerType::Unsigned() const {
     return nullptr;
 }
 
+PaIntegerType* PaIntegerType::SwitchConversion() const {
+    return IsSigned() ? BasicType()->Unsigned() : const_cast<PaIntegerType*>(this);
+}
+
 void PaEnumConstantIterator::Next() {
     if (current_ != nullptr)
         current_ = current_->next;

@@ -1,5 +1,8 @@
 // Statements and initializers.
 
+#include <cstdlib>
+#include <string>
+
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/src/parser/frontend/FeParser.h"
 
@@ -13,6 +16,146 @@ bool IsKind(const TypeRecord* type, TypeKind kind) { return SkipTypeRefs(type)->
 bool IsScalarType(const TypeRecord* type) {
     const TypeKind kind = SkipTypeRefs(type)->kind;
     return kind == TypeKind::Integer || kind == TypeKind::Float || kind == TypeKind::Pointer;
+}
+
+// Where an address constant points: an object, routine or string literal and a byte offset
+// from its start; no entity for an absolute address (a converted integer).
+struct AddressParts {
+    const Entity* entity = nullptr;
+    AddressBase base = AddressBase::Variable;
+    std::int64_t offset = 0;
+};
+
+bool IntegerValue(const Expression* e, std::int64_t& value) {
+    if (e == nullptr || e->kind != ExpressionKind::Constant || e->constant == nullptr ||
+        e->constant->kind != ConstantKind::Integer)
+        return false;
+    const std::string& text = e->constant->integerText;
+    value = text.starts_with('-') ? std::strtoll(text.c_str(), nullptr, 10)
+                                  : static_cast<std::int64_t>(std::strtoull(text.c_str(), nullptr, 10));
+    return true;
+}
+
+std::int64_t PointeeSize(const TypeRecord* pointer) {
+    const TypeRecord* skipped = SkipTypeRefs(pointer);
+    return skipped->kind == TypeKind::Pointer && skipped->referenced != nullptr
+               ? static_cast<std::int64_t>(SkipTypeRefs(skipped->referenced)->size)
+               : 0;
+}
+
+bool PointerValue(const Expression* e, AddressParts& parts);
+
+// The address of the object an lvalue expression designates.
+bool ObjectAddress(const Expression* e, AddressParts& parts) {
+    switch (e->kind) {
+    case ExpressionKind::Variable:
+        parts.entity = e->variable;
+        parts.base = AddressBase::Variable;
+        return e->variable != nullptr;
+    case ExpressionKind::Constant:
+        if (e->constant == nullptr || e->constant->kind != ConstantKind::String)
+            return false;
+        parts.entity = e->constant;
+        parts.base = AddressBase::Constant;
+        return true;
+    case ExpressionKind::Operation:
+        if (e->op == static_cast<std::uint8_t>(Operator::Indirect))
+            return PointerValue(e->operands, parts);
+        if (e->op == static_cast<std::uint8_t>(Operator::Field) && e->field != nullptr &&
+            ObjectAddress(e->operands, parts)) {
+            parts.offset += static_cast<std::int64_t>(e->field->offset);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The address an expression of pointer (or converted-pointer) value gives.
+bool PointerValue(const Expression* e, AddressParts& parts) {
+    if (e == nullptr)
+        return false;
+    switch (e->kind) {
+    case ExpressionKind::VariableAddress:
+        parts.entity = e->variable;
+        parts.base = AddressBase::Variable;
+        return e->variable != nullptr;
+    case ExpressionKind::RoutineAddress:
+        parts.entity = e->routine;
+        parts.base = AddressBase::Routine;
+        return e->routine != nullptr;
+    case ExpressionKind::Constant: {
+        if (e->constant != nullptr && e->constant->kind == ConstantKind::Address && e->constant->subKind == 0 &&
+            e->constant->addressEntity != nullptr) {
+            parts.entity = e->constant->addressEntity;
+            parts.base = e->constant->addressBase;
+            parts.offset += e->constant->addressOffset;
+            return true;
+        }
+        std::int64_t value = 0;
+        if (!IntegerValue(e, value))
+            return false;
+        parts.offset += value;
+        return true;
+    }
+    case ExpressionKind::Operation:
+        break;
+    default:
+        return false;
+    }
+    const Expression* a = e->operands;
+    const Expression* b = a != nullptr ? a->next : nullptr;
+    switch (static_cast<Operator>(e->op)) {
+    case Operator::Cast:
+        // An array operand decays to the address of its first element.
+        if (a != nullptr && SkipTypeRefs(a->type)->kind == TypeKind::Array)
+            return ObjectAddress(a, parts);
+        return PointerValue(a, parts);
+    case Operator::FieldAddress:
+        return a != nullptr && ObjectAddress(a, parts);
+    case Operator::Conditional: {
+        std::int64_t condition = 0;
+        const Expression* c = b != nullptr ? b->next : nullptr;
+        return c != nullptr && IntegerValue(a, condition) && PointerValue(condition != 0 ? b : c, parts);
+    }
+    case Operator::Add:
+    case Operator::Subtract: {
+        if (a == nullptr || b == nullptr)
+            return false;
+        const bool leftPointer = SkipTypeRefs(a->type)->kind == TypeKind::Pointer;
+        const Expression* pointer = leftPointer ? a : b;
+        const Expression* index = leftPointer ? b : a;
+        std::int64_t count = 0;
+        if (SkipTypeRefs(pointer->type)->kind != TypeKind::Pointer || !IntegerValue(index, count) ||
+            !PointerValue(pointer, parts))
+            return false;
+        const std::int64_t step = count * PointeeSize(pointer->type);
+        parts.offset += e->op == static_cast<std::uint8_t>(Operator::Subtract) ? -step : step;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The distance in elements of two addresses in one object (`&a[3] - &a[1]`).
+bool AddressDifference(const Expression* e, std::int64_t& value) {
+    if (e->kind == ExpressionKind::Operation && e->op == static_cast<std::uint8_t>(Operator::Cast))
+        return AddressDifference(e->operands, value);
+    if (e->kind != ExpressionKind::Operation || e->op != static_cast<std::uint8_t>(Operator::Subtract))
+        return false;
+    const Expression* a = e->operands;
+    const Expression* b = a != nullptr ? a->next : nullptr;
+    if (b == nullptr || SkipTypeRefs(a->type)->kind != TypeKind::Pointer ||
+        SkipTypeRefs(b->type)->kind != TypeKind::Pointer)
+        return false;
+    AddressParts left, right;
+    const std::int64_t size = PointeeSize(a->type);
+    if (!PointerValue(a, left) || !PointerValue(b, right) || left.entity != right.entity || size == 0)
+        return false;
+    value = (left.offset - right.offset) / size;
+    return true;
 }
 
 }  // namespace
@@ -157,13 +300,34 @@ const Constant* Parser::ScalarConstant(const TypeRecord* type, Operand& op, Posi
         constant->integerText = ValueText(*op.value);
         return constant;
     }
-    if (op.addressConstant || op.floatConstant) {
-        // An address or floating constant expression: kept as its expression.
+    if (op.floatConstant) {
+        // A floating expression the parser could not fold: its value stays unknown (floatType 0).
         Constant* constant = il_.Make<Constant>();
         constant->type = type;
-        constant->kind = op.floatConstant ? ConstantKind::Float : ConstantKind::Address;
-        if (op.designates != nullptr)
-            constant->addressEntity = op.designates;
+        constant->kind = ConstantKind::Float;
+        return constant;
+    }
+    if (op.addressConstant) {
+        // An address constant is an object, routine or string and a byte offset, or an absolute
+        // address; the distance of two addresses in one object is an integer.
+        Constant* constant = il_.Make<Constant>();
+        constant->type = type;
+        AddressParts parts;
+        std::int64_t difference = 0;
+        const bool pointed = PointerValue(op.expr, parts);
+        if (pointed && parts.entity != nullptr) {
+            constant->kind = ConstantKind::Address;
+            constant->addressEntity = parts.entity;
+            constant->addressBase = parts.base;
+            constant->addressOffset = parts.offset;
+        } else if (pointed || AddressDifference(op.expr, difference)) {
+            constant->kind = ConstantKind::Integer;
+            constant->flags = IsKind(type, TypeKind::Pointer) ? 1 : 0;
+            constant->integerText = std::to_string(pointed ? parts.offset : difference);
+        } else {
+            Report(M(FeMessage::NonConstantInitializer), where);
+            return nullptr;
+        }
         return constant;
     }
     Report(M(FeMessage::NonConstantInitializer), where);
