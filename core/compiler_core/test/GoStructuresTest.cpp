@@ -107,6 +107,117 @@ TEST_F(GoStructures, RootListsAppendDeleteAndRefuseLinkedRoots) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// Dependent loads and stores in one statement list: `sync; stores...; x = l1 + l2`.
+struct DependentFixture {
+    GoCvmList list;
+    std::vector<GoDependentStoreCvm*> stores;
+    GoDependentLoadCvm* l1 = nullptr;
+    GoDependentLoadCvm* l2 = nullptr;
+    GoExprCvm* sum = nullptr;
+
+    DependentFixture(PaType* type, std::vector<int> storeOperations, bool twoLoads) {
+        list.AddLast(new GoSyncConcreteCvm(nullptr, nullptr));
+        for (int operation : storeOperations) {
+            stores.push_back(new GoDependentStoreCvm(operation, GoMakerBase::MakeInt(100, type),
+                                                     GoMakerBase::MakeInt(7, type)));
+            list.AddLast(new GoRootExprConcreteCvm(C::kExpressionStatement, stores.back()));
+        }
+        l1 = new GoDependentLoadCvm(C::kDependentLoad, GoMakerBase::MakeInt(100, type), GoMakerBase::MakeInt(7, type));
+        l2 = twoLoads ? new GoDependentLoadCvm(C::kDependentLoad, GoMakerBase::MakeInt(100, type),
+                                               GoMakerBase::MakeInt(8, type))
+                      : nullptr;
+        sum = new GoExprConcreteCvm(C::kAdd, type, l1,
+                                    l2 != nullptr ? static_cast<GoExprCvm*>(l2) : GoMakerBase::MakeInt(1, type));
+        list.AddLast(new GoRootExprConcreteCvm(C::kExpressionStatement, sum));
+        for (GoDependentStoreCvm* store : stores) {
+            for (GoDependentLoadCvm* load : {l1, l2}) {
+                if (load != nullptr) {
+                    load->AddStore(store);
+                    store->AddLoad(load);
+                }
+            }
+        }
+    }
+    // The statements that still hold something (a removed store leaves its statement empty).
+    int Roots() const {
+        int count = 0;
+        for (GoCvmList::Iterator i = list.Begin(); i != list.End(); ++i)
+            count += (*i)->AsSync() != nullptr || (*i)->Op1() != nullptr ? 1 : 0;
+        return count;
+    }
+};
+
+int removalsSeen = 0;
+
+TEST_F(GoStructures, DependentLinksComeDownOnBothSides) {
+    GoDependentStoreCvm::SetRemovalObserver([](GoDependentStoreCvm*, const void*) { ++removalsSeen; });
+    removalsSeen = 0;
+    {
+        // A plain store needs two loads: losing one takes the store, its statement and the
+        // other load with it; the loads give their places back to the reads they replaced.
+        DependentFixture f(int_, {C::kDependentStore}, true);
+        delete f.l1->ReplaceBy(Int(5));
+        EXPECT_EQ(GoDumpExpression(f.sum), "add(5:int, 8:int)");
+        EXPECT_EQ(f.Roots(), 2);
+        EXPECT_EQ(removalsSeen, 1);
+    }
+    {
+        // Any other store stays while one load is left.
+        DependentFixture f(int_, {86}, true);
+        delete f.l1->ReplaceBy(Int(5));
+        EXPECT_EQ(f.Roots(), 3);
+        ASSERT_EQ(f.stores[0]->Loads().size(), 1u);
+        EXPECT_EQ(f.stores[0]->Loads()[0], f.l2);
+        EXPECT_EQ(f.l2->Stores().size(), 1u);
+    }
+    for (const void* context : {static_cast<const void*>(&removalsSeen), static_cast<const void*>(nullptr)}) {
+        // A load fed by two stores: removing one store reverts the load, and the other store,
+        // left without loads, removes itself too (with a context at once, without one through
+        // the load's destructor).
+        removalsSeen = 0;
+        DependentFixture f(int_, {86, 86}, false);
+        f.stores[0]->Remove(true, context);
+        EXPECT_EQ(GoDumpExpression(f.sum), "add(7:int, 1:int)");
+        EXPECT_EQ(f.Roots(), 2);
+        EXPECT_EQ(removalsSeen, 2);
+    }
+    {
+        DependentFixture f(int_, {86, 86}, false);
+        GoDependentStoreCvm stranger(86, Int(1), Int(2));
+        EXPECT_EQ(InternalErrorText([&] { f.l1->RemoveDependentLoad(&stranger, nullptr); }),
+                  "[GoDependentLoadCvm::RemoveDependentLoad]: Not my store");
+        GoDependentLoadCvm strangerLoad(C::kDependentLoad, Int(1), Int(2));
+        EXPECT_EQ(InternalErrorText([&] { f.stores[0]->RemoveDependentLoad(&strangerLoad, nullptr); }),
+                  "[GoDependentStoreCvm::RemoveDependentLoad]: Load not found");
+        EXPECT_EQ(f.Roots(), 4);
+    }
+    GoDependentStoreCvm::SetRemovalObserver(nullptr);
+}
+
+TEST_F(GoStructures, DependentLoadsCompareByStoresAndShareTheirUse) {
+    DependentFixture f(int_, {86, 86}, true);
+    // Same operands and the same stores, added in the other order: equal.
+    GoDependentLoadCvm other(C::kDependentLoad, Int(100), Int(7));
+    for (auto store = f.stores.rbegin(); store != f.stores.rend(); ++store) {
+        other.AddStore(*store);
+        (*store)->AddLoad(&other);
+    }
+    EXPECT_TRUE(f.l1->IsSame(&other, true));
+    EXPECT_FALSE(f.l2->IsSame(&other, true));
+    // A copy made through a maker is fed by the same stores.
+    GoSimpleMaker maker(static_cast<GoFunctionOptimizer*>(nullptr));
+    std::unique_ptr<GoCvm> copy(f.l1->Accept(maker));
+    EXPECT_TRUE(f.l1->IsSame(copy.get(), true));
+    EXPECT_EQ(f.stores[1]->Loads().size(), 4u);
+
+    EXPECT_FALSE(f.stores[0]->IsUsed());
+    EXPECT_FALSE(f.l1->IsUsed());
+    f.l2->SetUsed();
+    EXPECT_TRUE(f.stores[0]->IsUsed());
+    EXPECT_TRUE(f.l1->Used());
+    EXPECT_TRUE(other.IsUsed());
+}
+
 TEST_F(GoStructures, SwitchTablesKeepValueAndInsertionOrder) {
     GoLabelCvm defaultLabel, one, two;
     GoSwitchCvm s(&defaultLabel, Int(0));

@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 
+#include <algorithm>
+
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
@@ -339,6 +341,94 @@ GoDependentCvm::GoDependentCvm(int operation, std::uint64_t classes, GoExprCvm* 
     : GoBinaryExprCvm(operation, classes | kClsExpr | kClsBinary | kClsDependent,
                       second != nullptr ? second->Type() : nullptr, first, second, nullptr) {}
 
+// ---- Dependent loads and stores --------------------------------------------------------------
+
+namespace {
+
+// The loads whose links are being taken down and the stores being removed: the mutual calls
+// between loads and stores end at a node that is already on its way out.
+struct DependentGuards {
+    std::set<const GoDependentLoadCvm*> loads;
+    std::set<const GoDependentStoreCvm*> stores;
+    std::uint64_t nextStore = 0;
+    GoDependentStoreCvm::RemovalObserver observer = nullptr;
+};
+
+DependentGuards& Guards() {
+    static DependentGuards guards;
+    return guards;
+}
+
+bool StoreBefore(const GoDependentStoreCvm* a, const GoDependentStoreCvm* b) {
+    return a->Sequence() < b->Sequence();
+}
+
+}  // namespace
+
+GoDependentLoadCvm::~GoDependentLoadCvm() {
+    Guards().loads.insert(this);
+    while (!stores_.empty()) {
+        GoDependentStoreCvm* store = stores_.back();
+        stores_.pop_back();
+        store->RemoveDependentLoad(this, nullptr);
+    }
+    Guards().loads.erase(this);
+}
+
+void GoDependentLoadCvm::AddStore(GoDependentStoreCvm* store) {
+    stores_.insert(std::upper_bound(stores_.begin(), stores_.end(), store, StoreBefore), store);
+}
+
+void GoDependentLoadCvm::CopyLinksTo(GoDependentLoadCvm* copy) {
+    for (GoDependentStoreCvm* store : stores_) {
+        copy->AddStore(store);
+        store->AddLoad(copy);
+    }
+}
+
+void GoDependentLoadCvm::RemoveDependentLoad(GoDependentStoreCvm* store, const void* context) {
+    DependentGuards& guards = Guards();
+    if (guards.loads.count(this) != 0) {
+        stores_.erase(std::remove(stores_.begin(), stores_.end(), store), stores_.end());
+        return;
+    }
+    const auto found = std::find(stores_.begin(), stores_.end(), store);
+    if (found == stores_.end()) {
+        GoInternalError("GoDependentLoadCvm::RemoveDependentLoad", "Not my store");
+        return;
+    }
+    guards.loads.insert(this);
+    stores_.erase(found);
+    if (context != nullptr) {
+        while (!stores_.empty()) {
+            GoDependentStoreCvm* other = stores_.back();
+            stores_.pop_back();
+            other->RemoveDependentLoad(this, context);
+        }
+    }
+    // The load gives its place back to the expression it replaced.
+    if (Op2() != nullptr && Parent() != nullptr) {
+        GoCvm* replaced = Op2()->Detach();
+        ReplaceBy(replaced);
+    } else if (Parent() != nullptr) {
+        Detach();
+    }
+    guards.loads.erase(this);
+    delete this;
+}
+
+bool GoDependentLoadCvm::IsUsed() {
+    if (used_)
+        return true;
+    for (GoDependentStoreCvm* store : stores_) {
+        if (store->IsUsed()) {
+            used_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool GoDependentLoadCvm::IsSame(GoCvm* other, bool strict) {
     GoDependentLoadCvm* load = other->AsDependentLoad(Operation());
     if (load == nullptr) {
@@ -348,6 +438,72 @@ bool GoDependentLoadCvm::IsSame(GoCvm* other, bool strict) {
         return any != nullptr && any->Op2() != nullptr && IsSame(any->Op2(), false);
     }
     return BinaryTest(load) && load->stores_ == stores_;
+}
+
+GoDependentStoreCvm::GoDependentStoreCvm(int operation, GoExprCvm* first, GoExprCvm* second)
+    : GoDependentCvm(operation, kClsDependentStore, first, second), sequence_(Guards().nextStore++) {}
+
+GoDependentStoreCvm::~GoDependentStoreCvm() { Remove(false, nullptr); }
+
+void GoDependentStoreCvm::SetRemovalObserver(RemovalObserver observer) { Guards().observer = observer; }
+
+void GoDependentStoreCvm::AddLoad(GoDependentLoadCvm* load) { loads_.push_back(load); }
+
+bool GoDependentStoreCvm::RemoveDependentLoad(GoDependentLoadCvm* load, const void* context) {
+    if (load != nullptr) {
+        const auto found = std::find(loads_.begin(), loads_.end(), load);
+        if (found == loads_.end())
+            GoInternalError("GoDependentStoreCvm::RemoveDependentLoad", "Load not found");
+        else
+            loads_.erase(found);
+    }
+    const std::size_t threshold = Operation() == kDependentStore ? 2 : 1;
+    if (loads_.size() >= threshold)
+        return true;
+    Remove(true, context);
+    return false;
+}
+
+void GoDependentStoreCvm::Remove(bool deleteRoot, const void* context) {
+    DependentGuards& guards = Guards();
+    if (!guards.stores.insert(this).second)
+        return;
+    while (!loads_.empty()) {
+        GoDependentLoadCvm* load = loads_.back();
+        loads_.pop_back();
+        load->RemoveDependentLoad(this, context);
+    }
+    if (guards.observer != nullptr)
+        guards.observer(this, context);
+    const GoDependentStoreCvm* self = this;
+    GoRootCvm* root = deleteRoot ? EnclosingRoot() : nullptr;
+    if (root != nullptr && root->Owner() != nullptr) {
+        // The root's destructor deletes this store, whose own removal then stops at the guard.
+        root->Owner()->Statements().Remove(root);
+        delete root;
+    } else if (root != nullptr) {
+        // A statement outside the blocks may head a list that only its holder knows, so it is
+        // not unlinked here: it stays as an empty statement, which the clean-up drops.
+        Detach();
+        delete this;
+    }
+    guards.stores.erase(self);
+}
+
+bool GoDependentStoreCvm::IsUsed() {
+    if (!used_) {
+        for (GoDependentLoadCvm* load : loads_) {
+            if (load->Used()) {
+                used_ = true;
+                break;
+            }
+        }
+    }
+    if (used_) {
+        for (GoDependentLoadCvm* load : loads_)
+            load->SetUsed();
+    }
+    return used_;
 }
 
 // ---- Roots -----------------------------------------------------------------------------------

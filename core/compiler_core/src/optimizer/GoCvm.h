@@ -429,6 +429,7 @@ private:
 class GoDependentCvm : public GoBinaryExprCvm {
 public:
     virtual bool IsUsed() { return used_; }
+    bool Used() const { return used_; }
     void SetUsed() { used_ = true; }
 
 protected:
@@ -436,11 +437,22 @@ protected:
     bool used_ = false;
 };
 
+// Stands where a read was and takes its value from the dependent stores that feed it; `op2`
+// keeps the expression it replaced, so the load can revert to it at any time.
 class GoDependentLoadCvm final : public GoDependentCvm {
 public:
     GoDependentLoadCvm(int operation, GoExprCvm* first, GoExprCvm* second)
         : GoDependentCvm(operation, kClsDependentLoad, first, second) {}
-    std::vector<GoDependentStoreCvm*>& Stores() { return stores_; }
+    ~GoDependentLoadCvm() override;
+    // In creation order of the stores, so that equal loads list them alike.
+    const std::vector<GoDependentStoreCvm*>& Stores() const { return stores_; }
+    void AddStore(GoDependentStoreCvm* store);
+    // Links a copy of this load to the same stores.
+    void CopyLinksTo(GoDependentLoadCvm* copy);
+    // The store no longer feeds this load: the load reverts to its expression and is deleted.
+    // With a context the load's other stores let it go as well.
+    void RemoveDependentLoad(GoDependentStoreCvm* store, const void* context);
+    bool IsUsed() override;
     bool IsSame(GoCvm* other, bool strict) override;
     GoCvm* Accept(GoMaker& maker) override;
 
@@ -448,16 +460,30 @@ private:
     std::vector<GoDependentStoreCvm*> stores_;
 };
 
+// Saves a value for the dependent loads it feeds; the expression of a statement of its own.
 class GoDependentStoreCvm final : public GoDependentCvm {
 public:
-    GoDependentStoreCvm(int operation, GoExprCvm* first, GoExprCvm* second)
-        : GoDependentCvm(operation, kClsDependentStore, first, second) {}
-    std::vector<GoDependentLoadCvm*>& Loads() { return loads_; }
-    bool IsSame(GoCvm* other, bool strict) override { return other == this; }
+    GoDependentStoreCvm(int operation, GoExprCvm* first, GoExprCvm* second);
+    ~GoDependentStoreCvm() override;
+    const std::vector<GoDependentLoadCvm*>& Loads() const { return loads_; }
+    std::uint64_t Sequence() const { return sequence_; }
+    void AddLoad(GoDependentLoadCvm* load);
+    // The load (none may be given) no longer uses this store; false when the store then fed
+    // too few loads and removed itself.
+    bool RemoveDependentLoad(GoDependentLoadCvm* load, const void* context);
+    // Takes every link down, reverting the loads, and deletes the store's statement when asked.
+    void Remove(bool deleteRoot, const void* context);
+    bool IsUsed() override;
+    bool IsSame(GoCvm* other, bool) override { return other == this; }
     GoCvm* Accept(GoMaker& maker) override;
+
+    // The running common-subexpression pass learns of every store that goes away.
+    using RemovalObserver = void (*)(GoDependentStoreCvm* store, const void* context);
+    static void SetRemovalObserver(RemovalObserver observer);
 
 private:
     std::vector<GoDependentLoadCvm*> loads_;
+    std::uint64_t sequence_;
 };
 
 // ---- Roots ----------------------------------------------------------------------------------

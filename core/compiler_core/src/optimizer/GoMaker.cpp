@@ -48,10 +48,7 @@ GoCvm* GoMakerBase::Clone(GoConstCvm* node) { return new GoConstCvm(node->Consta
 
 GoCvm* GoMakerBase::Clone(GoDependentLoadCvm* node) {
     auto* copy = new GoDependentLoadCvm(node->Operation(), Copy(node->Op1()), Copy(node->Op2()));
-    for (GoDependentStoreCvm* store : node->Stores()) {
-        copy->Stores().push_back(store);
-        store->Loads().push_back(copy);
-    }
+    node->CopyLinksTo(copy);
     return copy;
 }
 
