@@ -107,7 +107,7 @@ bool AsmAcfi::SegmentTypeOf(const std::string& name, int32_t& type) {
 bool AsmAcfi::LocalLabelPosition(const std::string& name, int32_t& segment, uint32_t& offset) {
     Label* l = a_.UserSymbol(name, false, false);
     if (!l || (l->attrs & (A_EXTERN | A_UNDEFINED)) || !l->value) return false;
-    a_.Solve(l->value);
+    a_.Exprs().Solve(l->value);
     if (l->value->type != X_RELOC) return false;
     segment = l->value->seg - 2;
     offset = static_cast<uint32_t>(l->value->value);

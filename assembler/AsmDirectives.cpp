@@ -37,7 +37,7 @@ int ModuleDirective(A& a, Label* label, bool program) {
     a.moduleEnded = false;
     a.SetKind(s, S_MODULE);
     if (label) {
-        label->value = a.Constant(0);
+        label->value = a.Exprs().Constant(0);
         label->value->owner = label;
         label->attrs &= ~A_UNDEFINED;
         label->def = s;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ToolUtil/tavro/TvRecordTags.h"
+#include "assembler/AsmExprSolver.h"
 #include "assembler/AsmNameIndex.h"
 #include "assembler/AsmOptions.h"
 #include "assembler/AsmPool.h"
@@ -49,7 +50,7 @@ struct Macro {
     bool operatorMode = false;
 };
 
-class AsmEngine {
+class AsmEngine : private AsmExprSolver::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -158,13 +159,9 @@ public:
     std::string SymbolKey(const std::string& text) const { return symbols_.Key(text); }
     void RegisterDirectives();
 
-    // ---- Expressions (AsmExpr.cpp) ----
-    Expr* NewExpr();
-    Expr* Constant(int32_t v);
-    void Solve(Expr* e);
-    static void SetSingleElem(std::vector<Elem>& list, const Elem& el);  // makes the list that one element
-    bool LabelValue(Label* l, int& type, int32_t& value, int& seg);
-    bool Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out);
+    // ---- Expressions (AsmExprSolver; reading them in AsmExprLexer.cpp) ----
+    AsmExprSolver& Exprs() { return exprs_; }
+    Expr* NewExpr() { return exprs_.NewExpr(curSeg); }  // an expression read at the current location
     bool ReadExpression(Expr*& out, int mode = 4);  // expression mode of the operand parser
     int32_t AbsoluteOperand(bool& ok);
     Label* LocationLabel();
@@ -323,7 +320,6 @@ public:
     uint32_t sfrAttrUnion = 0;
 
     // Expressions.
-    AsmPool<Expr> exprPool;
     std::map<int, std::string> operatorNames;
 
     // Module.
@@ -379,17 +375,14 @@ private:
     size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file
     std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
-    // Solve's evaluation stack: an element of the expression as read (source) or a value folded
-    // from several (source null; relocatable in segment seg when reloc is set). The solves of
-    // symbol values nested in a solve work above the part of the one that called them.
-    struct SolveSlot {
-        const Elem* source;
-        int32_t value;
-        int reloc;
-        int seg;
-    };
-    std::vector<SolveSlot> solveStack_;
-    void SolveElems(Expr* e);  // Solve for the expressions of more than one element
+    AsmExprSolver exprs_{*this};
+    int SegmentReloc(int seg) const override { return segments[static_cast<size_t>(seg)].reloc; }
+    const std::tm& AssemblyTime() const override { return startTime; }
+    void ReportDateArgument() override { UserError(48, "1-6"); }
+    void ReportDivisionByZero() override { UserWarning(14); }
+    [[noreturn]] void ReportInternalError(const char* function, const char* diagnostic, long p0) override {
+        InternalError(function, diagnostic, p0);
+    }
     uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
     OperatorInfo charOperators_[256] = {};
     // The form chosen last for an instruction shape (mnemonic and operand kinds).

@@ -1,6 +1,7 @@
 #include "assembler/AsmExprLexer.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "assembler/AsmEngine.h"
 #include "assembler/AsmExprGrammar.h"
@@ -10,6 +11,45 @@ namespace quilla {
 bool AsmEngine::ParseExpr(Expr* e) {
     AsmExprLexer lexer(*this, e);
     return lexer.ReadSingleOperand() || AsmExprparse(lexer) == 0;
+}
+
+Label* AsmEngine::LocationLabel() {
+    char buf[40];
+    snprintf(buf, sizeof buf, "__lab%d", locationLabels++);
+    Label* l = UserSymbol(buf, true, false);
+    l->attrs |= A_LOCATION;
+    l->attrs &= ~A_UNDEFINED;
+    l->def = curStmt;
+    if (curStmt) curStmt->AddExtras().locLabels.push_back(l);
+    return l;
+}
+
+bool AsmEngine::ReadExpression(Expr*& out, int mode) {
+    int saved = lookupMode;
+    lookupMode = mode;
+    out = NewExpr();
+    SkipBlanks();
+    bool ok = ParseExpr(out);
+    lookupMode = saved;
+    if (!ok) {
+        if (curStmt) curStmt->error = true;
+        return false;
+    }
+    exprs_.Solve(out);
+    return true;
+}
+
+int32_t AsmEngine::AbsoluteOperand(bool& ok) {
+    Expr* e = nullptr;
+    long before = moduleErrors;
+    ok = ReadExpression(e);
+    if (!ok) return 0;
+    if (e->type != X_ABSOLUTE) {
+        if (moduleErrors == before) UserError(54);
+        ok = false;
+        return 0;
+    }
+    return e->value;
 }
 
 bool AsmExprLexer::ReadSingleOperand() {

@@ -386,7 +386,7 @@ void AsmEngine::ListCrossReference() {
         for (Label* l : labels) {
             std::string line = Pad(l->name->text, 20);
             if (l->name->text.size() >= 32) line = l->name->text.substr(0, 100) + "\n" + std::string(20, ' ');
-            Solve(l->value);
+            exprs_.Solve(l->value);
             const Segment& sg = segments[static_cast<size_t>(std::min<size_t>(static_cast<size_t>(l->seg), segments.size() - 1))];
             bool reloc = l->value && l->value->type == X_RELOC;
             line += !reloc ? "ABS    " : sg.reloc == 2 ? "STACK  " : sg.reloc == 3 ? "COMMON " : "REL    ";

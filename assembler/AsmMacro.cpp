@@ -586,7 +586,7 @@ void AsmEngine::CallMacro(Macro* m) {
         }
     Label* args = UserSymbol("_args", true, false);
     args->attrs = A_SET;
-    args->value = Constant(static_cast<int32_t>(raw->actuals.size()));
+    args->value = exprs_.Constant(static_cast<int32_t>(raw->actuals.size()));
     raw->locals.push_back({n, args->entry});
 }
 

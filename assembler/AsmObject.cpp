@@ -132,7 +132,7 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             }
             int type = 0, seg = 0;
             int32_t v = 0;
-            if (LabelValue(l, type, v, seg)) {
+            if (exprs_.LabelValue(l, type, v, seg)) {
                 if (type == X_RELOC) {
                     o.push_back(tavro::t_push_rel);
                     Put16(o, static_cast<uint32_t>(seg - 2));
@@ -306,7 +306,7 @@ void AsmEngine::SymbolRecords(Stmt* s) {
         kind = tavro::TvSymbolKind::kExternal;
         segOrExt = static_cast<uint32_t>(l->extNumber);
     } else {
-        Solve(l->value);
+        exprs_.Solve(l->value);
         bool pub = (l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED);
         if (l->value->type == X_ABSOLUTE) {
             value = static_cast<uint32_t>(l->value->value);
@@ -435,7 +435,7 @@ void AsmEngine::GenStatement(Stmt* s) {
             }
             if (d.count <= 0) InternalError("gen_asm_code in A23", "Count = NULL");
             Expr* e = d.value;
-            Solve(e);
+            exprs_.Solve(e);
             if (e->type == X_ABSOLUTE) {
                 uint32_t v = static_cast<uint32_t>(e->value);
                 for (int32_t k = 0; k < d.count; ++k) {
@@ -464,7 +464,7 @@ void AsmEngine::GenStatement(Stmt* s) {
         if (!s->data.empty() && s->bytes) {
             // The padding is filled with the fill value.
             Expr* e = s->data[0].value;
-            Solve(e);
+            exprs_.Solve(e);
             if (e->type != X_ABSOLUTE) {
                 StmtError(s, 53, 3);
                 Emit(tavro::t_abs_block);
@@ -566,7 +566,7 @@ void AsmEngine::ModuleHeader(std::vector<uint8_t>& m) {
     m.push_back(2);
     int proc = options_.procOption;
     if (moduleAttr) {
-        Solve(moduleAttr);
+        exprs_.Solve(moduleAttr);
         if (moduleAttr->type == X_ABSOLUTE) proc = moduleAttr->value;
         else UserError(64);
     }
@@ -693,7 +693,7 @@ void AsmEngine::SegmentRecords(std::vector<uint8_t>& m) {
 // The module end record with the start address.
 void AsmEngine::ModuleEnd(std::vector<uint8_t>& m) {
     if (entryExpr) {
-        Solve(entryExpr);
+        exprs_.Solve(entryExpr);
         if (entryExpr->type == X_RELOC) {
             m.push_back(tavro::t_end_rel1);
             Put16(m, static_cast<uint32_t>(entryExpr->seg - 2));

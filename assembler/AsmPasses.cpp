@@ -101,13 +101,13 @@ void AsmEngine::ModuleStart() {
 // directly or through the symbols their values name.
 void AsmEngine::RecycleModuleRecords() {
     stmtPool.ClearPins();
-    exprPool.ClearPins();
+    exprs_.Pool().ClearPins();
     // A lasting symbol that lost its name since (a macro or SET took it over) is no root.
     std::erase_if(lastingLabels, [](const Label* l) { return !l->entry; });
     std::vector<Label*> work = lastingLabels;
     std::unordered_set<const Label*> seen;
     auto pinExpr = [&](const Expr* x) {
-        if (!x || !exprPool.Pin(x)) return;
+        if (!x || !exprs_.Pool().Pin(x)) return;
         for (const Elem& el : x->elems) work.push_back(el.label);
         for (const Elem& el : x->folded) work.push_back(el.label);
         work.push_back(x->owner);
@@ -138,7 +138,7 @@ void AsmEngine::RecycleModuleRecords() {
         pinStmt(l->funcStmt);
     }
     stmtPool.Recycle();
-    exprPool.Recycle();
+    exprs_.Pool().Recycle();
 }
 
 void AsmEngine::Assemble() {
@@ -375,8 +375,8 @@ void AsmEngine::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
         c.reloc = sg.reloc;
         c.seg = seg;
     }
-    SetSingleElem(e->elems, c);
-    SetSingleElem(e->folded, c);
+    AsmExprSolver::SetSingleElem(e->elems, c);
+    AsmExprSolver::SetSingleElem(e->folded, c);
     e->type = reloc ? X_RELOC : X_ABSOLUTE;
     e->value = c.value;
     e->seg = reloc ? seg : 1;
@@ -399,7 +399,7 @@ bool AsmEngine::CalcCodeOffsets(int pass) {
                     loc = s->kind == S_ASEG && !s->addr ? loc : 0;
                     break;
                 }
-                Solve(s->addr);
+                exprs_.Solve(s->addr);
                 if (s->addr->type == X_ABSOLUTE || s->addr->type == X_RELOC) {
                     loc = static_cast<uint32_t>(s->addr->value);
                     fixed = true;
@@ -418,7 +418,7 @@ bool AsmEngine::CalcCodeOffsets(int pass) {
                 break;
             case S_DATA:
                 if (s->fill && s->addr) {
-                    Solve(s->addr);
+                    exprs_.Solve(s->addr);
                     if (s->addr->type == X_ABSOLUTE) {
                         s->bytes = static_cast<uint32_t>(s->addr->value) * static_cast<uint32_t>(s->data[0].size);
                         s->bytesFixed = true;
@@ -475,7 +475,7 @@ void AsmEngine::Resolve() {
     // Final evaluation: undefined symbols are reported once, at the first statement using them.
     auto check = [&](Stmt* s, Expr* e) {
         if (!e) return;
-        Solve(e);
+        exprs_.Solve(e);
         if (e->type != X_UNSOLVED) return;
         for (const Elem& el : e->folded) {
             if (el.tag != E_LABEL) continue;
@@ -483,15 +483,15 @@ void AsmEngine::Resolve() {
             if ((l->attrs & A_EXTERN) || l->reportedUndefined) continue;
             int t = 0, sg = 0;
             int32_t v = 0;
-            if (LabelValue(l, t, v, sg)) continue;
+            if (exprs_.LabelValue(l, t, v, sg)) continue;
             if (l->value && l->value->type == X_COMPLEX) continue;
             l->reportedUndefined = true;
             StmtError(s, 50, 3, l->name->text);
-            l->value = Constant(1);
+            l->value = exprs_.Constant(1);
             l->value->owner = l;
             l->attrs &= ~A_UNDEFINED;
         }
-        Solve(e);
+        exprs_.Solve(e);
     };
     for (Stmt* s : moduleStmts) {
         for (int i = 0; i < s->nops; ++i) {

@@ -154,7 +154,7 @@ void AsmEngine::PreprocessorLine() {
         bool ok = ParseExpr(e);
         ppExpression = false;
         if (!ok) return false;
-        Solve(e);
+        exprs_.Solve(e);
         SkipLine();
         return e->type == X_ABSOLUTE && e->value != 0;
     };

@@ -248,7 +248,7 @@ int DirSet(AsmEngine& a, Label* l) {
     Expr* e = nullptr;
     if (!ReadValue(a, e)) return 1;
     // The expression keeps referring to the old symbol; the name now means a new one.
-    a.Solve(e);
+    a.Exprs().Solve(e);
     if (e->type == X_ABSOLUTE || e->type == X_RELOC) {
         Expr* v = a.NewExpr();
         Elem c;
@@ -258,7 +258,7 @@ int DirSet(AsmEngine& a, Label* l) {
             c.seg = e->seg;
         }
         v->elems.assign(1, c);
-        a.Solve(v);
+        a.Exprs().Solve(v);
         e = v;
     }
     a.DeleteUserSymbol(l);

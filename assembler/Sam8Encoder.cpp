@@ -62,7 +62,7 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
     const Range* range = RangeOf(code);
     if (!range) InternalError("dump_solved_expr (b02)", "Illegal size", code);
     if (!e) InternalError("generate_expr (B02)", "Null pointer to expression");
-    Solve(e);
+    exprs_.Solve(e);
     if (e->type == X_TEMP) InternalError("generate_expr (B02)", "Temporary solved expression");
     if (e->type != X_ABSOLUTE) {
         if (e->type == X_UNSOLVED) {
@@ -98,7 +98,7 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
 
 void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     if (!e) InternalError("generate_pc_expr (B02)", "Null pointer to expression");
-    Solve(e);
+    exprs_.Solve(e);
     if (e->type == X_TEMP) InternalError("dump_solved_pc_expr (b02)", "Temporary solved expression");
     int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
     auto check405 = [&](bool finalPop) {

@@ -71,7 +71,7 @@ bool AsmEngine::ParseOperands(Stmt* s) {
     auto expr = [&](Expr*& out) {
         out = NewExpr();
         if (!ParseExpr(out)) return false;
-        Solve(out);
+        exprs_.Solve(out);
         return true;
     };
     // Is the token after the current one a colon (size prefix T: or N:)?

@@ -91,7 +91,7 @@ void AsmEngine::TargetSetup() {
     Register("defined", K_DEFINED);
     Label* tid = UserSymbol("TID", true, false);
     tid->attrs = 0x2080 | A_FIXED;
-    tid->value = Constant(TargetId());
+    tid->value = exprs_.Constant(TargetId());
     lastingLabels.insert(lastingLabels.end(), moduleLabels.begin(), moduleLabels.end());
     moduleLabels.clear();
     DefineName("__QUILLA__", "1");
@@ -168,7 +168,7 @@ void AsmEngine::SizeStatement(Stmt* s) {
     Operand& op = s->ops[idx];
     if (op.kind != EA_XR && op.kind != EA_XRR) InternalError("disp_index_B05", "Unexpected EA in operands");
     if (!op.e1) InternalError("disp_index_B05", "Illegal pointer to expression");
-    Solve(op.e1);
+    exprs_.Solve(op.e1);
     bool abs = op.e1->type == X_ABSOLUTE;
     int32_t v = op.e1->value;
     if (f->encoder == SIZE_disp_index) {

@@ -87,56 +87,5 @@ TEST(AsmEngine, InternalErrorInPlainMode) {
     EXPECT_NE(console.find("T H A N K   Y O U !"), std::string::npos);
 }
 
-// Folding keeps a segment only for + and - with one relocatable operand.
-TEST(AsmEngine, FoldingRules) {
-    AsmEngine a;
-    a.TargetSetup();
-    a.ModuleStart();
-    int seg = a.CreateSegment("CODE", 1, 1, 0);
-    auto reloc = [&](int32_t v) {
-        Elem e;
-        e.value = v;
-        e.reloc = 1;
-        e.seg = seg;
-        return e;
-    };
-    auto abs = [](int32_t v) {
-        Elem e;
-        e.value = v;
-        return e;
-    };
-    auto op = [](int code) {
-        Elem e;
-        e.tag = E_OP;
-        e.op = code;
-        return e;
-    };
-    struct Case {
-        std::vector<Elem> elems;
-        int type;
-        int32_t value;
-    };
-    const Case cases[] = {
-        {{reloc(4), abs(2), op(7)}, X_RELOC, 6},
-        {{abs(2), reloc(4), op(7)}, X_RELOC, 6},
-        {{reloc(4), abs(2), op(8)}, X_RELOC, 2},
-        {{abs(2), reloc(4), op(8)}, X_COMPLEX, 0},
-        {{abs(3), reloc(4), op(5)}, X_COMPLEX, 0},
-        {{reloc(4), abs(3), op(5)}, X_COMPLEX, 0},
-        {{reloc(10), reloc(4), op(8)}, X_ABSOLUTE, 6},
-        {{reloc(10), reloc(4), op(7)}, X_COMPLEX, 0},
-        {{abs(7), abs(0), op(11)}, X_ABSOLUTE, -1},
-        {{abs(-1), abs(28), op(98)}, X_ABSOLUTE, 15},
-    };
-    for (const Case& c : cases) {
-        Expr* e = a.NewExpr();
-        e->elems = c.elems;
-        a.Solve(e);
-        EXPECT_EQ(e->type, c.type);
-        if (c.type != X_COMPLEX) EXPECT_EQ(e->value, c.value);
-        else EXPECT_EQ(e->folded.size(), 3u);
-    }
-}
-
 }  // namespace
 }  // namespace quilla

@@ -1,11 +1,8 @@
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <cstdlib>
 
-#include "assembler/AsmEngine.h"
-
-// Expression objects: postfix elements, folding as far as the assembler can, the value kind
-// of the result, and the linker checks carried by relocatable values.
+#include "assembler/AsmExprSolver.h"
 
 namespace quilla {
 namespace {
@@ -49,18 +46,18 @@ bool SameElem(const Elem& a, const Elem& b) {
 }  // namespace
 
 // A value solved again is mostly what it was, and then the list is left as it is.
-void AsmEngine::SetSingleElem(std::vector<Elem>& list, const Elem& el) {
+void AsmExprSolver::SetSingleElem(std::vector<Elem>& list, const Elem& el) {
     if (list.size() != 1 || !SameElem(list[0], el)) ReplaceWithElem(list, el);
 }
 
-Expr* AsmEngine::NewExpr() {
-    Expr* e = &exprPool.Make();
-    e->seg = curSeg;
+Expr* AsmExprSolver::NewExpr(int seg) {
+    Expr* e = &pool_.Make();
+    e->seg = seg;
     return e;
 }
 
-Expr* AsmEngine::Constant(int32_t v) {
-    Expr* e = NewExpr();
+Expr* AsmExprSolver::Constant(int32_t v) {
+    Expr* e = NewExpr(1);
     Elem c;
     c.tag = E_CONST;
     c.value = v;
@@ -72,7 +69,7 @@ Expr* AsmEngine::Constant(int32_t v) {
     return e;
 }
 
-bool AsmEngine::LabelValue(Label* l, int& type, int32_t& value, int& seg) {
+bool AsmExprSolver::LabelValue(Label* l, int& type, int32_t& value, int& seg) {
     if (!l || (l->attrs & A_EXTERN) || !l->value || l->value->solving) return false;
     Solve(l->value);
     if (l->value->type != X_ABSOLUTE && l->value->type != X_RELOC) return false;
@@ -82,7 +79,7 @@ bool AsmEngine::LabelValue(Label* l, int& type, int32_t& value, int& seg) {
     return true;
 }
 
-bool AsmEngine::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
+bool AsmExprSolver::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
     uint32_t ul = static_cast<uint32_t>(l), ur = static_cast<uint32_t>(r);
     if (unary) {
         switch (op) {
@@ -97,6 +94,7 @@ bool AsmEngine::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
         case OP_LWRD: out = static_cast<int32_t>(ur & 0xFFFF); return true;
         case OP_HWRD: out = static_cast<int32_t>(ur >> 16); return true;
         case OP_DATE: {
+            const std::tm& startTime = host_.AssemblyTime();
             switch (r) {
             case 1: out = startTime.tm_sec; return true;
             case 2: out = startTime.tm_min; return true;
@@ -146,11 +144,11 @@ bool AsmEngine::Arith(int op, bool unary, int32_t l, int32_t r, int32_t& out) {
     case OP_BINAND: out = static_cast<int32_t>(ul & ur); return true;
     case OP_BINOR: out = static_cast<int32_t>(ul | ur); return true;
     case OP_BINXOR: out = static_cast<int32_t>(ul ^ ur); return true;
-    default: InternalError("arithmethics in A08", "Not an Operator", op);
+    default: NotAnOperator(op);
     }
 }
 
-void AsmEngine::Solve(Expr* e) {
+void AsmExprSolver::Solve(Expr* e) {
     if (!e || e->solving) return;
     if (e->elems.empty()) {
         if (e->type != X_ABSOLUTE && e->type != X_RELOC && e->type != X_COMPLEX) e->type = X_UNSOLVED;
@@ -191,7 +189,13 @@ void AsmEngine::Solve(Expr* e) {
     SolveElems(e);
 }
 
-void AsmEngine::SolveElems(Expr* e) {
+// The host ends the run on an internal error; the abort only tells the compiler so.
+void AsmExprSolver::NotAnOperator(int op) {
+    host_.ReportInternalError("arithmethics in A08", "Not an Operator", op);
+    std::abort();
+}
+
+void AsmExprSolver::SolveElems(Expr* e) {
     // An expression of plain numbers and operators keeps the result of its first solve: nothing
     // it depends on can change (its elements are complete before it is first solved), and a
     // second solve would warn of nothing (the flag "reported" is set by every solve). The date
@@ -217,7 +221,7 @@ void AsmEngine::SolveElems(Expr* e) {
     // Solving is recursive through the values of symbols; this solve's slots start at base and
     // are dropped however it ends. Slots are plain values, so the stack never copies elements
     // (with their texts) and, once grown, allocates no more.
-    std::vector<SolveSlot>& stack = solveStack_;
+    std::vector<SolveSlot>& stack = stack_;
     const size_t base = stack.size();
     struct Unwind {
         std::vector<SolveSlot>& stack;
@@ -251,9 +255,9 @@ void AsmEngine::SolveElems(Expr* e) {
             int32_t r = 0;
             // A wrong DATE argument is reported at the statement that first evaluates it, not
             // again at every later solve.
-            if (!Arith(el.op, true, 0, a.v, r) && el.op == 94 && !e->dateReported) {
+            if (!Arith(el.op, true, 0, a.v, r) && el.op == OP_DATE && !e->dateReported) {
                 e->dateReported = true;
-                UserError(48, "1-6");
+                host_.ReportDateArgument();
             }
             stack.back() = SolveSlot{nullptr, r, 0, -1};
             continue;
@@ -266,11 +270,11 @@ void AsmEngine::SolveElems(Expr* e) {
             // Only + and - keep a segment: anything else with a relocatable operand is the
             // linker's to compute.
             if (a.type == X_ABSOLUTE && b.type == X_ABSOLUTE) {
-            } else if (a.type == X_RELOC && b.type == X_ABSOLUTE && (el.op == 7 || el.op == 8)) {
+            } else if (a.type == X_RELOC && b.type == X_ABSOLUTE && (el.op == OP_PLUS || el.op == OP_MINUS)) {
                 rtype = X_RELOC, rseg = a.seg;
-            } else if (a.type == X_ABSOLUTE && b.type == X_RELOC && el.op == 7) {
+            } else if (a.type == X_ABSOLUTE && b.type == X_RELOC && el.op == OP_PLUS) {
                 rtype = X_RELOC, rseg = b.seg;
-            } else if (a.type == X_RELOC && b.type == X_RELOC && el.op == 8 && a.seg == b.seg) {
+            } else if (a.type == X_RELOC && b.type == X_RELOC && el.op == OP_MINUS && a.seg == b.seg) {
             } else {
                 fold = false;
             }
@@ -281,10 +285,12 @@ void AsmEngine::SolveElems(Expr* e) {
             continue;
         }
         int32_t r = 0;
-        if (!Arith(el.op, false, a.v, b.v, r) && (el.op == 11 || el.op == 97) && !e->reported) UserWarning(14);
+        if (!Arith(el.op, false, a.v, b.v, r) && (el.op == OP_DIV || el.op == OP_MOD) && !e->reported)
+            host_.ReportDivisionByZero();
         SolveSlot c{nullptr, r, 0, -1};
         if (rtype == X_RELOC) {
-            c.reloc = segments[static_cast<size_t>(rseg)].reloc ? segments[static_cast<size_t>(rseg)].reloc : 1;
+            const int segReloc = host_.SegmentReloc(rseg);
+            c.reloc = segReloc ? segReloc : 1;
             c.seg = rseg;
         }
         stack.pop_back();
@@ -320,45 +326,6 @@ void AsmEngine::SolveElems(Expr* e) {
         e->type = type;
     }
     e->solving = false;
-}
-
-Label* AsmEngine::LocationLabel() {
-    char buf[40];
-    snprintf(buf, sizeof buf, "__lab%d", locationLabels++);
-    Label* l = UserSymbol(buf, true, false);
-    l->attrs |= A_LOCATION;
-    l->attrs &= ~A_UNDEFINED;
-    l->def = curStmt;
-    if (curStmt) curStmt->AddExtras().locLabels.push_back(l);
-    return l;
-}
-
-bool AsmEngine::ReadExpression(Expr*& out, int mode) {
-    int saved = lookupMode;
-    lookupMode = mode;
-    out = NewExpr();
-    SkipBlanks();
-    bool ok = ParseExpr(out);
-    lookupMode = saved;
-    if (!ok) {
-        if (curStmt) curStmt->error = true;
-        return false;
-    }
-    Solve(out);
-    return true;
-}
-
-int32_t AsmEngine::AbsoluteOperand(bool& ok) {
-    Expr* e = nullptr;
-    long before = moduleErrors;
-    ok = ReadExpression(e);
-    if (!ok) return 0;
-    if (e->type != X_ABSOLUTE) {
-        if (moduleErrors == before) UserError(54);
-        ok = false;
-        return 0;
-    }
-    return e->value;
 }
 
 }  // namespace quilla
