@@ -16,6 +16,7 @@
 #include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmExprSolver.h"
 #include "assembler/AsmNameIndex.h"
+#include "assembler/AsmObjectWriter.h"
 #include "assembler/AsmOptions.h"
 #include "assembler/AsmPool.h"
 #include "assembler/AsmSourceStack.h"
@@ -50,7 +51,7 @@ struct Macro {
     bool operatorMode = false;
 };
 
-class AsmEngine : private AsmExprSolver::Host {
+class AsmEngine : private AsmExprSolver::Host, private AsmObjectWriter::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -177,8 +178,9 @@ public:
     const Form* FindForm(const Mnemonic* m, Stmt* s, int pass);
     const Form* MatchForm(const Mnemonic* m, const Stmt* s);
     void InstructionStatement(const Mnemonic* m);
+    // The statement's bytes and linker records, through the object writer's record calls.
+    void EncodeInstruction(Stmt* s) override;
     void SizeStatement(Stmt* s);
-    void EncodeInstruction(Stmt* s);
     void GenerateExpr(Stmt* s, Expr* e, int code, int bits = 0);
     void GeneratePcExpr(Stmt* s, Expr* e);
     // Reduces the value on the linker's stack to its low 16 bits (an SFR's register address).
@@ -205,7 +207,6 @@ public:
     void Resolve();
     bool CalcCodeOffsets(int pass);
     void SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg);
-    static uint16_t UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size);
     bool ModuleEmpty() const;
     void ModuleStart();
     void RecycleModuleRecords();
@@ -227,35 +228,9 @@ public:
     std::vector<std::string> ScanActuals();
     bool RecordBlock(std::vector<std::string>& body, bool macro);
 
-    // ---- Object output (AsmObject.cpp) ----
-    void WriteModule();
-    void NumberSymbols();
-    void ModuleHeader(std::vector<uint8_t>& m);
-    void SegmentRecords(std::vector<uint8_t>& m);
-    void ModuleEnd(std::vector<uint8_t>& m);
-    void GenStatement(Stmt* s);
-    void SymbolRecords(Stmt* s);
-    int FunctionNumber(Stmt* s, Label* l);
-    void FrameList(const std::vector<Stmt::Frame>& frames);
-    void DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s);
-    void DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth);
-    void PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits);
-    // The text of a linker check on the statement, as a short string (length byte first).
-    void PutCheckText(std::vector<uint8_t>& o, Stmt* s, int message) const;
-    void Emit(uint8_t b) { out_->push_back(b); }
-    void Emit16(uint32_t v) { Emit(uint8_t(v >> 8)); Emit(uint8_t(v)); }
-    void Emit32(uint32_t v) { Emit16(v >> 16); Emit16(v & 0xFFFF); }
-    void CodeByte(uint8_t b) { Emit(tavro::t_abs_8); Emit(b); codeCounter_ += 1; }
-    void CodeWord(uint16_t w) { Emit(tavro::t_abs_16); Emit16(w); codeCounter_ += 2; }
-    void CodeTriple(uint32_t v) {
-        Emit(tavro::t_abs_24);
-        Emit(static_cast<uint8_t>(v >> 16));
-        Emit(static_cast<uint8_t>(v >> 8));
-        Emit(static_cast<uint8_t>(v));
-        Emit(0);
-        codeCounter_ += 3;
-    }
-    void CodeLong(uint32_t v) { Emit(tavro::t_abs_32); Emit32(v); codeCounter_ += 4; }
+    // ---- Object output (AsmObjectWriter) ----
+    void WriteModule();  // the module's records to the object file
+    AsmObjectWriter& Object() { return object_; }
 
     // ---- Listing (AsmList.cpp) ----
     void ListModule();
@@ -354,15 +329,6 @@ public:
     std::vector<int32_t> macroStack;
     int recordingDepth = 0;
 
-    // Object output.
-    std::vector<uint8_t>* out_ = nullptr;
-    uint32_t codeCounter_ = 0;
-    std::vector<Label*> numberedSymbols;
-    int externCount = 0;
-    bool typeDefsWritten = false;
-    int functionCount = 0;
-    int lastSourceFile_ = -1;
-
     // Listing.
     int pageNumber = 0, pageLine = 0;
     int listedLine_ = 0, expansionCounter_ = 0;
@@ -380,9 +346,17 @@ private:
     const std::tm& AssemblyTime() const override { return startTime; }
     void ReportDateArgument() override { UserError(48, "1-6"); }
     void ReportDivisionByZero() override { UserWarning(14); }
-    [[noreturn]] void ReportInternalError(const char* function, const char* diagnostic, long p0) override {
-        InternalError(function, diagnostic, p0);
+    [[noreturn]] void ReportInternalError(const char* function, const char* diagnostic, long p0, long p1) override {
+        InternalError(function, diagnostic, p0, p1);
     }
+    AsmObjectWriter object_{*this, exprs_};
+    void EnterStatement(Stmt* s) override { curStmt = s; }
+    void StatementError(Stmt* s, int number, const std::string& name) override { StmtError(s, number, 3, name); }
+    void StatementWarning(Stmt* s, int number, long argument) override {
+        numberArg = argument;
+        StmtWarning(s, number, 3);
+    }
+    void ModuleError(int number) override { UserError(number); }
     uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
     OperatorInfo charOperators_[256] = {};
     // The form chosen last for an instruction shape (mnemonic and operand kinds).

@@ -191,7 +191,7 @@ void AsmExprSolver::Solve(Expr* e) {
 
 // The host ends the run on an internal error; the abort only tells the compiler so.
 void AsmExprSolver::NotAnOperator(int op) {
-    host_.ReportInternalError("arithmethics in A08", "Not an Operator", op);
+    host_.ReportInternalError("arithmethics in A08", "Not an Operator", op, 0);
     std::abort();
 }
 

@@ -21,7 +21,7 @@ public:
         virtual const std::tm& AssemblyTime() const = 0;  // what DATE reads
         virtual void ReportDateArgument() = 0;  // a DATE argument outside 1-6
         virtual void ReportDivisionByZero() = 0;
-        [[noreturn]] virtual void ReportInternalError(const char* function, const char* diagnostic, long p0) = 0;
+        [[noreturn]] virtual void ReportInternalError(const char* function, const char* diagnostic, long p0, long p1) = 0;
 
     protected:
         ~Host() = default;

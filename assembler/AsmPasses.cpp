@@ -10,57 +10,6 @@
 
 namespace quilla {
 
-namespace {
-
-// The module checksum is a CRC with the polynomial 0x8005, shifted out from the top of the
-// register while the data bits go in from the low bit of each byte up. Kept with its bits
-// reversed, the register takes whole bytes as they come (the reflected table-driven CRC); only
-// the value handed in and out is turned round.
-constexpr uint16_t Reverse16(uint16_t v) {
-    uint16_t r = 0;
-    for (int bit = 0; bit < 16; ++bit)
-        if (v & (1u << bit)) r = static_cast<uint16_t>(r | (0x8000u >> bit));
-    return r;
-}
-
-// table[0] takes one byte; table[k] a byte followed by k zero bytes, so that eight bytes are
-// taken with eight independent look-ups.
-struct ChecksumTables {
-    uint16_t table[8][256];
-};
-
-constexpr ChecksumTables MakeChecksumTables() {
-    ChecksumTables t{};
-    for (unsigned i = 0; i < 256; ++i) {
-        unsigned reg = i;
-        for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xA001u : 0u);  // 0x8005 reversed
-        t.table[0][i] = static_cast<uint16_t>(reg);
-    }
-    for (int k = 1; k < 8; ++k)
-        for (unsigned i = 0; i < 256; ++i) {
-            uint16_t prev = t.table[k - 1][i];
-            t.table[k][i] = static_cast<uint16_t>((prev >> 8) ^ t.table[0][prev & 0xFF]);
-        }
-    return t;
-}
-
-constexpr ChecksumTables kChecksum = MakeChecksumTables();
-
-}  // namespace
-
-uint16_t AsmEngine::UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size) {
-    const auto& t = kChecksum.table;
-    uint32_t r = Reverse16(reg);
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint32_t w = r ^ (data[i] | static_cast<uint32_t>(data[i + 1]) << 8);
-        r = t[7][w & 0xFF] ^ t[6][w >> 8] ^ t[5][data[i + 2]] ^ t[4][data[i + 3]] ^ t[3][data[i + 4]] ^
-            t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
-    }
-    for (; i < size; ++i) r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
-    return Reverse16(static_cast<uint16_t>(r));
-}
-
 void AsmEngine::ModuleStart() {
     moduleErrors = moduleWarnings = 0;
     segments.clear();
@@ -85,8 +34,7 @@ void AsmEngine::ModuleStart() {
     uniqueCounter = 0;
     rtmodel.clear();
     curFunction = nullptr;
-    functionCount = 0;
-    // Symbols of the previous module are gone, except those made by DEFINE.
+        // Symbols of the previous module are gone, except those made by DEFINE.
     for (Label* l : moduleLabels)
         if (l->entry) DeleteUserSymbol(l);
     moduleLabels.clear();
@@ -210,6 +158,40 @@ void AsmEngine::Assemble() {
     }
     if (outputModules > 0 && objFile) objFile->Write("\xFF", 1);
     if (!programEnded) UserError(4);
+}
+
+// The module's records, made by the object writer from the statements read and laid out.
+void AsmEngine::WriteModule() {
+    AsmObjectModule module;
+    module.program = programModule;
+    module.name = moduleName;
+    module.processor = options_.procOption;
+    if (moduleAttr) {
+        exprs_.Solve(moduleAttr);
+        if (moduleAttr->type == X_ABSOLUTE) module.processor = moduleAttr->value;
+        else UserError(64);
+    }
+    module.date = startTime;
+    module.targetId = TargetId();
+    module.runtimeModel = rtmodel;
+    if (options_.debugOutput) {
+        for (const RegisteredFile& f : registry)
+            if (f.mode < 2 && f.index != 0xFFFF)
+                module.sourceFiles.push_back({f.index, f.name, {f.date[0], f.date[1], f.date[2], f.date[3], f.date[4], f.date[5]}});
+        for (const Name* name : SortedNames())
+            if (name->textMacro && name->textMacro->params == -1) module.textMacros.emplace_back(name->text, name->textMacro->body);
+    }
+    module.segments = &segments;
+    module.entry = entryExpr;
+    AsmObjectWriter::Settings settings;
+    settings.debugOutput = options_.debugOutput;
+    settings.encodeErroneous = options_.testBang;
+    settings.includeUnrefExterns = options_.includeUnrefExterns;
+    const std::vector<uint8_t> bytes = object_.WriteModule(module, settings);
+    moduleBytes = object_.CodeBytes();
+    lastChecksum = object_.Checksum();
+    if (objFile) objFile->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ++outputModules;
 }
 
 // With debug output, the module's own labels are written as local symbols.

@@ -69,9 +69,9 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
             UnsolvedOperand(s, code == SC_ADDR16 || code == SC_IMM16 || code == SC_DISP16 || code == SC_DATA16 ? 2 : 1);
             return;
         }
-        DumpExpression(*out_, e, s);
+        object_.DumpExpression(e, s);
         if (RefersToSfr(e)) PushLow16();
-        PopUnsolved(*out_, s, code, bits);
+        object_.PopUnsolved(s, code, bits);
         return;
     }
     int64_t v = e->value;
@@ -81,18 +81,18 @@ void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
     uint32_t u = static_cast<uint32_t>(v);
     switch (code) {
     case SC_ADDR16:
-    case SC_IMM16: CodeWord(static_cast<uint16_t>(u)); break;
+    case SC_IMM16: object_.CodeWord(static_cast<uint16_t>(u)); break;
     case SC_DISP16:
     case SC_DATA16:
-        CodeByte(static_cast<uint8_t>(u));
-        CodeByte(static_cast<uint8_t>(u >> 8));
+        object_.CodeByte(static_cast<uint8_t>(u));
+        object_.CodeByte(static_cast<uint8_t>(u >> 8));
         break;
-    case SC_BIT: CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
+    case SC_BIT: object_.CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
     case SC_RP:
         if (u & 7) StmtWarning(s, 403, 3);
-        CodeByte(static_cast<uint8_t>((u & 0xF8) | static_cast<uint32_t>(bits)));
+        object_.CodeByte(static_cast<uint8_t>((u & 0xF8) | static_cast<uint32_t>(bits)));
         break;
-    default: CodeByte(static_cast<uint8_t>(u));
+    default: object_.CodeByte(static_cast<uint8_t>(u));
     }
 }
 
@@ -102,22 +102,22 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
     if (e->type == X_TEMP) InternalError("dump_solved_pc_expr (b02)", "Temporary solved expression");
     int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
     auto check405 = [&](bool finalPop) {
-        DumpExpression(*out_, e, s);
+        object_.DumpExpression(e, s);
         if (RefersToSfr(e)) PushLow16();
-        Emit(tavro::t_stack_error);
-        PutCheckText(*out_, s, 405);
-        Emit(tavro::t_copy);
-        Emit(tavro::t_push_abs);
-        Emit32(0);
-        Emit(tavro::t_GE);
-        Emit(tavro::t_not);
-        Emit(tavro::t_check);
-        Emit32(0);
-        Emit32(0);
-        Emit(tavro::t_delete_tos);
-        Emit(tavro::t_stack_error);
-        Emit(0);
-        if (finalPop) Emit(tavro::t_delete_tos);
+        object_.Emit(tavro::t_stack_error);
+        object_.PutCheckText(s, 405);
+        object_.Emit(tavro::t_copy);
+        object_.Emit(tavro::t_push_abs);
+        object_.Emit32(0);
+        object_.Emit(tavro::t_GE);
+        object_.Emit(tavro::t_not);
+        object_.Emit(tavro::t_check);
+        object_.Emit32(0);
+        object_.Emit32(0);
+        object_.Emit(tavro::t_delete_tos);
+        object_.Emit(tavro::t_stack_error);
+        object_.Emit(0);
+        if (finalPop) object_.Emit(tavro::t_delete_tos);
     };
     bool sameSeg = e->type == X_RELOC && e->seg == s->seg;
     if (e->type == X_ABSOLUTE || sameSeg) {
@@ -130,7 +130,7 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
         }
         int64_t disp = static_cast<int64_t>(e->value) - end;
         if (disp < -128 || disp > 127) StmtError(s, 412, 3);
-        CodeByte(static_cast<uint8_t>(disp));
+        object_.CodeByte(static_cast<uint8_t>(disp));
         return;
     }
     if (e->type == X_UNSOLVED) {
@@ -138,34 +138,34 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
         return;
     }
     check405(false);
-    Emit(tavro::t_push_pcr);
-    Emit32(1);
-    Emit(tavro::t_minus);
-    Emit(tavro::t_stack_error);
-    PutCheckText(*out_, s, 412);
-    Emit(tavro::t_check);
-    Emit32(static_cast<uint32_t>(-128));
-    Emit32(127);
-    Emit(tavro::t_stack_error);
-    Emit(0);
-    Emit(tavro::t_push_abs);
-    Emit32(255);
-    Emit(tavro::t_and);
-    Emit(tavro::t_pop_8);
-    codeCounter_ += 1;
+    object_.Emit(tavro::t_push_pcr);
+    object_.Emit32(1);
+    object_.Emit(tavro::t_minus);
+    object_.Emit(tavro::t_stack_error);
+    object_.PutCheckText(s, 412);
+    object_.Emit(tavro::t_check);
+    object_.Emit32(static_cast<uint32_t>(-128));
+    object_.Emit32(127);
+    object_.Emit(tavro::t_stack_error);
+    object_.Emit(0);
+    object_.Emit(tavro::t_push_abs);
+    object_.Emit32(255);
+    object_.Emit(tavro::t_and);
+    object_.Emit(tavro::t_pop_8);
+    object_.CountCode(1);
 }
 
 void AsmEngine::PushLow16() {
-    Emit(tavro::t_push_abs);
-    Emit32(0xFFFF);
-    Emit(tavro::t_and);
+    object_.Emit(tavro::t_push_abs);
+    object_.Emit32(0xFFFF);
+    object_.Emit(tavro::t_and);
 }
 
 void AsmEngine::UnsolvedOperand(Stmt* s, int bytes) {
     // Only a statement already in error (encoded for the test option) may keep a value the
     // passes could not solve; anywhere else the object would get a wrong value silently.
     if (!s->error) InternalError("A23:gen_asm_code", "Expr.not solved", s->line);
-    for (int i = 0; i < bytes; ++i) CodeByte(0);
+    for (int i = 0; i < bytes; ++i) object_.CodeByte(0);
 }
 
 int EncoderOperandCount(int encoder) {
@@ -182,7 +182,7 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
     const std::span<const Form> forms = FormsOf(m->table);
     if (f < forms.data() || f >= forms.data() + forms.size())
         InternalError(encoder.name, "Unexpected instruction", m->index);
-    uint32_t start = codeCounter_;
+    uint32_t start = object_.CodeCounter();
     Operand* o = s->ops;
     uint8_t first = static_cast<uint8_t>(f->opcode | m->variant);
     auto low = [&](const char* routine) {
@@ -190,114 +190,114 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         return m->lowBits & 0xFF;
     };
     auto reg8 = [&](const Operand& op) {  // r, @r, R or @R as an 8-bit register field
-        if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
+        if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) object_.CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
         else GenerateExpr(s, op.e1, SC_REG8);
     };
     auto pair8 = [&](const Operand& op) {  // rr, @rr, R or @R as a register-pair field
-        if (op.kind == EA_RR || op.kind == EA_IRR) CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
+        if (op.kind == EA_RR || op.kind == EA_IRR) object_.CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
         else GenerateExpr(s, op.e1, SC_PAIR);
     };
     switch (f->encoder) {
     case ENC_opc8_rd4rs4:
-        CodeByte(first);
-        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | (o[1].reg & 15)));
+        object_.CodeByte(first);
+        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | (o[1].reg & 15)));
         break;
     case ENC_opc8_rs8_rd8:
-        CodeByte(first);
+        object_.CodeByte(first);
         reg8(o[1]);
         reg8(o[0]);
         break;
     case ENC_opc8_rd8_imm8:
-        CodeByte(first);
+        object_.CodeByte(first);
         reg8(o[0]);
         GenerateExpr(s, o[1].e1, SC_IMM8);
         break;
     case ENC_opc8_rd4bs3c1_rs8:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[1].e2, SC_BIT, (o[0].reg & 15) << 4);
         reg8(o[1]);
         break;
     case ENC_opc8_rs4bd3c1_rd8:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[0].e2, SC_BIT, ((o[1].reg & 15) << 4) | 1);
         reg8(o[0]);
         break;
     case ENC_opc8_rd4bd3c1:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[0].e2, SC_BIT, ((o[0].reg & 15) << 4) | low("opc8_rd4bd3c1_B02"));
         break;
     case ENC_opc8_rs4bs3c1_pcr8:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[1].e2, SC_BIT, ((o[1].reg & 15) << 4) | low("opc8_rs4bs3c1_pcr8"));
         GeneratePcExpr(s, o[0].e1);
         break;
     case ENC_opc8_pcr8:
-        CodeByte(first);
+        object_.CodeByte(first);
         GeneratePcExpr(s, o[0].e1);
         break;
     case ENC_opc8_addr16:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[0].e1, SC_ADDR16);
         break;
     case ENC_opc8_rr8:
-        CodeByte(first);
+        object_.CodeByte(first);
         pair8(o[0]);
         break;
     case ENC_opc8_iaddr8:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[0].e1, SC_VECTOR);
         break;
-    case ENC_opc8: CodeByte(first); break;
+    case ENC_opc8: object_.CodeByte(first); break;
     case ENC_opc8_r8:
-        CodeByte(first);
+        object_.CodeByte(first);
         reg8(o[0]);
         break;
     case ENC_opc8_rs4rd4_pcr8:
-        CodeByte(first);
-        CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
+        object_.CodeByte(first);
+        object_.CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
         GeneratePcExpr(s, o[2].e1);
         break;
     case ENC_opc8_rs8_rrd8:
-        CodeByte(first);
+        object_.CodeByte(first);
         reg8(o[1]);
         pair8(o[0]);
         break;
     case ENC_opc8_imm8_rrd8:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[1].e1, SC_IMM8);
         pair8(o[0]);
         break;
     case ENC_rs4opc4_pcr8:
-        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0A));
+        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0A));
         GeneratePcExpr(s, o[1].e1);
         break;
-    case ENC_rd4opc4: CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0E)); break;
+    case ENC_rd4opc4: object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0E)); break;
     case ENC_cc4opc4_addr16:
-        CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0D));
+        object_.CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0D));
         GenerateExpr(s, o[1].e1, SC_ADDR16);
         break;
     case ENC_cc4opc4_pcr8:
-        CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0B));
+        object_.CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0B));
         GeneratePcExpr(s, o[1].e1);
         break;
     case ENC_rd4opc4_imm8:
-        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0C));
+        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0C));
         GenerateExpr(s, o[1].e1, SC_IMM8);
         break;
     case ENC_rd4opc4_rs8:
-        CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x08));
+        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x08));
         reg8(o[1]);
         break;
     case ENC_rs4opc4_rd8:
-        CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | 0x09));
+        object_.CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | 0x09));
         GenerateExpr(s, o[0].e1, SC_REG8);
         break;
     case ENC_opc8_r4r4_addr8: {
         bool rFirst = o[0].kind == EA_R;
         const Operand& r = rFirst ? o[0] : o[1];
         const Operand& x = rFirst ? o[1] : o[0];
-        CodeByte(first);
-        CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
+        object_.CodeByte(first);
+        object_.CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
         GenerateExpr(s, x.e1, SC_INDEX8);
         break;
     }
@@ -307,8 +307,8 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         bool rFirst = o[0].kind == EA_R;
         const Operand& r = rFirst ? o[0] : o[1];
         const Operand& x = rFirst ? o[1] : o[0];
-        CodeByte(first);
-        CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | low("opc8_r4rr4_B02")));
+        object_.CodeByte(first);
+        object_.CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | low("opc8_r4rr4_B02")));
         if (f->encoder == ENC_opc8_r4rr4_disp8) {
             if (m->dispType == 8192) GenerateExpr(s, x.e1, SC_LDC_DISP8);
             else if (m->dispType == 4096) GenerateExpr(s, x.e1, SC_LDE_DISP8);
@@ -323,38 +323,38 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
         bool rFirst = o[0].kind == EA_R;
         const Operand& r = rFirst ? o[0] : o[1];
         const Operand& a = rFirst ? o[1] : o[0];
-        CodeByte(first);
-        CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | low("opc8_r4c4_addr16_B02")));
+        object_.CodeByte(first);
+        object_.CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | low("opc8_r4c4_addr16_B02")));
         GenerateExpr(s, a.e1, SC_DATA16);
         break;
     }
     case ENC_opc8_rrs8_rrd8:
-        CodeByte(first);
+        object_.CodeByte(first);
         pair8(o[1]);
         pair8(o[0]);
         break;
     case ENC_opc8_rrs8_rd8:
-        CodeByte(first);
+        object_.CodeByte(first);
         reg8(o[1]);
         pair8(o[0]);
         break;
     case ENC_opc8_rrd8_imm16:
-        CodeByte(first);
+        object_.CodeByte(first);
         pair8(o[0]);
         GenerateExpr(s, o[1].e1, SC_IMM16);
         break;
     case ENC_opc8_rd8_rs8:
-        CodeByte(first);
+        object_.CodeByte(first);
         reg8(o[0]);
         reg8(o[1]);
         break;
     case ENC_opc8_i5c3:
-        CodeByte(first);
+        object_.CodeByte(first);
         GenerateExpr(s, o[0].e1, SC_RP, low("opc8_i5c3_B02"));
         break;
     default: InternalError("gen_instruction_B00", "No B02 func to call!");
     }
-    uint32_t n = codeCounter_ - start;
+    uint32_t n = object_.CodeCounter() - start;
     if (n != f->bytes && !s->error) InternalError("gen_instruction_B00", "Wrong bytecount", n, f->bytes);
 }
 

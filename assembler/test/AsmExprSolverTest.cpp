@@ -17,7 +17,7 @@ public:
     const std::tm& AssemblyTime() const override { return time; }
     void ReportDateArgument() override { reports.push_back("date"); }
     void ReportDivisionByZero() override { reports.push_back("division"); }
-    [[noreturn]] void ReportInternalError(const char* function, const char*, long) override {
+    [[noreturn]] void ReportInternalError(const char* function, const char*, long, long) override {
         throw std::runtime_error(function);
     }
     std::tm time{};

@@ -86,7 +86,7 @@ TEST(AsmInternalChecks, UnsolvedOperandOfAStatementNotInError) {
     Stmt s;
     s.error = true;
     std::vector<uint8_t> out;
-    a.out_ = &out;
+    a.Object().BeginRecord(&out);
     a.UnsolvedOperand(&s, 2);
     EXPECT_EQ(out, (std::vector<uint8_t>{54, 0, 54, 0}));
 }

@@ -1,9 +1,11 @@
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
-#include "assembler/AsmAcfi.h"
-#include "assembler/AsmEngine.h"
+#include "assembler/AsmObjectWriter.h"
+
 #include "assembler/AsmMessages.h"
+#include "assembler/Sam8Table.h"
 
 // The object generator: the records of a Tavro relocatable module built from the statements
 // of the module, and the write loop with the module checksum.
@@ -73,9 +75,45 @@ bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
     }
 }
 
+// The module checksum is a CRC with the polynomial 0x8005, shifted out from the top of the
+// register while the data bits go in from the low bit of each byte up. Kept with its bits
+// reversed, the register takes whole bytes as they come (the reflected table-driven CRC); only
+// the value handed in and out is turned round.
+constexpr uint16_t Reverse16(uint16_t v) {
+    uint16_t r = 0;
+    for (int bit = 0; bit < 16; ++bit)
+        if (v & (1u << bit)) r = static_cast<uint16_t>(r | (0x8000u >> bit));
+    return r;
+}
+
+// table[0] takes one byte; table[k] a byte followed by k zero bytes, so that eight bytes are
+// taken with eight independent look-ups.
+struct ChecksumTables {
+    uint16_t table[8][256];
+};
+
+constexpr ChecksumTables MakeChecksumTables() {
+    ChecksumTables t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned reg = i;
+        for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xA001u : 0u);  // 0x8005 reversed
+        t.table[0][i] = static_cast<uint16_t>(reg);
+    }
+    for (int k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i) {
+            uint16_t prev = t.table[k - 1][i];
+            t.table[k][i] = static_cast<uint16_t>((prev >> 8) ^ t.table[0][prev & 0xFF]);
+        }
+    return t;
+}
+
+constexpr ChecksumTables kChecksum = MakeChecksumTables();
+
+
 }  // namespace
 
-void AsmEngine::PutCheckText(std::vector<uint8_t>& o, Stmt* s, int message) const {
+void AsmObjectWriter::PutCheckText(Stmt* s, int message) {
+    std::vector<uint8_t>& o = *out_;
     const char* text = FindMessage(kTargetErrorMessages, message);
     std::string_view src = s ? std::string_view(s->text) : std::string_view();
     while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.remove_suffix(1);
@@ -104,8 +142,8 @@ void AsmEngine::PutCheckText(std::vector<uint8_t>& o, Stmt* s, int message) cons
     o.insert(o.end(), reinterpret_cast<const uint8_t*>(buf), reinterpret_cast<const uint8_t*>(buf) + length);
 }
 
-void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
-    if (depth > 100) InternalError("A23:dump_complex_expression", "Not solved");
+void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
+    if (depth > 100) Fail("A23:dump_complex_expression", "Not solved");
     for (size_t i = 0; i < e->folded.size(); ++i) {
         const Elem& el = e->folded[i];
         switch (el.tag) {
@@ -120,7 +158,7 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             }
             break;
         case E_OP:
-            if (!OperatorElement(o, el.op, el.unary)) InternalError("dump_operator in A23", "Not an Operator", el.op);
+            if (!OperatorElement(o, el.op, el.unary)) Fail("dump_operator in A23", "Not an Operator", el.op);
             break;
         case E_LABEL: {
             Label* l = el.label;
@@ -132,7 +170,7 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             }
             int type = 0, seg = 0;
             int32_t v = 0;
-            if (exprs_.LabelValue(l, type, v, seg)) {
+            if (solver_.LabelValue(l, type, v, seg)) {
                 if (type == X_RELOC) {
                     o.push_back(tavro::t_push_rel);
                     Put16(o, static_cast<uint32_t>(seg - 2));
@@ -144,14 +182,14 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             } else if (l->value && l->value->type == X_COMPLEX) {
                 DumpElems(o, l->value, s, depth + 1);
             } else {
-                InternalError("A23:dump_complex_expression", "Not solved");
+                Fail("A23:dump_complex_expression", "Not solved");
             }
             break;
         }
         case E_SFB:
         case E_SFE:
-            if (el.seg < 0) InternalError("dump_seg in a23", "Segment not set");
-            o.push_back(el.tag == E_SFB ? 95 : 96);
+            if (el.seg < 0) Fail("dump_seg in a23", "Segment not set");
+            o.push_back(el.tag == E_SFB ? tavro::t_push_sfb : tavro::t_push_sfe);
             Put16(o, static_cast<uint32_t>(el.seg - 2));
             Put32(o, 0);
             o.push_back(tavro::t_plus);
@@ -161,12 +199,13 @@ void AsmEngine::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int d
             Put16(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));
             Put32(o, 0);
             break;
-        default: InternalError("A23:dump_complex_expression", "No tag");
+        default: Fail("A23:dump_complex_expression", "No tag");
         }
     }
 }
 
-void AsmEngine::DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s) {
+void AsmObjectWriter::DumpExpression(const Expr* e, Stmt* s) {
+    std::vector<uint8_t>& o = *out_;
     switch (e->type) {
     case X_ABSOLUTE:
         o.push_back(tavro::t_push_abs);
@@ -178,16 +217,17 @@ void AsmEngine::DumpExpression(std::vector<uint8_t>& o, const Expr* e, Stmt* s) 
         Put32(o, static_cast<uint32_t>(e->value));
         break;
     case X_COMPLEX: DumpElems(o, e, s, 0); break;
-    case X_UNSOLVED: InternalError("dump_expression_A23", "Expr not solved");
-    default: InternalError("dump_expression_A23", "Illegal case");
+    case X_UNSOLVED: Fail("dump_expression_A23", "Expr not solved");
+    default: Fail("dump_expression_A23", "Illegal case");
     }
 }
 
-void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits) {
+void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
+    std::vector<uint8_t>& o = *out_;
     auto b = [&](uint8_t x) { o.push_back(x); };
     auto text = [&](int message) {
         b(tavro::t_stack_error);
-        if (message) PutCheckText(o, s, message);
+        if (message) PutCheckText(s, message);
         else b(0);
     };
     auto range = [&](int32_t lo, int32_t hi) {
@@ -260,24 +300,20 @@ void AsmEngine::PopUnsolved(std::vector<uint8_t>& o, Stmt* s, int code, int bits
         cst(0xF8), b(tavro::t_and), cst(bits), b(tavro::t_ior), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
-    default: InternalError("pop_unsolved_expr (b02)", "Illegal size", code);
+    default: Fail("pop_unsolved_expr (b02)", "Illegal size", code);
     }
 }
 
-}  // namespace quilla
-
-namespace quilla {
-
-int AsmEngine::FunctionNumber(Stmt* s, Label* l) {
+int AsmObjectWriter::FunctionNumber(Stmt* s, Label* l) {
     if (!(l->attrs & A_FUNCTION)) {
-        StmtError(s, 88, 3, l->name->text);
+        host_.StatementError(s, 88, l->name->text);
         return 0;
     }
-    if (l->funcIndex < 0) l->funcIndex = functionCount++;
+    if (l->funcIndex < 0) l->funcIndex = functionCount_++;
     return l->funcIndex;
 }
 
-void AsmEngine::FrameList(const std::vector<Stmt::Frame>& frames) {
+void AsmObjectWriter::FrameList(const std::vector<Stmt::Frame>& frames) {
     Emit(tavro::t_count);
     Emit32(static_cast<uint32_t>(frames.size()));
     for (const Stmt::Frame& f : frames) {
@@ -290,14 +326,14 @@ void AsmEngine::FrameList(const std::vector<Stmt::Frame>& frames) {
 
 // The symbol record (and its function records) of a declaration: publics, externals, and with
 // -r the local labels declared for the debugger.
-void AsmEngine::SymbolRecords(Stmt* s) {
+void AsmObjectWriter::SymbolRecords(Stmt* s) {
     Label* l = s->declared;
     if (!l) return;
     bool ext = l->attrs & A_EXTERN;
     if (ext && l->extNumber < 0) return;
     if ((l->attrs & A_LOCAL) && !(l->attrs & A_LOCAL_DECLARED)) return;
     if (!ext && (l->attrs & A_UNDEFINED)) {
-        if (!l->reportedUndefined && (l->attrs & A_PUBLIC)) StmtError(s, 67, 3, l->name->text);
+        if (!l->reportedUndefined && (l->attrs & A_PUBLIC)) host_.StatementError(s, 67, l->name->text);
         return;
     }
     int kind = 0, type = 0;
@@ -306,7 +342,7 @@ void AsmEngine::SymbolRecords(Stmt* s) {
         kind = tavro::TvSymbolKind::kExternal;
         segOrExt = static_cast<uint32_t>(l->extNumber);
     } else {
-        exprs_.Solve(l->value);
+        solver_.Solve(l->value);
         bool pub = (l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED);
         if (l->value->type == X_ABSOLUTE) {
             value = static_cast<uint32_t>(l->value->value);
@@ -319,10 +355,10 @@ void AsmEngine::SymbolRecords(Stmt* s) {
             segOrExt = static_cast<uint32_t>(l->value->seg - 2);
             if (pub) kind = (l->attrs & A_PUBWEAK) ? tavro::TvSymbolKind::kPublicWeak : tavro::TvSymbolKind::kPublicSegment;
             else kind = tavro::TvSymbolKind::kLocalSegment;
-            if ((l->attrs & A_PUBWEAK) && !segments[static_cast<size_t>(l->value->seg)].hasAddr)
-                StmtError(s, 101, 3, l->name->text);
+            if ((l->attrs & A_PUBWEAK) && !(*module_->segments)[static_cast<size_t>(l->value->seg)].hasAddr)
+                host_.StatementError(s, 101, l->name->text);
         } else {
-            StmtError(s, 64, 3);
+            host_.StatementError(s, 64, std::string());
             return;
         }
     }
@@ -342,7 +378,7 @@ void AsmEngine::SymbolRecords(Stmt* s) {
             Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
             Emit32(static_cast<uint32_t>(l->funcAttr));
             FrameList(fn ? fn->Extras().argFrames : std::vector<Stmt::Frame>());
-            if (fn && !fn->Extras().locFrames.empty()) StmtError(s, 102, 3);
+            if (fn && !fn->Extras().locFrames.empty()) host_.StatementError(s, 102, std::string());
         } else {
             Emit(tavro::t_sub_def_func);
             Emit16(static_cast<uint32_t>(FunctionNumber(s, l)));
@@ -357,28 +393,145 @@ void AsmEngine::SymbolRecords(Stmt* s) {
     }
 }
 
-void AsmEngine::GenStatement(Stmt* s) {
+// The debugger's records of an instruction's source position.
+void AsmObjectWriter::SourcePosition(Stmt* s) {
+    if (s->fileIndex != lastSourceFile_) {
+        Emit(tavro::t_new_file);
+        Emit16(static_cast<uint32_t>(s->fileIndex));
+        lastSourceFile_ = s->fileIndex;
+    }
+    std::string_view text = s->text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    Emit(tavro::t_src_stat);
+    Emit16(static_cast<uint32_t>(s->line));
+    Emit16(1);
+    Emit16(static_cast<uint32_t>(s->line));
+    Emit16(static_cast<uint32_t>(text.size()));
+    Emit(0x0F);
+}
+
+// DB, DW and the other data statements: known values as code, the others for the linker.
+void AsmObjectWriter::DataRecords(Stmt* s) {
+    for (const DataItem& d : s->data) {
+        if (d.isString) {
+            for (char c : d.str) CodeByte(static_cast<uint8_t>(c));
+            continue;
+        }
+        if (d.count <= 0) Fail("gen_asm_code in A23", "Count = NULL");
+        Expr* e = d.value;
+        solver_.Solve(e);
+        if (e->type == X_ABSOLUTE) {
+            uint32_t v = static_cast<uint32_t>(e->value);
+            for (int32_t k = 0; k < d.count; ++k) {
+                switch (d.size) {
+                case 1: CodeByte(static_cast<uint8_t>(v)); break;
+                case 2: CodeWord(static_cast<uint16_t>(v)); break;
+                case 3: CodeTriple(v); break;
+                case 4: CodeLong(v); break;
+                default: Fail("gen_asm_code in A23", "Illegal data size");
+                }
+            }
+        } else if (e->type == X_UNSOLVED) {
+            if (!s->error) Fail("A23:gen_asm_code", "Expr.not solved", s->line);
+            codeCounter_ += static_cast<uint32_t>(d.size * d.count);
+        } else {
+            DumpExpression(e, s);
+            static const uint8_t kTerm[] = {0, tavro::t_pop_8, tavro::t_pop_16, tavro::t_pop_24, tavro::t_pop_32};
+            for (int32_t k = 0; k < d.count; ++k) {
+                Emit(kTerm[d.size]);
+                codeCounter_ += static_cast<uint32_t>(d.size);
+            }
+        }
+    }
+}
+
+// Alignment padding: filled with the fill value when one is given, else skipped.
+void AsmObjectWriter::FillRecords(Stmt* s, const Segment& seg) {
+    if (!s->data.empty() && s->bytes) {
+        Expr* e = s->data[0].value;
+        solver_.Solve(e);
+        if (e->type != X_ABSOLUTE) {
+            host_.StatementError(s, 53, std::string());
+            Emit(tavro::t_abs_block);
+            Emit(1);
+            Emit32(0);
+            Emit32(s->bytes);
+            codeCounter_ += s->bytes;
+            return;
+        }
+        uint32_t v = static_cast<uint32_t>(e->value);
+        for (uint32_t k = 0; k < s->bytes / 4; ++k) CodeLong(v);
+        switch (s->bytes % 4) {
+        case 1: CodeByte(static_cast<uint8_t>(v)); break;
+        case 2: CodeWord(static_cast<uint16_t>(v)); break;
+        case 3: CodeTriple(v); break;
+        default: break;
+        }
+    } else {
+        Location(s, seg, s->loc + s->bytes);
+        codeCounter_ += s->bytes;
+    }
+    if (!s->data.empty() && s->alignExp > seg.alignExp && s->seg != 1) host_.StatementWarning(s, 22, s->alignExp);
+}
+
+// LIMIT of a value only the linker knows: its range check with the statement's message.
+void AsmObjectWriter::LimitRecords(Stmt* s) {
+    if (!s->addr || s->addr->type == X_ABSOLUTE || s->addr->type == X_UNSOLVED) return;
+    const StmtExtras& x = s->Extras();
+    DumpExpression(s->addr, s);
+    Emit(tavro::t_stack_error);
+    Emit(static_cast<uint8_t>(std::min<size_t>(x.limitMsg.size(), 255)));
+    for (size_t i = 0; i < x.limitMsg.size() && i < 255; ++i) Emit(static_cast<uint8_t>(x.limitMsg[i]));
+    Emit(tavro::t_push_abs);
+    Emit32(static_cast<uint32_t>(x.limitHi));
+    Emit(tavro::t_push_abs);
+    Emit32(static_cast<uint32_t>(x.limitLo));
+    Emit(tavro::t_check2);
+    Emit(tavro::t_stack_error);
+    Emit(0);
+    Emit(tavro::t_delete_tos);
+}
+
+void AsmObjectWriter::FunctionCalls(Stmt* s) {
+    for (auto& [caller, callee] : s->Extras().calls) {
+        Emit(tavro::t_src_call);
+        Emit16(static_cast<uint32_t>(FunctionNumber(s, caller)));
+        if (callee) {
+            Emit16(static_cast<uint32_t>(FunctionNumber(s, callee)));
+            Emit16(0);
+        } else {
+            Emit16(tavro::TvField::kNoFunction);
+            Emit16(1);
+        }
+    }
+    FrameList(s->Extras().locFrames);
+    FrameList(s->Extras().argFrames);
+}
+
+// The place where the following bytes go, in the statement's segment part.
+void AsmObjectWriter::Location(Stmt* s, const Segment& seg, uint32_t addr) {
+    if (seg.reloc == 0 || seg.hasAddr) {
+        Emit(tavro::t_org_abs);
+        Emit16(0);
+    } else {
+        Emit(tavro::t_org_rel1);
+        Emit16(static_cast<uint32_t>(s->seg - 2));
+    }
+    Emit32(addr);
+}
+
+void AsmObjectWriter::GenStatement(Stmt* s) {
     out_ = &s->rec;
     s->rec.clear();
     s->rec.reserve(64);  // the records of most statements fit; growing byte by byte costs more
     uint32_t start = codeCounter_;
     bool producesOutput = s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_SYNTAX || s->kind == S_FILL;
-    if (s->error && producesOutput && !options_.testBang) {
+    if (s->error && producesOutput && !settings_.encodeErroneous) {
         Emit(tavro::t_error);
         codeCounter_ = start + s->bytes;
         return;
     }
-    Segment& seg = segments[static_cast<size_t>(s->seg)];
-    auto location = [&](uint32_t addr) {
-        if (seg.reloc == 0 || seg.hasAddr) {
-            Emit(tavro::t_org_abs);
-            Emit16(0);
-        } else {
-            Emit(tavro::t_org_rel1);
-            Emit16(static_cast<uint32_t>(s->seg - 2));
-        }
-        Emit32(addr);
-    };
+    const Segment& seg = (*module_->segments)[static_cast<size_t>(s->seg)];
     switch (s->kind) {
     case S_ASEG:
         Emit(tavro::t_org_abs);
@@ -386,135 +539,29 @@ void AsmEngine::GenStatement(Stmt* s) {
         Emit32(s->loc);
         break;
     case S_INSTR:
-        if (options_.debugOutput) {
-            // Source position records for the debugger.
-            if (s->fileIndex != lastSourceFile_) {
-                Emit(tavro::t_new_file);
-                Emit16(static_cast<uint32_t>(s->fileIndex));
-                lastSourceFile_ = s->fileIndex;
-            }
-            std::string text = s->text;
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            Emit(tavro::t_src_stat);
-            Emit16(static_cast<uint32_t>(s->line));
-            Emit16(1);
-            Emit16(static_cast<uint32_t>(s->line));
-            Emit16(static_cast<uint32_t>(text.size()));
-            Emit(0x0F);
-        }
-        EncodeInstruction(s);
+        if (settings_.debugOutput) SourcePosition(s);
+        host_.EncodeInstruction(s);
         break;
     case S_SYNTAX: Emit(tavro::t_error); break;
-    case S_ORG: location(s->loc); break;
+    case S_ORG: Location(s, seg, s->loc); break;
     case S_DECL: SymbolRecords(s); break;
-    case S_FUNCALL:
-        for (auto& [caller, callee] : s->Extras().calls) {
-            Emit(tavro::t_src_call);
-            Emit16(static_cast<uint32_t>(FunctionNumber(s, caller)));
-            if (callee) {
-                Emit16(static_cast<uint32_t>(FunctionNumber(s, callee)));
-                Emit16(0);
-            } else {
-                Emit16(tavro::TvField::kNoFunction);
-                Emit16(1);
-            }
-        }
-        FrameList(s->Extras().locFrames);
-        FrameList(s->Extras().argFrames);
-        break;
+    case S_FUNCALL: FunctionCalls(s); break;
     case S_DATA:
         if (s->fill) {
-            location(s->loc + s->bytes);
+            Location(s, seg, s->loc + s->bytes);
             codeCounter_ += s->bytes;
-            break;
-        }
-        for (const DataItem& d : s->data) {
-            if (d.isString) {
-                for (char c : d.str) CodeByte(static_cast<uint8_t>(c));
-                continue;
-            }
-            if (d.count <= 0) InternalError("gen_asm_code in A23", "Count = NULL");
-            Expr* e = d.value;
-            exprs_.Solve(e);
-            if (e->type == X_ABSOLUTE) {
-                uint32_t v = static_cast<uint32_t>(e->value);
-                for (int32_t k = 0; k < d.count; ++k) {
-                    switch (d.size) {
-                    case 1: CodeByte(static_cast<uint8_t>(v)); break;
-                    case 2: CodeWord(static_cast<uint16_t>(v)); break;
-                    case 3: CodeTriple(v); break;
-                    case 4: CodeLong(v); break;
-                    default: InternalError("gen_asm_code in A23", "Illegal data size");
-                    }
-                }
-            } else if (e->type == X_UNSOLVED) {
-                if (!s->error) InternalError("A23:gen_asm_code", "Expr.not solved", s->line);
-                codeCounter_ += static_cast<uint32_t>(d.size * d.count);
-            } else {
-                DumpExpression(*out_, e, s);
-                static const uint8_t kTerm[] = {0, tavro::t_pop_8, tavro::t_pop_16, tavro::t_pop_24, tavro::t_pop_32};
-                for (int32_t k = 0; k < d.count; ++k) {
-                    Emit(kTerm[d.size]);
-                    codeCounter_ += static_cast<uint32_t>(d.size);
-                }
-            }
-        }
-        break;
-    case S_FILL:
-        if (!s->data.empty() && s->bytes) {
-            // The padding is filled with the fill value.
-            Expr* e = s->data[0].value;
-            exprs_.Solve(e);
-            if (e->type != X_ABSOLUTE) {
-                StmtError(s, 53, 3);
-                Emit(tavro::t_abs_block);
-                Emit(1);
-                Emit32(0);
-                Emit32(s->bytes);
-                codeCounter_ += s->bytes;
-                break;
-            }
-            uint32_t v = static_cast<uint32_t>(e->value);
-            for (uint32_t k = 0; k < s->bytes / 4; ++k) {
-                CodeLong(v);
-            }
-            switch (s->bytes % 4) {
-            case 1: CodeByte(static_cast<uint8_t>(v)); break;
-            case 2: CodeWord(static_cast<uint16_t>(v)); break;
-            case 3: CodeTriple(v); break;
-            default: break;
-            }
         } else {
-            location(s->loc + s->bytes);
-            codeCounter_ += s->bytes;
-        }
-        if (!s->data.empty() && s->alignExp > seg.alignExp && s->seg != 1) {
-            numberArg = s->alignExp;
-            StmtWarning(s, 22, 3);
+            DataRecords(s);
         }
         break;
+    case S_FILL: FillRecords(s, seg); break;
     case S_REQUIRE:
         if (s->addr && s->addr->type != X_UNSOLVED) {
-            DumpExpression(*out_, s->addr, s);
+            DumpExpression(s->addr, s);
             Emit(tavro::t_delete_tos);
         }
         break;
-    case S_LIMIT:
-        if (s->addr && s->addr->type != X_ABSOLUTE && s->addr->type != X_UNSOLVED) {
-            DumpExpression(*out_, s->addr, s);
-            Emit(tavro::t_stack_error);
-            Emit(static_cast<uint8_t>(std::min<size_t>(s->Extras().limitMsg.size(), 255)));
-            for (size_t i = 0; i < s->Extras().limitMsg.size() && i < 255; ++i) Emit(static_cast<uint8_t>(s->Extras().limitMsg[i]));
-            Emit(tavro::t_push_abs);
-            Emit32(static_cast<uint32_t>(s->Extras().limitHi));
-            Emit(tavro::t_push_abs);
-            Emit32(static_cast<uint32_t>(s->Extras().limitLo));
-            Emit(tavro::t_check2);
-            Emit(tavro::t_stack_error);
-            Emit(0);
-            Emit(tavro::t_delete_tos);
-        }
-        break;
+    case S_LIMIT: LimitRecords(s); break;
     case S_BACKEND:
         if (s->Extras().backend) s->Extras().backend(s->seg - 2, s->loc);
         break;
@@ -523,93 +570,105 @@ void AsmEngine::GenStatement(Stmt* s) {
     out_ = &s->rec;
 }
 
-void AsmEngine::WriteModule() {
+
+uint16_t AsmObjectWriter::UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size) {
+    const auto& t = kChecksum.table;
+    uint32_t r = Reverse16(reg);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint32_t w = r ^ (data[i] | static_cast<uint32_t>(data[i + 1]) << 8);
+        r = t[7][w & 0xFF] ^ t[6][w >> 8] ^ t[5][data[i + 2]] ^ t[4][data[i + 3]] ^ t[3][data[i + 4]] ^
+            t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
+    }
+    for (; i < size; ++i) r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
+    return Reverse16(static_cast<uint16_t>(r));
+}
+
+std::vector<uint8_t> AsmObjectWriter::WriteModule(const AsmObjectModule& module, const Settings& settings) {
+    module_ = &module;
+    settings_ = settings;
+    functionCount_ = 0;
     NumberSymbols();
     std::vector<uint8_t> m;
     ModuleHeader(m);
     SegmentRecords(m);
-    moduleBytes = codeCounter_;
     ModuleEnd(m);
-    uint16_t crc = UpdateChecksum(0, m.data(), m.size());
-    lastChecksum = crc;
-    m.push_back(static_cast<uint8_t>(crc >> 8));
-    m.push_back(static_cast<uint8_t>(crc));
-    if (objFile) objFile->Write(reinterpret_cast<const char*>(m.data()), m.size());
-    ++outputModules;
+    checksum_ = UpdateChecksum(0, m.data(), m.size());
+    m.push_back(static_cast<uint8_t>(checksum_ >> 8));
+    m.push_back(static_cast<uint8_t>(checksum_));
+    module_ = nullptr;
+    return m;
+}
+
+[[noreturn]] void AsmObjectWriter::Fail(const char* function, const char* diagnostic, long p0, long p1) {
+    host_.ReportInternalError(function, diagnostic, p0, p1);
+    std::abort();  // the host ends the run; this only tells the compiler so
 }
 
 // Numbers of externals and of the symbols that get records.
-void AsmEngine::NumberSymbols() {
-    externCount = 0;
-    numberedSymbols.clear();
-    for (Stmt* s : segments[0].stmts)
+void AsmObjectWriter::NumberSymbols() {
+    externCount_ = 0;
+    numberedSymbols_.clear();
+    for (Stmt* s : (*module_->segments)[0].stmts)
         if (s->kind == S_DECL && s->declared) {
             Label* l = s->declared;
-            if ((l->attrs & A_EXTERN) && l->extNumber < 0 && (l->refs > 0 || options_.includeUnrefExterns))
-                l->extNumber = externCount++;
+            if ((l->attrs & A_EXTERN) && l->extNumber < 0 && (l->refs > 0 || settings_.includeUnrefExterns))
+                l->extNumber = externCount_++;
         }
-    for (auto& seg : segments)
+    for (auto& seg : *module_->segments)
         for (Stmt* s : seg.stmts)
             if (s->kind == S_DECL && s->declared && s->declared->nameNumber < 0) {
                 Label* l = s->declared;
                 if ((l->attrs & A_EXTERN) && l->extNumber < 0) continue;
-                l->nameNumber = static_cast<int>(numberedSymbols.size());
-                numberedSymbols.push_back(l);
+                l->nameNumber = static_cast<int>(numberedSymbols_.size());
+                numberedSymbols_.push_back(l);
             }
 }
 
 // The module begin record and the records before the first segment: version, target, run-time
 // model, debug sources and text macros, symbol names and the SFR types.
-void AsmEngine::ModuleHeader(std::vector<uint8_t>& m) {
-    m.push_back(programModule ? tavro::t_beg_pgm : tavro::t_beg_lib);
+void AsmObjectWriter::ModuleHeader(std::vector<uint8_t>& m) {
+    const AsmObjectModule& mod = *module_;
+    m.push_back(mod.program ? tavro::t_beg_pgm : tavro::t_beg_lib);
     m.push_back(tavro::TvField::kModuleFormat);
     m.push_back(2);
-    int proc = options_.procOption;
-    if (moduleAttr) {
-        exprs_.Solve(moduleAttr);
-        if (moduleAttr->type == X_ABSOLUTE) proc = moduleAttr->value;
-        else UserError(64);
-    }
-    m.push_back(static_cast<uint8_t>(proc & 0x0F));
-    m.push_back(static_cast<uint8_t>(startTime.tm_mday));
-    m.push_back(static_cast<uint8_t>(startTime.tm_mon + 1));
-    m.push_back(static_cast<uint8_t>(startTime.tm_year));
-    Short(m, moduleName);
+    m.push_back(static_cast<uint8_t>(mod.processor & 0x0F));
+    m.push_back(static_cast<uint8_t>(mod.date.tm_mday));
+    m.push_back(static_cast<uint8_t>(mod.date.tm_mon + 1));
+    m.push_back(static_cast<uint8_t>(mod.date.tm_year));
+    Short(m, mod.name);
     m.insert(m.end(), {tavro::t_version, 9, 1, 0, 0});
     m.push_back(tavro::t_aux);
     Put16(m, tavro::TvField::kFormatLevel);
     m.push_back(tavro::t_aux_1);
-    Put16(m, static_cast<uint32_t>(TargetId()));
+    Put16(m, static_cast<uint32_t>(mod.targetId));
     Short(m, "Norvik Samsung SAM8 Assembler V2.30A/W32");
-    for (auto& [k, v] : rtmodel) {
+    for (auto& [k, v] : mod.runtimeModel) {
         m.push_back(tavro::t_key_value);
         Put32(m, static_cast<uint32_t>(k.size() + v.size() + 8));
         Long(m, k);
         Long(m, v);
     }
-    if (options_.debugOutput) {
+    if (settings_.debugOutput) {
         m.push_back(tavro::t_debug);
         m.push_back(0);
-        for (const RegisteredFile& f : registry) {
-            if (f.mode >= 2 || f.index == 0xFFFF) continue;
+        for (const AsmObjectModule::SourceFile& f : mod.sourceFiles) {
             m.push_back(tavro::t_file_ref);
             Put16(m, static_cast<uint32_t>(f.index));
             Put16(m, static_cast<uint32_t>(f.name.size()));
             m.insert(m.end(), f.name.begin(), f.name.end());
             for (int d : f.date) m.push_back(static_cast<uint8_t>(d));
         }
-        for (const Name* name : SortedNames())
-            if (name->textMacro && name->textMacro->params == -1) {
-                const std::string& key = name->text;
-                m.push_back(tavro::t_macro);
-                Short(m, key);
-                Put16(m, static_cast<uint32_t>(name->textMacro->body.size()));
-                m.insert(m.end(), name->textMacro->body.begin(), name->textMacro->body.end());
-            }
+        for (const auto& [key, body] : mod.textMacros) {
+            m.push_back(tavro::t_macro);
+            Short(m, key);
+            Put16(m, static_cast<uint32_t>(body.size()));
+            m.insert(m.end(), body.begin(), body.end());
+        }
     }
-    bool userSegments = segments.size() > 2;
-    if (!numberedSymbols.empty() || userSegments) {
-        for (Label* l : numberedSymbols) {
+    bool userSegments = module_->segments->size() > 2;
+    if (!numberedSymbols_.empty() || userSegments) {
+        for (Label* l : numberedSymbols_) {
             m.push_back(tavro::t_scoped_name);
             Put32(m, static_cast<uint32_t>(l->name->text.size() + 9));
             m.push_back(tavro::Scoped_NAME);
@@ -628,24 +687,24 @@ void AsmEngine::ModuleHeader(std::vector<uint8_t>& m) {
 }
 
 // The records of every statement, segment by segment after each segment's declaration.
-void AsmEngine::SegmentRecords(std::vector<uint8_t>& m) {
+void AsmObjectWriter::SegmentRecords(std::vector<uint8_t>& m) {
     // The records of all statements are made first: a statement made by the back end may add
     // bytes after an earlier statement while its own record is made.
     codeCounter_ = 0;
     lastSourceFile_ = -1;
-    for (Segment& seg : segments)
+    for (Segment& seg : *module_->segments)
         for (Stmt* s : seg.stmts) {
-            curStmt = s;
+            host_.EnterStatement(s);
             GenStatement(s);
         }
     size_t recordBytes = m.size() + 64;
-    for (const Segment& seg : segments) {
+    for (const Segment& seg : *module_->segments) {
         recordBytes += 32 + seg.name.size();
         for (const Stmt* s : seg.stmts) recordBytes += s->rec.size() + s->Extras().after.size();
     }
     m.reserve(recordBytes);
-    for (size_t i = 0; i < segments.size(); ++i) {
-        Segment& seg = segments[i];
+    for (size_t i = 0; i < module_->segments->size(); ++i) {
+        Segment& seg = (*module_->segments)[i];
         if (i == 1) {
             bool code = false;
             for (Stmt* s : seg.stmts)
@@ -691,9 +750,10 @@ void AsmEngine::SegmentRecords(std::vector<uint8_t>& m) {
 }
 
 // The module end record with the start address.
-void AsmEngine::ModuleEnd(std::vector<uint8_t>& m) {
+void AsmObjectWriter::ModuleEnd(std::vector<uint8_t>& m) {
+    Expr* entryExpr = module_->entry;
     if (entryExpr) {
-        exprs_.Solve(entryExpr);
+        solver_.Solve(entryExpr);
         if (entryExpr->type == X_RELOC) {
             m.push_back(tavro::t_end_rel1);
             Put16(m, static_cast<uint32_t>(entryExpr->seg - 2));
@@ -703,7 +763,7 @@ void AsmEngine::ModuleEnd(std::vector<uint8_t>& m) {
             Put16(m, 0);
             Put32(m, static_cast<uint32_t>(entryExpr->value));
         } else {
-            UserError(64);
+            host_.ModuleError(64);
             m.push_back(tavro::t_end);
         }
     } else {
