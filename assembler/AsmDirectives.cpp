@@ -361,11 +361,9 @@ int DirLstrep(A& a, Label*) { return ListBit(a, LC_REPEATS); }
 int DirLstxrf(A& a, Label*) { return ListBit(a, LC_XREF); }
 int DirLstpag(A& a, Label*) {
     a.SkipBlanks();
-    if (a.tok.code == T_PLUS) a.pageLines = a.savedPageLines;
-    else if (a.tok.code == T_MINUS) {
-        a.savedPageLines = a.pageLines;
-        a.pageLines = 0;
-    } else {
+    if (a.tok.code == T_PLUS) a.Lister().PagingOn();
+    else if (a.tok.code == T_MINUS) a.Lister().PagingOff();
+    else {
         a.UserError(61);
         a.SkipLine();
         return 1;
@@ -384,14 +382,14 @@ int Number(A& a, int32_t& v) {
 int DirPagsiz(A& a, Label*) {
     int32_t v;
     if (!Number(a, v)) return 1;
-    a.pageLines = a.savedPageLines = std::max(10, std::min(150, v));
+    a.Lister().SetPageLength(std::max(10, std::min(150, v)));
     a.CheckStatementEnd();
     return 1;
 }
 int DirCol(A& a, Label*) {
     int32_t v;
     if (!Number(a, v)) return 1;
-    a.lineWidth = std::max(80, std::min(132, v));
+    a.Lister().SetLineWidth(std::max(80, std::min(132, v)));
     a.CheckStatementEnd();
     return 1;
 }

@@ -49,6 +49,7 @@ void AsmEngine::CloseFiles() {
     bool failed = keepOldFiles;
     for (OutputStream* f : {listFile.get(), objFile.get()})
         if (f && !f->Flush()) failed = true;
+    lister_.SetOutput(nullptr);
     if (listFile) FinishOutput(listFile, listName, OutputEnd::Keep, failed);
     inputs_.CloseFiles();
     if (objFile) {
@@ -82,12 +83,13 @@ void AsmEngine::OpenObject(const std::string& prefix, const std::string& name, c
 
 void AsmEngine::OpenList(const std::string& prefix, const std::string& name, const char* defExt) {
     listFile = OpenOutput(2, prefix, name, defExt, &listName);
+    lister_.SetOutput(listFile.get());
 }
 
 // The settings a source may change start from the options.
 void AsmEngine::StartFromOptions() {
     listCtl = options_.listCtl;
-    pageLines = savedPageLines = options_.pageLines;
+    lister_.SetPageLength(options_.pageLines);
     symbols_.SetCaseSensitive(options_.caseSensitive);
 }
 

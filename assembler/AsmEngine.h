@@ -15,6 +15,7 @@
 
 #include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmExprSolver.h"
+#include "assembler/AsmLister.h"
 #include "assembler/AsmNameIndex.h"
 #include "assembler/AsmObjectWriter.h"
 #include "assembler/AsmOptions.h"
@@ -51,7 +52,7 @@ struct Macro {
     bool operatorMode = false;
 };
 
-class AsmEngine : private AsmExprSolver::Host, private AsmObjectWriter::Host {
+class AsmEngine : private AsmExprSolver::Host, private AsmObjectWriter::Host, private AsmLister::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -232,15 +233,10 @@ public:
     void WriteModule();  // the module's records to the object file
     AsmObjectWriter& Object() { return object_; }
 
-    // ---- Listing (AsmList.cpp) ----
-    void ListModule();
-    void ListHeader();
-    void ListStatistics();
-    void ListCrossReference();
-    void ListWrite(const std::string& text);
-    void ListPageHeader();
-    void ListStatementLine(Stmt* s);
-    std::string CodeColumn(Stmt* s, size_t& pos);
+    // ---- Listing (AsmLister) ----
+    AsmLister& Lister() { return lister_; }
+    void ListHeader();      // the module's header block
+    void ListStatistics();  // the module's cross-reference when asked for, and its statistics block
 
     // ======== State ========
     IoHooks io;
@@ -248,8 +244,6 @@ public:
 
     // What the source may change of the options' settings.
     uint32_t listCtl = LC_INITIAL;
-    int pageLines = 0, savedPageLines = 0;
-    int lineWidth = 79;
     int radix = 10;
 
     // Files.
@@ -329,9 +323,6 @@ public:
     std::vector<int32_t> macroStack;
     int recordingDepth = 0;
 
-    // Listing.
-    int pageNumber = 0, pageLine = 0;
-    int listedLine_ = 0, expansionCounter_ = 0;
 
 private:
     friend class AsmAcfi;
@@ -350,6 +341,7 @@ private:
         InternalError(function, diagnostic, p0, p1);
     }
     AsmObjectWriter object_{*this, exprs_};
+    AsmLister lister_{*this, exprs_};
     void EnterStatement(Stmt* s) override { curStmt = s; }
     void StatementError(Stmt* s, int number, const std::string& name) override { StmtError(s, number, 3, name); }
     void StatementWarning(Stmt* s, int number, long argument) override {

@@ -102,6 +102,7 @@ void AsmEngine::Assemble() {
         localtime_r(&now, &startTime);
     }
     TargetSetup();
+    lister_.SetSettings({baseName, options_.xref2 != 0, options_.xrefD != 0, options_.xrefI != 0});
     bool more = true;
     while (more) {
         ModuleStart();
@@ -113,7 +114,7 @@ void AsmEngine::Assemble() {
         Resolve();
         acfi->ModuleEnd();
         bool empty = ModuleEmpty();
-        ListPageHeader();
+        lister_.PageHeader();
         if (listFile && moduleEnded && options_.listHeader) ListHeader();
         if (empty) {
             if (moduleEnded) {
@@ -132,12 +133,12 @@ void AsmEngine::Assemble() {
         totalWarnings += moduleWarnings;
         if (listFile) {
             if (moduleErrors || moduleWarnings) {
-                for (const std::string& d : heldDiag_) ListWrite(d + "\n");  // a module without statements
+                for (const std::string& d : heldDiag_) lister_.Write(d + "\n");  // a module without statements
                 for (Stmt* s : moduleStmts)
-                    for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
-                ListWrite("\n\n");
+                    for (const std::string& d : s->Extras().diag) lister_.Write(d + "\n");
+                lister_.Write("\n\n");
             }
-            if (!empty) ListModule();
+            if (!empty) lister_.Module(moduleStmts);
             ListStatistics();
         }
         moduleOpen_ = false;
@@ -192,6 +193,32 @@ void AsmEngine::WriteModule() {
     lastChecksum = object_.Checksum();
     if (objFile) objFile->Write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     ++outputModules;
+}
+
+void AsmEngine::ListHeader() {
+    AsmLister::Header header;
+    header.processor = options_.procOption;
+    header.source = sourceName;
+    header.list = listName;
+    header.object = objName;
+    header.commandWords = &options_.commandWords;
+    header.testVersion = options_.testHash;
+    header.date = startTime;
+    lister_.ModuleHeader(header);
+}
+
+void AsmEngine::ListStatistics() {
+    if (listCtl & LC_XREF || options_.xref) lister_.CrossReference(SortedNames(), segments);
+    AsmLister::Totals totals;
+    totals.errors = moduleErrors;
+    totals.warnings = moduleWarnings;
+    totals.bytes = moduleBytes;
+    totals.checksum = lastChecksum;
+    totals.runTotals = programEnded && modulesRead > 1;
+    totals.modules = modulesRead;
+    totals.totalErrors = totalErrors;
+    totals.totalWarnings = totalWarnings;
+    lister_.Statistics(totals);
 }
 
 // With debug output, the module's own labels are written as local symbols.

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "assembler/AsmEngine.h"
 #include "assembler/MemoryStreams.h"
 
-// The listing queue: which statement records of a module reach the list file.
+// The listing queue (which statement records of a module reach the list file), pages, and the
+// code column read back from the object records.
 
 namespace quilla {
 namespace {
@@ -39,11 +41,11 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
         if (r.origin == O_MACRO) s->call = std::make_shared<const MacroCallSite>(MacroCallSite{r.callLine, "q.msa", "", 9});
     }
     std::string listed;
-    a.listFile = std::make_unique<TextOutput>([&](std::string&& text) { listed = std::move(text); }, nullptr);
-    a.ListModule();
+    TextOutput out([&](std::string&& text) { listed = std::move(text); }, nullptr);
+    a.Lister().SetOutput(&out);
+    a.Lister().Module(a.moduleStmts);
     std::string reason;
-    a.listFile->Finish(OutputEnd::Keep, reason);
-    a.listFile.reset();
+    out.Finish(OutputEnd::Keep, reason);
     std::istringstream in(listed);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
@@ -77,6 +79,73 @@ TEST(AsmListQueue, ExpansionsOfOneLineAreAllListed) {
                                              {4, "DB 9", S_DATA, O_REPEAT},
                                              {4, "DB 9", S_DATA, O_REPEAT}});
     EXPECT_EQ(lines, (std::vector<std::string>{"ENDR", "DB 9", "DB 9", "DB 9"}));
+}
+
+class FakeHost : public AsmExprSolver::Host, public AsmLister::Host {
+public:
+    int SegmentReloc(int) const override { return 1; }
+    const std::tm& AssemblyTime() const override { return time; }
+    void ReportDateArgument() override {}
+    void ReportDivisionByZero() override {}
+    [[noreturn]] void ReportInternalError(const char*, const char*, long, long) override { throw std::logic_error("internal"); }
+    std::tm time{};
+};
+
+// With a page length, a page header follows the page's last line (and a form feed starts every
+// page after the first); paging switched off writes on without headers until it is on again.
+TEST(AsmLister, PagesEndAfterTheirLastLine) {
+    FakeHost host;
+    AsmExprSolver solver(host);
+    AsmLister lister(host, solver);
+    std::string listed;
+    TextOutput out([&](std::string&& text) { listed = std::move(text); }, nullptr);
+    lister.SetOutput(&out);
+    lister.SetSettings({"prog", false, false, false});
+    lister.SetPageLength(10);
+    lister.PageHeader();
+    for (int i = 0; i < 8; ++i) lister.Write("line\n");
+    lister.PagingOff();
+    for (int i = 0; i < 20; ++i) lister.Write("free\n");
+    lister.PagingOn();
+    lister.Write("tail\ntail\ntail\ntail\ntail\ntail\ntail\n");
+    lister.Write("tail\n");
+    std::string reason;
+    out.Finish(OutputEnd::Keep, reason);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = listed.find(what); at != std::string::npos; at = listed.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("- prog -"), 3u) << listed;
+    EXPECT_EQ(count("\f"), 2u);
+    EXPECT_EQ(count("free\n"), 20u);
+    EXPECT_EQ(listed.find("  Page    1\n\n"), 68u) << listed;
+    const size_t second = listed.find("\f");
+    EXPECT_EQ(listed.substr(second - 5, 5), "line\n");
+    EXPECT_NE(listed.find("  Page    2\n\nfree\n"), std::string::npos);
+    EXPECT_NE(listed.find("free\ntail\n"), std::string::npos);
+    EXPECT_NE(listed.find("tail\n\f"), std::string::npos) << listed;
+}
+
+// An object record the code column cannot read is an internal error, not a wrong listing.
+TEST(AsmLister, UnknownRecordInACodeColumn) {
+    FakeHost host;
+    AsmExprSolver solver(host);
+    AsmLister lister(host, solver);
+    std::string listed;
+    TextOutput out([&](std::string&& text) { listed = std::move(text); }, nullptr);
+    lister.SetOutput(&out);
+    Stmt s;
+    s.kind = S_INSTR;
+    s.listFlags = LC_ON;
+    s.text = "NOP\n";
+    s.rec = {tavro::t_abs_8, 0xFF, 250};
+    EXPECT_THROW(lister.Module({&s}), std::logic_error);
+    s.rec = {tavro::t_abs_8, 0xFF};
+    lister.Module({&s});
+    std::string reason;
+    out.Finish(OutputEnd::Keep, reason);
+    EXPECT_EQ(listed.substr(0, 18), "    0    0000 FF  ") << listed;
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assembler/AsmEngine.h"
+#include "assembler/AsmLister.h"
 
-// The list file: the header block of a module, its statement lines with locations and code
-// columns, the attached diagnostics, the cross-reference and the statistics block.
+#include <cstdio>
 
 namespace quilla {
 namespace {
@@ -65,26 +64,26 @@ long FieldLength(const std::vector<uint8_t>& r, size_t at) {
 
 }  // namespace
 
-void AsmEngine::ListPageHeader() {
-    if (!listFile || !pageLines) return;
+void AsmLister::PageHeader() {
+    if (!out_ || !pageLines_) return;
     // A page that holds nothing but its header is not started again.
-    if (pageNumber > 0 && pageLine == 2) return;
-    ++pageNumber;
-    size_t n = baseName.size() + 1;
-    std::string head = pageNumber > 1 ? "\f" : "";
-    head += std::string(38 - std::min<size_t>(n / 2, 38), ' ') + "- " + baseName + " -";
+    if (pageNumber_ > 0 && pageLine_ == 2) return;
+    ++pageNumber_;
+    size_t n = settings_.title.size() + 1;
+    std::string head = pageNumber_ > 1 ? "\f" : "";
+    head += std::string(38 - std::min<size_t>(n / 2, 38), ' ') + "- " + settings_.title + " -";
     long second = 27 - static_cast<long>(n) + static_cast<long>(n / 2);
     if (second > 0) head += std::string(static_cast<size_t>(second), ' ');
     char buf[40];
-    snprintf(buf, sizeof buf, "  Page %4d\n\n", pageNumber);
-    listFile->Write(head + buf);
-    pageLine = 2;
+    snprintf(buf, sizeof buf, "  Page %4d\n\n", pageNumber_);
+    out_->Write(head + buf);
+    pageLine_ = 2;
 }
 
-void AsmEngine::ListWrite(const std::string& text) {
-    if (!listFile) return;
-    if (!pageLines) {
-        listFile->Write(text);
+void AsmLister::Write(const std::string& text) {
+    if (!out_) return;
+    if (!pageLines_) {
+        out_->Write(text);
         return;
     }
     // A page ends after its last line: the next header goes out before the text that follows.
@@ -92,20 +91,20 @@ void AsmEngine::ListWrite(const std::string& text) {
     while (start < text.size()) {
         const size_t nl = text.find('\n', start);
         const size_t end = nl == std::string::npos ? text.size() : nl + 1;
-        listFile->Write(text.data() + start, end - start);
+        out_->Write(text.data() + start, end - start);
         start = end;
-        if (nl != std::string::npos && pageLines && ++pageLine >= pageLines) ListPageHeader();
+        if (nl != std::string::npos && pageLines_ && ++pageLine_ >= pageLines_) PageHeader();
     }
 }
 
-std::string AsmEngine::CodeColumn(Stmt* s, size_t& pos) {
+std::string AsmLister::CodeColumn(Stmt* s, size_t& pos) {
     std::string out;
     const std::vector<uint8_t>& r = s->rec;
     char buf[8];
     while (pos < r.size()) {
         uint8_t tag = r[pos];
         long len = FieldLength(r, pos);
-        if (len < 0) InternalError("write_ABS_TAVRO A01", "Illegal tag", tag);
+        if (len < 0) host_.ReportInternalError("write_ABS_TAVRO A01", "Illegal tag", tag, 0);
         size_t f = pos + 1;
         switch (tag) {
         case 54:
@@ -133,7 +132,7 @@ std::string AsmEngine::CodeColumn(Stmt* s, size_t& pos) {
     return out;
 }
 
-void AsmEngine::ListStatementLine(Stmt* s) {
+void AsmLister::StatementLine(Stmt* s) {
     char buf[64];
     std::string line;
     if (s->origin == O_SOURCE) {
@@ -158,7 +157,7 @@ void AsmEngine::ListStatementLine(Stmt* s) {
     std::string text = s->text;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     // Long source lines continue on indented lines within the line width.
-    size_t width = static_cast<size_t>(lineWidth);
+    size_t width = static_cast<size_t>(lineWidth_);
     size_t indent = 14 + 9 + (s->label ? static_cast<size_t>(std::max(s->colOp - 1, 0)) : 0);
     if (indent + 5 > width) indent = 0;
     size_t col = line.size();
@@ -181,8 +180,8 @@ void AsmEngine::ListStatementLine(Stmt* s) {
     line += "\n";
     if (s->listFlags & LC_CODE_LINES)
         for (size_t k = 8; k < code.size(); k += 8) line += std::string(14, ' ') + code.substr(k, 8) + "\n";
-    if (options_.xref2) line += "\n";
-    ListWrite(line);
+    if (settings_.doubleSpacing) line += "\n";
+    Write(line);
 }
 
 namespace {
@@ -228,23 +227,23 @@ std::vector<Stmt*> ListQueue(const std::vector<Stmt*>& stmts) {
 
 }  // namespace
 
-void AsmEngine::ListModule() {
-    for (Stmt* s : ListQueue(moduleStmts)) {
+void AsmLister::Module(const std::vector<Stmt*>& stmts) {
+    for (Stmt* s : ListQueue(stmts)) {
         if (Unlisted(s) || !(s->listFlags & LC_ON)) continue;
-        if (s->listFlags & LC_PAGE_BREAK) ListPageHeader();
+        if (s->listFlags & LC_PAGE_BREAK) PageHeader();
         if (s->error) {
-            for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
+            for (const std::string& d : s->Extras().diag) Write(d + "\n");
             continue;
         }
         if (s->origin == O_MACRO && !(s->listFlags & LC_MACRO_EXPANSIONS)) continue;
         if (s->origin == O_REPEAT && !(s->listFlags & LC_REPEATS)) continue;
-        ListStatementLine(s);
-        for (const std::string& d : s->Extras().diag) ListWrite(d + "\n");
+        StatementLine(s);
+        for (const std::string& d : s->Extras().diag) Write(d + "\n");
     }
 }
 
-void AsmEngine::ListHeader() {
-    int W = lineWidth < 132 ? 79 : 99;
+void AsmLister::ModuleHeader(const Header& header) {
+    int W = lineWidth_ < 132 ? 79 : 99;
     auto framed = [&](const std::string& inner) {
         std::string t = "#" + inner;
         if (static_cast<int>(t.size()) < W - 1) t.append(static_cast<size_t>(W - 1) - t.size(), ' ');
@@ -252,13 +251,14 @@ void AsmEngine::ListHeader() {
     };
     std::string out = std::string(static_cast<size_t>(W), '#') + "\n" + framed("");
     char buf[400];
-    snprintf(buf, sizeof buf, " Assembler V%s%c/%s", options_.testHash ? "2.11" : "2.30", options_.testHash ? 'D' : 'A',
-             options_.testHash ? "DOS" : "W32");
+    snprintf(buf, sizeof buf, " Assembler V%s%c/%s", header.testVersion ? "2.11" : "2.30", header.testVersion ? 'D' : 'A',
+             header.testVersion ? "DOS" : "W32");
     std::string head = "#     Norvik Systems Samsung SAM8" + std::string(buf);
     char date[80];
-    int m = startTime.tm_mon;
-    snprintf(date, sizeof date, " %02d/%s/%04d  %02d:%02d:%02d", startTime.tm_mday, m >= 0 && m < 12 ? kMonths[m] : "???",
-             startTime.tm_year + 1900, startTime.tm_hour, startTime.tm_min, startTime.tm_sec);
+    const std::tm& t = header.date;
+    int m = t.tm_mon;
+    snprintf(date, sizeof date, " %02d/%s/%04d  %02d:%02d:%02d", t.tm_mday, m >= 0 && m < 12 ? kMonths[m] : "???",
+             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
     if (W - static_cast<int>(head.size()) < 21) {
         out += framed(head.substr(1));
         out += framed(std::string(45, ' ') + date);
@@ -272,14 +272,14 @@ void AsmEngine::ListHeader() {
         snprintf(buf, sizeof buf, "%-12s%s=  %-*s#\n", "#", label, w, value.substr(0, static_cast<size_t>(w)).c_str());
         return std::string(buf);
     };
-    out += field("Target option ", kProcessorNames[options_.procOption]);
-    out += field("Source file   ", sourceName);
-    out += field("List file     ", listName);
-    out += field("Object file   ", objName);
+    out += field("Target option ", kProcessorNames[header.processor]);
+    out += field("Source file   ", header.source);
+    out += field("List file     ", header.list);
+    out += field("Object file   ", header.object);
     std::string cmd = "#           Command line  =  ";
     size_t limit = W == 99 ? 68 : 48;
     size_t used = 0;
-    for (const CommandWord& a : options_.commandWords) {
+    for (const CommandWord& a : *header.commandWords) {
         std::string word = (a.envFirst ? "[" : "") + std::string(a.fileFirst ? "(" : "") + a.text +
                            (a.fileLast ? ")" : "") + (a.envLast ? "]" : "") + " ";
         if (used + word.size() > limit && used > 0) {
@@ -294,24 +294,24 @@ void AsmEngine::ListHeader() {
     if (static_cast<int>(cmd.size()) < W - 1) cmd.append(static_cast<size_t>(W - 1) - cmd.size(), ' ');
     out += cmd + "#\n";
     out += framed("") + std::string(static_cast<size_t>(W), '#') + "\n\n";
-    ListWrite(out);
+    Write(out);
 }
 
-void AsmEngine::ListCrossReference() {
+void AsmLister::CrossReference(const std::vector<Name*>& sortedNames, const std::vector<Segment>& segments) {
     // With double spacing every line of the tables is followed by an empty line.
-    auto ListWrite = [this](const std::string& text) {
+    auto WriteTable = [this](const std::string& text) {
         std::string out;
         for (char c : text) {
             out += c;
-            if (c == '\n' && options_.xref2) out += '\n';
+            if (c == '\n' && settings_.doubleSpacing) out += '\n';
         }
-        this->ListWrite(out);
+        Write(out);
     };
-    ListWrite("\n\n");
+    WriteTable("\n\n");
     std::vector<Label*> labels;
-    for (Name* name : SortedNames()) {
+    for (Name* name : sortedNames) {
         const std::string& key = name->text;
-        if (name->textMacro && options_.xrefD && name->textMacro->params != -2) {
+        if (name->textMacro && settings_.listDefines && name->textMacro->params != -2) {
             std::string line = Pad(key, 20);
             if (key.size() >= 32) line = key.substr(0, 100) + "\n" + std::string(20, ' ');
             if (name->textMacro->params == -1) line += " #define, value: " + name->textMacro->body + ", line: ";
@@ -325,7 +325,7 @@ void AsmEngine::ListCrossReference() {
                 if (k == 0) line += "  ";
                 else if (k % 4 == 0 && k + 1 < name->textMacro->refs.size()) line += "\n" + std::string(64, ' ');
             }
-            ListWrite(line + "\n");
+            WriteTable(line + "\n");
         }
         for (auto& e : name->entries) {
             const char* kindText = nullptr;
@@ -340,28 +340,28 @@ void AsmEngine::ListCrossReference() {
             default: break;
             }
             if (kindText) {
-                if (options_.xrefI) ListWrite(Pad(key, 20) + kindText + "\n");
+                if (settings_.listInternal) WriteTable(Pad(key, 20) + kindText + "\n");
             } else if (e->kind == K_DELIMITER) {
-                if (options_.xrefI) {
+                if (settings_.listInternal) {
                     std::string shown;
                     for (char c : key) shown += c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
-                    ListWrite(Pad(shown, 20) + " DELIMITER \n");
+                    WriteTable(Pad(shown, 20) + " DELIMITER \n");
                 }
             } else if (e->kind >= K_TARGET) {
-                if (options_.xrefI) {
+                if (settings_.listInternal) {
                     char buf[64];
                     snprintf(buf, sizeof buf, " Target symbol: %ld ", static_cast<long>(e->value));
-                    ListWrite(key + buf + "\n");
+                    WriteTable(key + buf + "\n");
                 }
             } else if (e->kind == K_SYMBOL) {
                 Label* l = e->label;
-                if ((l->attrs & A_LOCATION) && !options_.xrefI) continue;
-                if ((l->attrs & 0x2080) == 0x2080 && !options_.xrefI) continue;
+                if ((l->attrs & A_LOCATION) && !settings_.listInternal) continue;
+                if ((l->attrs & 0x2080) == 0x2080 && !settings_.listInternal) continue;
                 labels.push_back(l);
             }
         }
     }
-    ListWrite("\n" + Pad("Segment", 20) + "Type \tMode\n" + std::string(40, '-') + "\n");
+    WriteTable("\n" + Pad("Segment", 20) + "Type \tMode\n" + std::string(40, '-') + "\n");
     static const char* kTypes[] = {"UNTYPED ", "CODE ", "DATA ", "XDATA ", "IDATA ", "BIT ", "REGISTER ", "CONST "};
     std::vector<size_t> order;
     for (size_t i = 2; i < segments.size(); ++i) {
@@ -373,20 +373,20 @@ void AsmEngine::ListCrossReference() {
     std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return segments[x].name < segments[y].name; });
     for (size_t i : order) {
         const Segment& s = segments[i];
-        if (s.name.rfind("__", 0) == 0 && !options_.xrefI) continue;
+        if (s.name.rfind("__", 0) == 0 && !settings_.listInternal) continue;
         std::string line = Pad(s.name, 20) + (s.type >= 0 && s.type < 8 ? kTypes[s.type] : "");
         char buf[64];
         if (s.hasAddr) snprintf(buf, sizeof buf, " \tABS Org:%lX ", static_cast<unsigned long>(s.addr));
         else snprintf(buf, sizeof buf, "%s", s.reloc == 2 ? " \tSTACK " : s.reloc == 3 ? " \tCOMMON " : " \tREL ");
-        ListWrite(line + buf + "\n");
+        WriteTable(line + buf + "\n");
     }
-    ListWrite("\n");
+    WriteTable("\n");
     if (!labels.empty()) {
-        ListWrite(Pad("Label", 20) + "Mode   Type                   Segment    Value/Offset\n" + std::string(78, '-') + "\n");
+        WriteTable(Pad("Label", 20) + "Mode   Type                   Segment    Value/Offset\n" + std::string(78, '-') + "\n");
         for (Label* l : labels) {
             std::string line = Pad(l->name->text, 20);
             if (l->name->text.size() >= 32) line = l->name->text.substr(0, 100) + "\n" + std::string(20, ' ');
-            exprs_.Solve(l->value);
+            solver_.Solve(l->value);
             const Segment& sg = segments[static_cast<size_t>(std::min<size_t>(static_cast<size_t>(l->seg), segments.size() - 1))];
             bool reloc = l->value && l->value->type == X_RELOC;
             line += !reloc ? "ABS    " : sg.reloc == 2 ? "STACK  " : sg.reloc == 3 ? "COMMON " : "REL    ";
@@ -413,42 +413,41 @@ void AsmEngine::ListCrossReference() {
                 snprintf(buf, sizeof buf, " %lX ", static_cast<unsigned long>(static_cast<uint32_t>(l->value->value)));
                 line += buf;
             } else if (l->value->type == X_COMPLEX) line += " Solved Complex ";
-            ListWrite(line + "\n");
+            WriteTable(line + "\n");
         }
     }
-    ListWrite("\n\n");
+    WriteTable("\n\n");
 }
 
-void AsmEngine::ListStatistics() {
-    if (listCtl & LC_XREF || options_.xref) ListCrossReference();
+void AsmLister::Statistics(const Totals& totals) {
     std::string out = "##############################\n";
     auto centred = [&](const std::string& t) {
         size_t spare = t.size() < 28 ? 28 - t.size() : 0;
         out += "#" + std::string(spare / 2, ' ') + t + std::string(spare - spare / 2, ' ') + "#\n";
     };
     char buf[80];
-    if (moduleErrors == 0) {
-        snprintf(buf, sizeof buf, "CRC:%X", lastChecksum);
+    if (totals.errors == 0) {
+        snprintf(buf, sizeof buf, "CRC:%X", totals.checksum);
         centred(buf);
     }
-    snprintf(buf, sizeof buf, "Errors:   %ld", moduleErrors);
+    snprintf(buf, sizeof buf, "Errors:   %ld", totals.errors);
     centred(buf);
-    snprintf(buf, sizeof buf, "Warnings: %ld", moduleWarnings);
+    snprintf(buf, sizeof buf, "Warnings: %ld", totals.warnings);
     centred(buf);
-    snprintf(buf, sizeof buf, "Bytes: %ld", moduleBytes);
+    snprintf(buf, sizeof buf, "Bytes: %ld", totals.bytes);
     centred(buf);
-    if (programEnded && modulesRead > 1) {
-        snprintf(buf, sizeof buf, "Modules:        %d", modulesRead);
+    if (totals.runTotals) {
+        snprintf(buf, sizeof buf, "Modules:        %d", totals.modules);
         centred(buf);
-        snprintf(buf, sizeof buf, "Total errors:   %ld", totalErrors);
+        snprintf(buf, sizeof buf, "Total errors:   %ld", totals.totalErrors);
         centred(buf);
-        snprintf(buf, sizeof buf, "Total warnings: %ld", totalWarnings);
+        snprintf(buf, sizeof buf, "Total warnings: %ld", totals.totalWarnings);
         centred(buf);
     }
     out += "##############################\n\n\n\n";
-    ListWrite(out);
-    listFile->Write("\f", 1);
-    pageLine = 0;
+    Write(out);
+    if (out_) out_->Write("\f", 1);
+    pageLine_ = 0;
 }
 
 }  // namespace quilla
