@@ -10,6 +10,7 @@
 #include "common/resources/ResString.h"
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
+#include "ide/editor/EdTextMark.h"
 #include "ide/editor/core/EdEditorSettings.h"
 #include "ide/editor/core/EdFileIO.h"
 #include "ide/framework/gui/IfFileMonitor.h"
@@ -90,9 +91,8 @@ EdMfcDocument::EdMfcDocument() : EdTextEventW::Handler(&buffer_), buffer_(1) { D
 
 EdMfcDocument::~EdMfcDocument()
 {
+    bracketMatch_.reset();
     DocEvent::Notify({EdDocEvent::Closing, this, {}, {}});
-    for (EdBookmark& mark : bookmarks_)
-        buffer_.UnregisterPosition(mark.position);
     auto& list = DocumentList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -267,16 +267,9 @@ void EdMfcDocument::ReloadCheck()
         TitleChanged();
         return;
     }
-    // Bookmarks keep their lines across the reload.
-    std::vector<unsigned> lines = BookmarkLines();
     std::string error;
     if (!Load(path_, error))
         return;
-    for (EdBookmark& mark : bookmarks_)
-        buffer_.UnregisterPosition(mark.position);
-    bookmarks_.clear();
-    for (unsigned line : lines)
-        ToggleBookmark(std::min(line, buffer_.LineCount() - 1));
     if (monitor_)
         monitor_->Refresh();
     DocEvent::Notify({EdDocEvent::Reloaded, this, {}, {}});
@@ -380,30 +373,49 @@ bool EdMfcDocument::OnUpdateCmd(uint32_t id, bool& enabled) const
     }
 }
 
-void EdMfcDocument::ToggleBookmark(unsigned line)
+void EdMfcDocument::HandleEvent(const EdTextMarkChange& change)
 {
-    bool removed = false;
-    for (auto it = bookmarks_.begin(); it != bookmarks_.end();) {
-        if (buffer_.OffsetToLine(it->position.offset).first == line) {
-            buffer_.UnregisterPosition(it->position);
-            it = bookmarks_.erase(it);
-            removed = true;
-        } else {
-            ++it;
-        }
-    }
-    if (removed)
+    EdTextMark* mark = change.mark;
+    if ((change.kind != 2 && change.kind != 3) || mark->GetDocument() != this)
         return;
-    bookmarks_.emplace_back();
-    buffer_.RegisterPositionAtStart(bookmarks_.back().position);
-    bookmarks_.back().position.offset = buffer_.LineStart(line);
+    marks_.remove(mark);
+    if (change.kind == 2) {
+        const EdOffset start = mark->StartOffset();
+        auto after = std::find_if(marks_.begin(), marks_.end(), [start](EdTextMark* m) { return m->StartOffset() > start; });
+        marks_.insert(after, mark);
+    }
+    const EdOffset from = buffer_.LineStart(buffer_.OffsetToLine(mark->StartOffset()).first);
+    EdViewEventW::Notify({from, static_cast<int>(buffer_.OffsetToLine(mark->EndOffset()).first), true}, &buffer_);
+}
+
+std::vector<EdTextMark*> EdMfcDocument::MarksOnLine(unsigned line) const
+{
+    std::vector<EdTextMark*> on;
+    for (EdTextMark* mark : marks_)
+        if (buffer_.OffsetToLine(mark->StartOffset()).first == line)
+            on.push_back(mark);
+    return on;
+}
+
+void EdMfcDocument::ToggleBookmark(unsigned line, unsigned column)
+{
+    auto& bookmarks = EdBookmarks();
+    const size_t before = bookmarks.size();
+    bookmarks.remove_if([this, line](const EdTextMark& m) {
+        return m.GetDocument() == this && m.IsBound() && buffer_.OffsetToLine(m.StartOffset()).first == line;
+    });
+    if (bookmarks.size() != before)
+        return;
+    const EdMarkPos at{static_cast<int32_t>(line), static_cast<int32_t>(column)};
+    bookmarks.emplace_back(this, at, at, EdMarkTypeTable::kBookmark);
 }
 
 std::vector<unsigned> EdMfcDocument::BookmarkLines() const
 {
     std::vector<unsigned> lines;
-    for (const EdBookmark& mark : bookmarks_)
-        lines.push_back(buffer_.OffsetToLine(mark.position.offset).first);
+    for (const EdTextMark& mark : EdBookmarks())
+        if (mark.GetDocument() == this && mark.IsBound())
+            lines.push_back(buffer_.OffsetToLine(mark.StartOffset()).first);
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -416,3 +428,11 @@ long long EdMfcDocument::NextBookmark(unsigned line) const
     auto after = std::upper_bound(lines.begin(), lines.end(), line);
     return after == lines.end() ? lines.front() : *after;
 }
+
+void EdMfcDocument::SetBracketMatch(unsigned line, unsigned column)
+{
+    const EdMarkPos at{static_cast<int32_t>(line), static_cast<int32_t>(column)};
+    bracketMatch_ = std::make_unique<EdTextMark>(this, at, EdMarkPos{at.line, at.column + 1}, EdMarkTypeTable::kBracketMatch);
+}
+
+void EdMfcDocument::ClearBracketMatch() { bracketMatch_.reset(); }

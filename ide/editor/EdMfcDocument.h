@@ -21,16 +21,14 @@ struct EdDocEvent {
 struct EdFileExtensionChange {};
 using EdFileExtensionEvent = GeEvent<EdFileExtensionChange>;
 
-// A bookmark: a line of a document that follows its edits.
-struct EdBookmark {
-    EdTrackedPos position;
-};
+class EdTextMark;
+struct EdTextMarkChange;
 
 // One file open in the editor: its buffer, path, title and modified state; reading and
 // writing the file (line ends and encoding kept, saving through a temporary file and a
 // rename); watching it on disk and reloading it; its bookmarks. Every live document is in the
 // module's document list, in the order of creation.
-class EdMfcDocument : private EdTextEventW::Handler, private EdFileExtensionEvent::Handler {
+class EdMfcDocument : private EdTextEventW::Handler, private EdFileExtensionEvent::Handler, private GeEvent<EdTextMarkChange>::Handler {
 public:
     using DocEvent = GeEvent<EdDocEvent>;
     // The title, the modified mark or the read-only state changed: the windows redraw theirs.
@@ -74,11 +72,19 @@ public:
     bool OnCmdMsg(uint32_t id);
     bool OnUpdateCmd(uint32_t id, bool& enabled) const;
 
-    void ToggleBookmark(unsigned line);
+    // Removes this document's bookmarks on LINE, or adds one at (LINE, COLUMN).
+    void ToggleBookmark(unsigned line, unsigned column = 0);
     // The bookmarked lines, ascending.
     std::vector<unsigned> BookmarkLines() const;
-    // The first bookmark after LINE, wrapping; -1 without bookmarks.
+    // The line of the first bookmark after LINE, wrapping; -1 without bookmarks.
     long long NextBookmark(unsigned line) const;
+    // The marks bound to this document, ordered by their start; those starting on LINE.
+    const std::list<EdTextMark*>& Marks() const { return marks_; }
+    std::vector<EdTextMark*> MarksOnLine(unsigned line) const;
+    // The highlight of the bracket that matches the one at the caret.
+    void SetBracketMatch(unsigned line, unsigned column);
+    void ClearBracketMatch();
+    EdTextMark* BracketMatch() const { return bracketMatch_.get(); }
 
     // The live documents, oldest first; the one showing PATH (null when none).
     static const std::vector<EdMfcDocument*>& Documents();
@@ -96,6 +102,7 @@ private:
     class Monitor;
     void HandleEvent(const EdTextEvent<wchar_t>& event, EdTextBufferW*) override;
     void HandleEvent(const EdFileExtensionChange&) override { UpdateLanguage(); }
+    void HandleEvent(const EdTextMarkChange& change) override;
     void SetPathName(const std::string& path);
     void UpdateLanguage();
     void UpdateReadOnly();
@@ -107,8 +114,9 @@ private:
     std::string title_ = "Untitled";
     bool modified_ = false;
     bool loading_ = false;
-    std::list<EdBookmark> bookmarks_;
+    std::list<EdTextMark*> marks_;
     std::unique_ptr<Monitor> monitor_;
+    std::unique_ptr<EdTextMark> bracketMatch_;
 };
 
 // Whether two paths name the same file: the same file on disk when both exist, else the same

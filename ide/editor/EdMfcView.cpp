@@ -17,6 +17,7 @@
 
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
+#include "ide/editor/EdTextMark.h"
 #include "ide/editor/EdViewTracker.h"
 #include "ide/editor/core/EdFileIO.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
@@ -45,6 +46,22 @@ constexpr Style kStyles[15] = {
     {0x9600FF, false, false}, {0x0000FF, false, true},  {0x0000A0, false, true},  {0x0000A0, false, true},
     {0x0000A0, false, true},  {0, true, false},         {0x0000A0, false, true},
 };
+
+QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// A mark's background: solid in its colour, or a tint of pure red, green and yellow.
+QColor MarkBackground(int kind, uint32_t colour)
+{
+    if (kind != 1) {
+        if (colour == 0x0000FF)
+            colour = 0xC0C0FF;
+        else if (colour == 0x00FF00)
+            colour = 0xC0FFC0;
+        else if (colour == 0x00FFFF)
+            colour = 0x80FFFF;
+    }
+    return FromBgr(colour);
+}
 
 std::vector<std::string>& History()
 {
@@ -207,7 +224,45 @@ void EdMfcView::HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractV
 {
     if (event.kind == 0 && !scrollBars_->isActive())
         scrollBars_->start(0);
+    if (event.kind != 0)
+        UpdateBracketMatch();
     viewport()->update();
+}
+
+void EdMfcView::UpdateBracketMatch()
+{
+    EdDisplayPos bracket, match;
+    if (!hasFocus() || !logic_->MatchBracketAtCaret(bracket, match)) {
+        if (document_.BracketMatch())
+            document_.ClearBracketMatch();
+        return;
+    }
+    // The mark counts its column in bytes of the line's narrow form.
+    EdTextBufferW& buffer = document_.Buffer();
+    const EdOffset offset = logic_->DisplayToOffset(match.line, match.column);
+    const EdOffset start = buffer.LineStart(match.line);
+    unsigned column = 0;
+    for (EdOffset k = start; k < offset; ++k)
+        column += static_cast<unsigned>(EdNarrowWidth(buffer.At(k)));
+    document_.SetBracketMatch(match.line, column);
+}
+
+std::vector<EdRunMark> EdMfcView::RunMarks(unsigned firstLine, unsigned lastLine) const
+{
+    std::vector<EdRunMark> marks;
+    EdMarkTypeTable& types = EdMarkTypeTable::Instance();
+    EdTextBufferW& buffer = document_.Buffer();
+    for (EdTextMark* mark : document_.Marks()) {
+        const EdMarkType& type = types.Lookup(mark->GetType());
+        if (type.backgroundKind == 0 && type.textKind == 0)
+            continue;
+        const EdOffset a = mark->StartOffset(), b = std::max(mark->EndOffset(), a + 1);
+        const EdDisplayPos start = logic_->OffsetToDisplay(a), end = logic_->OffsetToDisplay(std::min(b, buffer.Length() + 1) - 1);
+        if (end.line < firstLine || start.line > lastLine)
+            continue;
+        marks.push_back({start, end, type.backgroundKind, type.backgroundColour, type.textKind, type.textColour, type.priority});
+    }
+    return marks;
 }
 
 void EdMfcView::HandleEvent(const EdDocEvent& event)
@@ -235,12 +290,18 @@ void EdMfcView::focusInEvent(QFocusEvent* event)
     activation_ = ++stamps;
     Active() = this;
     QAbstractScrollArea::focusInEvent(event);
+    UpdateBracketMatch();
+    if (onActivate)
+        onActivate(true);
     viewport()->update();
 }
 
 void EdMfcView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    document_.ClearBracketMatch();
+    if (onActivate)
+        onActivate(false);
     viewport()->update();
 }
 
@@ -281,13 +342,15 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
     fonts[3].setItalic(true);
     std::vector<EdLineRun> runs;
     EdString display;
+    const std::vector<EdRunMark> marks = RunMarks(static_cast<unsigned>(std::max(0, firstLine_ + firstRow)),
+                                                  static_cast<unsigned>(std::max(0, firstLine_ + lastRow)));
     for (int row = firstRow; row <= lastRow; ++row) {
         const long long line = static_cast<long long>(firstLine_) + row;
         if (line >= buffer.LineCount())
             break;
         const int y = row * lineHeight_;
         const bool colourLine = analyse && buffer.LineLength(static_cast<unsigned>(line)) <= kLongestColouredLine;
-        logic_->BuildLineRuns(static_cast<unsigned>(line), {}, runs, display, colourLine);
+        logic_->BuildLineRuns(static_cast<unsigned>(line), marks, runs, display, colourLine);
         // Selection background of this line.
         if (selection.nonEmpty && selection.start.line <= line && line <= selection.end.line) {
             const long long from = line == selection.start.line ? selection.start.column : 0;
@@ -304,8 +367,13 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             if (x > viewport()->width())
                 break;
             const Style& style = kStyles[syntax ? run.style : 0];
+            if (run.backgroundKind != 0 && colour)
+                painter.fillRect(QRect(x, y, run.width * charWidth_, lineHeight_), MarkBackground(run.backgroundKind, run.backgroundColour));
             painter.setFont(fonts[(style.bold ? 1 : 0) + (style.italic ? 2 : 0)]);
-            painter.setPen(style.colour == 0 || !colour ? text : QColor::fromRgb(style.colour));
+            if (run.textKind != 0 && colour)
+                painter.setPen(FromBgr(run.textColour));
+            else
+                painter.setPen(style.colour == 0 || !colour ? text : QColor::fromRgb(style.colour));
             // The visible part of the run in one piece: the font is of fixed pitch, and every
             // double-width character is a run of its own, so the text stays on the grid.
             const long long skip = std::max(0LL, firstColumn_ - run.x);
@@ -362,17 +430,25 @@ void EdMfcView::paintEvent(QPaintEvent* event)
     // Margins: marker margin with the bookmarks, then the line numbers.
     painter.setClipping(false);
     int left = 0;
-    const std::vector<unsigned> bookmarks = document_.BookmarkLines();
     const unsigned lines = document_.Buffer().LineCount();
     if (s.On(EdEditorSettings::ShowBookmarks)) {
         painter.fillRect(QRect(0, 0, kMarkerWidth, viewport()->height()), QColor::fromRgb(kMarginBackground));
-        for (unsigned line : bookmarks) {
-            const int row = static_cast<int>(line) - firstLine_;
-            if (row < 0 || row > VisibleLines())
+        // Per type, in the table's order, the first mark of that type on the line draws its
+        // icon; later types draw over earlier ones.
+        EdTextBufferW& buffer = document_.Buffer();
+        for (int row = 0; row <= VisibleLines(); ++row) {
+            const long long line = static_cast<long long>(firstLine_) + row;
+            if (line >= buffer.LineCount())
+                break;
+            const std::vector<EdTextMark*> on = document_.MarksOnLine(static_cast<unsigned>(line));
+            if (on.empty())
                 continue;
-            painter.setBrush(QColor(40, 110, 220));
-            painter.setPen(Qt::NoPen);
-            painter.drawRoundedRect(QRect(2, row * lineHeight_ + 2, 12, lineHeight_ - 4), 3, 3);
+            for (const EdMarkType& type : EdMarkTypeTable::Instance().Ordered()) {
+                if (type.icon.isNull())
+                    continue;
+                if (std::any_of(on.begin(), on.end(), [&](EdTextMark* m) { return m->GetType() == type.number; }))
+                    type.icon.paint(&painter, QRect(0, row * lineHeight_ + (lineHeight_ - 13) / 2, 16, 13));
+            }
         }
         left += kMarkerWidth;
     }

@@ -96,6 +96,7 @@ public:
     // object asks its plug-ins).
     std::function<void(unsigned line, long long column)> onHover;
     std::function<std::string(long long line, long long column)> toolTipText;
+    std::function<void(bool active)> onActivate;
     struct ContextItem {
         bool separator;
         uint32_t id;
@@ -164,6 +165,8 @@ private:
     void PaintLines(QPainter& painter, int firstRow, int lastRow, int left, bool colour);
     void ColourSlice();
     void AfterEdit(bool ok);
+    void UpdateBracketMatch();
+    std::vector<EdRunMark> RunMarks(unsigned firstLine, unsigned lastLine) const;
     bool ShowDialogCommand(uint32_t id);
     bool Search(const EdString& text, bool forward, bool quiet);
     class Tracker;
