@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ide/editor/EdInterfaceObjs.h"
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
 #include "ide/editor/EdTextMark.h"
@@ -105,6 +106,7 @@ EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
     connect(scrollBars_, &QTimer::timeout, this, [this] { UpdateScrollBars(); });
     Measure();
     UpdateScrollBars();
+    interface_ = std::make_unique<EdViewInterfaceObj>(*this);
 }
 
 namespace {
@@ -117,6 +119,7 @@ EdMfcView*& Active()
 
 EdMfcView::~EdMfcView()
 {
+    interface_.reset();
     if (Active() == this)
         Active() = nullptr;
 }

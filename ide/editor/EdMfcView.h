@@ -13,6 +13,7 @@
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "platform/xmlkit/PxXmlNode.h"
 
+class EdViewInterfaceObj;
 class QMenu;
 class QMimeData;
 class QTimer;
@@ -117,13 +118,14 @@ public:
     std::string GetPathName() const override { return document_.PathName(); }
     bool HasFocus() const override { return hasFocus(); }
     void SetFocus() override { setFocus(); }
-    bool IsActiveView() const override { return hasFocus(); }
+    bool IsActiveView() const override { return ActiveView() == this; }
     void ActivateFrame() override { activateWindow(); }
     void* GetFrameWindow() const override { return window(); }
     bool EnsureCaretVisible(bool centre) override;
     void ResetToolTip() override { toolTipPos_ = {-2, -2}; }
     void Show(bool show) override { setVisible(show); }
 
+    EdViewInterfaceObj& Interface() const { return *interface_; }
     // The editor view that had the focus last, while it exists.
     static EdMfcView* ActiveView();
     // Overwrite mode, shared by every view and toggled by Insert.
@@ -189,6 +191,7 @@ private:
     QTimer* scrollBars_;  // the bars follow edits when the window is idle
     std::unique_ptr<Tracker> tracker_;
     uint64_t activation_ = 0;
+    std::unique_ptr<EdViewInterfaceObj> interface_;
     bool dropCaret_ = false;  // a gray caret while text is dragged over the view
     int hoverTimer_ = 0;
     EdDisplayPos hoverPos_{~0u, -1};

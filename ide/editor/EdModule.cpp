@@ -4,7 +4,9 @@
 
 #include "common/resources/ResString.h"
 #include "ide/editor/EdArgVarExpander.h"
+#include "ide/editor/EdInterfaceObjs.h"
 #include "ide/editor/EdPackage.h"
+#include "ide/editor/EdPositionHistory.h"
 #include "ide/editor/EdResources.h"
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/core/EdEditorSettings.h"
@@ -19,6 +21,9 @@ namespace {
 EdArgVarExpander gArgVarExpander;
 EdMfcDocumentCmdHandler gCommands;
 EdWndFactory gWndFactory;
+EdPositionHistory gHistory;
+// The editor component, registered as "scribepad" from the load to the unload.
+EdEditorInterfaceObj& gEditor = EdEditorInterfaceObj::Instance();
 
 ResModuleRecord gRecord;
 
