@@ -1,5 +1,9 @@
 #include "debugger/plugins/mimicbatch/BatGeneric.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "debugger/kit/DkRecords.h"
 #include "debugger/kit/DkSymbol.h"
 
@@ -32,9 +36,13 @@ void BatGeneric::WriteOutput(const char* bytes, std::size_t length) {
 }
 
 bool BatGeneric::ReadInput(char* buffer, std::size_t count) {
+    // Unbuffered, as the library functions read the console: the two must not split one input.
     for (std::size_t i = 0; i < count; ++i) {
-        const int c = std::fgetc(input_);
-        buffer[i] = c == EOF ? static_cast<char>(0xff) : static_cast<char>(c);
+        ssize_t n;
+        do {
+            n = ::read(input_, buffer + i, 1);
+        } while (n < 0 && errno == EINTR);
+        if (n != 1) buffer[i] = static_cast<char>(0xff);
     }
     return true;
 }

@@ -14,7 +14,7 @@
 // target convention anew after every application load.
 class BatGeneric : public DlsGeneric, public DkNotifySubscriber {
 public:
-    BatGeneric(std::FILE* input, std::FILE* output) : input_(input), output_(output) {}
+    BatGeneric(int input, std::FILE* output) : input_(input), output_(output) {}
     ~BatGeneric() override;
 
     void SetExitBreakpoints(const std::string& label) override;
@@ -26,7 +26,7 @@ public:
 private:
     void ShutdownTarget();
 
-    std::FILE* input_;
+    int input_;
     std::FILE* output_;
     std::unique_ptr<DlsTarget> target_;
     std::vector<std::unique_ptr<DkBreakpoint>> exitBreaks_;

@@ -1,5 +1,7 @@
 // mimicbatch: the batch debugger's library-support plug-in. The target program's console goes
 // to the process's standard output and comes from its standard input.
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -11,7 +13,7 @@ namespace {
 class MimicBatchPlugin : public DpKernelPlugin {
 public:
     std::uint16_t Init() override {
-        host_ = std::make_unique<BatGeneric>(stdin, stdout);
+        host_ = std::make_unique<BatGeneric>(STDIN_FILENO, stdout);
         return 0;
     }
     void Exit() override {
