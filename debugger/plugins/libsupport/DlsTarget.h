@@ -1,7 +1,10 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 
+class DlsDebugFuncs;
 class DlsGeneric;
+class DlsRequestReader;
 
 // One convention by which the target's library asks the host for services.
 class DlsTarget {
@@ -16,5 +19,7 @@ public:
 };
 
 // Chooses the convention the loaded program supports: the debug-break protocol when it has
-// one, else the label hooks (whatever they find).
-DlsTarget* DlsChooseTarget(DlsGeneric& host);
+// one and the requests can be read, else the label hooks (whatever they find). `funcs` makes
+// the deliverable's library functions for the protocol.
+DlsTarget* DlsChooseTarget(DlsGeneric& host, std::unique_ptr<DlsRequestReader> reader,
+                           std::unique_ptr<DlsDebugFuncs> (*funcs)(DlsGeneric& host));
