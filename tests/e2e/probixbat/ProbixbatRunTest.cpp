@@ -46,18 +46,34 @@ constexpr const char* kSpin =
     "        JR      main\n"
     "        END\n";
 
+// Three nested calls on a stack of 32 bytes whose ends the program names itself.
+constexpr const char* kCalls =
+    "        NAME    calls\n"
+    "        PUBLIC  main, CSTACK2$$Base, CSTACK2$$Limit\n"
+    "        RSEG    CSTACK2:IDATA\n"
+    "CSTACK2$$Base:\n"
+    "        DS      20H\n"
+    "CSTACK2$$Limit:\n"
+    "        RSEG    CODE\n"
+    "main:   CALL    one\n"
+    "        RET\n"
+    "one:    CALL    two\n"
+    "        RET\n"
+    "two:    RET\n"
+    "        END\n";
+
 class Probixbat : public ::testing::Test {
 protected:
     // Assembles `source` and links it with the start-up code and the runtime library into a
     // debug file, as the build engine does.
-    std::string Build(const std::string& name, const std::string& source) {
+    std::string Build(const std::string& name, const std::string& source, const char* stackSize = "20") {
         box_.Write(name + ".msa", source);
         auto r = e2e::Run({.argv = {e2e::ToolPath("quilla"), name + ".msa", "-r"}, .dir = box_.Dir()});
         EXPECT_EQ(r.code, 0) << r.out;
         const std::string kit = e2e::DistDir() + "/sam8/";
         r = e2e::Run({.argv = {e2e::ToolPath("joinex"), name + ".r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
-                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=20",
-                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", name + ".d18"},
+                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", std::string("-D_CSTACK2_SIZE=") + stackSize,
+                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", name + ".d18", "-l", name + ".map"},
                       .dir = box_.Dir()});
         EXPECT_EQ(r.code, 0) << r.out;
         return box_.Path(name + ".d18");
@@ -74,6 +90,18 @@ protected:
         for (const char* a : {"--backend", "--core", "sam8", "-d", "sim", "-p"}) argv.push_back(a);
         argv.push_back(e2e::DistDir() + "/sam8/config/iosam8.ddf");
         return e2e::Run({.argv = argv, .dir = box_.Dir(), .input = input, .splitErr = true});
+    }
+
+    // The address of a label, from the linker's map.
+    std::string Address(const std::string& map, const std::string& label) {
+        std::istringstream lines(box_.Read(map));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string first, address;
+            if (words >> first >> address && first == label) return address;
+        }
+        ADD_FAILURE() << "no " << label << " in the map";
+        return "0";
     }
 
     e2e::Folder box_{"probixbat-e2e"};
@@ -104,7 +132,7 @@ TEST_F(Probixbat, ACycleLimitStopsARunThatNeverEnds) {
 TEST_F(Probixbat, TimeStampsAtFunctionsLabelsAndAddresses) {
     const std::string program = Build("echo", kEcho);
     const auto r = Debug(program, {"--timestamp_file", "t.txt", "--timestamp", "nosuch,putchar", "--timestamp",
-                                   "?C_EXIT"});
+                                   "0x" + Address("echo.map", "?C_EXIT") + ":end"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("probixbat: Time stamp location not found: nosuch"), std::string::npos) << r.err;
     const std::string stamps = box_.Read("t.txt");
@@ -117,8 +145,21 @@ TEST_F(Probixbat, TimeStampsAtFunctionsLabelsAndAddresses) {
         labels.push_back(label);
         cycles.push_back(std::stoull(value));
     }
-    EXPECT_EQ(labels, (std::vector<std::string>{"putchar", "putchar", "putchar", "putchar", "putchar", "?C_EXIT"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"putchar", "putchar", "putchar", "putchar", "putchar", "end"}));
     for (std::size_t i = 1; i < cycles.size(); ++i) EXPECT_GT(cycles[i], cycles[i - 1]);
+}
+
+TEST_F(Probixbat, StackUsageIsLoggedAndALimitPassedFailsTheRun) {
+    const std::string program = Build("calls", kCalls, "0");
+    // The return addresses of main, one and two: 6 of the 32 bytes.
+    auto r = Debug(program, {"--silent", "--stack_file", "stack.log", "--stack_limit", "10"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("C Stack: Stack usage exceeded 10% usage limit\n  6 bytes used out of 32 (18%)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(box_.Read("stack.log"), "C Stack\t6\t32\n");
+    r = Debug(program, {"--silent", "--stack_limit", "19"});
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
