@@ -78,15 +78,18 @@ struct DbProcFunctions_1 {
     // and its register, null when the member names no known register; 0xffff past the last.
     std::uint32_t (*GetRegisterGroupEntry)(std::uint32_t index, std::uint32_t capacity, char* group,
                                            const DkRegisterInfo** member);  // 14
-    DbProcSlot Reserved15;  // 15
+    // Slot 15: 0; the kernel reads it as the target's registers by DWARF number, which this
+    // processor does not give.
+    std::uint32_t (*Reserved15)();  // 15
     std::uint32_t (*IsValidLocation)(const DkLocationRecord* location);  // 16
     std::uint32_t (*IsSameLocation)(const DkLocationRecord* a, const DkLocationRecord* b);  // 17
     std::uint32_t (*IsLocationBefore)(const DkLocationRecord* a, const DkLocationRecord* b);  // 18
     // Slot 19: 1 with the equivalent location in `zone`, else 0.
     std::uint32_t (*ConvertLocation)(const DkLocationRecord* location, std::uint32_t zone, DkLocationRecord* out);  // 19
     std::uint32_t (*FormatLocation)(const DkLocationRecord* location, std::uint32_t unused, char* text, std::uint32_t textSize);  // 20
-    DbProcSlot FormatRegisterName;  // 21
-    std::uint32_t (*MemoryKindToLocation)(std::uint32_t kind, std::uint32_t low, std::uint32_t high, DkLocationRecord* out);  // 22
+    // Slot 21: "R" and each name, joined by ", ", cut to `size` bytes.
+    std::uint32_t (*FormatRegisterName)(const char* const* names, std::uint32_t count, std::uint32_t size, char* text);  // 21
+    std::uint32_t (*MemoryKindToLocation)(std::uint32_t kind, std::uint64_t address, DkLocationRecord* out);  // 22
     std::uint32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);  // 23
     std::uint32_t (*FindRegisterLocation)(void* context, const char* name, DkLocationRecord* location);  // 24
     // Slot 25: the location in its base zone (a named register becomes its memory location).
@@ -99,7 +102,7 @@ struct DbProcFunctions_1 {
     std::uint32_t (*WriteMemory16)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 31
     std::uint32_t (*WriteMemory32)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 32
     std::uint32_t (*WriteMemory64)(void* context, const DkLocationRecord* location, std::uint32_t count, const void* data, std::uint32_t width, std::uint8_t* status);  // 33
-    std::uint32_t (*ValueToTargetBytes)(std::uint32_t unused, std::uint32_t low, std::uint32_t high, std::uint32_t count, std::uint8_t* destination);  // 34
+    std::uint32_t (*ValueToTargetBytes)(std::uint32_t unused, std::uint64_t value, std::uint32_t count, std::uint8_t* destination);  // 34
     std::uint32_t (*TargetBytesToValue)(std::uint32_t unused, const std::uint8_t* source, std::uint32_t count, std::uint64_t* value);  // 35
     std::uint32_t (*DisassembleRange)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 36
     std::uint32_t (*DisassembleInstruction)(const DkLocationRecord* location, void* context, const DbDisassemblyLayout* layout, char* text, std::uint32_t textSize, DkLocationRecord* next);  // 37

@@ -436,9 +436,9 @@ std::uint32_t FormatLocation(const DkLocationRecord* location, std::uint32_t, ch
     return 0;
 }
 
-std::uint32_t MemoryKindToLocation(std::uint32_t kind, std::uint32_t low, std::uint32_t high, DkLocationRecord* out) {
+std::uint32_t MemoryKindToLocation(std::uint32_t kind, std::uint64_t address, DkLocationRecord* out) {
     DkLocationRecord location;
-    if (!session || !out || !session->processor.MemoryKindToLocation(kind, std::uint64_t{high} << 32 | low, location))
+    if (!session || !out || !session->processor.MemoryKindToLocation(kind, address, location))
         return kFailed;
     *out = location;
     return 0;
@@ -450,9 +450,7 @@ std::uint32_t GetPointerZone(std::uint32_t* zone, std::uint32_t flag) {
     return id;
 }
 
-std::uint32_t ValueToTargetBytes(std::uint32_t, std::uint32_t low, std::uint32_t high, std::uint32_t count,
-                                 std::uint8_t* destination) {
-    const std::uint64_t value = static_cast<std::uint64_t>(high) << 32 | low;
+std::uint32_t ValueToTargetBytes(std::uint32_t, std::uint64_t value, std::uint32_t count, std::uint8_t* destination) {
     if (!destination || count > 8) return kFailed;
     for (std::uint32_t i = 0; i < count; ++i) destination[count - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
     return 0;
@@ -463,6 +461,17 @@ std::uint32_t TargetBytesToValue(std::uint32_t, const std::uint8_t* source, std:
     std::uint64_t v = 0;
     for (std::uint32_t i = 0; i < count; ++i) v = v << 8 | source[i];
     *value = v;
+    return 0;
+}
+
+// A value held in several registers, as the register list names them.
+std::uint32_t FormatRegisterName(const char* const* names, std::uint32_t count, std::uint32_t size, char* text) {
+    if (!text || size == 0 || (count > 0 && !names)) return kFailed;
+    std::string joined;
+    for (std::uint32_t i = 0; i < count; ++i) joined += (i ? ", R" : "R") + std::string(names[i] ? names[i] : "");
+    const std::size_t n = std::min<std::size_t>(joined.size(), size - 1);
+    std::memcpy(text, joined.data(), n);
+    text[n] = '\0';
     return 0;
 }
 
@@ -584,6 +593,8 @@ void Fill() {
     table.IsLocationBefore = IsLocationBefore;
     table.FormatLocation = FormatLocation;
     table.CheckModule = CheckModule;
+    table.Reserved15 = [] { return std::uint32_t{0}; };
+    table.FormatRegisterName = FormatRegisterName;
     table.GetGroupMemberCount = GetGroupMemberCount;
     table.GetRegisterGroupEntry = GetRegisterGroupEntry;
     table.ConvertLocation = ConvertLocation;

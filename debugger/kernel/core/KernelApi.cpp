@@ -170,8 +170,7 @@ KrModelAccess ModelAccess() {
     };
     a.memoryKindToLocation = [](std::uint32_t kind, std::uint64_t address, std::uint32_t& zone, std::uint64_t& out) {
         DkLocationRecord l;
-        if (!Proc() || DkStatus(Proc()->MemoryKindToLocation(kind, static_cast<std::uint32_t>(address),
-                                                              static_cast<std::uint32_t>(address >> 32), &l)) != kDkOk)
+        if (!Proc() || DkStatus(Proc()->MemoryKindToLocation(kind, address, &l)) != kDkOk)
             return false;
         zone = l.zone;
         out = l.address;

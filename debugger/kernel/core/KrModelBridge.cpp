@@ -19,6 +19,8 @@ bool bound = false;
 
 void Unserved() {}
 
+std::uint32_t Status(std::int16_t status) { return static_cast<std::uint16_t>(status); }
+
 // Every slot the model names answers; those the bridge does not serve answer "not available".
 void Fill() {
     auto** driverSlots = reinterpret_cast<DuUnboundSlot*>(&driver);
@@ -26,29 +28,30 @@ void Fill() {
     auto** processorSlots = reinterpret_cast<DuUnboundSlot*>(&processor);
     for (std::size_t i = 0; i < sizeof processor / sizeof(DuUnboundSlot); ++i) processorSlots[i] = Unserved;
 
+    // The model reads the low 16 bits of a driver status, as the libraries' tables answer them.
     driver.ReadMemory = [](const DcLocation* l, std::uint32_t count, std::uint8_t* buffer, std::uint8_t* status) {
-        return modelAccess.readMemory(l->zone, l->address, count, buffer, status);
+        return Status(modelAccess.readMemory(l->zone, l->address, count, buffer, status));
     };
     driver.WriteMemory = [](const DcLocation* l, std::uint32_t count, const std::uint8_t* data, std::uint8_t* status) {
-        return modelAccess.writeMemory(l->zone, l->address, count, data, status);
+        return Status(modelAccess.writeMemory(l->zone, l->address, count, data, status));
     };
-    driver.BeginDownload = [](const char* name) { return modelAccess.beginDownload(name); };
-    driver.CheckModule = [](const char*) { return std::int16_t{0}; };
+    driver.BeginDownload = [](const char* name) { return Status(modelAccess.beginDownload(name)); };
+    driver.CheckModule = [](const char*) { return std::uint32_t{0}; };
     driver.EndDownload = [](const DcLocation* entry) {
-        return modelAccess.endDownload(entry != nullptr, entry ? entry->zone : 0, entry ? entry->address : 0);
+        return Status(modelAccess.endDownload(entry != nullptr, entry ? entry->zone : 0, entry ? entry->address : 0));
     };
     driver.GetPc = [](DcLocation* pc) {
         std::uint32_t zone = 0;
         std::uint64_t address = 0;
         const std::int16_t status = modelAccess.getPc(zone, address);
         if (status == 0) *pc = DcLocation(zone, address);
-        return status;
+        return Status(status);
     };
-    driver.SetPc = [](const DcLocation* pc) { return modelAccess.setPc(pc->zone, pc->address); };
+    driver.SetPc = [](const DcLocation* pc) { return Status(modelAccess.setPc(pc->zone, pc->address)); };
 
     processor.CheckModule = [](const char*) { return std::int32_t{0}; };
     processor.GetZoneCount = [] { return std::int32_t{0}; };
-    processor.GetZoneInfo = [](std::uint16_t, DbZoneInfo*) { return std::int32_t{-1}; };
+    processor.GetZoneInfo = [](std::uint32_t, DbZoneInfo*) { return std::int32_t{-1}; };
     processor.GetRegisterCount = [] { return std::int32_t{0}; };
     processor.GetRegisterInfo = [](std::uint32_t, DbRegisterInfo*) { return std::int32_t{-1}; };
     processor.FindRegisterByName = [](const char*, DbRegisterInfo*, std::int32_t) { return std::int32_t{-1}; };
@@ -65,7 +68,7 @@ void Fill() {
         *out = *l;
         return std::int32_t{1};
     };
-    processor.FormatLocation = [](const DcLocation* l, std::uint32_t size, char* text) {
+    processor.FormatLocation = [](const DcLocation* l, std::uint32_t, char* text, std::uint32_t size) {
         modelAccess.formatLocation(l->zone, l->address, text, size);
         return std::int32_t{0};
     };
@@ -80,9 +83,9 @@ void Fill() {
         *out = DcLocation(zone, at);
         return std::int32_t{0};
     };
-    processor.PointerZone = [](std::uint32_t kind, std::uint32_t* zone) {
+    processor.GetPointerZone = [](std::uint32_t* zone, std::uint32_t flag) {
         std::uint64_t ignored = 0;
-        modelAccess.memoryKindToLocation(kind == 1 ? 0 : 14, 0, *zone, ignored);
+        modelAccess.memoryKindToLocation(flag ? 0 : 14, 0, *zone, ignored);
         return std::int32_t{0};
     };
     processor.FindRegisterLocation = [](DuRemapper*, const char*, DcLocation*) { return std::int32_t{-1}; };

@@ -24,7 +24,7 @@ bool DcLocation::ConvertToZone(std::uint32_t targetZone) {
 
 std::string DcLocation::ToString() const {
     char text[64] = {};
-    DuProcessor().FormatLocation(this, sizeof text, text);
+    DuProcessor().FormatLocation(this, 0, text, sizeof text);
     text[sizeof text - 1] = '\0';
     return text;
 }

@@ -9,7 +9,7 @@ using namespace dbginfo;
 
 std::string DuFormatLocation(const DcLocation& location) {
     char text[64] = {};
-    DuProcessor().FormatLocation(&location, sizeof text, text);
+    DuProcessor().FormatLocation(&location, 0, text, sizeof text);
     text[sizeof text - 1] = '\0';
     return text;
 }

@@ -28,10 +28,8 @@ void DuFunctionSymbol::GetValueIn(DuValue& out, const DuContext& context) const 
     if (!pointer || !GetLocationIn(&context, location)) throw DeSubExprException(5);
     const std::uint64_t size = DuTypeSize(pointer);
     std::vector<std::uint8_t> bytes(size);
-    std::uint32_t encoding = 0;
     if (DuProcessor().MakePointerValue(DuTargetTypeOf(pointer), &location, bytes.data(),
-                                       static_cast<std::uint32_t>(size), &encoding) != 0 ||
-        (encoding != 0 && encoding != 16))
+                                       static_cast<std::uint32_t>(size)) != 0)
         throw DeSubExprException(5);
     out.type = pointer;
     out.bytes = std::move(bytes);

@@ -11,7 +11,8 @@
 //
 // The driver and processor tables are laid out slot by slot as the libraries export them; this
 // header names the slots that the model calls and leaves the others as unnamed slots, which the
-// kernel names when it binds the rest. Statuses are 16-bit, 0 success.
+// kernel names when it binds the rest. Statuses are the low 16 bits of a slot's result, 0
+// success. Records and signatures are the libraries' own, checked slot by slot on the real modules.
 
 class DuRemapper;
 class DuSymbol;
@@ -28,17 +29,17 @@ using DuUnboundSlot = void (*)();
 struct DuDriverTable {
     DuUnboundSlot slots0to8[9];
     // Slot 9: reads `count` bytes; the status buffer (may be null) gets one status byte per byte.
-    std::int16_t (*ReadMemory)(const DcLocation* location, std::uint32_t count, std::uint8_t* buffer,
-                               std::uint8_t* status);
-    std::int16_t (*WriteMemory)(const DcLocation* location, std::uint32_t count, const std::uint8_t* data,
-                                std::uint8_t* status);  // slot 10
+    std::uint32_t (*ReadMemory)(const DcLocation* location, std::uint32_t count, std::uint8_t* buffer,
+                                std::uint8_t* status);
+    std::uint32_t (*WriteMemory)(const DcLocation* location, std::uint32_t count, const std::uint8_t* data,
+                                 std::uint8_t* status);  // slot 10
     DuUnboundSlot slots11to13[3];
-    std::int16_t (*BeginDownload)(const char* fileName);   // slot 14
-    std::int16_t (*CheckModule)(const char* moduleName);   // slot 15: 0 accepts
-    std::int16_t (*EndDownload)(const DcLocation* entry);  // slot 16: entry may be null
+    std::uint32_t (*BeginDownload)(const char* fileName);   // slot 14
+    std::uint32_t (*CheckModule)(const char* moduleName);   // slot 15: 0 accepts
+    std::uint32_t (*EndDownload)(const DcLocation* entry);  // slot 16: entry may be null
     DuUnboundSlot slots17to21[5];
-    std::int16_t (*GetPc)(DcLocation* pc);                 // slot 22
-    std::int16_t (*SetPc)(const DcLocation* pc);           // slot 23
+    std::uint32_t (*GetPc)(DcLocation* pc);                 // slot 22
+    std::uint32_t (*SetPc)(const DcLocation* pc);           // slot 23
 };
 
 // A zone record of the processor descriptor (GetZoneInfo).
@@ -50,7 +51,7 @@ struct DbZoneInfo {
     std::uint32_t isMemory = 0;  // addresses may be offset by byte counts
     std::uint32_t reserved = 0;
     std::uint32_t bigEndian = 0;
-    std::uint32_t unitBits = 0;  // bits per address unit
+    std::uint16_t unitBits = 0;  // bits per address unit
 };
 
 // A register record of the processor descriptor (GetRegisterInfo, FindRegisterByName).
@@ -75,7 +76,7 @@ struct DbRegisterInfo {
 struct DbMemInfoRow {
     const char* name = nullptr;
     std::uint16_t code = 0;
-    std::uint8_t flag = 0;
+    std::uint16_t flag = 0;
     const char* description = nullptr;
 };
 
@@ -95,7 +96,7 @@ struct DuProcessorTable {
     DuUnboundSlot slots0to5[6];
     std::int32_t (*CheckModule)(const char* moduleName);                          // slot 6
     std::int32_t (*GetZoneCount)();                                               // slot 7
-    std::int32_t (*GetZoneInfo)(std::uint16_t index, DbZoneInfo* info);           // slot 8
+    std::int32_t (*GetZoneInfo)(std::uint32_t index, DbZoneInfo* info);           // slot 8
     std::int32_t (*GetRegisterCount)();                                           // slot 9
     std::int32_t (*GetRegisterInfo)(std::uint32_t index, DbRegisterInfo* info);   // slot 10
     // Slot 11: flag 0 searches every register, otherwise only those of the register list; 0 found.
@@ -108,15 +109,16 @@ struct DuProcessorTable {
     std::int32_t (*IsSameLocation)(const DcLocation* a, const DcLocation* b);     // slot 17
     std::int32_t (*IsLocationBefore)(const DcLocation* a, const DcLocation* b);   // slot 18
     std::int32_t (*ConvertLocation)(const DcLocation* location, std::uint32_t zone, DcLocation* out);  // 19
-    std::int32_t (*FormatLocation)(const DcLocation* location, std::uint32_t size, char* text);       // 20
+    // Slot 20: the second argument is not used; the text is cut to `size` bytes.
+    std::int32_t (*FormatLocation)(const DcLocation* location, std::uint32_t unused, char* text, std::uint32_t size);
     // Slot 21: the one name under which the processor knows registers that hold a value
     // together (`count` names, in the order of the value's pieces), written into `size` bytes.
     std::int32_t (*FormatRegisterName)(const char* const* names, std::uint32_t count, std::uint32_t size, char* text);
     // Slot 22: the location of an address of a debug-information memory type; 0xffff when the
     // type is not supported (the out location is left unchanged).
     std::int32_t (*MemoryKindToLocation)(std::uint32_t memoryType, std::uint64_t address, DcLocation* out);
-    // Slot 23: the zone in which pointers of a kind (1: code) point.
-    std::int32_t (*PointerZone)(std::uint32_t kind, std::uint32_t* zone);
+    // Slot 23: the zone in which pointers point, code pointers with a flag not 0.
+    std::int32_t (*GetPointerZone)(std::uint32_t* zone, std::uint32_t flag);
     // Slot 24: the location of a register, by name, in the frame of the remapper.
     std::int32_t (*FindRegisterLocation)(DuRemapper* context, const char* name, DcLocation* out);
     DuUnboundSlot slot25;
@@ -133,8 +135,8 @@ struct DuProcessorTable {
     std::int32_t (*WriteMemory64)(DuRemapper*, const DcLocation*, std::uint32_t, const void*, std::uint32_t, std::uint8_t*);
     // Slots 34, 35: the low `count` bytes of a value in the target's byte order, and back
     // (zero-extended). The first argument is not used.
-    std::int32_t (*ValueToTargetBytes)(void* unused, std::uint64_t value, std::uint32_t count, std::uint8_t* out);
-    std::int32_t (*TargetBytesToValue)(void* unused, const std::uint8_t* bytes, std::uint32_t count,
+    std::int32_t (*ValueToTargetBytes)(std::uint32_t unused, std::uint64_t value, std::uint32_t count, std::uint8_t* out);
+    std::int32_t (*TargetBytesToValue)(std::uint32_t unused, const std::uint8_t* bytes, std::uint32_t count,
                                        std::uint64_t* value);
     DuUnboundSlot slots36to41[6];
     DbTargetType* (*GetBasicType)(std::int32_t code);                             // slot 42
@@ -150,10 +152,9 @@ struct DuProcessorTable {
                                       std::uint32_t size);
     std::int32_t (*CopyValueFromBuffer)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to,
                                         std::uint32_t size);
-    // Slot 47: the value bytes of a pointer of a pointer type to a location; `encoding` gets
-    // the pointer's encoding class.
+    // Slot 47: the value bytes of a pointer of a pointer type to a location.
     std::int32_t (*MakePointerValue)(DbTargetType* pointerType, const DcLocation* location, std::uint8_t* out,
-                                     std::uint32_t size, std::uint32_t* encoding);
+                                     std::uint32_t size);
     DuUnboundSlot slot48;
     std::int32_t (*GetMemInfo)(DbMemInfo* info);                                  // slot 49
 };
@@ -181,7 +182,7 @@ DU_SLOT_AT(DuProcessorTable, ValueToTargetBytes, 34);
 DU_SLOT_AT(DuProcessorTable, TargetBytesToValue, 35);
 DU_SLOT_AT(DuProcessorTable, GetBasicType, 42);
 DU_SLOT_AT(DuProcessorTable, FormatRegisterName, 21);
-DU_SLOT_AT(DuProcessorTable, PointerZone, 23);
+DU_SLOT_AT(DuProcessorTable, GetPointerZone, 23);
 DU_SLOT_AT(DuProcessorTable, ReadTypedValue, 43);
 DU_SLOT_AT(DuProcessorTable, MakePointerValue, 47);
 DU_SLOT_AT(DuProcessorTable, GetMemInfo, 49);

@@ -44,13 +44,13 @@ public:
         }
         if (status != 0) throw DeSubExprException(12);
         std::vector<std::uint8_t> target(bytes_);
-        DuProcessor().ValueToTargetBytes(nullptr, value, bytes_, target.data());
+        DuProcessor().ValueToTargetBytes(0, value, bytes_, target.data());
         return target;
     }
 
     void Write(const std::vector<std::uint8_t>& target) const {
         std::uint64_t value = 0;
-        DuProcessor().TargetBytesToValue(nullptr, target.data(), bytes_, &value);
+        DuProcessor().TargetBytesToValue(0, target.data(), bytes_, &value);
         std::int16_t status = 0;
         if (bytes_ == 1) {
             const auto item = static_cast<std::uint8_t>(value);

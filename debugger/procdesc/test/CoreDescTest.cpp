@@ -150,13 +150,13 @@ TEST_F(CoreDesc, DisassemblesThroughTheKernelsMemory) {
 
 TEST_F(CoreDesc, TargetByteOrderIsBigEndian) {
     std::uint8_t bytes[4];
-    ASSERT_EQ(proc->ValueToTargetBytes(0, 0x12345678, 0, 4, bytes), 0u);
+    ASSERT_EQ(proc->ValueToTargetBytes(0, 0x12345678, 4, bytes), 0u);
     EXPECT_EQ(bytes[0], 0x12);
     EXPECT_EQ(bytes[3], 0x78);
     std::uint64_t value = 0;
     ASSERT_EQ(proc->TargetBytesToValue(0, bytes, 3, &value), 0u);
     EXPECT_EQ(value, 0x123456u);
-    EXPECT_EQ(proc->ValueToTargetBytes(0, 0, 0, 9, bytes) & 0xFFFF, 0xffffu);  // no overflow
+    EXPECT_EQ(proc->ValueToTargetBytes(0, 0, 9, bytes) & 0xFFFF, 0xffffu);  // no overflow
 }
 
 TEST_F(CoreDesc, OptionErrorsAreFatalAndThenPending) {

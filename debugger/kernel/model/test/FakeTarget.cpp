@@ -29,7 +29,7 @@ std::uint32_t UnitBytesOf(std::uint32_t zone) {
 }
 
 // Driver: byte-wise memory, the first byte of unit `a` at byte address a * unit bytes.
-std::int16_t DriverRead(const DcLocation* at, std::uint32_t count, std::uint8_t* buffer, std::uint8_t* status) {
+std::uint32_t DriverRead(const DcLocation* at, std::uint32_t count, std::uint8_t* buffer, std::uint8_t* status) {
     fake->driverCalls.push_back("ReadMemory");
     if (fake->driverStatus) return fake->driverStatus;
     const std::uint64_t base = at->address * UnitBytesOf(at->zone);
@@ -44,7 +44,7 @@ std::int16_t DriverRead(const DcLocation* at, std::uint32_t count, std::uint8_t*
     return failed && !status ? -1 : 0;
 }
 
-std::int16_t DriverWrite(const DcLocation* at, std::uint32_t count, const std::uint8_t* data, std::uint8_t* status) {
+std::uint32_t DriverWrite(const DcLocation* at, std::uint32_t count, const std::uint8_t* data, std::uint8_t* status) {
     fake->driverCalls.push_back("WriteMemory");
     if (fake->driverStatus) return fake->driverStatus;
     const std::uint64_t base = at->address * UnitBytesOf(at->zone);
@@ -55,29 +55,29 @@ std::int16_t DriverWrite(const DcLocation* at, std::uint32_t count, const std::u
     return 0;
 }
 
-std::int16_t DriverBeginDownload(const char* name) {
+std::uint32_t DriverBeginDownload(const char* name) {
     fake->driverCalls.push_back(std::string("BeginDownload ") + name);
     return fake->driverStatus;
 }
 
-std::int16_t DriverCheckModule(const char* name) {
+std::uint32_t DriverCheckModule(const char* name) {
     fake->driverCalls.push_back(std::string("CheckModule ") + name);
     return fake->driverStatus;
 }
 
-std::int16_t DriverEndDownload(const DcLocation* entry) {
+std::uint32_t DriverEndDownload(const DcLocation* entry) {
     fake->driverCalls.push_back(entry ? "EndDownload " + std::to_string(entry->address) : "EndDownload none");
     return fake->driverStatus;
 }
 
-std::int16_t DriverGetPc(DcLocation* pc) {
+std::uint32_t DriverGetPc(DcLocation* pc) {
     fake->driverCalls.push_back("GetPc");
     if (fake->driverStatus) return fake->driverStatus;
     *pc = fake->pc;
     return 0;
 }
 
-std::int16_t DriverSetPc(const DcLocation* pc) {
+std::uint32_t DriverSetPc(const DcLocation* pc) {
     fake->driverCalls.push_back("SetPc");
     if (fake->driverStatus) return fake->driverStatus;
     fake->pc = *pc;
@@ -87,7 +87,7 @@ std::int16_t DriverSetPc(const DcLocation* pc) {
 std::int32_t ProcCheckModule(const char*) { return 0; }
 std::int32_t ProcZoneCount() { return static_cast<std::int32_t>(fake->zones.size()); }
 
-std::int32_t ProcZoneInfo(std::uint16_t index, DbZoneInfo* info) {
+std::int32_t ProcZoneInfo(std::uint32_t index, DbZoneInfo* info) {
     if (index >= fake->zones.size()) return 0xFFFF;
     const FakeTarget::Zone& zone = fake->zones[index];
     info->zone = zone.id;
@@ -120,7 +120,7 @@ std::int32_t ProcConvert(const DcLocation* at, std::uint32_t zoneId, DcLocation*
     return 1;
 }
 
-std::int32_t ProcFormat(const DcLocation* at, std::uint32_t size, char* text) {
+std::int32_t ProcFormat(const DcLocation* at, std::uint32_t, char* text, std::uint32_t size) {
     const FakeTarget::Zone* zone = FindZone(at->zone);
     std::snprintf(text, size, "%s:0x%llX", zone ? zone->name.c_str() : "?",
                   static_cast<unsigned long long>(at->address));
@@ -151,12 +151,12 @@ std::int32_t ProcFindRegister(const char* name, DbRegisterInfo* info, std::int32
 }
 
 // Values and target bytes: the target is big-endian.
-std::int32_t ProcValueToTarget(void*, std::uint64_t value, std::uint32_t count, std::uint8_t* out) {
+std::int32_t ProcValueToTarget(std::uint32_t, std::uint64_t value, std::uint32_t count, std::uint8_t* out) {
     for (std::uint32_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
     return 0;
 }
 
-std::int32_t ProcTargetToValue(void*, const std::uint8_t* bytes, std::uint32_t count, std::uint64_t* value) {
+std::int32_t ProcTargetToValue(std::uint32_t, const std::uint8_t* bytes, std::uint32_t count, std::uint64_t* value) {
     *value = 0;
     for (std::uint32_t i = 0; i < count; ++i) *value = *value << 8 | bytes[i];
     return 0;
@@ -223,8 +223,9 @@ std::int32_t ProcFormatRegisterName(const char* const* names, std::uint32_t coun
     return 0;
 }
 
-std::int32_t ProcPointerZone(std::uint32_t kind, std::uint32_t* zone) {
-    const auto found = fake->memoryTypeZone.find(kind);
+// Pointers point where the debug information's memory type 1 (code) or 3 (data) lies.
+std::int32_t ProcPointerZone(std::uint32_t* zone, std::uint32_t flag) {
+    const auto found = fake->memoryTypeZone.find(flag ? 1 : 3);
     if (found == fake->memoryTypeZone.end()) return 0xFFFF;
     *zone = found->second;
     return 0;
@@ -246,10 +247,8 @@ std::int32_t ProcCopyValue(DbTargetType*, const std::uint8_t* from, std::uint8_t
 }
 
 // Pointer value bytes: the address, least significant byte first.
-std::int32_t ProcMakePointer(DbTargetType*, const DcLocation* at, std::uint8_t* out, std::uint32_t size,
-                             std::uint32_t* encoding) {
+std::int32_t ProcMakePointer(DbTargetType*, const DcLocation* at, std::uint8_t* out, std::uint32_t size) {
     for (std::uint32_t i = 0; i < size; ++i) out[i] = i < 8 ? static_cast<std::uint8_t>(at->address >> (8 * i)) : 0;
-    *encoding = 0;
     return 0;
 }
 
@@ -346,7 +345,7 @@ FakeTarget::FakeTarget() {
     processor.GetRegisterCount = &ProcRegisterCount;
     processor.GetRegisterInfo = &ProcRegisterInfo;
     processor.FormatRegisterName = &ProcFormatRegisterName;
-    processor.PointerZone = &ProcPointerZone;
+    processor.GetPointerZone = &ProcPointerZone;
     processor.ReadTypedValue = &ProcReadTyped;
     processor.WriteTypedValue = &ProcWriteTyped;
     processor.CopyValueToBuffer = &ProcCopyValue;
