@@ -1,6 +1,5 @@
 #include "debugger/kernel/expr/DeEvalScope.h"
 
-#include <map>
 
 #include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/DeValue.h"
@@ -8,11 +7,6 @@
 namespace {
 
 constexpr std::uint32_t kSpareLocals = 8;
-
-std::map<std::string, std::shared_ptr<DeValueStorage>>& MacroSymbols() {
-    static std::map<std::string, std::shared_ptr<DeValueStorage>> symbols;
-    return symbols;
-}
 
 std::shared_ptr<DeValueStorage> NewStorage(const DeContents& contents) {
     auto storage = std::make_shared<DeValueStorage>(DeIntType());
@@ -68,16 +62,3 @@ bool DeEvalScope::IsRunning(const DeMacroFunction* function) const {
     return false;
 }
 
-std::shared_ptr<DeValueStorage> DeLookupMacroSymbol(const std::string& name) {
-    const auto found = MacroSymbols().find(name);
-    return found == MacroSymbols().end() ? nullptr : found->second;
-}
-
-std::shared_ptr<DeValueStorage> DeDefineMacroSymbol(const std::string& name, const DeContents& contents) {
-    auto storage = NewStorage(contents);
-    MacroSymbols()[name] = storage;
-    return storage;
-}
-
-void DeRemoveMacroSymbol(const std::string& name) { MacroSymbols().erase(name); }
-void DeClearMacroSymbols() { MacroSymbols().clear(); }

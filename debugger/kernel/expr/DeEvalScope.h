@@ -54,9 +54,4 @@ private:
     std::vector<Local> locals_;
 };
 
-// The global macro variables and functions by name: each a storage of its own.
-std::shared_ptr<DeValueStorage> DeLookupMacroSymbol(const std::string& name);
-// Defines (or redefines) a global macro symbol holding the contents.
-std::shared_ptr<DeValueStorage> DeDefineMacroSymbol(const std::string& name, const DeContents& contents);
-void DeRemoveMacroSymbol(const std::string& name);
-void DeClearMacroSymbols();
+// The global macro symbols (variables and functions) are in DeMacroSymbols.h.

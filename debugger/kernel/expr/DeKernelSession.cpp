@@ -1,6 +1,7 @@
 #include "debugger/kernel/expr/DeKernelSession.h"
 
 #include "debugger/kernel/expr/DeEvalScope.h"
+#include "debugger/kernel/expr/DeMacroSymbols.h"
 #include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/SsProxyType.h"
 

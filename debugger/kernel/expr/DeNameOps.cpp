@@ -2,6 +2,7 @@
 
 #include "debugger/kernel/expr/DeCOperators.h"
 #include "debugger/kernel/expr/DeEvalScope.h"
+#include "debugger/kernel/expr/DeMacroSymbols.h"
 #include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/DeSymbolValues.h"
 #include "debugger/kernel/expr/DeTypeViews.h"
@@ -117,6 +118,42 @@ DeValue& DeIdentifierOp::Evaluate(DeValue& result, DeEvalScope& scope) const {
         Reposition(error);
     }
     throw DeExprException(0, name_, Position());
+}
+
+// The model names a member of a structure by its tag and the member's name.
+std::string MemberName(const PaType& type, const std::string& name) {
+    const PaStructureType* structure = DeStructureView(type);
+    return structure ? structure->Tag() + "::" + name : std::string();
+}
+
+DeValue& DeTypeoffedIdentifierOp::Evaluate(DeValue& result, DeEvalScope& scope) const {
+    DeValue value;
+    expression_->Evaluate(value, scope);
+    const DeTypePair types = value.Types();
+    if (!types.target) throw DeExprException(5, std::string(), Position());
+    const PaType* current = &DePlain(*types.target);
+    for (std::size_t i = 0; i + 1 < names_.size(); ++i) {
+        const std::vector<const DuSymbol*> nested = Named(MemberName(*current, names_[i]), kTypeNameKind);
+        if (nested.empty() || !nested.front()->GetType()) throw DeExprException(3, std::string(), Position());
+        current = &DePlain(*nested.front()->GetType());
+    }
+    const std::string member = MemberName(*current, names_.back());
+    try {
+        if (const std::vector<const DuSymbol*> variables = Named(member, kCVariableKind); !variables.empty())
+            return result = DeSymbolLvalue(*variables.front(), scope.Context());
+        if (const std::vector<const DuSymbol*> constants = Named(member, kConstantKind); !constants.empty())
+            return result = DeConstantValue(*constants.front(), scope.Context());
+    } catch (const DeSubExprException& error) {
+        Reposition(error);
+    }
+    throw DeExprException(5, std::string(), Position());
+}
+
+void DeTypeoffedIdentifierOp::Print(std::ostream& stream) const {
+    stream << "__typeof(";
+    expression_->Print(stream);
+    stream << ")";
+    for (const std::string& name : names_) stream << "::" << name;
 }
 
 const PaType& DeVoidTypeOp::ResolveType(DeEvalScope&) const {

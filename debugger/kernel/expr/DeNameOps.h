@@ -19,6 +19,21 @@ private:
     std::string name_;
 };
 
+// "__typeof(expression)::name": a static member (or a constant) of the expression's type, the
+// names before the last leading through nested types.
+class DeTypeoffedIdentifierOp : public DePrimaryOp {
+public:
+    DeTypeoffedIdentifierOp(DeOperatorPtr expression, std::vector<std::string> names)
+        : expression_(std::move(expression)), names_(std::move(names)) {}
+    DeValue& Evaluate(DeValue& result, DeEvalScope& scope) const override;
+    void CollectReferences(std::vector<const DeOperator*>& nodes) const override { nodes.push_back(this); }
+    void Print(std::ostream& stream) const override;
+
+private:
+    DeOperatorPtr expression_;
+    std::vector<std::string> names_;
+};
+
 // Type names. Each resolves through the scope's debugger context; none is a value.
 class DeVoidTypeOp : public DeTypeOp {
 public:

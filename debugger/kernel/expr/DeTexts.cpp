@@ -26,6 +26,7 @@ constexpr Entry kTexts[] = {
     {kDeErrorFileNotOpen, "The file is not open."},
     {kDeErrorGeneral, "Evaluation error."},
     {kDeErrorNotSupported, "The operation is not supported."},
+    {kDeParseError, "%1% (column %2%)"},
     {kDeReportAtSource, "%1%(%2%,%3%): %4% %5%"},
     {kDeReportAtColumn, "Column %1%: %2% %3%"},
     {kDeReport, "%1% %2%"},
@@ -42,9 +43,15 @@ constexpr Entry kTexts[] = {
     {kDePointerTypeName, "pointer"},
     {kDeFunctionTypeName, "function"},
     {kDeFileTypeName, "file"},
+    {kDeMacroFileNotOpened, "Cannot open the macro file %1%."},
+    {kDeMacroFileLoaded, "Loaded the macro file %1%."},
+    {kDeMacroFileUnloaded, "The macro file %1% was unloaded again."},
+    {kDeMacroSyntaxError, "%1% in %2% (line %3%, column %4%)"},
+    {kDeInternalMacroFailed, "Cannot define the macro text: %1%"},
     {kDeCharPointerUnreadable, "<memory not readable>"},
     {kDeMemberFunctionPointerForm, "<unknown member function pointer>"},
     {kDePointerWithoutMemory, "The pointer type has no memory attribute"},
+    {kDeCallsTooDeep, "Macro calls are nested too deeply."},
 };
 
 }  // namespace

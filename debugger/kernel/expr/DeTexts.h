@@ -9,6 +9,7 @@ enum DeTextId : unsigned {
     kDeErrorFileNotOpen = 21527,
     kDeErrorGeneral = 21528,
     kDeErrorNotSupported = 21529,
+    kDeParseError = 21530,
     kDeReportAtSource = 21531,
     kDeReportAtColumn = 21532,
     kDeReport = 21533,
@@ -25,9 +26,15 @@ enum DeTextId : unsigned {
     kDePointerTypeName = 21544,
     kDeFunctionTypeName = 21545,
     kDeFileTypeName = 21546,
+    kDeMacroFileNotOpened = 21547,
+    kDeMacroFileLoaded = 21548,
+    kDeMacroFileUnloaded = 21549,
+    kDeMacroSyntaxError = 21550,
+    kDeInternalMacroFailed = 21551,
     kDeCharPointerUnreadable = 21552,
     kDeMemberFunctionPointerForm = 21553,
     kDePointerWithoutMemory = 21554,
+    kDeCallsTooDeep = 21590,
 };
 
 std::string DeText(DeTextId id);

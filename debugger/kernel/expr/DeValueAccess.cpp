@@ -105,6 +105,14 @@ std::string DeCharArrayText(const DcLocation& location, const DeEvalScope& scope
     return DeQuoteText(text);
 }
 
+DeFormatScope DeFormatScopeFor(const DuContext& context) {
+    DeFormatScope scope;
+    scope.readMemory = [context](const DkLocationRecord& at, std::size_t count, std::uint8_t* out) {
+        return context.Read8(DcLocation(at.zone, at.address), static_cast<std::uint32_t>(count), out, 8, nullptr) == 0;
+    };
+    return scope;
+}
+
 std::uint16_t DeLvalueAt(const DcLocation& location, const PaType& type, const DuContext& context, DeValue& out) {
     try {
         const PaType* placed = &type;

@@ -37,6 +37,10 @@ std::string DeQuoteText(const std::string& text);
 // The quoted text of the character array at a location (up to 63 bytes); empty when unreadable.
 std::string DeCharArrayText(const DcLocation& location, const DeEvalScope& scope);
 
+// How values shown in a context read the memory they point to.
+struct DeFormatScope;
+DeFormatScope DeFormatScopeFor(const DuContext& context);
+
 // An lvalue of `type` at a location: 0, or 0xffff on any failure.
 std::uint16_t DeLvalueAt(const DcLocation& location, const dbginfo::PaType& type, const DuContext& context,
                          DeValue& out);

@@ -26,6 +26,8 @@ const DbProcFunctions_1& SsProxyProcessor() {
     return *boundProcessor;
 }
 
+bool SsProxyProcessorBound() { return boundProcessor != nullptr; }
+
 const SsProxyType* SsProxyTypeFor(DbTargetType* handle) {
     auto& proxies = Proxies();
     auto found = proxies.find(handle);

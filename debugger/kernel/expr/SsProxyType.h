@@ -83,6 +83,7 @@ private:
 void SsBindProxyProcessor(const DbProcFunctions_1* processor);
 // The bound processor table; none bound is an internal error.
 const DbProcFunctions_1& SsProxyProcessor();
+bool SsProxyProcessorBound();
 
 // The proxy of a type object of the bound processor: the one made before, or a new one.
 const SsProxyType* SsProxyTypeFor(DbTargetType* handle);

@@ -12,6 +12,7 @@
 
 #include "debugger/kernel/expr/DeCOperators.h"
 #include "debugger/kernel/expr/DeEvalScope.h"
+#include "debugger/kernel/expr/DeMacroSymbols.h"
 #include "debugger/kernel/expr/DeNameOps.h"
 #include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/DeValue.h"
