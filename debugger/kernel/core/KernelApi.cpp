@@ -387,6 +387,7 @@ void Fill() {
     KrFillTaskSlots(table);
     KrFillTargetSlots(table);
     KrFillSymbolSlots(table);
+    KrFillExprSlots(table);
     table.GetSessionText = [] { return KrState().sessionTextGiven ? KrState().sessionText.c_str() : nullptr; };
     table.Reset = Reset;
     table.LoadApplication = LoadApplication;

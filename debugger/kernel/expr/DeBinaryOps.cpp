@@ -6,6 +6,7 @@
 #include "debugger/kernel/expr/DeTypeRules.h"
 #include "debugger/kernel/expr/DeTypeViews.h"
 #include "debugger/kernel/expr/DeValue.h"
+#include "debugger/kernel/expr/SsProxyType.h"
 
 using namespace dbginfo;
 
@@ -103,9 +104,10 @@ DeValue& DeShiftOp::ApplyTargetTarget(DeValue& result, const DeTargetDatum& left
                                       DeEvalScope&) const {
     if (!IsScalar(left) || !IsScalar(right)) throw DeSubExprException(3);
     const PaType& type = DeCommonType(Operation(), left.Type(), right.Type());
-    const PaType* count = DeBasicType(kUnsignedChar);
-    if (!count) throw DeSubExprException(3);
-    return result = DeValue(DeConvertDatum(left, type).Binary(Operation(), DeConvertDatum(right, *count)));
+    // The count is the processor's unsigned char, whether or not the program describes one.
+    const SsAbstractType* countType = SsProxyTypeFor(SsProxyProcessor().GetBasicType(kUnsignedChar));
+    const DeTargetDatum count(right.Type(), right.Value().CastTo(countType));
+    return result = DeValue(DeConvertDatum(left, type).Binary(Operation(), count));
 }
 
 DeValue& DeBitOp::ApplyTargetTarget(DeValue& result, const DeTargetDatum& left, const DeTargetDatum& right,

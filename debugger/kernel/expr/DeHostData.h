@@ -148,7 +148,7 @@ private:
 class DeHostPluginFunctionData final : public DeHostFunctionData {
 public:
     DeHostPluginFunctionData(std::uint32_t clientId, std::string name, std::string paramText, std::uint32_t argCount,
-                             std::uint32_t cookie)
+                             std::uintptr_t cookie)
         : clientId_(clientId), name_(std::move(name)), paramText_(std::move(paramText)), argCount_(argCount),
           cookie_(cookie) {}
     std::unique_ptr<DeHostData> Clone() const override;
@@ -162,5 +162,5 @@ private:
     std::string name_;
     std::string paramText_;
     std::uint32_t argCount_;
-    std::uint32_t cookie_;
+    std::uintptr_t cookie_;
 };

@@ -16,7 +16,7 @@ struct DeKernelHooks {
     std::function<bool(const std::string& text, std::string& expanded)> expandPath;
     // Calls a client's registered macro function: the status the client answers (0 success), or
     // a failure when the client is not registered.
-    std::function<std::uint16_t(std::uint32_t clientId, const std::vector<DeValue>& arguments, std::uint32_t cookie,
+    std::function<std::uint16_t(std::uint32_t clientId, const std::vector<DeValue>& arguments, std::uintptr_t cookie,
                                 DeValue& result)>
         callClient;
 };

@@ -159,7 +159,7 @@ std::uint16_t DeRunMacroFunction(const std::string& name, const DuContext& conte
 }
 
 void DeRegisterClientMacroFunction(std::uint32_t clientId, const std::string& name, const std::string& paramText,
-                                   std::uint32_t argumentCount, std::uint32_t cookie) {
+                                   std::uint32_t argumentCount, std::uintptr_t cookie) {
     DeDefineMacroFunction(name, std::make_unique<DeHostPluginFunctionData>(clientId, name, paramText, argumentCount, cookie),
                           kDeClientFunction, nullptr);
 }

@@ -23,4 +23,4 @@ std::uint16_t DeParseMacroText(const std::string& text);
 std::uint16_t DeRunMacroFunction(const std::string& name, const DuContext& context);
 // A function that a client registered.
 void DeRegisterClientMacroFunction(std::uint32_t clientId, const std::string& name, const std::string& paramText,
-                                   std::uint32_t argumentCount, std::uint32_t cookie);
+                                   std::uint32_t argumentCount, std::uintptr_t cookie);

@@ -167,7 +167,7 @@ TEST_F(HostValuesTest, FunctionValuesShowTheirParameters) {
     DeValue result;
     EXPECT_EQ(CodeOf([&] { client.Call(result, arguments, scope); }), 5);
     DeKernelHooks hooks;
-    hooks.callClient = [](std::uint32_t id, const std::vector<DeValue>& given, std::uint32_t cookie, DeValue& out) {
+    hooks.callClient = [](std::uint32_t id, const std::vector<DeValue>& given, std::uintptr_t cookie, DeValue& out) {
         if (id != 3 || cookie != 77 || given.size() != 1) return std::uint16_t{1};
         out = DeValue(DeIntDatum(9));
         return std::uint16_t{0};

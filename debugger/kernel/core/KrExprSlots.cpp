@@ -1,0 +1,345 @@
+// The kernel table's slots of values, expressions and macro files: each turns the evaluator's
+// errors into a status, so no exception crosses the table.
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debugger/kernel/core/KrMessages.h"
+#include "debugger/kernel/core/KrSession.h"
+#include "debugger/kernel/core/KrSlots.h"
+#include "debugger/kernel/expr/DeCOperators.h"
+#include "debugger/kernel/expr/DeEvalScope.h"
+#include "debugger/kernel/expr/DeKernelHooks.h"
+#include "debugger/kernel/expr/DeMacroSymbols.h"
+#include "debugger/kernel/expr/DeSession.h"
+#include "debugger/kernel/expr/DeTypeViews.h"
+#include "debugger/kernel/expr/DeValue.h"
+#include "debugger/kernel/expr/DeValueAccess.h"
+#include "debugger/kernel/macro/DeMacroFiles.h"
+#include "debugger/kernel/macro/DeParser.h"
+#include "debugger/kit/DkClientFunctions.h"
+#include "debugger/kit/DkKernelFunctions.h"
+
+namespace {
+
+constexpr std::uint32_t kOk = 0;
+constexpr std::uint32_t kFailed = 0xffff;
+constexpr std::uint32_t kNotAvailable = 0xff9c;
+constexpr std::int32_t kInt = 6;
+constexpr std::int32_t kUnsignedInt = 7;
+constexpr std::int32_t kLong = 8;
+constexpr std::int32_t kUnsignedLong = 9;
+constexpr std::int32_t kLongLong = 10;
+constexpr std::int32_t kUnsignedLongLong = 11;
+
+// A value storage a client holds.
+struct KrStorage {
+    std::shared_ptr<DeValueStorage> storage;
+};
+
+// What slot 48 hands out: texts owned by the kernel until the next call.
+struct KrMacroSymbolRecord {
+    std::int32_t kind;
+    const char* name;
+    const char* parameters;
+    const char* file;
+};
+
+DeValue* Value(DkValueHandle* handle) { return reinterpret_cast<DeValue*>(handle); }
+DkValueHandle* Handle(DeValue* value) { return reinterpret_cast<DkValueHandle*>(value); }
+const DuContext& ContextOf(DkContextHandle* handle) {
+    return handle ? *reinterpret_cast<DuContext*>(handle) : DuContext::Current();
+}
+
+template <class Action>
+std::uint32_t Status(Action action) {
+    try {
+        action();
+        return kOk;
+    } catch (const DeExprException& error) {
+        return error.Code() == 12 ? kNotAvailable : kFailed;
+    }
+}
+
+char* Copy(const std::string& text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// Applies an operator made without operands to values at hand and puts the result into `out`.
+template <class Apply>
+std::uint32_t Applied(DkContextHandle* context, DeValue* out, Apply apply) {
+    if (!out) return kFailed;
+    return Status([&] {
+        DeEvalScope scope = DeEvalScope::ForContext(ContextOf(context));
+        DeValue result;
+        apply(result, scope);
+        *out = result;
+    });
+}
+
+std::uint32_t AssignValue(DkValueHandle* destination, DkValueHandle* source, DkContextHandle* context) {
+    if (!destination || !source) return kFailed;
+    return Applied(context, Value(destination), [&](DeValue& result, DeEvalScope& scope) {
+        DeAssignOp(kDeAssign, nullptr, nullptr).Apply(result, *Value(destination), *Value(source), scope);
+    });
+}
+
+std::uint8_t CompareValues(DkValueHandle* a, DkValueHandle* b, DkContextHandle* context) {
+    if (!a || !b) return 0;
+    DeValue result;
+    const std::uint32_t status = Applied(context, &result, [&](DeValue& out, DeEvalScope& scope) {
+        DeCompareOp(kDeEqual, nullptr, nullptr).Apply(out, *Value(a), *Value(b), scope);
+    });
+    try {
+        return status == kOk && result.IsTrue();
+    } catch (const DeExprException&) {
+        return 0;
+    }
+}
+
+std::uint32_t FormatValue(DkValueHandle* value, std::uint32_t kind, std::uint32_t flag, DkContextHandle* context,
+                          char** out) {
+    if (!value || !out) return kFailed;
+    *out = nullptr;
+    std::string text;
+    const std::uint32_t status = Status([&] {
+        text = Value(value)->Format(static_cast<int>(kind), flag != 0, DeFormatScopeFor(ContextOf(context)));
+    });
+    if (status == kOk) *out = Copy(text);
+    return status;
+}
+
+std::uint32_t CompileExpression(const char* text, DeOperator** out, DkContextHandle* context, std::uint8_t report,
+                                char* buffer, std::uint32_t length) {
+    if (!text || !out) return kFailed;
+    DeOperatorPtr tree;
+    const std::uint16_t status = DeParseExpression(text, tree, ContextOf(context), report != 0, buffer, length);
+    *out = tree.release();
+    return status;
+}
+
+std::uint32_t EvaluateExpression(DeOperator* tree, DkValueHandle* value, DkContextHandle* context,
+                                 std::uint32_t flags, char* buffer, std::uint32_t length) {
+    if (!tree || !value) return kFailed;
+    // Writes the expression makes cause one refresh at most.
+    KrHold();
+    const std::uint16_t status = DeEvaluateTree(*tree, *Value(value), ContextOf(context), flags & 1, buffer, length,
+                                                (flags & 2) != 0, (flags & 4) != 0);
+    KrRelease(true);
+    return status;
+}
+
+// Debug information describes only the basic types its program uses: a constant takes the next
+// wider type the program has, else int.
+void SetConstant(DkValueHandle* value, std::initializer_list<std::int32_t> codes, std::uint64_t number) {
+    if (!value) return;
+    const dbginfo::PaType* type = nullptr;
+    for (const std::int32_t code : codes)
+        if (!type) type = DeBasicType(code);
+    if (!type) return;
+    try {
+        DeTargetDatum datum = DeTargetDatumFromText(*type, "0");
+        datum.FromUnsigned64(number);
+        *Value(value) = DeValue(datum);
+    } catch (const DeExprException&) {
+    }
+}
+
+std::uint32_t CallClientFunction(std::uint32_t clientId, const std::vector<DeValue>& arguments, std::uintptr_t cookie,
+                                 DeValue& result) {
+    const auto found = KrState().clients.find(clientId);
+    if (found == KrState().clients.end() || !found->second->CallMacroFunction) return kFailed;
+    using Call = std::uint32_t (*)(std::uint32_t count, DkValueHandle** values, const void* cookie,
+                                   DkValueHandle* result);
+    const auto call = reinterpret_cast<Call>(reinterpret_cast<void (*)()>(found->second->CallMacroFunction));
+    // The client owns the copies it is given and frees them through the table.
+    std::vector<DkValueHandle*> handles;
+    for (const DeValue& argument : arguments) handles.push_back(Handle(new DeValue(argument)));
+    return call(static_cast<std::uint32_t>(handles.size()), handles.empty() ? nullptr : handles.data(),
+                reinterpret_cast<const void*>(cookie), Handle(&result));
+}
+
+KrMacroSymbolRecord* NextMacroFunction(KrMacroSymbolRecord* out) {
+    static DeMacroSymbolInfo info;
+    if (!out || !DeNextMacroSymbol(info)) return nullptr;
+    *out = KrMacroSymbolRecord{info.kind, info.name.c_str(), info.paramText.c_str(), info.fileName.c_str()};
+    return out;
+}
+
+// The table declares these slots without their parameters.
+template <class F>
+DkKernelSlot Slot(F function) {
+    return reinterpret_cast<DkKernelSlot>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace
+
+void KrFillExprSlots(DkKernelFunctions_1& table) {
+    DeKernelHooks hooks;
+    hooks.log = [](int severity, const std::string& text) { KrLog(static_cast<std::uint32_t>(severity), text); };
+    // Without a client that expands paths a name stays as it is given.
+    hooks.expandPath = [](const std::string& text, std::string& expanded) {
+        const KrHook& hook = KrState().pathExpander;
+        if (!hook.installed) return false;
+        char buffer[260] = {};
+        if (!hook.client->ExpandPath(hook.handle, text.c_str(), buffer, sizeof buffer)) return false;
+        expanded = buffer;
+        return true;
+    };
+    hooks.callClient = [](std::uint32_t id, const std::vector<DeValue>& arguments, std::uintptr_t cookie,
+                          DeValue& result) {
+        return static_cast<std::uint16_t>(CallClientFunction(id, arguments, cookie, result));
+    };
+    DeSetKernelHooks(hooks);
+
+    table.AddMacroFile = Slot(+[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
+        return std::uint32_t{name ? DeLoadMacroFile(name, report != 0, buffer, length) : kFailed};
+    });
+    table.RemoveMacroFile = Slot(+[](const char* name) { return std::uint32_t{name ? DeUnloadMacroFile(name) : kFailed}; });
+    table.RemoveAllMacroFiles = Slot(+[] { return std::uint32_t{DeUnloadAllMacroFiles()}; });
+    table.GetMacroFileCount = Slot(+[] { return DeGetMacroFileCount(); });
+    table.GetMacroFileName = Slot(+[](std::uint32_t index) { return DeGetMacroFileName(index); });
+    table.FirstMacroFunction = Slot(+[] { return DeFirstMacroSymbol(); });
+    table.NextMacroFunction = Slot(&NextMacroFunction);
+    table.RegisterMacroFunction = [](std::uint32_t clientId, const char* name, const char* parameters, std::int32_t count,
+                                     const void* entry) {
+        if (!name) return kFailed;
+        DeRegisterClientMacroFunction(clientId, name, parameters ? parameters : "", static_cast<std::uint32_t>(count),
+                                      reinterpret_cast<std::uintptr_t>(entry));
+        return kOk;
+    };
+    table.UnregisterMacroFunction = [](const char* name) {
+        if (name) DeRemoveMacroSymbol(name);
+        return kOk;
+    };
+
+    table.NewValue = Slot(+[]() -> DkValueHandle* {
+        try {
+            return Handle(new DeValue);
+        } catch (const DeExprException&) {
+            return nullptr;
+        }
+    });
+    table.FreeValue = Slot(+[](DkValueHandle* value) { delete Value(value); });
+    table.GetValueType = Slot(+[](DkValueHandle* value, const dbginfo::PaType** target, const DeHostType** host) {
+        const DeTypePair types = value ? Value(value)->Types() : DeTypePair{};
+        if (target) *target = types.target;
+        if (host) *host = types.host;
+    });
+    table.ValueIsTrue = Slot(+[](DkValueHandle* value) -> std::uint8_t {
+        try {
+            return value && Value(value)->IsTrue();
+        } catch (const DeExprException&) {
+            return 0;
+        }
+    });
+    table.ValueHasLocation = Slot(+[](DkValueHandle* value) -> std::uint8_t { return value && Value(value)->IsLvalue(); });
+    table.GetValueLvalueLocation = Slot(+[](DkValueHandle* value, DkLocationRecord* out) -> std::uint8_t {
+        if (!value || !out || !Value(value)->IsLvalue()) return 0;
+        const DeLocation& location = Value(value)->Location();
+        if (location.GetKind() != DeLocation::kTarget || !location.Target().HasAddress()) return 0;
+        *out = DkLocationRecord{location.Target().Address().zone, 0, location.Target().Address().address};
+        return 1;
+    });
+    table.GetValueLocationText = [](DkValueHandle* value, char* out, std::uint32_t size) {
+        std::string text;
+        if (value && Value(value)->IsLvalue() && Value(value)->Location().GetKind() == DeLocation::kTarget)
+            text = Value(value)->Location().Target().Access().LocationText();
+        DeCopyToBuffer(text, out, size);
+        return kOk;
+    };
+    table.AssignValue = Slot(&AssignValue);
+    table.CompareValues = Slot(&CompareValues);
+    table.CopyValue = Slot(+[](DkValueHandle* destination, DkValueHandle* source) {
+        if (destination && source) *Value(destination) = *Value(source);
+    });
+    table.GetValueInteger = Slot(+[](DkValueHandle* value, std::uint64_t* out) -> std::uint8_t {
+        try {
+            if (!value || !out || !Value(value)->IsTarget()) return 0;
+            const DeTargetDatum datum = Value(value)->TargetDatum();
+            if (!DeIntegerView(datum.Type())) return 0;
+            *out = datum.AsUnsigned64();
+            return 1;
+        } catch (const DeExprException&) {
+            return 0;
+        }
+    });
+    table.GetValueLocation = Slot(+[](DkValueHandle* value, DkLocationRecord* out) -> std::uint8_t {
+        try {
+            if (!value || !out || !Value(value)->IsTarget()) return 0;
+            const DeTargetDatum datum = Value(value)->TargetDatum();
+            if (!DePointerView(datum.Type())) return 0;
+            *out = datum.ToLocation();
+            return 1;
+        } catch (const DeExprException&) {
+            return 0;
+        }
+    });
+    table.GetMemberValue = Slot(+[](DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* c) {
+        if (!value) return kFailed;
+        return Applied(c, Value(out), [&](DeValue& result, DeEvalScope& scope) {
+            DeDotOp(nullptr, index).Apply(result, *Value(value), scope);
+        });
+    });
+    table.DereferenceValue = Slot(+[](DkValueHandle* value, DkValueHandle* out, DkContextHandle* c) {
+        if (!value) return kFailed;
+        return Applied(c, Value(out), [&](DeValue& result, DeEvalScope& scope) {
+            DeDerefOp(nullptr).Apply(result, *Value(value), scope);
+        });
+    });
+    table.SubscriptValue = Slot(+[](DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* c) {
+        if (!value) return kFailed;
+        return Applied(c, Value(out), [&](DeValue& result, DeEvalScope& scope) {
+            DeSubscriptOp(nullptr, nullptr).Apply(result, *Value(value), DeValue(DeIntDatum(index)), scope);
+        });
+    });
+    table.FormatValue = Slot(&FormatValue);
+    table.FormatValueAs = Slot(+[](DkValueHandle* value, std::uint32_t code, std::uint32_t, std::uint32_t flag,
+                                   DkContextHandle* context, char** out) {
+        return FormatValue(value, code, flag, context, out);
+    });
+    table.SetValueSigned = Slot(+[](DkValueHandle* value, std::uint32_t low, std::uint32_t high) {
+        SetConstant(value, {kLong, kLongLong, kInt}, std::uint64_t{high} << 32 | low);
+    });
+    table.SetValueInteger = Slot(+[](DkValueHandle* value, std::uint64_t number) { SetConstant(value, {kUnsignedLong, kUnsignedLongLong, kUnsignedInt, kInt}, number); });
+    table.SetValueString = Slot(+[](DkValueHandle* value, const char* text) {
+        if (value) *Value(value) = DeValue(DeMakeHostString(text ? text : ""));
+    });
+    table.ValueInStorage = Slot(+[](KrStorage* storage) -> DkValueHandle* {
+        if (!storage) return nullptr;
+        try {
+            const dbginfo::PaType* type = storage->storage->Type();
+            return Handle(new DeValue(
+                DeLocation(DeStorageLocation(*storage->storage, type ? *type : DeIntType()), storage->storage)));
+        } catch (const DeExprException&) {
+            return nullptr;
+        }
+    });
+    table.NewValueStorage = Slot(+[]() -> KrStorage* {
+        KrHold();
+        KrStorage* storage = nullptr;
+        try {
+            storage = new KrStorage{std::make_shared<DeValueStorage>(DeIntType())};
+        } catch (const DeExprException&) {
+        }
+        KrRelease(false);
+        return storage;
+    });
+    table.FreeValueStorage = Slot(+[](KrStorage* storage) { delete storage; });
+    table.FreeCompiledExpression = Slot(+[](DeOperator* tree) { delete tree; });
+    table.CompileExpression = Slot(&CompileExpression);
+    table.EvaluateExpression = Slot(&EvaluateExpression);
+    table.SetValueAtLocation = Slot(+[](const DkLocationRecord* at, const dbginfo::PaType* type, DkValueHandle* out) {
+        if (!at || !type || !out) return kFailed;
+        return std::uint32_t{DeLvalueAt(DcLocation(at->zone, at->address), *type, DuContext::Current(), *Value(out))};
+    });
+    table.CastValue = Slot(+[](DkValueHandle* value, const dbginfo::PaType* type, DkValueHandle* out) {
+        if (!value || !type || !out) return kFailed;
+        return std::uint32_t{DeConvertValue(*Value(value), *type, *Value(out))};
+    });
+}
