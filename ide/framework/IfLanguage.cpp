@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <boost/regex.hpp>
 #include <map>
 #include <optional>
 
@@ -171,13 +170,18 @@ void IfSetNextSessionLanguage(const std::string& code)
 std::vector<IfLangStrings> IfLanguageRules::InstalledLanguages(const std::vector<std::string>& fileNames)
 {
     // The system's "benchide.<CODE>.dll" resource libraries are language files here.
-    static const boost::regex pattern("benchide\\.(.+)\\.lang", boost::regex::icase);
+    // The code is what stands between "benchide." and the last ".lang" after it (letter case
+    // of those two words does not matter).
+    static const std::string kPrefix = "benchide.";
+    static const std::string kSuffix = ".lang";
     std::vector<IfLangStrings> languages;
     for (const std::string& file : fileNames) {
-        boost::smatch match;
-        if (!boost::regex_search(file, match, pattern))
+        const std::string lowered = Lower(file);
+        const size_t prefix = lowered.find(kPrefix);
+        const size_t suffix = lowered.rfind(kSuffix);
+        if (prefix == std::string::npos || suffix == std::string::npos || suffix <= prefix + kPrefix.size())
             continue;
-        std::string code = match[1];
+        std::string code = file.substr(prefix + kPrefix.size(), suffix - prefix - kPrefix.size());
         if (std::optional<std::string> name = LocaleName(code))
             languages.push_back({code, *name});
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -36,15 +38,25 @@ bool PathLess(PmiNode* a, PmiNode* b)
 
 void LogWarning(const std::string& text) { LogBuildWarning(M2U(text)); }
 
-// Unsigned decimal numbers separated by white space, up to the first that cannot be read.
+// Unsigned decimal numbers separated by white space, up to the first that cannot be read (a
+// number too large for its type ends the list too).
 std::vector<unsigned long> ReadIndices(const std::string& text)
 {
     std::vector<unsigned long> indices;
-    std::istringstream in(text);
-    unsigned long value;
-    while (in >> value)
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (;;) {
+        while (at != end && std::isspace(static_cast<unsigned char>(*at)))
+            ++at;
+        if (at != end && *at == '+')
+            ++at;
+        unsigned long value = 0;
+        auto [next, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || next == at)
+            return indices;
         indices.push_back(value);
-    return indices;
+        at = next;
+    }
 }
 
 }  // namespace
@@ -378,7 +390,7 @@ bool PmiDepGraph::ReadPath(const std::string& text, bool& warn, PmiFile*& file)
 {
     // A value whose variables cannot be expanded is the empty path, which does not normalise.
     std::wstring expanded;
-    if (!PmiArgVarExpander::ExpandVars(M2U(text), expanded, *configuration_))
+    if (!ExpandStoredPath(text, expanded))
         expanded.clear();
     std::wstring normalized;
     if (expanded.empty() || !NormalizePath(expanded, normalized)) {
@@ -389,6 +401,25 @@ bool PmiDepGraph::ReadPath(const std::string& text, bool& warn, PmiFile*& file)
     }
     file = configuration_->FileNode(normalized);
     return file != nullptr;
+}
+
+// Nearly every stored path is one folder variable followed by a relative path without further
+// variables: the variable is expanded once per read and its value joined to the rest, which is
+// what expanding the whole text gives.
+bool PmiDepGraph::ExpandStoredPath(const std::string& text, std::wstring& expanded)
+{
+    const size_t close = text.size() > 1 && text[0] == '$' ? text.find('$', 1) : std::string::npos;
+    if (close == std::string::npos || text.find('$', close + 1) != std::string::npos)
+        return PmiArgVarExpander::ExpandVars(M2U(text), expanded, *configuration_);
+    const std::string variable = text.substr(0, close + 1);
+    auto [it, added] = prefixes_.try_emplace(variable);
+    if (added)
+        it->second.known = PmiArgVarExpander::ExpandVars(M2U(variable), it->second.value, *configuration_);
+    if (!it->second.known)
+        return false;
+    expanded = it->second.value;
+    expanded.append(text.begin() + ptrdiff_t(close + 1), text.end());
+    return true;
 }
 
 void PmiDepGraph::ReadForced(PxXmlNode element, bool& warn)
@@ -419,7 +450,8 @@ void PmiDepGraph::ReadForced(PxXmlNode element, bool& warn)
 // The "file" elements of both versions: each names a file (or the root) and, per tool, the
 // files it depends on or produces; `toolFiles` reads those of one "tool" element.
 void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
-                                   const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles)
+                                   const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles,
+                                   const std::unordered_map<std::string, PmiFile*>& known)
 {
     PmiConfiguration& configuration = *configuration_;
     PmiToolChain* chain = configuration.GetToolChain();
@@ -429,6 +461,8 @@ void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
         PmiNode* node = nullptr;
         if (name == kRootNodeName) {
             node = configuration.RootNode();
+        } else if (auto it = known.find(name); it != known.end()) {
+            node = it->second;
         } else {
             PmiFile* file = nullptr;
             if (!ReadPath(name, warn, file))
@@ -464,11 +498,15 @@ void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
 void PmiDepGraph::ReadVersion2(PxXmlNode element)
 {
     Clear();
+    prefixes_.clear();
     std::vector<PmiFile*> table;
+    // The sources are named again by their "file" elements, in the same stored form.
+    std::unordered_map<std::string, PmiFile*> known;
     for (PxXmlNode outputs = element.FirstChild("outputs"); outputs; outputs = outputs.NextSibling("outputs")) {
         std::vector<std::string> paths;
         outputs.GetMultiValue("file", paths);
-        for (const std::string& path : paths) {
+        known.reserve(known.size() + paths.size());
+        for (std::string& path : paths) {
             bool warn = true;
             PmiFile* file = nullptr;
             if (!ReadPath(path, warn, file)) {
@@ -477,6 +515,7 @@ void PmiDepGraph::ReadVersion2(PxXmlNode element)
                 return;
             }
             table.push_back(file);
+            known.emplace(std::move(path), file);
         }
     }
     bool warn = true;
@@ -489,13 +528,14 @@ void PmiDepGraph::ReadVersion2(PxXmlNode element)
             if (index < table.size())
                 files.push_back(table[index]);
         return files;
-    });
+    }, known);
 }
 
 // Version 1 spells each file's path where it is used.
 void PmiDepGraph::ReadVersion1(PxXmlNode element)
 {
     Clear();
+    prefixes_.clear();
     bool warn = true;
     ReadFileElements(element, warn, [&](PxXmlNode toolElement, bool& warnAgain) {
         std::vector<PmiFile*> files;
@@ -579,8 +619,17 @@ bool SaveDepFile(const PmiDepGraphMap& map, const std::wstring& path, uint32_t c
 
 bool LoadDepFile(PmiDepGraphMap& map, const std::wstring& path, const std::wstring& projectPath, uint32_t checksum)
 {
+    // The database of a large project is read on every make: in one read of the file's size.
+    std::ifstream in(NativePath(path), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size < 0)
+        return false;
+    std::string text(size_t(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), size))
+        return false;
     PxXmlTree tree;
-    if (!tree.Load(NativePath(path)))
+    if (!tree.Parse(text))
         return false;
     ReadDepDocument(map, tree.Root(), projectPath, checksum);
     return true;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ide/projectmanager/engine/PmExport.h"
@@ -78,8 +79,10 @@ private:
     using ToolLists = std::map<PmiTool*, NodeList>;
     // The lists in the order of their tools' names.
     static std::vector<std::pair<PmiTool*, const NodeList*>> ByToolName(const ToolLists& lists);
+    // `known` holds files already read, by their stored text.
     void ReadFileElements(PxXmlNode element, bool& warn,
-                          const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles);
+                          const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles,
+                          const std::unordered_map<std::string, PmiFile*>& known = {});
     struct Record {
         PmiNode* producer = nullptr;
         std::unique_ptr<PmiGroup> outputGroup;
@@ -90,13 +93,20 @@ private:
     Record& Get(PmiNode* node);
     void WriteLists(PxXmlNode parent, const char* name, const ToolLists& lists);
     bool ReadPath(const std::string& text, bool& warn, PmiFile*& file);
+    bool ExpandStoredPath(const std::string& text, std::wstring& expanded);
     void ReadForced(PxXmlNode configuration, bool& warn);
 
     PmiConfiguration* configuration_ = nullptr;
-    std::map<PmiNode*, Record> records_;
+    std::unordered_map<PmiNode*, Record> records_;
     std::map<PmiTool*, std::set<PmiNode*>> forced_;
     bool rebuildAll_ = false;
     uint64_t changes_ = 0;
+    // The values of the leading variables of stored paths, during one read.
+    struct PrefixValue {
+        bool known = false;
+        std::wstring value;
+    };
+    std::unordered_map<std::string, PrefixValue> prefixes_;
 };
 
 // The project's databases by configuration name.

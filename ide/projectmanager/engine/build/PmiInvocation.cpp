@@ -45,13 +45,13 @@ thread_local PmiInvocation::TimeCache* tCurrentCache = nullptr;
 PmiInvocation::TimeCache::TimeCache() : previous_(tCurrentCache) { tCurrentCache = this; }
 PmiInvocation::TimeCache::~TimeCache() { tCurrentCache = previous_; }
 
-PmiFileTime PmiInvocation::FileTime(const std::wstring& path)
+PmiFileTime PmiInvocation::FileTime(const PmiFile& file)
 {
     if (tCurrentCache == nullptr)
-        return TimeFunction()(path);
-    auto [it, added] = tCurrentCache->times_.try_emplace(path);
+        return TimeFunction()(file.Path());
+    auto [it, added] = tCurrentCache->times_.try_emplace(&file);
     if (added)
-        it->second = TimeFunction()(path);
+        it->second = TimeFunction()(file.Path());
     return it->second;
 }
 
@@ -135,13 +135,13 @@ bool PmiInvocation::IsUpToDate(PmiBuildSupervisor&, bool ignoreMissingInputs)
     if (!outputs.empty())
         oldestOutput = INT64_MAX;
     for (PmiFile* output : outputs) {
-        PmiFileTime time = FileTime(output->Path());
+        PmiFileTime time = FileTime(*output);
         if (!time)
             return false;
         oldestOutput = std::min(oldestOutput, *time);
     }
     for (PmiFile* input : GetAllInputs()) {
-        PmiFileTime time = FileTime(input->Path());
+        PmiFileTime time = FileTime(*input);
         if (!time) {
             if (ignoreMissingInputs)
                 continue;

@@ -58,7 +58,7 @@ public:
 
     // The clock of every up-to-date test; tests replace it.
     static void SetFileTimeFunction(PmiFileTimeFunction function);
-    static PmiFileTime FileTime(const std::wstring& path);
+    static PmiFileTime FileTime(const PmiFile& file);
 
     // While one lives on a thread, each file's time is read once: a walk that only compares
     // times examines a file that many invocations share (an object the linker reads) once.
@@ -71,7 +71,8 @@ public:
 
     private:
         friend class PmiInvocation;
-        std::unordered_map<std::wstring, PmiFileTime> times_;
+        // By file node: the project has one node per path.
+        std::unordered_map<const PmiFile*, PmiFileTime> times_;
         TimeCache* previous_;
     };
 

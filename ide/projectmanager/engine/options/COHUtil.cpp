@@ -1,3 +1,4 @@
+#include <cctype>
 #include "ide/projectmanager/engine/options/COHUtil.h"
 
 #include <boost/format.hpp>
@@ -8,7 +9,6 @@
 #include "ide/projectmanager/engine/options/COHStrings.h"
 #include "platform/Environment.h"
 
-#include <boost/regex.hpp>
 #include <optional>
 
 namespace util {
@@ -87,6 +87,30 @@ unsigned char TextToUChar(const std::string& text) { return static_cast<unsigned
 int TextToInt(const std::string& text) { return std::atoi(text.c_str()); }
 unsigned long TextToULong(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
+namespace {
+
+bool IsWordChar(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }
+
+// "$_NAME_$" at the start of a text: the name begins with a letter or an underscore and holds
+// letters, digits and underscores; `length` is that of the whole reference.
+bool EnvironmentReference(const std::string& text, std::string& name, size_t& length)
+{
+    if (text.compare(0, 2, "$_") != 0 || text.size() < 4)
+        return false;
+    size_t end = 2;
+    while (end < text.size() && IsWordChar(text[end]))
+        ++end;
+    // The word run ends at the closing "$"; its last character is the closing underscore.
+    if (end >= text.size() || text[end] != '$' || end < 4 || text[end - 1] != '_' ||
+        std::isdigit(static_cast<unsigned char>(text[2])))
+        return false;
+    name = text.substr(2, end - 3);
+    length = end + 1;
+    return true;
+}
+
+}  // namespace
+
 bool TryMakeFullPath(const std::string& baseDir, const std::string& path, std::string& out)
 {
     out = path;
@@ -94,11 +118,11 @@ bool TryMakeFullPath(const std::string& baseDir, const std::string& path, std::s
         return true;
     // An environment reference $_NAME_$ at the start is replaced by the variable's value.
     std::string text = path;
-    static const boost::regex reference("\\$_([A-Za-z_][[:word:]]*)_\\$");
-    boost::smatch match;
-    if (boost::regex_search(text, match, reference, boost::match_continuous)) {
-        if (std::optional<std::string> value = platform::GetEnvironmentValue(match[1].str()))
-            text = *value + text.substr(size_t(match.length(0)));
+    std::string name;
+    size_t length = 0;
+    if (EnvironmentReference(text, name, length)) {
+        if (std::optional<std::string> value = platform::GetEnvironmentValue(name))
+            text = *value + text.substr(length);
     }
     // Absolute: a drive, a network path, or (on this platform) a leading separator.
     if ((text.size() > 2 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) ||

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "ide/projectmanager/engine/project/PmiNode.h"
 
@@ -11,16 +12,17 @@ public:
     explicit PmiFile(const std::wstring& path);
 
     // The file name with its extension.
-    std::wstring Name() const override { return fileName_; }
+    std::wstring Name() const override { return std::wstring(FileName()); }
     PmiFile* AsFile() override { return this; }
     const PmiFile* AsFile() const override { return this; }
     virtual bool IsIncluded(PmiConfiguration& configuration) const;
 
     const std::wstring& Path() const { return path_; }
-    const std::wstring& FileName() const { return fileName_; }
-    const std::wstring& BaseName() const { return baseName_; }
+    // Parts of the path, valid while the file lives.
+    std::wstring_view FileName() const { return std::wstring_view(path_).substr(nameStart_); }
+    std::wstring_view BaseName() const { return std::wstring_view(path_).substr(nameStart_, extensionStart_ - nameStart_); }
     // With its leading dot; empty when the name has none.
-    const std::wstring& Extension() const { return extension_; }
+    std::wstring_view Extension() const { return std::wstring_view(path_).substr(extensionStart_); }
     unsigned DependencyIndex() const { return dependencyIndex_; }
     void SetDependencyIndex(unsigned index) { dependencyIndex_ = index; }
 
@@ -28,9 +30,9 @@ public:
     void Compile(PmiConfiguration& configuration);
 
 private:
+    // A project names thousands of files: each keeps its path once and the parts as offsets.
     std::wstring path_;
-    std::wstring fileName_;
-    std::wstring baseName_;
-    std::wstring extension_;
+    size_t nameStart_ = 0;
+    size_t extensionStart_ = 0;
     unsigned dependencyIndex_ = 0;
 };

@@ -24,7 +24,7 @@ PmiSettings* PmiNode::FindSettings(PmiConfiguration& configuration, PmiSettingsO
 
 namespace {
 
-int CompareNoCase(const std::wstring& a, const std::wstring& b)
+int CompareNoCase(std::wstring_view a, std::wstring_view b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
@@ -40,11 +40,19 @@ int CompareNoCase(const std::wstring& a, const std::wstring& b)
 
 bool PmiGroup::ChildOrder(const PmiNode* a, const PmiNode* b)
 {
-    const bool aGroup = a->AsGroup() != nullptr;
-    const bool bGroup = b->AsGroup() != nullptr;
-    if (aGroup != bGroup)
-        return aGroup;
-    return CompareNoCase(a->Name(), b->Name()) < 0;
+    const PmiGroup* aGroup = a->AsGroup();
+    const PmiGroup* bGroup = b->AsGroup();
+    if ((aGroup != nullptr) != (bGroup != nullptr))
+        return aGroup != nullptr;
+    // Names are compared where they are kept: sorting a thousand files in copies nothing.
+    auto name = [](const PmiNode* node, const PmiGroup* group) -> std::wstring_view {
+        if (group != nullptr)
+            return group->name_;
+        if (const PmiFile* file = node->AsFile())
+            return file->FileName();
+        return {};
+    };
+    return CompareNoCase(name(a, aGroup), name(b, bGroup)) < 0;
 }
 
 int PmiGroup::GetChildren(std::vector<PmiNode*>* children) const
@@ -87,13 +95,15 @@ void PmiGroup::RemoveChild(PmiNode* node)
     children_.erase(it);
 }
 
+// The parts as SplitPath finds them: the name follows the drive and the last separator, the
+// extension starts at the name's last dot.
 PmiFile::PmiFile(const std::wstring& path) : path_(path)
 {
-    PathParts parts;
-    SplitPath(path, parts);
-    baseName_ = parts.name;
-    extension_ = parts.extension;
-    fileName_ = parts.name + parts.extension;
+    size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+    size_t separator = path.find_last_of(L"\\/");
+    nameStart_ = separator == std::wstring::npos || separator < start ? start : separator + 1;
+    size_t dot = path.rfind(L'.');
+    extensionStart_ = dot == std::wstring::npos || dot < nameStart_ ? path.size() : dot;
 }
 
 bool PmiFile::IsIncluded(PmiConfiguration& configuration) const

@@ -23,7 +23,7 @@
 namespace {
 
 struct NoCaseLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const
+    bool operator()(std::wstring_view a, std::wstring_view b) const
     {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
             return std::towlower(static_cast<wint_t>(x)) < std::towlower(static_cast<wint_t>(y));
@@ -31,7 +31,7 @@ struct NoCaseLess {
     }
 };
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b)
+bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 {
     return !NoCaseLess()(a, b) && !NoCaseLess()(b, a);
 }

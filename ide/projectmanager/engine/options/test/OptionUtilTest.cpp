@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "ide/projectmanager/engine/options/COHUtil.h"
 #include "ide/projectmanager/engine/options/test/OptionTestSupport.h"
 
@@ -132,6 +134,18 @@ TEST(COHUtil, FullPaths)
         if (c.result) {
             EXPECT_EQ(out, c.result) << c.base << " + " << c.path;
         }
+    }
+    // A path that starts with an environment reference whose value is absolute is absolute
+    // and kept as written; a name that starts with a digit or is not set is no such
+    // reference, and the text is relative.
+    const char* home = std::getenv("HOME");
+    ASSERT_TRUE(home != nullptr && home[0] == '/');
+    std::string out;
+    EXPECT_TRUE(util::TryMakeFullPath("\\p", "$_HOME_$\\x", out));
+    EXPECT_EQ(out, "$_HOME_$\\x");
+    for (const char* text : {"$_1HOME_$\\x", "$_ZT_NOT_SET_ANYWHERE_$\\x", "$_HOME$\\x", "$__$\\x"}) {
+        EXPECT_TRUE(util::TryMakeFullPath("\\p", text, out));
+        EXPECT_EQ(out, std::string("\\p\\") + text) << text;
     }
 }
 
