@@ -12,6 +12,7 @@
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
+#include "debugger/kit/DkNotify.h"
 #include "debugger/simulator/TdSimulator.h"
 #include "platform/ModuleExport.h"
 
@@ -21,6 +22,16 @@ constexpr std::uint32_t kFailed = 0xffff;
 constexpr std::uint32_t kMajor = 2, kMinor = 2;
 
 std::unique_ptr<TdSimulator> driver;
+
+// The kernel's word that an application was loaded reaches the simulator after the load, when
+// the debug file's segments are known.
+class LoadWatcher : public DkNotifySubscriber {
+public:
+    void OnNotify(std::uint32_t code) override {
+        if (driver && (code == kDkNotifyLoaded || code == kDkNotifyLoadedFlagged)) driver->OnApplicationLoaded();
+    }
+};
+std::unique_ptr<LoadWatcher> loadWatcher;
 
 // How a slot maps a reported error: the run-control and memory slots tell the kernel to re-read
 // the target for code 3; the session and breakpoint slots treat it as an error.
@@ -71,6 +82,7 @@ std::uint32_t Init(const DkKernelFunctions_1* kernel) {
     DbuSetDeferMessages(true);
     DbuSetDeferWarnings(true);
     driver = std::make_unique<TdSimulator>();
+    loadWatcher = std::make_unique<LoadWatcher>();
     DbuDdfSetUseSfrInclude(false);
     return 0;
 }
@@ -86,6 +98,7 @@ std::uint32_t StartSession() {
     dkit::DkZone::LoadZones();
     return Guarded("SD2", Family::Session, true, [&]() -> std::uint32_t {
         driver->InitTarget();
+        driver->LoadInterruptSettings();
         DbuSetDeferMessages(false);
         DbuSetDeferWarnings(false);
         if (DbuFlushDeferredMessages())
@@ -97,6 +110,14 @@ std::uint32_t StartSession() {
 std::uint32_t EndSession() {
     bool pending = false;
     const std::uint32_t status = TakePending(pending);
+    loadWatcher.reset();
+    if (driver) {
+        // The session ends whatever the storage says: a failure to keep the orders loses only them.
+        try {
+            driver->SaveInterruptSettings();
+        } catch (...) {
+        }
+    }
     driver.reset();
     DkUnregisterClient();
     return pending ? status : 0;

@@ -10,8 +10,13 @@
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkKernelFunctions.h"
+#include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkRegister.h"
 #include "debugger/simulator/TduLineReader.h"
+#include "ide/framework/IfPerIStream.h"
+#include "ide/framework/IfPerOStream.h"
+#include "ide/framework/IfPersistentStorage.h"
 
 namespace {
 
@@ -87,6 +92,8 @@ void TdSimulator::InitTarget() {
             state_.SetResetPc(static_cast<std::uint16_t>(start));
     }
     LoadPendingSources();
+    LoadDdfRanges();
+    ApplyMemoryMap();
     dkit::DkZone bank1;
     const bool hasBank1 = dkit::DkZone::Find("BANK1", bank1);
     if (hasBank1)
@@ -137,6 +144,67 @@ void TdSimulator::LoadPendingSources() {
                        "selected device description file: " + path +
                        ". The value of the interrupt pending register, IRQ, cannot therefore be correctly displayed. "
                        "See Debug Log Window for more information.");
+}
+
+void TdSimulator::LoadDdfRanges() {
+    std::vector<TduMemoryRange> ranges;
+    for (std::int32_t n = 0; DbuDdfIsLoaded(); ++n) {
+        DbuDdfMemoryEntry entry;
+        if (!DbuDdfGetMemory(n, entry, false)) break;
+        dkit::DkZone zone;
+        if (!dkit::DkZone::Find(entry.zone, zone)) continue;
+        // The simulator counts no access costs: a description that gives them is not for it.
+        if (entry.costForm != DbuDdfMemoryEntry::NoCosts) {
+            DbuShowWarning("Wrong memory definition format used in the selected device description file: " +
+                           DbuDdfGetPath() + " \nThe settings will be ignored.");
+            break;
+        }
+        TduMemoryRange range;
+        range.zoneName = entry.zone;
+        range.zone = static_cast<std::int32_t>(zone.GetId());
+        range.start = entry.start;
+        range.end = entry.end;
+        range.access = entry.access;
+        ranges.push_back(range);
+    }
+    map_.SetDdfRanges(std::move(ranges));
+}
+
+void TdSimulator::ApplyMemoryMap() {
+    map_.Apply(DbuDdfIsLoaded() ? DbuDdfGetPath() : std::string(), [](const std::string& text) { DbuShowWarning(text); });
+    UpdateObserver();
+}
+
+void TdSimulator::OnApplicationLoaded() {
+    if (!options_.mapFromDebugFile) return;
+    // The fixed ranges: the system registers, bank 1 and the vector area of the code.
+    std::vector<TduMemoryRange> fixed(3);
+    fixed[0].zone = TdState::kBank0;
+    fixed[0].start = 0xC0;
+    fixed[0].end = 0xFF;
+    dkit::DkZone bank1;
+    fixed[1].zone = TdState::kBank1;
+    fixed[1].start = dkit::DkZone::Find("BANK1", bank1) ? bank1.GetStart() : 0xE0;
+    fixed[1].end = dkit::DkZone::Find("BANK1", bank1) ? bank1.GetEnd() : 0xFF;
+    fixed[2].zone = TdState::kCode;
+    fixed[2].start = 0;
+    fixed[2].end = 0xFF;
+    fixed[2].access = TduMemoryRange::ReadOnly;
+    std::vector<TduMemoryMapSim::Segment> segments;
+    if (const DkKernelFunctions_1* kernel = DkKernelTable()) {
+        DkSegmentHandle* segment = kernel->FirstSegment();
+        // The list comes from a file: it is walked a bounded number of steps.
+        for (int steps = 0; segment && steps < 65536; ++steps) {
+            char name[256] = {};
+            DkLocationRecord start, end;
+            std::uint32_t word = 0;
+            if (DkStatus(kernel->NextSegment(&segment, name, sizeof name, &start, &end, &word)) != 0) break;
+            segments.push_back({static_cast<std::int32_t>(start.zone), start.address, end.address, word});
+        }
+    }
+    map_.BuildDebugFileRanges(fixed, segments);
+    map_.UseDebugFileMap();
+    ApplyMemoryMap();
 }
 
 std::uint16_t TdSimulator::Reset() {
@@ -415,6 +483,69 @@ std::int32_t TdSimulator::OrderInterrupt(const std::string& description, std::ui
     s.holdTime = hold;
     s.probability = probability;
     return interrupts_.OrderInterrupt(std::move(interrupt), s);
+}
+
+namespace {
+
+constexpr const char* kInterruptSection = "Interrupts";
+// Orders read from a session file at most; a larger count is damage, not a list.
+constexpr unsigned long kMaxStoredOrders = 4096;
+
+std::uint32_t High(std::uint64_t v) { return static_cast<std::uint32_t>(v >> 32); }
+std::uint32_t Low(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
+std::uint64_t Join(std::uint32_t high, std::uint32_t low) { return std::uint64_t{high} << 32 | low; }
+
+}  // namespace
+
+bool TdSimulator::SaveInterruptSettings() const {
+    IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug");
+    if (!storage) return false;
+    storage->DeleteSection(kInterruptSection);
+    storage->Store(kInterruptSection, "Enabled", interrupts_.IsSimulationEnabled() ? 1ul : 0ul);
+    const auto orders = interrupts_.StoredOrders();
+    if (orders.empty()) return false;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        const TdInterruptSettings& s = orders[i].settings;
+        IfPerOStream out(*storage, kInterruptSection, ("Irq" + std::to_string(i)).c_str());
+        out << High(s.firstActivation) << Low(s.firstActivation) << High(s.repeatInterval) << Low(s.repeatInterval)
+            << s.infiniteHold << High(s.holdTime) << Low(s.holdTime) << s.probability << s.variance << s.enabled
+            << orders[i].description;
+    }
+    storage->Store(kInterruptSection, "Count", static_cast<unsigned long>(orders.size()));
+    return true;
+}
+
+bool TdSimulator::LoadInterruptSettings() {
+    IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug");
+    if (!storage) return false;
+    unsigned long value = 0;
+    if (storage->Load(kInterruptSection, "Enabled", value)) value ? interrupts_.EnableSimulation() : interrupts_.DisableSimulation();
+    unsigned long count = 0;
+    if (!storage->Load(kInterruptSection, "Count", count)) return false;
+    if (count > kMaxStoredOrders) {
+        DbuShowWarning("The session file holds " + std::to_string(count) + " interrupt orders; the first " +
+                       std::to_string(kMaxStoredOrders) + " are read.");
+        count = kMaxStoredOrders;
+    }
+    for (unsigned long i = 0; i < count; ++i) {
+        TdInterruptSettings s;
+        std::uint32_t firstHigh = 0, firstLow = 0, repeatHigh = 0, repeatLow = 0, holdHigh = 0, holdLow = 0;
+        std::string description;
+        IfPerIStream in(*storage, kInterruptSection, ("Irq" + std::to_string(i)).c_str());
+        in >> firstHigh >> firstLow >> repeatHigh >> repeatLow >> s.infiniteHold >> holdHigh >> holdLow >>
+            s.probability >> s.variance >> s.enabled >> description;
+        s.firstActivation = s.nextActivation = Join(firstHigh, firstLow);
+        s.repeatInterval = Join(repeatHigh, repeatLow);
+        s.holdTime = Join(holdHigh, holdLow);
+        std::string error;
+        auto interrupt = TdMaskInterrupt::Create(description, state_, InterruptContext(), error);
+        if (!error.empty()) {
+            DbuShowWarning(error + "\n\nThe interrupt can not be added to the system.");
+            continue;
+        }
+        interrupts_.AddInterrupt(std::move(interrupt), s, 0);
+    }
+    return true;
 }
 
 std::int32_t TdSimulator::CancelInterrupt(std::int32_t id, std::uint16_t& status) {

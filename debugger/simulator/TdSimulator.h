@@ -46,6 +46,9 @@ public:
     // The handles of the breaks that caused the last stop.
     const std::vector<std::uint32_t>& SystemBreaks() const { return hits_; }
 
+    // A new application is in the kernel's debug information: with --mapu the memory map becomes
+    // the debug file's.
+    void OnApplicationLoaded();
     std::uint16_t BeginDownload(const char* file);
     std::uint16_t EndDownload(const DkLocationRecord* entry);
 
@@ -64,6 +67,10 @@ public:
                                 std::uint32_t variance, bool infiniteHold, std::uint64_t hold, std::uint32_t probability);
     std::int32_t CancelInterrupt(std::int32_t id, std::uint16_t& status);
     void CancelAllInterrupts() { interrupts_.CancelAllInterrupts(); }
+    // The interrupt orders and the simulation switch, kept in the session's "Debug" storage from
+    // one session to the next; nothing happens without that storage (a batch session has none).
+    bool SaveInterruptSettings() const;
+    bool LoadInterruptSettings();
     void EnableInterrupts() { interrupts_.EnableSimulation(); }
     void DisableInterrupts() { interrupts_.DisableSimulation(); }
     void PopInterruptExecutingStack() { interrupts_.InterruptReturn(core_.Cycles(), true); }
@@ -90,6 +97,9 @@ private:
     void UpdateObserver();
     TdInterruptContext InterruptContext() const;
     void LoadPendingSources();
+    // The memory entries of the device description become the map's description ranges.
+    void LoadDdfRanges();
+    void ApplyMemoryMap();
     std::uint16_t Finish(TdCore::Result result, std::uint32_t& reason);
     void CollectCodeHits(std::uint16_t pc);
 

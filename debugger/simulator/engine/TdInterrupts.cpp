@@ -515,3 +515,22 @@ void TduInterruptHandler::UpdateWake() {
             break;
         }
 }
+
+std::vector<TduInterruptHandler::StoredOrder> TduInterruptHandler::StoredOrders() const {
+    std::vector<StoredOrder> orders;
+    for (const std::vector<Entry>* list : {&scheduled_, &pending_, &executing_})
+        for (const Entry& e : *list) {
+            if (e.forced || e.rearmed || !e.interrupt) continue;
+            StoredOrder order;
+            order.settings.enabled = e.enabled;
+            order.settings.infiniteHold = e.infiniteHold;
+            order.settings.firstActivation = order.settings.nextActivation = e.first;
+            order.settings.repeatInterval = e.interval;
+            order.settings.holdTime = e.hold;
+            order.settings.probability = e.probability;
+            order.settings.variance = e.variance;
+            order.description = e.interrupt->Description();
+            orders.push_back(std::move(order));
+        }
+    return orders;
+}

@@ -135,6 +135,14 @@ public:
 
     // Log records from the execution thread, taken one at a time by the reader.
     bool DrainLog(TdInterruptLogRecord& out);
+    // An order as a session keeps it for the next: its settings and its interrupt's description.
+    struct StoredOrder {
+        TdInterruptSettings settings;
+        std::string description;
+    };
+    // The orders the user gave (neither forced nor re-armed), scheduled, pending and executing
+    // in that order.
+    std::vector<StoredOrder> StoredOrders() const;
     std::size_t HistorySize() const { return history_.size(); }
     std::size_t ScheduledCount() const { return scheduled_.size(); }
     std::size_t PendingCount() const { return pending_.size(); }

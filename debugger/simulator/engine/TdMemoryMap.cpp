@@ -1,5 +1,6 @@
 #include "debugger/simulator/engine/TdMemoryMap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -57,6 +58,50 @@ int TduMemoryMapSim::Apply(const std::string& ddfPath, const Warn& warn) {
         }
     }
     return result;
+}
+
+void TduMemoryMapSim::AddDebugFileRange(const TduMemoryRange& range) {
+    auto it = debugFile_.begin();
+    while (it != debugFile_.end() && it->zone != range.zone) ++it;
+    while (it != debugFile_.end() && it->zone == range.zone && it->start < range.start) ++it;
+    debugFile_.insert(it, range);
+}
+
+void TduMemoryMapSim::BuildDebugFileRanges(const std::vector<TduMemoryRange>& fixed, const std::vector<Segment>& segments) {
+    debugFile_.clear();
+    debugFileAvailable_ = false;
+    for (const TduMemoryRange& r : fixed) AddDebugFileRange(r);
+    if (segments.empty()) return;
+    for (const Segment& s : segments) {
+        if (s.end <= s.start) continue;
+        TduMemoryRange r;
+        r.zone = s.zone;
+        r.start = s.start;
+        r.end = s.end - 1;
+        // The linker's data segment kinds are written by the program; the others are not.
+        const bool writable = s.attribute == 3 || s.attribute == 6 || s.attribute == 9 || s.attribute > 11;
+        r.access = writable ? TduMemoryRange::ReadWrite : TduMemoryRange::ReadOnly;
+        AddDebugFileRange(r);
+    }
+    for (std::size_t i = 0; i + 1 < debugFile_.size();) {
+        TduMemoryRange& r = debugFile_[i];
+        const TduMemoryRange& next = debugFile_[i + 1];
+        if (next.zone == r.zone && next.access == r.access && next.start <= r.end + 1) {
+            r.end = std::max(r.end, next.end);
+            debugFile_.erase(debugFile_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        } else {
+            ++i;
+        }
+    }
+    debugFileAvailable_ = true;
+}
+
+void TduMemoryMapSim::UseDebugFileMap() {
+    useAuto_ = true;
+    source_ = 1;
+    checkUnspecified_ = true;
+    checkType_ = false;
+    action_ = 1;
 }
 
 const TduMemoryRange* TduMemoryMapSim::Find(std::int32_t zone, std::uint64_t address) const {

@@ -34,6 +34,21 @@ public:
         debugFile_ = std::move(ranges);
         debugFileAvailable_ = true;
     }
+    const std::vector<TduMemoryRange>& DdfRanges() const { return ddf_; }
+    // A segment of the loaded debug file: [start, end) in a zone, with the linker's attribute word.
+    struct Segment {
+        std::int32_t zone = 0;
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::uint32_t attribute = 0;
+    };
+    // The debug file's map: the simulator's fixed ranges and the segments, by zone and start, with
+    // touching ranges of one zone and access joined. Without segments it stays not available.
+    void BuildDebugFileRanges(const std::vector<TduMemoryRange>& fixed, const std::vector<Segment>& segments);
+    bool DebugFileRangesAvailable() const { return debugFileAvailable_; }
+    const std::vector<TduMemoryRange>& DebugFileRanges() const { return debugFile_; }
+    // Checks the program against the debug file's map: unmapped accesses, not access types.
+    void UseDebugFileMap();
     void SetManualRanges(std::vector<TduMemoryRange> ranges) { manual_ = std::move(ranges); }
     const std::vector<TduMemoryRange>& ManualRanges() const { return manual_; }
     void SetUseManual(bool on) { useManual_ = on; }
@@ -62,6 +77,7 @@ public:
 
 private:
     int Insert(const TduMemoryRange& range);
+    void AddDebugFileRange(const TduMemoryRange& range);
     const TduMemoryRange* Find(std::int32_t zone, std::uint64_t address) const;
 
     bool useAuto_ = false;

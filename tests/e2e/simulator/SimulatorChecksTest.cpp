@@ -11,7 +11,10 @@
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkMemory.h"
+#include "debugger/kit/DkRegister.h"
 #include "debugger/simulator/TdSimulator.h"
+#include "ide/framework/IfPerOStream.h"
+#include "ide/framework/IfPersistentStorage.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/e2e/ToolRun.h"
 
@@ -238,6 +241,111 @@ TEST(SimulatorDevice, StartsFromTheDeviceDescription) {
         << fatal;
     ASSERT_EQ(DkExit(), 0);
     ASSERT_EQ(DkUnloadKernel(), 0);
+}
+
+// Every device description the tool kit ships starts a session of its core without a warning:
+// its memory ranges, system registers, reset values and interrupt sources all read.
+TEST(SimulatorDevice, TheShippedDescriptionsReadWithoutAWarning) {
+    struct Shipped {
+        const char* core;
+        bool rcri;
+    };
+    for (const Shipped& device : {Shipped{"sam8", false}, Shipped{"sam8x", false}, Shipped{"sam8xrc", false},
+                                  Shipped{"sam8xri", true}, Shipped{"sam8xrcri", true}}) {
+        SCOPED_TRACE(device.core);
+        const std::string ddf = e2e::DistDir() + "/sam8/config/io" + device.core + ".ddf";
+        ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+        ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+        ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
+        const char* args[] = {"--core", device.core, "-d", "sim", "-B", "-p", ddf.c_str()};
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(DkStartSession(7, args, nullptr), 0);
+        ASSERT_EQ(DkSessionStarted(), 0);
+        std::unique_ptr<platform::DynamicLibrary> module;
+        const DbDriverFunctions_1* driver = DriverTable(module);
+        ASSERT_TRUE(driver);
+        ASSERT_EQ(driver->Reset(), 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+        DkZone code, page, xram, pending, bank0;
+        ASSERT_TRUE(DkZone::Find("CodeMemory", code));
+        ASSERT_TRUE(DkZone::Find("RegisterPages", page));
+        ASSERT_TRUE(DkZone::Find("ExternalData", xram));
+        EXPECT_EQ(page.GetEnd(), device.rcri ? 0x3FFu : 0xFFFu);
+        ASSERT_TRUE(DkZone::Find("HwIrqPending", pending));
+        ASSERT_TRUE(DkZone::Find("Bank0", bank0));
+        DkLocationRecord pc;
+        ASSERT_EQ(driver->GetPc(&pc), 0u);
+        EXPECT_EQ(pc.address, 0x100u);
+
+        // The reset values of the description, read back by register name.
+        DkRegisterInfo sym;
+        ASSERT_EQ(DkRegister::FindByName("SYM", sym, true), 0);
+        EXPECT_EQ(sym.memoryLocation.address, device.rcri ? 0xDFu : 0xDEu);
+        if (!device.rcri) {
+            DcLocation rp1;
+            ASSERT_TRUE(DkRegister::LocationOf("RP1", rp1));
+            std::uint8_t value = 0, status = 0;
+            ASSERT_EQ(DkReadMemory8(rp1, 1, &value, 8, &status), 0);
+            EXPECT_EQ(value, 0xC8);
+        }
+        // INT3 is pending in hardware at level 3; its enable bit is bit 3 of the interrupt mask.
+        const std::uint8_t raised = 1;
+        std::uint8_t irq = 0, status = 0;
+        ASSERT_EQ(DkWriteMemory8(DcLocation(pending, 3), 1, &raised, 8, &status), 0);
+        ASSERT_EQ(DkReadMemory8(DcLocation(bank0, 0xDC), 1, &irq, 8, &status), 0);
+        EXPECT_EQ(irq, 0x08);
+        DkRegisterInfo enable;
+        ASSERT_EQ(DkRegister::FindByName("IMR.3", enable, true), 0);
+        EXPECT_EQ(enable.memoryLocation.address, 0xDDu);
+        EXPECT_EQ(enable.bitMask, 0x08u);
+        module.reset();
+        ASSERT_EQ(DkExit(), 0);
+        ASSERT_EQ(DkUnloadKernel(), 0);
+    }
+}
+
+// The interrupt orders of a session come back in the next one through the session's "Debug"
+// storage: an order read at the start is written again at the end, a broken one is dropped.
+TEST(SimulatorDevice, InterruptOrdersLastFromOneSessionToTheNext) {
+    e2e::Folder box("sim-irq-settings");
+    box.Write("session.dni", "");
+    IfPersistentStorage storage("Debug", box.Path("session.dni").c_str());
+    storage.Store("Interrupts", "Enabled", 1ul);
+    {
+        IfPerOStream out(storage, "Interrupts", "Irq0");
+        out << 0u << 5000u << 0u << 2000u << false << 0u << 100u << 100u << 0u << true << std::string("INT3");
+    }
+    {
+        IfPerOStream out(storage, "Interrupts", "Irq1");
+        out << 0u << 0u << 0u << 0u << false << 0u << 0u << 100u << 0u << true << std::string("NOSUCH");
+    }
+    storage.Store("Interrupts", "Count", 2ul);
+    std::string stored;
+    ASSERT_TRUE(storage.Load("Interrupts", "Irq0", stored));
+
+    const std::string ddf = e2e::DistDir() + "/sam8/config/iosam8.ddf";
+    ASSERT_EQ(DkInit(KERNEL_PATH), 0);
+    ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
+    ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
+    const char* args[] = {"--core", "sam8", "-d", "sim", "-B", "-p", ddf.c_str()};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(DkStartSession(7, args, nullptr), 0);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("NOSUCH is not a valid interrupt name."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The interrupt can not be added to the system."), std::string::npos) << shown;
+    storage.DeleteSection("Interrupts");
+    ASSERT_EQ(DkExit(), 0);
+    ASSERT_EQ(DkUnloadKernel(), 0);
+
+    unsigned long count = 0;
+    ASSERT_TRUE(storage.Load("Interrupts", "Count", count));
+    EXPECT_EQ(count, 1ul);
+    std::string saved;
+    ASSERT_TRUE(storage.Load("Interrupts", "Irq0", saved));
+    // The one-word description was completed from the interrupt list when it was read.
+    EXPECT_NE(saved.find("INT3 06 IRQ3 IMR.3 HW"), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(0, 20), stored.substr(0, 20));
 }
 
 }  // namespace

@@ -70,3 +70,45 @@ TEST(TduMemoryMapSim, SettingsRoundTripAndAStoredCountIsBounded) {
 }
 
 }  // namespace
+
+TEST(TduMemoryMapSim, TheDebugFileMapOrdersAndJoinsTheSegments) {
+    TduMemoryMapSim map;
+    TduMemoryRange registers;
+    registers.zone = 0;
+    registers.start = 0xC0;
+    registers.end = 0xFF;
+    TduMemoryRange vectors;
+    vectors.zone = 2;
+    vectors.start = 0;
+    vectors.end = 0xFF;
+    vectors.access = TduMemoryRange::ReadOnly;
+    // Without segments the map is not available, whatever the fixed ranges.
+    map.BuildDebugFileRanges({registers, vectors}, {});
+    EXPECT_FALSE(map.DebugFileRangesAvailable());
+    map.BuildDebugFileRanges({registers, vectors}, {{2, 0x200, 0x300, 1},   // code: read only
+                                                    {2, 0x100, 0x200, 1},   // touches the vectors and 0x200
+                                                    {4, 0x10, 0x20, 3},     // data: read and write
+                                                    {4, 0x00, 0x10, 1},     // touches it, but read only
+                                                    {2, 0x400, 0x400, 1}}); // empty: left out
+    ASSERT_TRUE(map.DebugFileRangesAvailable());
+    const std::vector<TduMemoryRange>& ranges = map.DebugFileRanges();
+    ASSERT_EQ(ranges.size(), 4u);
+    EXPECT_EQ(ranges[0].zone, 0);
+    EXPECT_EQ(ranges[1].zone, 2);
+    EXPECT_EQ(ranges[1].start, 0u);
+    EXPECT_EQ(ranges[1].end, 0x2FFu);
+    EXPECT_EQ(ranges[2].start, 0u);
+    EXPECT_EQ(ranges[2].access, TduMemoryRange::ReadOnly);
+    EXPECT_EQ(ranges[3].start, 0x10u);
+    EXPECT_EQ(ranges[3].end, 0x1Fu);
+    EXPECT_EQ(ranges[3].access, TduMemoryRange::ReadWrite);
+
+    // Checked for unmapped accesses only: a write to read-only code passes, one outside is stopped.
+    map.UseDebugFileMap();
+    ASSERT_EQ(map.Apply("", nullptr), 0);
+    EXPECT_TRUE(map.IsActive());
+    EXPECT_EQ(map.ViolationAction(), 1);
+    EXPECT_EQ(map.Check(2, 0x150, 1, true, 0x100), "");
+    EXPECT_NE(map.Check(2, 0x350, 1, true, 0x100).find("Trying to write outside mapped memory at address 0x350"),
+              std::string::npos);
+}
