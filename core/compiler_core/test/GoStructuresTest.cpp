@@ -14,6 +14,8 @@
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
+#include "core/compiler_core/src/optimizer/GoCvmAdapterQuery.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoTargetControl.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoTreeDump.h"
@@ -435,6 +437,103 @@ TEST_F(GoStructures, TheTargetLooksAtTreesThroughAdapters) {
     GoPhiCvm phi(nullptr, int_);
     EXPECT_EQ(InternalErrorText([&] { GoCvmAdapter(&phi).Operation(); }), "[CoreUtil/General]: Illegal CVM (82)");
     EXPECT_EQ(GoCvmAdapter(&phi).Type(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A common-subexpression pass that keeps what it is asked about, with pointer ranges up to 4.
+struct KeepingContext final : GoCseContext {
+    bool Decide(const GoCvmAdapter&) const override { return true; }
+    bool PointerRangesEnabled() const override { return true; }
+    std::int64_t PointerRange() const override { return 4; }
+};
+
+// A target whose indirect accesses reach as far as the pass allows.
+struct RangedTarget final : GoTargetControl {
+    std::int64_t IndirectOffsetRange(const PaType*, std::int64_t range) const override { return range; }
+};
+
+TEST_F(GoStructures, TheTargetDecidesCountingLoopsAndCommonSubexpressions) {
+    RangedTarget control;
+    // The target counts down in 8-bit unsigned values with the operation registered for them.
+    const int subtract = GoOperationToBe(C::kSubtract);
+    GoMain::Instance().TargetControlRecord().support.AddOperationType(C::kSubtract, uchar_->ParstType());
+    for (int comparison : {C::kNotEqual, C::kEqual}) {
+        GoCmpCvm test(comparison, uchar_, Int(9, uchar_), Int(0, uchar_));
+        const GoCvmAdapter counter(test.Op1());
+        EXPECT_TRUE(control.SupportsCountingLoop(counter, subtract, 255, 0));
+        EXPECT_TRUE(control.SupportsCountingLoop(counter, subtract, -1, 0));
+        EXPECT_FALSE(control.SupportsCountingLoop(counter, subtract, 254, 0));
+        EXPECT_FALSE(control.SupportsCountingLoop(counter, GoOperationToBe(C::kAdd), -1, 0));
+    }
+    GoCmpCvm signedTest(C::kNotEqual, schar_, Int(9, schar_), Int(0, schar_));
+    EXPECT_FALSE(control.SupportsCountingLoop(GoCvmAdapter(signedTest.Op1()), subtract, 255, 0));
+    GoCmpCvm toOne(C::kLess, uchar_, Int(9, uchar_), Int(1, uchar_));
+    EXPECT_FALSE(control.SupportsCountingLoop(GoCvmAdapter(toOne.Op1()), subtract, -1, 0));
+
+    KeepingContext keep;
+    std::unique_ptr<GoConstCvm> constant(Int(3));
+    EXPECT_FALSE(control.IsCseCandidate(GoCvmAdapter(constant.get()), 2, keep));
+    GoExprConcreteCvm sum(C::kAdd, int_, Int(1), Int(2));
+    EXPECT_TRUE(control.IsCseCandidate(GoCvmAdapter(&sum), 2, keep));
+    GoTargetControl base;
+    EXPECT_EQ(InternalErrorText([&] { base.IndirectOffsetRange(int_, 4); }),
+              "[GoTargetControl::IndirectOffsetRange]: Must override this if enabling eitherCSE Pointer ranges or "
+              "static clustering.");
+
+    GoTargetControlRecord record;
+    EXPECT_EQ(record.LoopSizeLimit(true), 100);
+    EXPECT_EQ(record.LoopSizeLimit(false), 35);
+    EXPECT_EQ(record.InlineLimitA(false, false, true), 32);
+    GoLoopIdiomDescriptor idiom;
+    idiom.kind = 3;
+    idiom.word1 = 7;
+    EXPECT_EQ(record.loopIdioms.Add(idiom), 0);
+    EXPECT_EQ(record.loopIdioms.Add(idiom), 1);
+    int index = -1;
+    EXPECT_TRUE(record.loopIdioms.Match(idiom, index));
+    EXPECT_EQ(index, 0);
+    idiom.kind = 16;
+    EXPECT_EQ(record.loopIdioms.Add(idiom), -1);
+}
+
+TEST_F(GoStructures, QueriesRecognizeSelectsAndShiftCounts) {
+    GoCvmAdapterQMarkQuery query(nullptr);
+    // x < y ? x : y is a minimum, x >= y ? x : y a maximum; conversions do not count.
+    auto* x = new GoVarAddrCvm(C::kAutoAddress, nullptr, int_);
+    auto* y = new GoVarAddrCvm(C::kAutoAddress, nullptr, uint_);
+    GoCmpCvm less(C::kLess, int_, x, y);
+    std::unique_ptr<GoCvm> xCopy(new GoExprConcreteCvm(C::kConvert, int_, new GoVarAddrCvm(C::kAutoAddress, nullptr, int_), nullptr));
+    std::unique_ptr<GoCvm> yCopy(new GoVarAddrCvm(C::kAutoAddress, nullptr, uint_));
+    EXPECT_TRUE(query.IsMinimumSelect(GoCvmAdapter(&less), GoCvmAdapter(xCopy.get()), GoCvmAdapter(yCopy.get())));
+    EXPECT_FALSE(query.IsMaximumSelect(GoCvmAdapter(&less), GoCvmAdapter(xCopy.get()), GoCvmAdapter(yCopy.get())));
+    EXPECT_TRUE(query.IsMaximumSelect(GoCvmAdapter(&less), GoCvmAdapter(yCopy.get()), GoCvmAdapter(xCopy.get())));
+    // x < 0 ? -x : x is an absolute value, negated when the condition holds.
+    GoCmpCvm negative(C::kLess, int_, new GoVarAddrCvm(C::kAutoAddress, nullptr, int_), Int(0));
+    GoExprConcreteCvm minus(C::kNegate, int_, new GoVarAddrCvm(C::kAutoAddress, nullptr, int_), nullptr);
+    std::unique_ptr<GoCvm> plain(new GoVarAddrCvm(C::kAutoAddress, nullptr, int_));
+    int side = 0;
+    EXPECT_TRUE(query.IsAbsoluteSelect(GoCvmAdapter(&negative), GoCvmAdapter(&minus), GoCvmAdapter(plain.get()), side));
+    EXPECT_EQ(side, 2);
+    EXPECT_FALSE(query.IsAbsoluteSelect(GoCvmAdapter(&negative), GoCvmAdapter(plain.get()), GoCvmAdapter(&minus), side));
+    std::unique_ptr<GoCvm> one(Int(1)), zero(Int(0));
+    bool negated = true;
+    EXPECT_TRUE(query.IsBoolSelect(GoCvmAdapter(&less), GoCvmAdapter(one.get()), GoCvmAdapter(zero.get()), negated));
+    EXPECT_FALSE(negated);
+    EXPECT_TRUE(query.IsBoolSelect(GoCvmAdapter(&less), GoCvmAdapter(zero.get()), GoCvmAdapter(one.get()), negated));
+    EXPECT_TRUE(negated);
+
+    GoCvmAdapterBoolQuery shifts(nullptr);
+    GoExprConcreteCvm shifted(C::kAdd, int_, new GoExprConcreteCvm(C::kShiftLeft, int_, Int(1), Int(3)),
+                              new GoExprConcreteCvm(C::kShiftRight, int_, Int(1), Int(5)));
+    EXPECT_EQ(shifts.MaxShiftCount(GoCvmAdapter(&shifted)), 5);
+    GoExprConcreteCvm variable(C::kShiftLeft, int_, Int(1), new GoVarAddrCvm(C::kAutoAddress, nullptr, int_));
+    EXPECT_EQ(shifts.MaxShiftCount(GoCvmAdapter(&variable)), 999);
+    EXPECT_EQ(InternalErrorText([&] { shifts.IsBoolSelect(GoCvmAdapter(&less), GoCvmAdapter(one.get()),
+                                                        GoCvmAdapter(zero.get()), negated); }),
+              "[CoreUtil/General]: Illegal question now.");
 }
 
 }  // namespace

@@ -23,11 +23,36 @@ class PaVariableSymbol;
 struct GoTargetControlRecord {
     static constexpr int SwitchCount = GoTransformFlags::Count;
     std::array<std::uint8_t, SwitchCount> switches{};
-    std::array<std::int32_t, 6> parameters{};
+    // The loop size limit, the largest unroll factor, the three inlining limits and an option
+    // word; the first four are what a chip size sets.
+    std::array<std::int32_t, 6> parameters{100, 3, 50, 64, 8, 1};
     GoOperationSupport support;
-    std::unique_ptr<GoTargetControl> targetControl;
+    GoLoopIdioms loopIdioms;
+    bool feature4A = false, feature4B = false, feature6 = false;
+    std::unique_ptr<GoTargetControl> targetControl = std::make_unique<GoTargetControl>();
 
     GoTargetControlRecord() { switches.fill(1); }
+    void EnableFeature(int feature) {
+        if (feature == 4)
+            feature4A = feature4B = true;
+        else if (feature == 6)
+            feature6 = true;
+    }
+    void EnableFeature4B(int feature) {
+        if (feature == 4)
+            feature4B = true;
+    }
+    bool Feature4(bool first) const { return first ? feature4A : feature4B; }
+
+    // The limits as a function optimized for speed, or otherwise, reads them. The third takes
+    // the function symbol's two answers that decide it when not for speed.
+    std::int32_t LoopSizeLimit(bool forSpeed) const { return forSpeed ? parameters[0] : 35; }
+    std::int32_t UnrollFactor(bool forSpeed) const { return forSpeed ? parameters[1] : 1; }
+    std::int32_t InlineLimitA(bool forSpeed, bool firstTest, bool secondTest) const {
+        return forSpeed || firstTest ? parameters[2] : (secondTest ? 32 : 8);
+    }
+    std::int32_t InlineLimitB(bool forSpeed) const { return forSpeed ? parameters[3] : 16; }
+    std::int32_t InlineLimitC() const { return parameters[4]; }
     // Numbers outside 0 to 22 are ignored.
     void SetSwitch(int number, bool on) {
         if (number >= 0 && number < SwitchCount)

@@ -9,8 +9,9 @@
 namespace {
 
 // The back end's numbering of the operations the defaults look at.
-constexpr int kBeConvert = 33, kBeMultiply = 15, kBeDivide = 16, kBeConstant = 38, kBeSymbol = 39, kBe42 = 42,
-              kBe47 = 47, kBeAddOffset = 56;
+constexpr int kBeConvert = 33, kBeMultiply = 15, kBeDivide = 16, kBeGreaterEqual = 35, kBeEqual = 36,
+              kBeNotEqual = 37, kBeConstant = 38, kBeSymbol = 39, kBe42 = 42, kBe47 = 47, kBe48 = 48,
+              kBeAddOffset = 56;
 
 bool IsInteger(const quillc::PaType* type) { return type != nullptr && type->Underlying()->AsIntegerType() != nullptr; }
 
@@ -74,6 +75,130 @@ bool GoOperationSupport::TargetMapping(std::uint32_t key, int& operation) const 
         return false;
     operation = it->second;
     return true;
+}
+
+bool GoLoopIdiom::Matches(const GoLoopIdiom& c) const {
+    return kind == c.kind && word1 == c.word1 && half1 == c.half1 && half2 == c.half2 && half3 == c.half3 &&
+           word2 == c.word2 && word3 == c.word3 && byte1 == c.byte1 && half4 == c.half4 && half5 == c.half5 &&
+           half6 == c.half6;
+}
+
+int GoLoopIdioms::Add(const GoLoopIdiomDescriptor& descriptor) {
+    if (descriptor.kind < 0 || descriptor.kind >= KindCount)
+        return -1;
+    std::vector<GoLoopIdiomDescriptor>& list = lists_[descriptor.kind];
+    list.push_back(descriptor);
+    any_ = true;
+    return static_cast<int>(list.size()) - 1;
+}
+
+bool GoLoopIdioms::Match(const GoLoopIdiom& candidate, int& index) const {
+    if (candidate.kind < 0 || candidate.kind >= KindCount)
+        return false;
+    const std::vector<GoLoopIdiomDescriptor>& list = lists_[candidate.kind];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].Matches(candidate)) {
+            index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int64_t GoTargetControl::IndirectOffsetRange(const quillc::PaType*, std::int64_t) const {
+    GoInternalError("GoTargetControl::IndirectOffsetRange",
+                    "Must override this if enabling eitherCSE Pointer ranges or static clustering.");
+    return 0;
+}
+
+bool GoTargetControl::IsCseCandidate(const GoCvmAdapter& node, int, const GoCseContext& context) const {
+    GoCvmAdapter first, second;
+    switch (node.Operation()) {
+    case kBeConstant:
+        return false;
+    case kBeSymbol:
+        return context.Decide(node);
+    case kBe47:
+        node.Op1(first);
+        if (first.Operation() == kBe42)
+            return false;
+        return first.Operation() != kBeSymbol || context.Decide(node);
+    case kBeAddOffset: {
+        node.Op1(first);
+        node.Op2(second);
+        const bool constantOffset = second.Operation() == kBeConstant;
+        if ((first.Operation() == kBeSymbol || first.Operation() == kBe42) && constantOffset)
+            return false;
+        if ((first.Operation() != kBe47 && first.Operation() != kBeAddOffset) || !constantOffset)
+            return true;
+        if (!context.PointerRangesEnabled())
+            return true;
+        const std::int64_t range = IndirectOffsetRange(node.Type(), context.PointerRange());
+        const SsValue& offset = second.Node()->AsConst()->Constant();
+        SsWord low = 0, high = 0;
+        offset.ToValue(&low, 0);
+        offset.ToValue(&high, 1);
+        const std::int64_t value = static_cast<std::int64_t>((static_cast<std::uint64_t>(high) << 32) | low);
+        if (!offset.IsNegative() && value <= range)
+            return context.Decide(node);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool GoTargetControl::SupportsCountingLoop(const GoCvmAdapter& counter, int operation, std::int64_t step,
+                                           std::int64_t offset) const {
+    const quillc::PaType* type = counter.Type();
+    if (type == nullptr)
+        return false;
+    GoCvmAdapter parent;
+    if (counter.Node()->AsExpr() == nullptr || counter.Node()->AsExpr()->Parent() == nullptr)
+        return false;
+    counter.Parent(parent);
+    if (type->Underlying()->AsPointerType() != nullptr) {
+        if (parent.Operation() == kBeAddOffset) {
+            GoCvmAdapter constant;
+            parent.Op2(constant);
+            if (constant.Operation() == kBeConstant) {
+                if (static_cast<std::int32_t>(constant.Constant(0)) != offset)
+                    return false;
+                if (parent.Node()->AsExpr() == nullptr || parent.Node()->AsExpr()->Parent() == nullptr)
+                    return false;
+                GoCvmAdapter further;
+                parent.Parent(further);
+                parent = further;
+            }
+        }
+        if (parent.Operation() != kBe47 && parent.Operation() != kBe48)
+            return false;
+        const quillc::PaType* accessed = parent.Type();
+        if (accessed == nullptr || accessed->AsScalarType() == nullptr)
+            return false;
+        const auto size = static_cast<std::int64_t>(SizeOf(accessed));
+        return (size == step || size == -step) && SupportsNodeOperation(operation, counter);
+    }
+    const quillc::PaIntegerType* integer = type->Underlying()->AsIntegerType();
+    if (integer == nullptr)
+        return false;
+    GoCvmAdapter bound;
+    if (!parent.HasOp2())
+        return false;
+    parent.Op2(bound);
+    const bool isConstant = bound.Operation() == kBeConstant;
+    const bool countsToOne = parent.Operation() == kBeGreaterEqual && isConstant && bound.Constant(0) == 1;
+    const bool countsToZero = (parent.Operation() == kBeEqual || parent.Operation() == kBeNotEqual) && isConstant &&
+                              bound.Constant(0) == 0;
+    if ((!countsToOne && !countsToZero) || !SupportsNodeOperation(operation, counter))
+        return false;
+    if (step == -1)
+        return true;
+    if (integer->IsSigned())
+        return false;
+    const auto width = static_cast<unsigned>(integer->BitCount());
+    const std::int64_t allOnes = width >= 32 ? -1 : static_cast<std::int64_t>((1ull << width) - 1);
+    return step == allOnes;
 }
 
 bool GoTargetControl::IsNontrivial(const GoCvmAdapter& node) const {

@@ -9,6 +9,47 @@ class PaType;
 
 class GoCvmAdapter;
 
+// A loop idiom the target can do as one operation, given field by field by the target; the
+// loop passes' matcher compares a candidate with the descriptors of its kind.
+class GoLoopIdiom {
+public:
+    virtual ~GoLoopIdiom() = default;
+    virtual bool Matches(const GoLoopIdiom& candidate) const;
+
+    std::int32_t kind = 0;  // 0 to 15
+    std::uint32_t word1 = 0;
+    std::uint16_t half1 = 0, half2 = 0, half3 = 0;
+    std::uint32_t word2 = 0, word3 = 0;
+    std::uint8_t byte1 = 0;
+    std::uint16_t half4 = 0, half5 = 0, half6 = 0;
+};
+
+class GoLoopIdiomDescriptor : public GoLoopIdiom {};
+
+// The loop idioms the target registered, one list per kind.
+class GoLoopIdioms {
+public:
+    static constexpr int KindCount = 16;
+    // Answers the copy's index in the list of its kind; -1 for a kind out of range.
+    int Add(const GoLoopIdiomDescriptor& descriptor);
+    // The first descriptor of the candidate's kind that matches, in registration order.
+    bool Match(const GoLoopIdiom& candidate, int& index) const;
+    bool Any() const { return any_; }
+
+private:
+    std::vector<GoLoopIdiomDescriptor> lists_[KindCount];
+    bool any_ = false;
+};
+
+// What the common-subexpression pass decides itself when the target hands a question back.
+class GoCseContext {
+public:
+    virtual ~GoCseContext() = default;
+    virtual bool Decide(const GoCvmAdapter& node) const = 0;
+    virtual bool PointerRangesEnabled() const = 0;
+    virtual std::int64_t PointerRange() const = 0;
+};
+
 // Which operations the target supports on which types and through which memories, as the
 // target registers them during the set-up (operation codes in the optimizer's numbering).
 class GoOperationSupport {
@@ -39,6 +80,11 @@ private:
 class GoTargetControl {
 public:
     virtual ~GoTargetControl() = default;
+    // The offsets an indirect access of the type reaches; a target that enables pointer ranges
+    // in common subexpressions or static clustering must give it.
+    virtual std::int64_t IndirectOffsetRange(const quillc::PaType* type, std::int64_t range) const;
+    // Whether an address expression is worth keeping as a common subexpression.
+    virtual bool IsCseCandidate(const GoCvmAdapter& node, int useCount, const GoCseContext& context) const;
     // Whether an expression is worth more than a register move.
     virtual bool IsNontrivial(const GoCvmAdapter& node) const;
     virtual bool HasOtherOperations() const;
@@ -50,6 +96,10 @@ public:
     virtual bool IsPassSixEnabled() const;
     // A multiplication, or an unsigned division, of an integer may become a shift.
     virtual bool CanUseShift(const GoCvmAdapter& node) const;
+    // Whether a loop may count down with the operation by `step` on this counter (for a
+    // pointer, used at `offset`).
+    virtual bool SupportsCountingLoop(const GoCvmAdapter& counter, int operation, std::int64_t step,
+                                      std::int64_t offset) const;
     virtual bool IsWideEnough(const GoCvmAdapter& a, const GoCvmAdapter& b, const quillc::PaType* type) const;
     // Whether the target has something for the routine-call rewriting to do.
     virtual bool TargetQueryC() const { return false; }
