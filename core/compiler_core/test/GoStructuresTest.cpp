@@ -18,6 +18,8 @@
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoTargetControl.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoLiveness.h"
+#include "core/compiler_core/src/optimizer/GoScope.h"
 #include "core/compiler_core/src/optimizer/GoTreeDump.h"
 #include "core/compiler_core/test/PaTypeTestSupport.h"
 
@@ -439,6 +441,74 @@ TEST_F(GoStructures, TheTargetLooksAtTreesThroughAdapters) {
     EXPECT_EQ(GoCvmAdapter(&phi).Type(), nullptr);
 }
 
+TEST_F(GoStructures, DeadVariablesAreWrittenBeforeBeingReadOnEveryPath) {
+    GoFunctionOptimizer function(nullptr);
+    GoVarTab& variables = function.Variables();
+    GoVar* t[5] = {nullptr};
+    for (int i = 1; i <= 4; ++i)
+        t[i] = variables.CreateTemporary(int_);
+    auto address = [&](int i) { return new GoVarAddrCvm(C::kAutoAddress, t[i], nullptr); };
+    auto store = [&](int i, GoExprCvm* value) {
+        return new GoRootExprConcreteCvm(C::kExpressionStatement,
+                                         new GoIndExprConcreteCvm(C::kStore, int_, address(i), value, nullptr));
+    };
+    auto load = [&](int i) { return new GoIndExprConcreteCvm(C::kLoad, int_, address(i), nullptr, nullptr); };
+    // entry: t1 = 1; t2 = 1; if (1 == 2) goto L;   B: t3 = t1; t2 = 7;   L: t4 = t2;   return
+    auto* other = new GoLabelCvm();
+    auto* entry = function.Maker().MakeEnter(0);
+    GoCvmList list;
+    list.AddLast(entry);
+    for (GoRootCvm* root : std::initializer_list<GoRootCvm*>{
+             store(1, Int(1)), store(2, Int(1)),
+             new GoJumpCvm(C::kJumpIfTrue, other, new GoCmpCvm(C::kEqual, int_, Int(1), Int(2))),
+             store(3, load(1)), store(2, Int(7)), other, store(4, load(2)), new GoRootConcreteCvm(C::kReturn)})
+        list.AddLast(root);
+    function.Configure(list.Release(), {}, GoOptimizeOptions(9, true, GoTransformFlags()), 0);
+    function.BuildControlFlow();
+    GoLiveness& liveness = function.Liveness();
+    // t3 and t4 are stored once and never read elsewhere: they need no number.
+    EXPECT_TRUE(t[1]->IsNumbered() && t[2]->IsNumbered());
+    EXPECT_FALSE(t[3]->IsNumbered() || t[4]->IsNumbered());
+    GoBasicBlock* first = function.Flow()->FirstBlock();
+    GoBasicBlock* b = first->LayoutNext();
+    GoBasicBlock* l = b->LayoutNext();
+    ASSERT_EQ(l->LeadingLabel(), other);
+    // B writes t2 before reading it; L reads it, so t2 lives on from the entry block.
+    EXPECT_TRUE(liveness.IsDeadIn(b, t[2]));
+    EXPECT_FALSE(liveness.IsDeadIn(b, t[1]));
+    EXPECT_FALSE(liveness.IsDeadIn(l, t[2]));
+    EXPECT_FALSE(liveness.IsDeadOut(first, t[2]));
+    EXPECT_FALSE(liveness.IsDeadOut(first, t[1]));
+    // Nothing after the function reads its temporaries; an unnumbered one is always dead.
+    EXPECT_TRUE(liveness.IsDeadOut(l, t[2]));
+    EXPECT_TRUE(liveness.IsDeadIn(b, t[3]));
+    const GeBitVector deadInB = liveness.DeadIn(b);
+    EXPECT_TRUE(deadInB.Test(static_cast<std::uint32_t>(t[2]->Number())));
+    EXPECT_FALSE(deadInB.Test(static_cast<std::uint32_t>(t[1]->Number())));
+}
+
+TEST_F(GoStructures, AccessSetsFollowTheScopesOfAddressTakenVariables) {
+    GoVarTab variables;
+    std::unique_ptr<GoScope> outer = GoScope::MakeFunctionScope(0);
+    GoScope* inner = outer->CreateChild(1);
+    GoScope* sibling = outer->CreateChild(2);
+    GoVarSetMap map;
+    GeBitVector escapes;
+    // No address-taken variable with a scope: every key gives the default set.
+    map.Build(variables, escapes);
+    EXPECT_EQ(&map.Lookup(inner), &map.Lookup(nullptr));
+    auto* a = static_cast<GoVarConcrete*>(variables.CreateTemporary(int_));
+    auto* b = static_cast<GoVarConcrete*>(variables.CreateTemporary(int_));
+    variables.NumberTemporary(a);
+    variables.NumberTemporary(b);
+    a->SetAddressTaken(true);
+    b->SetAddressTaken(true);
+    // Temporaries keep no scope of their own: as unscoped address-taken variables they are in
+    // every scope's set.
+    map.Build(variables, escapes);
+    EXPECT_TRUE(map.Lookup(inner).Test(1) && map.Lookup(sibling).Test(2));
+}
+
 }  // namespace
 
 namespace {
@@ -535,5 +605,4 @@ TEST_F(GoStructures, QueriesRecognizeSelectsAndShiftCounts) {
                                                         GoCvmAdapter(zero.get()), negated); }),
               "[CoreUtil/General]: Illegal question now.");
 }
-
 }  // namespace

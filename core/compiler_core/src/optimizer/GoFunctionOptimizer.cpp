@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 
+#include "core/compiler_core/src/optimizer/GoLiveness.h"
+
 #include "core/compiler_core/src/optimizer/GoCanonicalize.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
@@ -9,6 +11,7 @@ GoFunctionOptimizer::GoFunctionOptimizer(quillc::PaFunctionSymbol* function)
     : function_(function), maker_(std::make_unique<GoSimpleMaker>(this)), constants_(maker_.get()) {}
 
 GoFunctionOptimizer::~GoFunctionOptimizer() {
+    liveness_.reset();
     flow_.reset();
     roots_.Clear();
 }
@@ -33,9 +36,20 @@ void GoFunctionOptimizer::UpdateControlFlow(bool keepMarks) {
     analysisStale_ = true;
 }
 
-// The dead-variable analysis joins with the passes that read it; until then there is nothing
-// to rebuild.
-void GoFunctionOptimizer::UpdateAnalysis() { analysisStale_ = false; }
+// The analysis is rebuilt only when a pass asks for it, so updates that nobody reads cost
+// nothing.
+void GoFunctionOptimizer::UpdateAnalysis() {
+    liveness_.reset();
+    analysisStale_ = false;
+}
+
+GoLiveness& GoFunctionOptimizer::Liveness() {
+    if (liveness_ == nullptr) {
+        liveness_ = std::make_unique<GoLiveness>(*this);
+        liveness_->Build();
+    }
+    return *liveness_;
+}
 
 void GoFunctionOptimizer::Refresh() {
     UpdateControlFlow(false);

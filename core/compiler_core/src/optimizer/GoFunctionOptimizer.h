@@ -15,6 +15,7 @@ class PaVariableSymbol;
 }  // namespace quillc
 
 class GoCtrlFlow;
+class GoLiveness;
 struct GoTargetControlRecord;
 
 // The optimizer's driver of one function: its statements, variables, control-flow graph,
@@ -46,6 +47,8 @@ public:
 
     void UpdateControlFlow(bool keepMarks);
     void UpdateAnalysis();
+    // The dead-variable analysis, built when first asked after the last update.
+    GoLiveness& Liveness();
     void Refresh();
 
     void Canonicalize(const GoTargetControlRecord& settings);
@@ -64,6 +67,7 @@ private:
     quillc::PaFunctionSymbol* function_;
     GoVarTab variables_;
     std::unique_ptr<GoCtrlFlow> flow_;
+    std::unique_ptr<GoLiveness> liveness_;
     GoCvmList roots_;
     std::vector<quillc::PaVariableSymbol*> parameters_;
     std::uint32_t configValue_ = 0;

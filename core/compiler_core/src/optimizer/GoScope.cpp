@@ -25,6 +25,13 @@ GoScope* GoScopeImpl::Outermost() {
     return scope;
 }
 
+std::vector<GoScope*> GoScopeImpl::TreeScopes() {
+    std::vector<GoScope*> scopes{Outermost()};
+    for (const std::unique_ptr<GoScopeImpl>& inner : tree_->inner)
+        scopes.push_back(inner.get());
+    return scopes;
+}
+
 int GoScopeImpl::Depth() const {
     int depth = 0;
     for (const GoScopeImpl* s = parent_; s != nullptr; s = s->parent_)

@@ -22,6 +22,8 @@ public:
     virtual GoScope* Outermost() = 0;
     virtual GoScope* Parent() const = 0;
     virtual void AssignVariableScopes(GoVarTab& variables) = 0;
+    // Every scope of this scope's tree, the outermost first, then in creation order.
+    virtual std::vector<GoScope*> TreeScopes() = 0;
 
     // A new outermost scope for a function.
     static std::unique_ptr<GoScope> MakeFunctionScope(int blockNumber);
@@ -35,6 +37,7 @@ public:
     GoScope* Outermost() override;
     GoScope* Parent() const override { return parent_; }
     void AssignVariableScopes(GoVarTab& variables) override;
+    std::vector<GoScope*> TreeScopes() override;
     int Depth() const;
 
 private:

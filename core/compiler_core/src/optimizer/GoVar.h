@@ -10,6 +10,7 @@ class PaSymbol;
 class PaType;
 }  // namespace quillc
 
+class GoFunctionOptimizer;
 class GoScope;
 
 // Storage as the optimizer sees it: a program variable of one inline instance, or a
@@ -68,6 +69,10 @@ public:
     GoVar* CreateVariable(quillc::PaSymbol* symbol, std::uint32_t index);
     GoVar* CreateTemporary(quillc::PaType* type);
     void NumberTemporary(GoVar* variable);
+    // Numbers the variables densely from 1 in creation order, leaving without a number the
+    // temporaries that no node uses or that live within one block after their one store; sets
+    // the address-taken flags from the function's trees.
+    void Renumber(GoFunctionOptimizer& function);
     // Every variable in creation order, the null variable first.
     const std::vector<GoVarConcrete*>& All() const { return all_; }
 
