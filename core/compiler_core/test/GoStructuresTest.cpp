@@ -487,6 +487,45 @@ TEST_F(GoStructures, DeadVariablesAreWrittenBeforeBeingReadOnEveryPath) {
     EXPECT_FALSE(deadInB.Test(static_cast<std::uint32_t>(t[1]->Number())));
 }
 
+TEST_F(GoStructures, InlinedScopeTreesNestUnderTheCallSite) {
+    std::unique_ptr<GoScope> caller = GoScope::MakeFunctionScope(0);
+    GoScope* site = caller->CreateChild(1);
+    std::unique_ptr<GoScope> callee = GoScope::MakeFunctionScope(0);
+    GoScope* a = callee->CreateChild(1);
+    GoScope* b = a->CreateChild(2);
+    std::unique_ptr<GoScopeMap> map = site->CreateInlineMap(callee.get());
+    ASSERT_NE(map->Lookup(callee.get()), nullptr);
+    EXPECT_EQ(map->Lookup(callee.get())->Parent(), site);
+    EXPECT_EQ(map->Lookup(a)->Parent(), map->Lookup(callee.get()));
+    EXPECT_EQ(map->Lookup(b)->Parent(), map->Lookup(a));
+    EXPECT_EQ(map->Lookup(b)->Outermost(), caller.get());
+    EXPECT_EQ(map->Lookup(nullptr), nullptr);
+    EXPECT_EQ(map->Lookup(site), nullptr);
+    EXPECT_EQ(callee->TreeScopes().size(), 3u);
+    EXPECT_EQ(caller->TreeScopes().size(), 5u);
+}
+
+TEST_F(GoStructures, MovedStatementsMergeTheirSyncsIntoThePrecedingOne) {
+    GoFunctionOptimizer function(nullptr);
+    DiSimpleStatement a(kDiExpression, DiSourceRange()), b(kDiIf, DiSourceRange()), c(kDiReturn, DiSourceRange());
+    GoCvmList list;
+    list.AddLast(function.Maker().MakeEnter(0));
+    auto* s0 = new GoSyncConcreteCvm(&a, nullptr);
+    auto* x = new GoRootExprConcreteCvm(C::kExpressionStatement, Int(1));
+    auto* z = new GoRootExprConcreteCvm(C::kExpressionStatement, Int(3));
+    for (GoRootCvm* root : std::initializer_list<GoRootCvm*>{
+             s0, x, new GoSyncConcreteCvm(&b, nullptr), new GoRootExprConcreteCvm(C::kExpressionStatement, Int(2)),
+             new GoSyncConcreteCvm(&c, nullptr), z, new GoRootConcreteCvm(C::kReturn)})
+        list.AddLast(root);
+    function.Configure(list.Release(), {}, GoOptimizeOptions(9, true, GoTransformFlags()), 0);
+    function.BuildControlFlow();
+    x->MergeSyncs(z);
+    // The two syncs after x merge, one after the other, into the sync before x.
+    EXPECT_EQ(GoDumpRoots(function.Flow()->FirstBlock()->Statements()),
+              "  enter\n  sync Compound\n  1:int\n  2:int\n  3:int\n  goto L1\n");
+    EXPECT_EQ(s0->Statement()->RangeCount(), 3);
+}
+
 TEST_F(GoStructures, AccessSetsFollowTheScopesOfAddressTakenVariables) {
     GoVarTab variables;
     std::unique_ptr<GoScope> outer = GoScope::MakeFunctionScope(0);

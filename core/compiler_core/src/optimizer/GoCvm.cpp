@@ -570,6 +570,67 @@ void GoRootCvm::CutRange(GoRootCvm* last) {
     last->next_ = this;
 }
 
+namespace {
+
+void DeleteRoot(GoRootCvm* root) {
+    if (GoBasicBlock* block = root->Owner())
+        block->Statements().Remove(root);
+    else
+        root->Unlink();
+    delete root;
+}
+
+bool IsInlineMark(GoSyncCvm* sync) {
+    return sync->AsSyncInlineCall() != nullptr ||
+           (sync->Statement() != nullptr && sync->Statement()->IsContinuation());
+}
+
+}  // namespace
+
+void GoRootCvm::MergeSyncs(GoRootCvm* later) {
+    // The syncs right before this root stay as they are; the stretch ends at the first root
+    // before them that is no sync.
+    std::set<GoSyncCvm*> entry;
+    GoRootCvm* bound = prev_;
+    while (bound != this && bound->AsSync() != nullptr) {
+        entry.insert(bound->AsSync());
+        bound = bound->prev_;
+    }
+    // The first sync of the stretch, walking back from the root after `later`, that is not an
+    // entry sync and passes the test.
+    GoRootCvm* after = later->next_;
+    auto findSync = [&](auto test) -> GoSyncCvm* {
+        for (GoRootCvm* r = after->prev_; r != bound; r = r->prev_) {
+            GoSyncCvm* sync = r->AsSync();
+            if (sync != nullptr && entry.count(sync) == 0 && test(sync))
+                return sync;
+        }
+        return nullptr;
+    };
+    while (GoSyncCvm* mark = findSync(IsInlineMark))
+        DeleteRoot(mark);
+    while (GoSyncCvm* sync = findSync([](GoSyncCvm*) { return true; })) {
+        GoSyncCvm* preceding = FindPrecedingSync(sync);
+        while (preceding != nullptr && preceding->Statement() != nullptr && preceding->Statement()->IsContinuation()) {
+            GoSyncCvm* continuation = preceding;
+            preceding = preceding->InlineCall() != nullptr ? FindPrecedingSync(preceding->InlineCall()) : nullptr;
+            DeleteRoot(continuation);
+        }
+        if (preceding == nullptr) {
+            // Nothing to merge into: the sync stays, and so does the stretch from here on.
+            entry.insert(sync);
+            continue;
+        }
+        if (preceding->AsSyncInlineCall() == nullptr) {
+            if (preceding->Statement() != nullptr && sync->Statement() != nullptr)
+                preceding->SetStatement(DiStatement::MakeCompound(preceding->Statement(), sync->Statement()));
+            DeleteRoot(sync);
+        } else {
+            DeleteRoot(preceding);
+        }
+    }
+}
+
 bool GoRootConcreteCvm::IsSame(GoCvm* other, bool) { return other->AsRootExpr(Operation()) != nullptr; }
 
 GoRootExprCvm::GoRootExprCvm(int operation, std::uint64_t classes, GoExprCvm* expression)

@@ -506,6 +506,9 @@ public:
     GoRootCvm* ReplaceWith(GoRootCvm* other);
     GoRootCvm* LinkBefore(GoRootCvm* other);
     void CutRange(GoRootCvm* last);
+    // After statements were moved: merges the syncs between this root and a later root of the
+    // same list into the syncs that precede them, and removes inlined-call marks there.
+    void MergeSyncs(GoRootCvm* later);
 
 protected:
     GoRootCvm(int operation, std::uint64_t classes) : GoCvm(operation, classes | kClsRoot) {}
@@ -636,6 +639,7 @@ class GoSyncCvm : public GoRootCvm {
 public:
     ~GoSyncCvm() override;
     DiStatement* Statement() const { return statement_; }
+    void SetStatement(DiStatement* statement) { statement_ = statement; }
     GoSyncInlineCallCvm* InlineCall() const { return inlineCall_; }
     void SetInlineCall(GoSyncInlineCallCvm* call) { inlineCall_ = call; }
     bool IsSame(GoCvm* other, bool) override { return other == this; }

@@ -16,6 +16,24 @@ GoScope* GoScopeImpl::CreateChild(int) {
     return tree_->inner.back().get();
 }
 
+GoScope* GoScopeMapImpl::Lookup(GoScope* scope) const {
+    auto found = map_.find(scope);
+    return found != map_.end() ? found->second : nullptr;
+}
+
+std::unique_ptr<GoScopeMap> GoScopeImpl::CreateInlineMap(GoScope* calleeRoot) {
+    auto map = std::make_unique<GoScopeMapImpl>();
+    // The callee's scopes in creation order, so every parent is copied before its children and
+    // the copies are made in a fixed order.
+    for (GoScope* scope : calleeRoot->Outermost()->TreeScopes()) {
+        GoScope* parent = scope->Parent();
+        GoScope* image = parent == nullptr ? static_cast<GoScope*>(this) : map->Lookup(parent);
+        map->Enter(scope, image->CreateChild(0));
+    }
+    map->Enter(nullptr, nullptr);
+    return map;
+}
+
 void GoScopeImpl::Register(quillc::PaSymbol* symbol) { tree_->registrations.emplace(symbol, this); }
 
 GoScope* GoScopeImpl::Outermost() {

@@ -8,8 +8,26 @@ namespace quillc {
 class PaSymbol;
 }
 
-class GoVarTab;
+class GoScope;
 class GoScopeImpl;
+class GoVarTab;
+
+// Where the scopes of an inlined function stand in the caller's tree.
+class GoScopeMap {
+public:
+    virtual ~GoScopeMap() = default;
+    // The caller's scope for a callee scope; null for a scope the map does not know.
+    virtual GoScope* Lookup(GoScope* scope) const = 0;
+};
+
+class GoScopeMapImpl final : public GoScopeMap {
+public:
+    GoScope* Lookup(GoScope* scope) const override;
+    void Enter(GoScope* from, GoScope* to) { map_[from] = to; }
+
+private:
+    std::map<GoScope*, GoScope*> map_;
+};
 
 // A source scope of one function: the function's outermost block at the root, one child per
 // inner block. Memory accesses and variables record the scope they belong to.
@@ -18,6 +36,9 @@ public:
     virtual ~GoScope() = default;
     virtual GoScope* CreateChild(int blockNumber) = 0;
     virtual GoScopeImpl* Impl() = 0;
+    // A copy of the callee's whole scope tree nested under this scope, as a map from the
+    // callee's scopes to the copies; the map also takes no scope to no scope.
+    virtual std::unique_ptr<GoScopeMap> CreateInlineMap(GoScope* calleeRoot) = 0;
     virtual void Register(quillc::PaSymbol* symbol) = 0;
     virtual GoScope* Outermost() = 0;
     virtual GoScope* Parent() const = 0;
@@ -33,6 +54,7 @@ class GoScopeImpl final : public GoScope {
 public:
     GoScope* CreateChild(int blockNumber) override;
     GoScopeImpl* Impl() override { return this; }
+    std::unique_ptr<GoScopeMap> CreateInlineMap(GoScope* calleeRoot) override;
     void Register(quillc::PaSymbol* symbol) override;
     GoScope* Outermost() override;
     GoScope* Parent() const override { return parent_; }
