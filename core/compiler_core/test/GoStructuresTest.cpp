@@ -526,6 +526,74 @@ TEST_F(GoStructures, MovedStatementsMergeTheirSyncsIntoThePrecedingOne) {
     EXPECT_EQ(s0->Statement()->RangeCount(), 3);
 }
 
+TEST_F(GoStructures, ClonersReplaceTemporariesLabelsAndReturns) {
+    GoFunctionOptimizer function(nullptr);
+    GoVarTab& variables = function.Variables();
+    GoVar* loose = variables.CreateTemporary(int_);
+    GoVar* numbered = variables.CreateTemporary(int_);
+    variables.NumberTemporary(numbered);
+    auto address = [](GoVar* v) { return new GoVarAddrCvm(C::kAutoAddress, v, nullptr); };
+    auto load = [&](GoVar* v) { return new GoIndExprConcreteCvm(C::kLoad, int_, address(v), nullptr, nullptr); };
+    // t_loose = t_loose + t_numbered
+    GoRootExprConcreteCvm body(C::kExpressionStatement,
+                               new GoIndExprConcreteCvm(C::kStore, int_, address(loose),
+                                                        new GoExprConcreteCvm(C::kAdd, int_, load(loose), load(numbered)),
+                                                        nullptr));
+    auto variableAt = [](GoCvm* root, int which) {
+        GoExprCvm* store = root->Op1();
+        return which == 0 ? store->Op1()->AsVarAddr()->Variable()
+                          : (which == 1 ? store->Op2()->Op1()->Op1() : store->Op2()->Op2()->Op1())->AsVarAddr()->Variable();
+    };
+    {
+        // An unrolled copy: both uses of the loose temporary share one fresh temporary; the
+        // numbered one stays; a jump keeps its label.
+        GoUnrollMaker unroll(&function, nullptr, nullptr);
+        std::unique_ptr<GoCvm> copy(body.Accept(unroll));
+        EXPECT_NE(variableAt(copy.get(), 0), loose);
+        EXPECT_EQ(variableAt(copy.get(), 0), variableAt(copy.get(), 1));
+        EXPECT_EQ(variableAt(copy.get(), 2), numbered);
+        GoLabelCvm target;
+        GoJumpCvm jump(C::kGoto, &target, nullptr);
+        std::unique_ptr<GoCvm> jumpCopy(jump.Accept(unroll));
+        EXPECT_EQ(jumpCopy->AsJump()->Target(), &target);
+        jumpCopy->AsJump()->SetTarget(nullptr);
+    }
+    {
+        // Peeling maps its loop label to the given one and every other label to a fresh one.
+        GoLabelCvm head, after, inner;
+        GoPeelMaker peel(&function, &head, &after, nullptr);
+        EXPECT_EQ(peel.MapLabel(&head), &after);
+        std::unique_ptr<GoLabelCvm> fresh(peel.MapLabel(&inner));
+        EXPECT_NE(fresh.get(), &inner);
+        EXPECT_EQ(peel.MapLabel(&inner), fresh.get());
+    }
+    {
+        // Inlining replaces even numbered temporaries; a return jumps to the label after the
+        // body and a returned value goes to the result temporary.
+        GoLabelCvm returnLabel;
+        GoVar* result = variables.CreateTemporary(int_);
+        std::unique_ptr<GoVarAddrCvm> destination(address(result));
+        GoInlineClonerRecord record;
+        record.resultDestination = destination.get();
+        record.returnLabel = &returnLabel;
+        record.resultType = int_;
+        record.caller = &function;
+        GoInlineCloner cloner(record);
+        std::unique_ptr<GoCvm> copy(body.Accept(cloner));
+        EXPECT_NE(variableAt(copy.get(), 2), numbered);
+        GoRootConcreteCvm ret(C::kReturn);
+        std::unique_ptr<GoCvm> jump(ret.Accept(cloner));
+        ASSERT_NE(jump->AsJump(C::kGoto), nullptr);
+        EXPECT_EQ(jump->AsJump()->Target(), &returnLabel);
+        jump->AsJump()->SetTarget(nullptr);
+        GoRootExprConcreteCvm value(C::kReturnValue, Int(4));
+        std::unique_ptr<GoCvm> stored(value.Accept(cloner));
+        EXPECT_EQ(stored->Operation(), C::kExpressionStatement);
+        EXPECT_EQ(variableAt(stored.get(), 0), result);
+        EXPECT_EQ(GoDumpExpression(stored->Op1()->Op2()), "4:int");
+    }
+}
+
 TEST_F(GoStructures, AccessSetsFollowTheScopesOfAddressTakenVariables) {
     GoVarTab variables;
     std::unique_ptr<GoScope> outer = GoScope::MakeFunctionScope(0);

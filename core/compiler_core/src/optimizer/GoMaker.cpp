@@ -150,11 +150,15 @@ GoCvm* GoMakerBase::Clone(GoVarAddrCvm* node) {
 GoRootCvm* GoMakerBase::RegisterClone(GoRootCvm*, GoRootCvm* copy) { return copy; }
 
 DiCallPoint* GoMakerBase::CloneCallPoint(DiCallPoint* old) {
-    return old != nullptr ? DiCloneCallPointForInline(old) : nullptr;
+    if (old == nullptr)
+        return nullptr;
+    return statementCloner_ != nullptr ? statementCloner_->CallPointCloneFor(old) : DiCloneCallPointForInline(old);
 }
 
 DiStatement* GoMakerBase::CloneStatement(DiStatement* old) {
-    return old != nullptr ? DiCloneStatementForInline(old) : nullptr;
+    if (old == nullptr)
+        return nullptr;
+    return statementCloner_ != nullptr ? statementCloner_->StatementCloneFor(old) : DiCloneStatementForInline(old);
 }
 
 GoEnterCvm* GoMakerBase::MakeEnter(std::uint32_t value) { return new GoEnterCvm(context_, value); }

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 
@@ -8,6 +11,7 @@ class PaFunctionSymbol;
 }
 
 class DiInlineContext;
+class GoBasicBlock;
 
 // Makes and copies the nodes of one function. Copying is a double dispatch: a node's Accept
 // calls the maker's Clone for its class, which copies the operands through their Accept; the
@@ -114,7 +118,12 @@ public:
                                GoExprCvm* second, GoScope* scope);
     static GoConstCvm* MakeInt(std::int64_t value, quillc::PaType* type);
 
+    // The debug steps of copies come from this context when one is set.
+    void SetStatementCloner(DiInlineContext* cloner) { statementCloner_ = cloner; }
+
 protected:
+    DiInlineContext* statementCloner_ = nullptr;
+
     template <class T>
     static T* CopyOperand(GoExprCvm* operand, GoMaker& maker) {
         return operand != nullptr ? static_cast<T*>(operand->Accept(maker)) : nullptr;
@@ -137,4 +146,79 @@ public:
     GoCvm* CloneSwitch(GoSwitchCvm* node) override;
     GoCvm* CloneSyncConcrete(GoSyncConcreteCvm* node) override;
     GoCvm* CloneSyncInlineCall(GoSyncInlineCallCvm* node) override;
+};
+
+class GoScopeMap;
+
+// Copies a loop body (or another stretch of a function) into the same function: program
+// variables follow the inline-instance map, temporaries not numbered get fresh copies, and
+// every registered copy belongs to the target block.
+class GoUnrollMaker : public GoMakerBase {
+public:
+    GoUnrollMaker(GoFunctionOptimizer* context, GoBasicBlock* targetBlock, const std::vector<std::uint32_t>* indexMap);
+    ~GoUnrollMaker() override;
+
+    GoVarAddrCvm* MakeTemporary(quillc::PaType* type) override;
+    GoCvm* Clone(GoVarAddrCvm* node) override;
+    GoCvm* CloneDependentStore(GoDependentStoreCvm* node) override;
+    GoCvm* CloneSyncConcrete(GoSyncConcreteCvm* node) override;
+    GoCvm* CloneSyncInlineCall(GoSyncInlineCallCvm* node) override;
+    GoRootCvm* RegisterClone(GoRootCvm* old, GoRootCvm* copy) override;
+    GoVar* InheritScope(GoVar* copy, GoVar* old) override;
+
+protected:
+    std::uint32_t MapIndex(std::uint32_t index) const;
+    // The label map of the peel maker and the inline cloner: a fresh label at the first request.
+    GoLabelCvm* MapFromTable(GoLabelCvm* old);
+
+    GoBasicBlock* targetBlock_;
+    const std::vector<std::uint32_t>* indexMap_;
+    bool replaceAllTemporaries_ = false;
+    std::map<GoVar*, GoVar*> temporaryMap_;
+    std::map<GoLabelCvm*, GoLabelCvm*> labelMap_;
+    GoSyncCvm* openRegionEnd_ = nullptr;
+    // The context of the inlined-call region this maker opened; null when none is open.
+    std::unique_ptr<DiInlineContext> openContext_;
+};
+
+// Copies the first iteration of a loop in front of it: the loop's head label maps to the
+// label after the copy, every other label to a fresh one.
+class GoPeelMaker : public GoUnrollMaker {
+public:
+    GoPeelMaker(GoFunctionOptimizer* context, GoLabelCvm* from, GoLabelCvm* to,
+                const std::vector<std::uint32_t>* indexMap);
+    GoLabelCvm* MapLabel(GoLabelCvm* old) override { return MapFromTable(old); }
+};
+
+// What the inliner gives the cloner of one call: where the result goes, the label after the
+// body, the result type, the callee's scopes in the caller, the debug context and the
+// instance map.
+struct GoInlineClonerRecord {
+    GoVarAddrCvm* resultDestination = nullptr;
+    GoLabelCvm* returnLabel = nullptr;
+    quillc::PaType* resultType = nullptr;
+    const GoScopeMap* scopeMap = nullptr;
+    DiInlineContext* statementCloner = nullptr;
+    GoFunctionOptimizer* caller = nullptr;
+    GoFunctionOptimizer* callee = nullptr;
+    const std::vector<std::uint32_t>* indexMap = nullptr;
+};
+
+// Copies a callee's body into a caller: returns jump to the label after the body, a returned
+// value is stored to the result temporary, and every temporary gets a fresh copy.
+class GoInlineCloner : public GoUnrollMaker {
+public:
+    explicit GoInlineCloner(const GoInlineClonerRecord& record);
+    GoCvm* Clone(GoDependentLoadCvm* node) override;
+    GoCvm* CloneRootConcrete(GoRootConcreteCvm* node) override;
+    GoCvm* CloneRootExprConcrete(GoRootExprConcreteCvm* node) override;
+    GoRootCvm* RegisterClone(GoRootCvm* old, GoRootCvm* copy) override;
+    GoLabelCvm* MapLabel(GoLabelCvm* old) override { return MapFromTable(old); }
+    GoVar* InheritScope(GoVar* copy, GoVar* old) override;
+
+private:
+    GoVarAddrCvm* resultDestination_;
+    GoLabelCvm* returnLabel_;
+    quillc::PaType* resultType_;
+    const GoScopeMap* scopeMap_;
 };
