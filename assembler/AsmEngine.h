@@ -325,7 +325,6 @@ public:
 
 
 private:
-    friend class AsmAcfi;
     AsmOptions options_;
     AsmSymbolTable symbols_;
     AsmSourceStack inputs_;
@@ -374,6 +373,28 @@ private:
         size_t end;
     };
     std::vector<ActiveMacro> activeTextMacros_;
+    // The commands of "#" lines (AsmPreproc.cpp), dispatched through a table of handlers; each
+    // reads the rest of its line, with the name that follows the command for those that take one.
+    struct PpCommand;
+    static const PpCommand kPpCommands[];
+    void PpDefine(const std::string& name);
+    bool PpDefineParameters(std::vector<std::string>& params);
+    std::string PpDefineBody(int paramCount, const std::vector<std::string>& params);
+    void PpUndef(const std::string& name);
+    void PpIfdef(const std::string& name);
+    void PpIfndef(const std::string& name);
+    void PpIf(const std::string&);
+    void PpElif(const std::string&);
+    void PpElse(const std::string&);
+    void PpEndif(const std::string&);
+    void PpIgnore(const std::string&);
+    void PpMessage(const std::string&);
+    void PpError(const std::string&);
+    void PpInclude(const std::string&);
+    void PpRestBlank();
+    bool PpConditionValue();
+    void PpOpenCondition(bool cond);
+    bool PpBranchOutOfPlace(bool endif);
     void AgentLine(const std::string& line);
 };
 

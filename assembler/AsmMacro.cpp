@@ -56,6 +56,209 @@ bool IsWord(const std::string& w, std::initializer_list<const char*> names) {
     return false;
 }
 
+// The operators of a macro declared in the second header form: a small stack machine over the
+// engine's macro stack, each operator a handler found by its character. A value an operator
+// needs that is not on the stack is an error, never a read below it.
+class MacroOperators {
+public:
+    MacroOperators(AsmEngine& a, const std::vector<std::string>& actuals, const std::string& body, size_t& i)
+        : a_(a), st_(a.macroStack), actuals_(actuals), body_(body), i_(i) {}
+
+    // The text operator `up` (in upper case) leaves in the line.
+    std::string Run(char up);
+
+private:
+    using Handler = std::string (MacroOperators::*)(char up);
+    struct Row {
+        char op;
+        Handler run;
+    };
+    static const Row kRows[];
+
+    static std::string Num(long v) {
+        char buf[32];
+        snprintf(buf, sizeof buf, "%04ld", v);
+        return buf;
+    }
+    bool Need(size_t n) {
+        if (st_.size() >= n) return true;
+        a_.UserError(st_.empty() ? 92 : 94);
+        return false;
+    }
+    void Push(long v) {
+        if (st_.size() >= 100) {
+            a_.UserError(93);
+            return;
+        }
+        st_.push_back(static_cast<int32_t>(v));
+    }
+
+    // Characters from..to (backwards when to < from) of an actual argument.
+    std::string Substring(char) {
+        if (!Need(3)) return {};
+        long act = st_.back(), from = st_[st_.size() - 2], to = st_[st_.size() - 3];
+        st_.resize(st_.size() - 3);
+        if (act < 0 || static_cast<size_t>(act) >= actuals_.size()) {
+            a_.UserError(94);
+            return {};
+        }
+        const std::string& s = actuals_[static_cast<size_t>(act)];
+        std::string r;
+        if (to >= from) {
+            for (long k = from; k <= to; ++k)
+                if (k >= 1 && static_cast<size_t>(k) <= s.size()) r += s[static_cast<size_t>(k - 1)];
+        } else {
+            for (long k = from; k >= to; --k)
+                if (k >= 1 && static_cast<size_t>(k) <= s.size()) r += s[static_cast<size_t>(k - 1)];
+        }
+        return r;
+    }
+    std::string Depth(char) {
+        long n = static_cast<long>(st_.size());
+        Push(n);
+        return Num(n);
+    }
+    std::string ActualLength(char) {
+        if (!Need(1)) return {};
+        long k = st_.back();
+        st_.back() = (k >= 0 && static_cast<size_t>(k) < actuals_.size())
+                         ? static_cast<int32_t>(actuals_[static_cast<size_t>(k)].size())
+                         : 0;
+        return Num(st_.back());
+    }
+    // + and *: one value alone is dropped.
+    std::string AddOrMultiply(char up) {
+        if (!Need(1)) return {};
+        if (st_.size() == 1) {
+            st_.pop_back();
+            return {};
+        }
+        int32_t top = st_.back();
+        st_.pop_back();
+        const uint32_t t = static_cast<uint32_t>(top), second = static_cast<uint32_t>(st_.back());
+        st_.back() = static_cast<int32_t>(up == '*' ? t * second : t + second);
+        return Num(st_.back());
+    }
+    // - and /: the top value minus (or divided by) the one below it.
+    std::string SubtractOrDivide(char up) {
+        if (!Need(2)) return {};
+        int32_t top = st_.back();
+        st_.pop_back();
+        int32_t second = st_.back();
+        if (up == '-') st_.back() = static_cast<int32_t>(static_cast<uint32_t>(top) - static_cast<uint32_t>(second));
+        else st_.back() = second == 0 || (top == INT32_MIN && second == -1) ? 0 : top / second;
+        return Num(st_.back());
+    }
+    std::string Drop(char) {
+        if (!Need(1)) return {};
+        st_.pop_back();
+        return st_.empty() ? std::string() : Num(st_.back());
+    }
+    std::string Top(char) {
+        if (!Need(1)) return {};
+        return Num(st_.back());
+    }
+    std::string Pop(char) {
+        if (!Need(1)) return {};
+        long v = st_.back();
+        st_.pop_back();
+        return Num(v);
+    }
+    std::string SetDepth(char) {
+        if (!Need(1)) return {};
+        long idx = st_.back() - 1;
+        if (idx > 99) {
+            a_.UserError(93);
+            idx = 99;
+        } else if (idx < -1) {
+            a_.UserError(92);
+            idx = 0;
+        }
+        st_.resize(static_cast<size_t>(idx + 1), 0);
+        return Num(static_cast<long>(st_.size()));
+    }
+    std::string ActualCount(char) {
+        Push(static_cast<long>(actuals_.size()));
+        return Num(static_cast<long>(actuals_.size()));
+    }
+    std::string Unique(char) {
+        long v = a_.uniqueCounter++;
+        Push(v);
+        return Num(v);
+    }
+    std::string Swap(char) {
+        if (!Need(2)) return {};
+        std::swap(st_.back(), st_[st_.size() - 2]);
+        return Num(st_.back());
+    }
+    std::string Step(char up) {
+        if (!Need(1)) return {};
+        st_.back() += up == 'D' ? -1 : 1;
+        return Num(st_.back());
+    }
+    // A number written after the operator, with an optional "." ending it.
+    std::string Literal(char) {
+        long v = 0;
+        while (i_ + 1 < body_.size() && std::isdigit(static_cast<unsigned char>(body_[i_ + 1])))
+            v = std::min(v * 10 + (body_[++i_] - '0'), 0x7FFFFFFFL);
+        if (i_ + 1 < body_.size() && body_[i_ + 1] == '.') ++i_;
+        Push(v);
+        return {};
+    }
+    std::string Negate(char) {
+        if (!Need(1)) return {};
+        st_.back() = static_cast<int32_t>(0u - static_cast<uint32_t>(st_.back()));
+        return Num(st_.back());
+    }
+    // The value the top value counts down to from the top (0 the top itself).
+    std::string Read(char) {
+        if (!Need(1)) return {};
+        long idx = static_cast<long>(st_.size()) - 1 + st_.back();
+        if (idx < 0) a_.UserError(92);
+        else if (idx > 99 || static_cast<size_t>(idx) >= st_.size()) a_.UserError(idx > 99 ? 93 : 94);
+        else st_.back() = st_[static_cast<size_t>(idx)];
+        return Num(st_.back());
+    }
+    std::string Store(char) {
+        if (!Need(2)) return {};
+        int32_t value = st_.back();
+        st_.pop_back();
+        long idx = static_cast<long>(st_.size()) - 1 + st_.back();
+        if (idx < 0) a_.UserError(92);
+        else if (idx > 99 || static_cast<size_t>(idx) >= st_.size()) a_.UserError(idx > 99 ? 93 : 94);
+        else st_[static_cast<size_t>(idx)] = value;
+        st_.pop_back();
+        return Num(value);
+    }
+    std::string Duplicate(char) {
+        if (!Need(1)) return {};
+        Push(st_.back());
+        return Num(st_.back());
+    }
+
+    AsmEngine& a_;
+    std::vector<int32_t>& st_;
+    const std::vector<std::string>& actuals_;
+    const std::string& body_;
+    size_t& i_;
+};
+
+const MacroOperators::Row MacroOperators::kRows[] = {
+    {'"', &MacroOperators::Substring},  {'$', &MacroOperators::Depth},       {'%', &MacroOperators::ActualLength},
+    {'*', &MacroOperators::AddOrMultiply}, {'+', &MacroOperators::AddOrMultiply}, {'-', &MacroOperators::SubtractOrDivide},
+    {'/', &MacroOperators::SubtractOrDivide}, {'O', &MacroOperators::Drop},  {'.', &MacroOperators::Top},
+    {'<', &MacroOperators::Pop},        {'=', &MacroOperators::SetDepth},    {'?', &MacroOperators::ActualCount},
+    {'@', &MacroOperators::Unique},     {'A', &MacroOperators::Swap},        {'D', &MacroOperators::Step},
+    {'I', &MacroOperators::Step},       {'L', &MacroOperators::Literal},     {'N', &MacroOperators::Negate},
+    {'R', &MacroOperators::Read},       {'S', &MacroOperators::Store},       {'U', &MacroOperators::Duplicate},
+};
+
+std::string MacroOperators::Run(char up) {
+    for (const Row& r : kRows)
+        if (r.op == up) return (this->*r.run)(up);
+    return {};
+}
+
 class MacroSource final : public LineSource {
 public:
     Macro* macro = nullptr;
@@ -103,7 +306,6 @@ public:
 
     // One macro operator of a macro declared in the second header form.
     std::string Operator(AsmEngine& a, const std::string& body, size_t& i, char d, bool& on) {
-        auto& st = a.macroStack;
         char up = static_cast<char>(std::toupper(static_cast<unsigned char>(d)));
         if (up == 'T' || up == 'F') {
             bool normal = a.condState == 0 || a.condState == 2 || a.condState == 3;
@@ -111,165 +313,11 @@ public:
             return on ? std::string() : std::string("\\") + d;
         }
         if (!on) return std::string("\\") + d;
-        auto num = [](long v) {
-            char buf[32];
-            snprintf(buf, sizeof buf, "%04ld", v);
-            return std::string(buf);
-        };
-        // A value the operator needs that is not on the stack is an error, never a read below it.
-        auto need = [&](size_t n) {
-            if (st.size() >= n) return true;
-            a.UserError(st.empty() ? 92 : 94);
-            return false;
-        };
-        auto push = [&](long v) {
-            if (st.size() >= 100) {
-                a.UserError(93);
-                return;
-            }
-            st.push_back(static_cast<int32_t>(v));
-        };
         if (d >= '0' && d <= '9') {
             size_t n = static_cast<size_t>(d - '0');
             return n < actuals.size() ? actuals[n] : std::string();
         }
-        switch (up) {
-        case '"': {
-            if (!need(3)) return {};
-            long act = st.back(), from = st[st.size() - 2], to = st[st.size() - 3];
-            st.resize(st.size() - 3);
-            if (act < 0 || static_cast<size_t>(act) >= actuals.size()) {
-                a.UserError(94);
-                return {};
-            }
-            const std::string& s = actuals[static_cast<size_t>(act)];
-            std::string r;
-            if (to >= from)
-                for (long k = from; k <= to; ++k) {
-                    if (k >= 1 && static_cast<size_t>(k) <= s.size()) r += s[static_cast<size_t>(k - 1)];
-                }
-            else
-                for (long k = from; k >= to; --k)
-                    if (k >= 1 && static_cast<size_t>(k) <= s.size()) r += s[static_cast<size_t>(k - 1)];
-            return r;
-        }
-        case '$': {
-            long n = static_cast<long>(st.size());
-            push(n);
-            return num(n);
-        }
-        case '%': {
-            if (!need(1)) return {};
-            long k = st.back();
-            st.back() = (k >= 0 && static_cast<size_t>(k) < actuals.size())
-                            ? static_cast<int32_t>(actuals[static_cast<size_t>(k)].size())
-                            : 0;
-            return num(st.back());
-        }
-        case '*':
-        case '+': {
-            if (!need(1)) return {};
-            if (st.size() == 1) {
-                st.pop_back();
-                return {};
-            }
-            int32_t top = st.back();
-            st.pop_back();
-            st.back() = up == '*' ? static_cast<int32_t>(static_cast<uint32_t>(top) * static_cast<uint32_t>(st.back()))
-                                  : static_cast<int32_t>(static_cast<uint32_t>(top) + static_cast<uint32_t>(st.back()));
-            return num(st.back());
-        }
-        case '-':
-        case '/': {
-            if (!need(2)) return {};
-            int32_t top = st.back();
-            st.pop_back();
-            int32_t second = st.back();
-            if (up == '-') st.back() = static_cast<int32_t>(static_cast<uint32_t>(top) - static_cast<uint32_t>(second));
-            else st.back() = second == 0 || (top == INT32_MIN && second == -1) ? 0 : top / second;
-            return num(st.back());
-        }
-        case 'O':
-            if (!need(1)) return {};
-            st.pop_back();
-            return st.empty() ? std::string() : num(st.back());
-        case '.':
-            if (!need(1)) return {};
-            return num(st.back());
-        case '<': {
-            if (!need(1)) return {};
-            long v = st.back();
-            st.pop_back();
-            return num(v);
-        }
-        case '=': {
-            if (!need(1)) return {};
-            long idx = st.back() - 1;
-            if (idx > 99) {
-                a.UserError(93);
-                idx = 99;
-            } else if (idx < -1) {
-                a.UserError(92);
-                idx = 0;
-            }
-            st.resize(static_cast<size_t>(idx + 1), 0);
-            return num(static_cast<long>(st.size()));
-        }
-        case '?':
-            push(static_cast<long>(actuals.size()));
-            return num(static_cast<long>(actuals.size()));
-        case '@': {
-            long v = a.uniqueCounter++;
-            push(v);
-            return num(v);
-        }
-        case 'A': {
-            if (!need(2)) return {};
-            std::swap(st.back(), st[st.size() - 2]);
-            return num(st.back());
-        }
-        case 'D':
-        case 'I':
-            if (!need(1)) return {};
-            st.back() += up == 'D' ? -1 : 1;
-            return num(st.back());
-        case 'L': {
-            long v = 0;
-            while (i + 1 < body.size() && std::isdigit(static_cast<unsigned char>(body[i + 1])))
-                v = std::min(v * 10 + (body[++i] - '0'), 0x7FFFFFFFL);
-            if (i + 1 < body.size() && body[i + 1] == '.') ++i;
-            push(v);
-            return {};
-        }
-        case 'N':
-            if (!need(1)) return {};
-            st.back() = static_cast<int32_t>(0u - static_cast<uint32_t>(st.back()));
-            return num(st.back());
-        case 'R': {
-            if (!need(1)) return {};
-            long idx = static_cast<long>(st.size()) - 1 + st.back();
-            if (idx < 0) a.UserError(92);
-            else if (idx > 99 || static_cast<size_t>(idx) >= st.size()) a.UserError(idx > 99 ? 93 : 94);
-            else st.back() = st[static_cast<size_t>(idx)];
-            return num(st.back());
-        }
-        case 'S': {
-            if (!need(2)) return {};
-            int32_t value = st.back();
-            st.pop_back();
-            long idx = static_cast<long>(st.size()) - 1 + st.back();
-            if (idx < 0) a.UserError(92);
-            else if (idx > 99 || static_cast<size_t>(idx) >= st.size()) a.UserError(idx > 99 ? 93 : 94);
-            else st[static_cast<size_t>(idx)] = value;
-            st.pop_back();
-            return num(value);
-        }
-        case 'U':
-            if (!need(1)) return {};
-            push(st.back());
-            return num(st.back());
-        default: return {};
-        }
+        return MacroOperators(a, actuals, body, i).Run(up);
     }
 };
 

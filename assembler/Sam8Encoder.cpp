@@ -56,6 +56,203 @@ const Range* RangeOf(int code) {
     return nullptr;
 }
 
+// The fields the encoders share. An 8-bit register field holds a working register (r, @r) as
+// 0xC0 | r or any register address; a register-pair field a working pair (rr, @rr) or an even
+// address.
+void RegisterField(AsmEngine& a, Stmt* s, const Operand& op) {
+    if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) a.Object().CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
+    else a.GenerateExpr(s, op.e1, SC_REG8);
+}
+
+void PairField(AsmEngine& a, Stmt* s, const Operand& op) {
+    if (op.kind == EA_RR || op.kind == EA_IRR) a.Object().CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
+    else a.GenerateExpr(s, op.e1, SC_PAIR);
+}
+
+// The low bit a mnemonic adds to a field its forms share with another mnemonic.
+int LowBits(AsmEngine& a, const Mnemonic* m, const char* routine) {
+    if (m->lowBits == kLsbUndefined) a.InternalError(routine, "Undefined value of LSB");
+    return m->lowBits & 0xFF;
+}
+
+// The forms of an opcode byte followed by register, pair and immediate fields.
+bool EncodeRegisterForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
+    AsmObjectWriter& w = a.Object();
+    const Operand* o = s->ops;
+    switch (encoder) {
+    case ENC_opc8: w.CodeByte(first); return true;
+    case ENC_opc8_rd4rs4:
+        w.CodeByte(first);
+        w.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | (o[1].reg & 15)));
+        return true;
+    case ENC_opc8_rs8_rd8:
+        w.CodeByte(first);
+        RegisterField(a, s, o[1]);
+        RegisterField(a, s, o[0]);
+        return true;
+    case ENC_opc8_rd8_rs8:
+        w.CodeByte(first);
+        RegisterField(a, s, o[0]);
+        RegisterField(a, s, o[1]);
+        return true;
+    case ENC_opc8_rd8_imm8:
+        w.CodeByte(first);
+        RegisterField(a, s, o[0]);
+        a.GenerateExpr(s, o[1].e1, SC_IMM8);
+        return true;
+    case ENC_opc8_r8:
+        w.CodeByte(first);
+        RegisterField(a, s, o[0]);
+        return true;
+    case ENC_opc8_rr8:
+        w.CodeByte(first);
+        PairField(a, s, o[0]);
+        return true;
+    case ENC_opc8_rs8_rrd8:
+    case ENC_opc8_rrs8_rd8:
+        w.CodeByte(first);
+        RegisterField(a, s, o[1]);
+        PairField(a, s, o[0]);
+        return true;
+    case ENC_opc8_rrs8_rrd8:
+        w.CodeByte(first);
+        PairField(a, s, o[1]);
+        PairField(a, s, o[0]);
+        return true;
+    case ENC_opc8_imm8_rrd8:
+        w.CodeByte(first);
+        a.GenerateExpr(s, o[1].e1, SC_IMM8);
+        PairField(a, s, o[0]);
+        return true;
+    case ENC_opc8_rrd8_imm16:
+        w.CodeByte(first);
+        PairField(a, s, o[0]);
+        a.GenerateExpr(s, o[1].e1, SC_IMM16);
+        return true;
+    case ENC_opc8_addr16:
+        w.CodeByte(first);
+        a.GenerateExpr(s, o[0].e1, SC_ADDR16);
+        return true;
+    case ENC_opc8_iaddr8:
+        w.CodeByte(first);
+        a.GenerateExpr(s, o[0].e1, SC_VECTOR);
+        return true;
+    default: return false;
+    }
+}
+
+// The forms with a bit number, a relative branch target or a register pointer.
+bool EncodeBitAndBranchForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
+    const Operand* o = s->ops;
+    const Mnemonic* m = s->mnemonic;
+    switch (encoder) {
+    case ENC_opc8_rd4bs3c1_rs8:
+        a.Object().CodeByte(first);
+        a.GenerateExpr(s, o[1].e2, SC_BIT, (o[0].reg & 15) << 4);
+        RegisterField(a, s, o[1]);
+        return true;
+    case ENC_opc8_rs4bd3c1_rd8:
+        a.Object().CodeByte(first);
+        a.GenerateExpr(s, o[0].e2, SC_BIT, ((o[1].reg & 15) << 4) | 1);
+        RegisterField(a, s, o[0]);
+        return true;
+    case ENC_opc8_rd4bd3c1:
+        a.Object().CodeByte(first);
+        a.GenerateExpr(s, o[0].e2, SC_BIT, ((o[0].reg & 15) << 4) | LowBits(a, m, "opc8_rd4bd3c1_B02"));
+        return true;
+    case ENC_opc8_rs4bs3c1_pcr8:
+        a.Object().CodeByte(first);
+        a.GenerateExpr(s, o[1].e2, SC_BIT, ((o[1].reg & 15) << 4) | LowBits(a, m, "opc8_rs4bs3c1_pcr8"));
+        a.GeneratePcExpr(s, o[0].e1);
+        return true;
+    case ENC_opc8_pcr8:
+        a.Object().CodeByte(first);
+        a.GeneratePcExpr(s, o[0].e1);
+        return true;
+    case ENC_opc8_rs4rd4_pcr8:
+        a.Object().CodeByte(first);
+        a.Object().CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
+        a.GeneratePcExpr(s, o[2].e1);
+        return true;
+    case ENC_opc8_i5c3:
+        a.Object().CodeByte(first);
+        a.GenerateExpr(s, o[0].e1, SC_RP, LowBits(a, m, "opc8_i5c3_B02"));
+        return true;
+    default: return false;
+    }
+}
+
+// The one-byte forms whose low nibble is the opcode and whose high nibble a working register
+// or a condition code.
+bool EncodeNibbleForm(AsmEngine& a, Stmt* s, int encoder) {
+    const Operand* o = s->ops;
+    auto opcode = [&](int high, uint8_t low) { a.Object().CodeByte(static_cast<uint8_t>(((high & 15) << 4) | low)); };
+    switch (encoder) {
+    case ENC_rs4opc4_pcr8:
+        opcode(o[0].reg, 0x0A);
+        a.GeneratePcExpr(s, o[1].e1);
+        return true;
+    case ENC_rd4opc4: opcode(o[0].reg, 0x0E); return true;
+    case ENC_cc4opc4_addr16:
+        opcode(o[0].cc, 0x0D);
+        a.GenerateExpr(s, o[1].e1, SC_ADDR16);
+        return true;
+    case ENC_cc4opc4_pcr8:
+        opcode(o[0].cc, 0x0B);
+        a.GeneratePcExpr(s, o[1].e1);
+        return true;
+    case ENC_rd4opc4_imm8:
+        opcode(o[0].reg, 0x0C);
+        a.GenerateExpr(s, o[1].e1, SC_IMM8);
+        return true;
+    case ENC_rd4opc4_rs8:
+        opcode(o[0].reg, 0x08);
+        RegisterField(a, s, o[1]);
+        return true;
+    case ENC_rs4opc4_rd8:
+        opcode(o[1].reg, 0x09);
+        a.GenerateExpr(s, o[0].e1, SC_REG8);
+        return true;
+    default: return false;
+    }
+}
+
+// The indexed and external-memory forms (LD r,x(r), LDC, LDE and their displacements): the
+// working register and the index register or pair may come in either order.
+bool EncodeIndexedForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
+    const Mnemonic* m = s->mnemonic;
+    const bool rFirst = s->ops[0].kind == EA_R;
+    const Operand& r = rFirst ? s->ops[0] : s->ops[1];
+    const Operand& x = rFirst ? s->ops[1] : s->ops[0];
+    switch (encoder) {
+    case ENC_opc8_r4r4_addr8:
+        a.Object().CodeByte(first);
+        a.Object().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
+        a.GenerateExpr(s, x.e1, SC_INDEX8);
+        return true;
+    case ENC_opc8_r4rr4:
+    case ENC_opc8_r4rr4_disp8:
+    case ENC_opc8_r4rr4_disp16:
+        a.Object().CodeByte(first);
+        a.Object().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | LowBits(a, m, "opc8_r4rr4_B02")));
+        if (encoder == ENC_opc8_r4rr4_disp8) {
+            if (m->dispType == 8192) a.GenerateExpr(s, x.e1, SC_LDC_DISP8);
+            else if (m->dispType == 4096) a.GenerateExpr(s, x.e1, SC_LDE_DISP8);
+            else a.InternalError("opc8_r4rr4_disp8_B02", "Unexpected expression type");
+        } else if (encoder == ENC_opc8_r4rr4_disp16) {
+            if (x.reg == 256) a.StmtError(s, 429, 3);
+            a.GenerateExpr(s, x.e1, SC_DISP16);
+        }
+        return true;
+    case ENC_opc8_r4c4_addr16:
+        a.Object().CodeByte(first);
+        a.Object().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | LowBits(a, m, "opc8_r4c4_addr16_B02")));
+        a.GenerateExpr(s, x.e1, SC_DATA16);
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
@@ -182,178 +379,11 @@ void AsmEngine::EncodeInstruction(Stmt* s) {
     const std::span<const Form> forms = FormsOf(m->table);
     if (f < forms.data() || f >= forms.data() + forms.size())
         InternalError(encoder.name, "Unexpected instruction", m->index);
-    uint32_t start = object_.CodeCounter();
-    Operand* o = s->ops;
-    uint8_t first = static_cast<uint8_t>(f->opcode | m->variant);
-    auto low = [&](const char* routine) {
-        if (m->lowBits == kLsbUndefined) InternalError(routine, "Undefined value of LSB");
-        return m->lowBits & 0xFF;
-    };
-    auto reg8 = [&](const Operand& op) {  // r, @r, R or @R as an 8-bit register field
-        if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) object_.CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
-        else GenerateExpr(s, op.e1, SC_REG8);
-    };
-    auto pair8 = [&](const Operand& op) {  // rr, @rr, R or @R as a register-pair field
-        if (op.kind == EA_RR || op.kind == EA_IRR) object_.CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
-        else GenerateExpr(s, op.e1, SC_PAIR);
-    };
-    switch (f->encoder) {
-    case ENC_opc8_rd4rs4:
-        object_.CodeByte(first);
-        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | (o[1].reg & 15)));
-        break;
-    case ENC_opc8_rs8_rd8:
-        object_.CodeByte(first);
-        reg8(o[1]);
-        reg8(o[0]);
-        break;
-    case ENC_opc8_rd8_imm8:
-        object_.CodeByte(first);
-        reg8(o[0]);
-        GenerateExpr(s, o[1].e1, SC_IMM8);
-        break;
-    case ENC_opc8_rd4bs3c1_rs8:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[1].e2, SC_BIT, (o[0].reg & 15) << 4);
-        reg8(o[1]);
-        break;
-    case ENC_opc8_rs4bd3c1_rd8:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[0].e2, SC_BIT, ((o[1].reg & 15) << 4) | 1);
-        reg8(o[0]);
-        break;
-    case ENC_opc8_rd4bd3c1:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[0].e2, SC_BIT, ((o[0].reg & 15) << 4) | low("opc8_rd4bd3c1_B02"));
-        break;
-    case ENC_opc8_rs4bs3c1_pcr8:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[1].e2, SC_BIT, ((o[1].reg & 15) << 4) | low("opc8_rs4bs3c1_pcr8"));
-        GeneratePcExpr(s, o[0].e1);
-        break;
-    case ENC_opc8_pcr8:
-        object_.CodeByte(first);
-        GeneratePcExpr(s, o[0].e1);
-        break;
-    case ENC_opc8_addr16:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[0].e1, SC_ADDR16);
-        break;
-    case ENC_opc8_rr8:
-        object_.CodeByte(first);
-        pair8(o[0]);
-        break;
-    case ENC_opc8_iaddr8:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[0].e1, SC_VECTOR);
-        break;
-    case ENC_opc8: object_.CodeByte(first); break;
-    case ENC_opc8_r8:
-        object_.CodeByte(first);
-        reg8(o[0]);
-        break;
-    case ENC_opc8_rs4rd4_pcr8:
-        object_.CodeByte(first);
-        object_.CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
-        GeneratePcExpr(s, o[2].e1);
-        break;
-    case ENC_opc8_rs8_rrd8:
-        object_.CodeByte(first);
-        reg8(o[1]);
-        pair8(o[0]);
-        break;
-    case ENC_opc8_imm8_rrd8:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[1].e1, SC_IMM8);
-        pair8(o[0]);
-        break;
-    case ENC_rs4opc4_pcr8:
-        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0A));
-        GeneratePcExpr(s, o[1].e1);
-        break;
-    case ENC_rd4opc4: object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0E)); break;
-    case ENC_cc4opc4_addr16:
-        object_.CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0D));
-        GenerateExpr(s, o[1].e1, SC_ADDR16);
-        break;
-    case ENC_cc4opc4_pcr8:
-        object_.CodeByte(static_cast<uint8_t>(((o[0].cc & 15) << 4) | 0x0B));
-        GeneratePcExpr(s, o[1].e1);
-        break;
-    case ENC_rd4opc4_imm8:
-        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x0C));
-        GenerateExpr(s, o[1].e1, SC_IMM8);
-        break;
-    case ENC_rd4opc4_rs8:
-        object_.CodeByte(static_cast<uint8_t>(((o[0].reg & 15) << 4) | 0x08));
-        reg8(o[1]);
-        break;
-    case ENC_rs4opc4_rd8:
-        object_.CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | 0x09));
-        GenerateExpr(s, o[0].e1, SC_REG8);
-        break;
-    case ENC_opc8_r4r4_addr8: {
-        bool rFirst = o[0].kind == EA_R;
-        const Operand& r = rFirst ? o[0] : o[1];
-        const Operand& x = rFirst ? o[1] : o[0];
-        object_.CodeByte(first);
-        object_.CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
-        GenerateExpr(s, x.e1, SC_INDEX8);
-        break;
-    }
-    case ENC_opc8_r4rr4:
-    case ENC_opc8_r4rr4_disp8:
-    case ENC_opc8_r4rr4_disp16: {
-        bool rFirst = o[0].kind == EA_R;
-        const Operand& r = rFirst ? o[0] : o[1];
-        const Operand& x = rFirst ? o[1] : o[0];
-        object_.CodeByte(first);
-        object_.CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | low("opc8_r4rr4_B02")));
-        if (f->encoder == ENC_opc8_r4rr4_disp8) {
-            if (m->dispType == 8192) GenerateExpr(s, x.e1, SC_LDC_DISP8);
-            else if (m->dispType == 4096) GenerateExpr(s, x.e1, SC_LDE_DISP8);
-            else InternalError("opc8_r4rr4_disp8_B02", "Unexpected expression type");
-        } else if (f->encoder == ENC_opc8_r4rr4_disp16) {
-            if (x.reg == 256) StmtError(s, 429, 3);
-            GenerateExpr(s, x.e1, SC_DISP16);
-        }
-        break;
-    }
-    case ENC_opc8_r4c4_addr16: {
-        bool rFirst = o[0].kind == EA_R;
-        const Operand& r = rFirst ? o[0] : o[1];
-        const Operand& a = rFirst ? o[1] : o[0];
-        object_.CodeByte(first);
-        object_.CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | low("opc8_r4c4_addr16_B02")));
-        GenerateExpr(s, a.e1, SC_DATA16);
-        break;
-    }
-    case ENC_opc8_rrs8_rrd8:
-        object_.CodeByte(first);
-        pair8(o[1]);
-        pair8(o[0]);
-        break;
-    case ENC_opc8_rrs8_rd8:
-        object_.CodeByte(first);
-        reg8(o[1]);
-        pair8(o[0]);
-        break;
-    case ENC_opc8_rrd8_imm16:
-        object_.CodeByte(first);
-        pair8(o[0]);
-        GenerateExpr(s, o[1].e1, SC_IMM16);
-        break;
-    case ENC_opc8_rd8_rs8:
-        object_.CodeByte(first);
-        reg8(o[0]);
-        reg8(o[1]);
-        break;
-    case ENC_opc8_i5c3:
-        object_.CodeByte(first);
-        GenerateExpr(s, o[0].e1, SC_RP, low("opc8_i5c3_B02"));
-        break;
-    default: InternalError("gen_instruction_B00", "No B02 func to call!");
-    }
+    const uint32_t start = object_.CodeCounter();
+    const uint8_t first = static_cast<uint8_t>(f->opcode | m->variant);
+    if (!EncodeRegisterForm(*this, s, f->encoder, first) && !EncodeBitAndBranchForm(*this, s, f->encoder, first) &&
+        !EncodeNibbleForm(*this, s, f->encoder) && !EncodeIndexedForm(*this, s, f->encoder, first))
+        InternalError("gen_instruction_B00", "No B02 func to call!");
     uint32_t n = object_.CodeCounter() - start;
     if (n != f->bytes && !s->error) InternalError("gen_instruction_B00", "Wrong bytecount", n, f->bytes);
 }

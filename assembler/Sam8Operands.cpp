@@ -25,6 +25,151 @@ int ConditionOfWord(int code) {
     }
 }
 
+// The target's words of an operand: 154 a condition code, 155 the word T (or the condition
+// code of the same spelling), 156 the word N.
+constexpr int kConditionWord = 154, kWordT = 155, kWordN = 156;
+
+bool RegisterOf(AsmEngine& a, const Token& t, int& reg) {
+    if (t.code != T_NAME) return false;
+    Entry* e = a.Lookup(t.text, 4);
+    if (!e || e->kind != K_REGISTER) return false;
+    reg = static_cast<int>(e->value);
+    return true;
+}
+
+Entry* TargetWord(AsmEngine& a, const Token& t) {
+    if (t.code != T_NAME) return nullptr;
+    Entry* e = a.Lookup(t.text, 4);
+    return e && e->kind >= K_TARGET ? e : nullptr;
+}
+
+bool OperandExpr(AsmEngine& a, Expr*& out) {
+    out = a.NewExpr();
+    if (!a.ParseExpr(out)) return false;
+    a.Exprs().Solve(out);
+    return true;
+}
+
+// Is the token after the current one a colon (size prefix T: or N:)?
+bool ColonFollows(const AsmEngine& a) { return a.tok.labelColon || a.Peek() == ':'; }
+
+void TakePrefix(AsmEngine& a) {
+    bool consumed = a.tok.labelColon;
+    a.Next();
+    if (!consumed) a.Next();
+}
+
+// @r, @rr, @T:address and @address, from the "@".
+bool IndirectOperand(AsmEngine& a, Operand& op) {
+    a.Next();
+    a.SkipBlanks();
+    Entry* tw = TargetWord(a, a.tok);
+    int reg = 0;
+    if (RegisterOf(a, a.tok, reg)) {
+        op.kind = reg >= 256 ? EA_IRR : EA_IR;
+        op.reg = reg;
+        a.Next();
+        return true;
+    }
+    if (tw && tw->kind == kWordT && ColonFollows(a)) {
+        TakePrefix(a);
+        op.kind = EA_IREG8;
+        return OperandExpr(a, op.e1);
+    }
+    op.kind = EA_IREG;
+    return OperandExpr(a, op.e1);
+}
+
+// #value, #T:value, #N:value and the indexed forms value[r], value[rr], from the "#".
+bool ImmediateOperand(AsmEngine& a, Operand& op) {
+    a.Next();
+    a.SkipBlanks();
+    Entry* tw = TargetWord(a, a.tok);
+    int size = 0;  // 0 open, 1 T:, 2 N:
+    if (tw && (tw->kind == kWordT || tw->kind == kWordN) && ColonFollows(a)) {
+        size = tw->kind == kWordT ? 1 : 2;
+        TakePrefix(a);
+    }
+    if (!OperandExpr(a, op.e1)) return false;
+    a.SkipBlanks();
+    if (a.tok.code != T_LBRK) {
+        op.kind = size == 1 ? EA_IMM8 : size == 2 ? EA_IMM16 : EA_IMM;
+        return true;
+    }
+    a.Next();
+    a.SkipBlanks();
+    int reg = 0;
+    if (!RegisterOf(a, a.tok, reg)) return false;
+    a.Next();
+    a.SkipBlanks();
+    if (a.tok.code != T_RBRK) return false;
+    a.Next();
+    op.reg = reg;
+    if (reg >= 256) {
+        op.kind = size == 1 ? EA_XRR8 : size == 2 ? EA_XRR16 : EA_XRR;
+        return true;
+    }
+    if (size == 2) return false;
+    op.kind = size == 1 ? EA_XR8 : EA_XR;
+    return true;
+}
+
+// A working register or pair, and a register's bit r.b, from the register's name.
+bool RegisterOperand(AsmEngine& a, Operand& op, int reg) {
+    a.Next();
+    a.SkipBlanks();
+    op.reg = reg;
+    if (reg < 256 && a.tok.code == T_DOT) {
+        a.Next();
+        op.kind = EA_RBIT;
+        return OperandExpr(a, op.e2);
+    }
+    op.kind = reg >= 256 ? EA_RR : EA_R;
+    return true;
+}
+
+// A condition code, or an address with its size prefix and bit: T:address(.bit), N:address,
+// address(.bit).
+bool AddressOrConditionOperand(AsmEngine& a, Operand& op) {
+    Entry* tw = TargetWord(a, a.tok);
+    int cls = 0;
+    int opc = a.OperatorOf(a.tok, &cls);
+    if (tw && (tw->kind == kWordT || tw->kind == kWordN) && ColonFollows(a)) {
+        bool t8 = tw->kind == kWordT;
+        TakePrefix(a);
+        if (!OperandExpr(a, op.e1)) return false;
+        a.SkipBlanks();
+        if (t8 && a.tok.code == T_DOT) {
+            a.Next();
+            op.kind = EA_REGBIT8;
+            return OperandExpr(a, op.e2);
+        }
+        op.kind = t8 ? EA_REG8 : EA_DA16;
+        return true;
+    }
+    if (tw && (tw->kind == kConditionWord || tw->kind == kWordT)) {
+        op.kind = EA_CC;
+        op.cc = static_cast<int>(tw->value);
+        a.Next();
+        return true;
+    }
+    if (IsComparisonWord(opc) && a.tok.code == T_NAME) {
+        op.kind = EA_CC;
+        op.cc = ConditionOfWord(opc);
+        a.Next();
+        return true;
+    }
+    if (!OperandExpr(a, op.e1)) return false;
+    a.SkipBlanks();
+    if (a.tok.code == T_DOT) {
+        a.Next();
+        op.kind = EA_REGBIT;
+        return OperandExpr(a, op.e2);
+    }
+    op.kind = EA_REG;
+    return true;
+}
+
 }  // namespace
 
 int AsmEngine::OperatorOf(const Token& t, int* cls) const {
@@ -56,31 +201,6 @@ bool AsmEngine::ParseOperands(Stmt* s) {
         lookupMode = saved;
         return false;
     };
-    auto registerOf = [&](const Token& t, int& reg) {
-        if (t.code != T_NAME) return false;
-        Entry* e = Lookup(t.text, 4);
-        if (!e || e->kind != K_REGISTER) return false;
-        reg = static_cast<int>(e->value);
-        return true;
-    };
-    auto targetWord = [&](const Token& t) -> Entry* {
-        if (t.code != T_NAME) return nullptr;
-        Entry* e = Lookup(t.text, 4);
-        return e && e->kind >= K_TARGET ? e : nullptr;
-    };
-    auto expr = [&](Expr*& out) {
-        out = NewExpr();
-        if (!ParseExpr(out)) return false;
-        exprs_.Solve(out);
-        return true;
-    };
-    // Is the token after the current one a colon (size prefix T: or N:)?
-    auto colonFollows = [&]() { return tok.labelColon || Peek() == ':'; };
-    auto takePrefix = [&]() {
-        bool consumed = tok.labelColon;
-        Next();
-        if (!consumed) Next();
-    };
     if (AtEnd()) {
         lookupMode = saved;
         return true;
@@ -89,101 +209,14 @@ bool AsmEngine::ParseOperands(Stmt* s) {
         if (s->nops >= 3) return fail();
         Operand& op = s->ops[s->nops];
         op = Operand{};
-        int reg = 0;
         SkipBlanks();
-        if (tok.code == T_AT) {
-            Next();
-            SkipBlanks();
-            Entry* tw = targetWord(tok);
-            if (registerOf(tok, reg)) {
-                op.kind = reg >= 256 ? EA_IRR : EA_IR;
-                op.reg = reg;
-                Next();
-            } else if (tw && tw->kind == 155 && colonFollows()) {
-                takePrefix();
-                op.kind = EA_IREG8;
-                if (!expr(op.e1)) return fail();
-            } else {
-                op.kind = EA_IREG;
-                if (!expr(op.e1)) return fail();
-            }
-        } else if (tok.code == T_HASH) {
-            Next();
-            SkipBlanks();
-            Entry* tw = targetWord(tok);
-            int size = 0;  // 0 open, 1 T:, 2 N:
-            if (tw && (tw->kind == 155 || tw->kind == 156) && colonFollows()) {
-                size = tw->kind == 155 ? 1 : 2;
-                takePrefix();
-            }
-            if (!expr(op.e1)) return fail();
-            SkipBlanks();
-            if (tok.code == T_LBRK) {
-                Next();
-                SkipBlanks();
-                if (!registerOf(tok, reg)) return fail();
-                Next();
-                SkipBlanks();
-                if (tok.code != T_RBRK) return fail();
-                Next();
-                op.reg = reg;
-                bool pair = reg >= 256;
-                if (!pair) {
-                    if (size == 2) return fail();
-                    op.kind = size == 1 ? EA_XR8 : EA_XR;
-                } else {
-                    op.kind = size == 1 ? EA_XRR8 : size == 2 ? EA_XRR16 : EA_XRR;
-                }
-            } else {
-                op.kind = size == 1 ? EA_IMM8 : size == 2 ? EA_IMM16 : EA_IMM;
-            }
-        } else if (registerOf(tok, reg)) {
-            Next();
-            SkipBlanks();
-            op.reg = reg;
-            if (reg < 256 && tok.code == T_DOT) {
-                Next();
-                op.kind = EA_RBIT;
-                if (!expr(op.e2)) return fail();
-            } else {
-                op.kind = reg >= 256 ? EA_RR : EA_R;
-            }
-        } else {
-            Entry* tw = targetWord(tok);
-            int cls = 0;
-            int opc = OperatorOf(tok, &cls);
-            if (tw && (tw->kind == 155 || tw->kind == 156) && colonFollows()) {
-                bool t8 = tw->kind == 155;
-                takePrefix();
-                if (!expr(op.e1)) return fail();
-                SkipBlanks();
-                if (t8 && tok.code == T_DOT) {
-                    Next();
-                    op.kind = EA_REGBIT8;
-                    if (!expr(op.e2)) return fail();
-                } else {
-                    op.kind = t8 ? EA_REG8 : EA_DA16;
-                }
-            } else if (tw && (tw->kind == 154 || tw->kind == 155)) {
-                op.kind = EA_CC;
-                op.cc = static_cast<int>(tw->value);
-                Next();
-            } else if (IsComparisonWord(opc) && tok.code == T_NAME) {
-                op.kind = EA_CC;
-                op.cc = ConditionOfWord(opc);
-                Next();
-            } else {
-                if (!expr(op.e1)) return fail();
-                SkipBlanks();
-                if (tok.code == T_DOT) {
-                    Next();
-                    op.kind = EA_REGBIT;
-                    if (!expr(op.e2)) return fail();
-                } else {
-                    op.kind = EA_REG;
-                }
-            }
-        }
+        int reg = 0;
+        bool ok = false;
+        if (tok.code == T_AT) ok = IndirectOperand(*this, op);
+        else if (tok.code == T_HASH) ok = ImmediateOperand(*this, op);
+        else if (RegisterOf(*this, tok, reg)) ok = RegisterOperand(*this, op, reg);
+        else ok = AddressOrConditionOperand(*this, op);
+        if (!ok) return fail();
         ++s->nops;
         SkipBlanks();
         if (tok.code == T_COMMA) {
