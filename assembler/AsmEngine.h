@@ -239,6 +239,7 @@ public:
     void ListStatistics();  // the module's cross-reference when asked for, and its statistics block
 
     // ======== State ========
+    // What the directive handlers, the call-frame adapter and the tests still reach directly.
     IoHooks io;
     std::unique_ptr<AsmAcfi> acfi;
 
@@ -247,52 +248,33 @@ public:
     int radix = 10;
 
     // Files.
-    std::vector<RegisteredFile> registry;
-    std::vector<std::string> includePrefixes;
     std::unique_ptr<OutputStream> objFile;
     std::unique_ptr<OutputStream> listFile;
     std::string objName, listName, sourceName, baseName;
-    bool writeFailed = false;   // an output could not be written: the run fails
-    bool keepOldFiles = false;  // an output was refused: no output of the run replaces a file
 
     // Counters.
-    long moduleErrors = 0, moduleWarnings = 0, totalErrors = 0, totalWarnings = 0;
     int moduleCount = 0, outputModules = 0, modulesRead = 0;
     std::string nameArg;
     long numberArg = 0;
-
-    // Time of the assembly.
-    struct tm startTime {};
 
     // Current line.
     std::string curLine;
     int curLineNo = 0;        // line number of the current line in its file
     std::string curFile;
     int curOrigin = O_SOURCE;
-    int curIncludeNumber = 0;
     Stmt* curStmt = nullptr;
     LineSource* curSource = nullptr;
     Token tok;
-    int prevTokCol = 0, prevTokLength = 0;  // where the token before the current one was
-    bool inComment = false;
     int lookupMode = 1;
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
     // Symbols.
-    const std::vector<Name*>& SortedNames() { return symbols_.Sorted(); }
-    std::deque<Label> labelPool;
     std::vector<Label*> moduleLabels;  // user symbols of the current module, in order
     std::vector<Label*> lastingLabels;  // user symbols that outlive their module (DEFINE, the target's)
     std::vector<std::pair<std::string, std::string>> rtmodel;
     std::vector<std::string> registerPrefixes;
-    int locationLabels = 0;
-    uint32_t sfrAttrUnion = 0;
-
-    // Expressions.
-    std::map<int, std::string> operatorNames;
 
     // Module.
-    AsmPool<Stmt> stmtPool;
     std::vector<Stmt*> moduleStmts;  // in creation order
     std::vector<Segment> segments;
     int curSeg = 1;
@@ -302,29 +284,61 @@ public:
     std::string moduleName;
     Expr* moduleAttr = nullptr;
     Expr* entryExpr = nullptr;
-    uint16_t lastChecksum = 0;
-    long moduleBytes = 0;
     bool constFlag = false;
     Stmt* curFunction = nullptr;
 
     // Conditional assembly and blocks.
     std::vector<int> condStack;
     int condState = 0;
-    std::vector<bool> skipNested;  // IF levels opened inside a skipped region
-    bool rereadLine = false;       // the next line ends a skipped region
     std::vector<std::pair<int, Stmt*>> blocks;
-    std::vector<int> ppStack;
-    std::vector<int> ppElseSeen;
 
     // Macros.
     std::deque<Macro> macroPool;
     int macroDepth = 0;
     int uniqueCounter = 0;
     std::vector<int32_t> macroStack;
-    int recordingDepth = 0;
-
 
 private:
+    // ---- The engine's own state ----
+    // Files.
+    std::vector<RegisteredFile> registry;
+    std::vector<std::string> includePrefixes;
+    bool writeFailed = false;   // an output could not be written: the run fails
+    bool keepOldFiles = false;  // an output was refused: no output of the run replaces a file
+
+    // Counters.
+    long moduleErrors = 0, moduleWarnings = 0, totalErrors = 0, totalWarnings = 0;
+
+    // Time of the assembly.
+    struct tm startTime {};
+
+    // Current line.
+    int curIncludeNumber = 0;
+    int prevTokCol = 0, prevTokLength = 0;  // where the token before the current one was
+    bool inComment = false;
+
+    // Symbols.
+    const std::vector<Name*>& SortedNames() { return symbols_.Sorted(); }
+    std::deque<Label> labelPool;
+    int locationLabels = 0;
+    uint32_t sfrAttrUnion = 0;
+
+    // Expressions.
+    std::map<int, std::string> operatorNames;
+
+    // Module.
+    AsmPool<Stmt> stmtPool;
+    uint16_t lastChecksum = 0;
+    long moduleBytes = 0;
+
+    // Conditional assembly and blocks.
+    std::vector<bool> skipNested;  // IF levels opened inside a skipped region
+    bool rereadLine = false;       // the next line ends a skipped region
+    std::vector<int> ppStack;
+    std::vector<int> ppElseSeen;
+
+    // Macros.
+    int recordingDepth = 0;
     AsmOptions options_;
     AsmSymbolTable symbols_;
     AsmSourceStack inputs_;
