@@ -24,6 +24,7 @@
 #include "assembler/AsmSymbolTable.h"
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
+#include "assembler/Sam8Encoder.h"
 #include "assembler/Sam8Table.h"
 
 // The assembler engine: the state of one run of quilla and its operations. The member
@@ -52,7 +53,10 @@ struct Macro {
     bool operatorMode = false;
 };
 
-class AsmEngine : private AsmExprSolver::Host, private AsmObjectWriter::Host, private AsmLister::Host {
+class AsmEngine : private AsmExprSolver::Host,
+                  private AsmObjectWriter::Host,
+                  private AsmLister::Host,
+                  private Sam8Encoder::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -174,20 +178,15 @@ public:
     int OperatorOf(const Token& t, int* cls) const;
     static int OperatorOfEntry(const Entry* e, int* cls);  // the operator code of a mode-4 entry, or 0
 
-    // ---- Target (Sam8Target.cpp, Sam8Encoder.cpp) ----
+    // ---- Target (Sam8Target.cpp; the encoder Sam8Encoder) ----
     void TargetSetup();
     const Form* FindForm(const Mnemonic* m, Stmt* s, int pass);
     const Form* MatchForm(const Mnemonic* m, const Stmt* s);
     void InstructionStatement(const Mnemonic* m);
+    Sam8Encoder& Encoder() { return encoder_; }
     // The statement's bytes and linker records, through the object writer's record calls.
-    void EncodeInstruction(Stmt* s) override;
+    void EncodeInstruction(Stmt* s) override { encoder_.Encode(s); }
     void SizeStatement(Stmt* s);
-    void GenerateExpr(Stmt* s, Expr* e, int code, int bits = 0);
-    void GeneratePcExpr(Stmt* s, Expr* e);
-    // Reduces the value on the linker's stack to its low 16 bits (an SFR's register address).
-    void PushLow16();
-    // An operand the passes left unsolved: an internal error unless the statement is in error.
-    void UnsolvedOperand(Stmt* s, int bytes);
     void VerifySfrUsage(Stmt* s, int pass);
     int TargetId() const;
 
@@ -355,6 +354,9 @@ private:
     }
     AsmObjectWriter object_{*this, exprs_};
     AsmLister lister_{*this, exprs_};
+    Sam8Encoder encoder_{*this, exprs_, object_};
+    const Segment& SegmentPart(int seg) const override { return segments[static_cast<size_t>(seg)]; }
+    void EncoderWarning(Stmt* s, int number) override { StmtWarning(s, number, 3); }
     void EnterStatement(Stmt* s) override { curStmt = s; }
     void StatementError(Stmt* s, int number, const std::string& name) override { StmtError(s, number, 3, name); }
     void StatementWarning(Stmt* s, int number, long argument) override {

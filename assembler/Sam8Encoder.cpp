@@ -1,8 +1,9 @@
-#include "assembler/AsmEngine.h"
+#include "assembler/Sam8Encoder.h"
 
-// The encoders of SAM8 instructions: opcode, register and bit fields, and every operand
-// value, range-checked now when it is known and handed to the linker with the same check
-// when it is not.
+#include <cstdlib>
+#include <span>
+
+#include "assembler/Sam8Table.h"
 
 namespace quilla {
 namespace {
@@ -59,25 +60,25 @@ const Range* RangeOf(int code) {
 // The fields the encoders share. An 8-bit register field holds a working register (r, @r) as
 // 0xC0 | r or any register address; a register-pair field a working pair (rr, @rr) or an even
 // address.
-void RegisterField(AsmEngine& a, Stmt* s, const Operand& op) {
-    if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) a.Object().CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
+void RegisterField(Sam8Encoder& a, Stmt* s, const Operand& op) {
+    if (op.kind == EA_R || op.kind == EA_IR || op.kind == EA_RBIT) a.Writer().CodeByte(static_cast<uint8_t>(0xC0 | op.reg));
     else a.GenerateExpr(s, op.e1, SC_REG8);
 }
 
-void PairField(AsmEngine& a, Stmt* s, const Operand& op) {
-    if (op.kind == EA_RR || op.kind == EA_IRR) a.Object().CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
+void PairField(Sam8Encoder& a, Stmt* s, const Operand& op) {
+    if (op.kind == EA_RR || op.kind == EA_IRR) a.Writer().CodeByte(static_cast<uint8_t>(0xC0 | (op.reg - 256)));
     else a.GenerateExpr(s, op.e1, SC_PAIR);
 }
 
 // The low bit a mnemonic adds to a field its forms share with another mnemonic.
-int LowBits(AsmEngine& a, const Mnemonic* m, const char* routine) {
-    if (m->lowBits == kLsbUndefined) a.InternalError(routine, "Undefined value of LSB");
+int LowBits(Sam8Encoder& a, const Mnemonic* m, const char* routine) {
+    if (m->lowBits == kLsbUndefined) a.Fail(routine, "Undefined value of LSB");
     return m->lowBits & 0xFF;
 }
 
 // The forms of an opcode byte followed by register, pair and immediate fields.
-bool EncodeRegisterForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
-    AsmObjectWriter& w = a.Object();
+bool EncodeRegisterForm(Sam8Encoder& a, Stmt* s, int encoder, uint8_t first) {
+    AsmObjectWriter& w = a.Writer();
     const Operand* o = s->ops;
     switch (encoder) {
     case ENC_opc8: w.CodeByte(first); return true;
@@ -142,40 +143,40 @@ bool EncodeRegisterForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
 }
 
 // The forms with a bit number, a relative branch target or a register pointer.
-bool EncodeBitAndBranchForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
+bool EncodeBitAndBranchForm(Sam8Encoder& a, Stmt* s, int encoder, uint8_t first) {
     const Operand* o = s->ops;
     const Mnemonic* m = s->mnemonic;
     switch (encoder) {
     case ENC_opc8_rd4bs3c1_rs8:
-        a.Object().CodeByte(first);
+        a.Writer().CodeByte(first);
         a.GenerateExpr(s, o[1].e2, SC_BIT, (o[0].reg & 15) << 4);
         RegisterField(a, s, o[1]);
         return true;
     case ENC_opc8_rs4bd3c1_rd8:
-        a.Object().CodeByte(first);
+        a.Writer().CodeByte(first);
         a.GenerateExpr(s, o[0].e2, SC_BIT, ((o[1].reg & 15) << 4) | 1);
         RegisterField(a, s, o[0]);
         return true;
     case ENC_opc8_rd4bd3c1:
-        a.Object().CodeByte(first);
+        a.Writer().CodeByte(first);
         a.GenerateExpr(s, o[0].e2, SC_BIT, ((o[0].reg & 15) << 4) | LowBits(a, m, "opc8_rd4bd3c1_B02"));
         return true;
     case ENC_opc8_rs4bs3c1_pcr8:
-        a.Object().CodeByte(first);
+        a.Writer().CodeByte(first);
         a.GenerateExpr(s, o[1].e2, SC_BIT, ((o[1].reg & 15) << 4) | LowBits(a, m, "opc8_rs4bs3c1_pcr8"));
         a.GeneratePcExpr(s, o[0].e1);
         return true;
     case ENC_opc8_pcr8:
-        a.Object().CodeByte(first);
+        a.Writer().CodeByte(first);
         a.GeneratePcExpr(s, o[0].e1);
         return true;
     case ENC_opc8_rs4rd4_pcr8:
-        a.Object().CodeByte(first);
-        a.Object().CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
+        a.Writer().CodeByte(first);
+        a.Writer().CodeByte(static_cast<uint8_t>(((o[1].reg & 15) << 4) | (o[0].reg & 15)));
         a.GeneratePcExpr(s, o[2].e1);
         return true;
     case ENC_opc8_i5c3:
-        a.Object().CodeByte(first);
+        a.Writer().CodeByte(first);
         a.GenerateExpr(s, o[0].e1, SC_RP, LowBits(a, m, "opc8_i5c3_B02"));
         return true;
     default: return false;
@@ -184,9 +185,9 @@ bool EncodeBitAndBranchForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
 
 // The one-byte forms whose low nibble is the opcode and whose high nibble a working register
 // or a condition code.
-bool EncodeNibbleForm(AsmEngine& a, Stmt* s, int encoder) {
+bool EncodeNibbleForm(Sam8Encoder& a, Stmt* s, int encoder) {
     const Operand* o = s->ops;
-    auto opcode = [&](int high, uint8_t low) { a.Object().CodeByte(static_cast<uint8_t>(((high & 15) << 4) | low)); };
+    auto opcode = [&](int high, uint8_t low) { a.Writer().CodeByte(static_cast<uint8_t>(((high & 15) << 4) | low)); };
     switch (encoder) {
     case ENC_rs4opc4_pcr8:
         opcode(o[0].reg, 0x0A);
@@ -219,34 +220,34 @@ bool EncodeNibbleForm(AsmEngine& a, Stmt* s, int encoder) {
 
 // The indexed and external-memory forms (LD r,x(r), LDC, LDE and their displacements): the
 // working register and the index register or pair may come in either order.
-bool EncodeIndexedForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
+bool EncodeIndexedForm(Sam8Encoder& a, Stmt* s, int encoder, uint8_t first) {
     const Mnemonic* m = s->mnemonic;
     const bool rFirst = s->ops[0].kind == EA_R;
     const Operand& r = rFirst ? s->ops[0] : s->ops[1];
     const Operand& x = rFirst ? s->ops[1] : s->ops[0];
     switch (encoder) {
     case ENC_opc8_r4r4_addr8:
-        a.Object().CodeByte(first);
-        a.Object().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
+        a.Writer().CodeByte(first);
+        a.Writer().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | (x.reg & 15)));
         a.GenerateExpr(s, x.e1, SC_INDEX8);
         return true;
     case ENC_opc8_r4rr4:
     case ENC_opc8_r4rr4_disp8:
     case ENC_opc8_r4rr4_disp16:
-        a.Object().CodeByte(first);
-        a.Object().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | LowBits(a, m, "opc8_r4rr4_B02")));
+        a.Writer().CodeByte(first);
+        a.Writer().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | ((x.reg - 256) & 0x0E) | LowBits(a, m, "opc8_r4rr4_B02")));
         if (encoder == ENC_opc8_r4rr4_disp8) {
             if (m->dispType == 8192) a.GenerateExpr(s, x.e1, SC_LDC_DISP8);
             else if (m->dispType == 4096) a.GenerateExpr(s, x.e1, SC_LDE_DISP8);
-            else a.InternalError("opc8_r4rr4_disp8_B02", "Unexpected expression type");
+            else a.Fail("opc8_r4rr4_disp8_B02", "Unexpected expression type");
         } else if (encoder == ENC_opc8_r4rr4_disp16) {
-            if (x.reg == 256) a.StmtError(s, 429, 3);
+            if (x.reg == 256) a.Error(s, 429);
             a.GenerateExpr(s, x.e1, SC_DISP16);
         }
         return true;
     case ENC_opc8_r4c4_addr16:
-        a.Object().CodeByte(first);
-        a.Object().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | LowBits(a, m, "opc8_r4c4_addr16_B02")));
+        a.Writer().CodeByte(first);
+        a.Writer().CodeByte(static_cast<uint8_t>(((r.reg & 15) << 4) | LowBits(a, m, "opc8_r4c4_addr16_B02")));
         a.GenerateExpr(s, x.e1, SC_DATA16);
         return true;
     default: return false;
@@ -255,79 +256,79 @@ bool EncodeIndexedForm(AsmEngine& a, Stmt* s, int encoder, uint8_t first) {
 
 }  // namespace
 
-void AsmEngine::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
+void Sam8Encoder::GenerateExpr(Stmt* s, Expr* e, int code, int bits) {
     const Range* range = RangeOf(code);
-    if (!range) InternalError("dump_solved_expr (b02)", "Illegal size", code);
-    if (!e) InternalError("generate_expr (B02)", "Null pointer to expression");
-    exprs_.Solve(e);
-    if (e->type == X_TEMP) InternalError("generate_expr (B02)", "Temporary solved expression");
+    if (!range) Fail("dump_solved_expr (b02)", "Illegal size", code);
+    if (!e) Fail("generate_expr (B02)", "Null pointer to expression");
+    solver_.Solve(e);
+    if (e->type == X_TEMP) Fail("generate_expr (B02)", "Temporary solved expression");
     if (e->type != X_ABSOLUTE) {
         if (e->type == X_UNSOLVED) {
             UnsolvedOperand(s, code == SC_ADDR16 || code == SC_IMM16 || code == SC_DISP16 || code == SC_DATA16 ? 2 : 1);
             return;
         }
-        object_.DumpExpression(e, s);
+        writer_.DumpExpression(e, s);
         if (RefersToSfr(e)) PushLow16();
-        object_.PopUnsolved(s, code, bits);
+        writer_.PopUnsolved(s, code, bits);
         return;
     }
     int64_t v = e->value;
     if (RefersToSfr(e)) v &= 0xFFFF;
-    if (v < range->lo || v > range->hi) StmtError(s, range->message, 3);
-    else if ((code == SC_PAIR || code == SC_VECTOR) && (v & 1)) StmtError(s, code == SC_PAIR ? 422 : 424, 3);
+    if (v < range->lo || v > range->hi) Error(s, range->message);
+    else if ((code == SC_PAIR || code == SC_VECTOR) && (v & 1)) Error(s, code == SC_PAIR ? 422 : 424);
     uint32_t u = static_cast<uint32_t>(v);
     switch (code) {
     case SC_ADDR16:
-    case SC_IMM16: object_.CodeWord(static_cast<uint16_t>(u)); break;
+    case SC_IMM16: writer_.CodeWord(static_cast<uint16_t>(u)); break;
     case SC_DISP16:
     case SC_DATA16:
-        object_.CodeByte(static_cast<uint8_t>(u));
-        object_.CodeByte(static_cast<uint8_t>(u >> 8));
+        writer_.CodeByte(static_cast<uint8_t>(u));
+        writer_.CodeByte(static_cast<uint8_t>(u >> 8));
         break;
-    case SC_BIT: object_.CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
+    case SC_BIT: writer_.CodeByte(static_cast<uint8_t>(bits | ((u & 7) << 1))); break;
     case SC_RP:
-        if (u & 7) StmtWarning(s, 403, 3);
-        object_.CodeByte(static_cast<uint8_t>((u & 0xF8) | static_cast<uint32_t>(bits)));
+        if (u & 7) host_.EncoderWarning(s, 403);
+        writer_.CodeByte(static_cast<uint8_t>((u & 0xF8) | static_cast<uint32_t>(bits)));
         break;
-    default: object_.CodeByte(static_cast<uint8_t>(u));
+    default: writer_.CodeByte(static_cast<uint8_t>(u));
     }
 }
 
-void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
-    if (!e) InternalError("generate_pc_expr (B02)", "Null pointer to expression");
-    exprs_.Solve(e);
-    if (e->type == X_TEMP) InternalError("dump_solved_pc_expr (b02)", "Temporary solved expression");
+void Sam8Encoder::GeneratePcExpr(Stmt* s, Expr* e) {
+    if (!e) Fail("generate_pc_expr (B02)", "Null pointer to expression");
+    solver_.Solve(e);
+    if (e->type == X_TEMP) Fail("dump_solved_pc_expr (b02)", "Temporary solved expression");
     int64_t end = static_cast<int64_t>(s->loc) + s->bytes;
     auto check405 = [&](bool finalPop) {
-        object_.DumpExpression(e, s);
+        writer_.DumpExpression(e, s);
         if (RefersToSfr(e)) PushLow16();
-        object_.Emit(tavro::t_stack_error);
-        object_.PutCheckText(s, 405);
-        object_.Emit(tavro::t_copy);
-        object_.Emit(tavro::t_push_abs);
-        object_.Emit32(0);
-        object_.Emit(tavro::t_GE);
-        object_.Emit(tavro::t_not);
-        object_.Emit(tavro::t_check);
-        object_.Emit32(0);
-        object_.Emit32(0);
-        object_.Emit(tavro::t_delete_tos);
-        object_.Emit(tavro::t_stack_error);
-        object_.Emit(0);
-        if (finalPop) object_.Emit(tavro::t_delete_tos);
+        writer_.Emit(tavro::t_stack_error);
+        writer_.PutCheckText(s, 405);
+        writer_.Emit(tavro::t_copy);
+        writer_.Emit(tavro::t_push_abs);
+        writer_.Emit32(0);
+        writer_.Emit(tavro::t_GE);
+        writer_.Emit(tavro::t_not);
+        writer_.Emit(tavro::t_check);
+        writer_.Emit32(0);
+        writer_.Emit32(0);
+        writer_.Emit(tavro::t_delete_tos);
+        writer_.Emit(tavro::t_stack_error);
+        writer_.Emit(0);
+        if (finalPop) writer_.Emit(tavro::t_delete_tos);
     };
     bool sameSeg = e->type == X_RELOC && e->seg == s->seg;
     if (e->type == X_ABSOLUTE || sameSeg) {
         if (e->type == X_ABSOLUTE) {
-            const Segment& own = segments[static_cast<size_t>(s->seg)];
-            if (own.reloc != 0 && !own.hasAddr) StmtError(s, 400, 3);
-            else if (e->value < 0) StmtError(s, 405, 3);
+            const Segment& own = host_.SegmentPart(s->seg);
+            if (own.reloc != 0 && !own.hasAddr) Error(s, 400);
+            else if (e->value < 0) Error(s, 405);
         } else {
             check405(true);
         }
         int64_t disp = static_cast<int64_t>(e->value) - end;
-        if (disp < -128 || disp > 127) StmtError(s, 412, 3);
-        object_.CodeByte(static_cast<uint8_t>(disp));
+        if (disp < -128 || disp > 127) Error(s, 412);
+        writer_.CodeByte(static_cast<uint8_t>(disp));
         return;
     }
     if (e->type == X_UNSOLVED) {
@@ -335,57 +336,62 @@ void AsmEngine::GeneratePcExpr(Stmt* s, Expr* e) {
         return;
     }
     check405(false);
-    object_.Emit(tavro::t_push_pcr);
-    object_.Emit32(1);
-    object_.Emit(tavro::t_minus);
-    object_.Emit(tavro::t_stack_error);
-    object_.PutCheckText(s, 412);
-    object_.Emit(tavro::t_check);
-    object_.Emit32(static_cast<uint32_t>(-128));
-    object_.Emit32(127);
-    object_.Emit(tavro::t_stack_error);
-    object_.Emit(0);
-    object_.Emit(tavro::t_push_abs);
-    object_.Emit32(255);
-    object_.Emit(tavro::t_and);
-    object_.Emit(tavro::t_pop_8);
-    object_.CountCode(1);
+    writer_.Emit(tavro::t_push_pcr);
+    writer_.Emit32(1);
+    writer_.Emit(tavro::t_minus);
+    writer_.Emit(tavro::t_stack_error);
+    writer_.PutCheckText(s, 412);
+    writer_.Emit(tavro::t_check);
+    writer_.Emit32(static_cast<uint32_t>(-128));
+    writer_.Emit32(127);
+    writer_.Emit(tavro::t_stack_error);
+    writer_.Emit(0);
+    writer_.Emit(tavro::t_push_abs);
+    writer_.Emit32(255);
+    writer_.Emit(tavro::t_and);
+    writer_.Emit(tavro::t_pop_8);
+    writer_.CountCode(1);
 }
 
-void AsmEngine::PushLow16() {
-    object_.Emit(tavro::t_push_abs);
-    object_.Emit32(0xFFFF);
-    object_.Emit(tavro::t_and);
+void Sam8Encoder::PushLow16() {
+    writer_.Emit(tavro::t_push_abs);
+    writer_.Emit32(0xFFFF);
+    writer_.Emit(tavro::t_and);
 }
 
-void AsmEngine::UnsolvedOperand(Stmt* s, int bytes) {
+void Sam8Encoder::UnsolvedOperand(Stmt* s, int bytes) {
     // Only a statement already in error (encoded for the test option) may keep a value the
     // passes could not solve; anywhere else the object would get a wrong value silently.
-    if (!s->error) InternalError("A23:gen_asm_code", "Expr.not solved", s->line);
-    for (int i = 0; i < bytes; ++i) object_.CodeByte(0);
+    if (!s->error) Fail("A23:gen_asm_code", "Expr.not solved", s->line);
+    for (int i = 0; i < bytes; ++i) writer_.CodeByte(0);
 }
 
 int EncoderOperandCount(int encoder) {
     return encoder >= 0 && encoder < ENC_COUNT ? kEncoders[encoder].operands : -1;
 }
 
-void AsmEngine::EncodeInstruction(Stmt* s) {
+void Sam8Encoder::Encode(Stmt* s) {
     const Form* f = s->form;
     const Mnemonic* m = s->mnemonic;
     if (!f || !m) return;
-    if (f->encoder >= ENC_COUNT) InternalError("gen_instruction_B00", "No B02 func to call!");
+    if (f->encoder >= ENC_COUNT) Fail("gen_instruction_B00", "No B02 func to call!");
     const EncoderInfo& encoder = kEncoders[f->encoder];
-    if (s->nops != encoder.operands) InternalError(encoder.name, kExpectedOperands[encoder.operands], s->nops, s->line);
+    if (s->nops != encoder.operands) Fail(encoder.name, kExpectedOperands[encoder.operands], s->nops, s->line);
     const std::span<const Form> forms = FormsOf(m->table);
     if (f < forms.data() || f >= forms.data() + forms.size())
-        InternalError(encoder.name, "Unexpected instruction", m->index);
-    const uint32_t start = object_.CodeCounter();
+        Fail(encoder.name, "Unexpected instruction", m->index);
+    const uint32_t start = writer_.CodeCounter();
     const uint8_t first = static_cast<uint8_t>(f->opcode | m->variant);
     if (!EncodeRegisterForm(*this, s, f->encoder, first) && !EncodeBitAndBranchForm(*this, s, f->encoder, first) &&
         !EncodeNibbleForm(*this, s, f->encoder) && !EncodeIndexedForm(*this, s, f->encoder, first))
-        InternalError("gen_instruction_B00", "No B02 func to call!");
-    uint32_t n = object_.CodeCounter() - start;
-    if (n != f->bytes && !s->error) InternalError("gen_instruction_B00", "Wrong bytecount", n, f->bytes);
+        Fail("gen_instruction_B00", "No B02 func to call!");
+    uint32_t n = writer_.CodeCounter() - start;
+    if (n != f->bytes && !s->error) Fail("gen_instruction_B00", "Wrong bytecount", n, f->bytes);
+}
+
+[[noreturn]] void Sam8Encoder::Fail(const char* function, const char* diagnostic, long p0, long p1) {
+    host_.ReportInternalError(function, diagnostic, p0, p1);
+    std::abort();  // the host ends the run; this only tells the compiler so
 }
 
 }  // namespace quilla

@@ -56,7 +56,7 @@ TEST(AsmInternalChecks, EncoderRefusesAStatementItWasNotMadeFor) {
         s.form = ldForm;
         s.nops = ldForm->nops - 1;
         s.line = 7;
-        a.EncodeInstruction(&s);
+        a.Encoder().Encode(&s);
     });
     EXPECT_NE(text.find("Diagnostic: Expected " + std::to_string(ldForm->nops) + " operands"), std::string::npos)
         << text;
@@ -67,7 +67,7 @@ TEST(AsmInternalChecks, EncoderRefusesAStatementItWasNotMadeFor) {
         s.mnemonic = ld;
         s.form = jrForm;
         s.nops = jrForm->nops;
-        a.EncodeInstruction(&s);
+        a.Encoder().Encode(&s);
     });
     EXPECT_NE(text.find("Diagnostic: Unexpected instruction"), std::string::npos) << text;
 }
@@ -77,7 +77,7 @@ TEST(AsmInternalChecks, EncoderRefusesAStatementItWasNotMadeFor) {
 TEST(AsmInternalChecks, UnsolvedOperandOfAStatementNotInError) {
     std::string text = InternalErrorOf([](AsmEngine& a) {
         Stmt s;
-        a.UnsolvedOperand(&s, 1);
+        a.Encoder().UnsolvedOperand(&s, 1);
     });
     EXPECT_NE(text.find("In function: A23:gen_asm_code\nDiagnostic: Expr.not solved"), std::string::npos) << text;
 
@@ -87,7 +87,7 @@ TEST(AsmInternalChecks, UnsolvedOperandOfAStatementNotInError) {
     s.error = true;
     std::vector<uint8_t> out;
     a.Object().BeginRecord(&out);
-    a.UnsolvedOperand(&s, 2);
+    a.Encoder().UnsolvedOperand(&s, 2);
     EXPECT_EQ(out, (std::vector<uint8_t>{54, 0, 54, 0}));
 }
 
