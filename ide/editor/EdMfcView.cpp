@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPageSize>
@@ -35,20 +36,8 @@ constexpr unsigned kForegroundAnalysis = 2000;
 // pass over the whole line for every keystroke.
 constexpr size_t kLongestColouredLine = 100000;
 
-struct Style {
-    QRgb colour;  // 0 = the window text colour
-    bool bold;
-    bool italic;
-};
-// The default text styles 0 to 14.
-constexpr Style kStyles[15] = {
-    {0, false, false},        {0, true, false},         {0, false, false},        {0x0000FF, false, false},
-    {0x0000FF, false, false}, {0x009600, false, false}, {0xFF0000, false, false}, {0x9600FF, false, false},
-    {0x9600FF, false, false}, {0x0000FF, false, true},  {0x0000A0, false, true},  {0x0000A0, false, true},
-    {0x0000A0, false, true},  {0, true, false},         {0x0000A0, false, true},
-};
-
 QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+uint32_t ToBgr(QColor c) { return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16; }
 
 // A mark's background: solid in its colour, or a tint of pure red, green and yellow.
 QColor MarkBackground(int kind, uint32_t colour)
@@ -92,8 +81,7 @@ EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
       colouring_(new QTimer(this)), scrollBars_(new QTimer(this))
 {
     Subscribe(logic_.get());
-    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font_.setStyleHint(QFont::Monospace);
+    ApplyFontInfo();
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -137,6 +125,33 @@ bool& Overwrite()
 bool EdMfcView::OverwriteMode() { return Overwrite(); }
 
 const std::vector<std::string>& EdMfcView::ClipboardHistory() { return History(); }
+
+void EdMfcView::ApplyFontInfo()
+{
+    EdEditorFontInfo& info = EdGetFontInfo();
+    info.RefreshSystemColours(ToBgr(palette().color(QPalette::Text)), ToBgr(palette().color(QPalette::Base)));
+    const EdLogFont& base = info.BaseFont();
+    font_ = QFont(QString::fromStdString(base.face));
+    font_.setStyleHint(QFont::TypeWriter);
+    font_.setFixedPitch(true);
+    font_.setPixelSize(std::max(1, std::abs(base.height)));
+    if (!QFontInfo(font_).fixedPitch())
+        font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+void EdMfcView::HandleEvent(const EdEditorFontInfo::SettingsChanged&)
+{
+    ApplyFontInfo();
+    Measure();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void EdMfcView::HandleEvent(const EdEditorSettings::SettingsChanged&)
+{
+    UpdateScrollBars();
+    viewport()->update();
+}
 
 void EdMfcView::Measure()
 {
@@ -334,7 +349,8 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
     const EdEditorSettings& s = EdGetEditorSettings();
     const bool syntax = s.On(EdEditorSettings::SyntaxHLight);
     const auto selection = logic_->GetSelection();
-    const QColor text = colour ? palette().color(QPalette::Text) : QColor(Qt::black);
+    const EdEditorFontInfo& fontInfo = EdGetFontInfo();
+    const QColor text = colour ? FromBgr(fontInfo.Style(0).colour) : QColor(Qt::black);
     const bool analyse = syntax && logic_->Analyzer()->LinesToAnalyze(static_cast<unsigned>(firstLine_)) < kForegroundAnalysis;
     if (syntax && !analyse && !colouring_->isActive())
         colouring_->start(0);
@@ -369,14 +385,14 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             const int x = left + static_cast<int>((run.x - firstColumn_) * charWidth_);
             if (x > viewport()->width())
                 break;
-            const Style& style = kStyles[syntax ? run.style : 0];
+            const EdTextStyle& style = fontInfo.Style(syntax && run.style >= 0 && run.style < EdEditorFontInfo::kStyles ? run.style : 0);
             if (run.backgroundKind != 0 && colour)
                 painter.fillRect(QRect(x, y, run.width * charWidth_, lineHeight_), MarkBackground(run.backgroundKind, run.backgroundColour));
-            painter.setFont(fonts[(style.bold ? 1 : 0) + (style.italic ? 2 : 0)]);
+            painter.setFont(fonts[(style.weight >= 700 ? 1 : 0) + (style.italic ? 2 : 0)]);
             if (run.textKind != 0 && colour)
                 painter.setPen(FromBgr(run.textColour));
             else
-                painter.setPen(style.colour == 0 || !colour ? text : QColor::fromRgb(style.colour));
+                painter.setPen(!colour ? text : FromBgr(style.colour));
             // The visible part of the run in one piece: the font is of fixed pitch, and every
             // double-width character is a run of its own, so the text stays on the grid.
             const long long skip = std::max(0LL, firstColumn_ - run.x);
@@ -406,7 +422,7 @@ void EdMfcView::paintEvent(QPaintEvent* event)
     const EdEditorSettings& s = EdGetEditorSettings();
     // Each pixel is filled once: the text area, the shaded area right of the margin column.
     const int margins = MarginsWidth();
-    const QColor base = palette().color(QPalette::Base);
+    const QColor base = FromBgr(EdGetFontInfo().Background());
     int shadeFrom = viewport()->width();
     if (s.On(EdEditorSettings::ShowRightMargin))
         shadeFrom = std::max(margins, margins + (s.Get(EdEditorSettings::RightMarginPos) - static_cast<int>(firstColumn_)) * charWidth_);

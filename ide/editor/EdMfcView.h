@@ -10,6 +10,7 @@
 #include "ide/editor/EdDialogs.h"
 #include "ide/editor/EdMfcDocument.h"
 #include "ide/editor/core/EdAbstractView.h"
+#include "ide/editor/core/EdEditorFontInfo.h"
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "platform/xmlkit/PxXmlNode.h"
 
@@ -24,7 +25,8 @@ class YuCmdComboBox;
 // keys, mouse actions and commands into operations of its editing logic. Several views may
 // show one document (a split window); each has its own editing logic over the shared buffer.
 class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, public IfCmdTarget, public EdFindServices,
-                  private EdAbstractViewW::ViewEventHandler::Handler, private EdMfcDocument::DocEvent::Handler {
+                  private EdAbstractViewW::ViewEventHandler::Handler, private EdMfcDocument::DocEvent::Handler,
+                  private EdEditorFontInfo::SettingsChangedEvent::Handler, private EdEditorSettings::SettingsChangedEvent::Handler {
     Q_OBJECT
 public:
     explicit EdMfcView(EdMfcDocument& document, QWidget* parent = nullptr);
@@ -158,6 +160,9 @@ protected:
 private:
     void HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractViewW*) override;
     void HandleEvent(const EdDocEvent& event) override;
+    void HandleEvent(const EdEditorFontInfo::SettingsChanged&) override;
+    void HandleEvent(const EdEditorSettings::SettingsChanged&) override;
+    void ApplyFontInfo();
     void Measure();
     void UpdateScrollBars();
     EdDisplayPos PointToPosition(QPoint point) const;

@@ -3,11 +3,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
 #include "common/resources/ResString.h"
 #include "ide/editor/EdMfcView.h"
+#include "ide/editor/EdOptionPages.h"
+#include "ide/editor/EdTemplateStore.h"
+#include "ide/framework/IfLanguage.h"
+#include "ide/framework/IfPersistentStorage.h"
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
 #include "ide/editor/EdSplitterWnd.h"
@@ -31,6 +37,14 @@ EdPackage::EdPackage()
     edit_.Show();
     navigate_.Show();
     codeTemplates_.Show();
+    std::string language = IfGetCurrentLanguage();
+    std::transform(language.begin(), language.end(), language.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    EdGetFontInfo() = EdEditorFontInfo(language == "JPN");
+    EdGetFontInfo().Load(IfPersistentStorage::GetGlobalOptionStorage());
+    EdTemplates();
+    pages_.push_back(std::make_unique<IfRegisterGlobalOptionPage>("EDITOR_SETTINGS_PAGE_NAME", [] { return new EdEditorSetupPage; }));
+    pages_.push_back(std::make_unique<IfRegisterGlobalOptionPage>("EDITOR_FILE_SETUP_PAGE_NAME", [] { return new EdFileSetupPage; }));
+    pages_.push_back(std::make_unique<IfRegisterGlobalOptionPage>("EDITOR_COLORS_FONTS_PAGE_NAME", [] { return new EdColorsFontsPage; }));
 }
 
 EdPackage::~EdPackage() { accel_->Uninstall(); }

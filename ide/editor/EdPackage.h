@@ -1,8 +1,10 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ide/editor/core/EdEditorSettings.h"
+#include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfAccelPart.h"
 #include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
@@ -23,6 +25,7 @@ private:
     IfMenuPart navigate_;
     IfMenuPart codeTemplates_;
     std::unique_ptr<IfAccelPart> accel_;
+    std::vector<std::unique_ptr<IfRegisterGlobalOptionPage>> pages_;
 };
 
 // Opens editor windows: a file already shown is brought forward, else a new window is made and
