@@ -369,7 +369,7 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             break;
         const int y = row * lineHeight_;
         const bool colourLine = analyse && buffer.LineLength(static_cast<unsigned>(line)) <= kLongestColouredLine;
-        logic_->BuildLineRuns(static_cast<unsigned>(line), marks, runs, display, colourLine);
+        logic_->BuildLineRuns(static_cast<unsigned>(line), marks, runs, display, colourLine, firstColumn_, VisibleColumns() + 2);
         // Selection background of this line.
         if (selection.nonEmpty && selection.start.line <= line && line <= selection.end.line) {
             const long long from = line == selection.start.line ? selection.start.column : 0;

@@ -108,13 +108,40 @@ EdString EdAbstractView<wchar_t>::MakeIndentText(int width)
 
 // ---- conversions
 
+const std::vector<long long>* EdAbstractView<wchar_t>::ColumnCheckpoints(unsigned line, EdOffset start, EdOffset length) const
+{
+    if (length <= kColumnChunk)
+        return nullptr;
+    const int tab = TabSize();
+    if (columnIndex_.line != line || columnIndex_.tab != tab) {
+        columnIndex_.line = line;
+        columnIndex_.tab = tab;
+        columnIndex_.columns.assign(1, 0);
+        long long width = 0;
+        for (EdOffset k = 0; k < length; ++k) {
+            if (k > 0 && k % kColumnChunk == 0)
+                columnIndex_.columns.push_back(width);
+            const wchar_t c = buffer_->At(start + k);
+            width += c == L'\t' ? tab - width % tab : EdCharWidth(c);
+        }
+    }
+    return &columnIndex_.columns;
+}
+
 long long EdAbstractView<wchar_t>::LineWidth(unsigned line, long long count) const
 {
-    auto range = buffer_->GetLine(std::min(line, buffer_->LineCount() - 1));
+    line = std::min(line, buffer_->LineCount() - 1);
+    auto range = buffer_->GetLine(line);
     const EdOffset n = count < 0 ? range->second : std::min<EdOffset>(range->second, static_cast<EdOffset>(count));
     const int tab = TabSize();
     long long width = 0;
-    for (EdOffset k = 0; k < n; ++k) {
+    EdOffset k = 0;
+    if (const std::vector<long long>* index = ColumnCheckpoints(line, range->first, range->second)) {
+        const EdOffset chunk = std::min<EdOffset>(n / kColumnChunk, index->size() - 1);
+        k = chunk * kColumnChunk;
+        width = (*index)[chunk];
+    }
+    for (; k < n; ++k) {
         const wchar_t c = buffer_->At(range->first + k);
         width += c == L'\t' ? tab - width % tab : EdCharWidth(c);
     }
@@ -135,6 +162,13 @@ EdOffset EdAbstractView<wchar_t>::DisplayToOffset(unsigned line, long long colum
     const int tab = TabSize();
     long long width = 0;
     EdOffset k = 0;
+    if (const std::vector<long long>* index = ColumnCheckpoints(line, range->first, range->second)) {
+        // The last checkpoint at or before COLUMN.
+        const auto after = std::upper_bound(index->begin(), index->end(), column);
+        const size_t chunk = after == index->begin() ? 0 : static_cast<size_t>(after - index->begin()) - 1;
+        k = chunk * kColumnChunk;
+        width = (*index)[chunk];
+    }
     while (width < column && k < range->second) {
         const wchar_t c = buffer_->At(range->first + k);
         width += c == L'\t' ? tab - width % tab : EdCharWidth(c);
@@ -436,6 +470,7 @@ void EdAbstractView<wchar_t>::HandleEvent(const EdViewEvent<wchar_t>& event, EdT
 
 void EdAbstractView<wchar_t>::HandleEvent(const EdTextEvent<wchar_t>& event, EdTextBufferW*)
 {
+    columnIndex_.line = ~0u;
     // The longest line only grows with the lines an edit touched; it is measured anew on a load
     // and on a settings change, so no edit walks the whole text.
     if (event.kind == 1) {
@@ -483,7 +518,7 @@ bool EdAbstractView<wchar_t>::AddAction(YuAction<EdAbstractView<wchar_t>>* actio
 // ---- drawing
 
 bool EdAbstractView<wchar_t>::BuildLineRuns(unsigned line, const std::vector<EdRunMark>& marks, std::vector<EdLineRun>& runs,
-                                            EdString& displayText, bool analyse) const
+                                            EdString& displayText, bool analyse, long long fromColumn, long long columns) const
 {
     auto range = buffer_->GetLine(line);
     if (!range)
@@ -491,13 +526,31 @@ bool EdAbstractView<wchar_t>::BuildLineRuns(unsigned line, const std::vector<EdR
     runs.clear();
     displayText.clear();
     const int tab = TabSize();
-    const EdString raw = buffer_->Substr(range->first, range->second);
+    // A long line without analysis: only the slice that is shown, from a character boundary at
+    // or before FROMCOLUMN.
+    EdOffset from = range->first, count = range->second;
+    long long base = 0;
+    if (!analyse && columns >= 0 && range->second > kColumnChunk) {
+        from = DisplayToOffset(line, std::max(0LL, fromColumn));
+        if (from > range->first)
+            --from;
+        base = LineWidth(line, static_cast<long long>(from - range->first));
+        const EdOffset to = std::min(range->first + range->second, DisplayToOffset(line, std::max(0LL, fromColumn) + columns) + 1);
+        count = to - from;
+    }
+    const EdString raw = buffer_->Substr(from, count);
     displayText.reserve(raw.size());
+    // Tabs reach the next stop by display columns, in which a wide character counts two.
+    long long column = base;
     for (wchar_t c : raw) {
-        if (c == L'\t')
-            displayText.append(static_cast<size_t>(tab - static_cast<long long>(displayText.size()) % tab), L' ');
-        else
+        if (c == L'\t') {
+            const long long blanks = tab - column % tab;
+            displayText.append(static_cast<size_t>(blanks), L' ');
+            column += blanks;
+        } else {
             displayText.push_back(c);
+            column += EdCharWidth(c);
+        }
     }
     std::vector<EdToken> tokens;
     if (analyse && analyzer_)
@@ -521,8 +574,16 @@ bool EdAbstractView<wchar_t>::BuildLineRuns(unsigned line, const std::vector<EdR
             }
         }
     };
+    std::vector<EdRunMark> shifted;
+    if (base != 0) {
+        for (EdRunMark mark : marks) {
+            mark.start.column -= base;
+            mark.end.column -= base;
+            shifted.push_back(mark);
+        }
+    }
     std::vector<const EdRunMark*> onLine;
-    for (const EdRunMark& mark : marks) {
+    for (const EdRunMark& mark : base != 0 ? shifted : marks) {
         if (mark.end.line < line || mark.start.line > line)
             continue;
         onLine.push_back(&mark);
@@ -577,7 +638,7 @@ bool EdAbstractView<wchar_t>::BuildLineRuns(unsigned line, const std::vector<EdR
             split.push_back(part);
         }
     }
-    int x = 0;
+    int x = static_cast<int>(base);
     for (EdLineRun& run : split) {
         run.x = x;
         run.width = 0;

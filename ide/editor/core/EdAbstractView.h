@@ -160,8 +160,11 @@ public:
     bool SelectEnclosingBrackets();
 
     // Drawing.
+    // The runs of LINE. Without analysis, a long line is prepared only for the display columns
+    // from FROMCOLUMN on, COLUMNS of them (all when negative): the display text then holds that
+    // slice, and the runs keep their display columns.
     bool BuildLineRuns(unsigned line, const std::vector<EdRunMark>& marks, std::vector<EdLineRun>& runs, EdString& displayText,
-                       bool analyse = true) const;
+                       bool analyse = true, long long fromColumn = 0, long long columns = -1) const;
     // MakeIndentText by the current settings.
     static EdString MakeIndentText(int width);
 
@@ -186,6 +189,18 @@ private:
     EdOffset FindForwardMatch(int open, int close, EdOffset at, unsigned limit) const;
     EdOffset FindBackwardMatch(int open, int close, EdOffset at, unsigned limit) const;
     void BlockRange(EdOffset& start, EdOffset& end, bool keepLineStart) const;
+
+    // The display column at every kColumnChunk-th character of one long line, so that the
+    // columns of a long line are found without walking it from its start. Built when needed,
+    // dropped by every edit.
+    static constexpr EdOffset kColumnChunk = 4096;
+    struct ColumnIndex {
+        unsigned line = ~0u;
+        int tab = 0;
+        std::vector<long long> columns;
+    };
+    const std::vector<long long>* ColumnCheckpoints(unsigned line, EdOffset start, EdOffset length) const;
+    mutable ColumnIndex columnIndex_;
 
     EdTextBufferW* buffer_;
     EdConcreteViewInterface* window_;

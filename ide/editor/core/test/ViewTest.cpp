@@ -47,6 +47,51 @@ TEST_F(EdView, TabsAndColumns)
     EXPECT_EQ(view->CaretOffset(), 5u);
 }
 
+TEST_F(EdView, ALongLineIsMeasuredAndDrawnBySlices)
+{
+    // Tabs, wide characters and plain ones over many column checkpoints: every way of measuring
+    // agrees with a walk from the line's start, and a slice of the runs with the whole line.
+    EdString line;
+    for (int k = 0; k < 30000; ++k)
+        line += k % 97 == 0 ? L'\t' : k % 89 == 0 ? L'\u4E2D' : static_cast<wchar_t>(L'a' + k % 26);
+    Load(line + L"\rshort");
+    const int tab = view->TabSize();
+    long long width = 0;
+    std::vector<long long> columns;
+    for (wchar_t c : line) {
+        columns.push_back(width);
+        width += c == L'\t' ? tab - width % tab : EdCharWidth(c);
+    }
+    EXPECT_EQ(view->LineWidth(0), width);
+    for (size_t k : {0u, 1u, 4095u, 4096u, 4097u, 12345u, 29999u}) {
+        EXPECT_EQ(view->LineWidth(0, static_cast<long long>(k)), columns[k]) << k;
+        EXPECT_EQ(view->DisplayToOffset(0, columns[k]), k) << k;
+        EXPECT_EQ(view->OffsetToDisplay(k).column, columns[k]) << k;
+    }
+    std::vector<EdLineRun> all, slice;
+    EdString allText, sliceText;
+    ASSERT_TRUE(view->BuildLineRuns(0, {}, all, allText, false));
+    const long long from = columns[20000] + 3, count = 120;
+    ASSERT_TRUE(view->BuildLineRuns(0, {}, slice, sliceText, false, from, count));
+    EXPECT_LT(sliceText.size(), 200u);
+    // The character drawn at each column of the window is the same either way.
+    auto at = [](const std::vector<EdLineRun>& runs, const EdString& text, long long column) -> wchar_t {
+        for (const EdLineRun& run : runs)
+            if (column >= run.x && column < run.x + run.width)
+                return run.width == run.length ? text[static_cast<size_t>(run.start + (column - run.x))] : text[static_cast<size_t>(run.start)];
+        return 0;
+    };
+    for (long long c = from; c < from + count; ++c)
+        EXPECT_EQ(at(slice, sliceText, c), at(all, allText, c)) << c;
+    // An edit drops the checkpoints: the columns are those of the new text.
+    buffer->Replace(0, 0, L"\t");
+    long long edited = 0;
+    const EdString now = L"\t" + line;
+    for (size_t k = 0; k < 4097; ++k)
+        edited += now[k] == L'\t' ? tab - edited % tab : EdCharWidth(now[k]);
+    EXPECT_EQ(view->LineWidth(0, 4097), edited);
+}
+
 TEST_F(EdView, WordBoundariesAndCollapsingSelections)
 {
     Load(L"abc  def");
