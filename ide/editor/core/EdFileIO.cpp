@@ -118,7 +118,8 @@ void EdLoadBytes(const std::string& raw, EdTextBufferW& buffer)
             style = EdLineEndStyle::Cr;
     }
     // Decode in pieces that end after a line end, so that no UTF-8 sequence is cut.
-    buffer.ReserveText(bytes.size());
+    // Room for the text and a gap, so that the first keystroke does not copy the whole text.
+    buffer.ReserveText(bytes.size() + bytes.size() / 16 + 4096);
     size_t at = 0;
     buffer.Read([&](EdString& piece) {
         if (at >= bytes.size())
@@ -127,19 +128,26 @@ void EdLoadBytes(const std::string& raw, EdTextBufferW& buffer)
         end = end == std::string_view::npos ? bytes.size() : end + 1;
         if (end < bytes.size() && bytes[end - 1] == '\r' && bytes[end] == '\n')
             ++end;
-        EdString text = EdDecodeUtf8(std::string(bytes.substr(at, end - at)));
-        piece.reserve(text.size());
-        for (size_t k = 0; k < text.size(); ++k) {
-            if (text[k] == L'\r') {
-                piece.push_back(L'\r');
-                if (k + 1 < text.size() && text[k + 1] == L'\n')
-                    ++k;
-            } else if (text[k] == L'\n') {
-                piece.push_back(L'\r');
+        // One pass: decoding and line ends together, plain ASCII without a call per byte.
+        piece.resize(end - at);
+        wchar_t* out = piece.data();
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (size_t i = at; i < end;) {
+            const unsigned char b = p[i];
+            if (b >= 0x80) {
+                uint32_t code = 0;
+                const size_t length = SequenceAt(p + i, end - i, code);
+                *out++ = static_cast<wchar_t>(length == 0 ? kKeptByteBase + b : code);
+                i += length == 0 ? 1 : length;
+            } else if (b == '\r') {
+                *out++ = L'\r';
+                i += i + 1 < end && p[i + 1] == '\n' ? 2 : 1;
             } else {
-                piece.push_back(text[k]);
+                *out++ = b == '\n' ? L'\r' : static_cast<wchar_t>(b);
+                ++i;
             }
         }
+        piece.resize(static_cast<size_t>(out - piece.data()));
         at = end;
         return true;
     });
