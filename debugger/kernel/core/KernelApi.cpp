@@ -14,6 +14,7 @@
 #include "debugger/kernel/core/KrSession.h"
 #include "debugger/kernel/core/KrSlots.h"
 #include "debugger/kernel/expr/DeKernelSession.h"
+#include "debugger/kernel/macro/DeBuiltins.h"
 #include "debugger/kit/DkLog.h"
 #include "platform/ModuleExport.h"
 
@@ -261,6 +262,7 @@ std::uint32_t StartSession(std::int32_t argc, const char* const* argv, const cha
     if (status != kDkOk) return status;
     KrBindModel(ModelAccess());
     DeBindSession(Proc());
+    DeRegisterBuiltins();
     const auto clients = s.clients;
     for (const auto& [id, client] : clients) client->RegisterMacroFunctions();
     return DxStartKernelThread();
@@ -388,6 +390,7 @@ void Fill() {
     KrFillTargetSlots(table);
     KrFillSymbolSlots(table);
     KrFillExprSlots(table);
+    KrFillTypeSlots(table);
     table.GetSessionText = [] { return KrState().sessionTextGiven ? KrState().sessionText.c_str() : nullptr; };
     table.Reset = Reset;
     table.LoadApplication = LoadApplication;

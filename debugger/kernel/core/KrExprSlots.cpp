@@ -195,6 +195,16 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
                           DeValue& result) {
         return static_cast<std::uint16_t>(CallClientFunction(id, arguments, cookie, result));
     };
+    static const DkKernelFunctions_1* images = &table;
+    hooks.saveMemory = [](const DcLocation& start, const DcLocation& stop, const std::string& format,
+                          const std::string& path) {
+        const DkLocationRecord from{start.zone, 0, start.address};
+        const DkLocationRecord to{stop.zone, 0, stop.address};
+        return static_cast<std::uint16_t>(images->SaveMemory(&from, &to, format.c_str(), path.c_str(), nullptr));
+    };
+    hooks.restoreMemory = [](std::uint32_t zone, const std::string& path) {
+        return static_cast<std::uint16_t>(images->RestoreMemory(zone, path.c_str(), nullptr));
+    };
     DeSetKernelHooks(hooks);
 
     table.AddMacroFile = Slot(+[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
@@ -313,9 +323,7 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
     table.ValueInStorage = Slot(+[](KrStorage* storage) -> DkValueHandle* {
         if (!storage) return nullptr;
         try {
-            const dbginfo::PaType* type = storage->storage->Type();
-            return Handle(new DeValue(
-                DeLocation(DeStorageLocation(*storage->storage, type ? *type : DeIntType()), storage->storage)));
+            return Handle(new DeValue(DeLocation(DeStorageLocation(*storage->storage), storage->storage)));
         } catch (const DeExprException&) {
             return nullptr;
         }

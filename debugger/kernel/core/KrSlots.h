@@ -17,6 +17,8 @@ void KrFillImageSlots(DkKernelFunctions_1& table);
 void KrFillTargetSlots(DkKernelFunctions_1& table);
 // Symbols: kind views, names, locations, searches by name and kind.
 void KrFillSymbolSlots(DkKernelFunctions_1& table);
+// Types and host types, a symbol's type and value, type texts.
+void KrFillTypeSlots(DkKernelFunctions_1& table);
 // Values, expressions and macro files; installs the evaluator's ties to the kernel.
 void KrFillExprSlots(DkKernelFunctions_1& table);
 // The task provider hook.

@@ -140,9 +140,7 @@ DeValue& DeAssignOp::Apply(DeValue& result, const DeValue& left, const DeValue& 
         if (Operation() == kDeAssign && location.IsWholeStorage()) {
             // Macro variables take whatever is assigned to them, type and all.
             location.AssignContents(right.Contents());
-            return result = DeValue(DeLocation(DeStorageLocation(location.Storage().Storage(),
-                                                                 right.Types().target ? *right.Types().target : DeIntType()),
-                                               location.Owner()));
+            return result = DeValue(DeLocation(DeStorageLocation(location.Storage().Storage()), location.Owner()));
         }
         DeValue value = right;
         if (Operation() != kDeAssign) {

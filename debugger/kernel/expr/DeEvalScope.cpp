@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint32_t kSpareLocals = 8;
 
 std::shared_ptr<DeValueStorage> NewStorage(const DeContents& contents) {
-    auto storage = std::make_shared<DeValueStorage>(DeIntType());
-    DeLocation(DeStorageLocation(*storage, DeIntType()), storage).AssignContents(contents);
+    auto storage = std::make_shared<DeValueStorage>();
+    DeLocation(DeStorageLocation(*storage), storage).AssignContents(contents);
     return storage;
 }
 
@@ -44,8 +44,7 @@ int DeEvalScope::FindLocal(const std::string& name) const {
 
 DeLocation DeEvalScope::LocalLocation(int index) const {
     const Local& local = locals_.at(static_cast<std::size_t>(index));
-    const dbginfo::PaType* type = local.storage->Type();
-    return DeLocation(DeStorageLocation(*local.storage, type ? *type : DeIntType()), local.storage);
+    return DeLocation(DeStorageLocation(*local.storage), local.storage);
 }
 
 void DeEvalScope::DeclareLocal(const std::string& name, const DeContents& contents) {

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "debugger/kernel/model/DcLocation.h"
+
 class DeValue;
+class DuContext;
 
 // What the evaluator asks of the kernel around it: its log, its argument-variable expander and
 // its client registry. The kernel installs them at session start; unset hooks answer "nothing"
@@ -19,6 +22,16 @@ struct DeKernelHooks {
     std::function<std::uint16_t(std::uint32_t clientId, const std::vector<DeValue>& arguments, std::uintptr_t cookie,
                                 DeValue& result)>
         callClient;
+    // A user location expression resolved to one place; false when it gives none or several.
+    std::function<bool(const std::string& text, DcLocation& location)> resolveLocation;
+    // Memory images: a status, 0 on success.
+    std::function<std::uint16_t(const DcLocation& start, const DcLocation& stop, const std::string& format,
+                                const std::string& path)>
+        saveMemory;
+    std::function<std::uint16_t(std::uint32_t zone, const std::string& path)> restoreMemory;
+    // The source position of the first statement at a context's code location; false for none.
+    std::function<bool(const DuContext& context, std::string& file, std::uint32_t& line, std::uint32_t& column)>
+        sourcePosition;
 };
 
 void DeSetKernelHooks(DeKernelHooks hooks);

@@ -19,9 +19,10 @@ Table& Symbols() {
 std::string cursor;
 bool cursorAtEnd = true;
 
+// Functions are host values: they are defined before an application gives the session its int.
 std::shared_ptr<DeValueStorage> NewStorage(const DeContents& contents) {
-    auto storage = std::make_shared<DeValueStorage>(DeIntType());
-    DeLocation(DeStorageLocation(*storage, DeIntType()), storage).AssignContents(contents);
+    auto storage = std::make_shared<DeValueStorage>();
+    DeLocation(DeStorageLocation(*storage), storage).AssignContents(contents);
     return storage;
 }
 

@@ -105,10 +105,8 @@ DeValue& DeIdentifierOp::Evaluate(DeValue& result, DeEvalScope& scope) const {
     try {
         const int local = scope.FindLocal(name_);
         if (local >= 0) return result = DeValue(scope.LocalLocation(local));
-        if (const auto storage = DeLookupMacroSymbol(name_)) {
-            const PaType* type = storage->Type();
-            return result = DeValue(DeLocation(DeStorageLocation(*storage, type ? *type : DeIntType()), storage));
-        }
+        if (const auto storage = DeLookupMacroSymbol(name_))
+            return result = DeValue(DeLocation(DeStorageLocation(*storage), storage));
         if (ResolveTarget(result, scope)) return result;
         const DuContext& context = scope.Context();
         if (const DuSymbol* variable = FindAsmVariable(name_, context, false))

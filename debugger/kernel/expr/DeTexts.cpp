@@ -10,6 +10,10 @@ struct Entry {
 };
 
 constexpr Entry kTexts[] = {
+    {kDeSaveZonesDiffer, "The start and the end of the memory to save lie in different zones."},
+    {kDeSaveStopBeforeStart, "The end of the memory to save lies before its start."},
+    {kDeSaveBelowZone, "The memory to save starts below the zone's first address %1%."},
+    {kDeSaveBeyondZone, "The memory to save ends beyond the zone's last address %1%."},
     {kDeErrorNotFound, "Unknown or ambiguous symbol."},
     {static_cast<DeTextId>(21515), "Only pointers can be dereferenced."},
     {static_cast<DeTextId>(21516), "The value has no address."},

@@ -4,6 +4,10 @@
 
 // The expression evaluator's own texts, by the ids its language files know them by.
 enum DeTextId : unsigned {
+    kDeSaveZonesDiffer = 21508,
+    kDeSaveStopBeforeStart = 21509,
+    kDeSaveBelowZone = 21510,
+    kDeSaveBeyondZone = 21511,
     kDeErrorNotFound = 21514,  // the text of error code 0; codes 1 to 11 follow in order
     kDeErrorTypeRead = 21526,
     kDeErrorFileNotOpen = 21527,

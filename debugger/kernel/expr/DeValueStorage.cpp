@@ -104,7 +104,7 @@ SsValue DeStorageLocation::ReadWhole(const SsAbstractType* type) const {
 }
 
 SsValue DeStorageLocation::ReadTyped() const {
-    const SsAbstractType* type = SsProxyTypeFor(DuSymbolValueType(*type_));
+    const SsAbstractType* type = SsProxyTypeFor(DuSymbolValueType(Type()));
     SsValue value = ReadWhole(type);
     if (!bitField_) return value;
     value >>= SsValue(type, static_cast<std::int32_t>(bitOffset_));
@@ -115,7 +115,7 @@ SsValue DeStorageLocation::ReadTyped() const {
 void DeStorageLocation::WriteWhole(const SsValue& value) const {
     const SsProxyType* proxy = value.Type()->AsProxy();
     const std::uint32_t size = SsByteSize(*value.Type());
-    if (offset_ == kWhole) storage_->Reset(*type_, size);
+    if (offset_ == kWhole) storage_->Reset(Type(), size);
     DeByteBlock& bytes = storage_->Bytes();
     if (!proxy || Start() > bytes.size() || bytes.size() - Start() < size) throw DeSubExprException(11);
     PutImage(proxy->Handle(), value, bytes.data() + Start(), size);
@@ -127,7 +127,7 @@ void DeStorageLocation::WriteTyped(const SsValue& given) const {
         WriteWhole(given);
         return;
     }
-    const SsAbstractType* type = SsProxyTypeFor(DuSymbolValueType(*type_));
+    const SsAbstractType* type = SsProxyTypeFor(DuSymbolValueType(Type()));
     SsValue value(type);
     value.CastAssign(given);
     const SsValue shift(type, static_cast<std::int32_t>(bitOffset_));
@@ -146,7 +146,7 @@ DeByteBlock DeStorageLocation::ReadRaw(std::uint64_t count) const {
 
 void DeStorageLocation::WriteRaw(const DeByteBlock& data) const {
     WriteNotice notice;
-    if (offset_ == kWhole) storage_->Reset(*type_, data.size());
+    if (offset_ == kWhole) storage_->Reset(Type(), data.size());
     DeByteBlock& bytes = storage_->Bytes();
     if (Start() > bytes.size() || bytes.size() - Start() < data.size()) throw DeSubExprException(11);
     std::copy(data.begin(), data.end(), bytes.begin() + Start());

@@ -15,6 +15,8 @@ namespace dbginfo { class PaType; }
 class DeValueStorage {
 public:
     explicit DeValueStorage(const dbginfo::PaType& intType);
+    // A storage that holds nothing yet (no type, no bytes): it is given its contents at once.
+    DeValueStorage() : type_(nullptr) {}
 
     DeByteBlock& Bytes() { return bytes_; }
     const DeByteBlock& Bytes() const { return bytes_; }
@@ -41,11 +43,14 @@ public:
 
     DeStorageLocation(DeValueStorage& storage, const dbginfo::PaType& type, std::uint64_t offset = kWhole)
         : storage_(&storage), offset_(offset), type_(&type) {}
+    // The whole storage, typed as what it holds (no type while it holds a host value).
+    explicit DeStorageLocation(DeValueStorage& storage)
+        : storage_(&storage), offset_(kWhole), type_(storage.Type()), followsStorage_(true) {}
     DeStorageLocation& BitField(std::uint32_t bitOffset, std::uint32_t bitWidth);
 
     DeValueStorage& Storage() const { return *storage_; }
     std::uint64_t Offset() const { return offset_; }
-    const dbginfo::PaType& Type() const { return *type_; }
+    const dbginfo::PaType& Type() const { return followsStorage_ ? *storage_->Type() : *type_; }
     bool IsBitField() const { return bitField_; }
 
     // Member access: the location `bytes` further on, of `type`.
@@ -72,6 +77,7 @@ private:
     DeValueStorage* storage_;
     std::uint64_t offset_;
     const dbginfo::PaType* type_;
+    bool followsStorage_ = false;
     bool bitField_ = false;
     std::uint32_t bitOffset_ = 0;
     std::uint32_t bitWidth_ = 0;

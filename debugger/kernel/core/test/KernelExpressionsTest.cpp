@@ -138,7 +138,8 @@ TEST_F(KernelExpressions, MacroFilesLoadThroughTheTable) {
     ASSERT_EQ(As<AddFileSlot>(k_->AddMacroFile)(file.c_str(), 1, buffer, sizeof buffer), 0u) << buffer;
     EXPECT_EQ(As<CountSlot>(k_->GetMacroFileCount)(), 1u);
     EXPECT_STREQ(As<FileNameSlot>(k_->GetMacroFileName)(0), file.c_str());
-    EXPECT_EQ(As<CountSlot>(k_->FirstMacroFunction)(), 2u);
+    // The two of the file and the 25 built-in functions.
+    EXPECT_EQ(As<CountSlot>(k_->FirstMacroFunction)(), 27u);
     EXPECT_EQ(Evaluate("twice(21)"), "42");
     EXPECT_EQ(Evaluate("calls"), "1");
     ASSERT_EQ(As<RemoveFileSlot>(k_->RemoveMacroFile)(file.c_str()), 0u);
@@ -147,6 +148,30 @@ TEST_F(KernelExpressions, MacroFilesLoadThroughTheTable) {
     std::ofstream(folder_->Path() / "bad.mac") << "f( {";
     EXPECT_EQ(As<AddFileSlot>(k_->AddMacroFile)((folder_->Path() / "bad.mac").c_str(), 0, buffer, sizeof buffer), 0xffffu);
     EXPECT_NE(std::string(buffer).find("syntax error"), std::string::npos);
+}
+
+using ParseTypeSlot = const void* (*)(const char*, DkContextHandle*);
+using TypeTextSlot = char* (*)(const void*);
+using CastTypeSlot = const void* (*)(const void*, std::uint32_t);
+using TypeSizeSlot = std::uint64_t (*)(const void*);
+using SymbolTypeSlot = const void* (*)(DkSymbolHandle*);
+
+TEST_F(KernelExpressions, TypesAreParsedNamedAndViewed) {
+    const void* type = As<ParseTypeSlot>(k_->ParseTypeName)("int", nullptr);
+    ASSERT_NE(type, nullptr);
+    char* text = As<TypeTextSlot>(k_->TypeToString)(type);
+    EXPECT_STREQ(text, "int");
+    std::free(text);
+    EXPECT_EQ(As<CastTypeSlot>(k_->CastType)(type, 3), type);
+    EXPECT_EQ(As<CastTypeSlot>(k_->CastType)(type, 7), nullptr);
+    EXPECT_EQ(As<CastTypeSlot>(k_->CastType)(type, 15), nullptr);
+    EXPECT_EQ(As<TypeSizeSlot>(k_->GetTypeSize)(type), 4u);
+    EXPECT_EQ(As<ParseTypeSlot>(k_->ParseTypeName)("no_type", nullptr), nullptr);
+    DkSymbolHandle* counter = k_->LookupSymbol("counter", 7, nullptr);
+    ASSERT_NE(counter, nullptr);
+    char* named = As<TypeTextSlot>(k_->TypeToString)(As<SymbolTypeSlot>(k_->GetSymbolType)(counter));
+    EXPECT_STREQ(named, "int");
+    std::free(named);
 }
 
 }  // namespace

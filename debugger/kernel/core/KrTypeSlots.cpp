@@ -1,0 +1,197 @@
+// The type family of the kernel table, and the symbol slots that need the evaluator: kind views,
+// names, sizes, members and parameters of the type model's types and of the macro language's
+// host types; a symbol's type and value; type texts parsed in a context. A type handle is a
+// PaType of the current debug information or a host type, owned by the kernel.
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "debugger/kernel/core/KrSlots.h"
+#include "debugger/kernel/expr/DeHostValue.h"
+#include "debugger/kernel/expr/DeSession.h"
+#include "debugger/kernel/expr/DeSymbolValues.h"
+#include "debugger/kernel/expr/DeTypeViews.h"
+#include "debugger/kernel/expr/DeValue.h"
+#include "debugger/kernel/expr/DeValueAccess.h"
+#include "debugger/kernel/macro/DeParser.h"
+#include "debugger/kernel/model/DuSymbol.h"
+#include "debugger/kit/DkKernelFunctions.h"
+
+using namespace dbginfo;
+
+namespace {
+
+constexpr std::uint32_t kFailed = 0xffff;
+constexpr std::uint32_t kNotAvailable = 0xff9c;
+
+char* NewText(const std::string& text) {
+    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+const DuContext& ContextOf(DkContextHandle* handle) {
+    return handle ? *reinterpret_cast<const DuContext*>(handle) : DuContext::Current();
+}
+
+const PaType* CastType(const PaType* type, std::uint32_t kind) {
+    if (!type) return nullptr;
+    const PaType& plain = DePlain(*type);
+    const auto view = [&](const PaType* answer) { return answer ? type : nullptr; };
+    switch (kind) {
+        case 1: return view(plain.AsDataType());
+        case 2: return view(plain.AsScalarType());
+        case 3: return view(plain.AsIntegerType());
+        case 4: return view(plain.AsIntegerType() ? plain.AsIntegerType()->AsEnumType() : nullptr);
+        case 5: return view(plain.AsFloatType());
+        case 6: return view(plain.AsFixedPointType());
+        case 7: return view(plain.AsPointerType());
+        case 8: return view(plain.AsAggregateType());
+        case 9: return view(plain.AsArrayType());
+        case 10: return view(plain.AsStructureType());
+        case 11: return view(plain.AsStructType());
+        case 12: return view(plain.AsUnionType());
+        case 13: return view(plain.AsFunctionType());
+        case 14: return view(plain.AsVoidType());
+        default: return nullptr;
+    }
+}
+
+// The shortest of the names along the type's chain of one-level resolutions, and of the last
+// type's declaration; the first of equal length wins.
+std::string TypeText(const PaType& given) {
+    std::string best;
+    bool first = true;
+    const PaType* type = &given;
+    for (int step = 0; step < 64; ++step) {
+        std::ostringstream printed;
+        type->Print(printed, 0);
+        if (first || printed.str().size() < best.size()) best = printed.str();
+        first = false;
+        const PaType* next = type->UnderlyingOnce();
+        if (!next || next == type) break;
+        type = next;
+    }
+    std::ostringstream declared;
+    type->Declare(std::string(), declared, 0);
+    if (declared.str().size() < best.size()) best = declared.str();
+    return best;
+}
+
+const PaStructureType* Structure(const PaType* type) { return type ? DeStructureView(*type) : nullptr; }
+const PaFunctionType* Function(const PaType* type) { return type ? DePlain(*type).AsFunctionType() : nullptr; }
+
+template <class F>
+DkKernelSlot Slot(F function) {
+    return reinterpret_cast<DkKernelSlot>(reinterpret_cast<void (*)()>(function));
+}
+
+}  // namespace
+
+void KrFillTypeSlots(DkKernelFunctions_1& table) {
+    table.CastType = Slot(&CastType);
+    table.TypeToString = Slot(+[](const PaType* type) { return type ? NewText(TypeText(*type)) : nullptr; });
+    table.TypeName = Slot(+[](const DeHostType* type) { return type ? NewText(type->Name()) : nullptr; });
+    table.GetPointerType = Slot(+[](const PaType* type) -> const PaType* {
+        if (!type) return nullptr;
+        const PaPointerType* pointer = type->PointerToDefaultMemory();
+        return pointer ? pointer->Ref() : type;
+    });
+    table.GetTypeSize = Slot(+[](const PaType* type) -> std::uint64_t {
+        const PaDataType* data = type ? DeDataView(*type) : nullptr;
+        return data ? data->Size() : 0;
+    });
+    table.GetScalarBitCount = Slot(+[](const PaType* type) -> std::uint8_t {
+        try {
+            return type ? DeValueTypeOf(*type)->BitCount() : 0;
+        } catch (const DeExprException&) {
+            return 0;
+        }
+    });
+    table.GetScalarBasicTypeCode = Slot(+[](const PaType* type) -> std::int32_t {
+        const PaScalarType* scalar = type ? DeScalarView(*type) : nullptr;
+        if (!scalar) return 0;
+        const int code = scalar->CType();
+        if (code != 0) return code >= 1 && code <= 22 ? code : 23;
+        try {
+            return DeBasicTypeCode(*type);
+        } catch (const DeExprException&) {
+            return 0;
+        }
+    });
+    table.GetPointerTarget = Slot(+[](const PaType* type) -> const PaType* {
+        const PaPointerType* pointer = type ? DePointerView(*type) : nullptr;
+        return pointer ? pointer->Ref() : nullptr;
+    });
+    table.GetPointerIndexType = Slot(+[](const PaType* type) -> const PaType* {
+        const PaPointerType* pointer = type ? DePointerView(*type) : nullptr;
+        return pointer ? pointer->Index() : nullptr;
+    });
+    table.GetArrayElement = Slot(+[](const PaType* type) -> const PaType* {
+        const PaArrayType* array = type ? DeArrayView(*type) : nullptr;
+        return array ? array->Element() : nullptr;
+    });
+    table.GetArrayLength = Slot(+[](const PaType* type) -> std::uint64_t {
+        const PaArrayType* array = type ? DeArrayView(*type) : nullptr;
+        return array ? array->NumberOfElements() : 0;
+    });
+    table.GetStructTag = Slot(+[](const PaType* type) -> char* {
+        const PaStructureType* structure = Structure(type);
+        return structure ? NewText(structure->Tag()) : nullptr;
+    });
+    table.GetMemberCount = Slot(+[](const PaType* type) -> std::uint32_t {
+        const PaStructureType* structure = Structure(type);
+        return structure ? structure->NumberOfFields() : 0;
+    });
+    table.GetMemberType = Slot(+[](const PaType* type, std::uint32_t index) -> const PaType* {
+        const PaStructureType* structure = Structure(type);
+        return structure && index < structure->NumberOfFields() ? structure->Field(index) : nullptr;
+    });
+    table.GetMemberName = Slot(+[](const PaType* type, std::uint32_t index) -> char* {
+        const PaStructureType* structure = Structure(type);
+        return structure && index < structure->NumberOfFields() ? NewText(structure->FieldName(index)) : nullptr;
+    });
+    table.GetMemberOffset = Slot(+[](const PaType* type, std::uint32_t index) -> std::uint64_t {
+        const PaStructureType* structure = Structure(type);
+        return structure && index < structure->NumberOfFields() ? structure->ByteOffset(index) : 0;
+    });
+    table.GetReturnType = Slot(+[](const PaType* type) -> const PaType* {
+        const PaFunctionType* function = Function(type);
+        return function ? function->ReturnType() : nullptr;
+    });
+    table.GetParameterCount = Slot(+[](const PaType* type) -> std::uint32_t {
+        const PaFunctionType* function = Function(type);
+        return function ? function->NumberOfParameters() : 0;
+    });
+    table.GetParameterType = Slot(+[](const PaType* type, std::uint32_t index) -> const PaType* {
+        const PaFunctionType* function = Function(type);
+        return function && index < function->NumberOfParameters() ? function->Parameter(index) : nullptr;
+    });
+    table.CastHostType = Slot(+[](const DeHostType* type, std::uint32_t kind) -> const DeHostType* {
+        if (!type) return nullptr;
+        switch (kind) {
+            case 15: return type->AsStringType();
+            case 16: return type->AsFunctionType();
+            case 17: return type->AsPointerType();
+            case 18: return type->AsFileType();
+            default: return nullptr;
+        }
+    });
+    table.Free = Slot(+[](void* block) { std::free(block); });
+    table.ParseTypeName = Slot(+[](const char* text, DkContextHandle* context) -> const PaType* {
+        return text ? DeParseTypeName(text, ContextOf(context)) : nullptr;
+    });
+    table.GetSymbolType = Slot(+[](const DuSymbol* symbol) -> const PaType* { return symbol ? symbol->GetType() : nullptr; });
+    table.GetSymbolValue = Slot(+[](const DuSymbol* symbol, DkContextHandle* context, DeValue* out) -> std::uint32_t {
+        if (!symbol || !out) return kFailed;
+        try {
+            const DuContext& in = ContextOf(context);
+            DeValue value = symbol->AsConstantSymbol() ? DeConstantValue(*symbol, in) : DeSymbolLvalue(*symbol, in);
+            *out = DeValue(value.Contents());
+            return 0;
+        } catch (const DeExprException& error) {
+            return error.Code() == 12 ? kNotAvailable : kFailed;
+        }
+    });
+}
