@@ -1,5 +1,10 @@
 #include "ide/projectmanager/engine/build/PmiDepGraph.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,6 +16,7 @@
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/build/PmiDepDocument.h"
 #include "ide/projectmanager/engine/build/PmiTool.h"
 #include "ide/projectmanager/engine/build/PmiToolChain.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
@@ -422,10 +428,11 @@ bool PmiDepGraph::ExpandStoredPath(const std::string& text, std::wstring& expand
     return true;
 }
 
-void PmiDepGraph::ReadForced(PxXmlNode element, bool& warn)
+template <class Node>
+void PmiDepGraph::ReadForced(Node element, bool& warn)
 {
     PmiToolChain* chain = configuration_->GetToolChain();
-    for (PxXmlNode forced = element.FirstChild("forcedrebuild"); forced; forced = forced.NextSibling("forcedrebuild")) {
+    for (Node forced = element.FirstChild("forcedrebuild"); forced; forced = forced.NextSibling("forcedrebuild")) {
         std::string name;
         forced.GetValue("name", name);
         if (name == kRebuildAllName) {
@@ -449,13 +456,14 @@ void PmiDepGraph::ReadForced(PxXmlNode element, bool& warn)
 
 // The "file" elements of both versions: each names a file (or the root) and, per tool, the
 // files it depends on or produces; `toolFiles` reads those of one "tool" element.
-void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
-                                   const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles,
+template <class Node>
+void PmiDepGraph::ReadFileElements(Node element, bool& warn,
+                                   const std::function<std::vector<PmiFile*>(Node, bool&)>& toolFiles,
                                    const std::unordered_map<std::string, PmiFile*>& known)
 {
     PmiConfiguration& configuration = *configuration_;
     PmiToolChain* chain = configuration.GetToolChain();
-    for (PxXmlNode fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
+    for (Node fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
         std::string name;
         fileElement.GetValue("name", name);
         PmiNode* node = nullptr;
@@ -469,11 +477,11 @@ void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
                 continue;
             node = file;
         }
-        for (PxXmlNode part = fileElement.FirstChild(); part; part = part.NextSibling()) {
+        for (Node part = fileElement.FirstChild(); part; part = part.NextSibling()) {
             bool outputs = part.Name() == "outputs";
             if (!outputs && part.Name() != "inputs")
                 continue;
-            for (PxXmlNode toolElement = part.FirstChild("tool"); toolElement;
+            for (Node toolElement = part.FirstChild("tool"); toolElement;
                  toolElement = toolElement.NextSibling("tool")) {
                 std::string toolName;
                 toolElement.GetValue("name", toolName);
@@ -495,14 +503,17 @@ void PmiDepGraph::ReadFileElements(PxXmlNode element, bool& warn,
 }
 
 // Version 2 names every file once, in the "outputs" table, and refers to it by its index.
-void PmiDepGraph::ReadVersion2(PxXmlNode element)
+void PmiDepGraph::ReadVersion2(PxXmlNode element) { ReadVersion2Of(element); }
+
+template <class Node>
+void PmiDepGraph::ReadVersion2Of(Node element)
 {
     Clear();
     prefixes_.clear();
     std::vector<PmiFile*> table;
     // The sources are named again by their "file" elements, in the same stored form.
     std::unordered_map<std::string, PmiFile*> known;
-    for (PxXmlNode outputs = element.FirstChild("outputs"); outputs; outputs = outputs.NextSibling("outputs")) {
+    for (Node outputs = element.FirstChild("outputs"); outputs; outputs = outputs.NextSibling("outputs")) {
         std::vector<std::string> paths;
         outputs.GetMultiValue("file", paths);
         known.reserve(known.size() + paths.size());
@@ -519,7 +530,7 @@ void PmiDepGraph::ReadVersion2(PxXmlNode element)
         }
     }
     bool warn = true;
-    ReadFileElements(element, warn, [&](PxXmlNode toolElement, bool&) {
+    ReadFileElements<Node>(element, warn, [&](Node toolElement, bool&) {
         std::vector<PmiFile*> files;
         std::string indices;
         if (!toolElement.GetValue("file", indices))
@@ -532,12 +543,15 @@ void PmiDepGraph::ReadVersion2(PxXmlNode element)
 }
 
 // Version 1 spells each file's path where it is used.
-void PmiDepGraph::ReadVersion1(PxXmlNode element)
+void PmiDepGraph::ReadVersion1(PxXmlNode element) { ReadVersion1Of(element); }
+
+template <class Node>
+void PmiDepGraph::ReadVersion1Of(Node element)
 {
     Clear();
     prefixes_.clear();
     bool warn = true;
-    ReadFileElements(element, warn, [&](PxXmlNode toolElement, bool& warnAgain) {
+    ReadFileElements<Node>(element, warn, [&](Node toolElement, bool& warnAgain) {
         std::vector<PmiFile*> files;
         std::vector<std::string> paths;
         toolElement.GetMultiValue("file", paths);
@@ -617,27 +631,23 @@ bool SaveDepFile(const PmiDepGraphMap& map, const std::wstring& path, uint32_t c
     return tree.SaveAs(NativePath(path));
 }
 
-bool LoadDepFile(PmiDepGraphMap& map, const std::wstring& path, const std::wstring& projectPath, uint32_t checksum)
+
+namespace {
+
+template <class Node>
+Node FindSiblingOf(Node element, std::string_view name)
 {
-    // The database of a large project is read on every make: in one read of the file's size.
-    std::ifstream in(NativePath(path), std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-    if (size < 0)
-        return false;
-    std::string text(size_t(size), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), size))
-        return false;
-    PxXmlTree tree;
-    if (!tree.Parse(text))
-        return false;
-    ReadDepDocument(map, tree.Root(), projectPath, checksum);
-    return true;
+    for (; element; element = element.NextSibling()) {
+        if (element.Name() == name)
+            return element;
+    }
+    return {};
 }
 
-void ReadDepDocument(PmiDepGraphMap& map, PxXmlNode root, const std::wstring& projectPath, uint32_t checksum)
+template <class Node>
+void ReadDepDocumentOf(PmiDepGraphMap& map, Node root, const std::wstring& projectPath, uint32_t checksum)
 {
-    PxXmlNode project = FindSibling(root, L"project");
+    Node project = FindSiblingOf(root, "project");
     if (!project)
         return;
     unsigned version = 0;
@@ -658,20 +668,87 @@ void ReadDepDocument(PmiDepGraphMap& map, PxXmlNode root, const std::wstring& pr
         else
             LogWarning(PmFormat(kPmDepChecksum, U2M(projectPath)));
     }
-    for (PxXmlNode element = FindSibling(project.FirstChild(), L"configuration"); element;
-         element = FindSibling(element.NextSibling(), L"configuration")) {
+    for (Node element = FindSiblingOf(project.FirstChild(), "configuration"); element;
+         element = FindSiblingOf(element.NextSibling(), "configuration")) {
         std::string name;
         element.GetValue("name", name);
         auto it = map.find(M2U(name));
         if (it == map.end() || it->second->Configuration() == nullptr)
             continue;
         if (version == 1)
-            it->second->ReadVersion1(element);
+            it->second->ReadVersion1Of(element);
         else
-            it->second->ReadVersion2(element);
+            it->second->ReadVersion2Of(element);
         if (stale)
             it->second->SetRebuildAll(true);
     }
+}
+
+}  // namespace
+
+void ReadDepDocument(PmiDepGraphMap& map, PxXmlNode root, const std::wstring& projectPath, uint32_t checksum)
+{
+    ReadDepDocumentOf(map, root, projectPath, checksum);
+}
+
+namespace {
+
+// A file's bytes mapped into memory, read in as one piece: the database of a large project is
+// read on every make. The engine replaces the file by renaming a new one over it, so the
+// mapped bytes never change under the reader.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            size_ = size_t(status.st_size);
+            void* data = size_ == 0 ? nullptr : ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (data != MAP_FAILED) {
+                data_ = static_cast<const char*>(data);
+                open_ = true;
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile()
+    {
+        if (data_ != nullptr)
+            ::munmap(const_cast<char*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    explicit operator bool() const { return open_; }
+    std::string_view Text() const { return data_ ? std::string_view(data_, size_) : std::string_view(); }
+
+private:
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace
+
+// The engine's own files go through the compact element tree; a file that tree does not take
+// goes to the general XML reader, which reads it or refuses it.
+bool LoadDepFile(PmiDepGraphMap& map, const std::wstring& path, const std::wstring& projectPath, uint32_t checksum)
+{
+    MappedFile file(NativePath(path));
+    if (!file)
+        return false;
+    PmiDepDocument document;
+    if (document.Parse(file.Text())) {
+        ReadDepDocumentOf(map, document.Root(), projectPath, checksum);
+        return true;
+    }
+    PxXmlTree tree;
+    if (!tree.Parse(file.Text()))
+        return false;
+    ReadDepDocumentOf(map, tree.Root(), projectPath, checksum);
+    return true;
 }
 
 uint32_t FileChecksum(const std::wstring& path)
@@ -698,14 +775,7 @@ uint32_t FileChecksum(const std::wstring& path)
     return crc ^ 0xFFFFFFFFu;
 }
 
-PxXmlNode FindSibling(PxXmlNode element, const std::wstring& name)
-{
-    for (; element; element = element.NextSibling()) {
-        if (M2U(element.Name()) == name)
-            return element;
-    }
-    return {};
-}
+PxXmlNode FindSibling(PxXmlNode element, const std::wstring& name) { return FindSiblingOf(element, U2M(name)); }
 
 bool NormalizePathOrWarn(const std::wstring& path, std::wstring& out, bool warn)
 {

@@ -71,6 +71,11 @@ public:
     void Write(PxXmlNode configuration);
     void ReadVersion1(PxXmlNode configuration);
     void ReadVersion2(PxXmlNode configuration);
+    // The same over either element tree of the file: the general XML tree or PmiDepDocument.
+    template <class Node>
+    void ReadVersion1Of(Node configuration);
+    template <class Node>
+    void ReadVersion2Of(Node configuration);
 
     // Grows with every change of the records.
     uint64_t Changes() const { return changes_; }
@@ -80,8 +85,8 @@ private:
     // The lists in the order of their tools' names.
     static std::vector<std::pair<PmiTool*, const NodeList*>> ByToolName(const ToolLists& lists);
     // `known` holds files already read, by their stored text.
-    void ReadFileElements(PxXmlNode element, bool& warn,
-                          const std::function<std::vector<PmiFile*>(PxXmlNode, bool&)>& toolFiles,
+    template <class Node>
+    void ReadFileElements(Node element, bool& warn, const std::function<std::vector<PmiFile*>(Node, bool&)>& toolFiles,
                           const std::unordered_map<std::string, PmiFile*>& known = {});
     struct Record {
         PmiNode* producer = nullptr;
@@ -94,7 +99,8 @@ private:
     void WriteLists(PxXmlNode parent, const char* name, const ToolLists& lists);
     bool ReadPath(const std::string& text, bool& warn, PmiFile*& file);
     bool ExpandStoredPath(const std::string& text, std::wstring& expanded);
-    void ReadForced(PxXmlNode configuration, bool& warn);
+    template <class Node>
+    void ReadForced(Node configuration, bool& warn);
 
     PmiConfiguration* configuration_ = nullptr;
     std::unordered_map<PmiNode*, Record> records_;
