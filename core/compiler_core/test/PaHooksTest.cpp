@@ -308,6 +308,53 @@ TEST_F(PaHooks, OnlyCModeNeedsTheFileScope) {
     EXPECT_EQ(Parse("void f(void) {\n#pragma language=only_C_mode\n}\n"), Numbers{"1119@2"});
 }
 
+// The typedef names of a scope's type list, in order.
+std::vector<std::string> TypedefNames(const fe::Scope* scope) {
+    std::vector<std::string> names;
+    for (const fe::TypeRecord* type : scope->types) {
+        if (type->kind == fe::TypeKind::TypeRef && type->typedefName != nullptr)
+            names.push_back(type->typedefName->name);
+    }
+    return names;
+}
+
+TEST_F(PaHooks, ImportantTypedefsStayInTheTypeListsAndOthersOnlyWhenNamed) {
+    EXPECT_EQ(Parse("typedef int unused_t;\n"
+                    "typedef int used_t;\n"
+                    "#pragma important_typedef\n"
+                    "typedef unsigned char reg_t, *reg_p;\n"
+                    "used_t v;\n"
+                    "void f(void) {\n"
+                    "#pragma important_typedef\n"
+                    "    typedef long local_t;\n"
+                    "    typedef long dropped_t;\n"
+                    "}\n"),
+              Numbers{});
+    EXPECT_EQ(TypedefNames(File()), (std::vector<std::string>{"used_t", "reg_t", "reg_p"}));
+    const fe::Scope* body = fe::Unit().regionScopes[FindRoutine(File(), "f")->bodyRegion];
+    EXPECT_EQ(TypedefNames(body), std::vector<std::string>{"local_t"});
+    for (const fe::TypeRecord* type : File()->types)
+        EXPECT_EQ((type->recordFlags & fe::kTypeKept) != 0, std::string(type->typedefName->name) != "used_t");
+}
+
+TEST_F(PaHooks, ImportantTypedefBeforeAnythingButATypedefIsMisplaced) {
+    struct Case {
+        const char* text;
+        Numbers numbers;
+    };
+    const Case cases[] = {
+        {"#pragma important_typedef\nint x;\n", {"1119@1"}},
+        {"#pragma important_typedef\nvoid f(void) {}\n", {"1119@1"}},
+        {"#pragma important_typedef\nstruct s { int a; };\n", {"1119@1"}},
+        {"void f(int a) {\n#pragma important_typedef\n  a++;\n  { typedef int t; }\n}\n", {"1119@2"}},
+        {"int x;\n#pragma important_typedef\n", {"1119@2"}},
+        // One pragma serves the typedef that follows it only.
+        {"#pragma important_typedef\ntypedef int a_t;\nint y;\n", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.text), c.numbers) << c.text;
+}
+
 TEST_F(PaHooks, RecordsLeadToTheirSymbolsAndTypes) {
     EXPECT_EQ(Parse("int g;\nint f(int a) { int b = a; return b; }\n"), Numbers{});
     const fe::Variable* g = FindVariable(File(), "g");

@@ -455,8 +455,6 @@ void PaEDG::PendingPragma(const fe::PragmaRecord& record, fe::PragmaTokenReader&
         pending.forNextFunction.push_back(&pending.kept.emplace_back(record));
         return;
     }
-    if (kind == PragmaKind::ImportantTypedef)
-        return;
     PaPendingPragma parsed;
     if (!PaParseDeclarationPragma(kind, reader, record.position, parsed))
         return;

@@ -262,6 +262,9 @@ enum class FeMessage : std::uint16_t {
     UnexpectedToken = 396,
     SegmentNameTooLong = 397,
     NoMainReturnTypeInt = 398,
+    // The adaptor's message (and text) for `#pragma important_typedef` before anything but a
+    // typedef, which the parser reports itself: it alone sees the declaration that follows.
+    PragmaNotHere = 1119,   // pragma %sq (%p) may not be used here
 };
 
 // One row of the front end's message table: number, the severity it is reported with, text.
@@ -686,7 +689,10 @@ struct TypeRecord {
 
 // Storage classes of variables and routines.
 enum class StorageClass : std::uint8_t { Extern = 0, Static = 1, Automatic = 2, None = 3, Register = 5 };
-// Initialisation kinds of variables.
+// Initialisation kinds of variables. A file-scope definition that no declaration of the unit
+// initializes (a tentative definition, with or without `static`) has kind Implicit, set when
+// the unit ends; declarations that are not definitions and block-scope objects without an
+// initializer keep None.
 enum class InitKind : std::uint8_t {
     None = 0, ConstantInit = 1, Dynamic = 2, Implicit = 3, LocalStaticDeferred = 4,
 };
@@ -996,6 +1002,11 @@ inline constexpr std::uint8_t kRoutineVarArgs = 0x01, kRoutinePrototyped = 0x02;
 inline constexpr std::uint8_t kClassGeneratedTag = 0x02;
 // Set by the parser on the classes the fixed-point header declares (with fixed-point classes on).
 inline constexpr std::uint8_t kClassFixedPoint = 0x04;
+// Record flag of a typedef's type reference that `#pragma important_typedef` marked: the scope's
+// type list keeps it although nothing refers to it. The other typedefs leave the lists at the
+// end of their scope unless a declaration used their name, so only the typedefs a program uses
+// reach the debug information.
+inline constexpr std::uint8_t kTypeKept = 0x01;
 inline constexpr std::uint8_t kFieldBitField = 0x01, kFieldMember = 0x08, kFieldGenerated = 0x10,
                               kFieldBaseClass = 0x20;
 inline constexpr std::uint64_t kQualLowBits = 0x1f;

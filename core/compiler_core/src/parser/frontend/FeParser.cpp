@@ -313,7 +313,21 @@ void Parser::CloseScope() {
     }
     for (auto it = frame.tags.rbegin(); it != frame.tags.rend(); ++it)
         tagNames_[(*it)->ident] = (*it)->shadowed;
+    DropUnusedTypedefs(frame);
     scopes_.pop_back();
+}
+
+void Parser::DropUnusedTypedefs(ScopeFrame& frame) {
+    std::unordered_set<const TypeRecord*> unused;
+    for (const Binding* b : frame.bindings) {
+        if (b->kind == Binding::Kind::Typedef && !b->referenced && (b->type->recordFlags & kTypeKept) == 0)
+            unused.insert(b->type);
+    }
+    if (unused.empty())
+        return;
+    std::vector<const TypeRecord*>& types = frame.scope->types;
+    types.erase(std::remove_if(types.begin(), types.end(), [&](const TypeRecord* t) { return unused.count(t) != 0; }),
+                types.end());
 }
 
 Binding* Parser::Lookup(std::uint32_t ident) { return ident < names_.size() ? names_[ident] : nullptr; }
@@ -378,21 +392,38 @@ void Parser::ParseUnit() {
         ExternalDeclaration();
     }
     DrainPragmas();
-    // A tentative definition is a definition at the end of the unit: its type must be complete.
-    for (const Variable* v = file->variables; v != nullptr; v = v->next) {
+    ReportUnusedImportantTypedef();
+    // A tentative definition is a definition at the end of the unit: its type must be complete,
+    // and what the unit did not initialize is initialized implicitly.
+    for (Variable* v = const_cast<Variable*>(file->variables); v != nullptr; v = v->next) {
+        const bool tentative = (v->storage == StorageClass::None || v->storage == StorageClass::Static) &&
+                               v->initializer == nullptr && v->dynamicInitializer == nullptr &&
+                               v->initKind == InitKind::None;
+        if (!tentative)
+            continue;
         const TypeRecord* type = SkipTypeRefs(v->type);
-        if (v->storage == StorageClass::None && v->initializer == nullptr && v->dynamicInitializer == nullptr &&
-            (type->kind == TypeKind::Struct || type->kind == TypeKind::Union) && incomplete_.count(type) != 0)
+        if (v->storage == StorageClass::None && (type->kind == TypeKind::Struct || type->kind == TypeKind::Union) &&
+            incomplete_.count(type) != 0)
             Report(static_cast<std::uint32_t>(FeMessage::IncompleteObject), v->position, v->name);
+        v->initKind = InitKind::Implicit;
+        if (v->entry != nullptr)
+            const_cast<SymbolEntry*>(v->entry)->definition = true;
     }
     file->position = lastEnd_;
+    DropUnusedTypedefs(scopes_.back());
     scopes_.pop_back();
 }
 
 void Parser::DrainPragmas() {
     const Position before = Peek().cls == TokClass::Eof ? Position() : Peek().position;
+    // The declaration after the last drain took a waiting important_typedef if it could.
+    ReportUnusedImportantTypedef();
     Preprocessor::QueuedPragma pragma;
     while (preprocessor_.TakePragmaBefore(before, pragma)) {
+        if (pragma.record.kind == static_cast<std::uint8_t>(PragmaKind::ImportantTypedef)) {
+            importantTypedef_ = pragma.record.position;
+            continue;
+        }
         PpTokenReader reader(pragma.tokens, 0);
         switch (pragma.registration->category) {
         case PragmaCategory::Handled:
@@ -409,6 +440,20 @@ void Parser::DrainPragmas() {
             break;
         }
     }
+}
+
+void Parser::ReportUnusedImportantTypedef() {
+    if (!importantTypedef_)
+        return;
+    DiagnosticPart part;
+    part.number = static_cast<std::uint32_t>(FeMessage::PragmaNotHere);
+    part.position = *importantTypedef_;
+    part.position2 = *importantTypedef_;
+    part.severity = Severity::Error;
+    part.string1 = "important_typedef";
+    ++errors_;
+    diagnostics_.Deliver(part);
+    importantTypedef_.reset();
 }
 
 }  // namespace fe

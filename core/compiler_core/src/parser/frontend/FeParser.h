@@ -237,6 +237,10 @@ private:
     // Runs the pragmas read before the next token: handled ones act, those for the next
     // declaration go to the declaration hooks.
     void DrainPragmas();
+    // An important_typedef pragma that no typedef declaration followed: Pe1119 at the pragma.
+    void ReportUnusedImportantTypedef();
+    // Leaves out of the scope's type list the typedefs nobody named and no pragma kept.
+    void DropUnusedTypedefs(ScopeFrame& frame);
     void DeclareOne(DeclSpec& spec, Declarator& d, bool hasInitializer);
     Binding* DeclareRoutine(const DeclSpec& spec, Declarator& d, bool definition);
     Binding* DeclareVariable(const DeclSpec& spec, Declarator& d, bool hasInitializer);
@@ -333,6 +337,9 @@ private:
     std::vector<SwitchContext*> switches_;
     int loops_ = 0;
     bool statementsSeen_ = false;       // in the current block (declarations must come first)
+    // The position of an important_typedef pragma waiting for the next declaration.
+    std::optional<Position> importantTypedef_;
+    bool keepTypedefs_ = false;         // the declaration being read follows important_typedef
     std::unique_ptr<SsIntegralType> ssTypes_[11];
     std::uint32_t generatedTags_ = 0;
     std::uint32_t errors_ = 0;          // errors this parser reported

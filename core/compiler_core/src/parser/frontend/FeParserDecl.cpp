@@ -955,6 +955,10 @@ void Parser::ApplyDeclarationRecord(const DeclarationRecord& record, Routine& ro
 }
 
 void Parser::InitDeclarators(DeclSpec& spec) {
+    if (importantTypedef_ && !spec.typedefSpec)
+        ReportUnusedImportantTypedef();
+    keepTypedefs_ = importantTypedef_.has_value();
+    importantTypedef_.reset();
     if (Accept(Punct::Semicolon)) {
         if (!spec.tagDeclared)
             Report(M(FeMessage::DeclaresNothing), spec.position);
@@ -1022,6 +1026,8 @@ void Parser::DeclareOne(DeclSpec& spec, Declarator& d, bool hasInitializer) {
         name->position = d.position;
         name->type = d.type;
         reference->typedefName = name;
+        if (keepTypedefs_)
+            reference->recordFlags |= kTypeKept;
         CurrentScope().types.push_back(reference);
         Binding* b = Bind(Binding::Kind::Typedef, d.ident, d.position, reference);
         b->entity = name;

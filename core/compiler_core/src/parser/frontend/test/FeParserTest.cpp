@@ -121,6 +121,40 @@ TEST_F(FeParser, FoldsConstantsInTheTargetsIntegerTypes) {
     EXPECT_NE(dump.find("variable g: long none = 200000"), std::string::npos) << dump;
 }
 
+TEST_F(FeParser, FileScopeDefinitionsWithoutInitializerAreInitializedImplicitly) {
+    const FeDiagnosticRecorder& r = Parse(
+        "int tentative;\nstatic int internal;\nextern int declared;\nint given = 1;\n"
+        "int later;\nint later = 2;\nextern int defined_after;\nint defined_after;\n"
+        "int twice;\nint twice;\n"
+        "int f(void) { static int local; int automatic = 0; return local + automatic + declared; }\n");
+    EXPECT_EQ(r.Errors(), 0u) << r.Text();
+    struct Case {
+        const char* name;
+        InitKind kind;
+        bool definition;
+    };
+    const Case cases[] = {
+        {"tentative", InitKind::Implicit, true},  {"internal", InitKind::Implicit, true},
+        {"declared", InitKind::None, false},      {"given", InitKind::ConstantInit, true},
+        {"later", InitKind::ConstantInit, true},  {"defined_after", InitKind::Implicit, true},
+        {"twice", InitKind::Implicit, true},
+    };
+    for (const Case& c : cases) {
+        const Variable* v = Unit().fileScope->variables;
+        while (v != nullptr && std::string(v->name) != c.name)
+            v = v->next;
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(v->initKind, c.kind) << c.name;
+        ASSERT_NE(v->entry, nullptr) << c.name;
+        EXPECT_EQ(v->entry->definition, c.definition) << c.name;
+    }
+    // A block-scope static without an initializer is no file-scope definition.
+    const Routine* f = Unit().fileScope->routines;
+    const Scope* body = Unit().regionScopes[f->bodyRegion];
+    ASSERT_NE(body->variables, nullptr);
+    EXPECT_EQ(body->variables->initKind, InitKind::None);
+}
+
 TEST_F(FeParser, BoundsNestingWithAnErrorInsteadOfTheStack) {
     for (const std::string& open : {std::string("("), std::string("{"), std::string("*")}) {
         std::string text;
