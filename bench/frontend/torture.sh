@@ -39,12 +39,14 @@ for f in $(torture_extract "$work"); do
     # quillc ends an error-free unit with its "not available yet" message; anything counted as
     # an error besides it is a rejection.
     out="$(cd "$(dirname "$f")" && "$QUILLC" "${GCC_MACROS[@]}" "$(basename "$f")" 2>&1 || true)"
-    if printf '%s\n' "$out" | grep -q "^Errors: 1$" && printf '%s\n' "$out" | grep -q "not available yet"; then
+    # Here-strings, not pipes: grep -q stops reading early, and under pipefail the writer's
+    # broken pipe would turn a unit with many warnings into a rejection.
+    if grep -q "^Errors: 1$" <<<"$out" && grep -q "not available yet" <<<"$out"; then
         accepted=$((accepted + 1))
     else
         {
             echo "== ${f#"$work"/*/gcc/testsuite/}"
-            printf '%s\n' "$out" | grep -m1 -B3 "Error\[" || printf '%s\n' "$out" | head -5
+            grep -m1 -B3 "Error\[" <<<"$out" || head -5 <<<"$out"
         } >>"$rejected" || true   # the readers end early: a broken pipe is no failure here
     fi
 done

@@ -660,29 +660,29 @@ struct FieldRecord {
     FieldRecord* next = nullptr;
 };
 struct TypeRecord {
-    TypeKind kind = TypeKind::Error;
     std::uint64_t size = 0;
-    std::uint8_t alignment = 0;
     void* wrapper = nullptr;           // the adaptor's handle for this record
+    // TypeRef, Pointer, Routine (return), Array (element)
+    const TypeRecord* referenced = nullptr;
+    std::uint64_t qualifiers = 0;      // TypeRef
+    const Entity* typedefName = nullptr; // TypeRef naming a typedef
+    RoutineSupplement* routine = nullptr;
+    std::uint64_t elementCount = 0;
+    // Class, Struct, Union, enum
+    const Constant* enumerators = nullptr;
+    FieldRecord* fields = nullptr;
+    const char* tag = nullptr;
+    const char* generatedTag = nullptr;
+    TypeKind kind = TypeKind::Error;
+    std::uint8_t alignment = 0;
     std::uint8_t recordFlags = 0;
     // Integer
     IntegerKind integerKind = IntegerKind::Int;
     std::uint8_t integerFlags = 0;     // 0x02 enumeration, 0x04 wchar_t, 0x08 one-bit bool
     // Float
     FloatKind floatKind = FloatKind::Double;
-    // TypeRef, Pointer, Routine (return), Array (element)
-    const TypeRecord* referenced = nullptr;
-    std::uint64_t qualifiers = 0;      // TypeRef
-    const Entity* typedefName = nullptr; // TypeRef naming a typedef
     std::uint8_t pointerFlags = 0;
-    RoutineSupplement* routine = nullptr;
-    std::uint64_t elementCount = 0;
     bool variableLength = false;
-    // Class, Struct, Union, enum
-    const Constant* enumerators = nullptr;
-    FieldRecord* fields = nullptr;
-    const char* tag = nullptr;
-    const char* generatedTag = nullptr;
     std::uint8_t classFlags = 0;       // bit 1: use the generated tag
     std::uint8_t packing = 0;
 };
@@ -697,35 +697,37 @@ enum class InitKind : std::uint8_t {
     None = 0, ConstantInit = 1, Dynamic = 2, Implicit = 3, LocalStaticDeferred = 4,
 };
 
+// The records below are made by the hundred thousand: their members are ordered by size so
+// that no padding lies between them.
 struct Entity {
     const char* name = nullptr;
     const char* externalName = nullptr;
+    const Range* range = nullptr;
+    std::vector<const PragmaRecord*> pragmas;
+    std::vector<const Entity*> entityList;   // front-end symbols kept with the declaration
+    const struct SymbolEntry* entry = nullptr;  // the entity's symbol-table entry; null when none
+    Position position;
+    std::uint32_t attributeWord = 0;
+    std::uint32_t attributes[4] = {};        // 128-bit object attribute set
     bool noLinkName = false;
     bool blockLocal = false;
     bool generatedName = false;
-    Position position;
-    const Range* range = nullptr;
     bool hasPragmas = false;
-    std::vector<const PragmaRecord*> pragmas;
-    std::vector<const Entity*> entityList;   // front-end symbols kept with the declaration
-    std::uint32_t attributeWord = 0;
-    std::uint32_t attributes[4] = {};        // 128-bit object attribute set
-    const struct SymbolEntry* entry = nullptr;  // the entity's symbol-table entry; null when none
     std::uint8_t linkage = 0;                    // kLinkage* bits (mask kLinkageMask)
 };
 struct Variable : Entity {
-    const TypeRecord* type = nullptr;
     StorageClass storage = StorageClass::Extern;
-    std::uint32_t alignment = 0;
     bool located = false;
-    std::uint32_t address = 0;
-    const char* locationString = nullptr;
     std::uint8_t flagsA = 0;   // bit 0 compiler-made, bit 1 address taken, bit 2 lowering temporary
     std::uint8_t flagsB = 0;   // bit 3 implicit this, bit 5 anonymous union object
     std::uint8_t correspondenceFlags = 0;
     std::uint8_t parameterFlags = 0;  // bit value 8: listed as a plain variable of the block
     bool readOnlyOverride = false;
     InitKind initKind = InitKind::None;
+    std::uint32_t alignment = 0;
+    std::uint32_t address = 0;
+    const TypeRecord* type = nullptr;
+    const char* locationString = nullptr;
     const Constant* initializer = nullptr;
     const struct Expression* dynamicInitializer = nullptr;
     Variable* next = nullptr;
@@ -768,26 +770,26 @@ enum class ConstantKind : std::uint8_t {
 };
 enum class AddressBase : std::uint8_t { Routine = 0, Variable = 1, Constant = 2, Self = 4 };
 struct Constant : Entity {
-    const TypeRecord* type = nullptr;
     ConstantKind kind = ConstantKind::Integer;
     std::uint8_t subKind = 0;
     std::uint8_t flags = 0;           // bit value 1: pointer-typed integer or fixed-point float
+    AddressBase addressBase = AddressBase::Variable;
+    const TypeRecord* type = nullptr;
     std::string integerText;          // Integer: decimal text
-    std::uint32_t floatValue[9] = {}; // Float: the target value storage
     // Float: the target value type (an SsAbstractType handle, as InternalFloat::type; word 0 of
     // floatValue holds only its low half on a 64-bit host). 0 when the value is not known.
     std::uintptr_t floatType = 0;
     std::uint64_t stringLength = 0;
     const char* stringChars = nullptr;
-    AddressBase addressBase = AddressBase::Variable;
     const Entity* addressEntity = nullptr;
     std::int64_t addressOffset = 0;
     std::vector<const Constant*> elements;   // Aggregate
     std::uint64_t repeatCount = 0;           // Repetition
     const Constant* operand = nullptr;       // Kind11 cast chains
     const struct SegmentOperand* segment = nullptr;  // Address constants of sub-kind 4
-    std::uint32_t alignment = 0;             // explicit object alignment; 0 when none
     Constant* next = nullptr;
+    std::uint32_t floatValue[9] = {}; // Float: the target value storage
+    std::uint32_t alignment = 0;             // explicit object alignment; 0 when none
 };
 
 // Lowered statements.
@@ -803,6 +805,7 @@ struct SwitchCase {
 struct Statement {
     StatementKind kind = StatementKind::Expression;
     std::uint8_t flags = 0;    // 0x10: no source position
+    std::uint8_t initKind = 0; // DynamicInit
     Position start, end;
     const Statement* next = nullptr;
     const Expression* expression = nullptr;
@@ -811,10 +814,11 @@ struct Statement {
     const Label* label = nullptr;
     const Scope* scope = nullptr;         // Block
     const Expression* step = nullptr;     // For
-    Range forRanges[2];
+    // For: the ranges of the condition and of the step, two consecutive records; null for the
+    // other kinds (most statements, so the pair is not kept in each).
+    Range* forRanges = nullptr;
     std::vector<SwitchCase> cases;        // Switch
     const Variable* initVariable = nullptr;  // DynamicInit
-    std::uint8_t initKind = 0;
     const Constant* initConstant = nullptr;
     const Constant* asmText = nullptr;    // InlineAsm
 };
@@ -837,19 +841,19 @@ enum class Operator : std::uint8_t {
 };
 struct Expression {
     const TypeRecord* type = nullptr;
-    ExpressionKind kind = ExpressionKind::None;
-    std::uint8_t flags = 0;
-    Position position;
     const Range* range = nullptr;
     const Expression* next = nullptr;        // operand chains
-    std::uint8_t op = 0;                      // Operation: an Operator number
-    std::uint8_t opFlags = 0;                 // 0x20 on calls
     const Expression* operands = nullptr;
     const Routine* calledRoutine = nullptr;
     const Constant* constant = nullptr;
     const Variable* variable = nullptr;
     const Routine* routine = nullptr;
     const FieldRecord* field = nullptr;
+    Position position;
+    ExpressionKind kind = ExpressionKind::None;
+    std::uint8_t flags = 0;
+    std::uint8_t op = 0;                      // Operation: an Operator number
+    std::uint8_t opFlags = 0;                 // 0x20 on calls
 };
 
 enum class ScopeKind : std::uint8_t { File = 0, Block = 1, Function = 13 };

@@ -4,46 +4,92 @@
 // unit of a hundred thousand lines costs a few thousand allocations, not millions.
 
 #include <cstddef>
-#include <deque>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/frontend/FePpToken.h"
 
 namespace fe {
+
+// The memory of the records: large chunks, given out in order and returned only all together.
+// The chunks are aligned to and asked for as huge pages where the system has them: the records
+// of a large unit fill tens of megabytes, and touching them a small page at a time costs more
+// than building them.
+class RecordArena {
+public:
+    RecordArena() = default;
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+    ~RecordArena();
+    void* Allocate(std::size_t size, std::size_t alignment);
+
+private:
+    struct Chunk {
+        void* base;
+        std::size_t size;
+        bool mapped;
+    };
+    std::vector<Chunk> chunks_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+};
 
 class IlStore {
 public:
     template <class T>
     T* Make() {
-        return Pool<T>().Make();
+        return Pool<T>().Make(arena_);
     }
-    const char* Text(std::string_view text) { return texts_.emplace_back(text).c_str(); }
+    const char* Text(std::string_view text) { return texts_.Store(text).data(); }
+    // `count` consecutive ranges.
+    Range* MakeRanges(std::size_t count) {
+        Range* ranges = static_cast<Range*>(arena_.Allocate(sizeof(Range) * count, alignof(Range)));
+        for (std::size_t i = 0; i < count; ++i)
+            ::new (static_cast<void*>(ranges + i)) Range();
+        return ranges;
+    }
     TranslationUnit& Unit() { return unit_; }
 
 private:
     template <class T>
     class Blocks {
     public:
-        T* Make() {
+        T* Make(RecordArena& arena) {
             if (used_ == kBlock) {
-                blocks_.push_back(std::make_unique<T[]>(kBlock));
+                blocks_.push_back(static_cast<Slot*>(arena.Allocate(sizeof(Slot) * kBlock, alignof(Slot))));
                 used_ = 0;
             }
-            return &blocks_.back()[used_++];
+            return ::new (static_cast<void*>(blocks_.back()[used_++].bytes)) T();
+        }
+
+        Blocks() = default;
+        Blocks(const Blocks&) = delete;
+        Blocks& operator=(const Blocks&) = delete;
+        ~Blocks() {
+            for (std::size_t b = 0; b < blocks_.size(); ++b) {
+                const std::size_t count = b + 1 == blocks_.size() ? used_ : kBlock;
+                for (std::size_t i = 0; i < count; ++i)
+                    std::launder(reinterpret_cast<T*>(blocks_[b][i].bytes))->~T();
+            }
         }
 
     private:
+        struct Slot {
+            alignas(T) unsigned char bytes[sizeof(T)];
+        };
         static constexpr std::size_t kBlock = 256;
-        std::vector<std::unique_ptr<T[]>> blocks_;
+        std::vector<Slot*> blocks_;
         std::size_t used_ = kBlock;
     };
 
     template <class T>
     Blocks<T>& Pool();
 
+    RecordArena arena_;   // first: the pools' records live in it
     Blocks<Variable> variables_;
     Blocks<Routine> routines_;
     Blocks<Constant> constants_;
@@ -58,7 +104,7 @@ private:
     Blocks<SymbolEntry> entries_;
     Blocks<SegmentOperand> segments_;
     Blocks<Range> ranges_;
-    std::deque<std::string> texts_;
+    TextArena texts_;
     TranslationUnit unit_;
 };
 

@@ -254,7 +254,12 @@ void Parser::SkipTo(bool stopAtBrace) {
 
 std::string_view Parser::Name(std::uint32_t ident) const { return preprocessor_.IdentifierName(ident); }
 
-const char* Parser::KeptName(std::uint32_t ident) { return il_.Text(Name(ident)); }
+// The identifier table keeps every name zero-terminated, with the preprocessor, which lives until
+// the source files are released, after the IL: the records point at its copy.
+const char* Parser::KeptName(std::uint32_t ident) {
+    const std::string_view name = Name(ident);
+    return name.data() != nullptr ? name.data() : "";
+}
 
 // ---------------------------------------------------------------------------------------------
 // Diagnostics and bounds
@@ -314,7 +319,19 @@ void Parser::CloseScope() {
     for (auto it = frame.tags.rbegin(); it != frame.tags.rend(); ++it)
         tagNames_[(*it)->ident] = (*it)->shadowed;
     DropUnusedTypedefs(frame);
+    // Nothing refers to the bindings of a closed scope: the next scopes reuse them.
+    freeBindings_.insert(freeBindings_.end(), frame.bindings.begin(), frame.bindings.end());
+    freeBindings_.insert(freeBindings_.end(), frame.tags.begin(), frame.tags.end());
     scopes_.pop_back();
+}
+
+Binding& Parser::NewBinding() {
+    if (freeBindings_.empty())
+        return bindings_.emplace_back();
+    Binding& b = *freeBindings_.back();
+    freeBindings_.pop_back();
+    b = Binding();
+    return b;
 }
 
 void Parser::DropUnusedTypedefs(ScopeFrame& frame) {
@@ -342,7 +359,7 @@ Binding* Parser::LookupTag(std::uint32_t ident, bool currentOnly) {
 Binding* Parser::Bind(Binding::Kind kind, std::uint32_t ident, Position position, const TypeRecord* type) {
     if (ident >= names_.size())
         names_.resize(ident + 64, nullptr);
-    Binding& b = bindings_.emplace_back();
+    Binding& b = NewBinding();
     b.kind = kind;
     b.ident = ident;
     b.depth = static_cast<int>(scopes_.size()) - 1;
@@ -357,7 +374,7 @@ Binding* Parser::Bind(Binding::Kind kind, std::uint32_t ident, Position position
 Binding* Parser::BindTag(std::uint32_t ident, Position position, const TypeRecord* type) {
     if (ident >= tagNames_.size())
         tagNames_.resize(ident + 64, nullptr);
-    Binding& b = bindings_.emplace_back();
+    Binding& b = NewBinding();
     b.kind = Binding::Kind::Tag;
     b.ident = ident;
     b.depth = static_cast<int>(scopes_.size()) - 1;

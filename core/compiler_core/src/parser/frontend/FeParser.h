@@ -210,6 +210,7 @@ private:
     Binding* LookupTag(std::uint32_t ident, bool currentOnly);
     Binding* Bind(Binding::Kind kind, std::uint32_t ident, Position position, const TypeRecord* type);
     Binding* BindTag(std::uint32_t ident, Position position, const TypeRecord* type);
+    Binding& NewBinding();
     bool IsTypedefName(const Tok& tok);
     Scope& CurrentScope() { return *scopes_.back().scope; }
     bool AtFileScope() const { return scopes_.size() == 1; }
@@ -305,6 +306,10 @@ private:
     bool FoldFloat(Punct op, const Operand& left, const Operand& right, const TypeRecord* type, Position where,
                    Operand& result);
     Operand ErrorOperand(Position where);
+    void Recycle(const Operand& op);
+    // The constant `value` that folding `a` (and `b`) gave; their nodes are made again.
+    Operand Folded(const SsValue& value, const TypeRecord* type, Position where, const Operand& a,
+                   const Operand* b = nullptr);
     Expression* NewExpr(ExpressionKind kind, const TypeRecord* type, Position where);
     Expression* Operation(Operator op, const TypeRecord* type, Position where, Expression* a, Expression* b = nullptr,
                           Expression* c = nullptr);
@@ -333,6 +338,8 @@ private:
     std::vector<Binding*> tagNames_;
     std::vector<std::int8_t> keywordOf_;  // by identifier number; -1 unknown yet
     std::deque<Binding> bindings_;
+    std::vector<Binding*> freeBindings_;   // of closed scopes
+    std::vector<Expression*> freeExpressions_;  // nodes of folded constants
     std::unique_ptr<FunctionContext> function_;
     std::vector<SwitchContext*> switches_;
     int loops_ = 0;
@@ -344,7 +351,18 @@ private:
     std::uint32_t generatedTags_ = 0;
     std::uint32_t errors_ = 0;          // errors this parser reported
     std::vector<Statement*> pendingInits_;  // initializations of the block-scope declarations just read
-    std::map<std::pair<const TypeRecord*, std::string>, Constant*> integerConstants_;
+    // The integer constant records by type and decimal text, one record per value and type.
+    struct ConstantKey {
+        const TypeRecord* type;
+        std::string text;
+        bool operator==(const ConstantKey& other) const { return type == other.type && text == other.text; }
+    };
+    struct ConstantKeyHash {
+        std::size_t operator()(const ConstantKey& key) const {
+            return std::hash<std::string>()(key.text) ^ (std::hash<const void*>()(key.type) << 1);
+        }
+    };
+    std::unordered_map<ConstantKey, Constant*, ConstantKeyHash> integerConstants_;
 };
 
 }  // namespace fe

@@ -104,7 +104,14 @@ std::int64_t Parser::ValueAsInt64(const SsValue& value) {
 }
 
 Expression* Parser::NewExpr(ExpressionKind kind, const TypeRecord* type, Position where) {
-    Expression* e = il_.Make<Expression>();
+    Expression* e;
+    if (freeExpressions_.empty()) {
+        e = il_.Make<Expression>();
+    } else {
+        e = freeExpressions_.back();
+        freeExpressions_.pop_back();
+        *e = Expression();
+    }
     e->kind = kind;
     e->type = type;
     e->position = where;
@@ -201,7 +208,7 @@ Operand Parser::IntegerConstant(const SsValue& value, const TypeRecord* type, Po
     // Constant records are read-only: one record serves every use of a value in a type.
     char text[40];
     ValueIn(value, type).ToDecimalString(text, sizeof text);
-    Constant*& constant = integerConstants_[std::make_pair(type, std::string(text))];
+    Constant*& constant = integerConstants_[ConstantKey{type, text}];
     if (constant == nullptr) {
         constant = il_.Make<Constant>();
         constant->type = type;
@@ -213,6 +220,22 @@ Operand Parser::IntegerConstant(const SsValue& value, const TypeRecord* type, Po
     op.value = ValueIn(value, type);
     op.nullPointer = value.IsZero();
     return op;
+}
+
+// A constant operand that a fold replaced: a node that nothing links to yet (operands with a
+// value are folded before they would be linked), made again for the next expression.
+void Parser::Recycle(const Operand& op) {
+    Expression* e = op.expr;
+    if (e != nullptr && e->kind == ExpressionKind::Constant && e->next == nullptr && e->operands == nullptr)
+        freeExpressions_.push_back(e);
+}
+
+Operand Parser::Folded(const SsValue& value, const TypeRecord* type, Position where, const Operand& a,
+                       const Operand* b) {
+    Recycle(a);
+    if (b != nullptr)
+        Recycle(*b);
+    return IntegerConstant(value, type, where);
 }
 
 Operand Parser::ErrorOperand(Position where) {
@@ -280,11 +303,8 @@ Operand Parser::Convert(Operand op, const TypeRecord* type, Position where) {
     if (IdenticalTypes(Skip(op.expr->type), Skip(type)) || IsError(type) || IsError(op.expr->type))
         return op;
     Operand result;
-    if (op.value && IsKind(type, TypeKind::Integer)) {
-        SsValue converted = ValueIn(*op.value, type);
-        result = IntegerConstant(converted, type, where);
-        return result;
-    }
+    if (op.value && IsKind(type, TypeKind::Integer))
+        return Folded(ValueIn(*op.value, type), type, where, op);
     const FloatOperations& floats = InstalledHooks().floats;
     InternalFloat value;
     if (IsKind(type, TypeKind::Float) && FloatValueOf(op, value)) {
@@ -611,7 +631,7 @@ Operand Parser::Binary(Punct op, Operand left, Operand right, Position where) {
         if (left.value && right.value) {
             const bool l = left.value->IsNonZero(), r = right.value->IsNonZero();
             SsValue v(SsTypeOf(intType), op == Punct::AndAnd ? (l && r) : (l || r));
-            return IntegerConstant(v, intType, where);
+            return Folded(v, intType, where, left, &right);
         }
         if (left.value && ((op == Punct::AndAnd && left.value->IsZero()) || (op == Punct::OrOr && left.value->IsNonZero()))) {
             SsValue v(SsTypeOf(intType), op == Punct::OrOr ? 1 : 0);
@@ -639,7 +659,7 @@ Operand Parser::Binary(Punct op, Operand left, Operand right, Position where) {
                 case Punct::Le: r = a <= b; break;
                 default: r = a >= b; break;
                 }
-                return IntegerConstant(SsValue(SsTypeOf(intType), r ? 1 : 0), intType, where);
+                return Folded(SsValue(SsTypeOf(intType), r ? 1 : 0), intType, where, left, &right);
             }
             InternalFloat a, b;
             const FloatOperations& floats = InstalledHooks().floats;
@@ -763,7 +783,7 @@ Operand Parser::Binary(Punct op, Operand left, Operand right, Position where) {
         }
         if ((a.Status() & SsWord(SsStatus::Overflow)) != 0 && IntegerKindIsSigned(Skip(type)->integerKind))
             Report(M(FeMessage::IntegerOverflow), where);
-        return IntegerConstant(ValueIn(a, type), type, where);
+        return Folded(ValueIn(a, type), type, where, left, &right);
     }
     if ((op == Punct::Slash || op == Punct::Percent) && right.value && right.value->IsZero())
         Report(M(FeMessage::DivisionByZeroInExpression), where);
@@ -911,7 +931,7 @@ Operand Parser::Unary(Punct op, Operand operand, Position where) {
             SsValue v = operand.value->Negate();
             if ((v.Status() & SsWord(SsStatus::Overflow)) != 0 && IntegerKindIsSigned(Skip(operand.expr->type)->integerKind))
                 Report(M(FeMessage::IntegerOverflow), where);
-            return IntegerConstant(v, operand.expr->type, where);
+            return Folded(v, operand.expr->type, where, operand);
         }
         InternalFloat value;
         const FloatOperations& floats = InstalledHooks().floats;
@@ -934,7 +954,7 @@ Operand Parser::Unary(Punct op, Operand operand, Position where) {
         }
         operand = Promote(operand);
         if (operand.value)
-            return IntegerConstant(operand.value->Complement(), operand.expr->type, where);
+            return Folded(operand.value->Complement(), operand.expr->type, where, operand);
         result.expr = Operation(Operator::Complement, operand.expr->type, where, operand.expr);
         return result;
     }
@@ -946,7 +966,7 @@ Operand Parser::Unary(Punct op, Operand operand, Position where) {
         }
         const TypeRecord* intType = IntegerType(IntegerKind::Int);
         if (operand.value)
-            return IntegerConstant(SsValue(SsTypeOf(intType), operand.value->IsZero() ? 1 : 0), intType, where);
+            return Folded(SsValue(SsTypeOf(intType), operand.value->IsZero() ? 1 : 0), intType, where, operand);
         result.expr = Operation(Operator::Not, intType, where, operand.expr);
         return result;
     }

@@ -614,6 +614,7 @@ Statement* Parser::UnlabeledStatement() {
         case Keyword::For: {
             Take();
             s = NewStatement(StatementKind::For, tok.position);
+            s->forRanges = il_.MakeRanges(2);
             Expect(Punct::LParen);
             if (!Is(Punct::Semicolon)) {
                 Statement* init = NewStatement(StatementKind::Expression, Peek().position);

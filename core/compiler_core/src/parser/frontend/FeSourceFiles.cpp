@@ -19,7 +19,12 @@ bool DiskFileSystem::Read(const std::string& path, std::string& contents) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     std::ifstream stream(path, std::ios::binary);
     if (!stream) return false;
-    contents.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    // One read of the whole file: a character iterator costs as much as the rest of the lexing.
+    contents.resize(static_cast<std::size_t>(info.st_size));
+    stream.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    contents.resize(static_cast<std::size_t>(stream.gcount()));
+    // A file that grew since stat: the rest follows.
+    contents.append(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     return !stream.bad();
 }
 

@@ -1,0 +1,60 @@
+#include "core/compiler_core/src/parser/frontend/FeIlStore.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
+
+namespace fe {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// A chunk of `size` bytes (a multiple of kHugePage) starting on a huge-page boundary: mapped
+// with room to spare, then the unaligned ends given back.
+void* MapAligned(std::size_t size) {
+    void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned > start)
+        ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + size + kHugePage;
+    if (end > aligned + size)
+        ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+RecordArena::~RecordArena() {
+    for (const Chunk& chunk : chunks_) {
+        if (chunk.mapped)
+            ::munmap(chunk.base, chunk.size);
+        else
+            ::operator delete(chunk.base);
+    }
+}
+
+void* RecordArena::Allocate(std::size_t size, std::size_t alignment) {
+    std::size_t pad = (alignment - reinterpret_cast<std::uintptr_t>(next_) % alignment) % alignment;
+    if (next_ == nullptr || pad + size > left_) {
+        const std::size_t chunk = (size + kHugePage - 1) / kHugePage * kHugePage;
+        Chunk made{MapAligned(chunk), chunk, true};
+        if (made.base == nullptr)
+            made = Chunk{::operator new(chunk), chunk, false};   // throws when memory is out
+        chunks_.push_back(made);
+        next_ = static_cast<char*>(made.base);
+        left_ = chunk;
+        pad = 0;
+    }
+    char* result = next_ + pad;
+    next_ = result + size;
+    left_ -= pad + size;
+    return result;
+}
+
+}  // namespace fe
