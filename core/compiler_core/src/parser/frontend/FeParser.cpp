@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/src/parser/frontend/FePreprocessor.h"
@@ -325,9 +326,18 @@ void Parser::CloseScope() {
     scopes_.pop_back();
 }
 
+static_assert(std::is_trivially_destructible_v<Binding>, "bindings are never destroyed, only forgotten");
+
 Binding& Parser::NewBinding() {
-    if (freeBindings_.empty())
-        return bindings_.emplace_back();
+    if (freeBindings_.empty()) {
+        if (bindingsLeft_ == 0) {
+            constexpr std::size_t kBlock = 256;
+            bindingBlock_ = static_cast<Binding*>(bindingArena_.Allocate(sizeof(Binding) * kBlock, alignof(Binding)));
+            bindingsLeft_ = kBlock;
+        }
+        --bindingsLeft_;
+        return *::new (static_cast<void*>(bindingBlock_++)) Binding();
+    }
     Binding& b = *freeBindings_.back();
     freeBindings_.pop_back();
     b = Binding();

@@ -337,7 +337,10 @@ private:
     std::vector<Binding*> names_;       // by identifier number: the innermost binding
     std::vector<Binding*> tagNames_;
     std::vector<std::int8_t> keywordOf_;  // by identifier number; -1 unknown yet
-    std::deque<Binding> bindings_;
+    // Bindings live in an arena of their own until the parser ends (they hold nothing to destroy).
+    RecordArena bindingArena_;
+    Binding* bindingBlock_ = nullptr;
+    std::size_t bindingsLeft_ = 0;
     std::vector<Binding*> freeBindings_;   // of closed scopes
     std::vector<Expression*> freeExpressions_;  // nodes of folded constants
     std::unique_ptr<FunctionContext> function_;

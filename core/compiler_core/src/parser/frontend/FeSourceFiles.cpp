@@ -58,6 +58,9 @@ const SourceFiles::Buffer* SourceFiles::Adopt(std::string text) {
     // A byte-order mark that editors put in front of UTF-8 files is no source text.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     if (text.empty() || text.back() != '\n') text += '\n';
+    // Room for the buffer's lines at once: the table of lines is not copied while it grows.
+    const std::size_t needed = lines_.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (needed > lines_.capacity()) lines_.reserve(std::max(needed, lines_.capacity() * 2));
     buffers_.push_back(Buffer{std::move(text), nextIdentity_++});
     return &buffers_.back();
 }
