@@ -295,10 +295,14 @@ void TranslateUnit() {
         return;
     state.il = std::make_unique<IlStore>();
     state.il->Unit().languageMode = state.unit.languageMode;
-    Parser parser(*state.preprocessor, ActiveDiagnosticSink(), *state.il);
-    state.parser = &parser;
-    parser.ParseUnit();
-    state.parser = nullptr;
+    {
+        // The parser's own tables (bindings, constants by value) are gone before the back end
+        // builds its trees beside the IL.
+        Parser parser(*state.preprocessor, ActiveDiagnosticSink(), *state.il);
+        state.parser = &parser;
+        parser.ParseUnit();
+        state.parser = nullptr;
+    }
     if (state.hooks.backEnd && state.errors == 0)
         state.hooks.backEnd();
 }
