@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -84,6 +85,10 @@ public:
     GoCvm(const GoCvm&) = delete;
     GoCvm& operator=(const GoCvm&) = delete;
     virtual ~GoCvm() = default;
+    // Nodes come from a pool of their own: the translation and the passes make and drop them
+    // by the hundred thousand, and the compiler runs on one thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size);
 
     int Operation() const { return operation_; }
     void SetOperation(int operation) { operation_ = operation; }
