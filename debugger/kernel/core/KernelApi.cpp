@@ -15,6 +15,8 @@
 #include "debugger/kernel/core/KrSlots.h"
 #include "debugger/kernel/expr/DeKernelSession.h"
 #include "debugger/kernel/macro/DeBuiltins.h"
+#include "debugger/kernel/macro/DeMacroFiles.h"
+#include "debugger/kernel/model/DuContext.h"
 #include "debugger/kit/DkLog.h"
 #include "platform/ModuleExport.h"
 
@@ -208,6 +210,11 @@ KrModelAccess ModelAccess() {
     return a;
 }
 
+// A set-up hook of the loaded macro files: one that fails is a warning, the work goes on.
+void RunSetupMacro(const char* name) {
+    if (DeRunMacroFunction(name, DuContext::Current()) != 0) KrLog(kDkLogWarning, KrMessage(kKrMacroFailed, {name}));
+}
+
 // Ends a load: the hold taken at its start is released with a refresh.
 std::uint32_t EndLoad(std::uint32_t status) {
     KrRelease(true);
@@ -231,6 +238,7 @@ std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
     if (status == kDkNoMessage) return EndLoad(status);
     if (status != kDkOk) return fail(status);
     KrBroadcast(kDkNotifyLoadStarting);
+    RunSetupMacro("execUserPreload");
     DeApplicationLoadStarts();
     status = static_cast<std::uint16_t>(KrLoadDebugInfo(name, file, readerFlag));
     if (status == kDkNoMessage) return EndLoad(status);
@@ -242,8 +250,10 @@ std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
         if (status == kDkNoMessage) return EndLoad(status);
         if (status != kDkOk) return fail(status);
         KrLog(1, KrMessage(kKrTargetReset));
+        RunSetupMacro("execUserReset");
     }
     KrBroadcast(loaderImage ? kDkNotifyLoadedFlagged : kDkNotifyLoaded);
+    RunSetupMacro("execUserSetup");
     return EndLoad(0);
 }
 
@@ -286,6 +296,7 @@ std::uint32_t EndSession() {
 }
 
 std::uint32_t Broadcast(std::uint32_t code) {
+    if (code == kDkNotifySessionEnding) RunSetupMacro("execUserExit");
     KrBroadcast(code);
     return 0;
 }
