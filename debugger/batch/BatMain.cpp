@@ -45,6 +45,18 @@ int Fail() {
     return 1;
 }
 
+// Defines what a macro file defines; its set-up hooks run when the application loads and when
+// the session ends. Errors come back in the buffer rather than through the log, so that the
+// message names the file.
+bool LoadMacroFile(const std::string& path) {
+    using AddMacroFile = std::uint32_t (*)(const char* path, std::uint8_t report, char* buffer, std::uint32_t length);
+    const auto add = reinterpret_cast<AddMacroFile>(DkKernelTable()->AddMacroFile);
+    char error[512] = {};
+    if (add(path.c_str(), 0, error, sizeof error) == 0) return true;
+    Message(kBatMacroFailed, path, std::string(error));
+    return false;
+}
+
 // Runs the target until it stops, or until the cycle counter passes `limit` (0: no limit).
 // The stop is waited for in both cases, so that nothing the execution thread still uses is
 // taken away under it.
@@ -106,9 +118,7 @@ int RunSession(const BatOptions& options, const BatCommandLine& line) {
         return Fail();
     }
     for (const std::string& macro : options.Macros()) {
-        // The kernel reads no macro files yet: a set-up the user asked for cannot be skipped.
-        Message(kBatMacroFailed, macro, "the kernel offers no macro language");
-        return Fail();
+        if (!LoadMacroFile(macro)) return Fail();
     }
     const std::uint64_t limit =
         options.HasCycleLimit() ? static_cast<std::uint64_t>(static_cast<std::int64_t>(options.CycleLimit())) : 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,6 +161,41 @@ TEST_F(Probixbat, StackUsageIsLoggedAndALimitPassedFailsTheRun) {
     EXPECT_EQ(box_.Read("stack.log"), "C Stack\t6\t32\n");
     r = Debug(program, {"--silent", "--stack_limit", "19"});
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(Probixbat, AMacroFilesSetUpHooksRunAroundTheLoadAndAtTheEnd) {
+    const std::string program = Build("echo", kEcho);
+    // Each hook names a symbol no one defines, so that its failure shows when it ran; a failing
+    // hook is a warning and the run goes on.
+    box_.Write("hooks.mac",
+               "execUserPreload() { preload_ran = 1; }\n"
+               "execUserReset() { reset_ran = 1; }\n"
+               "execUserSetup() { setup_ran = 1; }\n"
+               "execUserExit() { exit_ran = 1; }\n"
+               "unused() { never_ran = 1; }\n");
+    const auto r = Debug(program, {"--silent", "--macro", "hooks.mac"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Hi!\n\r");
+    std::vector<std::size_t> at;
+    for (const char* hook : {"execUserPreload", "execUserReset", "execUserSetup", "execUserExit"}) {
+        at.push_back(r.err.find(std::string("Warning: The setup macro ") + hook + " failed."));
+        EXPECT_NE(at.back(), std::string::npos) << hook << "\n" << r.err;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << r.err;
+    EXPECT_NE(r.err.find("setup_ran"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("never_ran"), std::string::npos) << r.err;
+}
+
+TEST_F(Probixbat, AMacroFileThatDoesNotParseEndsTheRunBeforeTheProgramLoads) {
+    const std::string program = Build("echo", kEcho);
+    box_.Write("bad.mac", "execUserSetup( {\n");
+    const auto r = Debug(program, {"--silent", "--macro", "bad.mac"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    // The message names the file and says what is wrong, where.
+    EXPECT_NE(r.err.find("Failed to load the macro file bad.mac: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("syntax error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Failed to load the application"), std::string::npos) << r.err;
 }
 
 TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
