@@ -3,7 +3,7 @@
 ClArgPara ClArgSinglePara::Match(const ClArgText& word, ClArgText& para) const {
     bool present = false;
     if (!MatchForms(word, para, present)) return ClArgPara::kNoMatch;
-    if (takesPara_ && separateAllowed_ && !present) return ClArgPara::kMatchedParaNext;
+    if (takesPara_ && (separateAllowed_ || separateToo_) && !present) return ClArgPara::kMatchedParaNext;
     return ClArgPara::kMatched;
 }
 

@@ -13,6 +13,9 @@ public:
 
     bool TakesPara() const { return takesPara_; }
     bool SeparateAllowed() const { return separateAllowed_; }
+    // Also takes the parameter from the following word when the option's own word carries none,
+    // while the usage listing keeps showing the joined form ("--name=value").
+    void AcceptSeparateToo() { separateToo_ = true; }
 
     ClArgPara Match(const ClArgText& word, ClArgText& para) const override;
     // Hands the parameter text to SetPara.
@@ -26,4 +29,5 @@ protected:
 private:
     bool takesPara_;
     bool separateAllowed_;
+    bool separateToo_ = false;
 };

@@ -23,8 +23,11 @@ TEST(QuillcOptionErrors, AreReportedAsCommandLineErrorsWithExitCode2) {
         {{"--core=", "a.c"}, "\nCommand line error: in \"--core=\":\n          Invalid core argument: Value omitted\n"},
         {{"--data_model=L", "a.c"},
          "\nCommand line error: in \"--data_model=L\":\n          Invalid data_model argument: Illegal value L\n"},
+        {{"--code_model=", "a.c"},
+         "\nCommand line error: in \"--code_model=\":\n          Invalid code_model argument: Value omitted\n"},
+        // The value may be the next word, so a forgotten one takes the source's name.
         {{"--code_model", "a.c"},
-         "\nCommand line error: in \"--code_model\":\n          Invalid code_model argument: Value omitted\n"},
+         "\nCommand line error: in \"--code_model a.c\":\n          Invalid code_model argument: Illegal value a.c\n"},
         {{"--ebk=a", "a.c"}, "\nCommand line error: in \"--ebk=a\":\n          Invalid ebk argument: Illegal value\n"},
         {{"--ec++", "a.c"},
          "\nCommand line error: in \"--ec++\":\n          Embedded C++ is not supported by this product\n"},

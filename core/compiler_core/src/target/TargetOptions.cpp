@@ -88,6 +88,10 @@ TargetOptions::TargetOptions(SuSetup& setup)
       eeprom_("enable_eeprom_support", 0, "Enable EEPROM support") {
     // Parsed like the others, left out of the option list.
     ebk_.SetHidden(true);
+    // Build tools write "--core sam8x" as two words; a hand-written "--core=sam8x" works as well.
+    core_.AcceptSeparateToo();
+    dataModel_.AcceptSeparateToo();
+    codeModel_.AcceptSeparateToo();
     group_.AddOption(core_, false);
     group_.AddOption(dataModel_, false);
     group_.AddOption(codeModel_, false);
