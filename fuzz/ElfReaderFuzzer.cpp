@@ -25,7 +25,7 @@ namespace {
 
 // The fake target keeps written bytes one map entry each: fine for tests, far too slow for
 // segments of many megabytes. The fuzzer only checks that each write stays within the space.
-std::int16_t CountingWrite(const DcLocation* at, std::uint32_t count, const std::uint8_t* data, std::uint8_t*) {
+std::uint32_t CountingWrite(const DcLocation* at, std::uint32_t count, const std::uint8_t* data, std::uint8_t*) {
     if (!at || (count != 0 && !data) || at->address + count < at->address) std::abort();
     return 0;
 }
