@@ -59,10 +59,10 @@ std::vector<std::string>& History()
     return history;
 }
 
-EdString FromClipboard(const QString& text)
+}  // namespace
+
+EdString EdTextFromOtherProgram(const QString& text)
 {
-    // A line feed after a carriage return is dropped; a lone line feed is a character... of a
-    // file made elsewhere: it is a line end too, as in files.
     EdString wide = text.toStdWString();
     EdString out;
     out.reserve(wide.size());
@@ -73,8 +73,6 @@ EdString FromClipboard(const QString& text)
     }
     return out;
 }
-
-}  // namespace
 
 EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
     : QAbstractScrollArea(parent), document_(document), logic_(std::make_unique<EdAbstractViewW>(&document.Buffer(), this)),
@@ -766,7 +764,7 @@ bool EdMfcView::Paste()
     const QString text = QApplication::clipboard()->text();
     if (text.isEmpty())
         return false;
-    const bool ok = logic_->InsertText(FromClipboard(text));
+    const bool ok = logic_->InsertText(EdTextFromOtherProgram(text));
     AfterEdit(ok);
     return ok;
 }

@@ -24,6 +24,10 @@ class YuCmdComboBox;
 // bookmarks and line numbers, colours from the analyser's tokens, selection, caret) and turns
 // keys, mouse actions and commands into operations of its editing logic. Several views may
 // show one document (a split window); each has its own editing logic over the shared buffer.
+// Text from the clipboard or a drop, with the editor's line ends: a line feed after a carriage
+// return is dropped, a lone line feed (how other programs end their lines) becomes a line end.
+EdString EdTextFromOtherProgram(const QString& text);
+
 class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, public IfCmdTarget, public EdFindServices,
                   private EdAbstractViewW::ViewEventHandler::Handler, private EdMfcDocument::DocEvent::Handler,
                   private EdEditorFontInfo::SettingsChangedEvent::Handler, private EdEditorSettings::SettingsChangedEvent::Handler {

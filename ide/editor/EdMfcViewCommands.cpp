@@ -28,21 +28,6 @@ namespace {
 
 constexpr int kHoverTimerMs = 500;
 
-EdString FromText(const QString& text)
-{
-    // A line feed after a carriage return is dropped; a lone line feed is a line end too (text
-    // from other programs ends its lines with it).
-    EdString wide = text.toStdWString();
-    EdString out;
-    out.reserve(wide.size());
-    for (size_t k = 0; k < wide.size(); ++k) {
-        if (wide[k] == L'\r' && k + 1 < wide.size() && wide[k + 1] == L'\n')
-            ++k;
-        out.push_back(wide[k] == L'\n' ? L'\r' : wide[k]);
-    }
-    return out;
-}
-
 QString ToText(const EdString& text)
 {
     EdString withEnds;
@@ -304,7 +289,7 @@ bool EdMfcView::DropAt(QPoint point, const QMimeData& data, bool copy)
     if (drag && !copy)
         ok = logic_->DropText();
     else
-        ok = logic_->InsertText(FromText(data.text()));
+        ok = logic_->InsertText(EdTextFromOtherProgram(data.text()));
     dropCaret_ = false;
     AfterEdit(ok);
     return ok;

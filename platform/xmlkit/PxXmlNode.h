@@ -94,6 +94,10 @@ public:
     // Appends every value of that name in document order; returns their number.
     int GetMultiValue(std::string_view name, std::vector<std::string>& out) const;
 
+    // Decimal text with an optional sign to its two's-complement bits; false when malformed
+    // or beyond 64 bits.
+    static bool ParseInteger(std::string_view text, unsigned long long& bits);
+
 private:
     friend class PxXmlTree;
     explicit PxXmlNode(pugi::xml_node_struct* node) : node_(node) {}
@@ -106,9 +110,6 @@ private:
         else
             return std::to_string(static_cast<unsigned long long>(value));
     }
-    // Decimal text with an optional sign to its two's-complement bits; false when malformed
-    // or beyond 64 bits.
-    static bool ParseInteger(std::string_view text, unsigned long long& bits);
 
     pugi::xml_node_struct* node_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ide/projectmanager/engine/build/PmiDepDocument.h"
 
+#include "platform/xmlkit/PxXmlNode.h"
+
 namespace {
 
 bool IsSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; }
@@ -81,33 +83,12 @@ int PmiDepDocument::Node::GetMultiValue(std::string_view name, std::vector<std::
 
 bool PmiDepDocument::Node::GetValue(std::string_view name, unsigned& out) const
 {
+    // The general reader's rule, so both readers agree on every value.
     std::string value;
-    if (!GetValue(name, value))
+    unsigned long long bits = 0;
+    if (!GetValue(name, value) || !PxXmlNode::ParseInteger(value, bits))
         return false;
-    std::string_view text = value;
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return false;
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    bool negative = false;
-    if (text.front() == '-' || text.front() == '+') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return false;
-    unsigned long long magnitude = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9')
-            return false;
-        const unsigned digit = unsigned(ch - '0');
-        if (magnitude > (~0ull - digit) / 10)
-            return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (negative && magnitude > (1ull << 63))
-        return false;
-    out = unsigned(negative ? 0 - magnitude : magnitude);
+    out = unsigned(bits);
     return true;
 }
 
