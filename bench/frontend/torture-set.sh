@@ -43,7 +43,7 @@ torture_extract() {
     find "$1" -name '*.c' | sort
 }
 
-TORTURE_GNU_SYNTAX='\b(__attribute__|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
+TORTURE_GNU_SYNTAX='\b(__attribute__|__attribute|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
 TORTURE_GNU_SYNTAX+='|__typeof__|__typeof|__alignof__|__alignof|__label__|__complex__|__real__|__imag__|__restrict__'
 TORTURE_GNU_SYNTAX+='|__restrict|__const__|__const|__volatile__|__signed__|__int128|_Complex|_Bool)\b'
 TORTURE_KIT_HEADERS="$(cd "$BUILD_DIR/dist/sam8/inc" && ls)"

@@ -42,15 +42,16 @@ for f in $(torture_extract "$work"); do
         code=$?
         set -e
         # An error-free unit ends with the "not available yet" message and exit code 2.
-        if printf '%s\n' "$out" | grep -q "not available yet"; then
+        # Here-strings, not pipes: under pipefail an early-exiting grep fails a long printf.
+        if grep -q "not available yet" <<<"$out"; then
             [ "$level" = "-z9" ] && translated=$((translated + 1))
             continue
         fi
-        if [ "$code" -eq 3 ] || [ "$code" -gt 3 ] || printf '%s\n' "$out" | grep -q "Internal error"; then
+        if [ "$code" -eq 3 ] || [ "$code" -gt 3 ] || grep -q "Internal error" <<<"$out"; then
             failed=$((failed + 1))
             {
                 echo "== $name $level (exit $code)"
-                printf '%s\n' "$out" | grep -m3 -i "internal error" || printf '%s\n' "$out" | tail -3
+                grep -m3 -i "internal error" <<<"$out" || tail -3 <<<"$out"
             } >>"$failures" || true
         fi
         # A unit the front end rejects is not the optimizer's: the other levels give the same.
