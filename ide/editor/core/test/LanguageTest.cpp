@@ -2,25 +2,12 @@
 
 #include "ide/editor/core/EdAbstractView.h"
 #include "ide/editor/core/EdCppTraverser.h"
+#include "ide/editor/core/test/EdViewFixture.h"
 
 namespace {
 
-struct Lang : ::testing::Test {
-    Lang() { EdGetEditorSettings().SetDefaults(); }
-    ~Lang() override { EdGetEditorSettings().SetDefaults(); }
-    void Load(const EdString& text, int kind = 1)
-    {
-        buffer = std::make_unique<EdTextBufferW>(kind);
-        bool given = false;
-        buffer->Read([&](EdString& piece) {
-            if (given)
-                return false;
-            piece = text;
-            given = true;
-            return true;
-        });
-        view = std::make_unique<EdAbstractViewW>(buffer.get());
-    }
+struct Lang : EdViewFixture {
+    void Load(const EdString& text, int kind = 1) { LoadAs(text, kind); }
     std::vector<int> Types(unsigned line)
     {
         std::vector<EdToken> tokens;
@@ -31,8 +18,6 @@ struct Lang : ::testing::Test {
                 types.push_back(t.type);
         return types;
     }
-    std::unique_ptr<EdTextBufferW> buffer;
-    std::unique_ptr<EdAbstractViewW> view;
 };
 
 TEST_F(Lang, CTokenTypes)

@@ -2,34 +2,18 @@
 
 #include "ide/editor/core/EdAbstractView.h"
 #include "ide/editor/core/EdActions.h"
+#include "ide/editor/core/test/EdViewFixture.h"
 
 namespace {
 
-// Settings are process-wide: each test starts from the defaults.
-struct Fixture : ::testing::Test {
-    Fixture() { EdGetEditorSettings().SetDefaults(); }
-    ~Fixture() override { EdGetEditorSettings().SetDefaults(); }
-    void Load(const EdString& text, int kind = 0)
-    {
-        buffer = std::make_unique<EdTextBufferW>(kind);
-        bool given = false;
-        buffer->Read([&](EdString& piece) {
-            if (given)
-                return false;
-            piece = text;
-            given = true;
-            return true;
-        });
-        view = std::make_unique<EdAbstractViewW>(buffer.get());
-    }
+struct Fixture : EdViewFixture {
+    void Load(const EdString& text, int kind = 0) { LoadAs(text, kind); }
     void Set(EdEditorSettings::IntKey key, int value) { EdGetEditorSettings().Set(key, value); }
     void Select(EdOffset anchor, EdOffset caret)
     {
         view->SetCaretToOffset(anchor, false);
         view->SetCaretToOffset(caret, true);
     }
-    std::unique_ptr<EdTextBufferW> buffer;
-    std::unique_ptr<EdAbstractViewW> view;
 };
 
 using EdView = Fixture;
