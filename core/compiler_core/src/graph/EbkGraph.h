@@ -1,0 +1,186 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/compiler_core/src/graph/EbkNode.h"
+
+namespace quillc {
+class PaSymbol;
+}
+class BeLabel;
+class EbkGraph;
+class EbkHandler;
+class EbkInstruction;
+
+// The interface through which a producer (the code generator, the passes) hands nodes to a
+// container. A transceiver that is not a container discards what it receives.
+class EbkTransceiver {
+public:
+    // A graph destroyed with nodes or listeners left reports it, which ends the compilation.
+    virtual ~EbkTransceiver() noexcept(false) = default;
+    virtual void AddGraphReference(EbkGraph*) {}
+    virtual EbkNode* Insert(EbkNode* node);
+    virtual EbkCodeNode* NewCodeNode(EbkInstruction* instruction);
+    virtual EbkLabelNode* NewLabelNode(BeLabel*) { return nullptr; }
+    virtual EbkSwitchNode* NewSwitchNode(std::vector<BeLabel*>, std::int32_t) { return nullptr; }
+    virtual EbkPadNode* NewPadNode(std::int32_t) { return nullptr; }
+    virtual EbkCommentNode* NewCommentNode(const std::string&) { return nullptr; }
+    virtual EbkNodeContainer* AsContainer() { return nullptr; }
+    virtual EbkGraph* AsGraph() { return nullptr; }
+    virtual const EbkGraph* AsGraph() const { return nullptr; }
+};
+
+// A place in a container's list: just before `node`; a null node is the end of the list.
+struct EbkNodeIterator {
+    EbkNodeContainer* container = nullptr;
+    EbkNode* node = nullptr;
+    void Advance();
+    void StepBack();
+};
+
+// Told what happens to the nodes of a container it listens to; a container with listeners is
+// locked and must not be destroyed.
+class EbkContainerListener {
+public:
+    virtual ~EbkContainerListener() = default;
+    virtual bool OkToBuildFlow() { return true; }
+    virtual void NodeInserted(EbkNode*) {}
+    virtual void NodeRemoved(EbkNode*) {}
+    virtual bool MayMoveNode(EbkNode*) { return true; }
+};
+
+// A doubly linked list of nodes with an insertion point, where new nodes go.
+class EbkNodeContainer : public EbkTransceiver {
+public:
+    explicit EbkNodeContainer(EbkHandler* handler) : handler_(handler) { insertionPoint_.container = this; }
+    ~EbkNodeContainer() noexcept(false) override;
+
+    EbkNode* Insert(EbkNode* node) override;
+    EbkCodeNode* NewCodeNode(EbkInstruction* instruction) override;
+    EbkLabelNode* NewLabelNode(BeLabel* label) override;
+    EbkSwitchNode* NewSwitchNode(std::vector<BeLabel*> labels, std::int32_t insideSize) override;
+    EbkPadNode* NewPadNode(std::int32_t alignment) override;
+    EbkCommentNode* NewCommentNode(const std::string& text) override;
+    EbkNodeContainer* AsContainer() override { return this; }
+
+    void InsertNodeAfter(EbkNode* node, EbkNode* after);
+    void StartPatching(EbkNodeIterator position);
+    void StartPatchingAt(EbkNode* node, bool before);
+    void EndPatching();
+    void SetInsertionPointAfter(EbkNode* node);
+    // The node just before the insertion point.
+    EbkNode* CurrentNode() const;
+    EbkNodeIterator InsertionPoint() const { return insertionPoint_; }
+
+    // Takes a node out of the list without deleting it.
+    void Unlink(EbkNode* node);
+    void DecCount();
+    // Unlinks the node, tells the listeners and deletes it (or defers the deletion).
+    void DisposeNode(EbkNode* node);
+    void MoveNode(EbkNodeIterator from, EbkNodeIterator to);
+
+    void AddListener(EbkContainerListener* listener) { listeners_.push_back(listener); }
+    void RemoveListener(EbkContainerListener* listener);
+    void SetDeferredDeletion(std::set<EbkNode*>* nodes) { deferredDeletion_ = nodes; }
+
+    EbkNode* FirstNode() const { return firstNode_; }
+    EbkNode* LastNode() const { return lastNode_; }
+    std::int32_t NodeCount() const { return nodeCount_; }
+    bool IsStale() const { return stale_; }
+    void MarkStale() { stale_ = true; }
+    bool IsPatching() const { return patching_; }
+    EbkHandler* Handler() const { return handler_; }
+
+protected:
+    void Link(EbkNode* node, EbkNode* before);
+    // Deletes every node that is left (used by the destructors).
+    void DeleteAllNodes();
+
+    std::set<EbkNode*>* deferredDeletion_ = nullptr;
+    std::vector<EbkContainerListener*> listeners_;
+    EbkNode* firstNode_ = nullptr;
+    EbkNode* lastNode_ = nullptr;
+    bool patching_ = false;
+    EbkHandler* handler_;
+    std::int32_t nodeCount_ = 0;
+    bool stale_ = true;
+    EbkNodeIterator insertionPoint_;
+};
+
+// What a function graph is made with.
+struct EbkGraphSetup {
+    const quillc::PaSymbol* functionSymbol = nullptr;
+    std::string segment;               // the code segment that receives the code
+    std::uint16_t alignment = 1;       // in bytes, from the segment
+    BeLabel* endLabel = nullptr;       // referenced by the code part after all nodes
+    std::uint8_t frameFlags[3] = {0, 0, 0};
+    std::vector<std::int32_t> extraReferences;
+};
+
+// The instruction graph of one function (or of a subroutine made by code factoring): its
+// nodes, the flows between them and their byte offsets.
+class EbkGraph : public EbkNodeContainer {
+public:
+    EbkGraph(EbkHandler* handler, const EbkGraphSetup& setup);
+    // A subroutine graph sharing the model graph's segment and settings; it is done at once.
+    static EbkGraph* NewSubroutineGraph(const EbkGraph& model, std::int32_t kind);
+    ~EbkGraph() noexcept(false) override;
+
+    EbkGraph* AsGraph() override { return this; }
+    const EbkGraph* AsGraph() const override { return this; }
+    void AddGraphReference(EbkGraph* graph) override;
+
+    // Completes the graph and builds its first flows.
+    void SetDone();
+    // Rebuilds flows and offsets when the graph is stale.
+    void BuildFlow();
+    // Places the nodes from `start` (rounded up to the alignment); answers the end offset.
+    std::int32_t ComputeOffsets(std::int32_t start);
+    // Removes the node's flows and deletes it; keeps a straight run connected while the flows
+    // are in use by an analysis.
+    void DeleteNode(EbkNode* node);
+    void RemoveFlowsAndDelete(EbkNode* node);
+    // Whether control can leave the graph at its end into the next graph.
+    bool FallsThrough() const;
+
+    // The entry label of the graph of a function symbol, or null.
+    static BeLabel* EntryLabelOf(const quillc::PaSymbol* symbol);
+    // The code label registered for a symbol (a function's entry label), or null.
+    static BeLabel* SymbolLabel(const quillc::PaSymbol* symbol) { return EntryLabelOf(symbol); }
+
+    const std::string& Name() const { return name_; }
+    const std::string& Segment() const { return setup_.segment; }
+    std::uint16_t Alignment() const { return setup_.alignment; }
+    const quillc::PaSymbol* FunctionSymbol() const { return setup_.functionSymbol; }
+    BeLabel* EntryLabel() const { return entryLabel_.get(); }
+    BeLabel* EndLabel() const { return setup_.endLabel; }
+    const std::vector<EbkGraph*>& ReferencedGraphs() const { return referencedGraphs_; }
+    std::int32_t SubroutineKind() const { return subroutineKind_; }
+    std::uint32_t OptimisationFlags() const { return optimisationFlags_; }
+    void SetOptimisationFlags(std::uint32_t flags) { optimisationFlags_ = flags; }
+    bool IsDone() const { return done_; }
+    bool IsPinned() const { return pinned_; }
+    void SetPinned(bool pinned) { pinned_ = pinned; }
+    std::int32_t StartOffset() const { return startOffset_; }
+    std::int32_t EndOffset() const { return endOffset_; }
+    std::int16_t FlowsInUse() const { return flowsInUse_; }
+    void SetFlowsInUse(std::int16_t count) { flowsInUse_ = count; }
+
+private:
+    EbkGraph(EbkHandler* handler, const EbkGraphSetup& setup, std::int32_t kind);
+
+    std::int32_t subroutineKind_ = 0;
+    std::uint32_t optimisationFlags_ = 0;
+    std::vector<EbkGraph*> referencedGraphs_;
+    std::unique_ptr<BeLabel> entryLabel_;
+    EbkGraphSetup setup_;
+    bool pinned_ = false;
+    bool done_ = false;
+    std::int32_t endOffset_ = 0;
+    std::int32_t startOffset_ = 0;
+    std::string name_;
+    std::int16_t flowsInUse_ = 0;
+};

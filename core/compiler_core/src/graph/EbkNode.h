@@ -1,0 +1,195 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BeLabel;
+class EbkInstruction;
+class EbkNodeContainer;
+class EbkObjectNode;
+class EbkCodeNode;
+class EbkLabelNode;
+class EbkSwitchNode;
+class EbkPadNode;
+class EbkCommentNode;
+
+// A node of an instruction graph. Object nodes occupy code bytes (instructions, labels, switch
+// tables, paddings); comment nodes carry listing text. Flows are the explicit control-flow
+// edges between object nodes, kept in two arrays per node; a code node has at most two
+// outgoing flows (fall-through first, branch second) and one incoming flow.
+class EbkNode {
+public:
+    EbkNode() = default;
+    virtual ~EbkNode();
+    EbkNode(const EbkNode&) = delete;
+    EbkNode& operator=(const EbkNode&) = delete;
+
+    virtual EbkObjectNode* AsObjectNode() { return nullptr; }
+    virtual const EbkObjectNode* AsObjectNode() const { return nullptr; }
+    virtual EbkCodeNode* AsCodeNode() { return nullptr; }
+    virtual const EbkCodeNode* AsCodeNode() const { return nullptr; }
+    virtual EbkLabelNode* AsLabelNode() { return nullptr; }
+    virtual const EbkLabelNode* AsLabelNode() const { return nullptr; }
+    virtual EbkSwitchNode* AsSwitchNode() { return nullptr; }
+    virtual const EbkSwitchNode* AsSwitchNode() const { return nullptr; }
+    virtual EbkPadNode* AsPadNode() { return nullptr; }
+    virtual const EbkPadNode* AsPadNode() const { return nullptr; }
+    virtual EbkCommentNode* AsCommentNode() { return nullptr; }
+    virtual const EbkCommentNode* AsCommentNode() const { return nullptr; }
+
+    // Adds the flow this -> to; an existing flow (or a null target) is ignored.
+    void AddFlow(EbkNode* to);
+    void RemoveFlow(EbkNode* to);
+    // Drops every flow of the node without touching the other ends (the flows are rebuilt).
+    virtual void ClearFlows();
+    // A new node of the same class in no list, without flows; null for abstract kinds.
+    virtual EbkNode* Clone() const { return nullptr; }
+
+    EbkNodeContainer* Owner() const { return owner_; }
+    EbkNode* Next() const { return next_; }
+    EbkNode* Prev() const { return prev_; }
+    std::uint32_t ToCount() const { return toCount_; }
+    std::uint32_t FromCount() const { return fromCount_; }
+    EbkNode* To(std::uint32_t i) const { return toFlows_[i]; }
+    EbkNode* From(std::uint32_t i) const { return fromFlows_[i]; }
+    // Capacity of the flow array of a node that holds `count` flows.
+    static std::int64_t ActualAllocated(std::uint64_t count);
+
+    // Byte positions: the offset of an object node (and its size), or the end of the nearest
+    // object node before any other node.
+    static std::int32_t NodeOffset(const EbkNode* node, std::int32_t& size);
+    // Bytes between two nodes: forward from the end of `from` to the start of `to`, backward
+    // from the start of `from` to the end of `to`.
+    static std::int32_t Distance(const EbkNode* from, const EbkNode* to, bool* backward = nullptr);
+    static EbkObjectNode* PrevObjectNode(EbkNode* node);
+    static EbkObjectNode* ThisOrNextObjectNode(EbkNode* node);
+
+protected:
+    friend class EbkNodeContainer;
+    virtual bool FixedFlowArrays() const { return false; }
+    void ReallocFlowIncTo(EbkNode* to);
+    void ReallocFlowIncFrom(EbkNode* from);
+    void FreeFlows();
+
+    EbkNodeContainer* owner_ = nullptr;
+    EbkNode* next_ = nullptr;
+    EbkNode* prev_ = nullptr;
+    std::uint32_t toCount_ = 0;
+    std::uint32_t fromCount_ = 0;
+    EbkNode** toFlows_ = nullptr;
+    EbkNode** fromFlows_ = nullptr;
+};
+
+class EbkObjectNode : public EbkNode {
+public:
+    EbkObjectNode* AsObjectNode() override { return this; }
+    const EbkObjectNode* AsObjectNode() const override { return this; }
+    // The bytes the node may occupy.
+    virtual std::int32_t ByteSize() const = 0;
+    std::int32_t Offset() const { return offset_; }
+    void SetOffset(std::int32_t offset) { offset_ = offset; }
+
+private:
+    std::int32_t offset_ = 0;
+};
+
+// A node holding one target instruction, which it owns.
+class EbkCodeNode : public EbkObjectNode {
+public:
+    // Flag bits.
+    static constexpr std::uint32_t kInterprocedural = 0x01;
+    static constexpr std::uint32_t kPassMark = 0x04;
+    static constexpr std::uint32_t kNoFallThrough = 0x08;
+    static constexpr std::uint32_t kSubroutineReturn = 0x10;
+    static constexpr std::uint32_t kCrossCall = 0x20;
+
+    explicit EbkCodeNode(EbkInstruction* instruction);
+    ~EbkCodeNode() override;
+
+    EbkCodeNode* AsCodeNode() override { return this; }
+    const EbkCodeNode* AsCodeNode() const override { return this; }
+    std::int32_t ByteSize() const override { return size_; }
+    void ClearFlows() override;
+    EbkNode* Clone() const override;
+
+    EbkInstruction* Instruction() const { return instruction_.get(); }
+    // Takes the instruction (deleting the one held before) and recomputes the size: the
+    // shortest span of a branch, else the instruction's size.
+    void SetInstruction(EbkInstruction* instruction);
+    std::uint32_t Flags() const { return flags_; }
+    void SetFlags(std::uint32_t flags) { flags_ = flags; }
+    bool IsInterprocedural() const { return (flags_ & kInterprocedural) != 0; }
+    void SetSize(std::int32_t size) { size_ = size; }
+
+protected:
+    bool FixedFlowArrays() const override { return true; }
+
+private:
+    std::unique_ptr<EbkInstruction> instruction_;
+    std::uint32_t flags_ = 0;
+    std::int32_t size_ = 0;
+};
+
+// The node that defines a label; it owns the label.
+class EbkLabelNode : public EbkObjectNode {
+public:
+    explicit EbkLabelNode(BeLabel* label);
+    ~EbkLabelNode() override;
+
+    EbkLabelNode* AsLabelNode() override { return this; }
+    const EbkLabelNode* AsLabelNode() const override { return this; }
+    std::int32_t ByteSize() const override { return alignment_ > 1 ? alignment_ : 0; }
+    EbkNode* Clone() const override;
+
+    BeLabel* Label() const { return label_.get(); }
+    std::int32_t Alignment() const { return alignment_; }
+    void SetAlignment(std::int32_t alignment) { alignment_ = alignment; }
+    // Keeps the larger alignment.
+    void MergeFrom(const EbkLabelNode& other);
+
+private:
+    std::unique_ptr<BeLabel> label_;
+    std::int32_t alignment_ = 1;
+};
+
+// The place of a switch table: the case labels and the default label in case order, and the
+// table's bytes inside the code (0 for a table written to a segment part of its own).
+class EbkSwitchNode : public EbkObjectNode {
+public:
+    EbkSwitchNode(std::vector<BeLabel*> labels, std::int32_t insideSize) : labels_(std::move(labels)), insideSize_(insideSize) {}
+    EbkSwitchNode* AsSwitchNode() override { return this; }
+    const EbkSwitchNode* AsSwitchNode() const override { return this; }
+    std::int32_t ByteSize() const override { return insideSize_; }
+    const std::vector<BeLabel*>& Labels() const { return labels_; }
+
+private:
+    std::vector<BeLabel*> labels_;
+    std::int32_t insideSize_;
+};
+
+// A request to align the code that follows (1, 2, 4 or 8 bytes).
+class EbkPadNode : public EbkObjectNode {
+public:
+    explicit EbkPadNode(std::int32_t alignment) : alignment_(alignment) {}
+    EbkPadNode* AsPadNode() override { return this; }
+    const EbkPadNode* AsPadNode() const override { return this; }
+    std::int32_t ByteSize() const override { return alignment_; }
+    EbkNode* Clone() const override { return new EbkPadNode(alignment_); }
+    std::int32_t Alignment() const { return alignment_; }
+
+private:
+    std::int32_t alignment_;
+};
+
+class EbkCommentNode : public EbkNode {
+public:
+    explicit EbkCommentNode(std::string text) : text_(std::move(text)) {}
+    EbkCommentNode* AsCommentNode() override { return this; }
+    const EbkCommentNode* AsCommentNode() const override { return this; }
+    EbkNode* Clone() const override { return new EbkCommentNode(text_); }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};

@@ -1,0 +1,174 @@
+#pragma once
+// What the tests of the instruction model share: a console that turns internal errors into
+// exceptions whose text the tests read, program symbols of a given memory, and an output link
+// that names labels after their symbols and measures lines with the assembler engine itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
+#include "ToolUtil/console/MsConsoleException.h"
+#include "assembler/AsmMemoryRun.h"
+#include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/message/MsConsoleFactory.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/sam8/TaOp.h"
+#include "core/compiler_core/test/MessageCapture.h"
+
+namespace sam8test {
+
+// A type that carries only a memory attribute (index 0: none).
+class MemoryType : public quillc::PaType {
+public:
+    explicit MemoryType(std::uint8_t attribute, bool present = true)
+        : PaType(nullptr), attribute_(attribute), present_(present) {}
+    bool HasMemoryAttribute() const override { return present_; }
+    std::uint8_t MemoryAttribute() const override { return present_ ? attribute_ : 0; }
+    void Accept(quillc::PaTypeVisitor&) override {}
+
+private:
+    std::uint8_t attribute_;
+    bool present_;
+};
+
+// A variable of a name and memory.
+class Variable : public quillc::PaSymbol {
+public:
+    Variable(std::string name, std::uint8_t attribute, bool present = true) : name_(std::move(name)), type_(attribute, present) {}
+    quillc::PaType* Type() const override { return const_cast<MemoryType*>(&type_); }
+    bool IsGlobal() const override { return true; }
+    bool IsStatic() const override { return false; }
+    bool IsExternal() const override { return true; }
+    std::string Name() const override { return name_; }
+    std::string LinkName() const override { return name_; }
+    bool IsUnnamed() const override { return false; }
+    bool IsDefinition() const override { return false; }
+    bool HasVagueLinkage() const override { return false; }
+    void PrintDeclaration(std::ostream& stream) const override { stream << name_; }
+    DiSourceRange SourceRange() const override { return DiSourceRange(); }
+    DiSourceRange ScopeRange() const override { return DiSourceRange(); }
+    const char* VariableAttributeName(int) const override { return nullptr; }
+    const char* FunctionAttributeName(int) const override { return nullptr; }
+    bool HasAssociatedPragmas() const override { return false; }
+    quillc::PaPragmaIterator AssociatedPragmas() const override { return quillc::PaPragmaIterator(entity_); }
+
+private:
+    std::string name_;
+    MemoryType type_;
+    fe::Entity entity_{};
+};
+
+// Labels are their names; lines are measured by assembling them with the assembler engine in
+// a module that declares every label the link has handed out.
+class QuillaLink : public EbkOutputLink {
+public:
+    std::uint32_t InstructionSize(const std::string& line) override {
+        ++measured;
+        std::vector<int> sizes;
+        if (!Assemble({line}, sizes)) return 0;
+        return static_cast<std::uint32_t>(sizes.front());
+    }
+    OgAsmLabel* ExternalLabel(const std::string& name) override {
+        ++externalRequests;
+        return Intern(name);
+    }
+    OgAsmLabel* SymbolLabel(const quillc::PaSymbol* symbol) override { return Intern(symbol->Name()); }
+    OgAsmLabel* LocalLabel(const std::string& name) override { return Intern(name); }
+    std::string LabelName(const OgAsmLabel* label) override { return *reinterpret_cast<const std::string*>(label); }
+
+    // Assembles the lines in one module after a code label "here" and with every other label
+    // external; answers the bytes of each line, or false (and the assembler's text) on errors.
+    bool Assemble(const std::vector<std::string>& lines, std::vector<int>& sizes, std::string* console = nullptr) {
+        std::string source = "        NAME    sizes\n";
+        for (const auto& name : names_)
+            if (name != "here") source += "        EXTERN  " + name + "\n";
+        source += "        RSEG    CODE\nhere:\n";
+        // The compiler's lines start with the mnemonic; a source file needs the label field.
+        for (const auto& line : lines) source += "\t" + line + "\n";
+        source += "        END\n";
+        quilla::MemoryRun run = quilla::AssembleInMemory({{"s.msa", source}}, {"s.msa", "-S", "-l", "s.lst"});
+        if (console != nullptr) *console = run.console + source;
+        if (run.code != 0) return false;
+        // The list shows each source line's number, address and code: NAME, the EXTERN lines,
+        // RSEG and "here:" come before the first line.
+        const std::string& list = run.written["s.lst"];
+        const int first = 4 + static_cast<int>(names_.size()) - (Known("here") ? 1 : 0);
+        std::map<int, int> bytes;
+        std::size_t pos = 0;
+        while (pos < list.size()) {
+            std::size_t end = list.find('\n', pos);
+            if (end == std::string::npos) end = list.size();
+            const std::string row = list.substr(pos, end - pos);
+            pos = end + 1;
+            int number = 0;
+            unsigned address = 0;
+            if (row.size() > 14 && std::sscanf(row.c_str(), "%d %x", &number, &address) == 2) {
+                int n = 0;
+                for (char c : row.substr(14, 9))
+                    if (c != ' ') ++n;
+                bytes[number] = n / 2;
+            }
+        }
+        sizes.clear();
+        for (std::size_t k = 0; k < lines.size(); ++k) sizes.push_back(bytes[first + static_cast<int>(k)]);
+        return true;
+    }
+
+    int measured = 0;
+    int externalRequests = 0;
+
+private:
+    bool Known(const std::string& name) const {
+        for (const auto& n : names_)
+            if (n == name) return true;
+        return false;
+    }
+    OgAsmLabel* Intern(const std::string& name) {
+        for (auto& n : names_)
+            if (n == name) return reinterpret_cast<OgAsmLabel*>(&n);
+        names_.push_back(name);
+        return reinterpret_cast<OgAsmLabel*>(&names_.back());
+    }
+    std::deque<std::string> names_;
+};
+
+// Every test starts with an empty operand collector and the console and link of the tests.
+class Sam8Test : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        MsInstallConsoleFactory();
+        GeSetInternalErrorHandler(MsGeInternalError);
+    }
+    void SetUp() override {
+        MsConsole::Instance().SetHandler(&capture_);
+        previous_ = EbkOutputLink::Connect(&link_);
+        TaGCRegistry::CollectAll();
+    }
+    void TearDown() override {
+        TaGCRegistry::CollectAll();
+        EbkOutputLink::Connect(previous_);
+    }
+
+    // Runs `call`, which must end with an internal error, and answers the error's text.
+    template <class Call>
+    std::string InternalError(Call call) {
+        capture_.texts.clear();
+        EXPECT_THROW(call(), MsConsoleException);
+        return capture_.texts.empty() ? std::string() : capture_.texts.back();
+    }
+
+    MessageCapture capture_;
+    QuillaLink link_;
+    EbkOutputLink* previous_ = nullptr;
+};
+
+}  // namespace sam8test
