@@ -16,6 +16,9 @@ struct DkSymbolHandle;
 struct DkSegmentHandle;
 struct DkValueHandle;
 struct DkUleHandle;
+struct DkTypeHandle;
+struct DkTypeDisplayHandle;
+struct DkMacroIteratorHandle;
 
 // A kernel slot whose family is not served yet: the kernel answers the failure status there.
 // The families get their real signatures as they are built; the positions never move.
@@ -118,14 +121,14 @@ struct DkKernelFunctions_1 {
     DkKernelSlot GetParameterCount;  // 89
     DkKernelSlot GetParameterType;  // 90
     DkKernelSlot CastHostType;  // 91
-    DkKernelSlot GetTypeDescription;  // 92
+    DkTypeDisplayHandle* (*GetTypeDescription)(const DkTypeHandle* type);  // 92
     DkKernelSlot Free;  // 93
-    DkKernelSlot NewMacroIterator;  // 94
-    DkKernelSlot MacroIteratorAtEnd;  // 95
-    DkKernelSlot FreeMacroIterator;  // 96
-    DkKernelSlot MacroIteratorNext;  // 97
-    DkKernelSlot MacroIteratorDeref;  // 98
-    DkKernelSlot CloneMacroIterator;  // 99
+    DkMacroIteratorHandle* (*NewMacroIterator)(const DkTypeDisplayHandle* entry, DkValueHandle* value, DkContextHandle* context);  // 94
+    std::uint32_t (*MacroIteratorAtEnd)(DkMacroIteratorHandle* iterator);  // 95
+    void (*FreeMacroIterator)(DkMacroIteratorHandle* iterator);  // 96
+    void (*MacroIteratorNext)(DkMacroIteratorHandle* iterator);  // 97
+    std::uint32_t (*MacroIteratorDeref)(DkMacroIteratorHandle* iterator, DkValueHandle* out);  // 98
+    DkMacroIteratorHandle* (*CloneMacroIterator)(DkMacroIteratorHandle* iterator);  // 99
     DkSymbolHandle* (*CastSymbol)(DkSymbolHandle* symbol, std::uint32_t kind);  // 100
     char* (*GetSymbolFullName)(DkSymbolHandle* symbol);  // 101
     char* (*GetSymbolName)(DkSymbolHandle* symbol);  // 102
@@ -170,7 +173,7 @@ struct DkKernelFunctions_1 {
     DkKernelSlot FreeCompiledExpression;  // 140
     DkKernelSlot CompileExpression;  // 141
     DkKernelSlot EvaluateExpression;  // 142
-    DkKernelSlot LoadTypeDisplayFile;  // 143
+    std::uint32_t (*LoadTypeDisplayFile)(const char* path, std::uint8_t report);  // 143
     DkContextHandle* (*NewContext)(std::uint32_t clientId, void* remapper);  // 144
     void (*FreeContext)(DkContextHandle* context);  // 145
     std::uint32_t (*ContextsEqual)(DkContextHandle* a, DkContextHandle* b);  // 146

@@ -20,6 +20,7 @@
 #include "debugger/kernel/expr/DeValueAccess.h"
 #include "debugger/kernel/macro/DeMacroFiles.h"
 #include "debugger/kernel/macro/DeParser.h"
+#include "debugger/kernel/macro/DeTypeDisplay.h"
 #include "debugger/kit/DkClientFunctions.h"
 #include "debugger/kit/DkKernelFunctions.h"
 
@@ -177,6 +178,49 @@ DkKernelSlot Slot(F function) {
     return reinterpret_cast<DkKernelSlot>(reinterpret_cast<void (*)()>(function));
 }
 
+// What slot 92 hands out: released through slot 93, which frees kernel blocks with free().
+struct KrTypeDisplayRecord {
+    const DeTypeDisplayEntry* entry;
+};
+
+DeMacroIterator* Iterator(DkMacroIteratorHandle* handle) { return reinterpret_cast<DeMacroIterator*>(handle); }
+DkMacroIteratorHandle* Handle(DeMacroIterator* iterator) { return reinterpret_cast<DkMacroIteratorHandle*>(iterator); }
+
+void FillTypeDisplaySlots(DkKernelFunctions_1& table) {
+    DeSetOneLinerFormatter(DeFormatWithOneLiner);
+    KrSet(table.LoadTypeDisplayFile, +[](const char* path, std::uint8_t report) -> std::uint32_t {
+        if (!path) return kFailed;
+        KrHold();
+        const std::uint16_t status = DeLoadTypeDisplayFile(path, report != 0);
+        KrRelease(true);
+        return status;
+    });
+    KrSet(table.GetTypeDescription, +[](const dbginfo::PaType* type) -> KrTypeDisplayRecord* {
+        const DeTypeDisplayEntry* entry = type ? DeFindTypeDisplayEntry(*type) : nullptr;
+        if (!entry || !entry->Iterates()) return nullptr;
+        auto* record = static_cast<KrTypeDisplayRecord*>(std::malloc(sizeof(KrTypeDisplayRecord)));
+        if (record) record->entry = entry;
+        return record;
+    });
+    KrSet(table.NewMacroIterator,
+          +[](const KrTypeDisplayRecord* record, DkValueHandle* value, DkContextHandle* context) -> DkMacroIteratorHandle* {
+              if (!record || !value) return nullptr;
+              return Handle(new DeMacroIterator(*record->entry, *Value(value), ContextOf(context)));
+          });
+    KrSet(table.MacroIteratorAtEnd,
+          +[](DkMacroIteratorHandle* i) -> std::uint32_t { return !i || Iterator(i)->AtEnd(); });
+    KrSet(table.FreeMacroIterator, +[](DkMacroIteratorHandle* i) { delete Iterator(i); });
+    KrSet(table.MacroIteratorNext, +[](DkMacroIteratorHandle* i) {
+        if (i) Iterator(i)->Next();
+    });
+    KrSet(table.MacroIteratorDeref, +[](DkMacroIteratorHandle* i, DkValueHandle* out) -> std::uint32_t {
+        return i && out && Iterator(i)->Deref(*Value(out)) ? kOk : kFailed;
+    });
+    KrSet(table.CloneMacroIterator, +[](DkMacroIteratorHandle* i) -> DkMacroIteratorHandle* {
+        return i ? Handle(new DeMacroIterator(*Iterator(i))) : nullptr;
+    });
+}
+
 }  // namespace
 
 void KrFillExprSlots(DkKernelFunctions_1& table) {
@@ -205,7 +249,14 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
     hooks.restoreMemory = [](std::uint32_t zone, const std::string& path) {
         return static_cast<std::uint16_t>(images->RestoreMemory(zone, path.c_str(), nullptr));
     };
+    hooks.hold = [](bool take) {
+        if (take)
+            KrHold();
+        else
+            KrRelease(false);
+    };
     DeSetKernelHooks(hooks);
+    FillTypeDisplaySlots(table);
 
     table.AddMacroFile = Slot(+[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
         return std::uint32_t{name ? DeLoadMacroFile(name, report != 0, buffer, length) : kFailed};

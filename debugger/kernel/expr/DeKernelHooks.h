@@ -32,6 +32,9 @@ struct DeKernelHooks {
     // The source position of the first statement at a context's code location; false for none.
     std::function<bool(const DuContext& context, std::string& file, std::uint32_t& line, std::uint32_t& column)>
         sourcePosition;
+    // The kernel's notification hold around a generated macro: taken with true, released with
+    // false (without refreshing the clients).
+    std::function<void(bool take)> hold;
 };
 
 void DeSetKernelHooks(DeKernelHooks hooks);

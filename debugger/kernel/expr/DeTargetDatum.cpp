@@ -226,6 +226,8 @@ std::string DeTargetDatum::FormatScalar(int mode, bool verbose, const DeFormatSc
 
 std::string DeTargetDatum::Format(int mode, bool verbose, const DeFormatScope& scope) const {
     if (mode == 7) mode = 0;
+    if (mode == 0 && scope.oneLiner)
+        if (auto text = scope.oneLiner(*this)) return *text;
     const PaType& type = Plain(*type_);
     if (type.AsScalarType()) return FormatScalar(mode, verbose, scope);
     if (const PaStructureType* structure = type.AsStructureType()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ using DeByteBlock = std::vector<std::uint8_t>;
 struct DeFormatScope {
     std::function<bool(const DkLocationRecord& at, std::size_t count, std::uint8_t* out)> readMemory;
     std::function<std::string(const DkLocationRecord& at)> symbolAt;
+    // The default form of a datum whose type has a display macro of its own; nothing otherwise.
+    std::function<std::optional<std::string>(const class DeTargetDatum& datum)> oneLiner;
 };
 
 // A value of a C type of the debugged program: a scalar as a typed target value of the

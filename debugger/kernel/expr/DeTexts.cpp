@@ -14,6 +14,8 @@ constexpr Entry kTexts[] = {
     {kDeSaveStopBeforeStart, "The end of the memory to save lies before its start."},
     {kDeSaveBelowZone, "The memory to save starts below the zone's first address %1%."},
     {kDeSaveBeyondZone, "The memory to save ends beyond the zone's last address %1%."},
+    {kDeTypeDisplayNotOpened, "Cannot open the type display file %1%."},
+    {kDeContainerAddressFailed, "The address of the container cannot be made; its value is iterated instead."},
     {kDeErrorNotFound, "Unknown or ambiguous symbol."},
     {static_cast<DeTextId>(21515), "Only pointers can be dereferenced."},
     {static_cast<DeTextId>(21516), "The value has no address."},

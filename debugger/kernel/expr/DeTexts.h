@@ -8,6 +8,8 @@ enum DeTextId : unsigned {
     kDeSaveStopBeforeStart = 21509,
     kDeSaveBelowZone = 21510,
     kDeSaveBeyondZone = 21511,
+    kDeTypeDisplayNotOpened = 21512,
+    kDeContainerAddressFailed = 21513,
     kDeErrorNotFound = 21514,  // the text of error code 0; codes 1 to 11 follow in order
     kDeErrorTypeRead = 21526,
     kDeErrorFileNotOpen = 21527,

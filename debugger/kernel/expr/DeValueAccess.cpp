@@ -105,8 +105,16 @@ std::string DeCharArrayText(const DcLocation& location, const DeEvalScope& scope
     return DeQuoteText(text);
 }
 
+namespace {
+DeOneLinerFormatter oneLinerFormatter = nullptr;
+}  // namespace
+
+void DeSetOneLinerFormatter(DeOneLinerFormatter formatter) { oneLinerFormatter = formatter; }
+
 DeFormatScope DeFormatScopeFor(const DuContext& context) {
     DeFormatScope scope;
+    if (oneLinerFormatter)
+        scope.oneLiner = [context](const DeTargetDatum& datum) { return oneLinerFormatter(datum, context); };
     scope.readMemory = [context](const DkLocationRecord& at, std::size_t count, std::uint8_t* out) {
         return context.Read8(DcLocation(at.zone, at.address), static_cast<std::uint32_t>(count), out, 8, nullptr) == 0;
     };

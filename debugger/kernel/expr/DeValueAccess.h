@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ToolUtil/ssvalue/SsValue.h"
@@ -40,6 +41,10 @@ std::string DeCharArrayText(const DcLocation& location, const DeEvalScope& scope
 // How values shown in a context read the memory they point to.
 struct DeFormatScope;
 DeFormatScope DeFormatScopeFor(const DuContext& context);
+// The type-display one-liners that such a scope offers (the macro language provides them).
+class DeTargetDatum;
+using DeOneLinerFormatter = std::optional<std::string> (*)(const DeTargetDatum& datum, const DuContext& context);
+void DeSetOneLinerFormatter(DeOneLinerFormatter formatter);
 
 // An lvalue of `type` at a location: 0, or 0xffff on any failure.
 std::uint16_t DeLvalueAt(const DcLocation& location, const dbginfo::PaType& type, const DuContext& context,

@@ -175,3 +175,44 @@ TEST_F(KernelExpressions, TypesAreParsedNamedAndViewed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KernelExpressions, TypeDisplayFilesShowValuesAndWalkContainers) {
+    const fs::path file = folder_->Path() / "int.display";
+    std::ofstream(file) << "; ints with a one-liner and a walk of their first units\n"
+                        << "type:int\nformat:\"int \", _x\n"
+                        << "begin:{ return 0; }\nend:{ return _i >= 3; }\n"
+                        << "deref:{ return &_i; }\ninc:{ return _i + 1; }\n";
+    EXPECT_EQ(k_->LoadTypeDisplayFile((folder_->Path() / "missing").c_str(), 0), 0u);
+    EXPECT_EQ(k_->LoadTypeDisplayFile((folder_->Path() / "missing").c_str(), 1), 0xffffu);
+    ASSERT_EQ(k_->LoadTypeDisplayFile(file.c_str(), 1), 0u);
+    EXPECT_EQ(Evaluate("(int)5", 0), "int 5");
+    EXPECT_EQ(Evaluate("(int)5", 3), "5");
+
+    const void* type = As<ParseTypeSlot>(k_->ParseTypeName)("int", nullptr);
+    DkTypeDisplayHandle* entry = k_->GetTypeDescription(static_cast<const DkTypeHandle*>(type));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(k_->GetTypeDescription(nullptr), nullptr);
+    DkValueHandle* value = As<NewValueSlot>(k_->NewValue)();
+    DkMacroIteratorHandle* i = k_->NewMacroIterator(entry, value, nullptr);
+    int steps = 0;
+    for (; !k_->MacroIteratorAtEnd(i) && steps < 10; ++steps) {
+        DkValueHandle* element = As<NewValueSlot>(k_->NewValue)();
+        ASSERT_EQ(k_->MacroIteratorDeref(i, element), 0u);
+        std::uint64_t number = 0;
+        ASSERT_EQ(As<IntegerSlot>(k_->GetValueInteger)(element, &number), 1);
+        EXPECT_EQ(number, static_cast<std::uint64_t>(steps));
+        As<FreeValueSlot>(k_->FreeValue)(element);
+        k_->MacroIteratorNext(i);
+    }
+    EXPECT_EQ(steps, 3);
+    DkMacroIteratorHandle* copy = k_->CloneMacroIterator(i);
+    EXPECT_EQ(k_->MacroIteratorAtEnd(copy), 1u);
+    k_->FreeMacroIterator(copy);
+    k_->FreeMacroIterator(i);
+    As<FreeValueSlot>(k_->FreeValue)(value);
+    reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(k_->Free))(entry);
+}
+
+}  // namespace

@@ -116,10 +116,8 @@ TEST_F(KernelServices, ContextsSeeTheTargetAndAnnounceTheirSelection) {
 }
 
 TEST_F(KernelServices, UnbuiltFamiliesNeverAnswerTrue) {
-    EXPECT_EQ(kernel_->BreakCategorySupportsType(), 0u);
-    EXPECT_EQ(kernel_->MacroIteratorAtEnd(), 0u);
-    EXPECT_EQ(kernel_->UserBreakpointIsEnabled(), 0u);
-    EXPECT_EQ(kernel_->LoadTypeDisplayFile() & 0xffff, 0xffffu);  // other slots answer the failure status
+    EXPECT_EQ(kernel_->GetVariableFlag(), 0u);
+    EXPECT_EQ(kernel_->NewAutoExpressionList() & 0xffff, 0xffffu);  // other slots answer the failure status
 }
 
 TEST_F(KernelServices, CycleRegistersAndTheStackPointerThroughTheDescriptor) {

@@ -31,7 +31,9 @@ struct TypeImpl : FakeTypeImpl {
     bool isSigned = false;
     const dbginfo::PaDataType* element = nullptr;
     const dbginfo::PaIntegerType* index = nullptr;
+    std::string text;  // the type's display text
     int CType() const override { return code; }
+    void Print(std::ostream& stream, std::uint32_t) const override { stream << text; }
     bool IsSigned() const override { return isSigned; }
     const dbginfo::PaDataType* Element() const override { return element; }
     const dbginfo::PaIntegerType* Index() const override { return index; }
