@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ToolUtil/general/GeRcObjectShare.h"
+#include "ToolUtil/general/GeRcPtr.h"
+
+class CgCvm;
+class CgLabelCvm;
+class CgTerminalSource;
+class CgTreeRewriter;
+class BeSwitchTable;
+class BeLocationSet;
+class DiStatement;
+
+// One root of a block with the debug statements entered before it. A function without debug
+// statements pays one pointer per list.
+struct CgRootEntry {
+    CgCvm* root = nullptr;
+    std::unique_ptr<std::vector<DiStatement*>> statements;
+    std::unique_ptr<std::vector<GeRcPtr<GeRcObjectShare>>> holders;
+
+    // A kind-46 root without operand only carries statements.
+    bool IsEmptyMarker() const;
+    DiStatement* LastStatement() const { return statements && !statements->empty() ? statements->back() : nullptr; }
+};
+
+// A straight run of roots; edges come from the jump, switch and block-end roots.
+struct CgForestBlock {
+    int index = 0;
+    BeLocationSet* live = nullptr;
+    std::vector<CgRootEntry> roots;
+    std::vector<CgForestBlock*> successors;
+    std::vector<CgForestBlock*> predecessors;
+};
+
+// The code-generator trees of one function, in source order, grouped into blocks. The factory
+// fills it while the lowering runs; generation then labels, allocates and emits it. The
+// forest owns its blocks and their root entries, and the roots' trees.
+class CgCvmForest {
+public:
+    // The case labels of a switch table in table order, the default label last.
+    using SwitchLabels = std::function<std::vector<CgLabelCvm*>(const BeSwitchTable*)>;
+
+    explicit CgCvmForest(SwitchLabels switchLabels = {});
+    CgCvmForest(const CgCvmForest&) = delete;
+    CgCvmForest& operator=(const CgCvmForest&) = delete;
+    ~CgCvmForest();
+
+    void Enter(DiStatement* statement, GeRcPtr<GeRcObjectShare> holder);
+    void AddRoot(CgCvm* root);
+    // A root that copies an incoming value at function entry.
+    void AddEntryCopy(CgCvm* root);
+    void EndBlock() { blockOpen_ = false; }
+
+    const std::vector<std::unique_ptr<CgForestBlock>>& Blocks() const { return blocks_; }
+    const std::vector<CgForestBlock*>& Postorder() const { return postorder_; }
+    const std::vector<CgForestBlock*>& FlowOrder() const { return flowOrder_; }
+    int EntryCopyCount() const { return entryCopyCount_; }
+    // Nodes taken out of access chains; the forest deletes them.
+    const std::vector<CgCvm*>& AccessChains() const { return accessChains_; }
+
+    // The steps of generation that the forest does itself.
+    void CollapseAccessChains();
+    void BuildControlFlow();
+    void AssignTerminals(CgTerminalSource& terminals);
+    // Labels every tree; a tree without a state is an internal check. Answers how many failed.
+    int LabelTrees(const CgTreeRewriter& rewriter);
+    // Brings the entry copies into the order that lets register parameters be read before
+    // they are overwritten. `inRegister` says whether a location node stands in a register.
+    void SortEntryCopies(const std::function<bool(const CgCvm*)>& inRegister);
+    void RunPhase(CgTreeRewriter& phase);
+
+private:
+    void AddEdge(CgForestBlock* from, CgForestBlock* to);
+
+    int entryCopyCount_ = 0;
+    std::vector<std::unique_ptr<CgForestBlock>> blocks_;
+    std::vector<CgForestBlock*> postorder_;
+    std::vector<CgForestBlock*> flowOrder_;
+    bool blockOpen_ = false;
+    std::vector<DiStatement*> pendingStatements_;
+    std::vector<GeRcPtr<GeRcObjectShare>> pendingHolders_;
+    std::vector<CgCvm*> accessChains_;
+    SwitchLabels switchLabels_;
+};
