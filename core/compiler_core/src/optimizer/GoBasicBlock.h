@@ -3,6 +3,7 @@
 
 #include "core/compiler_core/src/optimizer/GoBlockTree.h"
 #include "core/compiler_core/src/optimizer/GoCvmList.h"
+#include "core/compiler_core/src/backend/PooledObject.h"
 
 class GoBasicBlock;
 class GoLabelCvm;
@@ -22,7 +23,7 @@ private:
 
 // One basic block: its label first (the entry block: the function entry), its jump or switch
 // last, and its places in the layout chain, the orders and the trees.
-class GoBasicBlock {
+class GoBasicBlock : public quillc::PooledObject {
 public:
     // Takes over the roots of `roots` and links itself after `after` in the layout chain.
     GoBasicBlock(GoCvmList& roots, GoBasicBlock* after, std::int32_t index);

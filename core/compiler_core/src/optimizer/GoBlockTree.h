@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
+#include "core/compiler_core/src/backend/PooledObject.h"
 
 // A node of a tree over basic blocks: the dominator and post-dominator trees, and through
 // GoLoop the loop tree. Order numbers decrease downwards, so ancestor queries need no tables.
-class GoBlockTree {
+class GoBlockTree : public quillc::PooledObject {
 public:
     GoBlockTree(void* item, std::int32_t order) : item_(item), order_(order) {}
     GoBlockTree(const GoBlockTree&) = delete;

@@ -14,61 +14,6 @@ void GoInternalError(const char* module, const char* text) { MsConsole::Instance
 
 namespace {
 
-// Free lists of node-sized blocks, cut from large chunks. Blocks go back to their list and are
-// reused; the chunks live as long as the process, as the nodes of a compilation may.
-class GoNodePool {
-public:
-    void* Allocate(std::size_t size) {
-        const std::size_t bucket = (size + kGrain - 1) / kGrain;
-        if (bucket >= kBuckets)
-            return ::operator new(size);
-        if (Free* head = free_[bucket]) {
-            free_[bucket] = head->next;
-            return head;
-        }
-        const std::size_t bytes = bucket * kGrain;
-        if (left_ < bytes) {
-            next_ = static_cast<char*>(::operator new(kChunk));
-            left_ = kChunk;
-        }
-        void* block = next_;
-        next_ += bytes;
-        left_ -= bytes;
-        return block;
-    }
-    void Release(void* block, std::size_t size) {
-        const std::size_t bucket = (size + kGrain - 1) / kGrain;
-        if (bucket >= kBuckets) {
-            ::operator delete(block);
-            return;
-        }
-        auto* node = static_cast<Free*>(block);
-        node->next = free_[bucket];
-        free_[bucket] = node;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    static constexpr std::size_t kGrain = 16, kBuckets = 32, kChunk = 256 * 1024;
-    Free* free_[kBuckets] = {};
-    char* next_ = nullptr;
-    std::size_t left_ = 0;
-};
-
-GoNodePool& NodePool() {
-    static auto* pool = new GoNodePool();  // never destroyed: nodes may outlive static objects
-    return *pool;
-}
-
-}  // namespace
-
-void* GoCvm::operator new(std::size_t size) { return NodePool().Allocate(size); }
-void GoCvm::operator delete(void* node, std::size_t size) { NodePool().Release(node, size); }
-
-namespace {
-
 bool TypesEqual(const quillc::PaType* a, const quillc::PaType* b) {
     if (a == b)
         return true;

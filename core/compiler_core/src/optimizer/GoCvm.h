@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ToolUtil/ssvalue/SsValue.h"
+#include "core/compiler_core/src/backend/PooledObject.h"
 #include "core/compiler_core/src/optimizer/GoCvmConstants.h"
 #include "core/compiler_core/src/optimizer/GoLink.h"
 #include "core/compiler_core/src/optimizer/GoSwitchTable.h"
@@ -80,15 +81,11 @@ enum GoCvmClass : std::uint64_t {
 // A node of the optimizer's trees (a CVM): an expression, or a statement root of a block's
 // root list. Expressions own their operands and roots their expression; cutting a node out
 // hands it to the caller.
-class GoCvm : public GoCvmConstants {
+class GoCvm : public GoCvmConstants, public quillc::PooledObject {
 public:
     GoCvm(const GoCvm&) = delete;
     GoCvm& operator=(const GoCvm&) = delete;
     virtual ~GoCvm() = default;
-    // Nodes come from a pool of their own: the translation and the passes make and drop them
-    // by the hundred thousand, and the compiler runs on one thread.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* node, std::size_t size);
 
     int Operation() const { return operation_; }
     void SetOperation(int operation) { operation_ = operation; }

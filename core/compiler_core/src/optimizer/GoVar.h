@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "core/compiler_core/src/backend/PooledObject.h"
 
 namespace quillc {
 class PaSymbol;
@@ -15,7 +16,7 @@ class GoScope;
 
 // Storage as the optimizer sees it: a program variable of one inline instance, or a
 // compiler temporary.
-class GoVar {
+class GoVar : public quillc::PooledObject {
 public:
     virtual ~GoVar() = default;
     virtual quillc::PaSymbol* Symbol() const = 0;
@@ -77,7 +78,9 @@ public:
     const std::vector<GoVarConcrete*>& All() const { return all_; }
 
 private:
-    std::multimap<quillc::PaSymbol*, GoVarConcrete*> bySymbol_;
-    std::vector<GoVarConcrete*> numbered_;
+    std::multimap<quillc::PaSymbol*, GoVarConcrete*, std::less<quillc::PaSymbol*>,
+                  quillc::PoolAllocator<std::pair<quillc::PaSymbol* const, GoVarConcrete*>>>
+        bySymbol_;
+    std::vector<GoVarConcrete*, quillc::PoolAllocator<GoVarConcrete*>> numbered_;
     std::vector<GoVarConcrete*> all_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "core/compiler_core/src/backend/PooledObject.h"
 
 namespace fe {
 struct Scope;
@@ -21,7 +22,7 @@ class GoScope;
 
 // A lexical block of a function as the debug information sees it, with the statements,
 // symbols, types and front-end scopes that belong to it.
-class DiBlock {
+class DiBlock : public quillc::PooledObject {
 public:
     DiBlock(const DiBlock&) = delete;
     DiBlock& operator=(const DiBlock&) = delete;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ToolUtil/general/DiSourceRange.h"
+#include "core/compiler_core/src/backend/PooledObject.h"
 
 class DiBlock;
 class DiSourceStep;
@@ -11,7 +12,7 @@ class DiStatement;
 class DiSourceOverlayGate;
 
 // A debug step: what ties generated code to the source.
-class DiStep {
+class DiStep : public quillc::PooledObject {
 public:
     DiStep() = default;
     DiStep(const DiStep&) = delete;

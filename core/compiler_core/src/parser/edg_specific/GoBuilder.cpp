@@ -133,7 +133,7 @@ void GoStatementSeq::AppendRoot(GoRootCvm* root) {
         head_->LinkBefore(root);
 }
 
-void GoStatementSeq::AttachPending(const std::vector<DiCallPoint*>& points) {
+void GoStatementSeq::AttachPending(const GoCallPointList& points) {
     for (DiCallPoint* point : points) {
         if (!statements_.empty())
             point->SetStatement(statements_.back());
@@ -145,6 +145,16 @@ void GoStatementSeq::AttachPending(const std::vector<DiCallPoint*>& points) {
 void GoStatementSeq::AppendSequence(const GoStatementSeq& other) {
     AppendRoot(other.head_);
     statements_.insert(statements_.end(), other.statements_.begin(), other.statements_.end());
+    AttachPending(other.pending_);
+}
+
+void GoStatementSeq::AppendSequence(GoStatementSeq&& other) {
+    AppendRoot(other.head_);
+    other.head_ = nullptr;
+    if (statements_.empty())
+        statements_.swap(other.statements_);
+    else
+        statements_.insert(statements_.end(), other.statements_.begin(), other.statements_.end());
     AttachPending(other.pending_);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ToolUtil/general/DiSourceRange.h"
 #include "ToolUtil/ssvalue/SsValue.h"
+#include "core/compiler_core/src/backend/PooledObject.h"
 
 namespace quillc {
 class PaType;
@@ -28,6 +29,10 @@ class GoScope;
 class GoSimpleMaker;
 class GoEnterCvm;
 
+// The short lists of call points and debug statements that every built fragment carries.
+using GoCallPointList = std::vector<DiCallPoint*, quillc::PoolAllocator<DiCallPoint*>>;
+using GoStatementList = std::vector<DiStatement*, quillc::PoolAllocator<DiStatement*>>;
+
 // A built expression: its tree and the call points of the calls in it that wait for their
 // statement, the last merged operand's first.
 class GoBuiltExpr {
@@ -36,14 +41,14 @@ public:
     explicit GoBuiltExpr(GoExprCvm* node) : node_(node) {}
     GoExprCvm* Node() const { return node_; }
     bool IsEmpty() const { return node_ == nullptr; }
-    const std::vector<DiCallPoint*>& Pending() const { return pending_; }
+    const GoCallPointList& Pending() const { return pending_; }
     // Puts the other's call points in front of those held.
     void Merge(const GoBuiltExpr& other);
     void AddCallPoint(DiCallPoint* point) { pending_.push_back(point); }
 
 private:
     GoExprCvm* node_ = nullptr;
-    std::vector<DiCallPoint*> pending_;
+    GoCallPointList pending_;
 };
 
 // The arguments of one call, added in source order and stored from the last slot down.
@@ -69,17 +74,19 @@ class GoStatementSeq {
 public:
     GoRootCvm* Head() const { return head_; }
     bool IsEmpty() const { return head_ == nullptr; }
-    const std::vector<DiStatement*>& Statements() const { return statements_; }
+    const GoStatementList& Statements() const { return statements_; }
     void AppendRoot(GoRootCvm* root);
     void AppendSequence(const GoStatementSeq& other);
+    // The same, taking over the other's statements where this sequence has none yet.
+    void AppendSequence(GoStatementSeq&& other);
     void AddStatement(DiStatement* statement) { statements_.push_back(statement); }
     // Call points go to the last debug statement of the sequence, or stay pending.
-    void AttachPending(const std::vector<DiCallPoint*>& points);
+    void AttachPending(const GoCallPointList& points);
 
 private:
     GoRootCvm* head_ = nullptr;
-    std::vector<DiCallPoint*> pending_;
-    std::vector<DiStatement*> statements_;
+    GoCallPointList pending_;
+    GoStatementList statements_;
 };
 
 // A statement sequence with the debug block it fills and the scope it declares into.

@@ -1,0 +1,82 @@
+#include "core/compiler_core/src/backend/PooledObject.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace quillc {
+namespace {
+
+// Free lists of small blocks by size class, cut from large chunks. Blocks go back to their list
+// and are reused; the chunks live as long as the process, as the objects of a compilation may.
+class SmallObjectPool {
+public:
+    void* Allocate(std::size_t size) {
+        const std::size_t bucket = (size + kGrain - 1) / kGrain;
+        if (bucket >= kBuckets)
+            return ::operator new(size);
+        if (Free* head = free_[bucket]) {
+            free_[bucket] = head->next;
+            return head;
+        }
+        const std::size_t bytes = bucket * kGrain;
+        if (left_ < bytes) {
+            next_ = static_cast<char*>(NewChunk());
+            left_ = kChunk;
+        }
+        void* block = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return block;
+    }
+    void Release(void* block, std::size_t size) {
+        const std::size_t bucket = (size + kGrain - 1) / kGrain;
+        if (bucket >= kBuckets) {
+            ::operator delete(block);
+            return;
+        }
+        auto* node = static_cast<Free*>(block);
+        node->next = free_[bucket];
+        free_[bucket] = node;
+    }
+
+private:
+    // A chunk on a huge-page boundary, so that the system can back it with one page: a unit's
+    // trees take a hundred megabytes, and a fault per small page costs more than the nodes.
+    static void* NewChunk() {
+        void* raw = ::mmap(nullptr, 2 * kChunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + kChunk - 1) & ~(kChunk - 1);
+        if (aligned > start)
+            ::munmap(raw, aligned - start);
+        if (start + kChunk > aligned)
+            ::munmap(reinterpret_cast<void*>(aligned + kChunk), start + kChunk - aligned);
+        ::madvise(reinterpret_cast<void*>(aligned), kChunk, MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t kGrain = 16, kBuckets = 32, kChunk = 2 * 1024 * 1024;
+    Free* free_[kBuckets] = {};
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
+SmallObjectPool& Pool() {
+    static auto* pool = new SmallObjectPool();  // never destroyed: objects may outlive static objects
+    return *pool;
+}
+
+}  // namespace
+
+void* PoolAllocate(std::size_t size) { return Pool().Allocate(size); }
+void PoolRelease(void* block, std::size_t size) { Pool().Release(block, size); }
+void* PooledObject::operator new(std::size_t size) { return Pool().Allocate(size); }
+void PooledObject::operator delete(void* block, std::size_t size) { Pool().Release(block, size); }
+
+}  // namespace quillc

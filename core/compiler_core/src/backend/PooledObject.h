@@ -1,0 +1,43 @@
+#pragma once
+#include <cstddef>
+
+namespace quillc {
+
+// The compiler's small-object free lists; blocks above a few hundred bytes go to the general
+// allocator. A block is released with the size it was allocated with.
+void* PoolAllocate(std::size_t size);
+void PoolRelease(void* block, std::size_t size);
+
+// Gives a class small-object allocation from the compiler's free lists. The translation, the
+// debug statements and the optimizer's passes make and drop trees, blocks and statements by
+// the hundred thousand; the general allocator spends more on them than the work itself. A
+// class that derives from this must have a virtual destructor if it is deleted through a base
+// (the sized delete has to see the object's own size). The compiler runs on one thread.
+class PooledObject {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+};
+
+}  // namespace quillc
+
+namespace quillc {
+
+// The same free lists for the nodes and small arrays of the containers the translation and the
+// passes fill per statement and per variable.
+template <class T>
+class PoolAllocator {
+public:
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { PoolRelease(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const {
+        return true;
+    }
+};
+
+}  // namespace quillc
