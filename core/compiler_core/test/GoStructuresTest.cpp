@@ -111,6 +111,55 @@ TEST_F(GoStructures, RootListsAppendDeleteAndRefuseLinkedRoots) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+// An inlined region in one statement list: its begin, a sync of the inlined body and the
+// continuation where the caller goes on. Deleting one of them never frees a node that a list
+// still holds.
+TEST_F(GoStructures, InlinedRegionsLeaveListedSyncsToTheirList) {
+    DiStatement* body = DiStatement::Continue(new DiSimpleStatement(kDiExpression, DiSourceRange()));
+    struct Region {
+        GoCvmList list;
+        GoSyncInlineCallCvm* begin;
+        GoSyncConcreteCvm* member;
+        GoSyncConcreteCvm* continuation;
+        explicit Region(DiStatement* continued) {
+            begin = new GoSyncInlineCallCvm(nullptr, nullptr);
+            member = new GoSyncConcreteCvm(nullptr, begin);
+            continuation = new GoSyncConcreteCvm(continued, begin);
+            list.AddLast(begin);
+            list.AddLast(member);
+            list.AddLast(continuation);
+        }
+    };
+    {
+        Region r(body);
+        EXPECT_EQ(r.begin->ContinuationSync(), r.continuation);
+        EXPECT_EQ(r.begin->Syncs().count(r.member), 1u);
+        r.list.Clear();
+        EXPECT_TRUE(r.list.IsEmpty());
+    }
+    {
+        Region r(body);
+        r.list.RemoveInlineSyncs();
+        ASSERT_EQ(r.list.Head(), r.member);
+        EXPECT_EQ(r.list.Last(), r.member);
+        EXPECT_EQ(r.member->InlineCall(), nullptr);
+    }
+    {
+        Region r(body);
+        GoCvmList::Iterator last = r.list.End();
+        --last;
+        r.list.Delete(last);
+        EXPECT_EQ(r.list.Last(), r.member);
+        EXPECT_EQ(r.begin->ContinuationSync(), nullptr);
+        EXPECT_EQ(r.member->InlineCall(), r.begin);
+        // A region's begin that no list holds takes its unlisted syncs with it.
+        r.list.Remove(r.member);
+        r.list.Remove(r.begin);
+        delete r.begin;
+        EXPECT_TRUE(r.list.IsEmpty());
+    }
+}
+
 // Dependent loads and stores in one statement list: `sync; stores...; x = l1 + l2`.
 struct DependentFixture {
     GoCvmList list;

@@ -730,26 +730,41 @@ GoSyncCvm::GoSyncCvm(std::uint64_t classes, DiStatement* statement, GoSyncInline
         inlineCall_->Syncs().insert(this);
 }
 
+// A sync still linked into a statement list belongs to that list: deleting it from here would
+// leave the list's head, or a walk that is deleting the list, holding a freed node. Such a
+// sync only loses its region and goes with its list; one that no list holds goes at once.
+namespace {
+
+template <class Sync>
+void DeleteUnlessListed(Sync* sync) {
+    sync->SetInlineCall(nullptr);
+    if (!sync->IsAttached())
+        delete sync;
+}
+
+}  // namespace
+
 GoSyncCvm::~GoSyncCvm() {
     if (inlineCall_ == nullptr || AsSyncInlineCall() != nullptr)
         return;
     GoSyncInlineCallCvm* call = inlineCall_;
     if (call->ContinuationSync() == this) {
         call->SetContinuationSync(nullptr);
-        delete call;
+        if (!call->IsAttached())
+            delete call;
     } else {
         call->Syncs().erase(this);
     }
 }
 
 GoSyncInlineCallCvm::~GoSyncInlineCallCvm() {
-    for (GoSyncCvm* sync : std::set<GoSyncCvm*>(syncs_)) {
-        sync->SetInlineCall(nullptr);
-        delete sync;
-    }
+    for (GoSyncCvm* sync : std::set<GoSyncCvm*>(syncs_))
+        DeleteUnlessListed(sync);
+    syncs_.clear();
     if (continuationSync_ != nullptr) {
-        continuationSync_->SetInlineCall(nullptr);
-        delete continuationSync_;
+        GoSyncCvm* continuation = continuationSync_;
+        continuationSync_ = nullptr;
+        DeleteUnlessListed(continuation);
     }
     for (GoCallCvm* call : calls_) {
         call->SetInlineCall(nullptr);
