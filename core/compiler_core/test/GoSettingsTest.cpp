@@ -4,6 +4,9 @@
 
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoSettings.h"
+#include "core/compiler_core/src/optimizer/GoTargetControl.h"
+#include "core/compiler_core/src/backend/BeSegmentNames.h"
+#include "core/compiler_core/src/target/TaSegmentNames.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
 #include "core/compiler_core/test/PaSymbolTestSupport.h"
 
@@ -115,6 +118,69 @@ TEST_F(GoPragmaOptimize, APragmaWithoutEqualsEndsTheWalk) {
     capture_.texts.clear();
     EXPECT_FALSE(optimizer.IsLowOptimization(Function({"optimize=bogus"})));
     EXPECT_TRUE(capture_.texts.empty());
+}
+
+// Cluster keys: one per named segment, in the order the segments are first met; variables in
+// no named segment fall back by their kind; what is not a defined variable is an internal error.
+class GoClusterKeys : public Fixture {};
+
+TEST_F(GoClusterKeys, NamedSegmentsShareAKeyAndTheOthersFallBackByKind) {
+    GoTargetControl control;
+    TaSegmentNames names;
+    control.SetSegmentNames(&names);
+    const fe::TypeRecord& constInt = Qualified(IntType(), fe::kQualConst);
+    const auto symbol = [](fe::Variable& v) { return PaSymbolTableEDG::Instance().ForVariable(&v); };
+    const auto placed = [&](const char* name, const fe::TypeRecord* type, const char* segment) {
+        fe::Variable& v = Variable(name, fe::StorageClass::Static, type);
+        v.locationString = segment;
+        return symbol(v);
+    };
+    const auto noInit = [&](const char* name) {
+        PaVariableSymbolEDG* s = symbol(Variable(name, fe::StorageClass::Static));
+        s->SetAttributeNoInit();
+        return s;
+    };
+    const BeSegmentPragma dataPragma{"DSEG", false, fe::kNoMemory}, constPragma{"CSEG", true, fe::kNoMemory},
+        otherMemory{"FAR", true, 5};
+
+    EXPECT_EQ(control.ClusterKey(placed("a", &constInt, "SEGA"), nullptr), 0);
+    EXPECT_EQ(control.ClusterKey(placed("b", &constInt, "SEGA"), &constPragma), 0);
+    EXPECT_EQ(control.ClusterKey(noInit("c"), &dataPragma), 1);
+    EXPECT_EQ(control.ClusterKey(placed("d", &constInt, nullptr), &constPragma), 2);
+    EXPECT_EQ(control.ClusterKey(placed("e", &constInt, nullptr), &otherMemory), -1);
+    EXPECT_EQ(control.ClusterKey(placed("f", &constInt, nullptr), &dataPragma), -1);
+    EXPECT_EQ(control.ClusterKey(noInit("g"), &constPragma), -2);
+    EXPECT_EQ(control.ClusterKey(placed("h", &IntType(), "SEGA"), nullptr), -3);
+    EXPECT_EQ(control.ClusterKey(noInit("i"), &dataPragma), 1);
+
+    GoTargetControl unnamed;
+    EXPECT_EQ(unnamed.ClusterKey(placed("j", &constInt, "SEGA"), nullptr), -1);
+
+    fe::Variable& external = Variable("k", fe::StorageClass::Extern);
+    EXPECT_EQ(InternalError([&] { control.ClusterKey(symbol(external), nullptr); }),
+              "[GoTargetControl::ClusterKey]: Symbol not defined\n");
+    fe::Routine& routine = Routine("l");
+    routine.defined = true;
+    PaSymbol* function = PaSymbolTableEDG::Instance().ForRoutine(&routine);
+    EXPECT_EQ(InternalError([&] { control.ClusterKey(function, nullptr); }),
+              "[GoTargetControl::ClusterKey]: Non variable symbol\n");
+}
+
+TEST(GoTargetControlDefaults, CountsAndQueriesAnswerAsTheBaseTargetDoes) {
+    struct Counter : GoValueCounter {
+        std::int64_t CountOf(const void* value) const override { return value == this ? 2 : 0; }
+    } counter;
+    struct Query : GoTargetQuery {
+        bool Answer(std::int64_t value) const override { return value == 7; }
+    } query;
+    GoTargetControl control;
+    EXPECT_TRUE(control.IsPositiveCount(&counter, counter));
+    EXPECT_TRUE(control.IsPositiveCountB(&counter, counter));
+    EXPECT_FALSE(control.IsPositiveCount(&query, counter));
+    EXPECT_TRUE(control.TargetQueryE(query, 7));
+    EXPECT_FALSE(control.TargetQueryE(query, 8));
+    EXPECT_EQ(control.TargetQueryG(), nullptr);
+    EXPECT_EQ(control.TargetQueryB(nullptr, nullptr), nullptr);
 }
 
 }  // namespace

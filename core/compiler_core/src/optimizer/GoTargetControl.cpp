@@ -1,5 +1,10 @@
 #include "core/compiler_core/src/optimizer/GoTargetControl.h"
 
+#include <string>
+
+#include "core/compiler_core/src/backend/BeSegmentNames.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
@@ -21,6 +26,22 @@ std::uint64_t SizeOf(const quillc::PaType* type) {
 }
 
 const GoOperationSupport& Support() { return GoMain::Instance().TargetControlRecord().support; }
+
+// Every segment name a cluster key was given for in this run, the key being the index.
+std::vector<std::string>& ClusterSegmentNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+int KeyOfSegment(const std::string& name) {
+    std::vector<std::string>& names = ClusterSegmentNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return static_cast<int>(i);
+    }
+    names.push_back(name);
+    return static_cast<int>(names.size()) - 1;
+}
 
 }  // namespace
 
@@ -109,6 +130,48 @@ std::int64_t GoTargetControl::IndirectOffsetRange(const quillc::PaType*, std::in
     GoInternalError("GoTargetControl::IndirectOffsetRange",
                     "Must override this if enabling eitherCSE Pointer ranges or static clustering.");
     return 0;
+}
+
+// Constant variables are the ones the constseg pragma can place, no-init variables the ones
+// the dataseg pragma can: the two placement questions ask exactly that.
+int GoTargetControl::ClusterKey(quillc::PaSymbol* symbol, const BeSegmentPragma* pragma) const {
+    constexpr const char* kModule = "GoTargetControl::ClusterKey";
+    constexpr int kConstantKey = -1, kNoInitKey = -2, kOtherKey = -3;
+    if (symbol == nullptr || !symbol->IsDefinition()) {
+        GoInternalError(kModule, "Symbol not defined");
+        return kOtherKey;
+    }
+    quillc::PaVariableSymbol* variable = symbol->AsVariableSymbol();
+    if (variable == nullptr) {
+        GoInternalError(kModule, "Non variable symbol");
+        return kOtherKey;
+    }
+    if (variable->Type() == nullptr || variable->Type()->AsDataType() == nullptr) {
+        GoInternalError(kModule, "No data type");
+        return kOtherKey;
+    }
+    std::optional<std::string> name;
+    int fallback = kOtherKey;
+    if (variable->IsConstant()) {
+        fallback = kConstantKey;
+        if (segmentNames_ != nullptr)
+            name = segmentNames_->ConstSegmentName(*variable, pragma);
+    } else if (variable->HasAttributeNoInit()) {
+        fallback = kNoInitKey;
+        if (segmentNames_ != nullptr)
+            name = segmentNames_->DataSegmentName(*variable, pragma);
+    } else {
+        return kOtherKey;
+    }
+    return name ? KeyOfSegment(*name) : fallback;
+}
+
+bool GoTargetControl::IsPositiveCount(const void* value, const GoValueCounter& counter) const {
+    return counter.CountOf(value) > 0;
+}
+
+bool GoTargetControl::IsPositiveCountB(const void* value, const GoValueCounter& counter) const {
+    return counter.CountOf(value) > 0;
 }
 
 bool GoTargetControl::IsCseCandidate(const GoCvmAdapter& node, int, const GoCseContext& context) const {

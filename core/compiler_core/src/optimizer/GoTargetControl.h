@@ -4,10 +4,13 @@
 #include <vector>
 
 namespace quillc {
+class PaSymbol;
 class PaType;
-}
+}  // namespace quillc
 
+class BeSegmentNames;
 class GoCvmAdapter;
+struct BeSegmentPragma;
 
 // A loop idiom the target can do as one operation, given field by field by the target; the
 // loop passes' matcher compares a candidate with the descriptors of its kind.
@@ -75,14 +78,39 @@ private:
     bool registeredBitPair_ = false;
 };
 
+// How often a pass has met a value (a node, a variable); the loop passes count candidates with it.
+class GoValueCounter {
+public:
+    virtual ~GoValueCounter() = default;
+    virtual std::int64_t CountOf(const void* value) const = 0;
+};
+
+// An object that answers a target question for itself, given one value.
+class GoTargetQuery {
+public:
+    virtual ~GoTargetQuery() = default;
+    virtual bool Answer(std::int64_t value) const = 0;
+};
+
 // The optimizer's questions to the target that need a look at a tree. The base answers with
 // the defaults a target without special needs has; a target derives and replaces what differs.
 class GoTargetControl {
 public:
     virtual ~GoTargetControl() = default;
+    // The segment names the cluster keys come from; without them no variable has a named
+    // segment. Not owned.
+    void SetSegmentNames(const BeSegmentNames* names) { segmentNames_ = names; }
+
+    virtual bool TargetQueryA(const void*, const void*) const { return true; }
     // The offsets an indirect access of the type reaches; a target that enables pointer ranges
     // in common subexpressions or static clustering must give it.
     virtual std::int64_t IndirectOffsetRange(const quillc::PaType* type, std::int64_t range) const;
+    // A small key per named segment, the same for every variable placed in it (0 for the first
+    // segment named in the run); -1 and -2 for constant and no-init variables in no named
+    // segment, -3 for the others.
+    virtual int ClusterKey(quillc::PaSymbol* symbol, const BeSegmentPragma* pragma) const;
+    // The builder of cluster keys for a variable's accesses; none by default.
+    virtual const void* TargetQueryB(quillc::PaSymbol*, const BeSegmentPragma*) const { return nullptr; }
     // Whether an address expression is worth keeping as a common subexpression.
     virtual bool IsCseCandidate(const GoCvmAdapter& node, int useCount, const GoCseContext& context) const;
     // Whether an expression is worth more than a register move.
@@ -104,4 +132,25 @@ public:
     // Whether the target has something for the routine-call rewriting to do.
     virtual bool TargetQueryC() const { return false; }
     virtual std::uint8_t MemoryForConstants() const;
+    // The target's answer for one node in the routine-call rewriting.
+    virtual bool TargetQueryD(const GoCvmAdapter&, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                              std::int64_t, std::int64_t) const {
+        return false;
+    }
+    virtual bool TargetQueryE(const GoTargetQuery& object, std::int64_t value) const { return object.Answer(value); }
+    virtual bool TargetQueryF(const void*, const void*) const { return false; }
+    // The limit of the loop-counter conversion; none by default.
+    virtual const std::int64_t* TargetQueryG() const { return nullptr; }
+    virtual bool TargetQueryH() const { return true; }
+    virtual bool TargetQueryI() const { return false; }
+    virtual bool TargetQueryJ(const void*, const void*) const { return true; }
+    // Whether the narrower integer type may serve as a loop counter in place of the wider.
+    virtual bool TargetQueryK(const quillc::PaType*, const quillc::PaType*) const { return true; }
+    virtual bool TargetQueryL() const { return false; }
+    virtual bool TargetQueryM(const void*, const void*, const void*, const void*, const void*) const { return false; }
+    virtual bool IsPositiveCount(const void* value, const GoValueCounter& counter) const;
+    virtual bool IsPositiveCountB(const void* value, const GoValueCounter& counter) const;
+
+private:
+    const BeSegmentNames* segmentNames_ = nullptr;
 };
