@@ -86,6 +86,25 @@ Bytes RenumberName(const Bytes& entry, const Renumbering& numbers) {
     return out;
 }
 
+// The symbols that mark where a segment of the program starts and ends ("CSTACK$$Base" at its
+// first byte, "CSTACK$$Limit" just past its last), with their file-wide name numbers. The
+// debugger finds a stack through them when it has no segment list; a program that defines such
+// a name itself keeps its own.
+struct SegmentSymbol {
+    std::string name;
+    std::uint8_t typeCode = 0;
+    std::uint32_t address = 0;
+    std::uint32_t nameIndex = 0;
+};
+
+// The segments an executable describes: placed and not empty, in the linker's order.
+std::vector<const LinkedSegment*> DescribedSegments(const Linker& linker) {
+    std::vector<const LinkedSegment*> segments;
+    for (const LinkedSegment& segment : linker.Segments())
+        if (segment.placed && segment.size > 0) segments.push_back(&segment);
+    return segments;
+}
+
 class ExeWriter {
 public:
     explicit ExeWriter(const Linker& linker) : linker_(linker) {}
@@ -93,6 +112,9 @@ public:
 
 private:
     void HeaderPart();
+    void SegmentNames(std::uint32_t firstName, Bytes& part);
+    void SegmentInfo(Bytes& part);
+    void SegmentSymbols(Bytes& out);
     void ModulePart(std::size_t index, std::size_t position);
     void CallFrames(std::size_t index, Bytes& out);
     void Symbols(std::size_t index, Bytes& out);
@@ -106,6 +128,7 @@ private:
     std::vector<Renumbering> numbers_;
     std::map<std::pair<std::size_t, std::uint32_t>, std::uint32_t> fileEntries_;  // (module, file) -> row start
     bool commonWritten_ = false;
+    std::vector<SegmentSymbol> segmentSymbols_;
 };
 
 void ExeWriter::EndPart(Bytes& part) {
@@ -141,8 +164,63 @@ void ExeWriter::HeaderPart() {
             CopyTypeBody(body, 0, body.size(), false, numbers, part);
         }
     }
+    SegmentNames(names, part);
+    SegmentInfo(part);
     part.push_back(tavro::t_end);
     EndPart(part);
+}
+
+void ExeWriter::SegmentNames(std::uint32_t firstName, Bytes& part) {
+    std::uint32_t next = firstName;
+    for (const LinkedSegment* segment : DescribedSegments(linker_)) {
+        const std::pair<const char*, std::uint32_t> ends[] = {{"$$Base", segment->address},
+                                                              {"$$Limit", segment->address + segment->size}};
+        for (const auto& [suffix, address] : ends) {
+            const std::string name = segment->name + suffix;
+            if (linker_.Globals().count(name)) continue;
+            segmentSymbols_.push_back({name, segment->typeCode, address, next++});
+            part.push_back(tavro::t_scoped_name);
+            TvPut32(static_cast<std::uint32_t>(name.size() + 9), part);
+            part.push_back(tavro::Scoped_NAME);
+            TvPut32(static_cast<std::uint32_t>(name.size()), part);
+            part.insert(part.end(), name.begin(), name.end());
+            TvPut32(kNoName, part);
+        }
+    }
+}
+
+// The segment list: each segment's memory type, name and its one range (start, size).
+void ExeWriter::SegmentInfo(Bytes& part) {
+    const std::vector<const LinkedSegment*> segments = DescribedSegments(linker_);
+    if (segments.empty()) return;
+    Bytes body;
+    TvPut16(static_cast<std::uint32_t>(segments.size()), body);
+    for (const LinkedSegment* segment : segments) {
+        body.push_back(segment->typeCode);
+        TvPut32(0, body);  // flags: the segment is described in the model
+        TvPutString8(segment->name, body);
+        TvPut16(1, body);  // the range count, two bytes in a version-9 file
+        TvPut32(segment->address, body);
+        TvPut32(segment->size, body);
+    }
+    part.push_back(tavro::t_seg_info);
+    TvPut32(static_cast<std::uint32_t>(body.size()), part);
+    part.insert(part.end(), body.begin(), body.end());
+}
+
+// The segment-range symbols, as typeless public labels at absolute addresses.
+void ExeWriter::SegmentSymbols(Bytes& out) {
+    for (const SegmentSymbol& symbol : segmentSymbols_) {
+        Bytes rest{kClassPublic, 0, symbol.typeCode};
+        TvPut32(symbol.address, rest);
+        TvPut32(symbol.nameIndex, rest);
+        TvPut16(0, rest);
+        TvPut16(0, rest);
+        rest.push_back(0);
+        out.push_back(tavro::t_symbol_def2);
+        TvPut32(static_cast<std::uint32_t>(rest.size()), out);
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
 }
 
 void ExeWriter::Symbols(std::size_t index, Bytes& out) {
@@ -351,6 +429,7 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     }
     SourceLines(index, part);
     Symbols(index, part);
+    if (position == 0) SegmentSymbols(part);
     for (std::uint32_t s = 0; s < module.segments.size(); ++s) {
         const SegmentDecl& decl = module.segments[s];
         const LinkedSegment* segment = linker_.SegmentOfPart(index, s);
@@ -375,7 +454,6 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     } else {
         part.push_back(tavro::t_end);
     }
-    (void)position;
     EndPart(part);
 }
 

@@ -188,6 +188,13 @@ KrModelAccess ModelAccess() {
         if (Proc()) Proc()->FormatLocation(&l, 0, text, size);
         else if (text && size) *text = '\0';
     };
+    a.zoneCount = [] { return Proc() ? static_cast<int>(Proc()->GetZoneCount() & 0xFFFF) : 0; };
+    a.zoneInfo = [](std::uint32_t index, KrZone& zone) {
+        DkZoneInfo info;
+        if (!Proc() || DkStatus(Proc()->GetZoneInfo(index, &info)) != kDkOk) return false;
+        zone = KrZone{info.id, info.name, info.start, info.end, info.firstFlag != 0, info.thirdFlag != 0, info.unitWidth};
+        return true;
+    };
     a.log = [](int severity, const char* text) { KrLog(static_cast<std::uint32_t>(severity), text ? text : ""); };
     a.broadcast = [](int code) { KrBroadcast(static_cast<std::uint32_t>(code)); };
     a.getPc = [](std::uint32_t& zone, std::uint64_t& address) {

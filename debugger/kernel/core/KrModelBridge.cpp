@@ -7,6 +7,7 @@
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuTargetTables.h"
+#include "debugger/kernel/model/DuZones.h"
 #include "debugger/kernel/readers/DuReaderTable.h"
 
 namespace {
@@ -50,8 +51,20 @@ void Fill() {
     driver.SetPc = [](const DcLocation* pc) { return Status(modelAccess.setPc(pc->zone, pc->address)); };
 
     processor.CheckModule = [](const char*) { return std::int32_t{0}; };
-    processor.GetZoneCount = [] { return std::int32_t{0}; };
-    processor.GetZoneInfo = [](std::uint32_t, DbZoneInfo*) { return std::int32_t{-1}; };
+    processor.GetZoneCount = [] { return std::int32_t{modelAccess.zoneCount ? modelAccess.zoneCount() : 0}; };
+    processor.GetZoneInfo = [](std::uint32_t index, DbZoneInfo* info) {
+        KrZone zone;
+        if (!info || !modelAccess.zoneInfo || !modelAccess.zoneInfo(index, zone)) return std::int32_t{-1};
+        *info = DbZoneInfo{};
+        info->zone = zone.id;
+        info->name = zone.name;
+        info->firstAddress = zone.firstAddress;
+        info->lastAddress = zone.lastAddress;
+        info->isMemory = zone.isMemory;
+        info->bigEndian = zone.bigEndian;
+        info->unitBits = zone.unitBits;
+        return std::int32_t{0};
+    };
     processor.GetRegisterCount = [] { return std::int32_t{0}; };
     processor.GetRegisterInfo = [](std::uint32_t, DbRegisterInfo*) { return std::int32_t{-1}; };
     processor.FindRegisterByName = [](const char*, DbRegisterInfo*, std::int32_t) { return std::int32_t{-1}; };
@@ -128,6 +141,8 @@ void KrBindModel(const KrModelAccess& given) {
     modelAccess = given;
     Fill();
     DuBindTargetTables(&driver, &processor, &services);
+    // The model measures locations in its zones' units (a segment's end, a stack's size).
+    LoadZones();
     DuInstallReaderTable();
     InitDebugInfo();
     InitContexts();

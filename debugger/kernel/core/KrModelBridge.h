@@ -7,6 +7,17 @@
 // driver and processor tables after its own needs; this bridge gives it tables whose slots call
 // back into the kernel, which forwards to the libraries it bound. Only plain records cross here,
 // so that the model's types and the libraries' table types never meet in one source file.
+// A memory zone of the processor, as the model keeps it.
+struct KrZone {
+    std::uint32_t id = 0;
+    const char* name = nullptr;
+    std::uint64_t firstAddress = 0;
+    std::uint64_t lastAddress = 0;
+    bool isMemory = false;
+    bool bigEndian = false;
+    std::uint16_t unitBits = 0;
+};
+
 struct KrModelAccess {
     // Driver services.
     std::int16_t (*readMemory)(std::uint32_t zone, std::uint64_t address, std::uint32_t count, std::uint8_t* bytes,
@@ -21,6 +32,9 @@ struct KrModelAccess {
     bool (*memoryKindToLocation)(std::uint32_t kind, std::uint64_t address, std::uint32_t& zone, std::uint64_t& out);
     bool (*isValidLocation)(std::uint32_t zone, std::uint64_t address);
     void (*formatLocation)(std::uint32_t zone, std::uint64_t address, char* text, std::uint32_t size);
+    // The processor's zones: their count, and one zone by index (false when it answers none).
+    int (*zoneCount)();
+    bool (*zoneInfo)(std::uint32_t index, KrZone& zone);
     // Kernel services.
     void (*log)(int severity, const char* text);
     void (*broadcast)(int code);

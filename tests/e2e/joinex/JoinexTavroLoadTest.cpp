@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "ToolUtil/check/GeAssert.h"
@@ -22,6 +23,7 @@ using link_e2e::Sandbox;
 
 constexpr std::uint32_t kDataZone = 1;
 constexpr std::uint32_t kCodeZone = 2;
+constexpr std::uint32_t kPageZone = 3;
 
 constexpr const char* kMain =
     "        NAME    main\n"
@@ -44,7 +46,8 @@ struct JoinexTavroLoad : ::testing::Test {
     void SetUp() override {
         target.AddZone({kDataZone, "DATA", 0, 0xFFFF, 8, true});
         target.AddZone({kCodeZone, "CODE", 0, 0xFFFF, 8, true});
-        target.memoryTypeZone = {{1, kCodeZone}, {3, kDataZone}};
+        target.AddZone({kPageZone, "PAGE", 0, 0xFFF, 8, true});
+        target.memoryTypeZone = {{1, kCodeZone}, {3, kDataZone}, {14, kPageZone}};
         target.registers = {{"SP", {kDataZone, 0xD8}}, {"PC", {kDataZone, 0x20}}};
         target.pc = {kCodeZone, 0x1002};
         previousFactory = DuSetReaderFactory(&DuTavroReader);
@@ -185,6 +188,46 @@ TEST_F(JoinexTavroLoad, CallFrameBlocksStartAtTheFunctionsFinalAddress) {
     std::string name;
     model->NameByIndex(name, function - 1u);
     EXPECT_EQ(name, "main");
+}
+
+// The executable lists its segments and marks each one's ends with symbols: a stack that only
+// the configuration reserves is found by name, as the debugger looks for the program's stacks.
+TEST_F(JoinexTavroLoad, SegmentsAndTheirEndSymbolsAreListed) {
+    box.Write("stack.xcl", "-Z(CODE)CODE=1000-1FFF\n-Z(IDATA)CSTACK2+20#C0-FF\n");
+    Result r = box.Tool("joinex", {"main.r18", "helper.r18", "-f", "stack.xcl", "-r", "-o", "stack.d18"});
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::istringstream file(box.Read("stack.d18"));
+    ASSERT_EQ(LoadDebugInfo("stack.d18", file, 0), 0);
+
+    struct Range {
+        DcLocation start, end;
+    };
+    std::map<std::string, Range> segments;
+    const DuDebugInfo::Segment* handle = DuCurrentModel().FirstSegment();
+    for (int guard = 0; handle && guard < 100; ++guard) {
+        std::string name;
+        Range range;
+        std::uint32_t word = 0;
+        handle = DuCurrentModel().NextSegment(handle, name, range.start, range.end, word);
+        segments[name] = range;
+    }
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments["CODE"].start, DcLocation(kCodeZone, 0x1000));
+    EXPECT_EQ(segments["CODE"].end, DcLocation(kCodeZone, 0x100B));
+    EXPECT_EQ(segments["CSTACK2"].start, DcLocation(kPageZone, 0xE0));
+    EXPECT_EQ(segments["CSTACK2"].end, DcLocation(kPageZone, 0x100));
+
+    auto* model = dynamic_cast<DuTavroInfo*>(&DuCurrentModel());
+    ASSERT_NE(model, nullptr);
+    std::map<std::string, DcLocation> symbols;
+    for (const dbginfo::PaSymbol* symbol : model->SymbolSet().Symbols()) {
+        DcLocation at;
+        if (model->SymbolLocation(symbol, at)) symbols[symbol->Name()] = at;
+    }
+    EXPECT_EQ(symbols["CSTACK2$$Base"], DcLocation(kPageZone, 0xE0));
+    EXPECT_EQ(symbols["CSTACK2$$Limit"], DcLocation(kPageZone, 0x100));
+    EXPECT_EQ(symbols["CODE$$Base"], DcLocation(kCodeZone, 0x1000));
+    EXPECT_EQ(symbols["CODE$$Limit"], DcLocation(kCodeZone, 0x100B));
 }
 
 }  // namespace

@@ -51,4 +51,34 @@ TEST(JoinexToolkit, TheBuildEnginesCommandLinesLinkAProgramWithTheRuntime) {
     EXPECT_EQ(image.substr(0, 7), std::string("\x8F\xE6\xD8\x01\xE6\xD9\x00", 7));
 }
 
+// The road to the debugger: a stack that the build engine's size option reserves is found by the
+// batch debugger in the linked program, which logs how much of it three nested calls used.
+TEST(JoinexToolkit, TheDebuggerFindsTheStackTheConfigurationReserves) {
+    Sandbox box;
+    box.Write("calls.msa",
+              "        NAME    calls\n"
+              "        PUBLIC  main\n"
+              "        RSEG    CODE\n"
+              "main:   CALL    one\n"
+              "        RET\n"
+              "one:    CALL    two\n"
+              "        RET\n"
+              "two:    RET\n"
+              "        END\n");
+    ASSERT_EQ(box.Tool("quilla", {"calls.msa", "-r"}).code, 0);
+    const Result link = box.Tool("joinex", {"calls.r18", "clsam8ss.r18", "-I$TOOLKIT_DIR$\\LIB\\", "-f",
+                                            "$TOOLKIT_DIR$\\CONFIG\\lnksam8.xcl", "-D_CSTACKN_SIZE=0",
+                                            "-D_CSTACK2_SIZE=20", "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt",
+                                            "-o", "calls.d18"});
+    ASSERT_EQ(link.code, 0) << link.out;
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    const Result debug = box.Run(bin + "probixbat",
+                                 {e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"), "calls.d18", "--plugin",
+                                  bin + "mimicbatch.so", "--silent", "--stack_file", "stack.log", "--backend", "--core",
+                                  "sam8", "-d", "sim", "-p", e2e::DistDir() + "/sam8/config/iosam8.ddf"});
+    EXPECT_EQ(debug.code, 0) << debug.out;
+    // The start-up code's call of main, then main's and one's calls: three return addresses.
+    EXPECT_EQ(box.Read("stack.log"), "C Stack\t6\t32\n");
+}
+
 }  // namespace
