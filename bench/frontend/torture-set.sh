@@ -5,15 +5,20 @@
 # it uses none of the GNU syntax below. gcc accepts that syntax even with -pedantic-errors
 # because it lies in the reserved namespace; it is neither C90 nor this system's dialect, so
 # such programs say nothing about the compiler:
-#   __attribute__ __asm__ __asm __builtin_* __inline__ __inline __extension__ typeof
+#   __attribute__ __attribute __asm__ __asm __builtin_* __inline__ __inline __extension__ typeof
 #   __typeof__ __typeof __alignof__ __alignof __label__ __complex__ __real__ __imag__
 #   __restrict__ __restrict __const__ __const __volatile__ __signed__ __int128 _Complex _Bool
-# (in the program or in a file of the suite it includes). gcc-12-source, gcc-avr and avr-libc
-# are installed when missing; nothing else needs them.
+# (in the program or in a file of the suite it includes), nor one of gcc's extensions that only
+# TORTURE_GNU_PROGRAMS below lists by name. Programs that use the hosted library's streams
+# (stdin, stdout, stderr, FILE), which the target's runtime does not have, count as needing
+# other headers. The programs of TORTURE_DEEP_PROGRAMS nest declarators, parentheses or
+# structures deeper than the front end's bound of 256 levels: that bound is deliberate (the
+# parser's recursion stays bounded on any input), so they are left out too. gcc-12-source,
+# gcc-avr and avr-libc are installed when missing; nothing else needs them.
 #
 # Needs BUILD_DIR (absolute). Defines GCC_MACROS, torture_extract DIR (unpacks the suite and
 # prints its programs in name order) and torture_filter FILE (0 when the program counts; the
-# reason it does not in TORTURE_SKIPPED: gnu, headers or gcc).
+# reason it does not in TORTURE_SKIPPED: gnu, headers, deep or gcc).
 
 missing=""
 for p in gcc-12-source gcc-avr avr-libc; do
@@ -32,7 +37,9 @@ fi
 GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE__=int -D__CHAR_BIT__=8
             -D__INT_MAX__=32767 -D__LONG_MAX__=2147483647L -D__SCHAR_MAX__=127 -D__SHRT_MAX__=32767
             -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2
-            -D__INTPTR_TYPE__=int -D__UINTPTR_TYPE__="unsigned int")
+            -D__INTPTR_TYPE__=int -D__UINTPTR_TYPE__="unsigned int" -D__INT32_TYPE__="long int"
+            -D__INT_LEAST8_TYPE__="signed char" -D__UINT_LEAST32_TYPE__="long unsigned int"
+            -D__FLT_MAX__=3.40282347e+38F -D__FLT_MIN__=1.17549435e-38F)
 GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
 
 torture_extract() {
@@ -46,6 +53,12 @@ torture_extract() {
 TORTURE_GNU_SYNTAX='\b(__attribute__|__attribute|__asm__|__asm|__builtin_[A-Za-z0-9_]*|__inline__|__inline|__extension__|typeof'
 TORTURE_GNU_SYNTAX+='|__typeof__|__typeof|__alignof__|__alignof|__label__|__complex__|__real__|__imag__|__restrict__'
 TORTURE_GNU_SYNTAX+='|__restrict|__const__|__const|__volatile__|__signed__|__int128|_Complex|_Bool)\b'
+# gcc's extensions that no pattern finds, by program:
+#   compile/20001116-1.c  a static initializer that subtracts the addresses of two string
+#                         literals: gcc folds it to a constant, C90 has no such constant
+TORTURE_GNU_PROGRAMS='compile/20001116-1.c'
+TORTURE_DEEP_PROGRAMS='compile/limits-declparen.c compile/limits-exprparen.c compile/limits-structnest.c'
+TORTURE_STREAMS='\b(stdin|stdout|stderr|FILE)\b'
 TORTURE_KIT_HEADERS="$(cd "$BUILD_DIR/dist/sam8/inc" && ls)"
 
 torture_needs_other_header() {
@@ -57,13 +70,30 @@ torture_needs_other_header() {
     return 1
 }
 
+# 0 when FILE is one of the programs of LIST (paths relative to gcc.c-torture/).
+torture_listed() {
+    local name
+    for name in $2; do
+        case "$1" in */gcc.c-torture/"$name") return 0 ;; esac
+    done
+    return 1
+}
+
 torture_filter() {
     local f="$1" included
     included="$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" |
                 while read -r name; do [ -e "$(dirname "$f")/$name" ] && echo "$(dirname "$f")/$name"; done)"
     # shellcheck disable=SC2086
-    if grep -qE "$TORTURE_GNU_SYNTAX" "$f" $included; then TORTURE_SKIPPED=gnu; return 1; fi
-    if torture_needs_other_header "$f"; then TORTURE_SKIPPED=headers; return 1; fi
+    if grep -qE "$TORTURE_GNU_SYNTAX" "$f" $included || torture_listed "$f" "$TORTURE_GNU_PROGRAMS"; then
+        TORTURE_SKIPPED=gnu
+        return 1
+    fi
+    if torture_listed "$f" "$TORTURE_DEEP_PROGRAMS"; then TORTURE_SKIPPED=deep; return 1; fi
+    # shellcheck disable=SC2086
+    if torture_needs_other_header "$f" || grep -qE "$TORTURE_STREAMS" "$f" $included; then
+        TORTURE_SKIPPED=headers
+        return 1
+    fi
     if ! avr-gcc -std=c90 -pedantic-errors -fsyntax-only "$f" >/dev/null 2>&1; then TORTURE_SKIPPED=gcc; return 1; fi
     return 0
 }

@@ -29,10 +29,11 @@ total=0
 accepted=0
 gnu=0
 headers=0
+deep=0
 for f in $(torture_extract "$work"); do
     [ "$LIMIT" -gt 0 ] && [ "$total" -ge "$LIMIT" ] && break
     if ! torture_filter "$f"; then
-        case "$TORTURE_SKIPPED" in gnu) gnu=$((gnu + 1)) ;; headers) headers=$((headers + 1)) ;; esac
+        case "$TORTURE_SKIPPED" in gnu) gnu=$((gnu + 1)) ;; headers) headers=$((headers + 1)) ;; deep) deep=$((deep + 1)) ;; esac
         continue
     fi
     total=$((total + 1))
@@ -50,7 +51,8 @@ for f in $(torture_extract "$work"); do
         } >>"$rejected" || true   # the readers end early: a broken pipe is no failure here
     fi
 done
-echo "left out: $gnu using GNU syntax, $headers including headers the tool kit does not ship"
+echo "left out: $gnu using GNU syntax, $headers using headers or streams the tool kit does not ship," \
+     "$deep nesting beyond the front end's bound"
 echo "torture programs accepted by avr-gcc -std=c90 -pedantic-errors: $total"
 echo "accepted by quillc without error: $accepted"
 awk -v a="$accepted" -v t="$total" 'BEGIN { printf "rate: %.1f%% (goal 100%%)\n", (t > 0 ? 100 * a / t : 0) }'

@@ -8,6 +8,15 @@
 
 #define EOF (-1)
 
+#ifndef NULL
+#define NULL ((void *)0)
+#endif
+
+#ifndef _SIZE_T
+#define _SIZE_T
+typedef __SIZE_T_TYPE__ size_t;
+#endif
+
 int putchar(int);
 int getchar(void);
 int puts(const char *);

@@ -5,6 +5,15 @@
 #define EXIT_SUCCESS 0
 #define EXIT_FAILURE 1
 
+#ifndef NULL
+#define NULL ((void *)0)
+#endif
+
+#ifndef _SIZE_T
+#define _SIZE_T
+typedef __SIZE_T_TYPE__ size_t;
+#endif
+
 /* Ends the program: the debugger stops at ?C_EXIT and reports the code. */
 void exit(int);
 

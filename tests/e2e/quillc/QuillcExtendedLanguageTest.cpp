@@ -37,6 +37,13 @@ TEST(QuillcExtendedLanguage, TheFreestandingHeadersHaveTheTargetsSizes) {
               "    exit(EXIT_SUCCESS); return w == 0 || p != 0 || EOF != -1; }\n");
     const QuillcResult r = box.Run({"-I", KitHeaders(), "h.c"});
     EXPECT_EQ(r.err, std::string("\n") + kNotAvailable + "Fatal error detected, aborting.\n");
+
+    // stdio.h and stdlib.h define NULL and size_t themselves, once whichever comes first.
+    for (const char* order : {"#include <stdio.h>\n#include <stdlib.h>\n", "#include <stdlib.h>\n#include <stddef.h>\n"}) {
+        box.Write("n.c", std::string(order) + "size_t n = sizeof(int); char *p = NULL;\n");
+        const QuillcResult own = box.Run({"-I", KitHeaders(), "n.c"});
+        EXPECT_EQ(own.err, std::string("\n") + kNotAvailable + "Fatal error detected, aborting.\n") << order;
+    }
 }
 
 TEST(QuillcExtendedLanguage, HooksAndPragmasReportAtTheirDeclarations) {
