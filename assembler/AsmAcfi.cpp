@@ -3,23 +3,22 @@
 #include <cctype>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "assembler/AsmEngine.h"
 
 namespace quilla {
 namespace {
 
 // The engine whose internal-error report answers failed checks of the shared code (the
 // handler of those checks is one per process, as the engine is).
-AsmEngine* g_checkedEngine = nullptr;
+AsmAcfi::Host* g_checkedEngine = nullptr;
 
 void ReportFailedCheck(const char* text) {
-    if (g_checkedEngine) g_checkedEngine->InternalError("GeInternalError", text ? text : "", 0, 0);
+    if (g_checkedEngine) g_checkedEngine->CfiInternalError("GeInternalError", text ? text : "");
 }
 
 }  // namespace
 
-AsmAcfi::AsmAcfi(AsmEngine& engine) : a_(engine) {
-    g_checkedEngine = &engine;
+AsmAcfi::AsmAcfi(Host& host) : a_(host) {
+    g_checkedEngine = &host;
     GeSetInternalErrorHandler(ReportFailedCheck);
 }
 
@@ -63,23 +62,24 @@ void AsmAcfi::RunEnd() {
 void AsmAcfi::ReportMessage(const std::optional<std::string>& text) { ReportText(text ? *text : std::string()); }
 
 void AsmAcfi::ReportText(const std::string& text) {
-    a_.UserError(103, text);
-    a_.SkipLine();
+    a_.CfiError(text);
+    a_.CfiSkipLine();
 }
 
 void AsmAcfi::RequestPositionCallback(PositionCallback callback) {
-    if (!a_.curStmt) a_.InternalError("get_backend_ptr_AI00", "get_backend_ptr_AI00() not valid");
-    a_.curStmt->kind = S_BACKEND;
-    a_.curStmt->AddExtras().backend = std::move(callback);
+    Stmt* s = a_.CfiStatement();
+    if (!s) a_.CfiInternalError("get_backend_ptr_AI00", "get_backend_ptr_AI00() not valid");
+    s->kind = S_BACKEND;
+    s->AddExtras().backend = std::move(callback);
 }
 
 void AsmAcfi::InsertBackTrace(const WriteBackTrace& write, AcfiStatement* statement,
                               const std::optional<std::string>& functionName) {
     int32_t index = -1;
     if (functionName) {
-        Label* l = a_.UserSymbol(*functionName, false, false);
+        Label* l = a_.CfiSymbol(*functionName);
         if (l && (l->attrs & A_FUNCTION)) {
-            if (l->funcIndex == -1) a_.InternalError("InsertBackTrace - AcfiAfe", "findex == -1");
+            if (l->funcIndex == -1) a_.CfiInternalError("InsertBackTrace - AcfiAfe", "findex == -1");
             index = l->funcIndex;
         }
     }
@@ -87,27 +87,24 @@ void AsmAcfi::InsertBackTrace(const WriteBackTrace& write, AcfiStatement* statem
     write(index, bytes);
     if (bytes.empty()) return;
     Stmt* s = reinterpret_cast<Stmt*>(statement);
-    if (!s) s = a_.curStmt;
-    if (!s) a_.InternalError("InsertBackTrace - AcfiAfe", "no statement");
+    if (!s) s = a_.CfiStatement();
+    if (!s) a_.CfiInternalError("InsertBackTrace - AcfiAfe", "no statement");
     s->AddExtras().after.insert(s->AddExtras().after.end(), bytes.begin(), bytes.end());
 }
 
-AcfiStatement* AsmAcfi::CurrentStatement() { return reinterpret_cast<AcfiStatement*>(a_.curStmt); }
+AcfiStatement* AsmAcfi::CurrentStatement() { return reinterpret_cast<AcfiStatement*>(a_.CfiStatement()); }
 
 bool AsmAcfi::SegmentTypeOf(const std::string& name, int32_t& type) {
-    std::string key = a_.SymbolKey(name);
-    for (size_t i = 2; i < a_.segments.size(); ++i)
-        if (a_.segments[i].name == key) {
-            type = a_.segments[i].type;
-            return true;
-        }
-    return false;
+    const Segment* s = a_.CfiSegmentNamed(name);
+    if (!s) return false;
+    type = s->type;
+    return true;
 }
 
 bool AsmAcfi::LocalLabelPosition(const std::string& name, int32_t& segment, uint32_t& offset) {
-    Label* l = a_.UserSymbol(name, false, false);
+    Label* l = a_.CfiSymbol(name);
     if (!l || (l->attrs & (A_EXTERN | A_UNDEFINED)) || !l->value) return false;
-    a_.Exprs().Solve(l->value);
+    a_.CfiSolve(l->value);
     if (l->value->type != X_RELOC) return false;
     segment = l->value->seg - 2;
     offset = static_cast<uint32_t>(l->value->value);
@@ -115,58 +112,56 @@ bool AsmAcfi::LocalLabelPosition(const std::string& name, int32_t& segment, uint
 }
 
 std::optional<std::string> AsmAcfi::CurrentSegmentName() {
-    if (a_.curSeg < 2 || a_.curSeg >= static_cast<int>(a_.segments.size())) return std::nullopt;
-    const Segment& s = a_.segments[static_cast<size_t>(a_.curSeg)];
-    if (s.reloc != 1) return std::nullopt;
-    return s.name;
+    const Segment* s = a_.CfiCurrentSegment();
+    if (!s || s->reloc != 1) return std::nullopt;
+    return s->name;
 }
 
-int32_t AsmAcfi::SegmentCount() { return a_.segmentOpenings; }
-int32_t AsmAcfi::ModuleCount() { return a_.moduleCount; }
-void AsmAcfi::NextToken() { a_.Next(); }
-void AsmAcfi::SkipBlanks() { a_.SkipBlanks(); }
+int32_t AsmAcfi::SegmentCount() { return a_.CfiSegmentOpenings(); }
+int32_t AsmAcfi::ModuleCount() { return a_.CfiModuleCount(); }
+void AsmAcfi::NextToken() { a_.CfiNext(); }
+void AsmAcfi::SkipBlanks() { a_.CfiSkipBlanks(); }
 
 std::optional<std::string> AsmAcfi::TokenAsName() {
-    if (a_.tok.code == T_NAME) return a_.tok.text;
-    int cls = 0;
-    if (a_.OperatorOf(a_.tok, &cls) && !a_.tok.text.empty() && std::isalpha(static_cast<unsigned char>(a_.tok.text[0])))
-        return a_.tok.text;
+    if (a_.CfiToken().code == T_NAME) return a_.CfiToken().text;
+    if (a_.CfiOperatorWord(a_.CfiToken()) && !a_.CfiToken().text.empty() && std::isalpha(static_cast<unsigned char>(a_.CfiToken().text[0])))
+        return a_.CfiToken().text;
     return std::nullopt;
 }
 
 std::optional<std::string> AsmAcfi::FunctionLabelName() {
-    if (a_.tok.code != T_NAME) return std::nullopt;
-    Label* l = a_.UserSymbol(a_.tok.text, false, false);
+    if (a_.CfiToken().code != T_NAME) return std::nullopt;
+    Label* l = a_.CfiSymbol(a_.CfiToken().text);
     if (!l || !(l->attrs & (A_PUBLIC | A_LOCAL | A_FUNCTION))) return std::nullopt;
-    return a_.tok.text;
+    return a_.CfiToken().text;
 }
 
 bool AsmAcfi::SegmentKindKeyword(int32_t& value) {
-    if (a_.tok.code != T_NAME) return false;
-    Entry* e = a_.Lookup(a_.tok.text, 5);
+    if (a_.CfiToken().code != T_NAME) return false;
+    Entry* e = a_.CfiKeyword(a_.CfiToken().text, 5);
     if (!e || e->kind != K_SEGTYPE) return false;
     value = static_cast<int32_t>(e->value);
     return true;
 }
 
-bool AsmAcfi::IsComma() { return a_.tok.code == T_COMMA; }
-bool AsmAcfi::IsOpenParen() { return a_.tok.code == T_LPAR; }
-bool AsmAcfi::IsCloseParen() { return a_.tok.code == T_RPAR; }
-bool AsmAcfi::IsPlus() { return a_.tok.code == T_PLUS; }
-bool AsmAcfi::IsMinus() { return a_.tok.code == T_MINUS; }
+bool AsmAcfi::IsComma() { return a_.CfiToken().code == T_COMMA; }
+bool AsmAcfi::IsOpenParen() { return a_.CfiToken().code == T_LPAR; }
+bool AsmAcfi::IsCloseParen() { return a_.CfiToken().code == T_RPAR; }
+bool AsmAcfi::IsPlus() { return a_.CfiToken().code == T_PLUS; }
+bool AsmAcfi::IsMinus() { return a_.CfiToken().code == T_MINUS; }
 
 bool AsmAcfi::TokenAsNumber(int32_t& value) {
-    if (a_.tok.code != T_NUMBER && a_.tok.code != T_CHAR) return false;
-    value = a_.tok.value;
+    if (a_.CfiToken().code != T_NUMBER && a_.CfiToken().code != T_CHAR) return false;
+    value = a_.CfiToken().value;
     return true;
 }
 
-void AsmAcfi::SkipLine() { a_.SkipLine(); }
+void AsmAcfi::SkipLine() { a_.CfiSkipLine(); }
 
 bool AsmAcfi::EndOfDirective() {
-    a_.SkipBlanks();
-    if (a_.AtEnd()) {
-        a_.SkipLine();
+    a_.CfiSkipBlanks();
+    if (a_.CfiToken().code == T_EOL || a_.CfiToken().code == T_EOF) {
+        a_.CfiSkipLine();
         return true;
     }
     ReportText("Syntax error");
@@ -174,15 +169,15 @@ bool AsmAcfi::EndOfDirective() {
 }
 
 bool AsmAcfi::TakeColon() {
-    a_.Next();
-    a_.SkipBlanks();
-    return a_.tok.code == T_COLON;
+    a_.CfiNext();
+    a_.CfiSkipBlanks();
+    return a_.CfiToken().code == T_COLON;
 }
 
 bool AsmAcfi::Expression(int32_t& value) {
     bool ok = false;
-    value = a_.AbsoluteOperand(ok);
-    if (!ok) a_.SkipLine();
+    value = a_.CfiAbsolute(ok);
+    if (!ok) a_.CfiSkipLine();
     return ok;
 }
 

@@ -1,16 +1,40 @@
 #pragma once
 #include "assembler/AcfiAfe.h"
+#include "assembler/AsmTypes.h"
 
 namespace quilla {
-
-class AsmEngine;
 
 // The engine's side of the call-frame-information seam: AcfiAfe over the engine's reader,
 // symbol table, segments and object records, and the calls into the CFI directive language
 // when this build carries it.
 class AsmAcfi final : public AcfiAfe {
 public:
-    explicit AsmAcfi(AsmEngine& engine);
+    // What the adapter needs of the assembler, and no more: the current line's tokens, the
+    // statement being read, segments and symbols, and the reports. The engine implements it.
+    class Host {
+    public:
+        virtual const Token& CfiToken() const = 0;
+        virtual void CfiNext() = 0;
+        virtual void CfiSkipBlanks() = 0;
+        virtual void CfiSkipLine() = 0;
+        virtual int32_t CfiAbsolute(bool& ok) = 0;      // an absolute expression from the current token
+        virtual bool CfiOperatorWord(const Token& t) const = 0;  // the token is an expression operator
+        virtual Entry* CfiKeyword(const std::string& text, int mode) = 0;
+        virtual Stmt* CfiStatement() const = 0;          // the statement being read, or null
+        virtual Label* CfiSymbol(const std::string& name) = 0;  // an existing user symbol, or null
+        virtual void CfiSolve(Expr* e) = 0;
+        virtual const Segment* CfiSegmentNamed(const std::string& name) const = 0;
+        virtual const Segment* CfiCurrentSegment() const = 0;  // null outside relocatable parts
+        virtual int CfiSegmentOpenings() const = 0;
+        virtual int CfiModuleCount() const = 0;
+        virtual void CfiError(const std::string& text) = 0;  // error 103 with the text
+        [[noreturn]] virtual void CfiInternalError(const char* function, const char* diagnostic) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    explicit AsmAcfi(Host& host);
     ~AsmAcfi() override;
     AsmAcfi(const AsmAcfi&) = delete;
     AsmAcfi& operator=(const AsmAcfi&) = delete;
@@ -49,7 +73,7 @@ public:
     bool ExpressionBeforeParen(int32_t& value) override;
 
 private:
-    AsmEngine& a_;
+    Host& a_;
 };
 
 }  // namespace quilla

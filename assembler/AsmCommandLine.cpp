@@ -311,7 +311,7 @@ void AsmCommandLine::ReadOptionFile(const std::string* name) {
     const int parent = words_[parseIndex_].optionFile;
     for (int level = parent; level >= 0; level = optionFiles_[static_cast<size_t>(level)].parent) {
         const std::string& open = optionFiles_[static_cast<size_t>(level)].name;
-        if (open == full || engine_.io.sameFile(open, full)) {
+        if (open == full || engine_.Io().sameFile(open, full)) {
             f.reset();
             Error("-f", "Recursive command file: '" + full + "'");
         }
@@ -615,7 +615,7 @@ void AsmCommandLine::PrintUsage() {
                 if (counter % 20 == 0) {
                     engine_.Console("Press <ENTER> for more");
                     int c;
-                    while ((c = engine_.io.readStdin()) != EOF && c != '\n') {
+                    while ((c = engine_.Io().readStdin()) != EOF && c != '\n') {
                     }
                 }
                 ++counter;

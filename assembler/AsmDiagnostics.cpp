@@ -118,88 +118,98 @@ void AsmEngine::ListAttach(const std::string& text) {
     }
 }
 
+namespace {
+
+// A line of a macro expansion also shows where the macro was called.
+std::string CallSiteLines(const Stmt* target) {
+    if (!target || !target->call || target->call->text.empty()) return std::string();
+    const MacroCallSite& site = *target->call;
+    std::string call = site.text;
+    while (!call.empty() && (call.back() == '\n' || call.back() == '\r')) call.pop_back();
+    char where[1400];
+    snprintf(where, sizeof where, "\"%s\",%ld <- macro line location\n", site.file.c_str(), static_cast<long>(site.line));
+    return call + "\n" + std::string(static_cast<size_t>(std::max(site.column, 1) - 1), '-') + "^\n" + where;
+}
+
+}  // namespace
+
 void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column) {
     const char* text = MessageText(number, warning);
     if (!text) InternalError("print_problem A01", "unknown error number", number);
-    int severity = (warning && !options_.testW) ? 1 : 2;
-    const char* kindText = severity == 1 ? "Warning" : "Error";
-
-    std::string file, src;
-    long line;
-    int col;
-    if (record) {
-        file = record->file;
-        line = record->line;
-        src = record->text;
-        col = column;
-        if (severity == 2) record->error = true;
-    } else if (text[0] == 1) {
-        file = curFile;
-        line = curLineNo;
-        src = curLine;
-        col = prevTokCol > 0 ? prevTokCol + prevTokLength : 1;
-    } else {
-        file = curFile;
-        line = curLineNo;
-        src = curLine;
-        col = tok.col > 0 ? tok.col : static_cast<int>(linePos_) + 1;
-    }
-    if (col < 1) col = 1;
-    Stmt* target = record ? record : curStmt;
-    if (target && severity == 2) target->error = true;
-    while (!src.empty() && (src.back() == '\n' || src.back() == '\r')) src.pop_back();
+    const int severity = (warning && !options_.testW) ? 1 : 2;
+    Problem p = ProblemPlace(record, text, column);
+    if (record && severity == 2) record->error = true;
+    p.target = record ? record : curStmt;
+    if (p.target && severity == 2) p.target->error = true;
 
     bool fatal = false;
-    std::string msg = ExpandMessage(text, fatal);
+    p.message = ExpandMessage(text, fatal);
     if (options_.testBang) fatal = false;
-
     char head[1400];
-    snprintf(head, sizeof head, "\"%s\",%ld  %s[%d]: ", file.c_str(), line, kindText, number);
-    std::string caret = std::string(static_cast<size_t>(col - 1), '-') + "^";
-    // A line of a macro expansion also shows where the macro was called.
-    std::string callSite;
-    if (target && target->call && !target->call->text.empty()) {
-        const MacroCallSite& site = *target->call;
-        std::string call = site.text;
-        while (!call.empty() && (call.back() == '\n' || call.back() == '\r')) call.pop_back();
-        char where[1400];
-        snprintf(where, sizeof where, "\"%s\",%ld <- macro line location\n", site.file.c_str(),
-                 static_cast<long>(site.line));
-        callSite = call + "\n" + std::string(static_cast<size_t>(std::max(site.column, 1) - 1), '-') + "^\n" + where;
-    }
+    snprintf(head, sizeof head, "\"%s\",%ld  %s[%d]: ", p.file.c_str(), p.line, severity == 1 ? "Warning" : "Error", number);
+    p.head = head;
+    p.caret = std::string(static_cast<size_t>(p.col - 1), '-') + "^";
+    p.callSite = CallSiteLines(p.target);
 
-    // List file copy, attached to the statement.
-    if (listFile) {
-        Stmt* keep = curStmt;
-        curStmt = target;
-        std::string lst = src + "\n" + caret + "\n" + head + msg + "\n" + callSite;
-        if (fatal) lst += "\nFatal! Execution terminated...\n";
-        ListAttach(lst);
-        curStmt = keep;
-    }
-    if (!options_.silentT) {
-        char key[1400];
-        snprintf(key, sizeof key, "%ld:%d:%s", line, col, file.c_str());
-        std::string out;
-        if (key != lastDiagKey_) {
-            lastDiagKey_ = key;
-            if (options_.agent) {
-                char c[40];
-                snprintf(c, sizeof c, "%c%d\n", 0xC1, col);
-                out += c;
-            } else {
-                std::string shown = src, pointer = caret;
-                EscapeForTerminal(shown, pointer);
-                out += "\n" + shown + "\n" + pointer + "\n";
-            }
-        }
-        if (options_.agent) out += static_cast<char>(0xC0);
-        out += head + (options_.agent ? msg : EscapeControls(msg)) + "\n";
-        if (!callSite.empty()) out += (options_.agent ? "" : "\n") + callSite;
-        if (fatal && !options_.agent) out += "\nFatal! Execution terminated...\n";
-        Console(out);
-    }
+    if (listFile) ProblemToList(p, fatal);
+    if (!options_.silentT) ProblemToConsole(p, fatal);
     if (fatal) FatalExit();
+}
+
+// Where a problem is: the statement's own line, or the line being read, at the current token
+// (or, for the messages marked so, behind the token before it).
+AsmEngine::Problem AsmEngine::ProblemPlace(const Stmt* record, const char* text, int column) const {
+    Problem p;
+    if (record) {
+        p.file = record->file;
+        p.line = record->line;
+        p.src = record->text;
+        p.col = column;
+    } else {
+        p.file = curFile;
+        p.line = curLineNo;
+        p.src = curLine;
+        if (text[0] == 1) p.col = prevTokCol > 0 ? prevTokCol + prevTokLength : 1;
+        else p.col = tok.col > 0 ? tok.col : static_cast<int>(linePos_) + 1;
+    }
+    if (p.col < 1) p.col = 1;
+    while (!p.src.empty() && (p.src.back() == '\n' || p.src.back() == '\r')) p.src.pop_back();
+    return p;
+}
+
+// The list file's copy, attached to the statement.
+void AsmEngine::ProblemToList(const Problem& p, bool fatal) {
+    Stmt* keep = curStmt;
+    curStmt = p.target;
+    std::string lst = p.src + "\n" + p.caret + "\n" + p.head + p.message + "\n" + p.callSite;
+    if (fatal) lst += "\nFatal! Execution terminated...\n";
+    ListAttach(lst);
+    curStmt = keep;
+}
+
+// The source line and its pointer are shown once for several problems at one place; in agent
+// mode they become the column marker.
+void AsmEngine::ProblemToConsole(const Problem& p, bool fatal) {
+    char key[1400];
+    snprintf(key, sizeof key, "%ld:%d:%s", p.line, p.col, p.file.c_str());
+    std::string out;
+    if (key != lastDiagKey_) {
+        lastDiagKey_ = key;
+        if (options_.agent) {
+            char c[40];
+            snprintf(c, sizeof c, "%c%d\n", 0xC1, p.col);
+            out += c;
+        } else {
+            std::string shown = p.src, pointer = p.caret;
+            EscapeForTerminal(shown, pointer);
+            out += "\n" + shown + "\n" + pointer + "\n";
+        }
+    }
+    if (options_.agent) out += static_cast<char>(0xC0);
+    out += p.head + (options_.agent ? p.message : EscapeControls(p.message)) + "\n";
+    if (!p.callSite.empty()) out += (options_.agent ? "" : "\n") + p.callSite;
+    if (fatal && !options_.agent) out += "\nFatal! Execution terminated...\n";
+    Console(out);
 }
 
 void AsmEngine::UserError(int number, const std::string& name) {

@@ -18,9 +18,9 @@ std::string UpperCopy(std::string s) {
 }
 
 bool BlankThenOperand(A& a) {
-    if (a.tok.code != T_BLANK) {
+    if (a.Tok().code != T_BLANK) {
         a.UserError(0);
-        a.SetKind(a.curStmt, S_SYNTAX);
+        a.SetKind(a.CurStmt(), S_SYNTAX);
         a.SkipLine();
         return false;
     }
@@ -31,10 +31,9 @@ bool BlankThenOperand(A& a) {
 // ---- Modules ----
 
 int ModuleDirective(A& a, Label* label, bool program) {
-    Stmt* s = a.curStmt;
-    if (a.inModule) a.UserError(73);
-    a.inModule = true;
-    a.moduleEnded = false;
+    Stmt* s = a.CurStmt();
+    if (a.InModule()) a.UserError(73);
+    a.OpenModule();
     a.SetKind(s, S_MODULE);
     if (label) {
         label->value = a.Exprs().Constant(0);
@@ -43,27 +42,26 @@ int ModuleDirective(A& a, Label* label, bool program) {
         label->def = s;
     }
     a.SkipBlanks();
-    if (a.tok.code == T_NAME) {
-        Entry* e = a.Lookup(a.tok.text, 5);
+    if (a.Tok().code == T_NAME) {
+        Entry* e = a.Lookup(a.Tok().text, 5);
         if (e && (e->kind == K_SEGMENT || e->kind == K_SEGTYPE)) a.UserError(0);
-        else a.moduleName = a.tok.text;
+        else a.NameModule(a.Tok().text);
         a.Next();
         a.SkipBlanks();
     }
-    if (a.tok.code == T_LPAR) {
+    if (a.Tok().code == T_LPAR) {
         a.Next();
         Expr* e = nullptr;
         if (!a.ReadExpression(e)) {
             a.SkipLine();
             return 1;
         }
-        a.moduleAttr = e;
+        a.SetModuleAttributes(e);
         a.SkipBlanks();
-        if (a.tok.code != T_RPAR) a.UserError(17);
+        if (a.Tok().code != T_RPAR) a.UserError(17);
         else a.Next();
     }
-    ++a.moduleCount;
-    a.programModule = program;
+    a.CountModule(program);
     a.CheckStatementEnd();
     return 1;
 }
@@ -74,143 +72,152 @@ void EntryOperand(A& a) {
     a.SkipBlanks();
     if (a.AtEnd()) return;
     Expr* e = nullptr;
-    if (a.ReadExpression(e)) a.entryExpr = e;
+    if (a.ReadExpression(e)) a.SetEntry(e);
 }
 
 int DirEndmod(A& a, Label*) {
-    if (!a.inModule) {
+    if (!a.InModule()) {
         a.UserError(39);
         a.SkipLine();
         return 1;
     }
     EntryOperand(a);
-    a.moduleEnded = true;
-    a.inModule = false;
+    a.CloseModule(false);
     a.CheckStatementEnd();
     return 1;
 }
 
 int DirEnd(A& a, Label*) {
     EntryOperand(a);
-    a.moduleEnded = true;
-    a.inModule = false;
-    a.programEnded = true;
-    a.endSeen = true;
+    a.CloseModule(true);
     a.CheckStatementEnd();
     return 1;
 }
 
 // ---- Segments ----
 
-int ScanSegment(A& a, Label* label, int kind) {
-    Stmt* s = a.curStmt;
+// What a segment directive says after the name.
+struct SegmentSpec {
+    int type = 1;
+    int align = 0;  // -1: as the part opened before
+    bool noroot = false, reorder = false, sort = false;
+    bool hasAddr = false;
+    int32_t addr = 0;
+};
+
+// A ":type" or ":flag" of a segment directive, the colon read. False (reported) otherwise.
+bool ReadSegmentType(A& a, SegmentSpec& spec) {
+    Entry* t = a.Tok().code == T_NAME ? a.Lookup(a.Tok().text, 5) : nullptr;
+    if (!t || t->kind != K_SEGTYPE) {
+        a.UserError(46);
+        a.SkipLine();
+        return false;
+    }
+    if (t->value < 4096) spec.type = static_cast<int>(t->value);
+    else if (t->value == 4096) spec.reorder = true;
+    else if (t->value == 4098) spec.noroot = true;
+    else if (t->value == 4099) spec.sort = true;
+    a.Next();
+    return true;
+}
+
+// A "(alignment)" of a segment directive, the parenthesis read. False (reported) otherwise.
+bool ReadSegmentAlignment(A& a, SegmentSpec& spec) {
+    bool ok = false;
+    int32_t v = a.AbsoluteOperand(ok);
+    if (!ok) {
+        a.SkipLine();
+        return false;
+    }
+    if (v < 0 || v > 31) {
+        a.SetNumberArgument(v);
+        a.UserError(70, "Alignment");
+        a.SkipLine();
+        return false;
+    }
+    spec.align = v;
     a.SkipBlanks();
-    if (a.tok.code != T_NAME) {
+    if (a.Tok().code != T_RPAR) {
+        a.UserError(17);
+        a.SkipLine();
+        return false;
+    }
+    a.Next();
+    return true;
+}
+
+// Types, flags and alignment in any order, then ", address". False when the line was refused.
+bool ReadSegmentSpec(A& a, SegmentSpec& spec) {
+    for (;;) {
+        if (a.Tok().code == T_COLON) {
+            a.Next();
+            if (!ReadSegmentType(a, spec)) return false;
+        } else if (a.Tok().code == T_LPAR) {
+            a.Next();
+            if (!ReadSegmentAlignment(a, spec)) return false;
+        } else {
+            break;
+        }
+    }
+    a.SkipBlanks();
+    if (a.Tok().code == T_COMMA) {
+        a.Next();
+        bool ok = false;
+        spec.addr = a.AbsoluteOperand(ok);
+        if (!ok) {
+            a.SkipLine();
+            return false;
+        }
+        spec.hasAddr = true;
+    }
+    return a.CheckStatementEnd();
+}
+
+// RSEG, STACK, COMMON (kind 1, 2, 3): opens a part of a named segment; a name opened before
+// keeps its kind, type, alignment and whether it has an address.
+int ScanSegment(A& a, Label* label, int kind) {
+    Stmt* s = a.CurStmt();
+    a.SkipBlanks();
+    if (a.Tok().code != T_NAME) {
         a.UserError(47);
         a.SkipLine();
         return 1;
     }
-    std::string name = a.SymbolKey(a.tok.text);
-    Entry* e = a.Lookup(a.tok.text, 3);
+    std::string name = a.SymbolKey(a.Tok().text);
+    Entry* e = a.Lookup(a.Tok().text, 3);
     if (e && e->kind == K_SYMBOL && (e->label->attrs & (A_PUBLIC | A_EXTERN))) {
         a.UserError(41);
         a.SkipLine();
         return 1;
     }
-    int first = -1;
-    for (size_t i = 2; i < a.segments.size(); ++i)
-        if (a.segments[i].name == name) {
-            first = static_cast<int>(i);
-            break;
-        }
-    if (first >= 0 && a.segments[static_cast<size_t>(first)].reloc != kind) {
+    const int first = a.FindSegmentPart(name);
+    if (first >= 0 && a.SegmentAt(first).reloc != kind) {
         a.UserError(100);
         a.SkipLine();
         return 1;
     }
-    int type = first >= 0 ? a.segments[static_cast<size_t>(first)].type : 1;
-    bool noroot = false, reorder = false, sort = false;
+    SegmentSpec spec;
+    if (first >= 0) spec.type = a.SegmentAt(first).type, spec.align = -1;
     a.Next();
-    int align = first >= 0 ? -1 : 0;
-    bool hasAddr = false;
-    int32_t addr = 0;
-    for (;;) {
-        if (a.tok.code == T_COLON) {
-            a.Next();
-            if (a.tok.code != T_NAME) {
-                a.UserError(46);
-                a.SkipLine();
-                return 1;
-            }
-            Entry* t = a.Lookup(a.tok.text, 5);
-            if (!t || t->kind != K_SEGTYPE) {
-                a.UserError(46);
-                a.SkipLine();
-                return 1;
-            }
-            if (t->value < 4096) type = static_cast<int>(t->value);
-            else if (t->value == 4096) reorder = true;
-            else if (t->value == 4098) noroot = true;
-            else if (t->value == 4099) sort = true;
-            a.Next();
-            continue;
-        }
-        if (a.tok.code == T_LPAR) {
-            a.Next();
-            bool ok = false;
-            int32_t v = a.AbsoluteOperand(ok);
-            if (!ok) {
-                a.SkipLine();
-                return 1;
-            }
-            if (v < 0 || v > 31) {
-                a.numberArg = v;
-                a.UserError(70, "Alignment");
-                a.SkipLine();
-                return 1;
-            }
-            align = v;
-            a.SkipBlanks();
-            if (a.tok.code != T_RPAR) {
-                a.UserError(17);
-                a.SkipLine();
-                return 1;
-            }
-            a.Next();
-            continue;
-        }
-        break;
-    }
-    a.SkipBlanks();
-    if (a.tok.code == T_COMMA) {
-        a.Next();
-        bool ok = false;
-        addr = a.AbsoluteOperand(ok);
-        if (!ok) {
-            a.SkipLine();
-            return 1;
-        }
-        hasAddr = true;
-    }
-    if (!a.CheckStatementEnd()) return 1;
-    if ((kind == 3 && (reorder || sort)) || (hasAddr && (reorder || sort))) {
+    if (!ReadSegmentSpec(a, spec)) return 1;
+    if ((kind == 3 && (spec.reorder || spec.sort)) || (spec.hasAddr && (spec.reorder || spec.sort))) {
         a.UserError(0);
         return 1;
     }
-    if (first >= 0 && a.segments[static_cast<size_t>(first)].hasAddr != hasAddr) {
+    if (first >= 0 && a.SegmentAt(first).hasAddr != spec.hasAddr) {
         a.UserError(100);
         return 1;
     }
-    int part = a.CreateSegment(name, type, kind, align < 0 ? a.segments[static_cast<size_t>(first)].alignExp : align);
-    Segment& seg = a.segments[static_cast<size_t>(part)];
-    seg.hasAddr = hasAddr;
-    seg.addr = static_cast<uint32_t>(addr);
-    seg.noroot = noroot;
-    seg.reorder = reorder;
-    seg.sort = sort;
+    int part = a.CreateSegment(name, spec.type, kind, spec.align < 0 ? a.SegmentAt(first).alignExp : spec.align);
+    Segment& seg = a.SegmentAt(part);
+    seg.hasAddr = spec.hasAddr;
+    seg.addr = static_cast<uint32_t>(spec.addr);
+    seg.noroot = spec.noroot;
+    seg.reorder = spec.reorder;
+    seg.sort = spec.sort;
     a.SelectSegment(part);
     a.SetKind(s, S_RSEG);
-    ++a.segmentOpenings;
+    a.CountSegmentOpening();
     if (label) a.DefineLabelHere(label, s);
     return 1;
 }
@@ -219,7 +226,7 @@ int DirStack(A& a, Label* l) { return ScanSegment(a, l, 2); }
 int DirCommon(A& a, Label* l) { return ScanSegment(a, l, 3); }
 
 int DirAseg(A& a, Label* label) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     a.SelectSegment(1);
     a.SetKind(s, S_ASEG);
     a.SkipBlanks();
@@ -237,7 +244,7 @@ int DirAseg(A& a, Label* label) {
 }
 
 int DirOrg(A& a, Label* label) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     a.SetKind(s, S_ORG);
     a.SkipBlanks();
     Expr* e = nullptr;
@@ -252,7 +259,7 @@ int DirOrg(A& a, Label* label) {
 }
 
 int Align(A& a, int maxExp, const char* message, bool even) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     int32_t exp = 1;
     if (!even) {
         a.SkipBlanks();
@@ -263,7 +270,7 @@ int Align(A& a, int maxExp, const char* message, bool even) {
             return 1;
         }
         if (exp < 0 || exp > maxExp) {
-            a.numberArg = exp;
+            a.SetNumberArgument(exp);
             a.UserError(70, message);
             a.SkipLine();
             return 1;
@@ -271,7 +278,7 @@ int Align(A& a, int maxExp, const char* message, bool even) {
     }
     a.AlignmentStatement(exp);
     a.SkipBlanks();
-    if (!even && a.tok.code == T_COMMA) a.Next();
+    if (!even && a.Tok().code == T_COMMA) a.Next();
     if (!a.AtEnd()) {
         // A fill value.
         Expr* e = nullptr;
@@ -294,7 +301,7 @@ int DirEven(A& a, Label*) { return Align(a, 1, "", true); }
 // ---- Data ----
 
 int Data(A& a, int size) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     if (!BlankThenOperand(a)) return 0;
     bool first = true;
     for (;;) {
@@ -305,7 +312,7 @@ int Data(A& a, int size) {
         }
         first = false;
         a.SkipBlanks();
-        if (a.tok.code == T_COMMA) {
+        if (a.Tok().code == T_COMMA) {
             a.Next();
             continue;
         }
@@ -331,18 +338,13 @@ int DirDs(A& a, Label*) {
 
 // ---- Conditional assembly ----
 
-void PushLevel(A& a, int state) {
-    a.condStack.push_back(a.condState);
-    a.condState = state;
-    a.PushBlock(3);
-}
 
 // ---- Listing and source control ----
 
 int ListBit(A& a, uint32_t bit) {
     a.SkipBlanks();
-    if (a.tok.code == T_PLUS) a.listCtl |= bit;
-    else if (a.tok.code == T_MINUS) a.listCtl &= ~bit;
+    if (a.Tok().code == T_PLUS) a.SetListControl(bit, true);
+    else if (a.Tok().code == T_MINUS) a.SetListControl(bit, false);
     else {
         a.UserError(61);
         a.SkipLine();
@@ -361,8 +363,8 @@ int DirLstrep(A& a, Label*) { return ListBit(a, LC_REPEATS); }
 int DirLstxrf(A& a, Label*) { return ListBit(a, LC_XREF); }
 int DirLstpag(A& a, Label*) {
     a.SkipBlanks();
-    if (a.tok.code == T_PLUS) a.Lister().PagingOn();
-    else if (a.tok.code == T_MINUS) a.Lister().PagingOff();
+    if (a.Tok().code == T_PLUS) a.Lister().PagingOn();
+    else if (a.Tok().code == T_MINUS) a.Lister().PagingOff();
     else {
         a.UserError(61);
         a.SkipLine();
@@ -394,7 +396,7 @@ int DirCol(A& a, Label*) {
     return 1;
 }
 int DirPage(A& a, Label*) {
-    a.curStmt->listFlags |= LC_PAGE_BREAK;
+    a.CurStmt()->listFlags |= LC_PAGE_BREAK;
     a.CheckStatementEnd();
     return 1;
 }
@@ -411,17 +413,17 @@ int DirCaseoff(A& a, Label*) {
 int DirRadix(A& a, Label*) {
     int32_t v;
     if (!Number(a, v)) return 1;
-    a.radix = v;
+    a.SetRadix(v);
     a.CheckStatementEnd();
     return 1;
 }
 
 int DirCfi(A& a, Label* label) {
     if (label) {
-        a.DefineLabelHere(label, a.curStmt);
-        a.SetKind(a.curStmt, S_LABELDEF);
+        a.DefineLabelHere(label, a.CurStmt());
+        a.SetKind(a.CurStmt(), S_LABELDEF);
     }
-    return a.acfi->ParseDirective();
+    return a.Cfi().ParseDirective();
 }
 
 }  // namespace
@@ -522,13 +524,33 @@ void AsmEngine::PopBlock(int kind) {
     if (blocks.size() > 1) blocks.pop_back();
 }
 
+void AsmEngine::CloseModule(bool programEnd) {
+    moduleEnded = true;
+    inModule = false;
+    if (programEnd) programEnded = endSeen = true;
+}
+
+void AsmEngine::OpenCondition(int state) {
+    condStack.push_back(condState);
+    condState = state;
+    PushBlock(3);
+}
+
+void AsmEngine::AbandonConditions(int depth) {
+    while (static_cast<int>(condStack.size()) > depth) {
+        condState = condStack.back();
+        condStack.pop_back();
+        if (blocks.size() > 1 && blocks.back().first == 3) blocks.pop_back();
+    }
+}
+
 bool AsmEngine::CondSkipping() const { return condState == 4 || condState == 5; }
 
 int AsmEngine::DirIf(AsmEngine& a, Label*) {
     a.SkipBlanks();
     bool ok = false;
     int32_t v = a.AbsoluteOperand(ok);
-    PushLevel(a, ok && v != 0 ? 2 : 4);
+    a.OpenCondition(ok && v != 0 ? 2 : 4);
     a.SkipLine();
     return 1;
 }

@@ -5,7 +5,7 @@
 namespace quilla {
 
 AsmEngine::AsmEngine(const AsmOptions& options)
-    : io(PlainIoHooks()), acfi(std::make_unique<AsmAcfi>(*this)), options_(options) {
+    : io(PlainIoHooks()), acfi(std::make_unique<AsmAcfi>(static_cast<AsmAcfi::Host&>(*this))), options_(options) {
     StartFromOptions();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ToolUtil/tavro/TvRecordTags.h"
+#include "assembler/AsmAcfi.h"
 #include "assembler/AsmExprSolver.h"
 #include "assembler/AsmLister.h"
 #include "assembler/AsmNameIndex.h"
@@ -34,8 +35,6 @@
 
 namespace quilla {
 
-class AsmAcfi;
-
 // Number of rows of the directive table (directives and conditional keywords).
 size_t DirectiveTableSize();
 
@@ -53,7 +52,8 @@ struct Macro {
     bool operatorMode = false;
 };
 
-class AsmEngine : private AsmExprSolver::Host,
+class AsmEngine final : private AsmExprSolver::Host,
+                        private AsmAcfi::Host,
                   private AsmObjectWriter::Host,
                   private AsmLister::Host,
                   private Sam8Encoder::Host {
@@ -86,6 +86,17 @@ public:
     void StmtWarning(Stmt* s, int number, int column, const std::string& name = std::string());
     [[noreturn]] void InternalError(const char* function, const char* diagnostic, long p0 = 0, long p1 = 0);
     void ReportProblem(Stmt* record, int number, bool warning, int column);
+    // One problem's report as it is built: its place, the statement it marks, and its texts.
+    struct Problem {
+        std::string file, src;
+        long line = 0;
+        int col = 1;
+        Stmt* target = nullptr;
+        std::string message, head, caret, callSite;
+    };
+    Problem ProblemPlace(const Stmt* record, const char* text, int column) const;
+    void ProblemToList(const Problem& p, bool fatal);
+    void ProblemToConsole(const Problem& p, bool fatal);
     std::string ExpandMessage(const char* text, bool& fatal);
     void Console(const std::string& text);  // text for standard output (agent mode: line glue)
     void ConsoleMarker(int marker);
@@ -121,6 +132,9 @@ public:
     bool ScanQuotedRadix(std::string_view line, size_t start);
     void ScanNumber(std::string_view line, size_t start);
     void ScanOther(std::string_view line, size_t start);
+    bool ScanCommentStart(std::string_view line, char c);
+    void ScanQuotedName(std::string_view line);
+    bool ScanPunctuator(char c, char next);
     void ScanString(std::string_view line, char quote);
     void SkipBlanks() {
         while (tok.code == T_BLANK) Next();
@@ -204,8 +218,23 @@ public:
     void Assemble();
     void Pass1();
     void ReadStatement();
+    bool ReadOtherLine(Stmt* s);
+    bool ReadLabelField(Stmt* s, Label*& label);
+    Entry* OperationEntry();
+    void RunOperation(Stmt* s, Entry* e, Label* label);
     void Resolve();
     bool CalcCodeOffsets(int pass);
+    // The layout of one segment part while the offsets are computed: the location, whether it
+    // is known for certain, and whether a repeat count was still unsolved.
+    struct Layout {
+        uint32_t loc = 0;
+        bool fixed = true;
+        bool unsolvedFill = false;
+    };
+    uint32_t PlaceStatement(Stmt* s, int pass, Layout& lay);
+    uint32_t PlaceOrigin(Stmt* s, int pass, Layout& lay);
+    void SizeRepeatedData(Stmt* s, Layout& lay);
+    void CheckAbsoluteOverlap(Stmt* s, uint32_t start, std::vector<std::pair<uint32_t, uint32_t>>& ranges);
     void SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg);
     bool ModuleEmpty() const;
     void ModuleStart();
@@ -237,8 +266,71 @@ public:
     void ListHeader();      // the module's header block
     void ListStatistics();  // the module's cross-reference when asked for, and its statistics block
 
-    // ======== State ========
-    // What the directive handlers, the call-frame adapter and the tests still reach directly.
+    // ---- What directive handlers, the macro processor and tests read and change ----
+    // The engine's state is private; these name each thing a handler may see or do.
+    IoHooks& Io() { return io; }
+    AsmAcfi& Cfi() { return *acfi; }
+    const Token& Tok() const { return tok; }
+    Stmt* CurStmt() const { return curStmt; }
+    void SetCurStmt(Stmt* s) { curStmt = s; }
+    const std::string& CurLine() const { return curLine; }
+    const std::string& CurFile() const { return curFile; }
+    // Places the reader on a line as if it had been read (for tests of what follows reading).
+    void SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin);
+    void SetNumberArgument(long value) { numberArg = value; }  // the %d of the next message
+    void SetNameArgument(const std::string& name) { nameArg = name; }  // the %s of the next message
+    int LookupMode() const { return lookupMode; }
+    bool PpExpression() const { return ppExpression; }  // reading a #if expression
+    uint32_t ListControl() const { return listCtl; }
+    void SetListControl(uint32_t bits, bool on) { listCtl = on ? listCtl | bits : listCtl & ~bits; }
+    bool Listing() const { return listFile != nullptr; }
+    void SetRadix(int value) { radix = value; }
+    const std::vector<Stmt*>& ModuleStatements() const { return moduleStmts; }
+
+    // Segments. RestoreSegment returns to a segment without moving the current statement, as a
+    // directive that reads its symbols outside every segment does afterwards.
+    const std::vector<Segment>& Segments() const { return segments; }
+    Segment& SegmentAt(int index) { return segments[static_cast<size_t>(index)]; }
+    int FindSegmentPart(const std::string& key) const;  // index of a relocatable part, or -1
+    int CurSegment() const { return curSeg; }
+    void RestoreSegment(int index) { curSeg = index; }
+    void CountSegmentOpening() { ++segmentOpenings; }
+    int SegmentOpenings() const { return segmentOpenings; }
+
+    // Modules.
+    bool InModule() const { return inModule; }
+    void OpenModule() { inModule = true, moduleEnded = false; }
+    void NameModule(const std::string& name) { moduleName = name; }
+    void SetModuleAttributes(Expr* e) { moduleAttr = e; }
+    void CountModule(bool program) { ++moduleCount, programModule = program; }
+    void SetEntry(Expr* e) { entryExpr = e; }
+    void CloseModule(bool programEnd);
+    int ModuleCount() const { return moduleCount; }
+
+    // Symbols a directive keeps or drops.
+    void ForgetModuleLabel(Label* l);
+    void KeepPastModule(Label* l);  // a DEFINE: the symbol lives on in later modules
+    void AddRuntimeModel(const std::string& key, const std::string& value) { rtmodel.push_back({key, value}); }
+    const std::vector<std::string>& RegisterPrefixes() const { return registerPrefixes; }
+    bool ConstMode() const { return constFlag; }
+    void SetConstMode() { constFlag = true; }
+    Stmt* CurrentFunction() const { return curFunction; }
+    void SetCurrentFunction(Stmt* s) { curFunction = s; }
+
+    // Conditional blocks.
+    int CondState() const { return condState; }
+    int CondDepth() const { return static_cast<int>(condStack.size()); }
+    void OpenCondition(int state);
+    void AbandonConditions(int depth);  // closes the IF blocks above `depth` (an EXITM)
+
+    // Macros.
+    Macro& NewMacro() { return macroPool.emplace_back(); }
+    int MacroDepth() const { return macroDepth; }
+    void LeaveMacro();  // the innermost expansion's sources are gone
+    std::vector<int32_t>& MacroStack() { return macroStack; }
+    long NextUniqueNumber() { return uniqueCounter++; }
+
+private:
     IoHooks io;
     std::unique_ptr<AsmAcfi> acfi;
 
@@ -297,7 +389,6 @@ public:
     int uniqueCounter = 0;
     std::vector<int32_t> macroStack;
 
-private:
     // ---- The engine's own state ----
     // Files.
     std::vector<RegisteredFile> registry;
@@ -364,6 +455,32 @@ private:
         StmtWarning(s, number, 3);
     }
     void ModuleError(int number) override { UserError(number); }
+    const Token& CfiToken() const override { return tok; }
+    void CfiNext() override { Next(); }
+    void CfiSkipBlanks() override { SkipBlanks(); }
+    void CfiSkipLine() override { SkipLine(); }
+    int32_t CfiAbsolute(bool& ok) override { return AbsoluteOperand(ok); }
+    bool CfiOperatorWord(const Token& t) const override {
+        int cls = 0;
+        return OperatorOf(t, &cls) != 0;
+    }
+    Entry* CfiKeyword(const std::string& text, int mode) override { return Lookup(text, mode); }
+    Stmt* CfiStatement() const override { return curStmt; }
+    Label* CfiSymbol(const std::string& name) override { return UserSymbol(name, false, false); }
+    void CfiSolve(Expr* e) override { exprs_.Solve(e); }
+    const Segment* CfiSegmentNamed(const std::string& name) const override {
+        const int i = FindSegmentPart(symbols_.Key(name));
+        return i < 0 ? nullptr : &segments[static_cast<size_t>(i)];
+    }
+    const Segment* CfiCurrentSegment() const override {
+        return curSeg < 2 || curSeg >= static_cast<int>(segments.size()) ? nullptr : &segments[static_cast<size_t>(curSeg)];
+    }
+    int CfiSegmentOpenings() const override { return segmentOpenings; }
+    int CfiModuleCount() const override { return moduleCount; }
+    void CfiError(const std::string& text) override { UserError(103, text); }
+    [[noreturn]] void CfiInternalError(const char* function, const char* diagnostic) override {
+        InternalError(function, diagnostic);
+    }
     uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
     OperatorInfo charOperators_[256] = {};
     // The form chosen last for an instruction shape (mnemonic and operand kinds).
@@ -389,6 +506,9 @@ private:
         size_t end;
     };
     std::vector<ActiveMacro> activeTextMacros_;
+    bool ReadTextMacroActuals(size_t& p, std::vector<std::string>& actuals);
+    void CheckTextMacroActuals(const std::string& name, int params, std::vector<std::string>& actuals);
+    void ReplaceExpanded(const std::string& name, size_t start, const std::string& text);
     // The commands of "#" lines (AsmPreproc.cpp), dispatched through a table of handlers; each
     // reads the rest of its line, with the name that follows the command for those that take one.
     struct PpCommand;

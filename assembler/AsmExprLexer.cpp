@@ -123,23 +123,23 @@ int AsmExprLexer::Lex(AsmExprValue& value) {
     switch (place_) {
     case Place::Operand:
         // A segment function may have nothing between its segment name and the parenthesis.
-        if (afterSegmentParen && a_.tok.code == T_RPAR) return CloseParen();
+        if (afterSegmentParen && a_.Tok().code == T_RPAR) return CloseParen();
         return OperandToken(value);
     case Place::Operator: return OperatorToken(value);
     case Place::AfterString:
-        if (a_.tok.code != T_EQ && a_.tok.code != T_LTGT) return TOK_OTHER;
+        if (a_.Tok().code != T_EQ && a_.Tok().code != T_LTGT) return TOK_OTHER;
         advance_ = true;
         place_ = Place::SecondString;
-        return a_.tok.code == T_EQ ? TOK_EQ : TOK_LTGT;
+        return a_.Tok().code == T_EQ ? TOK_EQ : TOK_LTGT;
     case Place::SecondString:
-        if (a_.tok.code != T_STRING) return TOK_OTHER;
+        if (a_.Tok().code != T_STRING) return TOK_OTHER;
         return StringToken(value);
     }
     return TOK_OTHER;
 }
 
 int AsmExprLexer::StringToken(AsmExprValue& value) {
-    strings_.push_back(a_.tok.text);
+    strings_.push_back(a_.Tok().text);
     value.value = static_cast<int32_t>(strings_.size() - 1);
     advance_ = true;
     if (place_ == Place::SecondString) OperandDone();
@@ -164,7 +164,7 @@ int AsmExprLexer::CloseParen() {
 int AsmExprLexer::OperandToken(AsmExprValue& value) {
     // Every operand is one level deeper than the parentheses and operators around it.
     if (frames_.size() + 1 > kMaxNesting) a_.InternalError("yyerror (B03)", "pcyacc internal stack overflow");
-    const Token& t = a_.tok;
+    const Token& t = a_.Tok();
     int cls = 0;
     const int op = a_.OperatorOf(t, &cls);
     if (t.code == T_MINUS || t.code == T_PLUS) {
@@ -196,13 +196,13 @@ int AsmExprLexer::OperandToken(AsmExprValue& value) {
         advance_ = true;
         return TOK_LPAR;
     case T_STRING: return StringToken(value);
-    case T_NAME: return a_.ppExpression ? PreprocessorName(value) : NameOperand(value);
+    case T_NAME: return a_.PpExpression() ? PreprocessorName(value) : NameOperand(value);
     default: return TOK_OTHER;
     }
 }
 
 int AsmExprLexer::OperatorToken(AsmExprValue& value) {
-    const Token& t = a_.tok;
+    const Token& t = a_.Tok();
     if (t.code == T_RPAR && !frames_.empty()) return CloseParen();
     int cls = 0;
     int op = a_.OperatorOf(t, &cls);
@@ -226,9 +226,9 @@ int AsmExprLexer::OperatorToken(AsmExprValue& value) {
 }
 
 int AsmExprLexer::NameOperand(AsmExprValue& value) {
-    const Token& t = a_.tok;
+    const Token& t = a_.Tok();
     bool exists = false;
-    Entry* en = a_.Lookup(t.text, a_.lookupMode, &exists);
+    Entry* en = a_.Lookup(t.text, a_.LookupMode(), &exists);
     const int kind = en ? en->kind : 0;
     if (kind == K_SEGMENT || kind == K_MACRO) {
         a_.UserError(84, t.text);
@@ -247,24 +247,24 @@ int AsmExprLexer::NameOperand(AsmExprValue& value) {
 // In a #if expression: "defined NAME", "defined(NAME)", and names without any meaning, which
 // count as 0. The words after "defined" are read without #define expansion.
 int AsmExprLexer::PreprocessorName(AsmExprValue& value) {
-    const std::string text = a_.tok.text;
+    const std::string text = a_.Tok().text;
     std::string upper = text;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper == "DEFINED") {
         auto rawSkip = [&] {
             a_.ScanRaw();
-            while (a_.tok.code == T_BLANK) a_.ScanRaw();
+            while (a_.Tok().code == T_BLANK) a_.ScanRaw();
         };
         rawSkip();
-        const bool paren = a_.tok.code == T_LPAR;
+        const bool paren = a_.Tok().code == T_LPAR;
         if (paren) rawSkip();
-        if (a_.tok.code != T_NAME) return TOK_OTHER;
-        Name* n = a_.FindName(a_.tok.text);
+        if (a_.Tok().code != T_NAME) return TOK_OTHER;
+        Name* n = a_.FindName(a_.Tok().text);
         value.value = n && n->textMacro ? 1 : 0;
         a_.ScanRaw();
         if (paren) {
-            while (a_.tok.code == T_BLANK) a_.ScanRaw();
-            if (a_.tok.code != T_RPAR) return TOK_OTHER;
+            while (a_.Tok().code == T_BLANK) a_.ScanRaw();
+            if (a_.Tok().code != T_RPAR) return TOK_OTHER;
             a_.ScanRaw();
         }
         OperandDone();
@@ -278,17 +278,17 @@ int AsmExprLexer::PreprocessorName(AsmExprValue& value) {
         value.label = en->label;
         return TOK_LABEL;
     }
-    a_.nameArg = text;
+    a_.SetNameArgument(text);
     a_.UserWarning(4);
-    a_.nameArg.clear();
+    a_.SetNameArgument(std::string());
     return TOK_CONST;
 }
 
 // The segment whose name is the current token, or -1.
 int AsmExprLexer::SegmentOfToken() const {
-    if (a_.tok.code != T_NAME) return -1;
-    for (size_t i = 2; i < a_.segments.size(); ++i)
-        if (a_.segments[i].name == a_.tok.text || a_.segments[i].name == a_.SymbolKey(a_.tok.text))
+    if (a_.Tok().code != T_NAME) return -1;
+    for (size_t i = 2; i < a_.Segments().size(); ++i)
+        if (a_.Segments()[i].name == a_.Tok().text || a_.Segments()[i].name == a_.SymbolKey(a_.Tok().text))
             return static_cast<int>(i);
     return -1;
 }
@@ -299,7 +299,7 @@ int AsmExprLexer::SegmentFunction(int op, AsmExprValue& value) {
     a_.Next();
     a_.SkipBlanks();
     bool paren = false;
-    if (a_.tok.code == T_LPAR) {
+    if (a_.Tok().code == T_LPAR) {
         paren = true;
         a_.Next();
         a_.SkipBlanks();
@@ -315,7 +315,7 @@ int AsmExprLexer::SegmentFunction(int op, AsmExprValue& value) {
     value.seg = seg;
     if (op == OP_SIZEOF) {
         if (paren) {
-            if (a_.tok.code != T_RPAR) return TOK_OTHER;
+            if (a_.Tok().code != T_RPAR) return TOK_OTHER;
             a_.Next();
         }
         if (seg <= 1) {

@@ -7,12 +7,7 @@
 namespace quilla {
 namespace {
 
-struct Val {
-    bool ok = false;
-    int type = X_UNSOLVED;
-    int32_t v = 0;
-    int seg = 0;
-};
+using Val = SolvedValue;
 
 // A number, relocatable in segment seg when reloc is set.
 Val NumberValue(int32_t value, int reloc, int seg) {
@@ -195,113 +190,121 @@ void AsmExprSolver::NotAnOperator(int op) {
     std::abort();
 }
 
+namespace {
+
+// An expression of plain numbers and operators keeps the result of its first solve: nothing it
+// depends on can change (its elements are complete before it is first solved), and a second
+// solve would warn of nothing (the flag "reported" is set by every solve). The date operator is
+// solved each time, as it reports a wrong argument each time.
+bool KeepsFirstSolve(const Expr* e) {
+    return e->reported && std::all_of(e->elems.begin(), e->elems.end(), [](const Elem& el) {
+               return (el.tag == E_CONST && !el.reloc) ||
+                      (el.tag == E_OP && el.op != OP_DATE && el.op != OP_CHECK_RANGE && el.op != OP_ERROR_TEXT);
+           });
+}
+
+// An element that ends the folding: what follows it is left for the linker as it stands.
+bool StopsFolding(const Elem& el) {
+    return el.tag == E_SFB || el.tag == E_SFE || (el.tag == E_OP && (el.op == OP_CHECK_RANGE || el.op == OP_ERROR_TEXT));
+}
+
+// The type and segment of a binary operation on two known values; false when the linker must
+// compute it. Only + and - keep a segment.
+bool FoldedType(int op, const Val& a, const Val& b, int& rtype, int& rseg) {
+    rtype = X_ABSOLUTE, rseg = 1;
+    if (a.type == X_ABSOLUTE && b.type == X_ABSOLUTE) return true;
+    if (a.type == X_RELOC && b.type == X_ABSOLUTE && (op == OP_PLUS || op == OP_MINUS)) {
+        rtype = X_RELOC, rseg = a.seg;
+        return true;
+    }
+    if (a.type == X_ABSOLUTE && b.type == X_RELOC && op == OP_PLUS) {
+        rtype = X_RELOC, rseg = b.seg;
+        return true;
+    }
+    return a.type == X_RELOC && b.type == X_RELOC && op == OP_MINUS && a.seg == b.seg;
+}
+
+}  // namespace
+
+Val AsmExprSolver::ElemValue(const Elem& el) {
+    Val v;
+    if (el.tag == E_CONST) v = ConstValue(el);
+    else if (el.tag == E_LABEL) v.ok = LabelValue(el.label, v.type, v.v, v.seg);
+    return v;
+}
+
+// The slot is taken by value: the solves of symbol values it starts may grow the stack.
+Val AsmExprSolver::SlotValue(SolveSlot slot) {
+    return slot.source ? ElemValue(*slot.source) : NumberValue(slot.value, slot.reloc, slot.seg);
+}
+
 void AsmExprSolver::SolveElems(Expr* e) {
-    // An expression of plain numbers and operators keeps the result of its first solve: nothing
-    // it depends on can change (its elements are complete before it is first solved), and a
-    // second solve would warn of nothing (the flag "reported" is set by every solve). The date
-    // operator is solved each time, as it reports a wrong argument each time.
-    if (e->reported && std::all_of(e->elems.begin(), e->elems.end(), [](const Elem& el) {
-            return (el.tag == E_CONST && !el.reloc) || (el.tag == E_OP && el.op != OP_DATE && el.op != OP_CHECK_RANGE && el.op != OP_ERROR_TEXT);
-        }))
-        return;
+    if (KeepsFirstSolve(e)) return;
     e->solving = true;
-    auto valueOf = [&](const Elem& el) {
-        Val v;
-        if (el.tag == E_CONST) {
-            v = ConstValue(el);
-        } else if (el.tag == E_LABEL) {
-            v.ok = LabelValue(el.label, v.type, v.v, v.seg);
-        }
-        return v;
-    };
-    // The slot is taken by value: the solves of symbol values it starts may grow the stack.
-    auto slotValue = [&](SolveSlot slot) {
-        return slot.source ? valueOf(*slot.source) : NumberValue(slot.value, slot.reloc, slot.seg);
-    };
     // Solving is recursive through the values of symbols; this solve's slots start at base and
     // are dropped however it ends. Slots are plain values, so the stack never copies elements
     // (with their texts) and, once grown, allocates no more.
-    std::vector<SolveSlot>& stack = stack_;
-    const size_t base = stack.size();
+    const size_t base = stack_.size();
     struct Unwind {
         std::vector<SolveSlot>& stack;
         size_t base;
         ~Unwind() { stack.resize(base); }
-    } unwind{stack, base};
-    auto push = [&](const Elem& el) { stack.push_back(SolveSlot{&el, 0, 0, -1}); };
+    } unwind{stack_, base};
     bool stopped = false;
     for (const Elem& el : e->elems) {
-        if (stopped) {
-            push(el);
-            continue;
-        }
-        if (el.tag == E_SFB || el.tag == E_SFE || (el.tag == E_OP && (el.op == OP_CHECK_RANGE || el.op == OP_ERROR_TEXT))) {
+        if (!stopped && StopsFolding(el)) {
             stopped = true;
-            push(el);
-            continue;
-        }
-        if (el.tag != E_OP) {
-            push(el);
-            continue;
-        }
-        const size_t n = stack.size() - base;
-        if (el.unary) {
-            Val a = n == 0 ? Val{} : slotValue(stack.back());
-            if (!a.ok || a.type != X_ABSOLUTE) {
-                stopped = true;
-                push(el);
-                continue;
-            }
-            int32_t r = 0;
-            // A wrong DATE argument is reported at the statement that first evaluates it, not
-            // again at every later solve.
-            if (!Arith(el.op, true, 0, a.v, r) && el.op == OP_DATE && !e->dateReported) {
-                e->dateReported = true;
-                host_.ReportDateArgument();
-            }
-            stack.back() = SolveSlot{nullptr, r, 0, -1};
-            continue;
-        }
-        Val a = n >= 2 ? slotValue(stack[base + n - 2]) : Val{};
-        Val b = n >= 2 ? slotValue(stack[base + n - 1]) : Val{};
-        bool fold = a.ok && b.ok;
-        int rtype = X_ABSOLUTE, rseg = 1;
-        if (fold) {
-            // Only + and - keep a segment: anything else with a relocatable operand is the
-            // linker's to compute.
-            if (a.type == X_ABSOLUTE && b.type == X_ABSOLUTE) {
-            } else if (a.type == X_RELOC && b.type == X_ABSOLUTE && (el.op == OP_PLUS || el.op == OP_MINUS)) {
-                rtype = X_RELOC, rseg = a.seg;
-            } else if (a.type == X_ABSOLUTE && b.type == X_RELOC && el.op == OP_PLUS) {
-                rtype = X_RELOC, rseg = b.seg;
-            } else if (a.type == X_RELOC && b.type == X_RELOC && el.op == OP_MINUS && a.seg == b.seg) {
-            } else {
-                fold = false;
-            }
-        }
-        if (!fold) {
+        } else if (!stopped && el.tag == E_OP) {
+            if (FoldOperator(e, el, base)) continue;
             stopped = true;
-            push(el);
-            continue;
         }
-        int32_t r = 0;
-        if (!Arith(el.op, false, a.v, b.v, r) && (el.op == OP_DIV || el.op == OP_MOD) && !e->reported)
-            host_.ReportDivisionByZero();
-        SolveSlot c{nullptr, r, 0, -1};
-        if (rtype == X_RELOC) {
-            const int segReloc = host_.SegmentReloc(rseg);
-            c.reloc = segReloc ? segReloc : 1;
-            c.seg = rseg;
-        }
-        stack.pop_back();
-        stack.back() = c;
+        stack_.push_back(SolveSlot{&el, 0, 0, -1});
     }
     e->reported = true;
-    // The folded list is written over in place: it keeps its buffer from the earlier solves.
-    const size_t count = stack.size() - base;
+    WriteFolded(e, base);
+    TypeFromFolded(e);
+    e->solving = false;
+}
+
+bool AsmExprSolver::FoldOperator(Expr* e, const Elem& el, size_t base) {
+    const size_t n = stack_.size() - base;
+    if (el.unary) {
+        Val a = n == 0 ? Val{} : SlotValue(stack_.back());
+        if (!a.ok || a.type != X_ABSOLUTE) return false;
+        int32_t r = 0;
+        // A wrong DATE argument is reported at the statement that first evaluates it, not
+        // again at every later solve.
+        if (!Arith(el.op, true, 0, a.v, r) && el.op == OP_DATE && !e->dateReported) {
+            e->dateReported = true;
+            host_.ReportDateArgument();
+        }
+        stack_.back() = SolveSlot{nullptr, r, 0, -1};
+        return true;
+    }
+    Val a = n >= 2 ? SlotValue(stack_[base + n - 2]) : Val{};
+    Val b = n >= 2 ? SlotValue(stack_[base + n - 1]) : Val{};
+    int rtype = X_ABSOLUTE, rseg = 1;
+    if (!a.ok || !b.ok || !FoldedType(el.op, a, b, rtype, rseg)) return false;
+    int32_t r = 0;
+    if (!Arith(el.op, false, a.v, b.v, r) && (el.op == OP_DIV || el.op == OP_MOD) && !e->reported)
+        host_.ReportDivisionByZero();
+    SolveSlot c{nullptr, r, 0, -1};
+    if (rtype == X_RELOC) {
+        const int segReloc = host_.SegmentReloc(rseg);
+        c.reloc = segReloc ? segReloc : 1;
+        c.seg = rseg;
+    }
+    stack_.pop_back();
+    stack_.back() = c;
+    return true;
+}
+
+// The folded list is written over in place: it keeps its buffer from the earlier solves.
+void AsmExprSolver::WriteFolded(Expr* e, size_t base) {
+    const size_t count = stack_.size() - base;
     e->folded.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        const SolveSlot& slot = stack[base + i];
+        const SolveSlot& slot = stack_[base + i];
         if (slot.source) {
             e->folded[i] = *slot.source;
         } else {
@@ -312,20 +315,22 @@ void AsmExprSolver::SolveElems(Expr* e) {
             e->folded[i] = std::move(c);
         }
     }
-    // What follows reads the folded list, which no nested solve touches while e is being solved.
-    Val single = count == 1 ? valueOf(e->folded[0]) : Val{};
+}
+
+// Reads the folded list, which no nested solve touches while e is being solved.
+void AsmExprSolver::TypeFromFolded(Expr* e) {
+    Val single = e->folded.size() == 1 ? ElemValue(e->folded[0]) : Val{};
     if (single.ok) {
         SetValue(e, single);
-    } else {
-        int type = X_COMPLEX;
-        for (const Elem& el : e->folded)
-            if (el.tag == E_LABEL && !(el.label->attrs & A_EXTERN)) {
-                Val v = valueOf(el);
-                if (!v.ok && el.label->value && el.label->value->type == X_UNSOLVED) type = X_UNSOLVED;
-            }
-        e->type = type;
+        return;
     }
-    e->solving = false;
+    int type = X_COMPLEX;
+    for (const Elem& el : e->folded)
+        if (el.tag == E_LABEL && !(el.label->attrs & A_EXTERN)) {
+            Val v = ElemValue(el);
+            if (!v.ok && el.label->value && el.label->value->type == X_UNSOLVED) type = X_UNSOLVED;
+        }
+    e->type = type;
 }
 
 }  // namespace quilla

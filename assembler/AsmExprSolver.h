@@ -13,6 +13,15 @@ namespace quilla {
 // cannot fold stays in the folded list for the linker. It owns the expression records (made by
 // the ten thousand, kept in a pool that a new module reuses) and the evaluation stack; the
 // assembly it serves answers the few questions folding asks through Host.
+// The value of an element while an expression is solved: a number, absolute or relocatable in
+// a segment, when ok.
+struct SolvedValue {
+    bool ok = false;
+    int type = X_UNSOLVED;
+    int32_t v = 0;
+    int seg = 0;
+};
+
 class AsmExprSolver {
 public:
     class Host {
@@ -54,7 +63,15 @@ private:
         int reloc;
         int seg;
     };
-    void SolveElems(Expr* e);  // Solve for the expressions of more than one element
+    // Solve for the expressions of more than one element, in steps: each operator folds the
+    // slots below it when it can, the slots left become the folded list, and that list gives
+    // the expression its value or its type.
+    void SolveElems(Expr* e);
+    SolvedValue ElemValue(const Elem& el);
+    SolvedValue SlotValue(SolveSlot slot);
+    bool FoldOperator(Expr* e, const Elem& op, size_t base);  // false: the folding stops here
+    void WriteFolded(Expr* e, size_t base);
+    void TypeFromFolded(Expr* e);
     [[noreturn]] void NotAnOperator(int op);
 
     Host& host_;

@@ -62,7 +62,7 @@ bool IsWord(const std::string& w, std::initializer_list<const char*> names) {
 class MacroOperators {
 public:
     MacroOperators(AsmEngine& a, const std::vector<std::string>& actuals, const std::string& body, size_t& i)
-        : a_(a), st_(a.macroStack), actuals_(actuals), body_(body), i_(i) {}
+        : a_(a), st_(a.MacroStack()), actuals_(actuals), body_(body), i_(i) {}
 
     // The text operator `up` (in upper case) leaves in the line.
     std::string Run(char up);
@@ -182,7 +182,7 @@ private:
         return Num(static_cast<long>(actuals_.size()));
     }
     std::string Unique(char) {
-        long v = a_.uniqueCounter++;
+        long v = a_.NextUniqueNumber();
         Push(v);
         return Num(v);
     }
@@ -308,7 +308,7 @@ public:
     std::string Operator(AsmEngine& a, const std::string& body, size_t& i, char d, bool& on) {
         char up = static_cast<char>(std::toupper(static_cast<unsigned char>(d)));
         if (up == 'T' || up == 'F') {
-            bool normal = a.condState == 0 || a.condState == 2 || a.condState == 3;
+            bool normal = a.CondState() == 0 || a.CondState() == 2 || a.CondState() == 3;
             on = (up == 'T') == normal;
             return on ? std::string() : std::string("\\") + d;
         }
@@ -361,7 +361,7 @@ std::string Framed(char c, const std::string& title) {
 }
 
 void Trace(A& a, const std::string& text) {
-    if (a.Options().macroDebug && a.listFile) a.ListAttach(text);
+    if (a.Options().macroDebug && a.Listing()) a.ListAttach(text);
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -421,124 +421,114 @@ bool AsmEngine::RecordBlock(std::vector<std::string>& body, bool macro) {
     return true;
 }
 
-int DirMacro(A& a, Label* label) {
-    Stmt* s = a.curStmt;
-    a.PushBlock(1);
-    bool operatorMode = false;
-    std::vector<std::string> formals;
-    std::string name;
-    bool valid = true;
-    if (label) {
-        name = label->name->text;
-        a.SkipBlanks();
-        while (!a.AtEnd()) {
-            if (a.tok.code == T_COMMA) {
-                formals.push_back("");
-                a.Next();
-                a.SkipBlanks();
-                continue;
-            }
-            if (a.tok.code != T_NAME) {
-                a.UserError(36);
-                a.SkipLine();
-                break;
-            }
-            formals.push_back(a.tok.text);
-            if (formals.size() > 36) {
-                a.numberArg = 36;
-                a.UserError(21);
-            }
+namespace {
+
+// The first header form, "name MACRO formals": the formal names, empty for a skipped one.
+// False when the name cannot be a macro's.
+bool ReadFormals(A& a, Label* label, std::vector<std::string>& formals) {
+    a.SkipBlanks();
+    while (!a.AtEnd()) {
+        if (a.Tok().code == T_COMMA) {
+            formals.push_back("");
             a.Next();
             a.SkipBlanks();
-            if (a.tok.code == T_COMMA) {
-                a.Next();
-                a.SkipBlanks();
-            }
+            continue;
         }
-        if (label->def || (label->attrs & (A_PUBLIC | A_EXTERN | A_EQU | A_SET))) {
-            a.UserError(34);
-            valid = false;
+        if (a.Tok().code != T_NAME) {
+            a.UserError(36);
+            a.SkipLine();
+            break;
         }
-    } else {
+        formals.push_back(a.Tok().text);
+        if (formals.size() > 36) {
+            a.SetNumberArgument(36);
+            a.UserError(21);
+        }
+        a.Next();
         a.SkipBlanks();
-        operatorMode = true;
-        if (a.tok.code == T_NAME) {
-            Entry* e = a.Lookup(a.tok.text, 1);
-            if (e && e->kind != K_SYMBOL) {
-                a.UserError(35);
-                operatorMode = false;
-                valid = false;
-            }
-            name = a.tok.text;
-        } else {
+        if (a.Tok().code == T_COMMA) {
+            a.Next();
+            a.SkipBlanks();
+        }
+    }
+    if (label->def || (label->attrs & (A_PUBLIC | A_EXTERN | A_EQU | A_SET))) {
+        a.UserError(34);
+        return false;
+    }
+    return true;
+}
+
+// The second header form, "MACRO name": a macro of operators. False when the name is missing
+// or already means something else (and then it is no operator macro either).
+bool ReadOperatorMacroName(A& a, std::string& name, bool& operatorMode) {
+    a.SkipBlanks();
+    operatorMode = true;
+    bool valid = true;
+    if (a.Tok().code == T_NAME) {
+        Entry* e = a.Lookup(a.Tok().text, 1);
+        if (e && e->kind != K_SYMBOL) {
             a.UserError(35);
+            operatorMode = false;
             valid = false;
         }
-        a.SkipLine();
-    }
-    if (valid && a.Lookup(name, 13)) {
-        a.UserError(34);
+        name = a.Tok().text;
+    } else {
+        a.UserError(35);
         valid = false;
     }
-    a.SetKind(s, S_DIRECTIVE);
-    if (!(a.listCtl & LC_MACRO_DEFINITIONS) && !a.Options().macroDebug) s->listFlags &= ~uint32_t{LC_ON};
-    std::vector<std::string> lines;
-    a.RecordBlock(lines, true);
-    a.PopBlock(1);
-    for (std::string& line : lines) {
-        if (formals.empty()) continue;
-        std::string out;
-        for (size_t i = 0; i < line.size();) {
-            char c = line[i];
-            if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?') {
-                size_t q = i;
-                while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '_' ||
-                                           line[q] == '?' || line[q] == '$'))
-                    ++q;
-                std::string word = line.substr(i, q - i);
-                int found = -1;
-                for (size_t k = 0; k < formals.size(); ++k)
-                    if (!formals[k].empty() &&
-                        (formals[k] == word || (a.Symbols().CaseSensitive() == 0 && Upper(formals[k]) == Upper(word))))
-                        found = static_cast<int>(k);
-                if (found >= 0) {
-                    out += '\\';
-                    out += found < 9 ? static_cast<char>('1' + found) : found < 35 ? static_cast<char>('A' + found - 9) : '[';
-                } else {
-                    out += word;
-                }
-                i = q;
-                continue;
+    a.SkipLine();
+    return valid;
+}
+
+// A body line with each formal name (outside quotes) replaced by its marker: \1..\9, \A..\Z,
+// and \[ for the 36th.
+std::string MarkFormals(const std::string& line, const std::vector<std::string>& formals, bool caseInsensitive) {
+    std::string out;
+    for (size_t i = 0; i < line.size();) {
+        char c = line[i];
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '?') {
+            size_t q = i;
+            while (q < line.size() && (std::isalnum(static_cast<unsigned char>(line[q])) || line[q] == '_' ||
+                                       line[q] == '?' || line[q] == '$'))
+                ++q;
+            std::string word = line.substr(i, q - i);
+            int found = -1;
+            for (size_t k = 0; k < formals.size(); ++k)
+                if (!formals[k].empty() && (formals[k] == word || (caseInsensitive && Upper(formals[k]) == Upper(word))))
+                    found = static_cast<int>(k);
+            if (found >= 0) {
+                out += '\\';
+                out += found < 9 ? static_cast<char>('1' + found) : found < 35 ? static_cast<char>('A' + found - 9) : '[';
+            } else {
+                out += word;
             }
-            if (c == '"' || c == '\'') {
-                size_t q = line.find(c, i + 1);
-                if (q == std::string::npos) q = line.size() - 1;
-                out += line.substr(i, q - i + 1);
-                i = q + 1;
-                continue;
-            }
-            out += c;
-            ++i;
+            i = q;
+            continue;
         }
-        line = out;
+        if (c == '"' || c == '\'') {
+            size_t q = line.find(c, i + 1);
+            if (q == std::string::npos) q = line.size() - 1;
+            out += line.substr(i, q - i + 1);
+            i = q + 1;
+            continue;
+        }
+        out += c;
+        ++i;
     }
-    Stmt* last = a.curStmt;
-    a.curStmt = s;
-    Trace(a, std::string(78, '-') + "\n" + Framed('-', name) + "Data stored during macro recording:\n" + Lines(lines) +
-                 std::string(78, '-') + "\n");
-    a.curStmt = last;
-    if (!valid) return 1;
-    a.macroPool.emplace_back();
-    Macro* mac = &a.macroPool.back();
+    return out;
+}
+
+// Enters the recorded macro under its name; a label that named it is a symbol no more.
+void DefineMacro(A& a, Label* label, const std::string& name, std::vector<std::string> lines, bool operatorMode) {
+    Macro* mac = &a.NewMacro();
     mac->name = name;
     mac->lines = std::move(lines);
     mac->operatorMode = operatorMode;
-    mac->file = a.curFile;
+    mac->file = a.CurFile();
     std::string key = a.SymbolKey(name);
     if (label) {
         a.DeleteUserSymbol(label);
-        auto& v = a.moduleLabels;
-        v.erase(std::remove(v.begin(), v.end(), label), v.end());
+        a.ForgetModuleLabel(label);
     }
     Name* slot = a.NameSlot(key);
     auto e = std::make_unique<Entry>();
@@ -547,6 +537,40 @@ int DirMacro(A& a, Label* label) {
     e->name = slot;
     slot->entries.push_back(std::move(e));
     a.NoteEntriesChanged();
+}
+
+}  // namespace
+
+int DirMacro(A& a, Label* label) {
+    Stmt* s = a.CurStmt();
+    a.PushBlock(1);
+    bool operatorMode = false;
+    std::vector<std::string> formals;
+    std::string name;
+    bool valid;
+    if (label) {
+        name = label->name->text;
+        valid = ReadFormals(a, label, formals);
+    } else {
+        valid = ReadOperatorMacroName(a, name, operatorMode);
+    }
+    if (valid && a.Lookup(name, 13)) {
+        a.UserError(34);
+        valid = false;
+    }
+    a.SetKind(s, S_DIRECTIVE);
+    if (!(a.ListControl() & LC_MACRO_DEFINITIONS) && !a.Options().macroDebug) s->listFlags &= ~uint32_t{LC_ON};
+    std::vector<std::string> lines;
+    a.RecordBlock(lines, true);
+    a.PopBlock(1);
+    if (!formals.empty())
+        for (std::string& line : lines) line = MarkFormals(line, formals, a.Symbols().CaseSensitive() == 0);
+    Stmt* last = a.CurStmt();
+    a.SetCurStmt(s);
+    Trace(a, std::string(78, '-') + "\n" + Framed('-', name) + "Data stored during macro recording:\n" + Lines(lines) +
+                 std::string(78, '-') + "\n");
+    a.SetCurStmt(last);
+    if (valid) DefineMacro(a, label, name, std::move(lines), operatorMode);
     return 1;
 }
 
@@ -660,19 +684,18 @@ void EndExpansion(A& a) {
     for (auto& [name, entry] : m->shadowed) name->entries.push_back(std::move(entry));
     a.NoteEntriesChanged();
     a.Inputs().PopThrough(m);
-    a.curSource = nullptr;
-    --a.macroDepth;
+    a.LeaveMacro();
 }
 
 }  // namespace
 
 int DirEndm(A& a, Label*) {
     MacroSource* m = CurrentMacro(a);
-    if (!m || a.macroDepth == 0) {
+    if (!m || a.MacroDepth() == 0) {
         a.UserError(37);
         a.FatalExit();
     }
-    if (static_cast<int>(a.condStack.size()) != m->condLevel) {
+    if (a.CondDepth() != m->condLevel) {
         a.UserError(57);
         a.FatalExit();
     }
@@ -684,17 +707,13 @@ int DirEndm(A& a, Label*) {
 
 int DirExitm(A& a, Label*) {
     MacroSource* m = CurrentMacro(a);
-    if (!m || a.macroDepth == 0) {
+    if (!m || a.MacroDepth() == 0) {
         a.UserError(37);
         a.SkipLine();
         return 1;
     }
     // Open IF blocks of the expansion are abandoned.
-    while (static_cast<int>(a.condStack.size()) > m->condLevel) {
-        a.condState = a.condStack.back();
-        a.condStack.pop_back();
-        if (a.blocks.size() > 1 && a.blocks.back().first == 3) a.blocks.pop_back();
-    }
+    a.AbandonConditions(m->condLevel);
     a.SkipLine();
     EndExpansion(a);
     return 1;
@@ -704,17 +723,17 @@ int DirLocal(A& a, Label*) {
     MacroSource* m = CurrentMacro(a);
     a.SkipBlanks();
     while (!a.AtEnd()) {
-        if (a.tok.code != T_NAME) {
+        if (a.Tok().code != T_NAME) {
             a.UserError(0);
             a.SkipLine();
             return 1;
         }
         if (!m) {
-            a.UserError(77, a.tok.text);
+            a.UserError(77, a.Tok().text);
             a.SkipLine();
             return 1;
         }
-        Name* n = a.NameSlot(a.SymbolKey(a.tok.text));
+        Name* n = a.NameSlot(a.SymbolKey(a.Tok().text));
         for (auto it = n->entries.begin(); it != n->entries.end(); ++it)
             if ((*it)->kind == K_SYMBOL) {
                 m->shadowed.push_back({n, std::move(*it)});
@@ -722,13 +741,13 @@ int DirLocal(A& a, Label*) {
                 a.NoteEntriesChanged();
                 break;
             }
-        Label* l = a.UserSymbol(a.tok.text, true, false);
+        Label* l = a.UserSymbol(a.Tok().text, true, false);
         l->attrs |= A_LOCAL;
         l->attrs |= A_UNDEFINED;
         m->locals.push_back({n, l->entry});
         a.Next();
         a.SkipBlanks();
-        if (a.tok.code == T_COMMA) {
+        if (a.Tok().code == T_COMMA) {
             a.Next();
             a.SkipBlanks();
         }
@@ -738,99 +757,117 @@ int DirLocal(A& a, Label*) {
 
 namespace {
 
+void TrimTrailingBlanks(std::string& s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+}
+
+// REPT count: a negative count is an error and repeats nothing.
+void RepeatCount(A& a, RepeatSource& src) {
+    a.SkipBlanks();
+    bool ok = false;
+    int32_t v = a.AbsoluteOperand(ok);
+    if (ok && v < 0) {
+        a.UserError(74);
+        v = 0;
+    }
+    src.count = ok ? v : 0;
+}
+
+// The characters of REPTC's second operand: quoted, or up to a comment.
+std::string RepeatedChars(A& a, const std::string& after) {
+    size_t q = after.find('"');
+    if (q != std::string::npos) {
+        size_t e = after.find('"', q + 1);
+        if (e != std::string::npos) return after.substr(q + 1, e - q - 1);
+        a.UserError(13);
+        return after.substr(q + 1);
+    }
+    size_t semi = after.find(';');
+    std::string chars = after.substr(0, semi);
+    if (semi != std::string::npos) TrimTrailingBlanks(chars);
+    return chars;
+}
+
+// REPTC formal,chars: one repetition per character.
+void RepeatCharsOperands(A& a, std::string rest, RepeatSource& src) {
+    size_t comma = rest.find(',');
+    TrimTrailingBlanks(rest);
+    std::string chars;
+    const bool ok = comma != std::string::npos;
+    if (ok) {
+        src.formal = rest.substr(0, comma);
+        chars = RepeatedChars(a, rest.substr(comma + 1));
+    }
+    TrimTrailingBlanks(src.formal);
+    if (!ok || chars.empty() || src.formal.empty()) {
+        a.UserError(0);
+        return;
+    }
+    for (char c : chars) src.actuals.push_back(std::string(1, c));
+}
+
+// REPTI formal,item,...: one repetition per item; quotes group, and are dropped.
+void RepeatItemsOperands(A& a, const std::string& rest, RepeatSource& src) {
+    std::vector<std::string> items;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || (rest[i] == ',' && !quoted)) {
+            if (any) items.push_back(cur);
+            cur.clear();
+            any = false;
+            continue;
+        }
+        if (rest[i] == '"') {
+            quoted = !quoted;
+            any = true;
+            continue;
+        }
+        cur += rest[i];
+        any = true;
+    }
+    if (items.size() < 2) {
+        a.UserError(0);
+        return;
+    }
+    src.formal = items[0];
+    TrimTrailingBlanks(src.formal);
+    src.actuals.assign(items.begin() + 1, items.end());
+}
+
+std::string RepeatTrace(int kind, const RepeatSource& src) {
+    const char* title = kind == 3 ? "REPT " : kind == 2 ? "REPTI " : "REPTC ";
+    std::string trace = std::string(78, '-') + "\n" + Framed('-', title) + "Data stored during " + title +
+                        "recording:\nCount:" + std::to_string(src.count) + " ";
+    if (kind != 3) trace += "Formal:" + src.formal;
+    trace += "\n";
+    if (kind != 3) trace += "Actuals:\n" + Lines(src.actuals);
+    return trace + "Texts:\n" + Lines(src.body) + std::string(78, '-') + "\n";
+}
+
 int Repeat(A& a, int kind) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     a.SetKind(s, S_DIRECTIVE);
     auto src = std::make_unique<RepeatSource>();
     src->origin = O_REPEAT;
-    size_t p = a.tok.col > 0 ? static_cast<size_t>(a.tok.col - 1) : a.curLine.size() - 1;
-    std::string rest = a.curLine.substr(std::min(p, a.curLine.size()));
-    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
     if (kind == 3) {
-        a.SkipBlanks();
-        bool ok = false;
-        int32_t v = a.AbsoluteOperand(ok);
-        if (ok && v < 0) {
-            a.UserError(74);
-            v = 0;
-        }
-        src->count = ok ? v : 0;
-        a.SkipLine();
+        RepeatCount(a, *src);
     } else {
+        // The operands are read as text, from the current token to the line's end.
+        size_t p = a.Tok().col > 0 ? static_cast<size_t>(a.Tok().col - 1) : a.CurLine().size() - 1;
+        std::string rest = a.CurLine().substr(std::min(p, a.CurLine().size()));
+        while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
         size_t b = rest.find_first_not_of(" \t");
         rest = b == std::string::npos ? std::string() : rest.substr(b);
-        size_t comma = rest.find(',');
-        if (kind == 1) {  // REPTC
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
-            std::string chars;
-            bool ok = comma != std::string::npos;
-            if (ok) {
-                src->formal = rest.substr(0, comma);
-                std::string after = rest.substr(comma + 1);
-                size_t q = after.find('"');
-                if (q != std::string::npos) {
-                    size_t e = after.find('"', q + 1);
-                    if (e == std::string::npos) {
-                        a.UserError(13);
-                        chars = after.substr(q + 1);
-                    } else {
-                        chars = after.substr(q + 1, e - q - 1);
-                    }
-                } else {
-                    size_t semi = after.find(';');
-                    chars = after.substr(0, semi);
-                    if (semi != std::string::npos)
-                        while (!chars.empty() && (chars.back() == ' ' || chars.back() == '\t')) chars.pop_back();
-                }
-            }
-            while (!src->formal.empty() && (src->formal.back() == ' ' || src->formal.back() == '\t'))
-                src->formal.pop_back();
-            if (!ok || chars.empty() || src->formal.empty()) {
-                a.UserError(0);
-            } else {
-                for (char c : chars) src->actuals.push_back(std::string(1, c));
-            }
-        } else {  // REPTI
-            std::vector<std::string> items;
-            std::string cur;
-            bool quoted = false, any = false;
-            for (size_t i = 0; i <= rest.size(); ++i) {
-                if (i == rest.size() || (rest[i] == ',' && !quoted)) {
-                    if (any) items.push_back(cur);
-                    cur.clear();
-                    any = false;
-                    continue;
-                }
-                if (rest[i] == '"') {
-                    quoted = !quoted;
-                    any = true;
-                    continue;
-                }
-                cur += rest[i];
-                any = true;
-            }
-            if (items.size() < 2) {
-                a.UserError(0);
-            } else {
-                src->formal = items[0];
-                while (!src->formal.empty() && (src->formal.back() == ' ' || src->formal.back() == '\t'))
-                    src->formal.pop_back();
-                src->actuals.assign(items.begin() + 1, items.end());
-            }
-        }
+        if (kind == 1) RepeatCharsOperands(a, rest, *src);
+        else RepeatItemsOperands(a, rest, *src);
         src->count = static_cast<long>(src->actuals.size());
-        a.SkipLine();
     }
+    a.SkipLine();
     a.PushBlock(2);
     if (!a.RecordBlock(src->body, false)) return 1;
     a.PopBlock(2);
-    const char* title = kind == 3 ? "REPT " : kind == 2 ? "REPTI " : "REPTC ";
-    std::string trace = std::string(78, '-') + "\n" + Framed('-', title) + "Data stored during " + title +
-                        "recording:\nCount:" + std::to_string(src->count) + " ";
-    if (kind != 3) trace += "Formal:" + src->formal;
-    trace += "\n";
-    if (kind != 3) trace += "Actuals:\n" + Lines(src->actuals);
-    Trace(a, trace + "Texts:\n" + Lines(src->body) + std::string(78, '-') + "\n");
+    Trace(a, RepeatTrace(kind, *src));
     if (src->count > 0 && !src->body.empty()) a.PushSource(std::move(src));
     return 1;
 }
@@ -845,6 +882,11 @@ int DirEndr(A& a, Label*) {
     a.UserError(68);
     a.SkipLine();
     return 1;
+}
+
+void AsmEngine::LeaveMacro() {
+    curSource = nullptr;
+    --macroDepth;
 }
 
 }  // namespace quilla

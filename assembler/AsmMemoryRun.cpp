@@ -12,21 +12,21 @@ namespace quilla {
 MemoryRun AssembleInMemory(const std::map<std::string, std::string>& inputs, const std::vector<std::string>& args) {
     MemoryRun run;
     AsmEngine engine;
-    engine.io.open = [&](const std::string& name, std::string&) -> std::unique_ptr<InputStream> {
+    engine.Io().open = [&](const std::string& name, std::string&) -> std::unique_ptr<InputStream> {
         auto it = inputs.find(name);
         if (it == inputs.end()) return nullptr;
         return std::make_unique<TextInput>(it->second);
     };
     // There is no standard input in memory: -G reads an empty source.
-    engine.io.openStdin = []() -> std::unique_ptr<InputStream> { return std::make_unique<TextInput>(""); };
-    engine.io.create = [&](const std::string& name, std::string&) -> std::unique_ptr<OutputStream> {
+    engine.Io().openStdin = []() -> std::unique_ptr<InputStream> { return std::make_unique<TextInput>(""); };
+    engine.Io().create = [&](const std::string& name, std::string&) -> std::unique_ptr<OutputStream> {
         return std::make_unique<TextOutput>([&run, name](std::string&& text) { run.written[name] = std::move(text); },
                                             [&run, name]() { run.written.erase(name); });
     };
-    engine.io.sameFile = [](const std::string& a, const std::string& b) { return a == b; };
-    engine.io.modified = [](const std::string&) { return std::nullopt; };
-    engine.io.console = [&](const std::string& text) { run.console += text; };
-    engine.io.readStdin = []() { return EOF; };
+    engine.Io().sameFile = [](const std::string& a, const std::string& b) { return a == b; };
+    engine.Io().modified = [](const std::string&) { return std::nullopt; };
+    engine.Io().console = [&](const std::string& text) { run.console += text; };
+    engine.Io().readStdin = []() { return EOF; };
     std::vector<std::string> words{"quilla"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

@@ -265,23 +265,43 @@ void AsmEngine::Pass1() {
 
 void AsmEngine::ReadStatement() {
     Stmt* s = NewStatement();
+    if (ReadOtherLine(s)) return;
+    constFlag = false;
+    lookupMode = 1;
+    linePos_ = 0;
+    Next();
+    Label* label = nullptr;
+    if (!ReadLabelField(s, label)) return;
+    SkipBlanks();
+    s->colOp = tok.col;
+    if (AtEnd()) {
+        if (label) DefineLabelHere(label, s);
+        s->kind = S_EMPTY;
+        return;
+    }
+    RunOperation(s, OperationEntry(), label);
+}
+
+// The lines that are no statement: those of a skipped conditional block, preprocessor lines,
+// lines a #if leaves out, and "$file" includes. False for a statement line.
+bool AsmEngine::ReadOtherLine(Stmt* s) {
     size_t p = 0;
     while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
     char first = p < curLine.size() ? curLine[p] : '\n';
     if (CondSkipping() && !rereadLine) {
         SkipConditionalLines();
-        return;
+        return true;
     }
     if (!inComment && first == '#') {
         linePos_ = p + 1;
         PreprocessorLine();
         s->kind = S_EMPTY;
-        return;
+        return true;
     }
     if (!ppState_) {
         s->kind = S_EMPTY;
         if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
-        return;
+        return true;
     }
     rereadLine = false;
     if (!inComment && first == '$') {
@@ -292,17 +312,17 @@ void AsmEngine::ReadStatement() {
         s->kind = S_EMPTY;
         if (macroDepth > 0) UserError(99);
         IncludeFile(curLine.substr(q, e - q), true);
-        return;
+        return true;
     }
-    constFlag = false;
-    lookupMode = 1;
-    linePos_ = 0;
-    Next();
-    Label* label = nullptr;
+    return false;
+}
+
+// A word in the first column is the statement's label, unless it is a directive (directives
+// keep their meaning there) or, without a colon, a word the source does not define but an
+// operation does. False when the line was refused.
+bool AsmEngine::ReadLabelField(Stmt* s, Label*& label) {
     if (tok.code == T_NAME && tok.col == 1) {
         Entry* e = Lookup(tok.text, 1);
-        // Directives keep their meaning in the first column; any other word there is a label,
-        // a mnemonic included.
         bool operation = !tok.labelColon && e && e->kind == K_DIRECTIVE;
         if (!operation && !tok.labelColon && !e) {
             Entry* m = Lookup(tok.text, 13);
@@ -318,15 +338,13 @@ void AsmEngine::ReadStatement() {
         UserError(41);
         s->kind = S_SYNTAX;
         SkipLine();
-        return;
+        return false;
     }
-    SkipBlanks();
-    s->colOp = tok.col;
-    if (AtEnd()) {
-        if (label) DefineLabelHere(label, s);
-        s->kind = S_EMPTY;
-        return;
-    }
+    return true;
+}
+
+// What the operation field names: a directive or mnemonic, else a macro; "=" is a directive.
+Entry* AsmEngine::OperationEntry() {
     Entry* e = nullptr;
     if (tok.code == T_NAME) {
         e = Lookup(tok.text, 1);
@@ -340,6 +358,10 @@ void AsmEngine::ReadStatement() {
             for (auto& en : n->entries)
                 if (en->kind == K_DIRECTIVE) e = en.get();
     }
+    return e;
+}
+
+void AsmEngine::RunOperation(Stmt* s, Entry* e, Label* label) {
     if (e && e->kind == K_DIRECTIVE) {
         // Directives that give the label a meaning of their own read it themselves.
         bool takesLabel = e->value != 0;
@@ -349,19 +371,17 @@ void AsmEngine::ReadStatement() {
         if (s->kind == S_NONE || s->kind == S_SYNTAX) s->kind = s->kind == S_SYNTAX ? S_SYNTAX : S_DIRECTIVE;
         return;
     }
+    if (label) DefineLabelHere(label, s);
     if (e && e->kind == K_MNEMONIC) {
-        if (label) DefineLabelHere(label, s);
         InstructionStatement(e->mnemonic);
         return;
     }
     if (e && e->kind == K_MACRO) {
-        if (label) DefineLabelHere(label, s);
         s->kind = S_EMPTY;
         Next();
         CallMacro(e->macro);
         return;
     }
-    if (label) DefineLabelHere(label, s);
     UserError(40);
     s->kind = S_SYNTAX;
     SkipLine();
@@ -393,86 +413,102 @@ void AsmEngine::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
 }
 
 bool AsmEngine::CalcCodeOffsets(int pass) {
-    bool countNotAbsolute = false;
+    Layout lay;
     std::vector<std::pair<uint32_t, uint32_t>> absRanges;
     for (size_t si = 1; si < segments.size(); ++si) {
         Segment& seg = segments[si];
-        uint32_t loc = seg.hasAddr ? seg.addr : 0;
-        bool fixed = true;
+        lay.loc = seg.hasAddr ? seg.addr : 0;
+        lay.fixed = true;
         for (Stmt* s : seg.stmts) {
-            uint32_t start = loc;
-            switch (s->kind) {
-            case S_ASEG:
-            case S_ORG:
-                if (s->error || !s->addr) {
-                    loc = s->kind == S_ASEG && !s->addr ? loc : 0;
-                    break;
-                }
-                exprs_.Solve(s->addr);
-                if (s->addr->type == X_ABSOLUTE || s->addr->type == X_RELOC) {
-                    loc = static_cast<uint32_t>(s->addr->value);
-                    fixed = true;
-                } else if (pass == 0) {
-                    loc = 257;
-                    fixed = false;
-                } else {
-                    if (!s->error) StmtError(s, 52, 3);
-                    loc = 0;
-                }
-                start = loc;
-                break;
-            case S_INSTR:
-                loc += s->bytes;
-                if (!s->bytesFixed) fixed = false;
-                break;
-            case S_DATA:
-                if (s->fill && s->addr) {
-                    exprs_.Solve(s->addr);
-                    if (s->addr->type == X_ABSOLUTE) {
-                        s->bytes = static_cast<uint32_t>(s->addr->value) * static_cast<uint32_t>(s->data[0].size);
-                        s->bytesFixed = true;
-                    } else if (s->addr->type == X_UNSOLVED) {
-                        fixed = false;
-                        countNotAbsolute = true;
-                        s->bytes = 0;
-                    } else if (!s->error) {
-                        StmtError(s, 53, 3);
-                        s->bytes = 0;
-                        s->bytesFixed = true;
-                    }
-                }
-                loc += s->bytes;
-                break;
-            case S_FILL:
-                if (fixed && s->alignExp >= 0) {
-                    uint32_t a = 1u << s->alignExp;
-                    s->bytes = (a - loc % a) % a;
-                    s->bytesFixed = true;
-                }
-                loc += s->bytes;
-                break;
-            case S_RSEG:
-                loc = 0;
-                fixed = true;
-                start = 0;
-                break;
-            default: break;
-            }
+            const uint32_t start = PlaceStatement(s, pass, lay);
             s->loc = start;
-            if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? loc : start, fixed, static_cast<int>(si));
-            for (Label* l : s->Extras().locLabels) SetLabelValue(l, start, fixed, static_cast<int>(si));
-            if (si == 1 && pass == 3 && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA)) {
-                for (auto& r : absRanges)
-                    if (start < r.second && r.first < start + s->bytes) {
-                        StmtError(s, 90, 2);
-                        break;
-                    }
-                absRanges.push_back({start, start + s->bytes});
-            }
+            if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? lay.loc : start, lay.fixed, static_cast<int>(si));
+            for (Label* l : s->Extras().locLabels) SetLabelValue(l, start, lay.fixed, static_cast<int>(si));
+            if (si == 1 && pass == 3 && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA))
+                CheckAbsoluteOverlap(s, start, absRanges);
         }
-        seg.size = loc;
+        seg.size = lay.loc;
     }
-    return countNotAbsolute;
+    return lay.unsolvedFill;
+}
+
+// Moves the location past one statement and returns where the statement starts.
+uint32_t AsmEngine::PlaceStatement(Stmt* s, int pass, Layout& lay) {
+    const uint32_t start = lay.loc;
+    switch (s->kind) {
+    case S_ASEG:
+    case S_ORG: return PlaceOrigin(s, pass, lay);
+    case S_INSTR:
+        lay.loc += s->bytes;
+        if (!s->bytesFixed) lay.fixed = false;
+        break;
+    case S_DATA:
+        if (s->fill && s->addr) SizeRepeatedData(s, lay);
+        lay.loc += s->bytes;
+        break;
+    case S_FILL:
+        if (lay.fixed && s->alignExp >= 0) {
+            uint32_t a = 1u << s->alignExp;
+            s->bytes = (a - lay.loc % a) % a;
+            s->bytesFixed = true;
+        }
+        lay.loc += s->bytes;
+        break;
+    case S_RSEG:
+        lay.loc = 0;
+        lay.fixed = true;
+        return 0;
+    default: break;
+    }
+    return start;
+}
+
+// ASEG and ORG set the location; an address not yet known makes it unknown until a later pass.
+uint32_t AsmEngine::PlaceOrigin(Stmt* s, int pass, Layout& lay) {
+    if (s->error || !s->addr) {
+        const uint32_t start = lay.loc;
+        lay.loc = s->kind == S_ASEG && !s->addr ? lay.loc : 0;
+        return start;
+    }
+    exprs_.Solve(s->addr);
+    if (s->addr->type == X_ABSOLUTE || s->addr->type == X_RELOC) {
+        lay.loc = static_cast<uint32_t>(s->addr->value);
+        lay.fixed = true;
+    } else if (pass == 0) {
+        lay.loc = 257;
+        lay.fixed = false;
+    } else {
+        if (!s->error) StmtError(s, 52, 3);
+        lay.loc = 0;
+    }
+    return lay.loc;
+}
+
+// Data repeated by a count: its size once the count is an absolute value.
+void AsmEngine::SizeRepeatedData(Stmt* s, Layout& lay) {
+    exprs_.Solve(s->addr);
+    if (s->addr->type == X_ABSOLUTE) {
+        s->bytes = static_cast<uint32_t>(s->addr->value) * static_cast<uint32_t>(s->data[0].size);
+        s->bytesFixed = true;
+    } else if (s->addr->type == X_UNSOLVED) {
+        lay.fixed = false;
+        lay.unsolvedFill = true;
+        s->bytes = 0;
+    } else if (!s->error) {
+        StmtError(s, 53, 3);
+        s->bytes = 0;
+        s->bytesFixed = true;
+    }
+}
+
+// Code and data of the absolute segment may not overlap what came before them.
+void AsmEngine::CheckAbsoluteOverlap(Stmt* s, uint32_t start, std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+    for (auto& r : ranges)
+        if (start < r.second && r.first < start + s->bytes) {
+            StmtError(s, 90, 2);
+            break;
+        }
+    ranges.push_back({start, start + s->bytes});
 }
 
 void AsmEngine::Resolve() {

@@ -73,6 +73,40 @@ void AsmEngine::Next() {
     }
 }
 
+namespace {
+
+// Runs of blanks inside an actual become one space; blanks at its start go.
+std::string NormaliseBlanks(const std::string& a) {
+    std::string t;
+    bool blank = false;
+    for (char c : a) {
+        if (c == ' ' || c == '\t' || c == '\f') {
+            blank = true;
+            continue;
+        }
+        if (blank && !t.empty()) t += ' ';
+        blank = false;
+        t += c;
+    }
+    return t;
+}
+
+// The body with each parameter marker (\x01 and the parameter's number) replaced by its actual.
+std::string SubstituteActuals(const std::string& body, const std::vector<std::string>& actuals) {
+    std::string text;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\x01' && i + 1 < body.size()) {
+            size_t k = static_cast<unsigned char>(body[++i]);
+            if (k >= 1 && k <= actuals.size()) text += actuals[k - 1];
+        } else {
+            text += body[i];
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
     Name* n = FindName(name);
     TextMacro* tm = n->textMacro.get();
@@ -90,92 +124,90 @@ bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
     } else if (tm->params == -1) {
         text = tm->body;
     } else {
-        size_t p = linePos_;
-        while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
-        if (p >= curLine.size() || curLine[p] != '(') {
-            UserError(26);
-            return false;
-        }
-        ++p;
         std::vector<std::string> actuals;
-        std::string cur;
-        int depth = 1;
-        bool closed = false;
-        while (p < curLine.size() && curLine[p] != '\n') {
-            char c = curLine[p];
-            if (c == '"' || c == '\'') {
-                char q = c;
-                cur += c;
-                ++p;
-                while (p < curLine.size() && curLine[p] != '\n' && curLine[p] != q) {
-                    if (curLine[p] == '\\' && p + 1 < curLine.size()) cur += curLine[p++];
-                    cur += curLine[p++];
-                }
-                if (p < curLine.size() && curLine[p] == q) cur += curLine[p++];
-                continue;
-            }
-            if (c == '(') ++depth;
-            if (c == ')' && --depth == 0) {
-                actuals.push_back(cur);
-                closed = true;
-                ++p;
-                break;
-            }
-            if (c == ',' && depth == 1) {
-                actuals.push_back(cur);
-                cur.clear();
-                ++p;
-                continue;
-            }
-            cur += c;
-            ++p;
-            if (cur.size() > 512) {
-                numberArg = 512;
-                UserError(30);
-                return false;
-            }
-        }
-        if (!closed) {
-            UserError(17);
-            return false;
-        }
-        // Normalise white space of each actual.
-        for (std::string& a : actuals) {
-            std::string t;
-            bool blank = false;
-            for (char c : a) {
-                if (c == ' ' || c == '\t' || c == '\f') {
-                    blank = true;
-                    continue;
-                }
-                if (blank && !t.empty()) t += ' ';
-                blank = false;
-                t += c;
-            }
-            a = t;
-        }
-        if (tm->params == 0 && actuals.size() == 1 && actuals[0].empty()) actuals.clear();
-        if (static_cast<int>(actuals.size()) > tm->params) {
-            nameArg = name;
-            UserError(31, name);
-        }
-        for (const std::string& a : actuals)
-            if (a.empty()) {
-                nameArg = name;
-                UserWarning(11);
-                nameArg.clear();
-            }
-        if (static_cast<int>(actuals.size()) < tm->params) UserError(32, name);
-        for (size_t i = 0; i < tm->body.size(); ++i) {
-            if (tm->body[i] == '\x01' && i + 1 < tm->body.size()) {
-                size_t k = static_cast<unsigned char>(tm->body[++i]);
-                if (k >= 1 && k <= actuals.size()) text += actuals[k - 1];
-            } else {
-                text += tm->body[i];
-            }
-        }
+        size_t p = linePos_;
+        if (!ReadTextMacroActuals(p, actuals)) return false;
+        CheckTextMacroActuals(name, tm->params, actuals);
+        text = SubstituteActuals(tm->body, actuals);
         linePos_ = p;
     }
+    ReplaceExpanded(name, start, text);
+    return true;
+}
+
+// The parenthesised actuals from p on, each with its blanks normalised; p ends behind the ")".
+// False (reported) when there is no list, it does not close, or an actual is too long.
+bool AsmEngine::ReadTextMacroActuals(size_t& p, std::vector<std::string>& actuals) {
+    while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
+    if (p >= curLine.size() || curLine[p] != '(') {
+        UserError(26);
+        return false;
+    }
+    ++p;
+    std::string cur;
+    int depth = 1;
+    bool closed = false;
+    while (p < curLine.size() && curLine[p] != '\n') {
+        char c = curLine[p];
+        if (c == '"' || c == '\'') {
+            char q = c;
+            cur += c;
+            ++p;
+            while (p < curLine.size() && curLine[p] != '\n' && curLine[p] != q) {
+                if (curLine[p] == '\\' && p + 1 < curLine.size()) cur += curLine[p++];
+                cur += curLine[p++];
+            }
+            if (p < curLine.size() && curLine[p] == q) cur += curLine[p++];
+            continue;
+        }
+        if (c == '(') ++depth;
+        if (c == ')' && --depth == 0) {
+            actuals.push_back(cur);
+            closed = true;
+            ++p;
+            break;
+        }
+        if (c == ',' && depth == 1) {
+            actuals.push_back(cur);
+            cur.clear();
+            ++p;
+            continue;
+        }
+        cur += c;
+        ++p;
+        if (cur.size() > 512) {
+            numberArg = 512;
+            UserError(30);
+            return false;
+        }
+    }
+    if (!closed) {
+        UserError(17);
+        return false;
+    }
+    for (std::string& a : actuals) a = NormaliseBlanks(a);
+    return true;
+}
+
+// Reports too many, empty and too few actuals; "()" of a macro without parameters is none.
+void AsmEngine::CheckTextMacroActuals(const std::string& name, int params, std::vector<std::string>& actuals) {
+    if (params == 0 && actuals.size() == 1 && actuals[0].empty()) actuals.clear();
+    if (static_cast<int>(actuals.size()) > params) {
+        nameArg = name;
+        UserError(31, name);
+    }
+    for (const std::string& a : actuals)
+        if (a.empty()) {
+            nameArg = name;
+            UserWarning(11);
+            nameArg.clear();
+        }
+    if (static_cast<int>(actuals.size()) < params) UserError(32, name);
+}
+
+// The text replaces the call from start up to the reader's place, and is read next; expansions
+// still open on the line move with it.
+void AsmEngine::ReplaceExpanded(const std::string& name, size_t start, const std::string& text) {
     size_t end = linePos_;
     curLine.replace(start, end - start, text);
     long delta = static_cast<long>(text.size()) - static_cast<long>(end - start);
@@ -183,7 +215,6 @@ bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
         if (m.end >= end) m.end = static_cast<size_t>(static_cast<long>(m.end) + delta);
     activeTextMacros_.push_back(ActiveMacro{name, start + text.size()});
     linePos_ = start;
-    return true;
 }
 
 void AsmEngine::ScanRaw() {
@@ -330,96 +361,97 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
 }
 
 // Comments, quoted names, strings, character constants and delimiters.
+namespace {
+
+// Punctuators of two characters, tried before the one-character token of their first.
+struct CharPair {
+    char first, second;
+    int code;
+    const char* text;
+};
+constexpr CharPair kCharPairs[] = {
+    {'#', '#', T_HASHHASH, "##"}, {'!', '=', T_EQEQ, "!="}, {'&', '&', T_AMP, "&&"}, {'|', '|', T_BAR, "||"},
+    {'<', '<', T_SHL, "<<"},      {'<', '=', T_LE, "<="},   {'<', '>', T_LTGT, "<>"}, {'>', '=', T_GE, ">="},
+    {'>', '>', T_SHR, ">>"},      {'=', '=', T_EQEQ, "=="},
+};
+
+// The token of each one-character punctuator (T_NONE: not one).
+constexpr std::array<uint8_t, 128> kCharTokens = [] {
+    std::array<uint8_t, 128> t{};
+    const std::pair<char, int> rows[] = {
+        {'#', T_HASH},   {'$', T_DOLLAR},  {'/', T_SLASH},  {'!', T_BANG},      {'&', T_AMP},       {'|', T_BAR},
+        {'+', T_PLUS},   {'-', T_MINUS},   {'*', T_STAR},   {'%', T_PERCENT},   {'(', T_LPAR},      {')', T_RPAR},
+        {'[', T_LBRK},   {']', T_RBRK},    {'{', T_LBRACE}, {'}', T_RBRACE},    {',', T_COMMA},     {':', T_COLON},
+        {'.', T_DOT},    {'<', T_LT},      {'>', T_GT},     {'=', T_EQ},        {'^', T_CARET},     {'~', T_TILDE},
+        {'@', T_AT},     {'\\', T_BACKSLASH},
+    };
+    for (auto [c, code] : rows) t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(code);
+    return t;
+}();
+
+}  // namespace
+
 void AsmEngine::ScanOther(std::string_view L, size_t start) {
-    auto at = [&](size_t i) { return CharAt(L, i); };
     const char c = L[start];
-    if (c == ';' || (c == '/' && at(linePos_ + 1) == '/')) {
+    if (ScanCommentStart(L, c)) return;
+    if (c == '`') return ScanQuotedName(L);
+    if (c == '"' || c == '\'') return ScanString(L, c);
+    ++linePos_;
+    if (ScanPunctuator(c, CharAt(L, linePos_))) return;
+    if (static_cast<unsigned char>(c) < 0x80) UserError(15, std::string(1, c));
+    ScanRaw();
+}
+
+// A comment to the line's end (";", "//") or one that opens ("/*").
+bool AsmEngine::ScanCommentStart(std::string_view L, char c) {
+    const char n = CharAt(L, linePos_ + 1);
+    if (c == ';' || (c == '/' && n == '/')) {
         linePos_ = L.size() - 1;
         tok.code = T_EOL;
-        return;
+        return true;
     }
-    if (c == '/' && at(linePos_ + 1) == '*') {
+    if (c == '/' && n == '*') {
         linePos_ += 2;
         inComment = true;
         ScanRaw();
-        return;
+        return true;
     }
-    if (c == '`') {
-        ++linePos_;
-        std::string name;
-        while (at(linePos_) != '`' && at(linePos_) != '\n') {
-            if (at(linePos_) == '\\') ++linePos_;
-            name += at(linePos_++);
-        }
-        if (at(linePos_) == '`') ++linePos_;
-        tok.code = T_NAME;
-        tok.text = name;
-        return;
-    }
-    if (c == '"' || c == '\'') return ScanString(L, c);
+    return false;
+}
+
+// A name between back quotes may hold any character; a backslash takes the next as it stands.
+void AsmEngine::ScanQuotedName(std::string_view L) {
     ++linePos_;
-    char n = at(linePos_);
-    auto two = [&](int code, const char* text) {
+    std::string name;
+    while (CharAt(L, linePos_) != '`' && CharAt(L, linePos_) != '\n') {
+        if (CharAt(L, linePos_) == '\\') ++linePos_;
+        name += CharAt(L, linePos_++);
+    }
+    if (CharAt(L, linePos_) == '`') ++linePos_;
+    tok.code = T_NAME;
+    tok.text = name;
+}
+
+// The punctuator starting with c (n follows it); \' and \\ are character constants.
+bool AsmEngine::ScanPunctuator(char c, char n) {
+    if (c == '\\' && (n == '\'' || n == '\\')) {
         ++linePos_;
-        tok.code = code;
-        tok.text = text;
-    };
-    auto one = [&](int code) {
-        tok.code = code;
-        tok.text.assign(1, c);
-    };
-    switch (c) {
-    case '#': n == '#' ? two(T_HASHHASH, "##") : one(T_HASH); return;
-    case '$': one(T_DOLLAR); return;
-    case '/': one(T_SLASH); return;
-    case '!': n == '=' ? two(T_EQEQ, "!=") : one(T_BANG); return;
-    case '&': n == '&' ? two(T_AMP, "&&") : one(T_AMP); return;
-    case '|': n == '|' ? two(T_BAR, "||") : one(T_BAR); return;
-    case '+': one(T_PLUS); return;
-    case '-': one(T_MINUS); return;
-    case '*': one(T_STAR); return;
-    case '%': one(T_PERCENT); return;
-    case '(': one(T_LPAR); return;
-    case ')': one(T_RPAR); return;
-    case '[': one(T_LBRK); return;
-    case ']': one(T_RBRK); return;
-    case '{': one(T_LBRACE); return;
-    case '}': one(T_RBRACE); return;
-    case ',': one(T_COMMA); return;
-    case ':': one(T_COLON); return;
-    case '.': one(T_DOT); return;
-    case '<':
-        if (n == '<') two(T_SHL, "<<");
-        else if (n == '=') two(T_LE, "<=");
-        else if (n == '>') two(T_LTGT, "<>");
-        else one(T_LT);
-        return;
-    case '>':
-        if (n == '=') two(T_GE, ">=");
-        else if (n == '>') two(T_SHR, ">>");
-        else one(T_GT);
-        return;
-    case '=': n == '=' ? two(T_EQEQ, "==") : one(T_EQ); return;
-    case '^': one(T_CARET); return;
-    case '~': one(T_TILDE); return;
-    case '@': one(T_AT); return;
-    case '\\':
-        if (n == '\'' || n == '\\') {
+        tok.code = T_CHAR;
+        tok.value = n;
+        return true;
+    }
+    for (const CharPair& p : kCharPairs)
+        if (p.first == c && p.second == n) {
             ++linePos_;
-            tok.code = T_CHAR;
-            tok.value = n;
-            return;
+            tok.code = p.code;
+            tok.text = p.text;
+            return true;
         }
-        one(T_BACKSLASH);
-        return;
-    default: break;
-    }
-    if (static_cast<unsigned char>(c) >= 0x80) {
-        ScanRaw();
-        return;
-    }
-    UserError(15, std::string(1, c));
-    ScanRaw();
+    const int code = static_cast<unsigned char>(c) < 128 ? int{kCharTokens[static_cast<unsigned char>(c)]} : int{T_NONE};
+    if (code == T_NONE) return false;
+    tok.code = code;
+    tok.text.assign(1, c);
+    return true;
 }
 
 void AsmEngine::ScanString(std::string_view L, char q) {

@@ -144,4 +144,17 @@ void AsmEngine::AlignmentStatement(int exponent) {
     s->bytesFixed = false;
 }
 
+int AsmEngine::FindSegmentPart(const std::string& key) const {
+    for (size_t i = 2; i < segments.size(); ++i)
+        if (segments[i].name == key) return static_cast<int>(i);
+    return -1;
+}
+
+void AsmEngine::SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin) {
+    curFile = file;
+    curLineNo = lineNo;
+    curLine = text;
+    curOrigin = origin;
+}
+
 }  // namespace quilla

@@ -16,7 +16,7 @@ using A = AsmEngine;
 // and drops the rest of the statement.
 bool Expect(A& a, int code, int error) {
     a.SkipBlanks();
-    if (a.tok.code == code) return true;
+    if (a.Tok().code == code) return true;
     a.UserError(error);
     a.SkipLine();
     return false;
@@ -32,10 +32,10 @@ bool NeedLabel(A& a, Label* l) {
 // Reads the value of a symbol definition, with segment 1 current while it is read, as every
 // defining directive reads it; a value that does not read skips the rest of the line.
 bool ReadValue(A& a, Expr*& e) {
-    const int saved = a.curSeg;
-    a.curSeg = 1;
+    const int saved = a.CurSegment();
+    a.RestoreSegment(1);
     const bool ok = a.ReadExpression(e);
-    a.curSeg = saved;
+    a.RestoreSegment(saved);
     if (!ok) a.SkipLine();
     return ok;
 }
@@ -43,7 +43,7 @@ bool ReadValue(A& a, Expr*& e) {
 // Gives a fixed symbol (EQU, =, ALIAS, DEFINE) its value.
 int Fixed(A& a, Label* l) {
     if (!NeedLabel(a, l)) return 1;
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     if (l->attrs & A_SET) {
         // A redefinable symbol is redefined, but as a fixed value from now on.
         a.SkipBlanks();
@@ -87,26 +87,26 @@ int Fixed(A& a, Label* l) {
 
 // Reads "name [: type]" items of a symbol list.
 int SymbolList(A& a, uint32_t bits) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     bool isExtern = bits & A_EXTERN;
     bool publicLike = bits & A_PUBLIC;
-    int saved = a.curSeg;
+    int saved = a.CurSegment();
     if (bits & (A_PUBLIC | A_EXTERN)) a.SelectSegment(0);
     bool firstItem = true;
     a.SkipBlanks();
     while (!a.AtEnd()) {
-        if (a.tok.code != T_NAME) {
-            a.UserError(a.tok.code == T_COLON ? 16 : 0);
+        if (a.Tok().code != T_NAME) {
+            a.UserError(a.Tok().code == T_COLON ? 16 : 0);
             a.SkipLine();
             break;
         }
-        Entry* e = a.Lookup(a.tok.text, 11);
+        Entry* e = a.Lookup(a.Tok().text, 11);
         if (e && (e->kind == K_DIRECTIVE || e->kind == K_MNEMONIC || e->kind == K_SEGTYPE)) {
             a.UserError(16);
             a.SkipLine();
             break;
         }
-        Label* l = a.UserSymbol(a.tok.text, true, false);
+        Label* l = a.UserSymbol(a.Tok().text, true, false);
         if (!l->def && !(l->attrs & (A_EQU | A_SET | A_EXTERN))) l->attrs |= A_UNDEFINED;
         Stmt* st = s;
         if (!firstItem) {
@@ -125,7 +125,7 @@ int SymbolList(A& a, uint32_t bits) {
         if ((l->attrs & A_SET) && (bits & (A_PUBLIC | A_EXTERN))) a.UserError(63);
         a.Next();
         a.SkipBlanks();
-        if (a.tok.code == T_COLON) {
+        if (a.Tok().code == T_COLON) {
             if (publicLike) {
                 a.UserError(44);
                 a.SkipLine();
@@ -133,7 +133,7 @@ int SymbolList(A& a, uint32_t bits) {
             }
             a.Next();
             a.SkipBlanks();
-            if (a.tok.code != T_NAME) {
+            if (a.Tok().code != T_NAME) {
                 a.UserError(16);
                 a.SkipLine();
                 break;
@@ -141,7 +141,7 @@ int SymbolList(A& a, uint32_t bits) {
             a.Next();
             a.SkipBlanks();
         }
-        if (a.tok.code == T_COMMA) {
+        if (a.Tok().code == T_COMMA) {
             a.Next();
             a.SkipBlanks();
             continue;
@@ -152,25 +152,25 @@ int SymbolList(A& a, uint32_t bits) {
         }
         break;
     }
-    a.curStmt = s;
-    if (bits & (A_PUBLIC | A_EXTERN)) a.curSeg = saved;
+    a.SetCurStmt(s);
+    if (bits & (A_PUBLIC | A_EXTERN)) a.RestoreSegment(saved);
     return 1;
 }
 
 int Sfr(A& a, uint32_t add, uint32_t addConst, bool typed) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     if (!Expect(a, T_NAME, 41)) return 1;
-    Label* l = a.UserSymbol(a.tok.text, true, false);
+    Label* l = a.UserSymbol(a.Tok().text, true, false);
     if (l->attrs & A_SFR) a.UserWarning(13);
     if (typed) l->attrs = A_SFR | (l->attrs & (0x4 | A_PUBLIC | A_EXTERN | A_LOCAL));
-    else l->attrs |= a.constFlag ? addConst : add;
+    else l->attrs |= a.ConstMode() ? addConst : add;
     l->attrs &= ~A_UNDEFINED;
     a.Next();
     if (typed) {
         a.SkipBlanks();
-        while (a.tok.code == T_NAME) {
+        while (a.Tok().code == T_NAME) {
             Entry* attr = nullptr;
-            std::string up = a.tok.text;
+            std::string up = a.Tok().text;
             for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (Name* un = a.FindName(up))
                 for (auto& en : un->entries)
@@ -183,7 +183,7 @@ int Sfr(A& a, uint32_t add, uint32_t addConst, bool typed) {
             l->attrs |= static_cast<uint32_t>(attr->value);
             a.Next();
             a.SkipBlanks();
-            if (a.tok.code == T_COMMA) {
+            if (a.Tok().code == T_COMMA) {
                 a.Next();
                 a.SkipBlanks();
             }
@@ -224,16 +224,13 @@ int DirDefine(AsmEngine& a, Label* l) {
     Fixed(a, l);
     if (!l) return 1;
     // Defined for all later modules of the source as well.
-    Label* cur = a.UserSymbol(l->name->text, false, false);
-    auto& v = a.moduleLabels;
-    v.erase(std::remove(v.begin(), v.end(), cur), v.end());
-    if (cur) a.lastingLabels.push_back(cur);
+    a.KeepPastModule(a.UserSymbol(l->name->text, false, false));
     return 1;
 }
 
 int DirSet(AsmEngine& a, Label* l) {
     if (!NeedLabel(a, l)) return 1;
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     if (l->attrs & (A_PUBLIC | A_EXTERN)) {
         a.UserError(62);
         a.SkipLine();
@@ -281,10 +278,10 @@ int DirSfrp(AsmEngine& a, Label*) { return Sfr(a, 0x101A00, 0x100A00, false); }
 int DirSfrtype(AsmEngine& a, Label*) { return Sfr(a, 0, 0, true); }
 
 int DirConst(AsmEngine& a, Label*) {
-    a.constFlag = true;
+    a.SetConstMode();
     a.SkipBlanks();
-    if (a.tok.code == T_NAME) {
-        Entry* e = a.Lookup(a.tok.text, 1);
+    if (a.Tok().code == T_NAME) {
+        Entry* e = a.Lookup(a.Tok().text, 1);
         if (e && e->kind == K_DIRECTIVE) {
             a.Next();
             return e->handler(a, nullptr);
@@ -295,7 +292,7 @@ int DirConst(AsmEngine& a, Label*) {
 }
 
 int DirLimit(AsmEngine& a, Label*) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     a.SetKind(s, S_LIMIT);
     a.SkipBlanks();
     Expr* e = nullptr;
@@ -306,7 +303,7 @@ int DirLimit(AsmEngine& a, Label*) {
     int32_t bounds[2];
     for (int32_t& b : bounds) {
         a.SkipBlanks();
-        if (a.tok.code != T_COMMA) {
+        if (a.Tok().code != T_COMMA) {
             a.UserError(44);
             a.SkipLine();
             return 1;
@@ -326,10 +323,10 @@ int DirLimit(AsmEngine& a, Label*) {
     s->addr = e;
     s->AddExtras().limitLo = bounds[0];
     s->AddExtras().limitHi = bounds[1];
-    s->AddExtras().limitMsg = a.tok.text;
+    s->AddExtras().limitMsg = a.Tok().text;
     a.Next();
     if (e->type == X_ABSOLUTE && (e->value < bounds[0] || e->value > bounds[1])) {
-        a.numberArg = e->value;
+        a.SetNumberArgument(e->value);
         a.UserError(70, s->Extras().limitMsg);
     }
     a.CheckStatementEnd();
@@ -337,7 +334,7 @@ int DirLimit(AsmEngine& a, Label*) {
 }
 
 int DirRequire(AsmEngine& a, Label*) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     a.SetKind(s, S_REQUIRE);
     a.SkipBlanks();
     Expr* e = nullptr;
@@ -352,12 +349,12 @@ int DirRequire(AsmEngine& a, Label*) {
 
 int DirRtmodel(AsmEngine& a, Label*) {
     if (!Expect(a, T_STRING, 0)) return 1;
-    std::string key = a.tok.text;
+    std::string key = a.Tok().text;
     a.Next();
     if (!Expect(a, T_COMMA, 44)) return 1;
     a.Next();
     if (!Expect(a, T_STRING, 0)) return 1;
-    a.rtmodel.push_back({key, a.tok.text});
+    a.AddRuntimeModel(key, a.Tok().text);
     a.Next();
     a.CheckStatementEnd();
     return 1;
@@ -365,17 +362,17 @@ int DirRtmodel(AsmEngine& a, Label*) {
 
 int DirDeclare(AsmEngine& a, Label*) {
     if (!Expect(a, T_NAME, 0)) return 1;
-    std::string name = a.tok.text;
+    std::string name = a.Tok().text;
     if (Label* l = a.UserSymbol(name, false, false)) a.DeleteUserSymbol(l);
     a.Next();
     if (!Expect(a, T_COMMA, 0)) return 1;
     a.Next();
     if (!Expect(a, T_NUMBER, 0)) return 1;
-    long number = a.tok.value;
+    long number = a.Tok().value;
     a.SkipLine();
     std::vector<std::string> seen;
     std::string text;
-    for (const std::string& p : a.registerPrefixes) {
+    for (const std::string& p : a.RegisterPrefixes()) {
         std::string key = a.Symbols().CaseSensitive() == 0 ? a.SymbolKey(p) : p;
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(key);
@@ -385,7 +382,7 @@ int DirDeclare(AsmEngine& a, Label*) {
     }
     a.PushText(text.substr(0, text.size() - 1), false, true);
     a.Inputs().Top().hasListFlags = true;
-    a.Inputs().Top().listFlags = a.listCtl | LC_NOT_LISTED;
+    a.Inputs().Top().listFlags = a.ListControl() | LC_NOT_LISTED;
     return 1;
 }
 
@@ -396,7 +393,7 @@ namespace {
 
 bool Comma(AsmEngine& a) {
     a.SkipBlanks();
-    if (a.tok.code != T_COMMA) {
+    if (a.Tok().code != T_COMMA) {
         a.UserError(44);
         a.SkipLine();
         return false;
@@ -407,47 +404,39 @@ bool Comma(AsmEngine& a) {
 }
 
 bool NumberToken(AsmEngine& a, int32_t& v) {
-    if (a.tok.code != T_NUMBER) {
+    if (a.Tok().code != T_NUMBER) {
         a.UserError(86);
         a.SkipLine();
         return false;
     }
-    v = a.tok.value;
+    v = a.Tok().value;
     a.Next();
     return true;
 }
 
 Label* SymbolOperand(AsmEngine& a) {
     a.SkipBlanks();
-    if (a.tok.code != T_NAME) {
+    if (a.Tok().code != T_NAME) {
         a.UserError(41);
         a.SkipLine();
         return nullptr;
     }
-    Entry* e = a.Lookup(a.tok.text, 11);
+    Entry* e = a.Lookup(a.Tok().text, 11);
     if (e && e->kind != K_SYMBOL) {
         a.UserError(41);
         a.SkipLine();
         return nullptr;
     }
-    Label* l = a.UserSymbol(a.tok.text, true, false);
+    Label* l = a.UserSymbol(a.Tok().text, true, false);
     a.Next();
     return l;
 }
 
 int Frame(AsmEngine& a, bool argument) {
-    Stmt* fn = a.curFunction;
+    Stmt* fn = a.CurrentFunction();
     if (!fn) a.InternalError("funcframe_A10", "NULL avm ptr");
     a.SkipBlanks();
-    int seg = -1;
-    if (a.tok.code == T_NAME) {
-        std::string key = a.SymbolKey(a.tok.text);
-        for (size_t i = 2; i < a.segments.size(); ++i)
-            if (a.segments[i].name == key) {
-                seg = static_cast<int>(i);
-                break;
-            }
-    }
+    const int seg = a.Tok().code == T_NAME ? a.FindSegmentPart(a.SymbolKey(a.Tok().text)) : -1;
     if (seg < 0) {
         a.UserError(47);
         a.SkipLine();
@@ -456,7 +445,7 @@ int Frame(AsmEngine& a, bool argument) {
     a.Next();
     int32_t size = 0;
     if (!Comma(a) || !NumberToken(a, size) || !Comma(a)) return 1;
-    std::string word = a.tok.code == T_NAME ? a.tok.text : std::string();
+    std::string word = a.Tok().code == T_NAME ? a.Tok().text : std::string();
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (word != "STACK" && word != "STATIC") {
         a.UserError(0);
@@ -474,15 +463,15 @@ int Frame(AsmEngine& a, bool argument) {
 }  // namespace
 
 int DirFunction(AsmEngine& a, Label*) {
-    Stmt* s = a.curStmt;
-    int saved = a.curSeg;
+    Stmt* s = a.CurStmt();
+    int saved = a.CurSegment();
     a.SelectSegment(0);
     Label* l = SymbolOperand(a);
-    a.curSeg = saved;
+    a.RestoreSegment(saved);
     if (!l) return 1;
     l->attrs |= A_FUNCTION;
     l->funcStmt = s;
-    a.curFunction = s;
+    a.SetCurrentFunction(s);
     int32_t attr = 0;
     if (!Comma(a) || !NumberToken(a, attr)) return 1;
     l->funcAttr = attr;
@@ -494,14 +483,14 @@ int DirArgframe(AsmEngine& a, Label*) { return Frame(a, true); }
 int DirLocframe(AsmEngine& a, Label*) { return Frame(a, false); }
 
 int DirFuncall(AsmEngine& a, Label*) {
-    Stmt* s = a.curStmt;
+    Stmt* s = a.CurStmt();
     a.SetKind(s, S_FUNCALL);
     Label* caller = SymbolOperand(a);
     if (!caller) return 1;
-    a.curFunction = s;
+    a.SetCurrentFunction(s);
     a.SkipBlanks();
     Label* callee = nullptr;
-    if (a.tok.code == T_COMMA) {
+    if (a.Tok().code == T_COMMA) {
         a.Next();
         callee = SymbolOperand(a);
         if (!callee) return 1;

@@ -66,4 +66,12 @@ void AsmEngine::DeleteUserSymbol(Label* l) {
     l->entry = nullptr;
 }
 
+void AsmEngine::ForgetModuleLabel(Label* l) { std::erase(moduleLabels, l); }
+
+void AsmEngine::KeepPastModule(Label* l) {
+    if (!l) return;
+    ForgetModuleLabel(l);
+    lastingLabels.push_back(l);
+}
+
 }  // namespace quilla

@@ -51,10 +51,10 @@ bool OperandExpr(AsmEngine& a, Expr*& out) {
 }
 
 // Is the token after the current one a colon (size prefix T: or N:)?
-bool ColonFollows(const AsmEngine& a) { return a.tok.labelColon || a.Peek() == ':'; }
+bool ColonFollows(const AsmEngine& a) { return a.Tok().labelColon || a.Peek() == ':'; }
 
 void TakePrefix(AsmEngine& a) {
-    bool consumed = a.tok.labelColon;
+    bool consumed = a.Tok().labelColon;
     a.Next();
     if (!consumed) a.Next();
 }
@@ -63,9 +63,9 @@ void TakePrefix(AsmEngine& a) {
 bool IndirectOperand(AsmEngine& a, Operand& op) {
     a.Next();
     a.SkipBlanks();
-    Entry* tw = TargetWord(a, a.tok);
+    Entry* tw = TargetWord(a, a.Tok());
     int reg = 0;
-    if (RegisterOf(a, a.tok, reg)) {
+    if (RegisterOf(a, a.Tok(), reg)) {
         op.kind = reg >= 256 ? EA_IRR : EA_IR;
         op.reg = reg;
         a.Next();
@@ -84,7 +84,7 @@ bool IndirectOperand(AsmEngine& a, Operand& op) {
 bool ImmediateOperand(AsmEngine& a, Operand& op) {
     a.Next();
     a.SkipBlanks();
-    Entry* tw = TargetWord(a, a.tok);
+    Entry* tw = TargetWord(a, a.Tok());
     int size = 0;  // 0 open, 1 T:, 2 N:
     if (tw && (tw->kind == kWordT || tw->kind == kWordN) && ColonFollows(a)) {
         size = tw->kind == kWordT ? 1 : 2;
@@ -92,17 +92,17 @@ bool ImmediateOperand(AsmEngine& a, Operand& op) {
     }
     if (!OperandExpr(a, op.e1)) return false;
     a.SkipBlanks();
-    if (a.tok.code != T_LBRK) {
+    if (a.Tok().code != T_LBRK) {
         op.kind = size == 1 ? EA_IMM8 : size == 2 ? EA_IMM16 : EA_IMM;
         return true;
     }
     a.Next();
     a.SkipBlanks();
     int reg = 0;
-    if (!RegisterOf(a, a.tok, reg)) return false;
+    if (!RegisterOf(a, a.Tok(), reg)) return false;
     a.Next();
     a.SkipBlanks();
-    if (a.tok.code != T_RBRK) return false;
+    if (a.Tok().code != T_RBRK) return false;
     a.Next();
     op.reg = reg;
     if (reg >= 256) {
@@ -119,7 +119,7 @@ bool RegisterOperand(AsmEngine& a, Operand& op, int reg) {
     a.Next();
     a.SkipBlanks();
     op.reg = reg;
-    if (reg < 256 && a.tok.code == T_DOT) {
+    if (reg < 256 && a.Tok().code == T_DOT) {
         a.Next();
         op.kind = EA_RBIT;
         return OperandExpr(a, op.e2);
@@ -131,15 +131,15 @@ bool RegisterOperand(AsmEngine& a, Operand& op, int reg) {
 // A condition code, or an address with its size prefix and bit: T:address(.bit), N:address,
 // address(.bit).
 bool AddressOrConditionOperand(AsmEngine& a, Operand& op) {
-    Entry* tw = TargetWord(a, a.tok);
+    Entry* tw = TargetWord(a, a.Tok());
     int cls = 0;
-    int opc = a.OperatorOf(a.tok, &cls);
+    int opc = a.OperatorOf(a.Tok(), &cls);
     if (tw && (tw->kind == kWordT || tw->kind == kWordN) && ColonFollows(a)) {
         bool t8 = tw->kind == kWordT;
         TakePrefix(a);
         if (!OperandExpr(a, op.e1)) return false;
         a.SkipBlanks();
-        if (t8 && a.tok.code == T_DOT) {
+        if (t8 && a.Tok().code == T_DOT) {
             a.Next();
             op.kind = EA_REGBIT8;
             return OperandExpr(a, op.e2);
@@ -153,7 +153,7 @@ bool AddressOrConditionOperand(AsmEngine& a, Operand& op) {
         a.Next();
         return true;
     }
-    if (IsComparisonWord(opc) && a.tok.code == T_NAME) {
+    if (IsComparisonWord(opc) && a.Tok().code == T_NAME) {
         op.kind = EA_CC;
         op.cc = ConditionOfWord(opc);
         a.Next();
@@ -161,7 +161,7 @@ bool AddressOrConditionOperand(AsmEngine& a, Operand& op) {
     }
     if (!OperandExpr(a, op.e1)) return false;
     a.SkipBlanks();
-    if (a.tok.code == T_DOT) {
+    if (a.Tok().code == T_DOT) {
         a.Next();
         op.kind = EA_REGBIT;
         return OperandExpr(a, op.e2);

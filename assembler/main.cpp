@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         --argc;
     }
     static quilla::AsmEngine& engine = *new quilla::AsmEngine(options);
-    if (agent) engine.io.readStdin = []() -> int { throw quilla::AsmExit{3}; };
+    if (agent) engine.Io().readStdin = []() -> int { throw quilla::AsmExit{3}; };
     RunGuarded();
     int code = 3;
     try {

@@ -21,12 +21,10 @@ TEST(AsmEngine, InternalErrorInAgentModeIsFatal) {
     AsmOptions agentMode;
     agentMode.agent = true;
     AsmEngine a(agentMode);
-    std::string reason;
-    a.objFile = a.io.create(path, reason);
-    ASSERT_NE(a.objFile, nullptr) << reason;
-    a.objName = path;
+    a.OpenObject("", path, "r18");
+    ASSERT_FALSE(std::filesystem::is_empty(folder));
     std::string console;
-    a.io.console = [&](const std::string& t) { console += t; };
+    a.Io().console = [&](const std::string& t) { console += t; };
     try {
         a.InternalError("test_routine", "impossible state");
         FAIL() << "InternalError returned";
@@ -40,7 +38,7 @@ TEST(AsmEngine, InternalErrorInAgentModeIsFatal) {
 TEST(AsmEngine, InternalErrorInPlainMode) {
     AsmEngine a;
     std::string console;
-    a.io.console = [&](const std::string& t) { console += t; };
+    a.Io().console = [&](const std::string& t) { console += t; };
     try {
         a.InternalError("calc_code_offsets in A03", "Illegal type", 13, 0);
         FAIL();

@@ -16,7 +16,7 @@ template <typename Body>
 std::string InternalErrorOf(Body body) {
     AsmEngine a;
     std::string console;
-    a.io.console = [&](const std::string& t) { console += t; };
+    a.Io().console = [&](const std::string& t) { console += t; };
     try {
         body(a);
         ADD_FAILURE() << "no internal error";

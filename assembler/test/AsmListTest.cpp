@@ -30,11 +30,8 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
     AsmEngine a;
     a.TargetSetup();
     a.ModuleStart();
-    a.curFile = "q.msa";
     for (const Record& r : records) {
-        a.curLine = std::string(r.text) + "\n";
-        a.curLineNo = r.line;
-        a.curOrigin = r.origin;
+        a.SetCurrentLine("q.msa", r.line, std::string(r.text) + "\n", r.origin);
         Stmt* s = a.NewStatement();
         s->kind = r.kind;
         s->notListed = r.notListed;
@@ -43,7 +40,7 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
     std::string listed;
     TextOutput out([&](std::string&& text) { listed = std::move(text); }, nullptr);
     a.Lister().SetOutput(&out);
-    a.Lister().Module(a.moduleStmts);
+    a.Lister().Module(a.ModuleStatements());
     std::string reason;
     out.Finish(OutputEnd::Keep, reason);
     std::istringstream in(listed);

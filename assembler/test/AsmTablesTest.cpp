@@ -92,7 +92,7 @@ TEST(AsmTables, ConditionWordsAndDirectives) {
 
 TEST(AsmTables, RegisteredVocabulary) {
     AsmEngine a;
-    a.curFile = "t";
+    a.SetCurrentLine("t", 0, "", O_SOURCE);
     a.TargetSetup();
     auto kindOf = [&](const char* name, int mode) {
         Entry* e = a.Lookup(name, mode);
