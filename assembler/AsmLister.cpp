@@ -3,6 +3,8 @@
 
 #include "assembler/AsmLister.h"
 
+#include "ToolUtil/tavro/TvRecordTags.h"
+
 #include <cstdio>
 
 namespace quilla {
@@ -21,42 +23,40 @@ std::string Pad(const std::string& s, size_t width) {
 // Length of the fields that follow a record tag inside a statement's machine record;
 // -1 for a tag that never appears there.
 long FieldLength(const std::vector<uint8_t>& r, size_t at) {
-    switch (r[at]) {
-    case 54: return 1;
-    case 55: return 2;
-    case 163:
-    case 56: return 4;
-    case 58:
-    case 199:
-    case 94:
-    case 93:
-    case 95:
-    case 96: return 6;
-    case 97:
-    case 98:
-    case 153:
-    case 109:
-    case 110: return 4;
-    case 115: return 8;
-    case 157: return at + 1 < r.size() ? 1 + r[at + 1] : 1;
-    case 206: return 20;
-    case 116: return 9;
-    case 176: return 12;
-    case 177:
-    case 203: return 6;
-    case 196: return 4;
-    case 202: return 8;
-    case 186: return 2;
-    case 71: return 9;
-    case 60:
-    case 90:
-    case 91:
-    case 164:
-    case 92:
+    using namespace tavro;
+    const uint8_t tag = r[at];
+    switch (tag) {
+    case t_abs_8: return 1;
+    case t_abs_16: return 2;
+    case t_abs_24:
+    case t_abs_32: return 4;
+    case t_org_abs:
+    case t_org_rel1:
+    case t_push_rel:
+    case t_push_ext:
+    case t_push_sfb:
+    case t_push_sfe: return 6;
+    case t_push_abs:
+    case t_push_pcr:
+    case t_get_byte:
+    case t_lsl:
+    case t_lsr: return 4;
+    case t_check: return 8;
+    case t_stack_error: return at + 1 < r.size() ? 1 + r[at + 1] : 1;
+    case t_symbol_def2: return 20;
+    case t_abs_block: return 9;
+    case t_sub_def_func: return 12;
+    case t_sub_def_xfunc:
+    case t_src_call: return 6;
+    case t_count: return 4;
+    case t_sub_def_frame_size: return 8;
+    case t_new_file: return 2;
+    case t_src_stat: return 9;
     default:
-        if (r[at] == 60 || (r[at] >= 90 && r[at] <= 92) || r[at] == 164 || (r[at] >= 99 && r[at] <= 112) ||
-            (r[at] >= 130 && r[at] <= 144) || (r[at] >= 154 && r[at] <= 158) || r[at] == 169 || r[at] == 170 ||
-            r[at] == 171)
+        // Tags without fields: the error mark, the pops and the operators.
+        if (tag == t_error || (tag >= t_pop_8 && tag <= t_pop_32) || tag == t_pop_24 || (tag >= t_plus && tag <= t_copy) ||
+            (tag >= t_GT && tag <= t_LXOR) || (tag >= t_LWRD && tag <= t_check2) || tag == t_DATE || tag == t_SHR ||
+            tag == t_SHL)
             return 0;
         return -1;
     }
@@ -107,24 +107,24 @@ std::string AsmLister::CodeColumn(Stmt* s, size_t& pos) {
         if (len < 0) host_.ReportInternalError("write_ABS_TAVRO A01", "Illegal tag", tag, 0);
         size_t f = pos + 1;
         switch (tag) {
-        case 54:
-        case 55:
-        case 56:
+        case tavro::t_abs_8:
+        case tavro::t_abs_16:
+        case tavro::t_abs_32:
             for (long k = 0; k < len && f + static_cast<size_t>(k) < r.size(); ++k) {
                 snprintf(buf, sizeof buf, "%.2X", r[f + static_cast<size_t>(k)]);
                 out += buf;
             }
             break;
-        case 163:
+        case tavro::t_abs_24:  // its fourth byte is padding
             for (long k = 0; k < 3 && f + static_cast<size_t>(k) < r.size(); ++k) {
                 snprintf(buf, sizeof buf, "%.2X", r[f + static_cast<size_t>(k)]);
                 out += buf;
             }
             break;
-        case 90: out += ".."; break;
-        case 91: out += "...."; break;
-        case 164: out += "......"; break;
-        case 92: out += "........"; break;
+        case tavro::t_pop_8: out += ".."; break;
+        case tavro::t_pop_16: out += "...."; break;
+        case tavro::t_pop_24: out += "......"; break;
+        case tavro::t_pop_32: out += "........"; break;
         default: break;
         }
         pos = f + static_cast<size_t>(len);
@@ -297,70 +297,72 @@ void AsmLister::ModuleHeader(const Header& header) {
     Write(out);
 }
 
-void AsmLister::CrossReference(const std::vector<Name*>& sortedNames, const std::vector<Segment>& segments) {
-    // With double spacing every line of the tables is followed by an empty line.
-    auto WriteTable = [this](const std::string& text) {
-        std::string out;
-        for (char c : text) {
-            out += c;
-            if (c == '\n' && settings_.doubleSpacing) out += '\n';
+// With double spacing every line of the tables is followed by an empty line.
+void AsmLister::WriteTable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\n' && settings_.doubleSpacing) out += '\n';
+    }
+    Write(out);
+}
+
+std::string AsmLister::DefineLine(const Name& name) const {
+    const std::string& key = name.text;
+    const auto& macro = *name.textMacro;
+    std::string line = Pad(key, 20);
+    if (key.size() >= 32) line = key.substr(0, 100) + "\n" + std::string(20, ' ');
+    if (macro.params == -1) line += " #define, value: " + macro.body + ", line: ";
+    else line += " #define,            line: ";
+    char buf[32];
+    for (size_t k = 0; k < macro.refs.size(); ++k) {
+        auto [file, ln] = macro.refs[k];
+        if (file == 0) snprintf(buf, sizeof buf, "%9d", ln);
+        else snprintf(buf, sizeof buf, "%s%6d:%1d", file < 10 ? " " : "", ln, file);
+        line += buf;
+        if (k == 0) line += "  ";
+        else if (k % 4 == 0 && k + 1 < macro.refs.size()) line += "\n" + std::string(64, ' ');
+    }
+    return line + "\n";
+}
+
+void AsmLister::KeywordLines(const Name& name, std::vector<Label*>& labels) {
+    const std::string& key = name.text;
+    for (auto& e : name.entries) {
+        const char* kindText = nullptr;
+        switch (e->kind) {
+        case K_MNEMONIC: kindText = " MNEMONIC "; break;
+        case K_DIRECTIVE: kindText = " DIRECTIVE "; break;
+        case K_REGISTER: kindText = " REGISTER "; break;
+        case K_MACRO: kindText = " MACRO "; break;
+        case K_SEGTYPE: kindText = " SEGMENT TYPE "; break;
+        case K_OPERATOR: kindText = " OPERATOR "; break;
+        case K_PREPROC: kindText = " PREPROCESSOR DIRECTIVE "; break;
+        default: break;
         }
-        Write(out);
-    };
-    WriteTable("\n\n");
-    std::vector<Label*> labels;
-    for (Name* name : sortedNames) {
-        const std::string& key = name->text;
-        if (name->textMacro && settings_.listDefines && name->textMacro->params != -2) {
-            std::string line = Pad(key, 20);
-            if (key.size() >= 32) line = key.substr(0, 100) + "\n" + std::string(20, ' ');
-            if (name->textMacro->params == -1) line += " #define, value: " + name->textMacro->body + ", line: ";
-            else line += " #define,            line: ";
-            char buf[32];
-            for (size_t k = 0; k < name->textMacro->refs.size(); ++k) {
-                auto [file, ln] = name->textMacro->refs[k];
-                if (file == 0) snprintf(buf, sizeof buf, "%9d", ln);
-                else snprintf(buf, sizeof buf, "%s%6d:%1d", file < 10 ? " " : "", ln, file);
-                line += buf;
-                if (k == 0) line += "  ";
-                else if (k % 4 == 0 && k + 1 < name->textMacro->refs.size()) line += "\n" + std::string(64, ' ');
+        if (kindText) {
+            if (settings_.listInternal) WriteTable(Pad(key, 20) + kindText + "\n");
+        } else if (e->kind == K_DELIMITER) {
+            if (settings_.listInternal) {
+                std::string shown;
+                for (char c : key) shown += c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
+                WriteTable(Pad(shown, 20) + " DELIMITER \n");
             }
-            WriteTable(line + "\n");
-        }
-        for (auto& e : name->entries) {
-            const char* kindText = nullptr;
-            switch (e->kind) {
-            case K_MNEMONIC: kindText = " MNEMONIC "; break;
-            case K_DIRECTIVE: kindText = " DIRECTIVE "; break;
-            case K_REGISTER: kindText = " REGISTER "; break;
-            case K_MACRO: kindText = " MACRO "; break;
-            case K_SEGTYPE: kindText = " SEGMENT TYPE "; break;
-            case K_OPERATOR: kindText = " OPERATOR "; break;
-            case K_PREPROC: kindText = " PREPROCESSOR DIRECTIVE "; break;
-            default: break;
+        } else if (e->kind >= K_TARGET) {
+            if (settings_.listInternal) {
+                char buf[64];
+                snprintf(buf, sizeof buf, " Target symbol: %ld ", static_cast<long>(e->value));
+                WriteTable(key + buf + "\n");
             }
-            if (kindText) {
-                if (settings_.listInternal) WriteTable(Pad(key, 20) + kindText + "\n");
-            } else if (e->kind == K_DELIMITER) {
-                if (settings_.listInternal) {
-                    std::string shown;
-                    for (char c : key) shown += c == '\t' ? "\\t" : c == '\n' ? "\\n" : std::string(1, c);
-                    WriteTable(Pad(shown, 20) + " DELIMITER \n");
-                }
-            } else if (e->kind >= K_TARGET) {
-                if (settings_.listInternal) {
-                    char buf[64];
-                    snprintf(buf, sizeof buf, " Target symbol: %ld ", static_cast<long>(e->value));
-                    WriteTable(key + buf + "\n");
-                }
-            } else if (e->kind == K_SYMBOL) {
-                Label* l = e->label;
-                if ((l->attrs & A_LOCATION) && !settings_.listInternal) continue;
-                if ((l->attrs & 0x2080) == 0x2080 && !settings_.listInternal) continue;
-                labels.push_back(l);
-            }
+        } else if (e->kind == K_SYMBOL) {
+            Label* l = e->label;
+            const bool internal = (l->attrs & A_LOCATION) || (l->attrs & (A_TARGET | A_EQU)) == (A_TARGET | A_EQU);
+            if (!internal || settings_.listInternal) labels.push_back(l);
         }
     }
+}
+
+void AsmLister::SegmentTable(const std::vector<Segment>& segments) {
     WriteTable("\n" + Pad("Segment", 20) + "Type \tMode\n" + std::string(40, '-') + "\n");
     static const char* kTypes[] = {"UNTYPED ", "CODE ", "DATA ", "XDATA ", "IDATA ", "BIT ", "REGISTER ", "CONST "};
     std::vector<size_t> order;
@@ -381,40 +383,52 @@ void AsmLister::CrossReference(const std::vector<Name*>& sortedNames, const std:
         WriteTable(line + buf + "\n");
     }
     WriteTable("\n");
+}
+
+std::string AsmLister::LabelLine(Label* l, const std::vector<Segment>& segments) {
+    std::string line = Pad(l->name->text, 20);
+    if (l->name->text.size() >= 32) line = l->name->text.substr(0, 100) + "\n" + std::string(20, ' ');
+    solver_.Solve(l->value);
+    const Segment& sg = segments[static_cast<size_t>(std::min<size_t>(static_cast<size_t>(l->seg), segments.size() - 1))];
+    bool reloc = l->value && l->value->type == X_RELOC;
+    line += !reloc ? "ABS    " : sg.reloc == 2 ? "STACK  " : sg.reloc == 3 ? "COMMON " : "REL    ";
+    std::string attrs;
+    char buf[64];
+    if (l->attrs & A_FIXED) attrs += "CONST ";
+    if (l->attrs & A_SET) attrs += "VAR ";
+    if ((l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED)) attrs += "PUB ";
+    if (l->attrs & A_EXTERN) {
+        if (l->extNumber >= 0) snprintf(buf, sizeof buf, "EXT [%.3d] ", l->extNumber);
+        else snprintf(buf, sizeof buf, "EXT [unref] ");
+        attrs += buf;
+    }
+    if (l->attrs & A_LOCAL) attrs += "LOCAL ";
+    line += attrs + "UNTYP. ";
+    size_t col = line.size() - line.rfind('\n') - (line.find('\n') == std::string::npos ? 0 : 1);
+    if (line.find('\n') == std::string::npos) col = line.size();
+    if (col < 50) line.append(50 - col, ' ');
+    std::string segName = reloc ? sg.name : std::string();
+    line += Pad(segName.substr(0, 10), 10);
+    if (l->attrs & A_EXTERN) line += " Solved Extern ";
+    else if (!l->value || l->value->type == X_UNSOLVED) line += " Not solved ";
+    else if (l->value->type == X_ABSOLUTE || l->value->type == X_RELOC) {
+        snprintf(buf, sizeof buf, " %lX ", static_cast<unsigned long>(static_cast<uint32_t>(l->value->value)));
+        line += buf;
+    } else if (l->value->type == X_COMPLEX) line += " Solved Complex ";
+    return line + "\n";
+}
+
+void AsmLister::CrossReference(const std::vector<Name*>& sortedNames, const std::vector<Segment>& segments) {
+    WriteTable("\n\n");
+    std::vector<Label*> labels;
+    for (Name* name : sortedNames) {
+        if (name->textMacro && settings_.listDefines && name->textMacro->params != -2) WriteTable(DefineLine(*name));
+        KeywordLines(*name, labels);
+    }
+    SegmentTable(segments);
     if (!labels.empty()) {
         WriteTable(Pad("Label", 20) + "Mode   Type                   Segment    Value/Offset\n" + std::string(78, '-') + "\n");
-        for (Label* l : labels) {
-            std::string line = Pad(l->name->text, 20);
-            if (l->name->text.size() >= 32) line = l->name->text.substr(0, 100) + "\n" + std::string(20, ' ');
-            solver_.Solve(l->value);
-            const Segment& sg = segments[static_cast<size_t>(std::min<size_t>(static_cast<size_t>(l->seg), segments.size() - 1))];
-            bool reloc = l->value && l->value->type == X_RELOC;
-            line += !reloc ? "ABS    " : sg.reloc == 2 ? "STACK  " : sg.reloc == 3 ? "COMMON " : "REL    ";
-            std::string attrs;
-            char buf[64];
-            if (l->attrs & A_FIXED) attrs += "CONST ";
-            if (l->attrs & A_SET) attrs += "VAR ";
-            if ((l->attrs & A_PUBLIC) && !(l->attrs & A_LOCAL_DECLARED)) attrs += "PUB ";
-            if (l->attrs & A_EXTERN) {
-                if (l->extNumber >= 0) snprintf(buf, sizeof buf, "EXT [%.3d] ", l->extNumber);
-                else snprintf(buf, sizeof buf, "EXT [unref] ");
-                attrs += buf;
-            }
-            if (l->attrs & A_LOCAL) attrs += "LOCAL ";
-            line += attrs + "UNTYP. ";
-            size_t col = line.size() - line.rfind('\n') - (line.find('\n') == std::string::npos ? 0 : 1);
-            if (line.find('\n') == std::string::npos) col = line.size();
-            if (col < 50) line.append(50 - col, ' ');
-            std::string segName = reloc ? sg.name : std::string();
-            line += Pad(segName.substr(0, 10), 10);
-            if (l->attrs & A_EXTERN) line += " Solved Extern ";
-            else if (!l->value || l->value->type == X_UNSOLVED) line += " Not solved ";
-            else if (l->value->type == X_ABSOLUTE || l->value->type == X_RELOC) {
-                snprintf(buf, sizeof buf, " %lX ", static_cast<unsigned long>(static_cast<uint32_t>(l->value->value)));
-                line += buf;
-            } else if (l->value->type == X_COMPLEX) line += " Solved Complex ";
-            WriteTable(line + "\n");
-        }
+        for (Label* l : labels) WriteTable(LabelLine(l, segments));
     }
     WriteTable("\n\n");
 }

@@ -75,6 +75,13 @@ public:
 
 private:
     void StatementLine(Stmt* s);
+    // The cross-reference in steps: a table's lines, the #define line of a name, the names'
+    // keyword lines (gathering the symbols to list), the segment table and one symbol's line.
+    void WriteTable(const std::string& text);
+    std::string DefineLine(const Name& name) const;
+    void KeywordLines(const Name& name, std::vector<Label*>& labels);
+    void SegmentTable(const std::vector<Segment>& segments);
+    std::string LabelLine(Label* l, const std::vector<Segment>& segments);
     std::string CodeColumn(Stmt* s, size_t& pos);
 
     Host& host_;

@@ -348,8 +348,8 @@ void AsmObjectWriter::SymbolRecords(Stmt* s) {
             value = static_cast<uint32_t>(l->value->value);
             if (pub) kind = (l->attrs & A_SFR) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kPublicAbsolute;
             else kind = (l->attrs & A_EQU) ? tavro::TvSymbolKind::kFixedAbsolute : tavro::TvSymbolKind::kLocalAbsolute;
-            if (l->attrs & A_SFR) type = (l->attrs & A_WORD) ? 101 : 100;
-            else if (!pub && (l->attrs & A_EQU)) type = 8;
+            if (l->attrs & A_SFR) type = (l->attrs & A_WORD) ? tavro::TvField::kTypeWordSfr : tavro::TvField::kTypeByteSfr;
+            else if (!pub && (l->attrs & A_EQU)) type = tavro::TvField::kTypeFixedValue;
         } else if (l->value->type == X_RELOC) {
             value = static_cast<uint32_t>(l->value->value);
             segOrExt = static_cast<uint32_t>(l->value->seg - 2);
@@ -407,7 +407,7 @@ void AsmObjectWriter::SourcePosition(Stmt* s) {
     Emit16(1);
     Emit16(static_cast<uint32_t>(s->line));
     Emit16(static_cast<uint32_t>(text.size()));
-    Emit(0x0F);
+    Emit(tavro::TvField::kSrcStatEnd);
 }
 
 // DB, DW and the other data statements: known values as code, the others for the linker.
@@ -632,7 +632,7 @@ void AsmObjectWriter::ModuleHeader(std::vector<uint8_t>& m) {
     m.push_back(mod.program ? tavro::t_beg_pgm : tavro::t_beg_lib);
     m.push_back(tavro::TvField::kModuleFormat);
     m.push_back(2);
-    m.push_back(static_cast<uint8_t>(mod.processor & 0x0F));
+    m.push_back(static_cast<uint8_t>(mod.processor & tavro::TvField::kProcessorMask));
     m.push_back(static_cast<uint8_t>(mod.date.tm_mday));
     m.push_back(static_cast<uint8_t>(mod.date.tm_mon + 1));
     m.push_back(static_cast<uint8_t>(mod.date.tm_year));
@@ -675,7 +675,7 @@ void AsmObjectWriter::ModuleHeader(std::vector<uint8_t>& m) {
             Long(m, l->name->text);
             Put32(m, tavro::TvField::kNoName);
         }
-        const int kTypes[3][2] = {{100, 1}, {101, 3}, {102, 7}};
+        const int kTypes[3][2] = {{tavro::TvField::kTypeByteSfr, 1}, {tavro::TvField::kTypeWordSfr, 3}, {tavro::TvField::kTypeLongSfr, 7}};
         for (auto& t : kTypes) {
             m.push_back(tavro::t_type);
             Put16(m, static_cast<uint32_t>(t[0]));

@@ -116,6 +116,7 @@ enum LabelAttr : uint32_t {
     A_SFR = 0x200,
     A_READ = 0x800,
     A_WRITE = 0x1000,
+    A_TARGET = 0x2000,  // defined by the target itself (__TID__), not by the source
     A_LOCAL_DECLARED = 0x4000,
     A_LOCATION = 0x10000,
     A_FUNCTION = 0x20000,

@@ -90,7 +90,7 @@ void AsmEngine::TargetSetup() {
     for (const SegTypeWord& s : kSegmentTypes) Register(s.name, K_SEGTYPE)->value = s.value;
     Register("defined", K_DEFINED);
     Label* tid = UserSymbol("TID", true, false);
-    tid->attrs = 0x2080 | A_FIXED;
+    tid->attrs = A_TARGET | A_EQU | A_FIXED;
     tid->value = exprs_.Constant(TargetId());
     lastingLabels.insert(lastingLabels.end(), moduleLabels.begin(), moduleLabels.end());
     moduleLabels.clear();

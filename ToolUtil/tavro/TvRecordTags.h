@@ -56,6 +56,16 @@ inline constexpr std::uint32_t kGetByteHigh = 1;
 inline constexpr std::uint32_t kGetByteThird = 2;
 // The t_type records an assembler writes for its SFRs: a type attribute with this flag word.
 inline constexpr std::uint32_t kAttributeFlags = 0x8000;
+// The type numbers an assembler's symbols carry (t_symbol_def2), defined by those t_type records
+// (each with its size code), and the type of a local symbol with a fixed value.
+inline constexpr std::uint16_t kTypeByteSfr = 100;
+inline constexpr std::uint16_t kTypeWordSfr = 101;
+inline constexpr std::uint16_t kTypeLongSfr = 102;
+inline constexpr std::uint16_t kTypeFixedValue = 8;
+// The last byte of a t_src_stat record.
+inline constexpr std::uint8_t kSrcStatEnd = 0x0F;
+// The processor byte of a module's begin record holds the target in its low four bits.
+inline constexpr std::uint8_t kProcessorMask = 0x0F;
 // "No name" in a scoped-name record's parent, and "no function" in t_sub_def_func.
 inline constexpr std::uint32_t kNoName = 0xFFFFFFFF;
 inline constexpr std::uint16_t kNoFunction = 0xFFFF;
