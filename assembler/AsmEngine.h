@@ -132,9 +132,9 @@ public:
     bool ScanQuotedRadix(std::string_view line, size_t start);
     void ScanNumber(std::string_view line, size_t start);
     void ScanOther(std::string_view line, size_t start);
-    bool ScanCommentStart(std::string_view line, char c);
-    void ScanQuotedName(std::string_view line);
-    bool ScanPunctuator(char c, char next);
+    [[gnu::always_inline]] inline bool ScanCommentStart(std::string_view line, char c);
+    [[gnu::always_inline]] inline void ScanQuotedName(std::string_view line);
+    [[gnu::always_inline]] inline bool ScanPunctuator(char c, char next);
     void ScanString(std::string_view line, char quote);
     void SkipBlanks() {
         while (tok.code == T_BLANK) Next();
@@ -218,10 +218,11 @@ public:
     void Assemble();
     void Pass1();
     void ReadStatement();
-    bool ReadOtherLine(Stmt* s);
-    bool ReadLabelField(Stmt* s, Label*& label);
-    Entry* OperationEntry();
-    void RunOperation(Stmt* s, Entry* e, Label* label);
+    // The steps of the routines that run for every line or token are inlined into them.
+    [[gnu::always_inline]] inline bool ReadOtherLine(Stmt* s);
+    [[gnu::always_inline]] inline bool ReadLabelField(Stmt* s, Label*& label);
+    [[gnu::always_inline]] inline Entry* OperationEntry();
+    [[gnu::always_inline]] inline void RunOperation(Stmt* s, Entry* e, Label* label);
     void Resolve();
     bool CalcCodeOffsets(int pass);
     // The layout of one segment part while the offsets are computed: the location, whether it
@@ -231,7 +232,7 @@ public:
         bool fixed = true;
         bool unsolvedFill = false;
     };
-    uint32_t PlaceStatement(Stmt* s, int pass, Layout& lay);
+    [[gnu::always_inline]] inline uint32_t PlaceStatement(Stmt* s, int pass, Layout& lay);
     uint32_t PlaceOrigin(Stmt* s, int pass, Layout& lay);
     void SizeRepeatedData(Stmt* s, Layout& lay);
     void CheckAbsoluteOverlap(Stmt* s, uint32_t start, std::vector<std::pair<uint32_t, uint32_t>>& ranges);

@@ -67,9 +67,9 @@ private:
     // slots below it when it can, the slots left become the folded list, and that list gives
     // the expression its value or its type.
     void SolveElems(Expr* e);
-    SolvedValue ElemValue(const Elem& el);
-    SolvedValue SlotValue(SolveSlot slot);
-    bool FoldOperator(Expr* e, const Elem& op, size_t base);  // false: the folding stops here
+    [[gnu::always_inline]] inline SolvedValue ElemValue(const Elem& el);
+    [[gnu::always_inline]] inline SolvedValue SlotValue(SolveSlot slot);
+    [[gnu::always_inline]] inline bool FoldOperator(Expr* e, const Elem& op, size_t base);  // false: the folding stops here
     void WriteFolded(Expr* e, size_t base);
     void TypeFromFolded(Expr* e);
     [[noreturn]] void NotAnOperator(int op);

@@ -363,7 +363,8 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
 // Comments, quoted names, strings, character constants and delimiters.
 namespace {
 
-// Punctuators of two characters, tried before the one-character token of their first.
+// Punctuators of two characters, tried before the one-character token of their first; the
+// pairs of one first character stand together.
 struct CharPair {
     char first, second;
     int code;
@@ -374,6 +375,20 @@ constexpr CharPair kCharPairs[] = {
     {'<', '<', T_SHL, "<<"},      {'<', '=', T_LE, "<="},   {'<', '>', T_LTGT, "<>"}, {'>', '=', T_GE, ">="},
     {'>', '>', T_SHR, ">>"},      {'=', '=', T_EQEQ, "=="},
 };
+
+// For each character, where its pairs start in kCharPairs and how many there are.
+struct PairRange {
+    uint8_t first = 0, count = 0;
+};
+constexpr std::array<PairRange, 128> kPairRanges = [] {
+    std::array<PairRange, 128> r{};
+    for (size_t i = 0; i < std::size(kCharPairs); ++i) {
+        PairRange& range = r[static_cast<unsigned char>(kCharPairs[i].first)];
+        if (range.count == 0) range.first = static_cast<uint8_t>(i);
+        ++range.count;
+    }
+    return r;
+}();
 
 // The token of each one-character punctuator (T_NONE: not one).
 constexpr std::array<uint8_t, 128> kCharTokens = [] {
@@ -440,14 +455,17 @@ bool AsmEngine::ScanPunctuator(char c, char n) {
         tok.value = n;
         return true;
     }
-    for (const CharPair& p : kCharPairs)
-        if (p.first == c && p.second == n) {
+    const unsigned char uc = static_cast<unsigned char>(c);
+    if (uc >= 128) return false;
+    const PairRange range = kPairRanges[uc];
+    for (size_t i = range.first; i < size_t{range.first} + range.count; ++i)
+        if (kCharPairs[i].second == n) {
             ++linePos_;
-            tok.code = p.code;
-            tok.text = p.text;
+            tok.code = kCharPairs[i].code;
+            tok.text = kCharPairs[i].text;
             return true;
         }
-    const int code = static_cast<unsigned char>(c) < 128 ? int{kCharTokens[static_cast<unsigned char>(c)]} : int{T_NONE};
+    const int code = kCharTokens[uc];
     if (code == T_NONE) return false;
     tok.code = code;
     tok.text.assign(1, c);
