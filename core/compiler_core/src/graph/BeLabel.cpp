@@ -30,7 +30,8 @@ OgAsmLabel* BeLabel::Symbol(const std::string& name) {
 }
 
 std::string BeLabel::Name(const EbkGraph* graph) {
-    GeAssert(symbol_ != nullptr || graph != nullptr, "Can't find label name.");
+    // A jump-table label is named even without a graph, as an unnamed table.
+    GeAssert(symbol_ != nullptr || graph != nullptr || HasFlag(kJumpTable), "Can't find label name.");
     if (symbol_ == nullptr) {
         if (graph == nullptr) return HasFlag(kJumpTable) ? "***<Unnamed jumptable>***" : std::string();
         Symbol(HasFlag(kJumpTable) ? "<Jumptable for " + graph->Name() + ">" : graph->Name());

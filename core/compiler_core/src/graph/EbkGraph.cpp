@@ -220,17 +220,29 @@ EbkGraph* EbkGraph::NewSubroutineGraph(const EbkGraph& model, std::int32_t kind)
 }
 
 EbkGraph::~EbkGraph() noexcept(false) {
-    // The checks end the compilation by an exception, which must not leave a destructor that
-    // runs while another one is on its way.
-    if (std::uncaught_exceptions() == 0) {
-        if (nodeCount_ != 0) Internal("~EbkGraph", "node count should be 0");
-        if (!listeners_.empty()) Internal("~EbkGraph", "Locked");
-    }
     if (setup_.functionSymbol != nullptr) {
         auto it = EntryLabels().find(setup_.functionSymbol);
         if (it != EntryLabels().end() && it->second == entryLabel_.get()) EntryLabels().erase(it);
     }
-    DeleteAllNodes();
+    // The nodes go one by one, so that the count is checked against the list.
+    const bool locked = !listeners_.empty();
+    listeners_.clear();
+    bool countBroken = false;
+    while (firstNode_ != nullptr) {
+        EbkNode* node = firstNode_;
+        countBroken = countBroken || nodeCount_ == 0;
+        firstNode_ = node->Next();
+        --nodeCount_;
+        delete node;
+    }
+    lastNode_ = nullptr;
+    countBroken = countBroken || nodeCount_ != 0;
+    nodeCount_ = 0;
+    // The checks end the compilation by an exception, which must not leave a destructor that
+    // runs while another one is on its way.
+    if (std::uncaught_exceptions() != 0) return;
+    if (countBroken) Internal("~EbkGraph", "node count should be 0");
+    if (locked) Internal("~EbkGraph", "Locked");
 }
 
 BeLabel* EbkGraph::EntryLabelOf(const quillc::PaSymbol* symbol) {

@@ -14,6 +14,7 @@ class BeLabel;
 class EbkGraph;
 class EbkHandler;
 class EbkInstruction;
+class EbkInstructionHandler;
 
 // The interface through which a producer (the code generator, the passes) hands nodes to a
 // container. A transceiver that is not a container discards what it receives.
@@ -145,6 +146,11 @@ public:
     void RemoveFlowsAndDelete(EbkNode* node);
     // Whether control can leave the graph at its end into the next graph.
     bool FallsThrough() const;
+    // Turns pad nodes and aligned labels into padding at the offsets ComputeOffsets gave;
+    // answers whether one needed alignment.
+    bool RemovePaddings(EbkInstructionHandler& handler);
+    // Writes the graph into a code part of its own; answers its end offset.
+    std::int32_t GenerateCode(EbkHandler& passHandler);
 
     // The entry label of the graph of a function symbol, or null.
     static BeLabel* EntryLabelOf(const quillc::PaSymbol* symbol);

@@ -6,6 +6,7 @@ namespace quillc {
 class PaSymbol;
 }
 class OgAsmLabel;
+class EbkPartWriter;
 
 // What the instruction graphs and the target's instructions ask of the output generator: the
 // byte count the built-in assembler gives one line, and label symbols by name or by program
@@ -25,6 +26,10 @@ public:
     // A new label local to the module, named from the given text.
     virtual OgAsmLabel* LocalLabel(const std::string& name) = 0;
     virtual std::string LabelName(const OgAsmLabel* label) = 0;
+    // A new part of a code segment for one graph, owned by the output generator. `linkage` 1
+    // makes the part's labels public; a pinned graph's part is made without the segment's
+    // part information, so it stays next to its neighbours.
+    virtual EbkPartWriter* NewCodePart(const std::string& segment, std::uint16_t alignment, int linkage, bool pinned) = 0;
 
     // The link of the back end's output generator; null disconnects. Answers the previous one.
     static EbkOutputLink* Connect(EbkOutputLink* link);
@@ -41,6 +46,10 @@ public:
     virtual void AddInstructionLine(const std::string& text, std::uint32_t size) = 0;
     // Inline assembler text of the user, as one line.
     virtual void AddInlineText(const void* source, const std::string& text) = 0;
+    // A listing line without bytes.
+    virtual void AddComment(const std::string& text) = 0;
+    virtual void DefineLabel(OgAsmLabel* label) = 0;
+    virtual void ReferenceLabel(OgAsmLabel* label) = 0;
     // Bytes written into the part so far.
     virtual std::uint32_t ByteCount() const = 0;
 };

@@ -39,7 +39,12 @@ TaOp* TaOpLabel::Clone() const {
     return copy;
 }
 
-std::string TaOpLabel::Put() const { return label_ != nullptr ? label_->Name(TaSupport::CurrentGraph()) : std::string(); }
+// A label defined in a graph is named after that graph, also when the graph is written out
+// after the next function's selection has begun.
+std::string TaOpLabel::Put() const {
+    if (label_ == nullptr) return std::string();
+    return label_->GraphNode() != nullptr ? label_->GraphName() : label_->Name(TaSupport::CurrentGraph());
+}
 
 TaOp* TaOpLabel::GetIndex(TaByte byte) const {
     if (byte.index == 0 || byte.index == 1) {

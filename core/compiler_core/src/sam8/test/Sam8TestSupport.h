@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -67,8 +68,33 @@ private:
     fe::Entity entity_{};
 };
 
-// Labels are their names; lines are measured by assembling them with the assembler engine in
-// a module that declares every label the link has handed out.
+// A code part that keeps its lines with the sizes declared for them; a label definition is
+// the line "name:" of size 0.
+class RecordingPart : public EbkPartWriter {
+public:
+    explicit RecordingPart(EbkOutputLink& link) : link_(link) {}
+    void AddInstructionLine(const std::string& text, std::uint32_t size) override {
+        lines.push_back(text);
+        sizes.push_back(static_cast<int>(size));
+        bytes += size;
+    }
+    void AddInlineText(const void*, const std::string& text) override { AddInstructionLine(text, 0); }
+    void AddComment(const std::string& text) override { AddInstructionLine(text, 0); }
+    void DefineLabel(OgAsmLabel* label) override { AddInstructionLine(link_.LabelName(label) + ":", 0); }
+    void ReferenceLabel(OgAsmLabel*) override {}
+    std::uint32_t ByteCount() const override { return bytes; }
+
+    std::vector<std::string> lines;
+    std::vector<int> sizes;
+    std::uint32_t bytes = 0;
+
+private:
+    EbkOutputLink& link_;
+};
+
+// Labels are their names (a local label made twice gets a number); lines are measured by
+// assembling them with the assembler engine in a module that declares every label the link
+// has handed out and the lines do not define.
 class QuillaLink : public EbkOutputLink {
 public:
     std::uint32_t InstructionSize(const std::string& line) override {
@@ -82,26 +108,44 @@ public:
         return Intern(name);
     }
     OgAsmLabel* SymbolLabel(const quillc::PaSymbol* symbol) override { return Intern(symbol->Name()); }
-    OgAsmLabel* LocalLabel(const std::string& name) override { return Intern(name); }
+    OgAsmLabel* LocalLabel(const std::string& name) override {
+        std::string unique = name;
+        for (int n = 2; Known(unique); ++n) unique = name + "_" + std::to_string(n);
+        return Intern(unique);
+    }
     std::string LabelName(const OgAsmLabel* label) override { return *reinterpret_cast<const std::string*>(label); }
+    EbkPartWriter* NewCodePart(const std::string&, std::uint16_t, int, bool) override {
+        parts.push_back(std::make_unique<RecordingPart>(*this));
+        return parts.back().get();
+    }
+    std::vector<std::unique_ptr<RecordingPart>> parts;
 
     // Assembles the lines in one module after a code label "here" and with every other label
     // external; answers the bytes of each line, or false (and the assembler's text) on errors.
     bool Assemble(const std::vector<std::string>& lines, std::vector<int>& sizes, std::string* console = nullptr) {
+        std::set<std::string> defined{"here"};
+        for (const auto& line : lines)
+            if (!line.empty() && line.back() == ':') defined.insert(line.substr(0, line.size() - 1));
         std::string source = "        NAME    sizes\n";
+        int externs = 0;
         for (const auto& name : names_)
-            if (name != "here") source += "        EXTERN  " + name + "\n";
+            if (defined.count(name) == 0) {
+                source += "        EXTERN  " + name + "\n";
+                ++externs;
+            }
         source += "        RSEG    CODE\nhere:\n";
         // The compiler's lines start with the mnemonic; a source file needs the label field.
-        for (const auto& line : lines) source += "\t" + line + "\n";
+        for (const auto& line : lines) source += (!line.empty() && line.back() == ':' ? "" : "\t") + line + "\n";
         source += "        END\n";
         quilla::MemoryRun run = quilla::AssembleInMemory({{"s.msa", source}}, {"s.msa", "-S", "-l", "s.lst"});
+        // A run of the engine leaves the default handler of failed checks behind.
+        GeSetInternalErrorHandler(MsGeInternalError);
         if (console != nullptr) *console = run.console + source;
         if (run.code != 0) return false;
         // The list shows each source line's number, address and code: NAME, the EXTERN lines,
         // RSEG and "here:" come before the first line.
         const std::string& list = run.written["s.lst"];
-        const int first = 4 + static_cast<int>(names_.size()) - (Known("here") ? 1 : 0);
+        const int first = 4 + externs;
         std::map<int, int> bytes;
         std::size_t pos = 0;
         while (pos < list.size()) {

@@ -22,6 +22,9 @@ class LineSink : public EbkPartWriter {
 public:
     void AddInstructionLine(const std::string& text, std::uint32_t size) override { lines.push_back({text, size}); }
     void AddInlineText(const void*, const std::string& text) override { lines.push_back({text, 0}); }
+    void AddComment(const std::string&) override {}
+    void DefineLabel(OgAsmLabel*) override {}
+    void ReferenceLabel(OgAsmLabel*) override {}
     std::uint32_t ByteCount() const override { return 0; }
     struct Line {
         std::string text;

@@ -1,0 +1,120 @@
+#include "core/compiler_core/src/graph/EbkGraphOrder.h"
+
+#include <algorithm>
+
+#include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+
+namespace {
+
+template <class T>
+bool Contains(const std::vector<T>& v, const T& x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+// From `at`, steps over the graphs that each follow the graph before them because that one
+// refers to them.
+std::size_t SkipReferenced(const std::vector<EbkGraph*>& list, std::size_t at) {
+    while (at + 1 < list.size() && Contains(list[at]->ReferencedGraphs(), list[at + 1])) ++at;
+    return at;
+}
+
+}  // namespace
+
+bool EbkGraphOrder::IsPublic(const EbkGraph& graph) {
+    return graph.SubroutineKind() == 0 && graph.FunctionSymbol() != nullptr && graph.FunctionSymbol()->IsExternal();
+}
+
+void EbkGraphOrder::InsertGraph(EbkGraph* graph) {
+    if (Contains(placement_, graph)) {
+        MsConsole::Instance().InternalError("EbkGraphOrder::InsertGraph", "Graph inserted twice.");
+        return;
+    }
+    const bool isPublic = IsPublic(*graph);
+    Group* group = nullptr;
+    for (auto& g : groups_)
+        if (g->segment == graph->Segment() && !g->members.empty() && !isPublic && !IsPublic(*g->members.front())) {
+            group = g.get();
+            break;
+        }
+    if (group == nullptr) {
+        groups_.push_back(std::make_unique<Group>());
+        group = groups_.back().get();
+        group->segment = graph->Segment();
+    }
+    group->members.push_back(graph);
+    group->allMembers.push_back(graph);
+
+    auto at = placement_.end();
+    if (isPublic)
+        at = std::find_if(placement_.begin(), placement_.end(),
+                          [&](EbkGraph* g) { return g->Segment() == graph->Segment() && !IsPublic(*g); });
+    placement_.insert(at, graph);
+    if (!Contains(graphs_, graph)) graphs_.push_back(graph);
+}
+
+void EbkGraphOrder::InsertGraphAfter(EbkGraph* graph, EbkGraph* after, bool keepRight) {
+    if (Contains(placement_, graph)) {
+        MsConsole::Instance().InternalError("EbkGraphOrder::InsertGraphAfter", "Graph inserted twice.");
+        return;
+    }
+    Group* group = nullptr;
+    std::size_t at = 0;
+    for (auto& g : groups_) {
+        auto it = std::find(g->members.begin(), g->members.end(), after);
+        if (it != g->members.end()) {
+            group = g.get();
+            at = static_cast<std::size_t>(it - g->members.begin());
+            break;
+        }
+    }
+    if (group == nullptr) {
+        MsConsole::Instance().InternalError("EbkGraphOrder::InsertGraphAfter", "Graph not found.");
+        return;
+    }
+    if (!keepRight) at = SkipReferenced(group->members, at);
+    group->members.insert(group->members.begin() + static_cast<std::ptrdiff_t>(at + 1), graph);
+    group->allMembers.push_back(graph);
+
+    auto it = std::find(placement_.begin(), placement_.end(), after);
+    std::size_t p = static_cast<std::size_t>(it - placement_.begin());
+    if (it != placement_.end() && !keepRight) p = SkipReferenced(placement_, p);
+    placement_.insert(it == placement_.end() ? placement_.end() : placement_.begin() + static_cast<std::ptrdiff_t>(p + 1), graph);
+    if (!Contains(graphs_, graph)) graphs_.push_back(graph);
+}
+
+void EbkGraphOrder::RemoveGraph(EbkGraph* graph) {
+    for (auto g = groups_.begin(); g != groups_.end(); ++g) {
+        auto& m = (*g)->members;
+        m.erase(std::remove(m.begin(), m.end(), graph), m.end());
+        auto& a = (*g)->allMembers;
+        a.erase(std::remove(a.begin(), a.end(), graph), a.end());
+        if (m.empty()) {
+            groups_.erase(g);
+            break;
+        }
+    }
+    placement_.erase(std::remove(placement_.begin(), placement_.end(), graph), placement_.end());
+    graphs_.erase(std::remove(graphs_.begin(), graphs_.end(), graph), graphs_.end());
+}
+
+EbkGraphOrder::Group* EbkGraphOrder::GroupOfOrNull(const EbkGraph* graph) {
+    for (auto& g : groups_)
+        if (g->segment == graph->Segment() && Contains(g->members, const_cast<EbkGraph*>(graph))) return g.get();
+    return nullptr;
+}
+
+EbkGraphOrder::Group* EbkGraphOrder::GroupOf(const EbkGraph* graph) {
+    Group* group = GroupOfOrNull(graph);
+    GeAssert(group != nullptr, "Couldn't find the graph");
+    return group != nullptr ? group : (groups_.empty() ? nullptr : groups_.front().get());
+}
+
+EbkGraph* EbkGraphOrder::NextMember(const Group& group, const EbkGraph* graph) const {
+    auto it = std::find(group.members.begin(), group.members.end(), graph);
+    GeAssert(it != group.members.end(), "Iterator must not be end().");
+    if (it == group.members.end() || ++it == group.members.end()) return nullptr;
+    return *it;
+}

@@ -1,0 +1,33 @@
+#include "core/compiler_core/src/graph/EbkInstructionHandler.h"
+
+#include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/graph/BeLabel.h"
+#include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkInstruction.h"
+#include "core/compiler_core/src/graph/EbkOutputLink.h"
+
+EbkInstruction* EbkInstructionHandler::MakeJump(BeLabel*) {
+    MsConsole::Instance().InternalError("EbkInstructionHandler::MakeJump", "Must define this");
+    return nullptr;
+}
+
+void EbkInstructionHandler::GenerateInstruction(EbkPartWriter& part, EbkCodeNode& node) {
+    EbkGraph* graph = node.Owner() != nullptr ? node.Owner()->AsGraph() : nullptr;
+    node.Instruction()->Output(part, graph, &node);
+}
+
+void EbkInstructionHandler::GenerateComment(EbkPartWriter& part, const EbkCommentNode& node) { part.AddComment("; " + node.Text()); }
+
+void EbkInstructionHandler::GenerateLabel(EbkPartWriter& part, EbkLabelNode& node) {
+    BeLabel* label = node.Label();
+    label->GraphName();
+    part.DefineLabel(label->NameSymbol());
+}
+
+void EbkInstructionHandler::CreatePadding(EbkGraph&, std::int32_t) {
+    MsConsole::Instance().InternalError("EbkInstructionHandler::CreatePadding", "Must define this");
+}
+
+void EbkInstructionHandler::GenerateFunctionHeader(EbkPartWriter& part, EbkGraph& graph) {
+    if (graph.EntryLabel() != nullptr) part.DefineLabel(graph.EntryLabel()->NameSymbol());
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/compiler_core/src/graph/EbkCrossCallHandler.h"
+#include "core/compiler_core/src/graph/EbkHandler.h"
+#include "core/compiler_core/src/graph/test/GraphTestSupport.h"
+
+namespace graphtest {
+namespace {
+
+class EbkHandlerTest : public GraphTest {
+protected:
+    // The object nodes of a graph, as the sizes of their code or "L" for a label.
+    static std::string Shape(const EbkGraph& g) {
+        std::string shape;
+        for (EbkNode* n = g.FirstNode(); n != nullptr; n = n->Next()) {
+            if (const EbkCodeNode* code = n->AsCodeNode())
+                shape += std::to_string(code->ByteSize());
+            else if (n->AsLabelNode() != nullptr)
+                shape += "L";
+            else if (n->AsCommentNode() != nullptr)
+                shape += "c";
+        }
+        return shape;
+    }
+    EbkCrossCallHandler handler_;
+};
+
+TEST_F(EbkHandlerTest, UnreachableCodeGoesWithTheCommentsInsideIt) {
+    EbkGraph& g = NewGraph("f");
+    BeLabel* end = new BeLabel;
+    g.NewCodeNode(Op(1));
+    g.NewCodeNode(Branch(end, false));
+    g.NewCodeNode(Op(2));  // unreached
+    g.NewCommentNode("inside");
+    g.NewCodeNode(Op(3));  // unreached
+    g.NewCommentNode("after");
+    g.NewLabelNode(end);
+    g.NewCodeNode(Exit());
+    g.SetDone();
+    EXPECT_FALSE(handler_.RemoveUnreachableCode(g, false));  // the graph's flags do not ask for it
+    EXPECT_EQ(Shape(g), "122c3cL1");
+    EXPECT_TRUE(handler_.RemoveUnreachableCode(g, true));
+    // The jump to the label right behind it goes too once the run has gone.
+    EXPECT_EQ(Shape(g), "12cL1");
+    EXPECT_TRUE(handler_.RemoveUnreachableCode(g, true));
+    EXPECT_EQ(Shape(g), "1cL1");
+    EXPECT_FALSE(handler_.RemoveUnreachableCode(g, true));
+
+    // A label entered from another graph is reached, and so is the code after it; a bit
+    // branch to the next label stays.
+    EbkGraph& h = NewGraph("h");
+    BeLabel* entry = new BeLabel;
+    entry->SetFlags(BeLabel::kInterproceduralEntry);
+    BeLabel* next = new BeLabel;
+    h.NewCodeNode(Exit());
+    h.NewLabelNode(entry);
+    h.NewCodeNode(BitBranch(next));
+    h.NewLabelNode(next);
+    h.NewCodeNode(Exit());
+    h.SetDone();
+    h.SetOptimisationFlags(EbkCrossCallHandler::kRemoveUnreachable);
+    EXPECT_FALSE(handler_.RemoveUnreachableCode(h, false));
+    EXPECT_EQ(Shape(h), "1L3L1");
+
+    EbkGraph& single = NewGraph("s");
+    single.NewCodeNode(Exit());
+    single.SetDone();
+    EXPECT_FALSE(handler_.RemoveUnreachableCode(single, true));
+    EXPECT_EQ(Shape(single), "1");
+}
+
+TEST_F(EbkHandlerTest, SpansGrowUntilEveryTargetIsInReach) {
+    // A backward branch that is in reach only until a branch between its target and it grows
+    // in the same sweep grows in that sweep as well.
+    EbkGraph& g = NewGraph("f");
+    BeLabel* top = new BeLabel;
+    BeLabel* far = new BeLabel;
+    g.NewLabelNode(top);
+    EbkCodeNode* inner = g.NewCodeNode(Branch(far, true, 10));
+    g.NewCodeNode(Op(7));
+    EbkCodeNode* back = g.NewCodeNode(Branch(top, true, 9));
+    g.NewCodeNode(Op(9));
+    g.NewLabelNode(far);
+    g.NewCodeNode(Exit());
+    g.SetDone();
+    handler_.ResolveBranchSpans(g);
+    EXPECT_EQ(inner->ByteSize(), 3);  // 7 + 2 + 9 = 18 bytes ahead
+    EXPECT_EQ(back->ByteSize(), 3);   // 9 back from its start, 10 once the first grew
+    EXPECT_EQ(g.EndOffset(), 3 + 7 + 3 + 9 + 1);
+
+    // A forward branch pushed out of reach by a later branch's growth grows in the next sweep.
+    EbkGraph& h = NewGraph("h");
+    BeLabel* loop = new BeLabel;
+    BeLabel* exit = new BeLabel;
+    EbkCodeNode* forward = h.NewCodeNode(Branch(exit, true, 10));
+    h.NewLabelNode(loop);
+    h.NewCodeNode(Op(8));
+    EbkCodeNode* backward = h.NewCodeNode(Branch(loop, true, 7));
+    h.NewLabelNode(exit);
+    h.NewCodeNode(Exit());
+    h.SetDone();
+    handler_.ResolveBranchSpans(h);
+    EXPECT_EQ(backward->ByteSize(), 3);  // 8 back
+    EXPECT_EQ(forward->ByteSize(), 3);   // 10 ahead, 11 once the backward branch grew
+    // A later call starts again from the shortest spans and comes to the same answer.
+    handler_.ResolveBranchSpans(h);
+    EXPECT_EQ(forward->ByteSize(), 3);
+}
+
+TEST_F(EbkHandlerTest, GraphOrderGroupsPublicGraphsApart) {
+    struct StaticFunction : FunctionSymbol {
+        using FunctionSymbol::FunctionSymbol;
+        bool IsExternal() const override { return false; }
+        bool IsStatic() const override { return true; }
+    } s1("s1"), s2("s2");
+    EbkGraphSetup setup;
+    setup.segment = "CODE";
+    setup.functionSymbol = &s1;
+    auto* a = new EbkGraph(nullptr, setup);
+    setup.functionSymbol = &s2;
+    auto* b = new EbkGraph(nullptr, setup);
+    auto* p = new EbkGraph(nullptr, Setup("p"));
+    auto* q = new EbkGraph(nullptr, Setup("q"));
+    EbkHandler handler;
+    EbkGraphOrder& order = handler.GraphOrder();
+    order.InsertGraph(a);
+    order.InsertGraph(p);
+    order.InsertGraph(b);
+    order.InsertGraph(q);
+    EXPECT_EQ(order.Groups().size(), 3u);  // p, q and one for both static functions
+    EXPECT_EQ(order.GroupOf(a), order.GroupOf(b));
+    EXPECT_EQ(order.Placement(), (std::vector<EbkGraph*>{p, q, a, b}));
+    EXPECT_NE(InternalError([&] { order.InsertGraph(a); }).find("Graph inserted twice."), std::string::npos);
+
+    // Subroutines made from a follow it, after the ones it already refers to.
+    a->SetDone();
+    EbkGraph* s1Sub = EbkGraph::NewSubroutineGraph(*a, 1);
+    order.InsertGraphAfter(s1Sub, a, false);
+    a->AddGraphReference(s1Sub);
+    EbkGraph* s2Sub = EbkGraph::NewSubroutineGraph(*a, 1);
+    order.InsertGraphAfter(s2Sub, a, false);
+    EXPECT_EQ(order.Placement(), (std::vector<EbkGraph*>{p, q, a, s1Sub, s2Sub, b}));
+    EbkGraph* s3Sub = EbkGraph::NewSubroutineGraph(*a, 1);
+    order.InsertGraphAfter(s3Sub, a, true);
+    EXPECT_EQ(order.Placement(), (std::vector<EbkGraph*>{p, q, a, s3Sub, s1Sub, s2Sub, b}));
+    EXPECT_EQ(order.NextMember(*order.GroupOf(a), a), s3Sub);
+    // The handler deletes the graphs it still has.
+}
+
+TEST_F(EbkHandlerTest, GenerateModuleWritesEveryGraphAndNamesTheFallThrough) {
+    EbkHandler handler;
+    EbkGraph* first = handler.NewGraph(Setup("first"));
+    BeLabel* l = new BeLabel;
+    first->NewLabelNode(l);
+    first->NewCodeNode(Op(2));
+    first->NewPadNode(1);
+    first->NewCommentNode("note");
+    first->NewCodeNode(Branch(l, true));
+    first->SetDone();
+    handler.GraphOrder().InsertGraph(first);
+    EbkGraph* second = handler.NewGraph(Setup("second"));
+    second->NewCodeNode(Exit());
+    second->NewCodeNode(Op(4));  // unreached: removed at the module end
+    second->SetDone();
+    handler.GraphOrder().InsertGraph(second);
+    handler.CrossCallHandler().ResolveBranchSpans(*first);
+
+    handler.GenerateModule();
+    EXPECT_TRUE(handler.GraphOrder().Placement().empty());
+    ASSERT_EQ(link_.parts.size(), 2u);
+    EXPECT_EQ(link_.parts[0]->lines,
+              (std::vector<std::string>{"first:", "first:", "OP2", "; note", "OP2", "; // Fall through to label second"}));
+    EXPECT_EQ(link_.parts[0]->linkage, 1);
+    EXPECT_EQ(link_.parts[0]->segment, "CODE");
+    EXPECT_EQ(link_.parts[1]->lines, (std::vector<std::string>{"second:", "RET"}));
+
+    // A pad of alignment 2 at an odd offset needs padding this target does not make.
+    EbkGraph* odd = handler.NewGraph(Setup("odd"));
+    odd->NewCodeNode(Op(1));
+    odd->NewPadNode(2);
+    odd->NewCodeNode(Exit());
+    odd->SetDone();
+    handler.GraphOrder().InsertGraph(odd);
+    EXPECT_NE(InternalError([&] { handler.GenerateModule(); }).find("Must define this"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace graphtest
