@@ -21,6 +21,7 @@ std::map<const quillc::PaSymbol*, BeLabel*>& EntryLabels() {
     return labels;
 }
 std::uint32_t nextSubroutine = 0;
+std::uint32_t nextOutline = 0;
 
 }  // namespace
 
@@ -181,6 +182,54 @@ void EbkNodeContainer::MoveNode(EbkNodeIterator from, EbkNodeIterator to) {
     Link(node, to.node);
     for (EbkContainerListener* l : listeners_)
         if (!l->MayMoveNode(node)) Internal("EbkNodeContainer::MoveNode", "Not allowed to move node");
+}
+
+EbkNodeIterator EbkNodeContainer::MoveNodes(EbkNodeIterator first, EbkNodeIterator last, EbkNodeIterator to) {
+    std::vector<EbkNode*> range;
+    for (EbkNode* n = first.node; n != nullptr && n != last.node; n = n->Next()) range.push_back(n);
+    for (EbkNode* n : range)
+        for (EbkContainerListener* l : listeners_)
+            if (!l->MayMoveNode(n)) Internal("EbkNodeContainer::MoveNodes", "Not allowed to move node");
+    for (EbkNode* n : range) {
+        first.container->Unlink(n);
+        Link(n, to.node);
+    }
+    return EbkNodeIterator{this, to.node};
+}
+
+void EbkNodeContainer::MoveNodeAfter(EbkNode* node, EbkNode* after) {
+    node->Owner()->Unlink(node);
+    Link(node, after != nullptr ? after->Next() : firstNode_);
+    for (EbkContainerListener* l : listeners_)
+        if (!l->MayMoveNode(node)) Internal("EbkNodeContainer::MoveNode", "Not allowed to move node");
+}
+
+void EbkNodeContainer::MoveRangeAfter(EbkNode* first, EbkNode* last, EbkNode* after) {
+    std::vector<EbkNode*> range;
+    for (EbkNode* n = first; n != nullptr; n = n->Next()) {
+        range.push_back(n);
+        if (n == last) break;
+    }
+    for (EbkNode* n : range)
+        for (EbkContainerListener* l : listeners_)
+            if (!l->MayMoveNode(n)) Internal("EbkNodeContainer::MoveNodes", "Not allowed to move node");
+    EbkNode* before = after != nullptr ? after->Next() : firstNode_;
+    for (EbkNode* n : range) {
+        if (n == before) before = n->Next();
+        n->Owner()->Unlink(n);
+        Link(n, before);
+    }
+}
+
+EbkOutline* EbkNodeContainer::NewOutline() {
+    Outlines();
+    outlines_.push_back(std::make_unique<EbkOutline>(EbkOutline{this, nextOutline++}));
+    return outlines_.back().get();
+}
+
+const std::vector<std::unique_ptr<EbkOutline>>& EbkNodeContainer::Outlines() {
+    if (outlines_.empty()) outlines_.push_back(std::make_unique<EbkOutline>(EbkOutline{this, nextOutline++}));
+    return outlines_;
 }
 
 void EbkNodeContainer::RemoveListener(EbkContainerListener* listener) {

@@ -53,6 +53,13 @@ public:
     virtual bool MayMoveNode(EbkNode*) { return true; }
 };
 
+// A stretch of code factored out of its function keeps the number of its outline; numbers come
+// from one counter for the whole compilation.
+struct EbkOutline {
+    EbkNodeContainer* container;
+    std::uint32_t number;
+};
+
 // A doubly linked list of nodes with an insertion point, where new nodes go.
 class EbkNodeContainer : public EbkTransceiver {
 public:
@@ -82,6 +89,17 @@ public:
     // Unlinks the node, tells the listeners and deletes it (or defers the deletion).
     void DisposeNode(EbkNode* node);
     void MoveNode(EbkNodeIterator from, EbkNodeIterator to);
+    // Moves the nodes from `first` up to, not including, `last` (one container) before `to`;
+    // answers the place after the last node moved.
+    EbkNodeIterator MoveNodes(EbkNodeIterator first, EbkNodeIterator last, EbkNodeIterator to);
+    void MoveNodeAfter(EbkNode* node, EbkNode* after);
+    // Moves first..last inclusive just after `after` (the head when null).
+    void MoveRangeAfter(EbkNode* first, EbkNode* last, EbkNode* after);
+
+    EbkOutline* NewOutline();
+    // The outlines; the container's own outline is made on first use.
+    const std::vector<std::unique_ptr<EbkOutline>>& Outlines();
+    EbkOutline* OwnOutline() { return Outlines().front().get(); }
 
     void AddListener(EbkContainerListener* listener) { listeners_.push_back(listener); }
     void RemoveListener(EbkContainerListener* listener);
@@ -102,6 +120,7 @@ protected:
 
     std::set<EbkNode*>* deferredDeletion_ = nullptr;
     std::vector<EbkContainerListener*> listeners_;
+    std::vector<std::unique_ptr<EbkOutline>> outlines_;
     EbkNode* firstNode_ = nullptr;
     EbkNode* lastNode_ = nullptr;
     bool patching_ = false;

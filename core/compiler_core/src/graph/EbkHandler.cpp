@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
 
+#include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 
 EbkHandler::EbkHandler()
@@ -22,7 +23,12 @@ void EbkHandler::SetCrossCallHandler(std::unique_ptr<EbkCrossCallHandler> handle
 
 EbkGraph* EbkHandler::NewGraph(const EbkGraphSetup& setup) {
     auto* graph = new EbkGraph(this, setup);
-    graph->SetOptimisationFlags(mask_);
+    std::uint32_t flags = mask_;
+    // Branch clean-up and cross jumping need label merging; the clean-up also removes
+    // unreachable code on its own.
+    if ((flags & 0x88) != 0) flags |= 0x200;
+    if ((flags & 0x80) != 0) flags |= 0x100;
+    graph->SetOptimisationFlags(flags);
     return graph;
 }
 
@@ -39,6 +45,12 @@ void EbkHandler::GenerateModule() {
         }
     }
     const std::vector<EbkGraph*> placement = graphOrder_.Placement();
+    // Labels entered from other graphs are named after their subroutine graph.
+    for (EbkGraph* graph : placement)
+        if (graph->SubroutineKind() != 0)
+            for (EbkNode* n = graph->FirstNode(); n != nullptr; n = n->Next())
+                if (EbkLabelNode* label = n->AsLabelNode(); label != nullptr && label->Label()->HasFlag(BeLabel::kInterproceduralEntry))
+                    label->Label()->Name(graph);
     for (EbkGraph* graph : placement) graph->GenerateCode(*this);
     while (!graphOrder_.Placement().empty()) {
         EbkGraph* graph = graphOrder_.Placement().front();

@@ -21,6 +21,11 @@ TaOp* WithFlags(TaOp* op, std::uint8_t flags) {
 
 // ---- TaOpRegister
 
+TaOpRegister::TaOpRegister(std::int32_t number) : number_(static_cast<std::int16_t>(number)) {
+    GeAssert(number >= 0 && number <= TaResource::kLastRegister, "TaOpRegister - register number out of range (%d)",
+             static_cast<int>(number));
+}
+
 bool TaOpRegister::IsPairRegister() const { return TaResource::IsPair(Number()); }
 bool TaOpRegister::IsByteRegister() const { return TaResource::IsByte(Number()); }
 

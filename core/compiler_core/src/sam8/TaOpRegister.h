@@ -6,7 +6,8 @@
 // A working register: a byte register, a pair, or a four- or three-byte group.
 class TaOpRegister : public TaOp {
 public:
-    explicit TaOpRegister(std::int32_t number) : number_(static_cast<std::int16_t>(number)) {}
+    // A number outside 0-29 names no register: an internal check.
+    explicit TaOpRegister(std::int32_t number);
     static TaOpRegister* Create(std::int32_t number) { return new TaOpRegister(number); }
 
     std::int32_t Number() const { return number_; }

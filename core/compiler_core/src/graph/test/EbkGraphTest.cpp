@@ -42,6 +42,41 @@ TEST_F(EbkGraphTest, InsertionPointAndPatching) {
     Clear(g);
 }
 
+TEST_F(EbkGraphTest, MovingNodesBetweenGraphsAndOutlines) {
+    EbkGraph& g = NewGraph("f");
+    EbkGraph& h = NewGraph("h");
+    EbkNode* a = g.NewCodeNode(Op(1));
+    EbkNode* b = g.NewCodeNode(Op(2));
+    EbkNode* c = g.NewCodeNode(Op(3));
+    EbkNode* x = h.NewCodeNode(Op(4));
+    h.MoveNodes(EbkNodeIterator{&g, a}, EbkNodeIterator{&g, c}, EbkNodeIterator{&h, x});
+    EXPECT_EQ(g.NodeCount(), 1);
+    EXPECT_EQ(h.FirstNode(), a);
+    EXPECT_EQ(a->Next(), b);
+    EXPECT_EQ(b->Next(), x);
+    EXPECT_EQ(b->Owner(), &h);
+    g.MoveRangeAfter(a, b, c);
+    EXPECT_EQ(g.LastNode(), b);
+    EXPECT_EQ(c->Next(), a);
+    h.MoveNodeAfter(c, nullptr);
+    EXPECT_EQ(h.FirstNode(), c);
+
+    struct Refuser : EbkContainerListener {
+        bool MayMoveNode(EbkNode*) override { return false; }
+    } refuser;
+    h.AddListener(&refuser);
+    EXPECT_NE(InternalError([&] { h.MoveNodeAfter(a, nullptr); }).find("Not allowed to move node"), std::string::npos);
+    h.RemoveListener(&refuser);
+
+    EbkOutline* own = g.OwnOutline();
+    EbkOutline* extra = g.NewOutline();
+    EXPECT_EQ(g.Outlines().size(), 2u);
+    EXPECT_EQ(extra->number, own->number + 1);
+    EXPECT_EQ(extra->container, &g);
+    Clear(g);
+    Clear(h);
+}
+
 TEST_F(EbkGraphTest, FlowsOfBranchesAndFallThrough) {
     EbkGraph& g = NewGraph("f");
     BeLabel* target = new BeLabel;

@@ -112,6 +112,8 @@ TEST_F(TaOpTest, RegisterPartsFollowTheComposition) {
         for (int i = 0; i < 2; ++i) EXPECT_EQ(Text(reg.GetIndex(TaWord{i})), c.words[i]) << c.reg << " word " << i;
     }
     EXPECT_EQ(TaOpRegister(24).Put(), "No register here :-(");
+    EXPECT_NE(InternalError([] { TaOpRegister bad(30); }).find("register number out of range (30)"), std::string::npos);
+    EXPECT_NE(InternalError([] { TaOpRegister bad(-1); }).find("register number out of range (-1)"), std::string::npos);
     EXPECT_EQ(TaOpRegister(R(3)).Bit(7)->Put(), "R3.7");
 
     EctBitSet uses(kCount);
