@@ -285,7 +285,7 @@ TEST_F(TaInstrTest, CallsAndSpecialInstructions) {
 // Every form the code generator writes, assembled by the assembler engine: the bytes it makes
 // of each line are the bytes the instruction declares.
 TEST_F(TaInstrTest, DeclaredSizesAreTheAssemblersSizes) {
-    Variable near("nv", 38), tiny("tv", 2), code("cv", 39);
+    Variable near("nv", 38), tiny("tv", 2), code("cv", 39), paged("pv", 10), function("fn", 0);
     EctBitSet none(kCount);
     auto* longBranch = new BTJRT(Here(), TaOpRegister(R(6)).Bit(2));
     longBranch->NextSpan(3);
@@ -325,6 +325,12 @@ TEST_F(TaInstrTest, DeclaredSizesAreTheAssemblersSizes) {
              new LDC(Reg(R(1)), TaOpRegister(RR(4)).IndirectOffset(1000, 13)),
              new LDC(Reg(R(1)), new TaOpSymbol(nullptr, &code, 0)),
              new LDE(Reg(R(1)), Ind(RR(2))), new LDE(Reg(R(1)), new TaOpSymbol(nullptr, &near, 4)),
+             new LDE(Reg(R(1)), TaOpRegister(RR(4)).IndirectIndexed(TaOpSymbol(nullptr, &near, 4).Immediate(), 12)),
+             new LDE(Reg(R(1)), TaOpRegister(RR(4)).IndirectIndexed(new TaOpConstantImm(0x1234, 4), 12)),
+             new LD(Reg(R(1)), TaOpSymbol(nullptr, &tiny, 0).Immediate()->GetIndex(TaByte{0})),
+             new LD(Reg(R(1)), new TaOpSymbol(nullptr, &paged, 0x105)),
+             new LD(Reg(R(1)), TaOpRegister(R(2)).IndirectIndexed(new TaOpConstantImm(5, 2), 10)),
+             new CALL(new TaOpSymbol(nullptr, &function, 0), none, none),
              new LDCI(TaOpcode::LDCI, Reg(R(1)), Ind(RR(2))), new LDCI(TaOpcode::LDED, Reg(R(1)), Ind(RR(2))),
              new LDEPI(TaOpcode::LDEPI, Ind(RR(2)), Reg(R(1))), new LDEPI(TaOpcode::LDEPD, Ind(RR(2)), Reg(R(1))),
              new CP(Reg(R(1)), Reg(R(2))), new CP(Reg(R(1)), Imm(9)), new CP(Addr(0x20), Reg(R(1))), new TM(Reg(R(1)), Imm(1)),
