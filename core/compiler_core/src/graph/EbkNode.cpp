@@ -5,6 +5,7 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 
 namespace {
@@ -199,7 +200,23 @@ EbkLabelNode::~EbkLabelNode() {
 EbkNode* EbkLabelNode::Clone() const {
     auto* copy = new EbkLabelNode(new BeLabel);
     copy->alignment_ = alignment_;
+    copy->entryOutlines_ = entryOutlines_;
     return copy;
 }
 
-void EbkLabelNode::MergeFrom(const EbkLabelNode& other) { alignment_ = std::max(alignment_, other.alignment_); }
+void EbkLabelNode::AddEntryOutline(const EbkOutline* outline) {
+    if (std::find(entryOutlines_.begin(), entryOutlines_.end(), outline) == entryOutlines_.end()) entryOutlines_.push_back(outline);
+}
+
+void EbkLabelNode::MergeFrom(const EbkLabelNode& other) {
+    for (const EbkOutline* outline : other.entryOutlines_) AddEntryOutline(outline);
+    alignment_ = std::max(alignment_, other.alignment_);
+}
+
+void EbkCodeNode::MergeFrom(const EbkCodeNode& other) {
+    EbkHandler* handler = Owner() != nullptr ? Owner()->Handler() : nullptr;
+    if (handler != nullptr && instruction_ != nullptr && other.instruction_ != nullptr)
+        if (EbkInstruction* combined = handler->InstructionHandler().CombineInstructions(*instruction_, *other.instruction_))
+            SetInstruction(combined);
+    flags_ |= other.flags_ & (kCrossCall | kPassMark | kSubroutineReturn | kNoFallThrough);
+}

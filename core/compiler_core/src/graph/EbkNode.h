@@ -13,6 +13,7 @@ class EbkLabelNode;
 class EbkSwitchNode;
 class EbkPadNode;
 class EbkCommentNode;
+struct EbkOutline;
 
 // A node of an instruction graph. Object nodes occupy code bytes (instructions, labels, switch
 // tables, paddings); comment nodes carry listing text. Flows are the explicit control-flow
@@ -121,6 +122,9 @@ public:
     void SetFlags(std::uint32_t flags) { flags_ = flags; }
     bool IsInterprocedural() const { return (flags_ & kInterprocedural) != 0; }
     void SetSize(std::int32_t size) { size_ = size; }
+    // Two identical nodes become this one: the target may combine their instructions, and the
+    // pass marks of the other are kept.
+    void MergeFrom(const EbkCodeNode& other);
 
 protected:
     bool FixedFlowArrays() const override { return true; }
@@ -145,12 +149,16 @@ public:
     BeLabel* Label() const { return label_.get(); }
     std::int32_t Alignment() const { return alignment_; }
     void SetAlignment(std::int32_t alignment) { alignment_ = alignment; }
-    // Keeps the larger alignment.
+    // Adds the other's entered outlines not yet here and keeps the larger alignment.
     void MergeFrom(const EbkLabelNode& other);
+    // The outlines entered at this label.
+    const std::vector<const EbkOutline*>& EntryOutlines() const { return entryOutlines_; }
+    void AddEntryOutline(const EbkOutline* outline);
 
 private:
     std::unique_ptr<BeLabel> label_;
     std::int32_t alignment_ = 1;
+    std::vector<const EbkOutline*> entryOutlines_;
 };
 
 // The place of a switch table: the case labels and the default label in case order, and the

@@ -73,6 +73,21 @@ TEST_F(EbkGraphTest, MovingNodesBetweenGraphsAndOutlines) {
     EXPECT_EQ(g.Outlines().size(), 2u);
     EXPECT_EQ(extra->number, own->number + 1);
     EXPECT_EQ(extra->container, &g);
+
+    // Merging labels keeps every entered outline once and the larger alignment; merging code
+    // nodes keeps the other's pass marks.
+    EbkLabelNode one(new BeLabel), two(new BeLabel);
+    one.AddEntryOutline(own);
+    two.AddEntryOutline(extra);
+    two.AddEntryOutline(own);
+    two.SetAlignment(4);
+    one.MergeFrom(two);
+    EXPECT_EQ(one.EntryOutlines(), (std::vector<const EbkOutline*>{own, extra}));
+    EXPECT_EQ(one.Alignment(), 4);
+    EbkCodeNode first(Op(1)), second(Op(1));
+    second.SetFlags(EbkCodeNode::kCrossCall | EbkCodeNode::kInterprocedural);
+    first.MergeFrom(second);
+    EXPECT_EQ(first.Flags(), EbkCodeNode::kCrossCall);
     Clear(g);
     Clear(h);
 }
