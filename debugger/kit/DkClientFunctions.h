@@ -4,6 +4,8 @@
 #include "debugger/kit/DkRecords.h"
 
 struct DkKernelFunctions_1;
+struct DkUleHandle;
+struct DkUserBreakpointHandle;
 
 // A client slot whose family is not served yet.
 using DkClientSlot = std::uint32_t (*)();
@@ -40,20 +42,20 @@ struct DkClientFunctions_1 {
     void (*TaskGetName)(std::uint32_t task, char* name, std::uint32_t nameSize);      // 22
     std::uint32_t (*TaskQuery3)();                                                    // 23
     std::uint32_t (*TaskTest)(std::uint32_t task);                                    // 24
-    DkClientSlot CategoryGetName;                                                     // 25
-    DkClientSlot CategoryGetDescription;                                              // 26
-    DkClientSlot CategorySupportsType;                                                // 27
-    DkClientSlot CategoryCreateBreakpoint;                                            // 28
-    DkClientSlot CategoryDeleteBreakpoint;                                            // 29
-    DkClientSlot BreakpointGetId;                                                     // 30
-    DkClientSlot BreakpointGetUle;                                                    // 31
-    DkClientSlot BreakpointSetUle;                                                    // 32
-    DkClientSlot BreakpointIsEnabled;                                                 // 33
-    DkClientSlot BreakpointSetEnabled;                                                // 34
-    DkClientSlot BreakpointGetType;                                                   // 35
-    DkClientSlot CategoryGetEnabledMarkName;                                          // 36
-    DkClientSlot CategoryGetDisabledMarkName;                                         // 37
-    DkClientSlot BreakpointGetText;                                                   // 38
+    std::uint32_t (*CategoryGetName)(void* provider, char* out, std::uint32_t outSize);  // 25
+    std::uint32_t (*CategoryGetDescription)(void* provider, char* out, std::uint32_t outSize);  // 26
+    std::uint32_t (*CategorySupportsType)(void* provider, std::uint32_t type);  // 27
+    DkUserBreakpointHandle* (*CategoryCreateBreakpoint)(void* provider, DkUleHandle* expression, std::uint32_t type);  // 28
+    std::uint32_t (*CategoryDeleteBreakpoint)(void* provider, void* breakpoint);  // 29
+    std::uint32_t (*BreakpointGetId)(void* breakpoint);  // 30
+    DkUleHandle* (*BreakpointGetUle)(void* breakpoint);  // 31
+    void (*BreakpointSetUle)(void* breakpoint, DkUleHandle* expression);  // 32
+    std::uint32_t (*BreakpointIsEnabled)(void* breakpoint);  // 33
+    std::uint32_t (*BreakpointSetEnabled)(void* breakpoint, std::uint32_t enabled);  // 34
+    std::uint32_t (*BreakpointGetType)(void* breakpoint);  // 35
+    const char* (*CategoryGetEnabledMarkName)(void* provider);  // 36
+    const char* (*CategoryGetDisabledMarkName)(void* provider);  // 37
+    std::uint32_t (*BreakpointGetText)(void* breakpoint, char* out, std::uint32_t outSize, std::uint32_t longForm);  // 38
 };
 inline constexpr int kDkClientSlotCount = 39;
 static_assert(sizeof(DkClientFunctions_1) == kDkClientSlotCount * sizeof(void*),

@@ -9,6 +9,7 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkTaskProvider.h"
+#include "debugger/kit/DkUserBreakCategoryProvider.h"
 
 namespace {
 
@@ -97,8 +98,9 @@ const DkClientFunctions_1* DkClientTable::Get() {
         RemapRead, RemapWrite, RemapGetLocation, RemapSetLocation, RemapQuery,
         LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions, NotServed,
         DkClientTaskGetList, DkClientTaskFreeList, DkClientTaskGetName, DkClientTaskQuery, DkClientTaskTest,
-        NotServed, NotServed, NotServed, NotServed, NotServed,
-        NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed, NotServed};
+        nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    DkFillBreakpointClientSlots(table);
     return &table;
 }
 

@@ -19,6 +19,8 @@ struct DkUleHandle;
 struct DkTypeHandle;
 struct DkTypeDisplayHandle;
 struct DkMacroIteratorHandle;
+struct DkBreakCategoryHandle;
+struct DkUserBreakpointHandle;
 
 // A kernel slot whose family is not served yet: the kernel answers the failure status there.
 // The families get their real signatures as they are built; the positions never move.
@@ -242,56 +244,58 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*TaskTest)(std::uint32_t task);  // 208
     DkKernelSlot ProcSlot102;  // 209
     std::uint32_t (*DriverCommand)(const char* name, std::uint32_t word, std::uint8_t* result);  // 210
-    DkKernelSlot CloneUle;  // 211
-    DkKernelSlot FreeUle;  // 212
-    DkKernelSlot ParseUle;  // 213
-    DkKernelSlot GetUleKind;  // 214
-    std::uint32_t (*UleToText)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 215
-    DkKernelSlot GetUleLocations;  // 216
-    DkKernelSlot NewSourceUle;  // 217
-    DkKernelSlot NewAbsoluteUle;  // 218
-    DkKernelSlot GetSourceUlePosition;  // 219
-    DkKernelSlot GetSourceUleStatements;  // 220
-    DkKernelSlot GetAbsoluteUleLocation;  // 221
-    DkKernelSlot GetExpressionUleValue;  // 222
+    DkUleHandle* (*CloneUle)(DkUleHandle* expression);  // 211
+    void (*FreeUle)(DkUleHandle* expression);  // 212
+    DkUleHandle* (*ParseUle)(const char* text, DkContextHandle* context, std::uint8_t zoneGiven, std::uint32_t zone, std::uint32_t pointerKind);  // 213
+    std::uint32_t (*GetUleKind)(DkUleHandle* expression);  // 214
+    // Slot 215: the long form appends the size suffix "@n" when a size is set.
+    std::uint32_t (*UleToText)(DkUleHandle* expression, char* out, std::uint32_t outSize, std::uint8_t longForm);  // 215
+    std::uint32_t (*GetUleLocations)(DkUleHandle* expression, DkLocationRecord** locations, std::uint8_t lookup);  // 216
+    DkUleHandle* (*NewSourceUle)(const DkSourcePositionRecord* position);  // 217
+    DkUleHandle* (*NewAbsoluteUle)(const DkLocationRecord* location);  // 218
+    std::uint32_t (*GetSourceUlePosition)(DkUleHandle* expression, DkSourcePositionRecord* position);  // 219
+    std::uint32_t (*GetSourceUleStatements)(DkUleHandle* expression, DkStatementHandle*** statements);  // 220
+    std::uint32_t (*GetAbsoluteUleLocation)(DkUleHandle* expression, DkLocationRecord* location);  // 221
+    std::uint32_t (*GetExpressionUleValue)(DkUleHandle* expression, DkValueHandle* value);  // 222
     void (*FreeArray5)(void* array);  // 223
-    DkKernelSlot SetUleSize;  // 224
-    DkKernelSlot GetUleSize;  // 225
-    DkKernelSlot EvaluateUle;  // 226
-    DkKernelSlot SetSourceUleScope;  // 227
-    std::uint32_t (*GetSourceUleScope)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 228
-    DkKernelSlot RegisterBreakCategory;  // 229
-    DkKernelSlot UnregisterBreakCategory;  // 230
-    DkKernelSlot BreakCategoryName;  // 231
-    DkKernelSlot BreakCategoryDescription;  // 232
-    DkKernelSlot BreakCategorySupportsType;  // 233
-    DkKernelSlot GetBreakCategories;  // 234
-    DkKernelSlot FreeArray6;  // 235
-    DkKernelSlot CreateUserBreakpoint;  // 236
-    DkKernelSlot DeleteUserBreakpoint;  // 237
-    DkKernelSlot UserBreakpointCategory;  // 238
-    DkKernelSlot UserBreakpointId;  // 239
-    DkKernelSlot UserBreakpointCategoryHandle;  // 240
-    DkKernelSlot GetUserBreakpointUle;  // 241
-    DkKernelSlot SetUserBreakpointUle;  // 242
-    DkKernelSlot UserBreakpointIsEnabled;  // 243
-    DkKernelSlot SetUserBreakpointEnabled;  // 244
-    DkKernelSlot GetUserBreakpoints;  // 245
-    DkKernelSlot GetUserBreakpointsOfCategory;  // 246
-    DkKernelSlot FreeArray7;  // 247
-    DkKernelSlot UserBreakpointText;  // 248
-    DkKernelSlot UserBreakpointOwner;  // 249
-    DkKernelSlot UserBreakpointOwner2;  // 250
-    DkKernelSlot GetAllUserBreakpoints;  // 251
-    DkKernelSlot FreeArray8;  // 252
-    DkKernelSlot GetBreakCategoryIds;  // 253
-    DkKernelSlot FreeArray9;  // 254
-    DkKernelSlot AddUserBreakpoint;  // 255
-    DkKernelSlot RemoveUserBreakpoint;  // 256
-    DkKernelSlot RegisterUserBreakpoint;  // 257
-    DkKernelSlot UnregisterUserBreakpoint;  // 258
-    DkKernelSlot UserBreakpointText36;  // 259
-    DkKernelSlot UserBreakpointText37;  // 260
+    void (*SetUleSize)(DkUleHandle* expression, std::uint32_t size);  // 224
+    std::uint32_t (*GetUleSize)(DkUleHandle* expression, std::uint8_t effective);  // 225
+    std::uint32_t (*EvaluateUle)(DkUleHandle* expression);  // 226
+    std::uint32_t (*SetSourceUleScope)(DkUleHandle* expression, const char* scope);  // 227
+    // Slot 228: the scope name into the buffer; the function it names, or null.
+    DkSymbolHandle* (*GetSourceUleScope)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 228
+    DkBreakCategoryHandle* (*RegisterBreakCategory)(std::uint32_t clientId, void* provider);  // 229
+    void (*UnregisterBreakCategory)(DkBreakCategoryHandle* category);  // 230
+    std::uint32_t (*BreakCategoryName)(DkBreakCategoryHandle* category, char* out, std::uint32_t outSize);  // 231
+    std::uint32_t (*BreakCategoryDescription)(DkBreakCategoryHandle* category, char* out, std::uint32_t outSize);  // 232
+    std::uint32_t (*BreakCategorySupportsType)(DkBreakCategoryHandle* category, std::uint32_t type);  // 233
+    std::uint32_t (*GetBreakCategories)(DkBreakCategoryHandle*** categories);  // 234
+    void (*FreeArray6)(void* array);  // 235
+    DkUserBreakpointHandle* (*CreateUserBreakpoint)(DkBreakCategoryHandle* category, DkUleHandle* expression, std::uint32_t type);  // 236
+    std::uint32_t (*DeleteUserBreakpoint)(DkUserBreakpointHandle* breakpoint);  // 237
+    std::uint32_t (*UserBreakpointCategory)(DkUserBreakpointHandle* breakpoint);  // 238
+    std::uint32_t (*UserBreakpointId)(DkUserBreakpointHandle* breakpoint);  // 239
+    DkBreakCategoryHandle* (*UserBreakpointCategoryHandle)(DkUserBreakpointHandle* breakpoint);  // 240
+    DkUleHandle* (*GetUserBreakpointUle)(DkUserBreakpointHandle* breakpoint);  // 241
+    void (*SetUserBreakpointUle)(DkUserBreakpointHandle* breakpoint, DkUleHandle* expression);  // 242
+    std::uint32_t (*UserBreakpointIsEnabled)(DkUserBreakpointHandle* breakpoint);  // 243
+    std::uint32_t (*SetUserBreakpointEnabled)(DkUserBreakpointHandle* breakpoint, std::uint32_t enabled);  // 244
+    std::uint32_t (*GetUserBreakpoints)(DkUserBreakpointHandle*** breakpoints);  // 245
+    std::uint32_t (*GetUserBreakpointsOfCategory)(std::uint32_t categoryId, DkUserBreakpointHandle*** breakpoints);  // 246
+    void (*FreeArray7)(void* array);  // 247
+    std::uint32_t (*UserBreakpointText)(DkUserBreakpointHandle* breakpoint, char* out, std::uint32_t outSize, std::uint32_t longForm);  // 248
+    void* (*UserBreakpointOwner)(DkUserBreakpointHandle* breakpoint);  // 249
+    void* (*UserBreakpointOwner2)(DkUserBreakpointHandle* breakpoint);  // 250
+    std::uint32_t (*GetAllUserBreakpoints)(void*** breakpoints, void* owner);  // 251
+    void (*FreeArray8)(void* array);  // 252
+    std::uint32_t (*GetBreakCategoryIds)(void*** providers);  // 253
+    void (*FreeArray9)(void* array);  // 254
+    DkUserBreakpointHandle* (*AddUserBreakpoint)(DkBreakCategoryHandle* category, void* breakpoint);  // 255
+    void (*RemoveUserBreakpoint)(DkUserBreakpointHandle* breakpoint);  // 256
+    DkUserBreakpointHandle* (*RegisterUserBreakpoint)(DkBreakCategoryHandle* category, void* breakpoint);  // 257
+    void (*UnregisterUserBreakpoint)(DkUserBreakpointHandle* breakpoint);  // 258
+    const char* (*UserBreakpointText36)(DkUserBreakpointHandle* breakpoint);  // 259
+    const char* (*UserBreakpointText37)(DkUserBreakpointHandle* breakpoint);  // 260
     void (*FreeStepAlgorithm)(DkStepAlgorithmHandle* algorithm);  // 261
     std::uint32_t (*StepAlgorithmStart)(DkStepAlgorithmHandle* algorithm);  // 262
     std::uint32_t (*StepAlgorithmLocations)(DkStepAlgorithmHandle* algorithm, DkLocationRecord** locations);  // 263

@@ -409,6 +409,8 @@ void Fill() {
     KrFillSymbolSlots(table);
     KrFillExprSlots(table);
     KrFillTypeSlots(table);
+    KrFillUleSlots(table);
+    KrFillBreakpointSlots(table);
     table.GetSessionText = [] { return KrState().sessionTextGiven ? KrState().sessionText.c_str() : nullptr; };
     table.Reset = Reset;
     table.LoadApplication = LoadApplication;

@@ -107,7 +107,7 @@ DkSymbolHandle* SymbolHandle(const DuSymbol* symbol) {
 
 DkSymbolHandle* GetContextFunction(DkContextHandle* context) {
     if (!context) return nullptr;
-    return reinterpret_cast<DkSymbolHandle*>(const_cast<dbginfo::PaSymbol*>(Context(context)->GetFunction()));
+    return SymbolHandle(DuSymbol::FromPaSymbol(Context(context)->GetFunction()));
 }
 
 // The symbols of one of the scope lists the debug information gives for a context: the first

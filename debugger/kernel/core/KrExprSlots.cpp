@@ -21,6 +21,10 @@
 #include "debugger/kernel/macro/DeMacroFiles.h"
 #include "debugger/kernel/macro/DeParser.h"
 #include "debugger/kernel/macro/DeTypeDisplay.h"
+#include "debugger/kernel/macro/DkUleImpl.h"
+#include "ToolUtil/general/DiFile.h"
+#include "ToolUtil/general/DiSourceRange.h"
+#include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kit/DkClientFunctions.h"
 #include "debugger/kit/DkKernelFunctions.h"
 
@@ -248,6 +252,30 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
     };
     hooks.restoreMemory = [](std::uint32_t zone, const std::string& path) {
         return static_cast<std::uint16_t>(images->RestoreMemory(zone, path.c_str(), nullptr));
+    };
+    // A text the user gives for a place: a user location expression that resolves to one.
+    hooks.resolveLocation = [](const std::string& text, DcLocation& location) {
+        if (!KrModelBound()) return false;
+        try {
+            const auto ule = DkUleImpl::Parse(text, DuContext::Current(), false, 0, 0);
+            const std::vector<DcLocation> places = ule ? ule->GetLocations(false) : std::vector<DcLocation>();
+            if (places.size() != 1) return false;
+            location = places.front();
+            return true;
+        } catch (const DeExprException&) {
+            return false;
+        }
+    };
+    hooks.sourcePosition = [](const DuContext& context, std::string& file, std::uint32_t& line, std::uint32_t& column) {
+        if (!KrModelBound()) return false;
+        std::vector<DiSourceRange> ranges;
+        if (context.GetSourceRanges(ranges) == 0 || ranges.empty()) return false;
+        const DiSourcePosition start = ranges.front().Start();
+        if (!start.File()) return false;
+        file = start.File()->Name();
+        line = start.Line();
+        column = start.Column();
+        return true;
     };
     hooks.hold = [](bool take) {
         if (take)

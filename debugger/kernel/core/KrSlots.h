@@ -21,6 +21,10 @@ void KrFillSymbolSlots(DkKernelFunctions_1& table);
 void KrFillTypeSlots(DkKernelFunctions_1& table);
 // Values, expressions and macro files; installs the evaluator's ties to the kernel.
 void KrFillExprSlots(DkKernelFunctions_1& table);
+// User location expressions.
+void KrFillUleSlots(DkKernelFunctions_1& table);
+// The user breakpoint registry.
+void KrFillBreakpointSlots(DkKernelFunctions_1& table);
 // The task provider hook.
 void KrFillTaskSlots(DkKernelFunctions_1& table);
 // A client that goes away is no longer the task provider.

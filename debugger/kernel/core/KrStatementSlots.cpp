@@ -19,6 +19,7 @@
 #include "debugger/kernel/model/DuSourceLocation.h"
 #include "debugger/kernel/model/DuSourceResolver.h"
 #include "debugger/kernel/model/DuStatement.h"
+#include "debugger/kernel/model/DuSymbol.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ DkStatementLocationHandle* Handle(const DuStatementLocationPtr& location) {
     if (!location) return nullptr;
     return reinterpret_cast<DkStatementLocationHandle*>(new DuStatementLocationPtr(location));
 }
+// Symbol handles are the model's symbols everywhere in the table, so that the symbol slots can
+// answer every handle a client holds.
 DkSymbolHandle* Symbol(const dbginfo::PaSymbol* symbol) {
-    return reinterpret_cast<DkSymbolHandle*>(const_cast<dbginfo::PaSymbol*>(symbol));
+    return reinterpret_cast<DkSymbolHandle*>(const_cast<DuSymbol*>(DuSymbol::FromPaSymbol(symbol)));
 }
 DcLocation At(const DkLocationRecord* l) { return DcLocation(l->zone, l->address); }
 DkLocationRecord Record(const DcLocation& l) { return DkLocationRecord{l.zone, l.spare, l.address}; }

@@ -4,9 +4,12 @@
 #include "debugger/kernel/expr/DeMacroSymbols.h"
 #include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/SsProxyType.h"
+#include "debugger/kernel/model/DuZones.h"
 
 void DeBindSession(const DbProcFunctions_1* processor) {
     SsBindProxyProcessor(processor);
+    // Zone names in memory functions and location expressions are the processor's.
+    LoadZones();
     DeSetApplicationLoaded(false);
     DeStartSession();
 }

@@ -57,6 +57,10 @@ constexpr Entry kTexts[] = {
     {kDeCharPointerUnreadable, "<memory not readable>"},
     {kDeMemberFunctionPointerForm, "<unknown member function pointer>"},
     {kDePointerWithoutMemory, "The pointer type has no memory attribute"},
+    {kDeUleScopeNotFound, "No function %1% to limit the source position to."},
+    {kDeUleScopeAmbiguous, "Several functions are named %1%: the source position is not limited to one."},
+    {kDeUleBadSize, "Expected a size in bytes after the at sign."},
+    {kDeUleInvalidNumber, "The number is not a valid location."},
     {kDeCallsTooDeep, "Macro calls are nested too deeply."},
 };
 

@@ -40,6 +40,10 @@ enum DeTextId : unsigned {
     kDeCharPointerUnreadable = 21552,
     kDeMemberFunctionPointerForm = 21553,
     kDePointerWithoutMemory = 21554,
+    kDeUleScopeNotFound = 21555,
+    kDeUleScopeAmbiguous = 21556,
+    kDeUleBadSize = 21557,
+    kDeUleInvalidNumber = 21558,
     kDeCallsTooDeep = 21590,
 };
 

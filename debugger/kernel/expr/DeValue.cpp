@@ -204,7 +204,8 @@ bool DeValue::ToLocation(DcLocation& location, std::uint64_t& size, bool zoneGiv
     if (type.AsIntegerType()) {
         if (datum.Value().IsNegative()) return false;
         std::uint32_t inZone = zone;
-        if (!zoneGiven && SsProxyProcessor().GetPointerZone(&inZone, pointerKind) != 0) return false;
+        // The processor answers the zone it stores, not a status.
+        if (!zoneGiven) SsProxyProcessor().GetPointerZone(&inZone, pointerKind);
         const DkLocationRecord record{inZone, 0, datum.AsUnsigned64()};
         if (!SsProxyProcessor().IsValidLocation(&record)) return false;
         location = FromRecord(record);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,9 @@
 #include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kit/DkKernelFunctions.h"
 #include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkUle.h"
+#include "debugger/kit/DkUleUserBreakpointBase.h"
+#include "debugger/kit/DkUserBreakCategoryProvider.h"
 
 namespace {
 
@@ -213,6 +217,376 @@ TEST_F(KernelExpressions, TypeDisplayFilesShowValuesAndWalkContainers) {
     k_->FreeMacroIterator(i);
     As<FreeValueSlot>(k_->FreeValue)(value);
     reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(k_->Free))(entry);
+}
+
+}  // namespace
+
+namespace {
+
+// Location expressions of the program through the kernel table.
+class KernelUle : public KernelExpressions {
+protected:
+    std::string Text(DkUleHandle* ule, bool longForm) {
+        char text[256] = {};
+        k_->UleToText(ule, text, sizeof text, longForm);
+        return text;
+    }
+    std::vector<DkLocationRecord> Locations(DkUleHandle* ule) {
+        DkLocationRecord* array = nullptr;
+        const std::uint32_t count = k_->GetUleLocations(ule, &array, 0);
+        std::vector<DkLocationRecord> locations(array, array + count);
+        if (array) k_->FreeArray5(array);
+        return locations;
+    }
+    DkUleHandle* Parse(const char* text, bool zoneGiven = false, std::uint32_t zone = 0, std::uint32_t kind = 1) {
+        return k_->ParseUle(text, nullptr, zoneGiven, zone, kind);
+    }
+};
+
+TEST_F(KernelUle, TextsParseIntoTheirKinds) {
+    struct Case {
+        const char* text;
+        std::uint32_t kind;  // 3: refused
+        const char* shortText;
+        const char* longText;
+    };
+    const Case cases[] = {
+        {"counter@4", 2, "counter", "counter@4"},
+        {"counter + 1", 2, "counter + 1", "counter + 1"},
+        {"Nozone:0x10", 2, "Nozone:0x10", "Nozone:0x10"},
+        {"0x100", 1, "0x100", "0x100"},
+        {"{prog.c}.3", 0, "{prog.c}.3", "{prog.c}.3"},
+        {"{{_start}prog.c}.2.5@8", 0, "{{_start}prog.c}.2.5", "{{_start}prog.c}.2.5@8"},
+        {"later_label", 2, "later_label", "later_label"},
+        {"two words", 3, "", ""},
+        {"counter@x", 3, "", ""},
+        {"counter@4x", 3, "", ""},
+        {"{prog.c.3", 3, "", ""},
+        {"{prog.c}.x", 3, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DkUleHandle* ule = Parse(c.text);
+        if (c.kind == 3) {
+            EXPECT_EQ(ule, nullptr);
+            continue;
+        }
+        ASSERT_NE(ule, nullptr);
+        EXPECT_EQ(k_->GetUleKind(ule), c.kind);
+        EXPECT_EQ(Text(ule, false), c.shortText);
+        EXPECT_EQ(Text(ule, true), c.longText);
+        DkUleHandle* copy = k_->CloneUle(ule);
+        k_->FreeUle(ule);
+        EXPECT_EQ(Text(copy, true), c.longText);
+        k_->FreeUle(copy);
+    }
+    EXPECT_EQ(k_->GetUleKind(nullptr), 42u);
+    EXPECT_EQ(Text(nullptr, true), "");
+    EXPECT_EQ(k_->CloneUle(nullptr), nullptr);
+}
+
+TEST_F(KernelUle, NumbersLieInTheGivenOrThePointerZone) {
+    DkLocationRecord at{};
+    DkUleHandle* code = Parse("0x100", false, 0, 1);
+    ASSERT_EQ(k_->GetAbsoluteUleLocation(code, &at), 1u);
+    EXPECT_EQ(at.zone, 2u);
+    EXPECT_EQ(at.address, 0x100u);
+    DkUleHandle* data = Parse("256", false, 0, 0);
+    ASSERT_EQ(k_->GetAbsoluteUleLocation(data, &at), 1u);
+    EXPECT_EQ(at.zone, 3u);
+    DkUleHandle* given = Parse("0x10", true, 4);
+    ASSERT_EQ(k_->GetAbsoluteUleLocation(given, &at), 1u);
+    EXPECT_EQ(at.zone, 4u);
+    // Other kinds answer nothing for a typed question.
+    DkUleHandle* expression = Parse("counter");
+    EXPECT_EQ(k_->GetAbsoluteUleLocation(expression, &at), 0u);
+    EXPECT_EQ(k_->SetSourceUleScope(expression, "f"), 0u);
+    DkSourcePositionRecord position{};
+    EXPECT_EQ(k_->GetSourceUlePosition(expression, &position), 0u);
+    EXPECT_EQ(k_->GetExpressionUleValue(code, nullptr), 0xffffu);
+    for (DkUleHandle* ule : {code, data, given, expression}) k_->FreeUle(ule);
+    // A location made from a record prints as the processor descriptor prints it.
+    const DkLocationRecord record{2, 0, 0x1234};
+    DkUleHandle* made = k_->NewAbsoluteUle(&record);
+    char printed[64] = {};
+    k_->FormatLocation(&record, printed, sizeof printed);
+    EXPECT_EQ(Text(made, true), printed);
+    EXPECT_EQ(Locations(made).size(), 1u);
+    k_->FreeUle(made);
+}
+
+using LvalueSlot = std::uint8_t (*)(DkValueHandle*, DkLocationRecord*);
+
+TEST_F(KernelUle, ExpressionsResolveToTheirPlaceAndSize) {
+    DkUleHandle* variable = Parse("counter");
+    DkUleHandle* sized = Parse("counter@1");
+    // The place is the variable's lvalue location, as the evaluator finds it.
+    DeOperatorHandle* tree = nullptr;
+    ASSERT_EQ(As<CompileSlot>(k_->CompileExpression)("counter", &tree, nullptr, 0, nullptr, 0), 0u);
+    DkValueHandle* value = As<NewValueSlot>(k_->NewValue)();
+    ASSERT_EQ(As<EvaluateSlot>(k_->EvaluateExpression)(tree, value, nullptr, 0, nullptr, 0), 0u);
+    DkLocationRecord expected{};
+    ASSERT_EQ(As<LvalueSlot>(k_->GetValueLvalueLocation)(value, &expected), 1);
+    As<FreeValueSlot>(k_->FreeValue)(value);
+    As<FreeExpressionSlot>(k_->FreeCompiledExpression)(tree);
+    const auto places = Locations(variable);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].zone, expected.zone);
+    EXPECT_EQ(places[0].address, expected.address);
+    // The object's size when none is given: an int of the program.
+    EXPECT_EQ(k_->GetUleSize(variable, 0), 0u);
+    EXPECT_EQ(k_->GetUleSize(variable, 1), 4u);
+    EXPECT_EQ(k_->EvaluateUle(variable), 4u);
+    EXPECT_EQ(k_->GetUleSize(sized, 1), 1u);
+    k_->SetUleSize(variable, 2);
+    EXPECT_EQ(Text(variable, true), "counter@2");
+    // The last value is the caller's copy.
+    DkValueHandle* last = As<NewValueSlot>(k_->NewValue)();
+    EXPECT_EQ(k_->GetExpressionUleValue(variable, last), 0u);
+    DkLocationRecord again{};
+    EXPECT_EQ(As<LvalueSlot>(k_->GetValueLvalueLocation)(last, &again), 1);
+    EXPECT_EQ(again.address, expected.address);
+    As<FreeValueSlot>(k_->FreeValue)(last);
+    // A word that names no symbol gives no place; a function's name that does not evaluate is
+    // looked up by name.
+    DkUleHandle* unknown = Parse("nowhere");
+    EXPECT_TRUE(Locations(unknown).empty());
+    EXPECT_EQ(k_->EvaluateUle(unknown), 0u);
+    DkUleHandle* function = Parse("_start");
+    EXPECT_EQ(Locations(function).size(), 1u);
+    for (DkUleHandle* ule : {variable, sized, unknown, function}) k_->FreeUle(ule);
+}
+
+TEST_F(KernelUle, SourcePositionsKeepTheirFormAndScope) {
+    // The program's debug information has no statement records: nothing resolves, the
+    // position stays as given.
+    const DkSourcePositionRecord record{2, 1, "prog.c"};
+    DkUleHandle* line = k_->NewSourceUle(&record);
+    EXPECT_EQ(Text(line, false), "{prog.c}.2.1");
+    EXPECT_EQ(k_->GetUleKind(line), 0u);
+    DkSourcePositionRecord position{};
+    ASSERT_EQ(k_->GetSourceUlePosition(line, &position), 1u);
+    EXPECT_EQ(position.line, 2u);
+    EXPECT_EQ(position.column, 1u);
+    EXPECT_STREQ(position.file, "prog.c");
+    k_->FreeArray5(const_cast<char*>(position.file));
+    DkStatementHandle** statements = nullptr;
+    EXPECT_EQ(k_->GetSourceUleStatements(line, &statements), 0u);
+    EXPECT_EQ(statements, nullptr);
+    EXPECT_TRUE(Locations(line).empty());
+    EXPECT_EQ(k_->SetSourceUleScope(line, "f"), 1u);
+    char scope[64] = {};
+    EXPECT_EQ(k_->GetSourceUleScope(line, scope, sizeof scope), nullptr);
+    EXPECT_STREQ(scope, "f");
+    EXPECT_EQ(Text(line, false), "{{f}prog.c}.2.1");
+    DkUleHandle* parsed = Parse("{{f}prog.c}.2");
+    ASSERT_NE(parsed, nullptr);
+    ASSERT_EQ(k_->GetSourceUlePosition(parsed, &position), 1u);
+    EXPECT_EQ(position.column, 10u);
+    k_->FreeArray5(const_cast<char*>(position.file));
+    EXPECT_EQ(k_->GetSourceUleScope(parsed, scope, sizeof scope), nullptr);
+    EXPECT_STREQ(scope, "f");
+    k_->FreeUle(parsed);
+    k_->FreeUle(line);
+}
+
+}  // namespace
+
+namespace {
+
+// A category of the test's own library and its breakpoints, through the kit's bases and the
+// kernel's registry.
+class TestBreakpoint : public DkUleUserBreakpointBase {
+public:
+    TestBreakpoint(const DkUle& ule, std::uint16_t type) : ule_(ule), type_(type) {}
+    bool Detach() override { return detachable; }
+    bool IsEnabled() const override { return enabled_; }
+    bool SetEnabled(bool on) override {
+        enabled_ = on;
+        return true;
+    }
+    DkUle& GetUle(DkUle& ule) const override { return ule = ule_; }
+    void SetUle(const DkUle& ule) override { ule_ = ule; }
+    std::uint16_t GetType() const override { return type_; }
+    bool detachable = true;
+
+private:
+    DkUle ule_;
+    std::uint16_t type_;
+    bool enabled_ = true;
+};
+
+class PlainBreakpoint : public DkUserBreakpointBase {
+public:
+    bool Detach() override { return true; }
+    bool IsEnabled() const override { return false; }
+    bool SetEnabled(bool) override { return false; }
+};
+
+class TestCategory : public DkUserBreakCategoryProvider {
+public:
+    explicit TestCategory(std::string name) : name_(std::move(name)) {}
+    ~TestCategory() override {
+        for (auto& b : made) b->Unregister();
+    }
+    std::string GetName() const override { return name_; }
+    std::string GetDescription() const override { return name_ + " breakpoints"; }
+    bool SupportsType(std::uint16_t type) const override { return type == 1; }
+    DkUleUserBreakpointBase* CreateBreakpoint(const DkUle& ule, std::uint16_t type) override {
+        if (!SupportsType(type)) return nullptr;
+        made.push_back(std::make_unique<TestBreakpoint>(ule, type));
+        made.back()->Register(*this);
+        return made.back().get();
+    }
+    bool DeleteBreakpoint(DkUserBreakpointBase* breakpoint) override {
+        for (auto it = made.begin(); it != made.end(); ++it) {
+            if (it->get() != breakpoint) continue;
+            if (!(*it)->Detach()) return false;
+            (*it)->Unregister();
+            made.erase(it);
+            return true;
+        }
+        return false;
+    }
+    const char* GetEnabledMarkName() const override { return "MARK_ON"; }
+    std::vector<std::unique_ptr<TestBreakpoint>> made;
+
+private:
+    std::string name_;
+};
+
+class KernelBreakpointRegistry : public KernelExpressions {
+protected:
+    std::vector<DkUserBreakpointHandle*> All() {
+        DkUserBreakpointHandle** array = nullptr;
+        const std::uint32_t count = k_->GetUserBreakpoints(&array);
+        std::vector<DkUserBreakpointHandle*> all(array, array + count);
+        if (array) k_->FreeArray7(array);
+        return all;
+    }
+};
+
+TEST_F(KernelBreakpointRegistry, BreakpointsAreMadeListedChangedAndDeletedThroughTheirCategory) {
+    TestCategory code("STD_CODE"), other("OTHER");
+    std::vector<DkUserBreakCategoryProvider*> providers;
+    DkUserBreakCategoryProvider::GetAll(providers);
+    EXPECT_EQ(providers, (std::vector<DkUserBreakCategoryProvider*>{&code, &other}));
+    char text[512] = {};
+    k_->BreakCategoryName(code.Handle(), text, sizeof text);
+    EXPECT_STREQ(text, "STD_CODE");
+    k_->BreakCategoryDescription(other.Handle(), text, sizeof text);
+    EXPECT_STREQ(text, "OTHER breakpoints");
+    EXPECT_EQ(k_->BreakCategorySupportsType(code.Handle(), 1), 1u);
+    EXPECT_EQ(k_->BreakCategorySupportsType(code.Handle(), 2), 0u);
+
+    const DkUle at = DkUle::FromText("_start", false);
+    ASSERT_NE(at.GetHandle(), nullptr);
+    EXPECT_EQ(k_->CreateUserBreakpoint(code.Handle(), at.GetHandle(), 2), nullptr);
+    DkUserBreakpointHandle* made = k_->CreateUserBreakpoint(code.Handle(), at.GetHandle(), 1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(code.made.size(), 1u);
+    TestBreakpoint& breakpoint = *code.made.front();
+    EXPECT_EQ(All(), std::vector<DkUserBreakpointHandle*>{made});
+    EXPECT_EQ(k_->UserBreakpointId(made), breakpoint.GetId());
+    EXPECT_EQ(k_->UserBreakpointCategory(made), 1u);
+    EXPECT_EQ(k_->UserBreakpointCategoryHandle(made), code.Handle());
+    EXPECT_EQ(k_->UserBreakpointOwner(made), &code);
+    EXPECT_EQ(breakpoint.GetCategoryProvider(), &code);
+    k_->UserBreakpointText(made, text, sizeof text, 0);
+    EXPECT_STREQ(text, "STD_CODE @ _start");
+    // The text never runs past the caller's length.
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    k_->UserBreakpointText(made, small, sizeof small, 0);
+    EXPECT_STREQ(small, "STD_COD");
+    EXPECT_STREQ(k_->UserBreakpointText36(made), "MARK_ON");
+    EXPECT_STREQ(k_->UserBreakpointText37(made), "DEFAULT");
+    // The expression round trip: the kernel's copy is the caller's.
+    DkUleHandle* ule = k_->GetUserBreakpointUle(made);
+    char printed[64] = {};
+    k_->UleToText(ule, printed, sizeof printed, 0);
+    EXPECT_STREQ(printed, "_start");
+    k_->FreeUle(ule);
+    const DkUle moved = DkUle::FromText("counter@2", true);
+    k_->SetUserBreakpointUle(made, moved.GetHandle());
+    DkUle now;
+    EXPECT_EQ(breakpoint.GetUle(now).GetLongText(), "counter@2");
+    EXPECT_EQ(k_->UserBreakpointIsEnabled(made), 1u);
+    EXPECT_EQ(k_->SetUserBreakpointEnabled(made, 0), 1u);
+    EXPECT_EQ(k_->UserBreakpointIsEnabled(made), 0u);
+
+    // By category id: none of type 7, one of type 1.
+    DkUserBreakpointHandle** array = nullptr;
+    EXPECT_EQ(k_->GetUserBreakpointsOfCategory(7, &array), 0u);
+    EXPECT_EQ(array, nullptr);
+    ASSERT_EQ(k_->GetUserBreakpointsOfCategory(0x10001, &array), 1u);
+    k_->FreeArray7(array);
+
+    // Plain breakpoints come after located ones; a filter keeps one owner's.
+    PlainBreakpoint plain;
+    plain.Register(other);
+    std::vector<DkUserBreakpointBase*> all;
+    DkUserBreakpointBase::GetAllUnfiltered(all);
+    EXPECT_EQ(all, (std::vector<DkUserBreakpointBase*>{&breakpoint, &plain}));
+    DkUserBreakpointBase::GetAll(all, &other);
+    EXPECT_EQ(all, std::vector<DkUserBreakpointBase*>{&plain});
+    void** none = nullptr;
+    TestCategory unused("UNUSED");
+    EXPECT_EQ(k_->GetAllUserBreakpoints(&none, &unused), 0u);
+    EXPECT_NE(none, nullptr);  // sized before the filter: the caller frees it
+    k_->FreeArray8(none);
+    plain.Unregister();
+
+    // A category that refuses keeps its breakpoint.
+    breakpoint.detachable = false;
+    EXPECT_EQ(k_->DeleteUserBreakpoint(made), 0u);
+    EXPECT_EQ(All().size(), 1u);
+    code.made.front()->detachable = true;
+    EXPECT_EQ(k_->DeleteUserBreakpoint(made), 1u);
+    EXPECT_TRUE(All().empty());
+    EXPECT_TRUE(code.made.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KernelUle, TheKitsExpressionsNumberTheirKindsAndCopyTheirHandles) {
+    const DkUle expression = DkUle::FromText("counter", true);
+    const DkUle absolute = DkUle::FromText("0x10", false);
+    EXPECT_EQ(expression.GetKind(), DkUle::kExpression);
+    EXPECT_EQ(absolute.GetKind(), DkUle::kAbsolute);
+    EXPECT_EQ(DkUle().GetKind(), DkUle::kSource);
+    EXPECT_EQ(DkUle::FromText("two words", true).GetHandle(), nullptr);
+    // Copies hold kernel copies of their own.
+    DkUle copy = expression;
+    EXPECT_NE(copy.GetHandle(), expression.GetHandle());
+    copy = absolute;
+    EXPECT_EQ(copy.GetText(), "0x10");
+    EXPECT_EQ(absolute.AsExpressionUle().GetHandle(), nullptr);
+    EXPECT_EQ(absolute.AsAbsoluteUle().GetLocation().GetAddress(), 0x10u);
+    EXPECT_EQ(DkUle::FromTextInZone("0x10", 4).AsAbsoluteUle().GetLocation().GetZone().GetId(), 4u);
+    // A size of 1 is no size.
+    const DcLocation at(2u, 0x1234);
+    EXPECT_TRUE(DkAbsoluteUle(at, 1).NeedsResolving());
+    EXPECT_EQ(DkAbsoluteUle(at, 1).GetLongText(), DkAbsoluteUle(at, 1).GetText());
+    EXPECT_EQ(DkAbsoluteUle(at, 4).GetLongText(), DkAbsoluteUle(at, 4).GetText() + "@4");
+    EXPECT_EQ(DkAbsoluteUle(at, 4).Resolve(), 4u);
+    EXPECT_EQ(expression.Resolve(), 4u);
+    EXPECT_EQ(expression.Update(), 4u);
+    // A source expression at another position keeps the effective size and the function.
+    DkSourceUle source(DkSourcePosition("prog.c", 2, 1));
+    source.SetFunctionName("_start");
+    const DkSourceUle moved(source, DkSourcePosition("prog.c", 1, 3));
+    std::string function;
+    EXPECT_TRUE(moved.GetFunctionName(function));
+    EXPECT_EQ(function, "_start");
+    EXPECT_EQ(moved.GetSourcePosition().GetLine(), 1u);
+    EXPECT_FALSE(moved.NeedsResolving());
+    std::vector<DkSourceUle> expanded;
+    // No statements: the plain form alone.
+    EXPECT_EQ(DkExpandSourceLocation(DkSourcePosition("prog.c", 2, 1), expanded), 1u);
+    EXPECT_EQ(expanded.at(0).GetText(), "{prog.c}.2.1");
 }
 
 }  // namespace
