@@ -574,31 +574,38 @@ bool EdAbstractView<wchar_t>::BuildLineRuns(unsigned line, const std::vector<EdR
             }
         }
     };
-    std::vector<EdRunMark> shifted;
-    if (base != 0) {
-        for (EdRunMark mark : marks) {
-            mark.start.column -= base;
-            mark.end.column -= base;
-            shifted.push_back(mark);
-        }
-    }
-    std::vector<const EdRunMark*> onLine;
-    for (const EdRunMark& mark : base != 0 ? shifted : marks) {
+    // Marks carry display columns, in which a wide character counts two; the runs index the
+    // display text. Each mark on the line becomes the half-open index range it covers.
+    auto indexAt = [&](long long displayColumn) {
+        long long at = base;
+        size_t k = 0;
+        while (k < displayText.size() && at + EdCharWidth(displayText[k]) <= displayColumn)
+            at += EdCharWidth(displayText[k++]);
+        return static_cast<int>(k);
+    };
+    struct Covered {
+        const EdRunMark* mark;
+        int from, to;
+    };
+    std::vector<Covered> onLine;
+    for (const EdRunMark& mark : marks) {
         if (mark.end.line < line || mark.start.line > line)
             continue;
-        onLine.push_back(&mark);
-        if (mark.start.line == line)
-            splitAt(static_cast<int>(mark.start.column));
-        if (mark.end.line == line)
-            splitAt(static_cast<int>(mark.end.column) + 1);
+        const int from = mark.start.line < line ? 0 : indexAt(mark.start.column);
+        const int to = mark.end.line > line ? static_cast<int>(displayText.size())
+                                            : std::min<int>(static_cast<int>(displayText.size()), indexAt(mark.end.column) + 1);
+        if (from >= to)
+            continue;
+        onLine.push_back({&mark, from, to});
+        splitAt(from);
+        splitAt(to);
     }
     for (EdLineRun& run : runs) {
         int bestBackground = 0, bestText = 0;
-        for (const EdRunMark* mark : onLine) {
-            const bool startsBefore = mark->start.line < line || mark->start.column <= run.start;
-            const bool endsAfter = mark->end.line > line || mark->end.column >= run.start;
-            if (!startsBefore || !endsAfter)
+        for (const Covered& covered : onLine) {
+            if (run.start < covered.from || run.start >= covered.to)
                 continue;
+            const EdRunMark* mark = covered.mark;
             if (mark->backgroundKind != 0 && mark->priority >= bestBackground) {
                 bestBackground = mark->priority;
                 run.backgroundKind = mark->backgroundKind;

@@ -76,6 +76,32 @@ TEST_F(EdView, ALongLineIsMeasuredAndDrawnBySlices)
     EXPECT_EQ(view->LineWidth(0, 4097), edited);
 }
 
+TEST_F(EdView, MarksColourTheCharactersAtTheirDisplayColumns)
+{
+    // Wide characters take two display columns but one place in the display text: a mark
+    // after them colours its own characters, not the ones a column count would reach.
+    Load(L"\u4E2Dx\u4E2Dyz\tw");
+    auto marked = [&](EdOffset first, EdOffset last) {
+        EdRunMark mark;
+        mark.start = view->OffsetToDisplay(first);
+        mark.end = view->OffsetToDisplay(last);
+        mark.backgroundKind = 1;
+        mark.backgroundColour = 0x0000FF;
+        std::vector<EdLineRun> runs;
+        EdString text;
+        EXPECT_TRUE(view->BuildLineRuns(0, {mark}, runs, text, false));
+        EdString coloured;
+        for (const EdLineRun& run : runs)
+            if (run.backgroundKind == 1)
+                coloured += text.substr(static_cast<size_t>(run.start), static_cast<size_t>(run.length));
+        return coloured;
+    };
+    EXPECT_EQ(marked(3, 3), L"y");
+    EXPECT_EQ(marked(2, 4), L"\u4E2Dyz");
+    EXPECT_EQ(marked(0, 0), L"\u4E2D");
+    EXPECT_EQ(marked(6, 6), L"w");  // after a tab that reaches the next stop
+}
+
 TEST_F(EdView, WordBoundariesAndCollapsingSelections)
 {
     Load(L"abc  def");
