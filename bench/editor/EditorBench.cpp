@@ -130,7 +130,7 @@ protected:
 
 struct Figures {
     double openC = 0, openLine = 0, p50 = 0, p99 = 0, end = 0, replace = 0, undo = 0, save = 0;
-    int paints = 0;
+    int paints = 0, barPaints = 0;
     long long typed = 0;
 };
 
@@ -164,6 +164,10 @@ Figures RunScribepad(const std::string& cfile, const std::string& onefile, const
     view->FinishColouring();
     PaintCounter counter;
     view->viewport()->installEventFilter(&counter);
+    // The bars are painted in the same flush as the text whenever a keystroke changed them.
+    PaintCounter bars;
+    view->horizontalScrollBar()->installEventFilter(&bars);
+    view->verticalScrollBar()->installEventFilter(&bars);
     const long long before = static_cast<long long>(buffer.Length());
     std::vector<double> keys;
     for (int i = 0; i < 1000; ++i) {
@@ -175,6 +179,7 @@ Figures RunScribepad(const std::string& cfile, const std::string& onefile, const
     }
     std::tie(f.p50, f.p99) = Percentiles(keys);
     f.paints = counter.paints;
+    f.barPaints = bars.paints;
     f.typed = static_cast<long long>(buffer.Length()) - before;
     f.end = Time([&] {
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
@@ -233,6 +238,10 @@ Figures RunPlainTextEdit(const std::string& cfile, const std::string& onefile, c
     edit->viewport()->repaint();
     PaintCounter counter;
     edit->viewport()->installEventFilter(&counter);
+    // The bars are painted in the same flush as the text whenever a keystroke changed them.
+    PaintCounter bars;
+    edit->horizontalScrollBar()->installEventFilter(&bars);
+    edit->verticalScrollBar()->installEventFilter(&bars);
     const long long before = edit->document()->characterCount();
     std::vector<double> keys;
     for (int i = 0; i < 1000; ++i) {
@@ -244,6 +253,7 @@ Figures RunPlainTextEdit(const std::string& cfile, const std::string& onefile, c
     }
     std::tie(f.p50, f.p99) = Percentiles(keys);
     f.paints = counter.paints;
+    f.barPaints = bars.paints;
     f.typed = edit->document()->characterCount() - before;
     f.end = Time([&] {
         QTest::keyClick(edit.get(), Qt::Key_End, Qt::ControlModifier);
@@ -311,7 +321,8 @@ int main(int argc, char** argv)
     Row("replace all", ours.replace, qt.replace);
     Row("undo of replace all", ours.undo, qt.undo);
     Row("save", ours.save, qt.save);
-    std::printf("keystrokes typed %lld / %lld with %d / %d paints\n", ours.typed, qt.typed, ours.paints, qt.paints);
+    std::printf("keystrokes typed %lld / %lld with %d / %d paints of the text and %d / %d of the scroll bars\n", ours.typed, qt.typed,
+                ours.paints, qt.paints, ours.barPaints, qt.barPaints);
     std::printf("goals: keystroke p99 %.2f ms (under 16 ms), open %.0f ms (under 1000 ms)\n", ours.p99, ours.openC);
     // KTEXTEDITOR_FIGURES: the figures of the KTextEditor program, when run.sh could build it.
     if (const char* kte = std::getenv("KTEXTEDITOR_FIGURES")) {

@@ -153,10 +153,21 @@ void EdMfcView::HandleEvent(const EdEditorSettings::SettingsChanged&)
 
 void EdMfcView::Measure()
 {
-    const QFontMetrics metrics(font_);
-    charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('x')));
-    lineHeight_ = std::max(1, metrics.height());
-    ascent_ = metrics.ascent();
+    // Every style's font gets the spacing that puts its characters on one grid of whole
+    // pixels: a run drawn in one piece would otherwise drift from the caret and the columns
+    // by the fraction of a pixel that each advance carries.
+    const QFontMetricsF metrics(font_);
+    charWidth_ = std::max(1, qRound(metrics.horizontalAdvance(QLatin1Char('x'))));
+    const QFontMetrics whole(font_);
+    lineHeight_ = std::max(1, whole.height());
+    ascent_ = whole.ascent();
+    for (int k = 0; k < 4; ++k) {
+        QFont font = font_;
+        font.setBold((k & 1) != 0);
+        font.setItalic((k & 2) != 0);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, charWidth_ - QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
+        styleFonts_[k] = font;
+    }
 }
 
 int EdMfcView::MarginsWidth() const
@@ -175,32 +186,61 @@ int EdMfcView::VisibleColumns() const { return std::max(0, viewport()->width() -
 
 void EdMfcView::UpdateScrollBars()
 {
-    // Only changes reach the bars: setting a bar repaints it.
-    auto set = [](QScrollBar* bar, int maximum, int page) {
+    // The view's first line and column lead and the bars follow them; a range that shrank
+    // below them moves the view first. Only changes reach the bars: setting a bar repaints it.
+    const long long lastLine = static_cast<long long>(document_.Buffer().LineCount()) - 1;
+    const long long widest = static_cast<long long>(std::min<unsigned long long>(logic_->LongestLineWidth(), INT32_MAX));
+    MoveContents(std::clamp<long long>(firstColumn_, 0, widest), std::clamp<long long>(firstLine_, 0, lastLine));
+    auto set = [](QScrollBar* bar, int maximum, int page, int value) {
         if (bar->maximum() != maximum || bar->minimum() != 0)
             bar->setRange(0, maximum);
         if (bar->pageStep() != page)
             bar->setPageStep(page);
+        if (bar->value() != value)
+            bar->setValue(value);
     };
-    set(verticalScrollBar(), static_cast<int>(document_.Buffer().LineCount()) - 1, std::max(1, VisibleLines()));
-    set(horizontalScrollBar(), static_cast<int>(std::min<unsigned long long>(logic_->LongestLineWidth(), INT32_MAX)),
-        std::max(1, VisibleColumns()));
+    syncingBars_ = true;
+    set(verticalScrollBar(), static_cast<int>(lastLine), std::max(1, VisibleLines()), firstLine_);
+    set(horizontalScrollBar(), static_cast<int>(widest), std::max(1, VisibleColumns()), static_cast<int>(firstColumn_));
+    syncingBars_ = false;
 }
 
 void EdMfcView::scrollContentsBy(int, int)
 {
-    firstLine_ = verticalScrollBar()->value();
-    firstColumn_ = horizontalScrollBar()->value();
-    viewport()->update();
+    if (!syncingBars_)
+        MoveContents(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void EdMfcView::MoveContents(long long column, long long line)
+{
+    const int dx = static_cast<int>((firstColumn_ - column) * charWidth_);
+    const int dy = static_cast<int>((firstLine_ - line) * lineHeight_);
+    if (dx == 0 && dy == 0)
+        return;
+    firstColumn_ = column;
+    firstLine_ = static_cast<int>(line);
+    // The pixels already drawn move; only the strip they uncover is painted. The margins move
+    // with the lines, never sideways.
+    const int margins = MarginsWidth();
+    const QRect text(margins, 0, std::max(0, viewport()->width() - margins), viewport()->height());
+    if (std::abs(dx) >= text.width() || std::abs(dy) >= text.height()) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(dx, dy, text);
+    if (dy != 0 && margins > 0)
+        viewport()->scroll(0, dy, QRect(0, 0, margins, viewport()->height()));
 }
 
 void EdMfcView::ScrollTo(long long column, long long line)
 {
-    UpdateScrollBars();
-    verticalScrollBar()->setValue(static_cast<int>(std::clamp<long long>(line, 0, document_.Buffer().LineCount() - 1)));
-    horizontalScrollBar()->setValue(static_cast<int>(std::max(0LL, column)));
-    firstLine_ = verticalScrollBar()->value();
-    firstColumn_ = horizontalScrollBar()->value();
+    // The bars follow when the window is idle: repainting them on every keystroke that scrolls
+    // would cost more than drawing the text.
+    const long long lastLine = static_cast<long long>(document_.Buffer().LineCount()) - 1;
+    const long long widest = static_cast<long long>(std::min<unsigned long long>(logic_->LongestLineWidth(), INT32_MAX));
+    MoveContents(std::clamp<long long>(column, 0, widest), std::clamp<long long>(line, 0, lastLine));
+    if (!scrollBars_->isActive())
+        scrollBars_->start(0);
 }
 
 bool EdMfcView::EnsureCaretVisible(bool centre)
@@ -352,11 +392,6 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
     const bool analyse = syntax && logic_->Analyzer()->LinesToAnalyze(static_cast<unsigned>(firstLine_)) < kForegroundAnalysis;
     if (syntax && !analyse && !colouring_->isActive())
         colouring_->start(0);
-    QFont fonts[4] = {font_, font_, font_, font_};
-    fonts[1].setBold(true);
-    fonts[2].setItalic(true);
-    fonts[3].setBold(true);
-    fonts[3].setItalic(true);
     std::vector<EdLineRun> runs;
     EdString display;
     const std::vector<EdRunMark> marks = RunMarks(static_cast<unsigned>(std::max(0, firstLine_ + firstRow)),
@@ -386,7 +421,7 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             const EdTextStyle& style = fontInfo.Style(syntax && run.style >= 0 && run.style < EdEditorFontInfo::kStyles ? run.style : 0);
             if (run.backgroundKind != 0 && colour)
                 painter.fillRect(QRect(x, y, run.width * charWidth_, lineHeight_), MarkBackground(run.backgroundKind, run.backgroundColour));
-            painter.setFont(fonts[(style.weight >= 700 ? 1 : 0) + (style.italic ? 2 : 0)]);
+            painter.setFont(styleFonts_[(style.weight >= 700 ? 1 : 0) + (style.italic ? 2 : 0)]);
             if (run.textKind != 0 && colour)
                 painter.setPen(FromBgr(run.textColour));
             else
@@ -471,8 +506,10 @@ void EdMfcView::paintEvent(QPaintEvent* event)
     }
     if (s.On(EdEditorSettings::ShowLineNumbers)) {
         if (left > 0) {
+            // Dotted row by row, so that the dots of a row stay where scrolling moved them.
             painter.setPen(QPen(QColor::fromRgb(kSeparator), 1, Qt::DotLine));
-            painter.drawLine(left, 0, left, viewport()->height());
+            for (int row = 0; row <= VisibleLines(); ++row)
+                painter.drawLine(left, row * lineHeight_, left, (row + 1) * lineHeight_ - 1);
             ++left;
         }
         const int width = 5 * charWidth_ + 6;

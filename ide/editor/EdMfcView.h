@@ -169,6 +169,7 @@ private:
     void ApplyFontInfo();
     void Measure();
     void UpdateScrollBars();
+    void MoveContents(long long column, long long line);
     EdDisplayPos PointToPosition(QPoint point) const;
     int VisibleLines() const;
     int VisibleColumns() const;
@@ -186,6 +187,7 @@ private:
     EdMfcDocument& document_;
     std::unique_ptr<EdAbstractViewW> logic_;
     QFont font_;
+    QFont styleFonts_[4];  // plain, bold, italic, bold italic, each on the character grid
     int charWidth_ = 8;
     int lineHeight_ = 16;
     int ascent_ = 12;
@@ -197,7 +199,8 @@ private:
     int marginAnchor_ = -1;
     bool caretBelowAnchor_ = true;
     QTimer* colouring_;
-    QTimer* scrollBars_;  // the bars follow edits when the window is idle
+    QTimer* scrollBars_;  // the bars follow edits and scrolling when the window is idle
+    bool syncingBars_ = false;
     std::unique_ptr<Tracker> tracker_;
     uint64_t activation_ = 0;
     std::unique_ptr<EdViewInterfaceObj> interface_;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <memory>
 #include <QClipboard>
 #include <QDir>
@@ -144,6 +146,60 @@ TEST_F(Host, ColoursNumbersBookmarksAndAScreenshot)
             coloured = c.blue() > 150 && c.red() < 100;
         }
     EXPECT_TRUE(coloured);
+}
+
+TEST_F(Host, ScrollingMovesWhatIsDrawnAndPaintsOnlyWhatItUncovers)
+{
+    // What the window shows after typing past the right edge and scrolling down (pixels moved,
+    // strips painted, bars set when idle) is what a fresh drawing of the view gives.
+    for (int i = 0; i < 30; ++i)
+        Buffer().Replace(Buffer().Length(), 0, L"int filler_" + std::to_wstring(i) + L" = 0;\r");
+    view->Logic().SetCaretToOffset(Buffer().LineStart(3) + Buffer().LineLength(3), false);
+    QApplication::processEvents();
+    auto shown = [&] {
+        QApplication::processEvents();
+        const QPoint at = view->viewport()->mapTo(window.get(), QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto fresh = [&] { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto Differences = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const int columns = view->viewport()->width() / view->CharWidth();
+    for (int i = 0; i < columns; ++i)
+        QTest::keyClick(view, static_cast<char>('a' + i % 26));
+    EXPECT_EQ(Differences(shown(), fresh()), 0);
+    const int textColumns = (view->viewport()->width() - view->MarginsWidth()) / view->CharWidth();
+    EXPECT_EQ(view->horizontalScrollBar()->value(), static_cast<int>(view->Logic().Caret().column) - textColumns + 2);
+    // The text keeps to its grid over a long run: ink in the last typed character's cell left
+    // of the caret, none in the two cells right of it.
+    const QImage drawn = fresh();
+    const int caretX = view->MarginsWidth() + (textColumns - 2) * view->CharWidth();
+    auto ink = [&](int x0, int x1) {
+        for (int y = 3 * view->LineHeight(); y < 4 * view->LineHeight(); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (qGray(drawn.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(caretX - view->CharWidth(), caretX));
+    EXPECT_FALSE(ink(caretX + 2, caretX + 2 * view->CharWidth()));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Differences(shown(), fresh()), 0);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 5);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(Differences(shown(), fresh()), 0);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(Host, TypingIndentsAndUndoReachesTheSavedState)
