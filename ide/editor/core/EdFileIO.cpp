@@ -117,15 +117,25 @@ void EdLoadBytes(const std::string& raw, EdTextBufferW& buffer)
         else
             style = EdLineEndStyle::Cr;
     }
-    // Decode in pieces that end after a line end, so that no UTF-8 sequence is cut.
+    // Decode in pieces of a bounded size, so that one long line is not first decoded into a
+    // text as large as itself. A piece ends before a byte that starts no continuation (or after
+    // four continuation bytes in a row, which no sequence reaches past), and never between the
+    // two bytes of a CR LF pair.
     // Room for the text and a gap, so that the first keystroke does not copy the whole text.
     buffer.ReserveText(bytes.size() + bytes.size() / 16 + 4096);
     size_t at = 0;
     buffer.Read([&](EdString& piece) {
         if (at >= bytes.size())
             return false;
-        size_t end = bytes.find_first_of("\r\n", std::min(at + 65536, bytes.size()));
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        size_t end = std::min(at + 65536, bytes.size());
+        if (end < bytes.size()) {
+            for (size_t back = 0; back < 4 && end - back > at; ++back) {
+                if ((static_cast<unsigned char>(bytes[end - back]) & 0xC0) != 0x80) {
+                    end -= back;
+                    break;
+                }
+            }
+        }
         if (end < bytes.size() && bytes[end - 1] == '\r' && bytes[end] == '\n')
             ++end;
         // One pass: decoding and line ends together, plain ASCII without a call per byte.

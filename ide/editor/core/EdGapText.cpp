@@ -1,7 +1,35 @@
 #include "ide/editor/core/EdGapText.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+namespace {
+constexpr size_t kHugePage = 2u << 20;
+}  // namespace
+
+wchar_t* EdGapText::Allocate(EdOffset count)
+{
+    // A large text lies in huge pages where the system offers them: touching it for the first
+    // time (loading a file) then costs one fault per 2 MB instead of one per 4 KB.
+    const size_t bytes = std::max<size_t>(count, 1) * sizeof(wchar_t);
+    void* p = nullptr;
+    if (bytes >= kHugePage) {
+        p = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        if (p)
+            ::madvise(p, bytes, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(bytes);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<wchar_t*>(p);
+}
+
+void EdGapText::Release::operator()(wchar_t* p) const { std::free(p); }
 
 EdString EdGapText::Substr(EdOffset start, EdOffset count) const
 {
@@ -32,7 +60,7 @@ void EdGapText::Reserve(EdOffset extra)
     // Grows by half the text at least, so that a run of insertions reallocates rarely.
     const EdOffset size = Size();
     const EdOffset newGap = std::max<EdOffset>(extra, std::max<EdOffset>(4096, size / 2));
-    std::unique_ptr<wchar_t[]> grown(new wchar_t[size + newGap]);
+    std::unique_ptr<wchar_t[], Release> grown(Allocate(size + newGap));
     if (gapStart_ > 0)
         std::memcpy(grown.get(), data_.get(), gapStart_ * sizeof(wchar_t));
     if (capacity_ > gapEnd_)

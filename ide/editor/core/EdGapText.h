@@ -38,7 +38,12 @@ private:
     void MoveGap(EdOffset to);
     void Reserve(EdOffset extra);
 
-    std::unique_ptr<wchar_t[]> data_;
+    struct Release {
+        void operator()(wchar_t* p) const;
+    };
+    static wchar_t* Allocate(EdOffset count);
+
+    std::unique_ptr<wchar_t[], Release> data_;
     EdOffset capacity_ = 0;
     EdOffset gapStart_ = 0;
     EdOffset gapEnd_ = 0;

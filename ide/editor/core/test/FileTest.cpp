@@ -46,6 +46,31 @@ TEST(EdFileIO, LineEndsAndEncodingAreKept)
     EXPECT_EQ(b.LineText(1), L"b");
 }
 
+TEST(EdFileIO, ALongLineIsDecodedInPiecesAsInOne)
+{
+    // Sequences of every length, a run of stray continuation bytes, a CR LF pair and a cut
+    // sequence, each placed across the place where the reader ends a piece.
+    const std::string tail = "\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9\x80\x80\x80\x80\x80\r\n\xE2\x82z\n";
+    for (size_t shift = 0; shift < 24; ++shift) {
+        const std::string bytes = std::string(65536 - shift, 'a') + tail + "b";
+        EdString expected;
+        for (wchar_t c : EdDecodeUtf8(bytes)) {
+            if (c == L'\n' && !expected.empty() && expected.back() == L'\r')
+                continue;
+            expected.push_back(c == L'\n' ? L'\r' : c);
+        }
+        EdTextBufferW b;
+        EdLoadBytes(bytes, b);
+        ASSERT_EQ(b.Text(), expected) << shift;
+        EXPECT_EQ(EdSaveBytes(b, EdLineEndStyle::Lf), [&] {
+            std::string lf = bytes;
+            for (size_t k = lf.find("\r\n"); k != std::string::npos; k = lf.find("\r\n", k))
+                lf.erase(k, 1);
+            return lf;
+        }()) << shift;
+    }
+}
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
