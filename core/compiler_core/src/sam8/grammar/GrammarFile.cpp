@@ -100,6 +100,7 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
     regalAction.assign(ruleCount, true);
     emptyCodegen.assign(ruleCount, false);
     regalName.assign(ruleCount, "");
+    regalNotation.assign(ruleCount, "");
     codegenName.assign(ruleCount, "");
     unselected.assign(ruleCount, false);
     costGiven.assign(ruleCount, false);
@@ -116,6 +117,7 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
     static const std::regex regvarLine(R"(regvar\s+(\d+)\s+(\d+))");
     static const std::regex widthLine(R"(width\s+(\d+)\s+(.*))");
     static const std::regex copyLine(R"(copy\s+([a-z-]+)\s+(.*))");
+    static const std::regex regalLine(R"(regal\s+([-\d ,]+):\s*(.*))");
 
     // Arity first: productions are checked against it.
     for (const auto& [number, text] : deferred) {
@@ -187,6 +189,14 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
                 if (!ntOk(n)) return fail("nonterminal out of range");
                 width[n] = std::stoi(m[1]);
             }
+        } else if (std::regex_match(text, m, regalLine)) {
+            std::vector<int> list;
+            if (!ParseList(m[1], list)) return fail("bad list");
+            for (int r : list) {
+                if (!ruleOk(r)) return fail("rule out of range");
+                if (!regalNotation[r].empty()) return fail("rule " + std::to_string(r) + " has two allocation actions");
+                regalNotation[r] = Trim(m[2]);
+            }
         } else if (std::regex_match(text, m, copyLine)) {
             const auto& names = CopyActionNames();
             if (std::find(names.begin(), names.end(), m[1].str()) == names.end()) return fail("unknown copy action");
@@ -224,6 +234,14 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
     }
     emptyCodegen = explicitEmpty;
     for (int r = 0; r < ruleCount; ++r) {
+        if (!regalNotation[r].empty() && !regalAction[r]) {
+            lineNumber = 0;
+            return fail("rule " + std::to_string(r) + " is listed without allocation action but has one");
+        }
+        if (!regalNotation[r].empty() && !regalName[r].empty()) {
+            lineNumber = 0;
+            return fail("rule " + std::to_string(r) + " has two allocation actions");
+        }
         if (emptyCodegen[r] && !codegenName[r].empty()) {
             lineNumber = 0;
             return fail("rule " + std::to_string(r) + " has an empty code-generation action and a named one");

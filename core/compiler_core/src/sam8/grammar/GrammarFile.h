@@ -53,6 +53,7 @@ public:
     std::vector<bool> regalAction;           // per rule: has a register-allocation action
     std::vector<bool> emptyCodegen;          // per rule: the code-generation action is empty
     std::vector<std::string> regalName;      // per rule: routine, when one is named
+    std::vector<std::string> regalNotation;  // per rule: its action in the allocator's notation
     std::vector<std::string> codegenName;    // per rule: routine, when one is named
     std::vector<bool> unselected;            // per rule: has actions but no derivation uses it
     std::vector<bool> costGiven;             // per rule: cost set by a "cost" line

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "core/compiler_core/src/sam8/grammar/GrammarFile.h"
 #include "core/compiler_core/src/sam8/grammar/GrammarTableBuilder.h"
+#include "core/compiler_core/src/sam8/grammar/RegalNotation.h"
 
 namespace {
 
@@ -40,10 +42,23 @@ void WriteArray(std::ostream& out, const char* type, const std::string& name, co
     out << "\n};\n";
 }
 
-void Write(std::ostream& out, const GrammarFile& g, const BuiltTables& t) {
+bool Write(std::ostream& out, const GrammarFile& g, const BuiltTables& t, std::string& error) {
     out << "// Generated from the grammar file by the grammar generator; do not edit.\n"
-           "#include \"core/compiler_core/src/sam8/grammar/Sam8GrammarTables.h\"\n\n"
+           "#include \"core/compiler_core/src/sam8/grammar/Sam8GrammarTables.h\"\n"
+           "#include \"core/compiler_core/src/sam8/grammar/Sam8RegalSupport.h\"\n\n"
            "namespace {\n\n";
+    // One function per distinct register-allocation action, in the order first used.
+    std::map<std::string, std::string> regalFunction;
+    for (int r = 0; r < g.ruleCount; ++r) {
+        const std::string& notation = g.regalNotation[r];
+        if (notation.empty() || regalFunction.count(notation)) continue;
+        std::string body;
+        if (!TranslateRegalAction(notation, body, error)) return false;
+        const std::string name = "Regal" + std::to_string(regalFunction.size());
+        regalFunction[notation] = name;
+        out << "// " << notation << "\nvoid " << name << "(CgDerivation* below, CgDerivation* result) {\n"
+            << body << "}\n\n";
+    }
     for (int term = 0; term < g.terminalCount; ++term) {
         const auto& tr = t.transitions[term];
         const std::string p = "t" + std::to_string(term);
@@ -104,10 +119,13 @@ void Write(std::ostream& out, const GrammarFile& g, const BuiltTables& t) {
         }
         out << "\n};\n";
     };
-    actions("kSam8RegalActions", [&](int r) { return g.regalName[r]; });
+    actions("kSam8RegalActions", [&](int r) {
+        return g.regalNotation[r].empty() ? g.regalName[r] : regalFunction[g.regalNotation[r]];
+    });
     actions("kSam8CodegenActions", [&](int r) { return g.emptyCodegen[r] ? std::string("TaEmptyAction") : g.codegenName[r]; });
     actions("kSam8CopyActions",
             [&](int r) { return g.copyAction[r].empty() ? std::string() : CopyActionFunction(g.copyAction[r]); });
+    return true;
 }
 
 }  // namespace
@@ -138,7 +156,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ostringstream text;
-    Write(text, grammar, tables);
+    if (!Write(text, grammar, tables, error)) {
+        std::cerr << argv[1] << ": " << error << "\n";
+        return 1;
+    }
     // Written beside the target and renamed, so that an interrupted build leaves no half file.
     const std::filesystem::path target = argv[2];
     const std::filesystem::path temporary = target.string() + ".tmp";
