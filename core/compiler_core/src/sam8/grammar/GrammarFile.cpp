@@ -234,17 +234,18 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
     }
     emptyCodegen = explicitEmpty;
     for (int r = 0; r < ruleCount; ++r) {
+        const std::string rule = "rule " + std::to_string(r);
         if (!regalNotation[r].empty() && !regalAction[r]) {
-            lineNumber = 0;
-            return fail("rule " + std::to_string(r) + " is listed without allocation action but has one");
+            error = rule + " is listed without allocation action but has one";
+            return false;
         }
         if (!regalNotation[r].empty() && !regalName[r].empty()) {
-            lineNumber = 0;
-            return fail("rule " + std::to_string(r) + " has two allocation actions");
+            error = rule + " has two allocation actions";
+            return false;
         }
         if (emptyCodegen[r] && !codegenName[r].empty()) {
-            lineNumber = 0;
-            return fail("rule " + std::to_string(r) + " has an empty code-generation action and a named one");
+            error = rule + " has an empty code-generation action and a named one";
+            return false;
         }
     }
     ApplyCostModel();

@@ -92,6 +92,9 @@ TEST(Sam8GrammarFile, RefusesBrokenGrammars) {
         {"frobnicate 1", "line 7: unknown line 'frobnicate'"},
         {"right-first 1", "line 7: only binary terminals choose an order"},
         {"regvar 2 0", "line 7: register variable must be a leaf"},
+        {"regal 1: rel(B)\nregal 1 2: rel(L)", "line 8: rule 1 has two allocation actions"},
+        {"no-regal 3\nregal 3: rel(B)", "rule 3 is listed without allocation action but has one"},
+        {"action 2 regal RegalTwo\nregal 2: rel(B)", "rule 2 has two allocation actions"},
     };
     for (const Case& c : cases) {
         std::istringstream in(std::string(head) + c.text + "\n");
