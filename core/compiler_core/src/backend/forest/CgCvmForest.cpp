@@ -17,11 +17,9 @@ CgCvmForest::CgCvmForest(SwitchLabels switchLabels) : switchLabels_(std::move(sw
 // Nobody else holds the trees once the lowering has handed them over, so the forest frees
 // them with itself.
 CgCvmForest::~CgCvmForest() {
-    for (CgCvm* node : accessChains_) {
-        node->SetOp1(nullptr);
-        node->SetOp2(nullptr);
-        delete node;
-    }
+    // A node taken out of a chain keeps its own base operand; its inner access went back
+    // into the tree.
+    for (CgCvm* node : accessChains_) delete node;
     for (auto& block : blocks_)
         for (CgRootEntry& entry : block->roots) delete entry.root;
 }

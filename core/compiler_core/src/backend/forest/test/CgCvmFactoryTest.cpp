@@ -38,7 +38,8 @@ TEST(CgCvmFactory, StoresKnowWhenTheyCoverTheirVariable) {
 TEST(CgCvmFactory, RefusesKindsItCannotMake) {
     CheckCapture capture;
     Fixture f;
-    EXPECT_EQ(f.factory.Jump(BeCvmConstants::kJump, new CgCvm(38, kInt), nullptr), nullptr);
+    CgCvm notALabel(38, kInt);
+    EXPECT_EQ(f.factory.Jump(BeCvmConstants::kJump, &notALabel, nullptr), nullptr);
     EXPECT_TRUE(CheckCapture::Saw("Illegal CVM (38)"));
     std::unique_ptr<CgCvm> label(f.factory.Label(nullptr));
     EXPECT_EQ(f.factory.Jump(4, label.get(), nullptr), nullptr);

@@ -14,6 +14,8 @@
 #include "core/compiler_core/src/sam8/grammar/GrammarFile.h"
 #include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
 #include "core/compiler_core/src/sam8/grammar/Sam8GrammarTables.h"
+#include "core/compiler_core/src/sam8/grammar/Sam8RegalSupport.h"
+#include "core/compiler_core/src/sam8/regalloc/Sam8Registers.h"
 
 namespace {
 
@@ -238,6 +240,77 @@ TEST(Sam8Grammar, RandomTreesPickTheCheapestDerivation) {
         EXPECT_EQ(m.log.back(), "root k12");
     }
     EXPECT_EQ(statements, 100);
+}
+
+// The register-allocation pass as far as the grammar's actions go: a register-variable leaf's
+// record holds its variable's node, and every applied rule runs its allocation action.
+class AllocationPass : public Matcher {
+public:
+    void PreAction(CgCvm* node, CgDerivation* derivation) override {
+        const int t = node->Terminal();
+        if (t < Tables().firstRegvarTerminal || t > Tables().lastRegvarTerminal) return;
+        regal_node* variable = new_regvar_C01(RegisterClassOfTerminal(t));
+        add_regvar_weight_C01(variable, 4);
+        use_reg_C01(variable, nullptr, 0);
+        SetValue(derivation, variable);
+    }
+    void Action(std::int32_t rule, CgDerivation* below, CgDerivation* result) override {
+        if (TaAction action = kSam8RegalActions[rule]) action(below, result);
+    }
+};
+
+// Statement trees of every shape the grammar derives: their allocation actions build a graph
+// that colours without a conflict between values live at once. Random trees may combine
+// rules that want one fixed register for two values at once, which the code the lowering
+// builds never does; the allocator must then report it, never colour it wrongly.
+TEST(Sam8Grammar, AllocationActionsBuildGraphsThatColour) {
+    CheckCapture capture;
+    const GrammarFile& g = Grammar();
+    auto witness = Witnesses();
+    std::map<int, std::vector<const Production*>> byGoal;
+    for (const Production& p : g.productions)
+        if (p.left < g.goalCount) byGoal[p.left].push_back(&p);
+    std::mt19937 random(7);
+    std::function<std::unique_ptr<CgCvm>(int, int)> grow = [&](int goal, int depth) -> std::unique_ptr<CgCvm> {
+        auto& options = byGoal[goal];
+        if (depth == 0 || options.empty()) return Copy(witness[goal].get());
+        const Production* p = options[random() % options.size()];
+        if ((p->first >= 0 && !witness.count(p->first)) || (p->second >= 0 && !witness.count(p->second)))
+            return Copy(witness[goal].get());
+        return Node(p->terminal, p->first >= 0 ? grow(p->first, depth - 1) : nullptr,
+                    p->second >= 0 ? grow(p->second, depth - 1) : nullptr);
+    };
+    int coloured = 0, failed = 0;
+    for (int n = 0; n < 200; ++n) {
+        auto tree = grow(0, 3);
+        tree->LinkParents(nullptr);
+        begin_regal_C01(64);
+        AllocationPass pass;
+        ASSERT_NE(pass.Label(tree.get()), -1);
+        try {
+            pass.Rewrite(tree.get(), nullptr);
+            assign_colors_C01();
+        } catch (const MsConsoleException&) {
+            ++failed;
+            continue;
+        }
+        ++coloured;
+        for (regal_node* a = regal_first_node(); a; a = a->queue_next) {
+            if (a->coalesced_into || a->colour < 0) continue;
+            for (interference_edge* e = a->hard_edges; e; e = e->next) {
+                const regal_node* b = regal_representative(e->other);
+                if (b->colour < 0) continue;
+                EXPECT_EQ(*sam8regs::RegisterTree()[a->colour].mask & *sam8regs::RegisterTree()[b->colour].mask, 0u)
+                    << "tree " << n;
+            }
+        }
+    }
+    EXPECT_GE(coloured, 180);
+    EXPECT_EQ(coloured + failed, 200);
+    for (const std::string& text : CheckCapture::Texts())
+        EXPECT_TRUE(text.find("cannot coalesce physical regs") != std::string::npos ||
+                    text.find("Coloring failed") != std::string::npos)
+            << text;
 }
 
 }  // namespace
