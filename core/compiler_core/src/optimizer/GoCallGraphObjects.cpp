@@ -1,6 +1,8 @@
 #include "core/compiler_core/src/optimizer/GoCallGraphObjects.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
@@ -137,28 +139,35 @@ const std::vector<GoCallGraphObjects::CallSite>& GoCallGraphObjects::CallSites(q
     return it != callSites_.end() ? it->second : none;
 }
 
+// Depth first from the last function not yet placed, callees before their callers. A placed
+// function is only flagged, so a module of thousands of functions is ordered in linear time.
 void GoCallGraphObjects::CallGraphOrder(std::vector<GoFunctionObject*>& out) {
     std::vector<GoFunctionObject*> work;
+    std::unordered_map<const GoFunctionOptimizer*, std::size_t> position;
     for (const auto& object : objects_) {
-        if (object->Function() != nullptr)
+        if (object->Function() != nullptr) {
+            position.emplace(object->Function(), work.size());
             work.push_back(static_cast<GoFunctionObject*>(object.get()));
+        }
     }
+    std::vector<bool> placed(work.size(), false);
     std::function<void(quillc::PaSymbol*)> visit = [&](quillc::PaSymbol* symbol) {
         auto entry = functions_.find(symbol);
         if (entry == functions_.end())
             return;
-        auto it = std::find_if(work.begin(), work.end(),
-                               [&](GoFunctionObject* o) { return o->Function() == entry->second.first; });
-        if (it == work.end())
+        auto at = position.find(entry->second.first);
+        if (at == position.end() || placed[at->second])
             return;
-        GoFunctionObject* object = *it;
-        work.erase(it);
+        placed[at->second] = true;
+        GoFunctionObject* object = work[at->second];
         for (quillc::PaSymbol* callee : Callees(symbol))
             visit(callee);
         out.push_back(object);
     };
-    while (!work.empty())
-        visit(work.back()->Symbol());
+    for (std::size_t last = work.size(); last > 0; --last) {
+        if (!placed[last - 1])
+            visit(work[last - 1]->Symbol());
+    }
 }
 
 void GoCallGraphObjects::MarkSymbol(const quillc::PaSymbol* symbolConst) {
@@ -244,8 +253,14 @@ void GoCallGraphObjects::RemoveUnreferenced() {
         if (!object->Marked())
             unmarked.push_back(object.get());
     }
-    for (GoCodeObject* object : unmarked)
-        Remove(object);
+    if (unmarked.empty())
+        return;
+    for (GoCodeObject* object : unmarked) {
+        functions_.erase(object->Symbol());
+        data_.erase(object->Symbol());
+    }
+    std::unordered_set<const GoCodeObject*> doomed(unmarked.begin(), unmarked.end());
+    objects_.remove_if([&](const std::unique_ptr<GoCodeObject>& o) { return doomed.count(o.get()) != 0; });
 }
 
 bool GoCallGraphObjects::IsReferenced(const quillc::PaSymbol* symbol) const {
