@@ -151,7 +151,7 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
     p.caret = std::string(static_cast<size_t>(p.col - 1), '-') + "^";
     p.callSite = CallSiteLines(p.target);
 
-    if (listFile) ProblemToList(p, fatal);
+    if (listFile || lineMode_) ProblemToList(p, fatal);
     if (!options_.silentT) ProblemToConsole(p, fatal);
     if (fatal) FatalExit();
 }
@@ -263,6 +263,10 @@ void AsmEngine::StmtWarning(Stmt* s, int number, int column, const std::string& 
 }
 
 void AsmEngine::InternalError(const char* function, const char* diagnostic, long p0, long p1) {
+    if (lineMode_ && lineHooks_.internalError) {
+        lineHooks_.internalError(function, diagnostic, p0, p1);
+        throw AsmExit{3};  // the hook must not return: the line cannot go on
+    }
     char buf[1400];
     if (options_.agent) {
         snprintf(buf, sizeof buf, "In function: %s\nDiagnostic: %s\nLine: %d   P0: %ld    P1: %ld", function,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -496,7 +497,12 @@ const DirectiveRow kDirectives[] = {
 size_t DirectiveTableSize() { return sizeof kDirectives / sizeof kDirectives[0]; }
 
 void AsmEngine::RegisterDirectives() {
+    // A compiler's line knows the data and storage directives only.
+    static const std::string_view kLineDirectives[] = {"DS", "DS8", "REQUIRE", "DB", "DC8", "DW", "DC16",
+                                                      "DP", "DC24", "DD", "DC32"};
     for (const DirectiveRow& d : kDirectives) {
+        if (lineMode_ && std::find(std::begin(kLineDirectives), std::end(kLineDirectives), d.name) == std::end(kLineDirectives))
+            continue;
         Entry* e = Register(d.name, K_DIRECTIVE);
         e->handler = d.handler;
         e->cls = d.cls;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -267,6 +268,30 @@ public:
     void ListHeader();      // the module's header block
     void ListStatistics();  // the module's cross-reference when asked for, and its statistics block
 
+    // ---- One line at a time, for the compiler's built-in assembler (AsmLineMode.cpp) ----
+    // In line mode the engine assembles single lines into one segment part at a location the
+    // caller gives; the names a line uses without defining them are the caller's, and only the
+    // data and storage directives exist. A line's diagnostics go to the result, not to the
+    // console.
+    struct LineName {
+        enum Kind { Absolute, Relocatable, External } kind = Absolute;
+        int32_t value = 0;  // the value, or the offset in the part
+        int part = 0;       // the caller's segment part of a relocatable name
+        int external = 0;   // the number of an external name
+    };
+    struct LineHooks {
+        std::function<bool(const std::string& name, LineName& found)> lookup;
+        std::function<void(const char* function, const char* diagnostic, long p0, long p1)> internalError;  // must not return
+    };
+    struct LineResult {
+        uint32_t size = 0;                  // the bytes the line places
+        std::vector<uint8_t> records;       // its object records
+        std::optional<std::string> error;   // the first "Error[" line of its diagnostics
+    };
+    void StartLineMode(LineHooks hooks);
+    LineResult AssembleLine(const std::string& text, int part, uint32_t location, const std::string& file, int lineNo);
+    bool KnowsName(const std::string& text) const;  // a name the engine itself defines
+
     // ---- What directive handlers, the macro processor and tests read and change ----
     // The engine's state is private; these name each thing a handler may see or do.
     IoHooks& Io() { return io; }
@@ -391,6 +416,10 @@ private:
     std::vector<int32_t> macroStack;
 
     // ---- The engine's own state ----
+    bool lineMode_ = false;
+    LineHooks lineHooks_;
+    void ResolveLineName(Label* l);
+    int LinePart(int part);
     // Files.
     std::vector<RegisteredFile> registry;
     std::vector<std::string> includePrefixes;

@@ -520,6 +520,19 @@ void AsmObjectWriter::Location(Stmt* s, const Segment& seg, uint32_t addr) {
     Emit32(addr);
 }
 
+void AsmObjectWriter::LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location) {
+    AsmObjectModule module;
+    module.segments = &segments;
+    module_ = &module;
+    settings_ = Settings();
+    codeCounter_ = location;
+    for (Stmt* s : stmts) {
+        host_.EnterStatement(s);
+        GenStatement(s);
+    }
+    module_ = nullptr;
+}
+
 void AsmObjectWriter::GenStatement(Stmt* s) {
     out_ = &s->rec;
     s->rec.clear();

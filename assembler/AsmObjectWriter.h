@@ -68,6 +68,10 @@ public:
     uint16_t Checksum() const { return checksum_; }       // of the module written last
     static uint16_t UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size);
 
+    // The records of one line's statements (a compiler's line), laid out in their segment parts
+    // already; the code counter starts at the line's location.
+    void LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location);
+
     // The records of the calls below go to out (a statement's record) from here on.
     void BeginRecord(std::vector<uint8_t>* out) { out_ = out; }
     // The record of the statement being made.

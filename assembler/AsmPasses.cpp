@@ -292,7 +292,7 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
         SkipConditionalLines();
         return true;
     }
-    if (!inComment && first == '#') {
+    if (!lineMode_ && !inComment && first == '#') {
         linePos_ = p + 1;
         PreprocessorLine();
         s->kind = S_EMPTY;
@@ -304,7 +304,7 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
         return true;
     }
     rereadLine = false;
-    if (!inComment && first == '$') {
+    if (!lineMode_ && !inComment && first == '$') {
         size_t q = p + 1;
         while (q < curLine.size() && (curLine[q] == ' ' || curLine[q] == '\t')) ++q;
         size_t e = q;
@@ -417,7 +417,7 @@ bool AsmEngine::CalcCodeOffsets(int pass) {
     std::vector<std::pair<uint32_t, uint32_t>> absRanges;
     for (size_t si = 1; si < segments.size(); ++si) {
         Segment& seg = segments[si];
-        lay.loc = seg.hasAddr ? seg.addr : 0;
+        lay.loc = seg.hasAddr ? seg.addr : seg.start;
         lay.fixed = true;
         for (Stmt* s : seg.stmts) {
             const uint32_t start = PlaceStatement(s, pass, lay);

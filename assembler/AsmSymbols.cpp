@@ -54,6 +54,7 @@ Label* AsmEngine::UserSymbol(const std::string& text, bool create, bool referenc
     slot->entries.push_back(std::move(e));
     NoteEntriesChanged();
     moduleLabels.push_back(l);
+    if (lineMode_ && reference) ResolveLineName(l);
     return l;
 }
 

@@ -441,6 +441,7 @@ struct Segment {
     int alignExp = 0;
     bool hasAddr = false;
     uint32_t addr = 0;
+    uint32_t start = 0;  // where a relocatable part's first statement goes (a compiler's line continues its part)
     bool noroot = false, reorder = false, sort = false;
     std::vector<Stmt*> stmts;
     uint32_t size = 0;

@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "assembler/AsmEngine.h"
+
+// The engine as the compiler's built-in assembler: one line at a time, in memory, with the
+// compiler's symbols. Each line is a module of its own to the engine, so nothing of one line
+// (its labels, statements, expressions) outlives the next.
+
+namespace quilla {
+
+void AsmEngine::StartLineMode(LineHooks hooks) {
+    lineMode_ = true;
+    lineHooks_ = std::move(hooks);
+    options_.silentT = true;  // diagnostics go to the line's result
+    TargetSetup();
+}
+
+// The engine's segment index of the caller's segment part; the parts before it exist as well,
+// since a relocatable value names its part by index.
+int AsmEngine::LinePart(int part) {
+    const int index = part + 2;
+    while (static_cast<int>(segments.size()) <= index) CreateSegment("", 1, 1, 0);
+    return index;
+}
+
+void AsmEngine::ResolveLineName(Label* l) {
+    LineName found;
+    if (!lineHooks_.lookup || !lineHooks_.lookup(l->name->text, found)) return;
+    l->attrs &= ~A_UNDEFINED;
+    switch (found.kind) {
+    case LineName::External:
+        l->attrs |= A_EXTERN;
+        l->extNumber = found.external;
+        break;
+    case LineName::Relocatable:
+        l->value = exprs_.NewExpr(1);
+        l->value->owner = l;
+        SetLabelValue(l, static_cast<uint32_t>(found.value), true, LinePart(found.part));
+        break;
+    case LineName::Absolute:
+        l->attrs |= A_EQU;
+        l->value = exprs_.Constant(found.value);
+        l->value->owner = l;
+        break;
+    }
+}
+
+AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part, uint32_t location,
+                                              const std::string& file, int lineNo) {
+    if (!lineMode_) InternalError("assemble - A50", "assembler not initialized");
+    LineResult result;
+    try {
+        ModuleStart();
+        const int seg = LinePart(part);
+        segments[static_cast<size_t>(seg)].start = location;
+        curSeg = seg;
+        // The line is read as a source line is: tabs expanded, carriage returns dropped.
+        std::string plain;
+        std::copy_if(text.begin(), text.end(), std::back_inserter(plain), [](char c) { return c != '\x01' && c != '\n'; });
+        curLine.clear();
+        AppendPhysical(curLine, plain.data(), plain.size());
+        curLine += '\n';
+        curFile = file;
+        curLineNo = lineNo;
+        curOrigin = O_SOURCE;
+        curSource = nullptr;
+        linePos_ = 0;
+        inComment = false;  // a block comment ends with its line
+        activeTextMacros_.clear();
+        expansionsOnLine_ = 0;
+        ReadStatement();
+        Resolve();
+        object_.LineRecords(moduleStmts, segments, location);
+        for (Stmt* s : moduleStmts) {
+            result.records.insert(result.records.end(), s->rec.begin(), s->rec.end());
+            if (s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_FILL) result.size += s->bytes;
+        }
+    } catch (const AsmExit&) {
+        result.error = "Error: Unrecoverable assembly error";
+    }
+    for (Stmt* s : moduleStmts)
+        for (const std::string& d : s->Extras().diag)
+            if (!result.error && d.find("Error[") != std::string::npos) result.error = d;
+    if (result.error) {
+        result.size = 0;
+        result.records.clear();
+    }
+    moduleOpen_ = false;
+    curStmt = nullptr;
+    return result;
+}
+
+bool AsmEngine::KnowsName(const std::string& text) const {
+    const Name* n = FindName(symbols_.Key(text));
+    return n && !n->entries.empty();
+}
+
+}  // namespace quilla
