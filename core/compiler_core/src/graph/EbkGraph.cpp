@@ -115,6 +115,69 @@ EbkCommentNode* EbkNodeContainer::NewCommentNode(const std::string& text) {
     return node;
 }
 
+namespace {
+
+const EbkOutline* OutlineOr(EbkNodeContainer& container, const EbkOutline* outline) {
+    return outline != nullptr ? outline : container.OwnOutline();
+}
+
+}  // namespace
+
+EbkStatementSyncNode* EbkNodeContainer::NewStatementSyncNode(std::unique_ptr<EbkSyncDebugInfo> info, const EbkOutline* outline) {
+    GeAssert(info != nullptr, "Must have debugInfo");
+    auto* node = new EbkStatementSyncNode(std::move(info), OutlineOr(*this, outline));
+    Insert(node);
+    return node;
+}
+
+EbkCallPointSyncNode* EbkNodeContainer::NewCallPointSyncNode(std::unique_ptr<EbkSyncDebugInfo> info, const EbkOutline* outline) {
+    if (info == nullptr) return nullptr;
+    auto* node = new EbkCallPointSyncNode(std::move(info), OutlineOr(*this, outline));
+    Insert(node);
+    return node;
+}
+
+EbkReturnPointSyncNode* EbkNodeContainer::NewReturnPointSyncNode(std::unique_ptr<EbkSyncDebugInfo> info, const EbkOutline* outline) {
+    if (info == nullptr) return nullptr;
+    auto* node = new EbkReturnPointSyncNode(std::move(info), OutlineOr(*this, outline));
+    Insert(node);
+    return node;
+}
+
+EbkOutlineCallPointSyncNode* EbkNodeContainer::NewOutlineCallPointSyncNode(std::vector<const EbkOutline*> refs,
+                                                                           const EbkOutline* outline) {
+    auto* node = new EbkOutlineCallPointSyncNode(nullptr, OutlineOr(*this, outline), std::move(refs));
+    Insert(node);
+    return node;
+}
+
+EbkOutlineReturnPointSyncNode* EbkNodeContainer::NewOutlineReturnPointSyncNode(std::vector<const EbkOutline*> refs,
+                                                                               const EbkOutline* outline) {
+    auto* node = new EbkOutlineReturnPointSyncNode(nullptr, OutlineOr(*this, outline), std::move(refs));
+    Insert(node);
+    return node;
+}
+
+EbkBacktraceReturnPointSyncNode* EbkNodeContainer::NewBacktraceReturnPointSyncNode(BeLabel* destination) {
+    auto* node = new EbkBacktraceReturnPointSyncNode(destination);
+    Insert(node);
+    return node;
+}
+
+EbkNode* EbkNodeContainer::CopyOutlineCallPointSyncNode(const EbkOutlineCallPointSyncNode& node) { return Insert(node.Clone()); }
+
+EbkNode* EbkNodeContainer::CopyOutlineReturnPointSyncNode(const EbkOutlineReturnPointSyncNode& node) {
+    EbkNode* copy = node.Clone();
+    copy->AsOutlineReturnPointSyncNode()->SetReturnLabel(nullptr);
+    return Insert(copy);
+}
+
+EbkNode* EbkNodeContainer::CopyBacktraceReturnPointSyncNode(const EbkBacktraceReturnPointSyncNode& node) {
+    EbkNode* copy = node.Clone();
+    copy->AsBacktraceReturnPointSyncNode()->SetReturnLabel(nullptr, false);
+    return Insert(copy);
+}
+
 void EbkNodeContainer::StartPatching(EbkNodeIterator position) {
     if (patching_) Internal("EbkNodeContainer::StartPatching", "already patching");
     insertionPoint_ = position;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/compiler_core/src/graph/EbkNode.h"
+#include "core/compiler_core/src/graph/EbkSyncNode.h"
 
 namespace quillc {
 class PaSymbol;
@@ -29,6 +30,20 @@ public:
     virtual EbkSwitchNode* NewSwitchNode(std::vector<BeLabel*>, std::int32_t) { return nullptr; }
     virtual EbkPadNode* NewPadNode(std::int32_t) { return nullptr; }
     virtual EbkCommentNode* NewCommentNode(const std::string&) { return nullptr; }
+    virtual EbkStatementSyncNode* NewStatementSyncNode(std::unique_ptr<EbkSyncDebugInfo>, const EbkOutline*) { return nullptr; }
+    virtual EbkCallPointSyncNode* NewCallPointSyncNode(std::unique_ptr<EbkSyncDebugInfo>, const EbkOutline*) { return nullptr; }
+    virtual EbkReturnPointSyncNode* NewReturnPointSyncNode(std::unique_ptr<EbkSyncDebugInfo>, const EbkOutline*) { return nullptr; }
+    virtual EbkOutlineCallPointSyncNode* NewOutlineCallPointSyncNode(std::vector<const EbkOutline*>, const EbkOutline*) {
+        return nullptr;
+    }
+    virtual EbkOutlineReturnPointSyncNode* NewOutlineReturnPointSyncNode(std::vector<const EbkOutline*>, const EbkOutline*) {
+        return nullptr;
+    }
+    virtual EbkBacktraceReturnPointSyncNode* NewBacktraceReturnPointSyncNode(BeLabel*) { return nullptr; }
+    // Clones of sync nodes of another graph; return labels are not copied.
+    virtual EbkNode* CopyOutlineCallPointSyncNode(const EbkOutlineCallPointSyncNode&) { return nullptr; }
+    virtual EbkNode* CopyOutlineReturnPointSyncNode(const EbkOutlineReturnPointSyncNode&) { return nullptr; }
+    virtual EbkNode* CopyBacktraceReturnPointSyncNode(const EbkBacktraceReturnPointSyncNode&) { return nullptr; }
     virtual EbkNodeContainer* AsContainer() { return nullptr; }
     virtual EbkGraph* AsGraph() { return nullptr; }
     virtual const EbkGraph* AsGraph() const { return nullptr; }
@@ -72,6 +87,18 @@ public:
     EbkSwitchNode* NewSwitchNode(std::vector<BeLabel*> labels, std::int32_t insideSize) override;
     EbkPadNode* NewPadNode(std::int32_t alignment) override;
     EbkCommentNode* NewCommentNode(const std::string& text) override;
+    // A statement needs its debug information ("Must have debugInfo"); call and return points
+    // without it are not made. A null outline is the container's own.
+    EbkStatementSyncNode* NewStatementSyncNode(std::unique_ptr<EbkSyncDebugInfo> info, const EbkOutline* outline) override;
+    EbkCallPointSyncNode* NewCallPointSyncNode(std::unique_ptr<EbkSyncDebugInfo> info, const EbkOutline* outline) override;
+    EbkReturnPointSyncNode* NewReturnPointSyncNode(std::unique_ptr<EbkSyncDebugInfo> info, const EbkOutline* outline) override;
+    EbkOutlineCallPointSyncNode* NewOutlineCallPointSyncNode(std::vector<const EbkOutline*> refs, const EbkOutline* outline) override;
+    EbkOutlineReturnPointSyncNode* NewOutlineReturnPointSyncNode(std::vector<const EbkOutline*> refs,
+                                                                 const EbkOutline* outline) override;
+    EbkBacktraceReturnPointSyncNode* NewBacktraceReturnPointSyncNode(BeLabel* destination) override;
+    EbkNode* CopyOutlineCallPointSyncNode(const EbkOutlineCallPointSyncNode& node) override;
+    EbkNode* CopyOutlineReturnPointSyncNode(const EbkOutlineReturnPointSyncNode& node) override;
+    EbkNode* CopyBacktraceReturnPointSyncNode(const EbkBacktraceReturnPointSyncNode& node) override;
     EbkNodeContainer* AsContainer() override { return this; }
 
     void InsertNodeAfter(EbkNode* node, EbkNode* after);

@@ -13,10 +13,20 @@ class EbkLabelNode;
 class EbkSwitchNode;
 class EbkPadNode;
 class EbkCommentNode;
+class EbkSyncNode;
+class EbkSyncWithOutlineNode;
+class EbkStatementSyncNode;
+class EbkCallPointSyncNode;
+class EbkReturnPointSyncNode;
+class EbkOutlinePointSyncNode;
+class EbkOutlineCallPointSyncNode;
+class EbkOutlineReturnPointSyncNode;
+class EbkBacktraceReturnPointSyncNode;
 struct EbkOutline;
 
 // A node of an instruction graph. Object nodes occupy code bytes (instructions, labels, switch
-// tables, paddings); comment nodes carry listing text. Flows are the explicit control-flow
+// tables, paddings); sync nodes carry the debug information of the source; comment nodes carry
+// listing text. Flows are the explicit control-flow
 // edges between object nodes, kept in two arrays per node; a code node has at most two
 // outgoing flows (fall-through first, branch second) and one incoming flow.
 class EbkNode {
@@ -38,6 +48,24 @@ public:
     virtual const EbkPadNode* AsPadNode() const { return nullptr; }
     virtual EbkCommentNode* AsCommentNode() { return nullptr; }
     virtual const EbkCommentNode* AsCommentNode() const { return nullptr; }
+    virtual EbkSyncNode* AsSyncNode() { return nullptr; }
+    virtual const EbkSyncNode* AsSyncNode() const { return nullptr; }
+    virtual EbkSyncWithOutlineNode* AsSyncWithOutlineNode() { return nullptr; }
+    virtual const EbkSyncWithOutlineNode* AsSyncWithOutlineNode() const { return nullptr; }
+    virtual EbkStatementSyncNode* AsStatementSyncNode() { return nullptr; }
+    virtual const EbkStatementSyncNode* AsStatementSyncNode() const { return nullptr; }
+    virtual EbkCallPointSyncNode* AsCallPointSyncNode() { return nullptr; }
+    virtual const EbkCallPointSyncNode* AsCallPointSyncNode() const { return nullptr; }
+    virtual EbkReturnPointSyncNode* AsReturnPointSyncNode() { return nullptr; }
+    virtual const EbkReturnPointSyncNode* AsReturnPointSyncNode() const { return nullptr; }
+    virtual EbkOutlinePointSyncNode* AsOutlinePointSyncNode() { return nullptr; }
+    virtual const EbkOutlinePointSyncNode* AsOutlinePointSyncNode() const { return nullptr; }
+    virtual EbkOutlineCallPointSyncNode* AsOutlineCallPointSyncNode() { return nullptr; }
+    virtual const EbkOutlineCallPointSyncNode* AsOutlineCallPointSyncNode() const { return nullptr; }
+    virtual EbkOutlineReturnPointSyncNode* AsOutlineReturnPointSyncNode() { return nullptr; }
+    virtual const EbkOutlineReturnPointSyncNode* AsOutlineReturnPointSyncNode() const { return nullptr; }
+    virtual EbkBacktraceReturnPointSyncNode* AsBacktraceReturnPointSyncNode() { return nullptr; }
+    virtual const EbkBacktraceReturnPointSyncNode* AsBacktraceReturnPointSyncNode() const { return nullptr; }
 
     // Adds the flow this -> to; an existing flow (or a null target) is ignored.
     void AddFlow(EbkNode* to);

@@ -92,6 +92,60 @@ TEST_F(EbkGraphTest, MovingNodesBetweenGraphsAndOutlines) {
     Clear(h);
 }
 
+// Debug information that remembers which statement it stands for.
+class StatementInfo : public EbkSyncDebugInfo {
+public:
+    explicit StatementInfo(int line) : line(line) {}
+    std::unique_ptr<EbkSyncDebugInfo> Clone() const override { return std::make_unique<StatementInfo>(line); }
+    std::unique_ptr<EbkSyncDebugInfo> MakeContinuation() const override { return std::make_unique<StatementInfo>(-line); }
+    int line;
+};
+
+TEST_F(EbkGraphTest, SyncNodesCarryDebugInformationWithoutFlows) {
+    EbkGraph& g = NewGraph("f");
+    EbkStatementSyncNode* statement = g.NewStatementSyncNode(std::make_unique<StatementInfo>(7), nullptr);
+    EXPECT_EQ(statement->Outline(), g.OwnOutline());
+    EXPECT_EQ(g.NewCallPointSyncNode(nullptr, nullptr), nullptr);
+    EbkCallPointSyncNode* call = g.NewCallPointSyncNode(std::make_unique<StatementInfo>(8), nullptr);
+    EbkNode* code = g.NewCodeNode(Op(2));
+    EbkReturnPointSyncNode* back = g.NewReturnPointSyncNode(std::make_unique<StatementInfo>(8), nullptr);
+    g.NewCodeNode(Exit());
+    EXPECT_NE(InternalError([&] { g.NewStatementSyncNode(nullptr, nullptr); }).find("Must have debugInfo"), std::string::npos);
+    g.SetDone();
+    EXPECT_EQ(statement->ToCount() + statement->FromCount(), 0u);
+    EXPECT_TRUE(call->BindsToNext());
+    EXPECT_TRUE(back->BindsToPrevious());
+    EXPECT_FALSE(statement->BindsToNext() || statement->BindsToPrevious());
+    EXPECT_EQ(code->FromCount(), 0u);  // the first object node
+    EXPECT_EQ(g.EndOffset(), 3);
+
+    std::unique_ptr<EbkNode> copy(statement->Clone());
+    ASSERT_NE(copy->AsStatementSyncNode(), nullptr);
+    EXPECT_EQ(static_cast<StatementInfo*>(copy->AsSyncNode()->DebugInfo())->line, 7);
+    EXPECT_NE(copy->AsSyncNode()->DebugInfo(), statement->DebugInfo());
+
+    // Copies into another graph lose the return labels; outline points compare by outline and
+    // references.
+    BeLabel destination, ret;
+    EbkOutline* other = g.NewOutline();
+    EbkOutlineReturnPointSyncNode* point = g.NewOutlineReturnPointSyncNode({other}, nullptr);
+    point->SetReturnLabel(&ret);
+    EbkBacktraceReturnPointSyncNode* bt = g.NewBacktraceReturnPointSyncNode(&destination);
+    bt->SetReturnLabel(&ret, true);
+    EXPECT_TRUE(bt->HasCrossCallReturnLabel());
+    EbkGraph& h = NewGraph("h");
+    EbkNode* pointCopy = h.CopyOutlineReturnPointSyncNode(*point);
+    EbkNode* btCopy = h.CopyBacktraceReturnPointSyncNode(*bt);
+    EXPECT_EQ(pointCopy->AsOutlineReturnPointSyncNode()->ReturnLabel(), nullptr);
+    EXPECT_TRUE(pointCopy->AsOutlinePointSyncNode()->SameOutlinePoint(*point));
+    EXPECT_FALSE(btCopy->AsBacktraceReturnPointSyncNode()->HasCrossCallReturnLabel());
+    EXPECT_EQ(btCopy->AsBacktraceReturnPointSyncNode()->DestinationLabel(), &destination);
+    EbkOutlineCallPointSyncNode* callPoint = g.NewOutlineCallPointSyncNode({other}, nullptr);
+    EXPECT_FALSE(callPoint->SameOutlinePoint(*point));
+    Clear(g);
+    Clear(h);
+}
+
 TEST_F(EbkGraphTest, FlowsOfBranchesAndFallThrough) {
     EbkGraph& g = NewGraph("f");
     BeLabel* target = new BeLabel;
