@@ -538,7 +538,8 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             const std::uint8_t size = in_.Byte();
             const std::uint32_t value = in_.U32();
             const std::uint32_t count = in_.U32();
-            if (size > 4) throw ReadError("a repeated block has an item size of " + std::to_string(size), at);
+            if (size == 0 || size > 4)
+                throw ReadError("a repeated block has an item size of " + std::to_string(size), at);
             const std::uint64_t total = std::uint64_t{size} * count;
             if (total > 0x1000000) throw ReadError("a repeated block is larger than any memory", at);
             Bytes block;

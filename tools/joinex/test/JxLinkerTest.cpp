@@ -321,6 +321,11 @@ TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
     unknown.push_back(tavro::TvFileTag::kFileEnd);
     Bytes undeclared = ModuleBytes({tavro::t_org_rel1, 0, 3, 0, 0, 0, 0});
     undeclared.push_back(tavro::TvFileTag::kFileEnd);
+    // A block of four thousand million items of no size would keep the reader busy for nothing.
+    Bytes emptyItems = records;
+    emptyItems.insert(emptyItems.end(), {tavro::t_abs_block, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF});
+    emptyItems = ModuleBytes(emptyItems);
+    emptyItems.push_back(tavro::TvFileTag::kFileEnd);
     const Case cases[] = {
         {Bytes(file.begin(), file.end() - 1), "the file ends without its end byte"},
         {Bytes(file.begin(), file.begin() + 12), "the version record is longer than the bytes that remain"},
@@ -328,6 +333,7 @@ TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
         {longName, "a names-block entry is longer than the bytes that remain"},
         {unknown, "unknown record tag 250"},
         {undeclared, "segment index 3 is not declared"},
+        {emptyItems, "a repeated block has an item size of 0"},
         {Bytes{}, "the file is empty"},
     };
     for (const Case& c : cases) {
