@@ -39,7 +39,8 @@ GCC_MACROS=(-D__SIZE_TYPE__="unsigned int" -D__PTRDIFF_TYPE__=int -D__WCHAR_TYPE
             -D__SIZEOF_INT__=2 -D__SIZEOF_LONG__=4 -D__SIZEOF_SHORT__=2 -D__SIZEOF_POINTER__=2
             -D__INTPTR_TYPE__=int -D__UINTPTR_TYPE__="unsigned int" -D__INT32_TYPE__="long int"
             -D__INT_LEAST8_TYPE__="signed char" -D__UINT_LEAST32_TYPE__="long unsigned int"
-            -D__FLT_MAX__=3.40282347e+38F -D__FLT_MIN__=1.17549435e-38F)
+            -D__FLT_MAX__=3.40282347e+38F -D__FLT_MIN__=1.17549435e-38F
+            -D__DBL_MAX__=3.40282347e+38 -D__DBL_MIN__=1.17549435e-38)
 GCC_MACROS+=(-I "$BUILD_DIR/dist/sam8/inc")
 
 torture_extract() {

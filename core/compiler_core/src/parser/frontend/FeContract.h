@@ -262,6 +262,8 @@ enum class FeMessage : std::uint16_t {
     UnexpectedToken = 396,
     SegmentNameTooLong = 397,
     NoMainReturnTypeInt = 398,
+    CallWithoutPrototype = 399,
+    DefinitionWithoutPrototype = 400,
     // The adaptor's message (and text) for `#pragma important_typedef` before anything but a
     // typedef, which the parser reports itself: it alone sees the declaration that follows.
     PragmaNotHere = 1119,   // pragma %sq (%p) may not be used here

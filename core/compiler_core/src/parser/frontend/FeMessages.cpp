@@ -149,6 +149,8 @@ constexpr MessageEntry kMessages[] = {
     {396, Severity::Error, "unexpected token %sq"},
     {397, Severity::Error, "the segment name is longer than 256 characters"},
     {398, Severity::Warning, "the return type of main should be int"},
+    {399, Severity::Error, "function %sq is called without a prototype"},
+    {400, Severity::Error, "public function %sq is defined without a prototype"},
     {661, Severity::Error, "expected an integer constant"},
     {702, Severity::Error, "expected an \"=\""},
 };

@@ -1310,6 +1310,12 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
         }
     }
     Binding* b = DeclareRoutine(spec, d, true);
+    // A prototype before the definition counts as well as one in it.
+    if (b != nullptr && Config().requirePrototypes && spec.storage != StorageClass::Static) {
+        const TypeRecord* type = SkipTypeRefs(b->type);
+        if (type->kind == TypeKind::Routine && (type->routine == nullptr || (type->routine->flags & kRoutinePrototyped) == 0))
+            Report(M(FeMessage::DefinitionWithoutPrototype), d.position, Name(d.ident));
+    }
     Routine* routine = b != nullptr ? static_cast<Routine*>(b->entity) : il_.Make<Routine>();
     if (b != nullptr)
         b->defined = true;

@@ -1186,6 +1186,7 @@ Operand Parser::Call(Operand callee, Position where) {
     const Routine* called = callee.expr->kind == ExpressionKind::RoutineAddress || callee.expr->routine != nullptr
                                 ? callee.expr->routine
                                 : nullptr;
+    const Position calleeAt = callee.expr->position;
     callee = Rvalue(callee);
     const TypeRecord* pointer = Skip(callee.expr->type);
     if (pointer->kind != TypeKind::Pointer || !IsKind(pointer->referenced, TypeKind::Routine)) {
@@ -1195,6 +1196,9 @@ Operand Parser::Call(Operand callee, Position where) {
     const TypeRecord* routine = Skip(pointer->referenced);
     const RoutineSupplement* supplement = routine->routine;
     const bool prototyped = supplement != nullptr && (supplement->flags & kRoutinePrototyped) != 0;
+    if (!prototyped && Config().requirePrototypes)
+        Report(M(FeMessage::CallWithoutPrototype), calleeAt,
+               called != nullptr && called->name != nullptr ? called->name : "(*)");
     const Parameter* parameter = prototyped ? supplement->parameters : nullptr;
     Expression* first = nullptr;
     Expression* last = nullptr;

@@ -19,7 +19,7 @@ namespace fe {
 namespace {
 
 // The target's sizes: char 8 bits, short and int 16, long 32, the floats 32, pointers 16.
-void ConfigureTarget(bool extended) {
+void ConfigureTarget(bool extended, bool requirePrototypes = false) {
     ResetConfiguration();
     Configuration& c = Config();
     const TypeLayout sizes[11] = {{1, 1}, {1, 1}, {1, 1}, {2, 1}, {2, 1}, {2, 1},
@@ -31,6 +31,7 @@ void ConfigureTarget(bool extended) {
     c.sizeKind = IntegerKind::UnsignedInt;
     c.ptrdiffKind = IntegerKind::Int;
     c.extendedLanguage = extended;
+    c.requirePrototypes = requirePrototypes;
 }
 
 class FeParser : public ::testing::Test {
@@ -41,10 +42,10 @@ protected:
         InstallHooks(HookTable());
     }
     // Parses `text` and answers the recorded diagnostics.
-    const FeDiagnosticRecorder& Parse(const std::string& text, bool extended = false) {
+    const FeDiagnosticRecorder& Parse(const std::string& text, bool extended = false, bool requirePrototypes = false) {
         ReleaseSourceFiles();
         recorder_ = std::make_unique<FeDiagnosticRecorder>(SourceFileForSeq);
-        ConfigureTarget(extended);
+        ConfigureTarget(extended, requirePrototypes);
         HookTable hooks;
         hooks.diagnostics = recorder_.get();
         InstallHooks(hooks);
@@ -415,6 +416,20 @@ TEST_F(FeParser, WarnsOfImplicitDeclarationsAndUnusedLocals) {
     EXPECT_EQ(r.Entries()[0].column, 34u);
     EXPECT_EQ(r.Entries()[1].number, 177u);
     EXPECT_EQ(r.Entries()[0].severity, Severity::Warning);
+}
+
+// Asked to, every call and every public definition needs a prototype in scope: one before a
+// K&R definition counts, static functions need none.
+TEST_F(FeParser, PrototypesCanBeRequiredForCallsAndPublicDefinitions) {
+    const std::string unit =
+        "int f();\nint p(int);\nint (*fp)();\n"
+        "int g(void) { return f() + h() + p(1) + fp(); }\n"
+        "int k(a) int a; { return a; }\nint p(a) int a; { return a; }\nstatic int s() { return 0; }\n";
+    std::vector<std::string> found;
+    for (const auto& e : Parse(unit, false, true).Entries())
+        found.push_back(std::to_string(e.number) + "@" + std::to_string(e.line) + ":" + std::to_string(e.column));
+    EXPECT_EQ(found, (std::vector<std::string>{"399@4:22", "223@4:28", "399@4:28", "399@4:41", "400@5:5"}));
+    EXPECT_EQ(Parse(unit).Errors(), 0u);
 }
 
 TEST_F(FeParser, TheExtendedLanguageReadsInlineAssemblerAndSegmentOperators) {
