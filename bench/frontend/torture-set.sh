@@ -9,12 +9,13 @@
 #   __typeof__ __typeof __alignof__ __alignof __label__ __complex__ __real__ __imag__
 #   __restrict__ __restrict __const__ __const __volatile__ __signed__ __int128 _Complex _Bool
 # (in the program or in a file of the suite it includes), nor one of gcc's extensions that only
-# TORTURE_GNU_PROGRAMS below lists by name. Programs that use the hosted library's streams
-# (stdin, stdout, stderr, FILE), which the target's runtime does not have, count as needing
-# other headers. The programs of TORTURE_DEEP_PROGRAMS nest declarators, parentheses or
-# structures deeper than the front end's bound of 256 levels: that bound is deliberate (the
-# parser's recursion stays bounded on any input), so they are left out too. gcc-12-source,
-# gcc-avr and avr-libc are installed when missing; nothing else needs them.
+# TORTURE_GNU_PROGRAMS below lists by name. Programs that take the hosted library's streams
+# (stdin, stdout, stderr, FILE) from <stdio.h>, whose runtime has none, count as needing other
+# headers; those that declare such names themselves stay. The programs of
+# TORTURE_DEEP_PROGRAMS nest declarators, parentheses or structures deeper than the front
+# end's bound of 256 levels: that bound is deliberate (the parser's recursion stays bounded on
+# any input), so they are left out too. gcc-12-source, gcc-avr and avr-libc are installed when
+# missing; nothing else needs them.
 #
 # Needs BUILD_DIR (absolute). Defines GCC_MACROS, torture_extract DIR (unpacks the suite and
 # prints its programs in name order) and torture_filter FILE (0 when the program counts; the
@@ -60,6 +61,7 @@ TORTURE_GNU_SYNTAX+='|__restrict|__const__|__const|__volatile__|__signed__|__int
 TORTURE_GNU_PROGRAMS='compile/20001116-1.c'
 TORTURE_DEEP_PROGRAMS='compile/limits-declparen.c compile/limits-exprparen.c compile/limits-structnest.c'
 TORTURE_STREAMS='\b(stdin|stdout|stderr|FILE)\b'
+TORTURE_STDIO='^[[:space:]]*#[[:space:]]*include[[:space:]]*<stdio\.h>'
 TORTURE_KIT_HEADERS="$(cd "$BUILD_DIR/dist/sam8/inc" && ls)"
 
 torture_needs_other_header() {
@@ -91,7 +93,8 @@ torture_filter() {
     fi
     if torture_listed "$f" "$TORTURE_DEEP_PROGRAMS"; then TORTURE_SKIPPED=deep; return 1; fi
     # shellcheck disable=SC2086
-    if torture_needs_other_header "$f" || grep -qE "$TORTURE_STREAMS" "$f" $included; then
+    if torture_needs_other_header "$f" ||
+       { grep -qE "$TORTURE_STDIO" "$f" && grep -qE "$TORTURE_STREAMS" "$f" $included; }; then
         TORTURE_SKIPPED=headers
         return 1
     fi
