@@ -1,4 +1,7 @@
 #include "ide/editor/EdDialogs.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
+
+#include <QKeyEvent>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,7 +95,30 @@ void AddToCombo(QComboBox* combo, const std::string& text)
 
 }  // namespace
 
-int EdDialogRunner::Run(QDialog& dialog) { return Runner() ? Runner()(dialog) : dialog.exec(); }
+namespace {
+
+// F1 in an editor dialog opens the help topic named like the dialog.
+class HelpKey : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+            return false;
+        IfHelpLauncher::Instance().ContextHelpLookup(watched->objectName().toStdString());
+        return true;
+    }
+};
+
+}  // namespace
+
+int EdDialogRunner::Run(QDialog& dialog)
+{
+    HelpKey help;
+    dialog.installEventFilter(&help);
+    const int result = Runner() ? Runner()(dialog) : dialog.exec();
+    dialog.removeEventFilter(&help);
+    return result;
+}
 void EdDialogRunner::Set(std::function<int(QDialog&)> run) { Runner() = std::move(run); }
 
 bool EdAddToFindList(std::vector<std::string>& list, const std::string& text)

@@ -23,12 +23,10 @@
 #include "ide/editor/EdViewTracker.h"
 #include "ide/editor/core/EdFileIO.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 
 namespace {
 
-constexpr int kMarkerWidth = 16;
-constexpr QRgb kMarginBackground = 0xDCDCDC;
-constexpr QRgb kSeparator = 0x6E6E6E;
 // Lines whose colouring would first need this many lines above analysed are painted plain
 // until the background colouring reaches them.
 constexpr unsigned kForegroundAnalysis = 2000;
@@ -80,6 +78,8 @@ EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
 {
     Subscribe(logic_.get());
     ApplyFontInfo();
+    BuildMargins();
+    UpdatePrinterMargin();
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -147,6 +147,8 @@ void EdMfcView::HandleEvent(const EdEditorFontInfo::SettingsChanged&)
 
 void EdMfcView::HandleEvent(const EdEditorSettings::SettingsChanged&)
 {
+    BuildMargins();
+    UpdatePrinterMargin();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -168,18 +170,22 @@ void EdMfcView::Measure()
         font.setLetterSpacing(QFont::AbsoluteSpacing, charWidth_ - QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
         styleFonts_[k] = font;
     }
+    numbers_.SetMetrics(charWidth_, lineHeight_, ascent_);
 }
 
-int EdMfcView::MarginsWidth() const
+void EdMfcView::BuildMargins()
 {
+    // The marker margin always stands left of the line numbers.
+    bars_.Remove(&marker_);
+    bars_.Remove(&numbers_);
     const EdEditorSettings& s = EdGetEditorSettings();
-    int width = 0, visible = 0;
     if (s.On(EdEditorSettings::ShowBookmarks))
-        width += kMarkerWidth, ++visible;
+        bars_.Add(&marker_);
     if (s.On(EdEditorSettings::ShowLineNumbers))
-        width += 5 * charWidth_ + 6, ++visible;
-    return width + (visible > 1 ? 1 : 0);
+        bars_.Add(&numbers_);
 }
+
+int EdMfcView::MarginsWidth() const { return bars_.TotalWidth(false); }
 
 int EdMfcView::VisibleLines() const { return viewport()->height() / lineHeight_; }
 int EdMfcView::VisibleColumns() const { return std::max(0, viewport()->width() - MarginsWidth()) / charWidth_; }
@@ -381,7 +387,7 @@ void EdMfcView::FinishColouring()
     viewport()->update();
 }
 
-void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int left, bool colour)
+void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int left, int right, bool colour, bool showSelection)
 {
     EdTextBufferW& buffer = document_.Buffer();
     const EdEditorSettings& s = EdGetEditorSettings();
@@ -402,9 +408,9 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             break;
         const int y = row * lineHeight_;
         const bool colourLine = analyse && buffer.LineLength(static_cast<unsigned>(line)) <= kLongestColouredLine;
-        logic_->BuildLineRuns(static_cast<unsigned>(line), marks, runs, display, colourLine, firstColumn_, VisibleColumns() + 2);
+        logic_->BuildLineRuns(static_cast<unsigned>(line), marks, runs, display, colourLine, firstColumn_, std::max(0, right - left) / charWidth_ + 2);
         // Selection background of this line.
-        if (selection.nonEmpty && selection.start.line <= line && line <= selection.end.line) {
+        if (showSelection && selection.nonEmpty && selection.start.line <= line && line <= selection.end.line) {
             const long long from = line == selection.start.line ? selection.start.column : 0;
             const long long to = line == selection.end.line ? selection.end.column : logic_->LineWidth(static_cast<unsigned>(line)) + 1;
             const int x0 = left + static_cast<int>((from - firstColumn_) * charWidth_);
@@ -416,7 +422,7 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             if (run.x + run.width <= firstColumn_)
                 continue;
             const int x = left + static_cast<int>((run.x - firstColumn_) * charWidth_);
-            if (x > viewport()->width())
+            if (x > right)
                 break;
             const EdTextStyle& style = fontInfo.Style(syntax && run.style >= 0 && run.style < EdEditorFontInfo::kStyles ? run.style : 0);
             if (run.backgroundKind != 0 && colour)
@@ -430,7 +436,7 @@ void EdMfcView::PaintLines(QPainter& painter, int firstRow, int lastRow, int lef
             // double-width character is a run of its own, so the text stays on the grid.
             const long long skip = std::max(0LL, firstColumn_ - run.x);
             const int k0 = run.start + static_cast<int>(run.width == run.length ? skip : 0);
-            const int room = (viewport()->width() - std::max(x, left)) / charWidth_ + 2;
+            const int room = (right - std::max(x, left)) / charWidth_ + 2;
             const int k1 = std::min(run.start + run.length, k0 + std::max(room, 1));
             QString piece;
             piece.reserve(k1 - k0);
@@ -457,7 +463,9 @@ void EdMfcView::paintEvent(QPaintEvent* event)
     const int margins = MarginsWidth();
     const QColor base = FromBgr(EdGetFontInfo().Background());
     int shadeFrom = viewport()->width();
-    if (s.On(EdEditorSettings::ShowRightMargin))
+    if (s.On(EdEditorSettings::ShowRightMargin) && s.On(EdEditorSettings::UsePrinterMargin) && printableWidth_ > 0)
+        shadeFrom = std::max(margins, printableWidth_ + margins - EdPrintLayout::kMargin - static_cast<int>(firstColumn_) * charWidth_ - PrintedMarginsWidth());
+    else if (s.On(EdEditorSettings::ShowRightMargin))
         shadeFrom = std::max(margins, margins + (s.Get(EdEditorSettings::RightMarginPos) - static_cast<int>(firstColumn_)) * charWidth_);
     const QRect text = clip.intersected(QRect(margins, 0, shadeFrom - margins, viewport()->height()));
     if (!text.isEmpty())
@@ -470,7 +478,7 @@ void EdMfcView::paintEvent(QPaintEvent* event)
     }
     painter.setClipRect(QRect(margins, 0, viewport()->width() - margins, viewport()->height()));
     const int firstRow = clip.top() / lineHeight_, lastRow = clip.bottom() / lineHeight_ + 1;
-    PaintLines(painter, firstRow, lastRow, margins, true);
+    PaintLines(painter, firstRow, lastRow, margins, viewport()->width(), true, true);
     // Caret.
     if (hasFocus() || caretShown_) {
         const EdDisplayPos caret = logic_->Caret();
@@ -479,47 +487,17 @@ void EdMfcView::paintEvent(QPaintEvent* event)
         if (x >= margins)
             painter.fillRect(QRect(x, y, 2, lineHeight_), dropCaret_ ? QColor(Qt::gray) : palette().color(QPalette::Text));
     }
-    // Margins: marker margin with the bookmarks, then the line numbers.
+    // Margins, row by row, so that the separator's dots of a row stay where scrolling moved them.
     painter.setClipping(false);
-    int left = 0;
-    const unsigned lines = document_.Buffer().LineCount();
-    if (s.On(EdEditorSettings::ShowBookmarks)) {
-        painter.fillRect(QRect(0, 0, kMarkerWidth, viewport()->height()), QColor::fromRgb(kMarginBackground));
-        // Per type, in the table's order, the first mark of that type on the line draws its
-        // icon; later types draw over earlier ones.
-        EdTextBufferW& buffer = document_.Buffer();
-        for (int row = 0; row <= VisibleLines(); ++row) {
-            const long long line = static_cast<long long>(firstLine_) + row;
-            if (line >= buffer.LineCount())
-                break;
-            const std::vector<EdTextMark*> on = document_.MarksOnLine(static_cast<unsigned>(line));
-            if (on.empty())
-                continue;
-            for (const EdMarkType& type : EdMarkTypeTable::Instance().Ordered()) {
-                if (type.icon.isNull())
-                    continue;
-                if (std::any_of(on.begin(), on.end(), [&](EdTextMark* m) { return m->GetType() == type.number; }))
-                    type.icon.paint(&painter, QRect(0, row * lineHeight_ + (lineHeight_ - 13) / 2, 16, 13));
-            }
-        }
-        left += kMarkerWidth;
-    }
-    if (s.On(EdEditorSettings::ShowLineNumbers)) {
-        if (left > 0) {
-            // Dotted row by row, so that the dots of a row stay where scrolling moved them.
-            painter.setPen(QPen(QColor::fromRgb(kSeparator), 1, Qt::DotLine));
-            for (int row = 0; row <= VisibleLines(); ++row)
-                painter.drawLine(left, row * lineHeight_, left, (row + 1) * lineHeight_ - 1);
-            ++left;
-        }
-        const int width = 5 * charWidth_ + 6;
-        painter.fillRect(QRect(left, 0, width, viewport()->height()), QColor::fromRgb(kMarginBackground));
+    if (margins > 0) {
         painter.setFont(font_);
-        painter.setPen(Qt::black);
-        for (int row = 0; row <= VisibleLines() && firstLine_ + row < static_cast<int>(lines); ++row) {
-            char number[24];
-            std::snprintf(number, sizeof number, "%5d", firstLine_ + row + 1);
-            painter.drawText(left + 3, row * lineHeight_ + ascent_, QString::fromLatin1(number));
+        const unsigned lines = document_.Buffer().LineCount();
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const int y = row * lineHeight_;
+            bars_.DrawBackgrounds(painter, 0, y, margins, y + lineHeight_, false, true);
+            const long long line = static_cast<long long>(firstLine_) + row;
+            if (line < lines)
+                bars_.DrawLine(painter, static_cast<unsigned>(line), 0, y, margins, y + lineHeight_, false, true);
         }
     }
 }
@@ -592,8 +570,9 @@ void EdMfcView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
         // Ends a mouse drag; the selection made so far stays.
         tracker_.reset();
-        marginAnchor_ = -1;
+        barTracker_.reset();
         return;
+    case Qt::Key_F1: Help(); return;
     case Qt::Key_Insert:
         if (!ctrl && !shift) {
             Overwrite() = !Overwrite();
@@ -657,31 +636,12 @@ void EdMfcView::mousePressEvent(QMouseEvent* event)
         return;
     setFocus();
     if (point.x() < MarginsWidth()) {
-        // Whole lines: the anchor line stays selected whichever way the mouse goes.
-        const unsigned line = pos.line;
-        EdAbstractViewW& v = *logic_;
-        if (!shift) {
-            v.MoveCaretTo(line, 0, false);
-            v.MoveCaretTo(line + 1, 0, true);
-            marginAnchor_ = static_cast<int>(line);
-            caretBelowAnchor_ = true;
-        } else {
-            const auto sel = v.GetSelection();
-            const unsigned s0 = sel.start.line, e = sel.end.line, e1 = sel.end.column != 0 ? e + 1 : e;
-            if (line < s0) {
-                v.MoveCaretTo(e1, 0, false), v.MoveCaretTo(line, 0, true), marginAnchor_ = static_cast<int>(e), caretBelowAnchor_ = false;
-            } else if (line > e) {
-                v.MoveCaretTo(s0, 0, false), v.MoveCaretTo(line, 0, true), marginAnchor_ = static_cast<int>(s0), caretBelowAnchor_ = true;
-            } else if (line == e) {
-                v.MoveCaretTo(s0, 0, false), v.MoveCaretTo(e1, 0, true), marginAnchor_ = static_cast<int>(s0), caretBelowAnchor_ = true;
-            } else {
-                v.MoveCaretTo(e1, 0, false), v.MoveCaretTo(s0, 0, true), marginAnchor_ = static_cast<int>(e), caretBelowAnchor_ = false;
-            }
+        if (EdBarComp* comp = bars_.At(point.x())) {
+            barTracker_ = std::make_unique<EdBarMouseTracker>(*this, *comp);
+            barTracker_->ButtonDown(event->modifiers(), point);
         }
-        EnsureCaretVisible(false);
         return;
     }
-    marginAnchor_ = -1;
     const auto sel = logic_->GetSelection();
     if (sel.nonEmpty && !shift && !(pos < sel.start) && pos < sel.end) {
         DragSelection(
@@ -708,18 +668,8 @@ void EdMfcView::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    if (marginAnchor_ >= 0) {
-        const long long line = pos.line, anchor = marginAnchor_;
-        EdAbstractViewW& v = *logic_;
-        if (caretBelowAnchor_ && line < anchor) {
-            caretBelowAnchor_ = false;
-            v.MoveCaretTo(static_cast<unsigned>(anchor + 1), 0, false);
-        } else if (!caretBelowAnchor_ && line >= anchor) {
-            caretBelowAnchor_ = true;
-            v.MoveCaretTo(static_cast<unsigned>(anchor), 0, false);
-        }
-        v.MoveCaretTo(static_cast<unsigned>(caretBelowAnchor_ ? line + 1 : line), 0, true);
-        EnsureCaretVisible(false);
+    if (barTracker_) {
+        barTracker_->MouseMove(event->modifiers(), point);
     } else if (tracker_) {
         tracker_->MouseMove(event->modifiers(), point);
     }
@@ -727,7 +677,10 @@ void EdMfcView::mouseMoveEvent(QMouseEvent* event)
 
 void EdMfcView::mouseReleaseEvent(QMouseEvent* event)
 {
-    marginAnchor_ = -1;
+    if (barTracker_) {
+        barTracker_->ButtonUp(event->modifiers(), event->position().toPoint());
+        barTracker_.reset();
+    }
     if (tracker_) {
         tracker_->ButtonUp(event->modifiers(), event->position().toPoint());
         tracker_.reset();
@@ -864,39 +817,16 @@ bool EdMfcView::GoToLine(unsigned line)
     return true;
 }
 
-bool EdMfcView::PrintToPdf(const std::string& path)
+void EdMfcView::Help()
 {
-    QPdfWriter writer(QString::fromStdString(path));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(96);
-    writer.setTitle(QString::fromStdString(document_.Title()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    FinishColouring();
-    const QRect page = painter.viewport();
-    const int margin = 50;
-    const int linesPerPage = std::max(1, (page.height() - 2 * margin - 4 * lineHeight_) / lineHeight_);
-    const unsigned lines = document_.Buffer().LineCount();
-    const int pages = static_cast<int>((lines + linesPerPage - 1) / linesPerPage);
-    const int savedFirst = firstLine_;
-    const long long savedColumn = firstColumn_;
-    firstColumn_ = 0;
-    for (int p = 0; p < std::max(pages, 1); ++p) {
-        if (p > 0)
-            writer.newPage();
-        painter.setFont(font_);
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(0, margin, page.width(), lineHeight_), Qt::AlignHCenter, QString::fromStdString(document_.PathName()));
-        painter.drawText(QRect(0, page.height() - margin - lineHeight_, page.width(), lineHeight_), Qt::AlignHCenter,
-                         QString("Page %1 of %2").arg(p + 1).arg(std::max(pages, 1)));
-        painter.save();
-        painter.translate(margin, margin + 2 * lineHeight_);
-        firstLine_ = p * linesPerPage;
-        PaintLines(painter, 0, linesPerPage - 1, 0, true);
-        painter.restore();
-    }
-    firstLine_ = savedFirst;
-    firstColumn_ = savedColumn;
-    return painter.end();
+    // The selected text, else the word at or right before the caret; with neither, the
+    // window's own topic.
+    EdString keyword;
+    EdOffset start = 0, length = 0;
+    if (!logic_->GetSelectedText(keyword) && logic_->WordAt(logic_->CaretOffset(), start, length))
+        keyword = document_.Buffer().Substr(start, length);
+    if (!keyword.empty())
+        IfHelpLauncher::Instance().KeywordLookup(EdEncodeUtf8(keyword));
+    else
+        IfHelpLauncher::Instance().ContextHelpLookup("ED_WND_VIEW_EDITOR");
 }

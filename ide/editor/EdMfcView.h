@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/editor/EdBarComp.h"
 #include "ide/editor/EdDialogs.h"
 #include "ide/editor/EdMfcDocument.h"
 #include "ide/editor/core/EdAbstractView.h"
@@ -17,6 +18,7 @@
 class EdViewInterfaceObj;
 class QMenu;
 class QMimeData;
+class QPrinter;
 class QTimer;
 class YuCmdComboBox;
 
@@ -27,6 +29,16 @@ class YuCmdComboBox;
 // Text from the clipboard or a drop, with the editor's line ends: a line feed after a carriage
 // return is dropped, a lone line feed (how other programs end their lines) becomes a line end.
 EdString EdTextFromOtherProgram(const QString& text);
+
+// The layout of a printout in screen pixels: the printer's pixels per screen pixel on each
+// axis, the printable width and height (the height less the margins, the header and the
+// footer) and how many lines fill a page, and the pages that LINESTOPRINT line ends take.
+struct EdPrintLayout {
+    static constexpr int kMargin = 50;
+    int hRatio = 1, vRatio = 1, printableWidth = 0, printableHeight = 0, linesPerPage = 1, pages = 1;
+    static EdPrintLayout Compute(QSize printerPixels, int printerDpiX, int printerDpiY, int screenDpiX, int screenDpiY, int lineHeight,
+                                 unsigned linesToPrint, bool header, bool footer);
+};
 
 class EdMfcView : public QAbstractScrollArea, public EdConcreteViewInterface, public IfCmdTarget, public EdFindServices,
                   private EdAbstractViewW::ViewEventHandler::Handler, private EdMfcDocument::DocEvent::Handler,
@@ -64,8 +76,16 @@ public:
     static YuCmdComboBox* FindBox();
     bool ReplaceAll(const std::string& find, const std::string& replace);
     bool GoToLine(unsigned line);
-    // Prints the whole text to a PDF file, with the file name on top and page numbers below.
+    // Prints the whole text (or the selection) on PRINTER: the file's path on top of each page,
+    // "Page n of m" at its foot, the line numbers when they are shown, never the marker margin.
+    bool Print(QPrinter& printer, bool selectionOnly);
+    // The print command: with the print dialog (which offers the selection when there is one),
+    // or straight to the default printer.
+    void PrintCommand(bool dialog);
+    // Prints the whole text to a PDF file.
     bool PrintToPdf(const std::string& path);
+    // F1: help at the selected text or the word at the caret, else the editor window's topic.
+    void Help();
 
     // The context menu at POINT (a keyboard request: at the caret, one line lower); null for a
     // point over a margin (the margins have none).
@@ -114,7 +134,11 @@ public:
     // Scrolling and layout.
     void ScrollTo(long long column, long long line);
     int FirstLine() const { return firstLine_; }
+    long long FirstColumn() const { return firstColumn_; }
     int MarginsWidth() const;
+    // The margins as printed: the line numbers only.
+    int PrintedMarginsWidth() const { return bars_.TotalWidth(true); }
+    const EdBarCompList& Margins() const { return bars_; }
     int LineHeight() const { return lineHeight_; }
     int CharWidth() const { return charWidth_; }
     // Runs the pending background colouring to its end (tests and printing).
@@ -174,7 +198,9 @@ private:
     int VisibleLines() const;
     int VisibleColumns() const;
     void Beep() const;
-    void PaintLines(QPainter& painter, int firstRow, int lastRow, int left, bool colour);
+    void PaintLines(QPainter& painter, int firstRow, int lastRow, int left, int right, bool colour, bool showSelection);
+    void BuildMargins();
+    void UpdatePrinterMargin();
     void ColourSlice();
     void AfterEdit(bool ok);
     void UpdateBracketMatch();
@@ -194,10 +220,11 @@ private:
     int firstLine_ = 0;
     long long firstColumn_ = 0;
     bool caretShown_ = true;
-    // A whole-line selection made in the margins: the line where it started, and whether the
-    // caret lies below it.
-    int marginAnchor_ = -1;
-    bool caretBelowAnchor_ = true;
+    EdMarkerBarComp marker_{*this};
+    EdLineNumberBarComp numbers_;
+    EdBarCompList bars_;
+    std::unique_ptr<EdBarMouseTracker> barTracker_;  // while the button is held after a press in a margin
+    int printableWidth_ = -1;  // of the default printer in screen pixels, while the right margin stands there
     QTimer* colouring_;
     QTimer* scrollBars_;  // the bars follow edits and scrolling when the window is idle
     bool syncingBars_ = false;

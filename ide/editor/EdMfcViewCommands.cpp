@@ -136,8 +136,8 @@ bool EdMfcView::OnCmdMsg(uint32_t id)
     case kCmdComment:
     case kCmdUncomment: CommentBlock(id == kCmdComment); return true;
     case kCmdOptions: IfShowGlobalOptionsDialog("EDITOR_SETTINGS_PAGE_NAME"); return true;
-    case kCmdPrint:
-    case kCmdPrintDirect: return true;
+    case kCmdPrint: PrintCommand(true); return true;
+    case kCmdPrintDirect: PrintCommand(false); return true;
     case kCmdTemplateMenu: {
         QMenu menu;
         AddTemplateItems(menu);

@@ -1,5 +1,7 @@
 #include "ide/editor/EdPackage.h"
 
+#include <QFontDatabase>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,6 +30,22 @@ IfPositionHistory* History() { return IfPositionHistoryDB::Instance().GetHistory
 
 }  // namespace
 
+namespace {
+
+// The installed families of the Japanese character set, asked once per process.
+std::string JapaneseDefaultFace()
+{
+    static const std::string face = [] {
+        std::vector<std::wstring> families;
+        for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese))
+            families.push_back(family.toStdWString());
+        return QString::fromStdWString(EdChooseJapaneseFace(families)).toStdString();
+    }();
+    return face;
+}
+
+}  // namespace
+
 EdPackage::EdPackage()
     : edit_("IP_EDIT_BOTTOM", EdRes::kMenuEdit), navigate_("IP_NAVIGATE_BOTTOM", EdRes::kMenuNavigate),
       codeTemplates_("IP_CODE_TEMPLATES", EdRes::kMenuCodeTemplates), accel_(std::make_unique<IfAccelPart>(EdRes::kAccelEditor, 1))
@@ -39,6 +57,8 @@ EdPackage::EdPackage()
     codeTemplates_.Show();
     std::string language = IfGetCurrentLanguage();
     std::transform(language.begin(), language.end(), language.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (language == "JPN")
+        EdEditorFontInfo::SetJapaneseFace(JapaneseDefaultFace());
     EdGetFontInfo() = EdEditorFontInfo(language == "JPN");
     EdGetFontInfo().Load(IfPersistentStorage::GetGlobalOptionStorage());
     EdTemplates();

@@ -1,5 +1,7 @@
 #include "ide/editor/core/EdEditorFontInfo.h"
 
+#include <algorithm>
+
 #include "ide/framework/IfPerIStream.h"
 #include "ide/framework/IfPerOStream.h"
 
@@ -41,10 +43,42 @@ EdEditorFontInfo& EdGetFontInfo()
     return info;
 }
 
+namespace {
+std::string& JapaneseFace()
+{
+    static std::string face;
+    return face;
+}
+}  // namespace
+
+void EdEditorFontInfo::SetJapaneseFace(const std::string& face) { JapaneseFace() = face; }
+
+std::wstring EdChooseJapaneseFace(const std::vector<std::wstring>& installed)
+{
+    static const wchar_t* const kUsual[] = {
+        L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF",        L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF",
+        L"\uFF2D\uFF33 \u660E\u671D",                   L"\uFF2D\uFF33 \uFF30\u660E\u671D",
+        L"MS Gothic", L"MS PGothic", L"MS Mincho", L"MS PMincho",
+    };
+    std::wstring face;
+    for (const wchar_t* usual : kUsual) {
+        if (std::find(installed.begin(), installed.end(), usual) != installed.end()) {
+            face = usual;
+            break;
+        }
+    }
+    if (face.empty() && !installed.empty())
+        face = installed.front();
+    return face.size() < 32 ? face : std::wstring();
+}
+
 EdEditorFontInfo::EdEditorFontInfo(bool japanese) : japanese_(japanese)
 {
-    if (japanese_)
+    if (japanese_) {
         base_.charSet = 128;
+        if (!JapaneseFace().empty())
+            base_.face = JapaneseFace();
+    }
     SetDefaultStyles();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ToolUtil/general/GeEvent.h"
 
@@ -36,6 +37,9 @@ public:
     using SettingsChangedEvent = GeEvent<SettingsChanged>;
 
     explicit EdEditorFontInfo(bool japanese = false);
+    // The face a Japanese user interface starts with, found once per process among the
+    // installed fonts (empty: the record's default face).
+    static void SetJapaneseFace(const std::string& face);
     bool operator==(const EdEditorFontInfo&) const = default;
 
     void SetDefaultStyles();
@@ -70,6 +74,12 @@ private:
     uint32_t background_ = 0xFFFFFF;
     bool autoBackground_ = true;
 };
+
+// The face a Japanese user interface starts with, from the families of the Japanese character
+// set in the order the system reports them: the first of the usual Japanese faces (by their
+// Japanese names, then their English ones) that is installed, else the first family reported;
+// empty when there is none or when the name has 32 characters or more.
+std::wstring EdChooseJapaneseFace(const std::vector<std::wstring>& installed);
 
 // The process's fonts and colours, built with their defaults on first use.
 EdEditorFontInfo& EdGetFontInfo();

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 #include <memory>
@@ -28,6 +31,7 @@
 #include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMessageBox.h"
 
 namespace {
@@ -305,6 +309,124 @@ TEST_F(Host, ClipboardAndPrinting)
     const std::string pdf = dir + "/blink.pdf";
     ASSERT_TRUE(view->PrintToPdf(pdf));
     EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST(EdPrintLayoutTest, RatiosRoundHalfDownAndPagesHoldTheLineEnds)
+{
+    struct Case {
+        int printerDpi, screenDpi, ratio;
+    };
+    const Case cases[] = {{1200, 96, 12}, {600, 96, 6}, {144, 96, 1}, {150, 96, 2}, {96, 96, 1}, {72, 96, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EdPrintLayout::Compute({9600, 9600}, c.printerDpi, c.printerDpi, c.screenDpi, c.screenDpi, 16, 0, true, true).hRatio, c.ratio)
+            << c.printerDpi;
+    // 1000 screen pixels high: 1000 - 100 margins - 2 lines of header - 2 of footer = 836, 52 lines.
+    const EdPrintLayout layout = EdPrintLayout::Compute({12000, 12000}, 1200, 1200, 96, 96, 16, 103, true, true);
+    EXPECT_EQ(layout.printableWidth, 1000);
+    EXPECT_EQ(layout.printableHeight, 836);
+    EXPECT_EQ(layout.linesPerPage, 52);
+    EXPECT_EQ(layout.pages, 2);  // 104 lines
+    EXPECT_EQ(EdPrintLayout::Compute({12000, 12000}, 1200, 1200, 96, 96, 16, 104, true, true).pages, 3);
+    EXPECT_EQ(EdPrintLayout::Compute({12000, 12000}, 1200, 1200, 96, 96, 16, 0, true, true).pages, 1);
+}
+
+TEST_F(Host, PrintedPagesAreTheOnesThePreviewShows)
+{
+    for (int i = 0; i < 150; ++i)
+        Buffer().Replace(Buffer().Length(), 0, L"int filler_" + std::to_wstring(i) + L" = 0;\r");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(QString::fromStdString(dir + "/layout.pdf"));
+    const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+    const EdPrintLayout layout = EdPrintLayout::Compute(paint.size(), printer.resolution(), printer.resolution(), view->logicalDpiX(),
+                                                        view->logicalDpiY(), view->LineHeight(), Buffer().LineCount() - 1, true, true);
+    ASSERT_GT(layout.pages, 1);
+    bool selectionOnly = false;
+    QPrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { EXPECT_TRUE(view->Print(*p, selectionOnly)); });
+    preview.updatePreview();
+    EXPECT_EQ(preview.pageCount(), layout.pages);
+    // A selection of a few lines fits on one page.
+    view->Logic().SetCaretToOffset(Buffer().LineStart(3) + 4, false);
+    view->Logic().SetCaretToOffset(Buffer().LineStart(12) + 2, true);
+    selectionOnly = true;
+    preview.updatePreview();
+    EXPECT_EQ(preview.pageCount(), 1);
+    // The same pages reach a PDF file.
+    ASSERT_TRUE(view->Print(printer, false));
+    const std::string pdf = ReadAll(dir + "/layout.pdf");
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("/Count " + std::to_string(layout.pages)), std::string::npos);
+}
+
+TEST_F(Host, TheMarginsAreComponentsSideBySide)
+{
+    const int numbers = 5 * view->CharWidth() + 6;
+    ASSERT_EQ(view->MarginsWidth(), 16 + 1 + numbers);  // marker margin, separator, line numbers
+    EXPECT_EQ(view->PrintedMarginsWidth(), numbers);     // the marker margin is not printed
+    const EdBarCompList& bars = view->Margins();
+    EdBarComp* marker = bars.At(0);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(bars.At(15), marker);
+    EXPECT_NE(bars.At(16), marker);
+    EXPECT_EQ(bars.At(16 + numbers), bars.At(16));
+    EXPECT_EQ(bars.At(17 + numbers), nullptr);
+    EdGetEditorSettings().Set(EdEditorSettings::ShowBookmarks, 0);
+    EdEditorSettings::NotifyChanged();
+    EXPECT_EQ(view->MarginsWidth(), numbers);  // no separator for a single component
+    EdGetEditorSettings().Set(EdEditorSettings::ShowLineNumbers, 0);
+    EdEditorSettings::NotifyChanged();
+    EXPECT_EQ(view->MarginsWidth(), 0);
+    EXPECT_EQ(view->Margins().At(0), nullptr);
+}
+
+TEST_F(Host, F1AsksForHelpAtTheWordOrForTheTopic)
+{
+    struct Files : IfContextHelpFileDB {
+        int GetHelpFiles(const std::string&, std::list<std::string>& files) override
+        {
+            files.push_back("editor.chm");
+            return 1;
+        }
+        void GetAllHelpFiles(std::list<std::string>& files) override { files.push_back("editor.chm"); }
+    } files;
+    struct Viewer : IfHelpViewer {
+        std::vector<std::string>* asked = nullptr;
+        bool ShowKeyword(const std::string&, const std::string& keyword) override
+        {
+            asked->push_back("keyword " + keyword);
+            return true;
+        }
+        bool ShowTopic(const std::string&, const std::string& topic) override
+        {
+            asked->push_back("topic " + topic);
+            return true;
+        }
+    };
+    std::vector<std::string> asked;
+    auto viewer = std::make_unique<Viewer>();
+    viewer->asked = &asked;
+    IfHelpLauncher::Instance().SetViewer(std::move(viewer));
+    const EdOffset line3 = Buffer().LineStart(3);  // "static int counter = 0x10;"
+    auto help = [&](EdOffset anchor, EdOffset caret) {
+        view->Logic().SetCaretToOffset(anchor, false);
+        view->Logic().SetCaretToOffset(caret, true);
+        QTest::keyClick(view, Qt::Key_F1);
+    };
+    help(line3 + 13, line3 + 13);                         // inside a word
+    help(line3 + 18, line3 + 18);                         // right after it
+    help(line3, line3 + 6);                               // a selection
+    help(Buffer().LineStart(8) + 1, Buffer().LineStart(8) + 1);  // between two blanks
+    EdDialogRunner::Set([](QDialog& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        return static_cast<int>(QDialog::Rejected);
+    });
+    view->OnCmdMsg(EdRes::kCmdFind);
+    EdDialogRunner::Set(nullptr);
+    IfHelpLauncher::Uninitialize();
+    EXPECT_EQ(asked, (std::vector<std::string>{"keyword counter", "keyword counter", "keyword static", "topic ED_WND_VIEW_EDITOR",
+                                               "topic ED_DLG_FIND"}));
 }
 
 TEST_F(Host, TheModuleAddsItsTemplateWhileItRuns)

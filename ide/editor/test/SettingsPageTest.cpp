@@ -15,6 +15,7 @@
 #include "ide/editor/EdPrompt.h"
 #include "common/resources/ResString.h"
 #include "ide/editor/EdResources.h"
+#include "ide/editor/core/EdEditorFontInfo.h"
 #include "ide/editor/core/EdEditorSettings.h"
 #include "ide/framework/IfPerOStream.h"
 #include "ide/framework/IfPersistentStorage.h"
@@ -185,6 +186,29 @@ TEST_F(Pages, TheColourPageWorksOnACopyUntilOk)
     page.OnOK();
     EXPECT_EQ(EdGetFontInfo().Style(1).italic, 255);
     EdGetFontInfo() = EdEditorFontInfo();
+}
+
+TEST(EdJapaneseFace, TheUsualFacesFirstThenTheFirstReported)
+{
+    const std::wstring gothic = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";
+    struct Case {
+        std::vector<std::wstring> installed;
+        std::wstring face;
+    };
+    const Case cases[] = {
+        {{L"Noto Sans CJK JP", L"MS Mincho", gothic}, gothic},
+        {{L"Noto Sans CJK JP", L"MS PMincho", L"MS Mincho"}, L"MS Mincho"},
+        {{L"Noto Sans CJK JP", L"IPAGothic"}, L"Noto Sans CJK JP"},
+        {{}, L""},
+        {{std::wstring(32, L'x')}, L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EdChooseJapaneseFace(c.installed), c.face);
+    EdEditorFontInfo::SetJapaneseFace("IPAGothic");
+    EXPECT_EQ(EdEditorFontInfo(true).BaseFont().face, "IPAGothic");
+    EXPECT_EQ(EdEditorFontInfo(true).BaseFont().charSet, 128);
+    EXPECT_EQ(EdEditorFontInfo(false).BaseFont().face, "Courier New");
+    EdEditorFontInfo::SetJapaneseFace("");
 }
 
 }  // namespace
