@@ -49,10 +49,8 @@ int Fail() {
 // the session ends. Errors come back in the buffer rather than through the log, so that the
 // message names the file.
 bool LoadMacroFile(const std::string& path) {
-    using AddMacroFile = std::uint32_t (*)(const char* path, std::uint8_t report, char* buffer, std::uint32_t length);
-    const auto add = reinterpret_cast<AddMacroFile>(DkKernelTable()->AddMacroFile);
     char error[512] = {};
-    if (add(path.c_str(), 0, error, sizeof error) == 0) return true;
+    if (DkKernelTable()->AddMacroFile(path.c_str(), 0, error, sizeof error) == 0) return true;
     Message(kBatMacroFailed, path, std::string(error));
     return false;
 }

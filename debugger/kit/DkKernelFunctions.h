@@ -17,10 +17,21 @@ struct DkSegmentHandle;
 struct DkValueHandle;
 struct DkUleHandle;
 struct DkTypeHandle;
+struct DkHostTypeHandle;
+struct DkValueStorageHandle;
+struct DkExpressionHandle;
 struct DkTypeDisplayHandle;
 struct DkMacroIteratorHandle;
 struct DkBreakCategoryHandle;
 struct DkUserBreakpointHandle;
+
+// What slot 48 hands out for each macro symbol: texts the kernel keeps until the next call.
+struct DkMacroFunctionRecord {
+    std::int32_t kind;  // 0 macro function, 1 built-in or client function, 2 variable
+    const char* name;
+    const char* parameters;
+    const char* file;
+};
 
 // A kernel slot whose family is not served yet: the kernel answers the failure status there.
 // The families get their real signatures as they are built; the positions never move.
@@ -71,13 +82,13 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*NextSegment)(DkSegmentHandle** segment, char* name, std::uint32_t nameSize, DkLocationRecord* start, DkLocationRecord* end, std::uint32_t* word);  // 39
     const char* (*GetSessionText)();  // 40
     std::uint32_t (*ConvertFile)(const char* input, const char* output, std::uint32_t word);  // 41
-    DkKernelSlot AddMacroFile;  // 42
-    DkKernelSlot RemoveMacroFile;  // 43
-    DkKernelSlot RemoveAllMacroFiles;  // 44
-    DkKernelSlot GetMacroFileCount;  // 45
-    DkKernelSlot GetMacroFileName;  // 46
-    DkKernelSlot FirstMacroFunction;  // 47
-    DkKernelSlot NextMacroFunction;  // 48
+    std::uint32_t (*AddMacroFile)(const char* path, std::uint8_t report, char* error, std::uint32_t errorSize);  // 42
+    std::uint32_t (*RemoveMacroFile)(const char* path);  // 43
+    std::uint32_t (*RemoveAllMacroFiles)();  // 44
+    std::uint32_t (*GetMacroFileCount)();  // 45
+    const char* (*GetMacroFileName)(std::uint32_t index);  // 46
+    std::uint32_t (*FirstMacroFunction)();  // 47
+    DkMacroFunctionRecord* (*NextMacroFunction)(DkMacroFunctionRecord* record);  // 48
     std::uint32_t (*RegisterMacroFunction)(std::uint32_t clientId, const char* name, const char* parameters, std::int32_t count, const void* entry);  // 49
     std::uint32_t (*UnregisterMacroFunction)(const char* name);  // 50
     std::uint32_t (*GetZoneCount)();  // 51
@@ -103,28 +114,28 @@ struct DkKernelFunctions_1 {
     void (*FlushNotifications)(std::int32_t flag);  // 69
     std::uint32_t (*SaveMemory)(const DkLocationRecord* start, const DkLocationRecord* end, const char* format, const char* path, DkProgressCallback progress);  // 70
     std::uint32_t (*RestoreMemory)(std::uint32_t zone, const char* path, DkProgressCallback progress);  // 71
-    DkKernelSlot CastType;  // 72
-    DkKernelSlot TypeToString;  // 73
-    DkKernelSlot TypeName;  // 74
-    DkKernelSlot GetPointerType;  // 75
-    DkKernelSlot GetTypeSize;  // 76
-    DkKernelSlot GetScalarBitCount;  // 77
-    DkKernelSlot GetScalarBasicTypeCode;  // 78
-    DkKernelSlot GetPointerTarget;  // 79
-    DkKernelSlot GetPointerIndexType;  // 80
-    DkKernelSlot GetArrayElement;  // 81
-    DkKernelSlot GetArrayLength;  // 82
-    DkKernelSlot GetStructTag;  // 83
-    DkKernelSlot GetMemberCount;  // 84
-    DkKernelSlot GetMemberType;  // 85
-    DkKernelSlot GetMemberName;  // 86
-    DkKernelSlot GetMemberOffset;  // 87
-    DkKernelSlot GetReturnType;  // 88
-    DkKernelSlot GetParameterCount;  // 89
-    DkKernelSlot GetParameterType;  // 90
-    DkKernelSlot CastHostType;  // 91
+    const DkTypeHandle* (*CastType)(const DkTypeHandle* type, std::uint32_t kind);  // 72
+    char* (*TypeToString)(const DkTypeHandle* type);  // 73
+    char* (*TypeName)(const DkHostTypeHandle* type);  // 74
+    const DkTypeHandle* (*GetPointerType)(const DkTypeHandle* type);  // 75
+    std::uint64_t (*GetTypeSize)(const DkTypeHandle* type);  // 76
+    std::uint8_t (*GetScalarBitCount)(const DkTypeHandle* type);  // 77
+    std::int32_t (*GetScalarBasicTypeCode)(const DkTypeHandle* type);  // 78
+    const DkTypeHandle* (*GetPointerTarget)(const DkTypeHandle* type);  // 79
+    const DkTypeHandle* (*GetPointerIndexType)(const DkTypeHandle* type);  // 80
+    const DkTypeHandle* (*GetArrayElement)(const DkTypeHandle* type);  // 81
+    std::uint64_t (*GetArrayLength)(const DkTypeHandle* type);  // 82
+    char* (*GetStructTag)(const DkTypeHandle* type);  // 83
+    std::uint32_t (*GetMemberCount)(const DkTypeHandle* type);  // 84
+    const DkTypeHandle* (*GetMemberType)(const DkTypeHandle* type, std::uint32_t index);  // 85
+    char* (*GetMemberName)(const DkTypeHandle* type, std::uint32_t index);  // 86
+    std::uint64_t (*GetMemberOffset)(const DkTypeHandle* type, std::uint32_t index);  // 87
+    const DkTypeHandle* (*GetReturnType)(const DkTypeHandle* type);  // 88
+    std::uint32_t (*GetParameterCount)(const DkTypeHandle* type);  // 89
+    const DkTypeHandle* (*GetParameterType)(const DkTypeHandle* type, std::uint32_t index);  // 90
+    const DkHostTypeHandle* (*CastHostType)(const DkHostTypeHandle* type, std::uint32_t kind);  // 91
     DkTypeDisplayHandle* (*GetTypeDescription)(const DkTypeHandle* type);  // 92
-    DkKernelSlot Free;  // 93
+    void (*Free)(void* block);  // 93
     DkMacroIteratorHandle* (*NewMacroIterator)(const DkTypeDisplayHandle* entry, DkValueHandle* value, DkContextHandle* context);  // 94
     std::uint32_t (*MacroIteratorAtEnd)(DkMacroIteratorHandle* iterator);  // 95
     void (*FreeMacroIterator)(DkMacroIteratorHandle* iterator);  // 96
@@ -136,9 +147,9 @@ struct DkKernelFunctions_1 {
     char* (*GetSymbolName)(DkSymbolHandle* symbol);  // 102
     char* (*GetSymbolModuleName)(DkSymbolHandle* symbol);  // 103
     std::uint32_t (*SymbolIsValid)(DkSymbolHandle* symbol);  // 104
-    DkKernelSlot GetSymbolType;  // 105
+    const DkTypeHandle* (*GetSymbolType)(DkSymbolHandle* symbol);  // 105
     std::uint8_t (*GetSymbolLocation)(DkSymbolHandle* symbol, DkContextHandle* context, DkLocationRecord* location);  // 106
-    DkKernelSlot GetSymbolValue;  // 107
+    std::uint32_t (*GetSymbolValue)(DkSymbolHandle* symbol, DkContextHandle* context, DkValueHandle* value);  // 107
     DkKernelSlot GetVariableStaticLocation;  // 108
     DkKernelSlot GetAsmVariableRegister;  // 109
     DkKernelSlot GetVariableFlag;  // 110
@@ -149,32 +160,32 @@ struct DkKernelFunctions_1 {
     DkKernelSlot FindSymbolsAtLocation;  // 114
     DkKernelSlot FindNearestSymbolLocation;  // 115
     void (*FreeArray2)(void* array);  // 116
-    DkKernelSlot NewValue;  // 117
-    DkKernelSlot FreeValue;  // 118
-    DkKernelSlot GetValueType;  // 119
-    DkKernelSlot ValueIsTrue;  // 120
-    DkKernelSlot ValueHasLocation;  // 121
-    DkKernelSlot GetValueLvalueLocation;  // 122
+    DkValueHandle* (*NewValue)();  // 117
+    void (*FreeValue)(DkValueHandle* value);  // 118
+    void (*GetValueType)(DkValueHandle* value, const DkTypeHandle** type, const DkHostTypeHandle** hostType);  // 119
+    std::uint8_t (*ValueIsTrue)(DkValueHandle* value);  // 120
+    std::uint8_t (*ValueHasLocation)(DkValueHandle* value);  // 121
+    std::uint8_t (*GetValueLvalueLocation)(DkValueHandle* value, DkLocationRecord* location);  // 122
     std::uint32_t (*GetValueLocationText)(DkValueHandle* value, char* out, std::uint32_t outSize);  // 123
-    DkKernelSlot AssignValue;  // 124
-    DkKernelSlot CompareValues;  // 125
-    DkKernelSlot CopyValue;  // 126
-    DkKernelSlot GetValueInteger;  // 127
-    DkKernelSlot GetValueLocation;  // 128
-    DkKernelSlot GetMemberValue;  // 129
-    DkKernelSlot DereferenceValue;  // 130
-    DkKernelSlot SubscriptValue;  // 131
-    DkKernelSlot FormatValue;  // 132
-    DkKernelSlot FormatValueAs;  // 133
-    DkKernelSlot SetValueSigned;  // 134
-    DkKernelSlot SetValueInteger;  // 135
-    DkKernelSlot SetValueString;  // 136
-    DkKernelSlot ValueInStorage;  // 137
-    DkKernelSlot NewValueStorage;  // 138
-    DkKernelSlot FreeValueStorage;  // 139
-    DkKernelSlot FreeCompiledExpression;  // 140
-    DkKernelSlot CompileExpression;  // 141
-    DkKernelSlot EvaluateExpression;  // 142
+    std::uint32_t (*AssignValue)(DkValueHandle* destination, DkValueHandle* source, DkContextHandle* context);  // 124
+    std::uint8_t (*CompareValues)(DkValueHandle* a, DkValueHandle* b, DkContextHandle* context);  // 125
+    void (*CopyValue)(DkValueHandle* destination, DkValueHandle* source);  // 126
+    std::uint8_t (*GetValueInteger)(DkValueHandle* value, std::uint64_t* number);  // 127
+    std::uint8_t (*GetValueLocation)(DkValueHandle* value, DkLocationRecord* location);  // 128
+    std::uint32_t (*GetMemberValue)(DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* context);  // 129
+    std::uint32_t (*DereferenceValue)(DkValueHandle* value, DkValueHandle* out, DkContextHandle* context);  // 130
+    std::uint32_t (*SubscriptValue)(DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* context);  // 131
+    std::uint32_t (*FormatValue)(DkValueHandle* value, std::uint32_t kind, std::uint32_t flag, DkContextHandle* context, char** text);  // 132
+    std::uint32_t (*FormatValueAs)(DkValueHandle* value, std::uint32_t format, std::uint32_t size, std::uint32_t flag, DkContextHandle* context, char** text);  // 133
+    void (*SetValueSigned)(DkValueHandle* value, std::uint32_t low, std::uint32_t high);  // 134
+    void (*SetValueInteger)(DkValueHandle* value, std::uint64_t number);  // 135
+    void (*SetValueString)(DkValueHandle* value, const char* text);  // 136
+    DkValueHandle* (*ValueInStorage)(DkValueStorageHandle* storage);  // 137
+    DkValueStorageHandle* (*NewValueStorage)();  // 138
+    void (*FreeValueStorage)(DkValueStorageHandle* storage);  // 139
+    void (*FreeCompiledExpression)(DkExpressionHandle* expression);  // 140
+    std::uint32_t (*CompileExpression)(const char* text, DkExpressionHandle** expression, DkContextHandle* context, std::uint8_t report, char* error, std::uint32_t errorSize);  // 141
+    std::uint32_t (*EvaluateExpression)(DkExpressionHandle* expression, DkValueHandle* value, DkContextHandle* context, std::uint32_t flags, char* error, std::uint32_t errorSize);  // 142
     std::uint32_t (*LoadTypeDisplayFile)(const char* path, std::uint8_t report);  // 143
     DkContextHandle* (*NewContext)(std::uint32_t clientId, void* remapper);  // 144
     void (*FreeContext)(DkContextHandle* context);  // 145
@@ -312,9 +323,9 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*HasMetaData)(std::uint32_t id);  // 274
     std::uint32_t (*SaveMetaData)(std::uint32_t id, const char* path);  // 275
     std::uint32_t (*LoadMetaData)(std::uint32_t id, const char* path);  // 276
-    DkKernelSlot ParseTypeName;  // 277
-    DkKernelSlot SetValueAtLocation;  // 278
-    DkKernelSlot CastValue;  // 279
+    const DkTypeHandle* (*ParseTypeName)(const char* text, DkContextHandle* context);  // 277
+    std::uint32_t (*SetValueAtLocation)(const DkLocationRecord* location, const DkTypeHandle* type, DkValueHandle* value);  // 278
+    std::uint32_t (*CastValue)(DkValueHandle* value, const DkTypeHandle* type, DkValueHandle* out);  // 279
     std::uint32_t (*GetMemoryImageFormat)(DkMemoryImageFormat* formats, std::uint32_t capacity, std::uint32_t word);  // 280
 };
 

@@ -100,6 +100,7 @@ std::uint32_t UnregisterClient(std::uint32_t id) {
     // A hook of a client that is gone would call into a library that may be unloaded next.
     DropHooksOf(client);
     KrForgetTaskProvider(client);
+    KrForgetBreakCategoriesOf(client);
     return 0;
 }
 

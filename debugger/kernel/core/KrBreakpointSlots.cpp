@@ -98,6 +98,16 @@ const char* MarkName(DkUserBreakpointHandle* h, const char* (*DkClientFunctions_
 
 }  // namespace
 
+void KrForgetBreakCategoriesOf(const DkClientFunctions_1* client) {
+    Registry& state = State();
+    const auto ofClient = [client](const KrUserBreakpoint* b) { return b->category->client == client; };
+    for (auto* list : {&state.located, &state.registered})
+        list->erase(std::remove_if(list->begin(), list->end(), ofClient), list->end());
+    state.categories.erase(std::remove_if(state.categories.begin(), state.categories.end(),
+                                          [client](const KrBreakCategory* c) { return c->client == client; }),
+                           state.categories.end());
+}
+
 void KrFillBreakpointSlots(DkKernelFunctions_1& table) {
     table.RegisterBreakCategory = [](std::uint32_t clientId, void* provider) -> DkBreakCategoryHandle* {
         const auto found = KrState().clients.find(clientId);

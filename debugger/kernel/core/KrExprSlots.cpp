@@ -22,6 +22,7 @@
 #include "debugger/kernel/macro/DeParser.h"
 #include "debugger/kernel/macro/DeTypeDisplay.h"
 #include "debugger/kernel/macro/DkUleImpl.h"
+#include "debugger/kernel/tavroinfo/DuTavroInfo.h"
 #include "ToolUtil/general/DiFile.h"
 #include "ToolUtil/general/DiSourceRange.h"
 #include "debugger/kernel/core/KrModelBridge.h"
@@ -45,13 +46,6 @@ struct KrStorage {
     std::shared_ptr<DeValueStorage> storage;
 };
 
-// What slot 48 hands out: texts owned by the kernel until the next call.
-struct KrMacroSymbolRecord {
-    std::int32_t kind;
-    const char* name;
-    const char* parameters;
-    const char* file;
-};
 
 DeValue* Value(DkValueHandle* handle) { return reinterpret_cast<DeValue*>(handle); }
 DkValueHandle* Handle(DeValue* value) { return reinterpret_cast<DkValueHandle*>(value); }
@@ -169,18 +163,13 @@ std::uint32_t CallClientFunction(std::uint32_t clientId, const std::vector<DeVal
                 reinterpret_cast<const void*>(cookie), Handle(&result));
 }
 
-KrMacroSymbolRecord* NextMacroFunction(KrMacroSymbolRecord* out) {
+DkMacroFunctionRecord* NextMacroFunction(DkMacroFunctionRecord* out) {
     static DeMacroSymbolInfo info;
     if (!out || !DeNextMacroSymbol(info)) return nullptr;
-    *out = KrMacroSymbolRecord{info.kind, info.name.c_str(), info.paramText.c_str(), info.fileName.c_str()};
+    *out = DkMacroFunctionRecord{info.kind, info.name.c_str(), info.paramText.c_str(), info.fileName.c_str()};
     return out;
 }
 
-// The table declares these slots without their parameters.
-template <class F>
-DkKernelSlot Slot(F function) {
-    return reinterpret_cast<DkKernelSlot>(reinterpret_cast<void (*)()>(function));
-}
 
 // What slot 92 hands out: released through slot 93, which frees kernel blocks with free().
 struct KrTypeDisplayRecord {
@@ -284,17 +273,22 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
             KrRelease(false);
     };
     DeSetKernelHooks(hooks);
+    DeSetFallbackBasicTypes([](std::int32_t code) -> const dbginfo::PaType* {
+        // An object-format model without modules answers the processor's basic types.
+        static DuTavroInfo processorTypes;
+        return code >= 1 && code <= 16 ? processorTypes.BasicType(code) : nullptr;
+    });
     FillTypeDisplaySlots(table);
 
-    table.AddMacroFile = Slot(+[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
+    KrSet(table.AddMacroFile, +[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
         return std::uint32_t{name ? DeLoadMacroFile(name, report != 0, buffer, length) : kFailed};
     });
-    table.RemoveMacroFile = Slot(+[](const char* name) { return std::uint32_t{name ? DeUnloadMacroFile(name) : kFailed}; });
-    table.RemoveAllMacroFiles = Slot(+[] { return std::uint32_t{DeUnloadAllMacroFiles()}; });
-    table.GetMacroFileCount = Slot(+[] { return DeGetMacroFileCount(); });
-    table.GetMacroFileName = Slot(+[](std::uint32_t index) { return DeGetMacroFileName(index); });
-    table.FirstMacroFunction = Slot(+[] { return DeFirstMacroSymbol(); });
-    table.NextMacroFunction = Slot(&NextMacroFunction);
+    KrSet(table.RemoveMacroFile, +[](const char* name) { return std::uint32_t{name ? DeUnloadMacroFile(name) : kFailed}; });
+    KrSet(table.RemoveAllMacroFiles, +[] { return std::uint32_t{DeUnloadAllMacroFiles()}; });
+    KrSet(table.GetMacroFileCount, +[] { return DeGetMacroFileCount(); });
+    KrSet(table.GetMacroFileName, +[](std::uint32_t index) { return DeGetMacroFileName(index); });
+    KrSet(table.FirstMacroFunction, +[] { return DeFirstMacroSymbol(); });
+    KrSet(table.NextMacroFunction, &NextMacroFunction);
     table.RegisterMacroFunction = [](std::uint32_t clientId, const char* name, const char* parameters, std::int32_t count,
                                      const void* entry) {
         if (!name) return kFailed;
@@ -307,28 +301,28 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
         return kOk;
     };
 
-    table.NewValue = Slot(+[]() -> DkValueHandle* {
+    KrSet(table.NewValue, +[]() -> DkValueHandle* {
         try {
             return Handle(new DeValue);
         } catch (const DeExprException&) {
             return nullptr;
         }
     });
-    table.FreeValue = Slot(+[](DkValueHandle* value) { delete Value(value); });
-    table.GetValueType = Slot(+[](DkValueHandle* value, const dbginfo::PaType** target, const DeHostType** host) {
+    KrSet(table.FreeValue, +[](DkValueHandle* value) { delete Value(value); });
+    KrSet(table.GetValueType, +[](DkValueHandle* value, const dbginfo::PaType** target, const DeHostType** host) {
         const DeTypePair types = value ? Value(value)->Types() : DeTypePair{};
         if (target) *target = types.target;
         if (host) *host = types.host;
     });
-    table.ValueIsTrue = Slot(+[](DkValueHandle* value) -> std::uint8_t {
+    KrSet(table.ValueIsTrue, +[](DkValueHandle* value) -> std::uint8_t {
         try {
             return value && Value(value)->IsTrue();
         } catch (const DeExprException&) {
             return 0;
         }
     });
-    table.ValueHasLocation = Slot(+[](DkValueHandle* value) -> std::uint8_t { return value && Value(value)->IsLvalue(); });
-    table.GetValueLvalueLocation = Slot(+[](DkValueHandle* value, DkLocationRecord* out) -> std::uint8_t {
+    KrSet(table.ValueHasLocation, +[](DkValueHandle* value) -> std::uint8_t { return value && Value(value)->IsLvalue(); });
+    KrSet(table.GetValueLvalueLocation, +[](DkValueHandle* value, DkLocationRecord* out) -> std::uint8_t {
         if (!value || !out || !Value(value)->IsLvalue()) return 0;
         const DeLocation& location = Value(value)->Location();
         if (location.GetKind() != DeLocation::kTarget || !location.Target().HasAddress()) return 0;
@@ -342,12 +336,12 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
         DeCopyToBuffer(text, out, size);
         return kOk;
     };
-    table.AssignValue = Slot(&AssignValue);
-    table.CompareValues = Slot(&CompareValues);
-    table.CopyValue = Slot(+[](DkValueHandle* destination, DkValueHandle* source) {
+    KrSet(table.AssignValue, &AssignValue);
+    KrSet(table.CompareValues, &CompareValues);
+    KrSet(table.CopyValue, +[](DkValueHandle* destination, DkValueHandle* source) {
         if (destination && source) *Value(destination) = *Value(source);
     });
-    table.GetValueInteger = Slot(+[](DkValueHandle* value, std::uint64_t* out) -> std::uint8_t {
+    KrSet(table.GetValueInteger, +[](DkValueHandle* value, std::uint64_t* out) -> std::uint8_t {
         try {
             if (!value || !out || !Value(value)->IsTarget()) return 0;
             const DeTargetDatum datum = Value(value)->TargetDatum();
@@ -358,7 +352,7 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
             return 0;
         }
     });
-    table.GetValueLocation = Slot(+[](DkValueHandle* value, DkLocationRecord* out) -> std::uint8_t {
+    KrSet(table.GetValueLocation, +[](DkValueHandle* value, DkLocationRecord* out) -> std::uint8_t {
         try {
             if (!value || !out || !Value(value)->IsTarget()) return 0;
             const DeTargetDatum datum = Value(value)->TargetDatum();
@@ -369,37 +363,37 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
             return 0;
         }
     });
-    table.GetMemberValue = Slot(+[](DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* c) {
+    KrSet(table.GetMemberValue, +[](DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* c) {
         if (!value) return kFailed;
         return Applied(c, Value(out), [&](DeValue& result, DeEvalScope& scope) {
             DeDotOp(nullptr, index).Apply(result, *Value(value), scope);
         });
     });
-    table.DereferenceValue = Slot(+[](DkValueHandle* value, DkValueHandle* out, DkContextHandle* c) {
+    KrSet(table.DereferenceValue, +[](DkValueHandle* value, DkValueHandle* out, DkContextHandle* c) {
         if (!value) return kFailed;
         return Applied(c, Value(out), [&](DeValue& result, DeEvalScope& scope) {
             DeDerefOp(nullptr).Apply(result, *Value(value), scope);
         });
     });
-    table.SubscriptValue = Slot(+[](DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* c) {
+    KrSet(table.SubscriptValue, +[](DkValueHandle* value, std::uint32_t index, DkValueHandle* out, DkContextHandle* c) {
         if (!value) return kFailed;
         return Applied(c, Value(out), [&](DeValue& result, DeEvalScope& scope) {
             DeSubscriptOp(nullptr, nullptr).Apply(result, *Value(value), DeValue(DeIntDatum(index)), scope);
         });
     });
-    table.FormatValue = Slot(&FormatValue);
-    table.FormatValueAs = Slot(+[](DkValueHandle* value, std::uint32_t code, std::uint32_t, std::uint32_t flag,
+    KrSet(table.FormatValue, &FormatValue);
+    KrSet(table.FormatValueAs, +[](DkValueHandle* value, std::uint32_t code, std::uint32_t, std::uint32_t flag,
                                    DkContextHandle* context, char** out) {
         return FormatValue(value, code, flag, context, out);
     });
-    table.SetValueSigned = Slot(+[](DkValueHandle* value, std::uint32_t low, std::uint32_t high) {
+    KrSet(table.SetValueSigned, +[](DkValueHandle* value, std::uint32_t low, std::uint32_t high) {
         SetConstant(value, {kLong, kLongLong, kInt}, std::uint64_t{high} << 32 | low);
     });
-    table.SetValueInteger = Slot(+[](DkValueHandle* value, std::uint64_t number) { SetConstant(value, {kUnsignedLong, kUnsignedLongLong, kUnsignedInt, kInt}, number); });
-    table.SetValueString = Slot(+[](DkValueHandle* value, const char* text) {
+    KrSet(table.SetValueInteger, +[](DkValueHandle* value, std::uint64_t number) { SetConstant(value, {kUnsignedLong, kUnsignedLongLong, kUnsignedInt, kInt}, number); });
+    KrSet(table.SetValueString, +[](DkValueHandle* value, const char* text) {
         if (value) *Value(value) = DeValue(DeMakeHostString(text ? text : ""));
     });
-    table.ValueInStorage = Slot(+[](KrStorage* storage) -> DkValueHandle* {
+    KrSet(table.ValueInStorage, +[](KrStorage* storage) -> DkValueHandle* {
         if (!storage) return nullptr;
         try {
             return Handle(new DeValue(DeLocation(DeStorageLocation(*storage->storage), storage->storage)));
@@ -407,7 +401,7 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
             return nullptr;
         }
     });
-    table.NewValueStorage = Slot(+[]() -> KrStorage* {
+    KrSet(table.NewValueStorage, +[]() -> KrStorage* {
         KrHold();
         KrStorage* storage = nullptr;
         try {
@@ -417,15 +411,15 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
         KrRelease(false);
         return storage;
     });
-    table.FreeValueStorage = Slot(+[](KrStorage* storage) { delete storage; });
-    table.FreeCompiledExpression = Slot(+[](DeOperator* tree) { delete tree; });
-    table.CompileExpression = Slot(&CompileExpression);
-    table.EvaluateExpression = Slot(&EvaluateExpression);
-    table.SetValueAtLocation = Slot(+[](const DkLocationRecord* at, const dbginfo::PaType* type, DkValueHandle* out) {
+    KrSet(table.FreeValueStorage, +[](KrStorage* storage) { delete storage; });
+    KrSet(table.FreeCompiledExpression, +[](DeOperator* tree) { delete tree; });
+    KrSet(table.CompileExpression, &CompileExpression);
+    KrSet(table.EvaluateExpression, &EvaluateExpression);
+    KrSet(table.SetValueAtLocation, +[](const DkLocationRecord* at, const dbginfo::PaType* type, DkValueHandle* out) {
         if (!at || !type || !out) return kFailed;
         return std::uint32_t{DeLvalueAt(DcLocation(at->zone, at->address), *type, DuContext::Current(), *Value(out))};
     });
-    table.CastValue = Slot(+[](DkValueHandle* value, const dbginfo::PaType* type, DkValueHandle* out) {
+    KrSet(table.CastValue, +[](DkValueHandle* value, const dbginfo::PaType* type, DkValueHandle* out) {
         if (!value || !type || !out) return kFailed;
         return std::uint32_t{DeConvertValue(*Value(value), *type, *Value(out))};
     });

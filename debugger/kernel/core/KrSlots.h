@@ -25,6 +25,8 @@ void KrFillExprSlots(DkKernelFunctions_1& table);
 void KrFillUleSlots(DkKernelFunctions_1& table);
 // The user breakpoint registry.
 void KrFillBreakpointSlots(DkKernelFunctions_1& table);
+// A client that goes away takes its categories and their breakpoints out of the registry.
+void KrForgetBreakCategoriesOf(const struct DkClientFunctions_1* client);
 // The task provider hook.
 void KrFillTaskSlots(DkKernelFunctions_1& table);
 // A client that goes away is no longer the task provider.

@@ -82,34 +82,30 @@ std::string TypeText(const PaType& given) {
 const PaStructureType* Structure(const PaType* type) { return type ? DeStructureView(*type) : nullptr; }
 const PaFunctionType* Function(const PaType* type) { return type ? DePlain(*type).AsFunctionType() : nullptr; }
 
-template <class F>
-DkKernelSlot Slot(F function) {
-    return reinterpret_cast<DkKernelSlot>(reinterpret_cast<void (*)()>(function));
-}
 
 }  // namespace
 
 void KrFillTypeSlots(DkKernelFunctions_1& table) {
-    table.CastType = Slot(&CastType);
-    table.TypeToString = Slot(+[](const PaType* type) { return type ? NewText(TypeText(*type)) : nullptr; });
-    table.TypeName = Slot(+[](const DeHostType* type) { return type ? NewText(type->Name()) : nullptr; });
-    table.GetPointerType = Slot(+[](const PaType* type) -> const PaType* {
+    KrSet(table.CastType, &CastType);
+    KrSet(table.TypeToString, +[](const PaType* type) { return type ? NewText(TypeText(*type)) : nullptr; });
+    KrSet(table.TypeName, +[](const DeHostType* type) { return type ? NewText(type->Name()) : nullptr; });
+    KrSet(table.GetPointerType, +[](const PaType* type) -> const PaType* {
         if (!type) return nullptr;
         const PaPointerType* pointer = type->PointerToDefaultMemory();
         return pointer ? pointer->Ref() : type;
     });
-    table.GetTypeSize = Slot(+[](const PaType* type) -> std::uint64_t {
+    KrSet(table.GetTypeSize, +[](const PaType* type) -> std::uint64_t {
         const PaDataType* data = type ? DeDataView(*type) : nullptr;
         return data ? data->Size() : 0;
     });
-    table.GetScalarBitCount = Slot(+[](const PaType* type) -> std::uint8_t {
+    KrSet(table.GetScalarBitCount, +[](const PaType* type) -> std::uint8_t {
         try {
             return type ? DeValueTypeOf(*type)->BitCount() : 0;
         } catch (const DeExprException&) {
             return 0;
         }
     });
-    table.GetScalarBasicTypeCode = Slot(+[](const PaType* type) -> std::int32_t {
+    KrSet(table.GetScalarBasicTypeCode, +[](const PaType* type) -> std::int32_t {
         const PaScalarType* scalar = type ? DeScalarView(*type) : nullptr;
         if (!scalar) return 0;
         const int code = scalar->CType();
@@ -120,55 +116,55 @@ void KrFillTypeSlots(DkKernelFunctions_1& table) {
             return 0;
         }
     });
-    table.GetPointerTarget = Slot(+[](const PaType* type) -> const PaType* {
+    KrSet(table.GetPointerTarget, +[](const PaType* type) -> const PaType* {
         const PaPointerType* pointer = type ? DePointerView(*type) : nullptr;
         return pointer ? pointer->Ref() : nullptr;
     });
-    table.GetPointerIndexType = Slot(+[](const PaType* type) -> const PaType* {
+    KrSet(table.GetPointerIndexType, +[](const PaType* type) -> const PaType* {
         const PaPointerType* pointer = type ? DePointerView(*type) : nullptr;
         return pointer ? pointer->Index() : nullptr;
     });
-    table.GetArrayElement = Slot(+[](const PaType* type) -> const PaType* {
+    KrSet(table.GetArrayElement, +[](const PaType* type) -> const PaType* {
         const PaArrayType* array = type ? DeArrayView(*type) : nullptr;
         return array ? array->Element() : nullptr;
     });
-    table.GetArrayLength = Slot(+[](const PaType* type) -> std::uint64_t {
+    KrSet(table.GetArrayLength, +[](const PaType* type) -> std::uint64_t {
         const PaArrayType* array = type ? DeArrayView(*type) : nullptr;
         return array ? array->NumberOfElements() : 0;
     });
-    table.GetStructTag = Slot(+[](const PaType* type) -> char* {
+    KrSet(table.GetStructTag, +[](const PaType* type) -> char* {
         const PaStructureType* structure = Structure(type);
         return structure ? NewText(structure->Tag()) : nullptr;
     });
-    table.GetMemberCount = Slot(+[](const PaType* type) -> std::uint32_t {
+    KrSet(table.GetMemberCount, +[](const PaType* type) -> std::uint32_t {
         const PaStructureType* structure = Structure(type);
         return structure ? structure->NumberOfFields() : 0;
     });
-    table.GetMemberType = Slot(+[](const PaType* type, std::uint32_t index) -> const PaType* {
+    KrSet(table.GetMemberType, +[](const PaType* type, std::uint32_t index) -> const PaType* {
         const PaStructureType* structure = Structure(type);
         return structure && index < structure->NumberOfFields() ? structure->Field(index) : nullptr;
     });
-    table.GetMemberName = Slot(+[](const PaType* type, std::uint32_t index) -> char* {
+    KrSet(table.GetMemberName, +[](const PaType* type, std::uint32_t index) -> char* {
         const PaStructureType* structure = Structure(type);
         return structure && index < structure->NumberOfFields() ? NewText(structure->FieldName(index)) : nullptr;
     });
-    table.GetMemberOffset = Slot(+[](const PaType* type, std::uint32_t index) -> std::uint64_t {
+    KrSet(table.GetMemberOffset, +[](const PaType* type, std::uint32_t index) -> std::uint64_t {
         const PaStructureType* structure = Structure(type);
         return structure && index < structure->NumberOfFields() ? structure->ByteOffset(index) : 0;
     });
-    table.GetReturnType = Slot(+[](const PaType* type) -> const PaType* {
+    KrSet(table.GetReturnType, +[](const PaType* type) -> const PaType* {
         const PaFunctionType* function = Function(type);
         return function ? function->ReturnType() : nullptr;
     });
-    table.GetParameterCount = Slot(+[](const PaType* type) -> std::uint32_t {
+    KrSet(table.GetParameterCount, +[](const PaType* type) -> std::uint32_t {
         const PaFunctionType* function = Function(type);
         return function ? function->NumberOfParameters() : 0;
     });
-    table.GetParameterType = Slot(+[](const PaType* type, std::uint32_t index) -> const PaType* {
+    KrSet(table.GetParameterType, +[](const PaType* type, std::uint32_t index) -> const PaType* {
         const PaFunctionType* function = Function(type);
         return function && index < function->NumberOfParameters() ? function->Parameter(index) : nullptr;
     });
-    table.CastHostType = Slot(+[](const DeHostType* type, std::uint32_t kind) -> const DeHostType* {
+    KrSet(table.CastHostType, +[](const DeHostType* type, std::uint32_t kind) -> const DeHostType* {
         if (!type) return nullptr;
         switch (kind) {
             case 15: return type->AsStringType();
@@ -178,12 +174,12 @@ void KrFillTypeSlots(DkKernelFunctions_1& table) {
             default: return nullptr;
         }
     });
-    table.Free = Slot(+[](void* block) { std::free(block); });
-    table.ParseTypeName = Slot(+[](const char* text, DkContextHandle* context) -> const PaType* {
+    KrSet(table.Free, +[](void* block) { std::free(block); });
+    KrSet(table.ParseTypeName, +[](const char* text, DkContextHandle* context) -> const PaType* {
         return text ? DeParseTypeName(text, ContextOf(context)) : nullptr;
     });
-    table.GetSymbolType = Slot(+[](const DuSymbol* symbol) -> const PaType* { return symbol ? symbol->GetType() : nullptr; });
-    table.GetSymbolValue = Slot(+[](const DuSymbol* symbol, DkContextHandle* context, DeValue* out) -> std::uint32_t {
+    KrSet(table.GetSymbolType, +[](const DuSymbol* symbol) -> const PaType* { return symbol ? symbol->GetType() : nullptr; });
+    KrSet(table.GetSymbolValue, +[](const DuSymbol* symbol, DkContextHandle* context, DeValue* out) -> std::uint32_t {
         if (!symbol || !out) return kFailed;
         try {
             const DuContext& in = ContextOf(context);

@@ -7,6 +7,7 @@
 #include "debugger/kernel/expr/SsProxyType.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DeSubExprException.h"
+#include "debugger/kernel/model/DuDebugInfo.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/typemodel/PaEnumTypeConstantIterator.h"
 #include "debugger/kernel/typemodel/PaType.h"
@@ -27,7 +28,10 @@ struct Session {
 
 std::unique_ptr<Session> session;
 DeBasicTypeSource basicTypes;
+DeBasicTypeSource fallbackTypes;
 bool applicationLoaded = false;
+std::uint64_t typesGeneration = 0;
+std::uint64_t sessionsEnded = 0;
 
 Session& Current() {
     if (!session) DuInternalError("Expression evaluated outside a debug session");
@@ -72,9 +76,14 @@ std::int32_t Representation(const PaEnumType& type, const DeEnumSummary& summary
 
 void DeSetBasicTypeSource(DeBasicTypeSource source) { basicTypes = std::move(source); }
 
+void DeSetFallbackBasicTypes(DeBasicTypeSource source) { fallbackTypes = std::move(source); }
+
 const PaType* DeBasicType(std::int32_t code) {
     if (basicTypes) return basicTypes(code);
-    return DuCurrentModel().BasicType(code);
+    DuDebugInfo& model = DuCurrentModel();
+    // Debug information without an int describes no types at all; one with types keeps its own.
+    if (fallbackTypes && !model.BasicType(kInt)) return fallbackTypes(code);
+    return model.BasicType(code);
 }
 
 // Before an application is loaded the debug information may have no int: evaluation then
@@ -87,14 +96,18 @@ void DeStartSession() {
         fresh->trueValue = DeTargetDatumFromText(*fresh->intType, "1");
     }
     session = std::move(fresh);
+    ++typesGeneration;
 }
 
 void DeEndSession() {
+    ++sessionsEnded;
     session.reset();
     SsFreeProxyTypes();
 }
 
 bool DeInSession() { return session != nullptr; }
+std::uint64_t DeTypesGeneration() { return typesGeneration; }
+std::uint64_t DeSessionsEnded() { return sessionsEnded; }
 
 const PaType& DeIntType() {
     const PaType* type = Current().intType;

@@ -18,6 +18,10 @@ class PaEnumType;
 // Where the basic types come from: by default the current debug information.
 using DeBasicTypeSource = std::function<const dbginfo::PaType*(std::int32_t code)>;
 void DeSetBasicTypeSource(DeBasicTypeSource source);
+// Where the basic types come from when the debug information has none at all (before an
+// application is loaded, or for a hex image): the processor's own, so that the macro language
+// computes from the start of a session.
+void DeSetFallbackBasicTypes(DeBasicTypeSource source);
 // The debug information's type of a basic type code; null when it has none.
 const dbginfo::PaType* DeBasicType(std::int32_t code);
 
@@ -26,6 +30,10 @@ const dbginfo::PaType* DeBasicType(std::int32_t code);
 void DeStartSession();
 void DeEndSession();
 bool DeInSession();
+// Counters that caches of types and of macro definitions compare: the first changes whenever
+// the types may have changed (session start, application load), the second at session end.
+std::uint64_t DeTypesGeneration();
+std::uint64_t DeSessionsEnded();
 
 const dbginfo::PaType& DeIntType();
 // The int constants 1 and 0.

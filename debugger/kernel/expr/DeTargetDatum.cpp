@@ -225,9 +225,10 @@ std::string DeTargetDatum::FormatScalar(int mode, bool verbose, const DeFormatSc
 }
 
 std::string DeTargetDatum::Format(int mode, bool verbose, const DeFormatScope& scope) const {
-    if (mode == 7) mode = 0;
+    // Mode 7 is the default form without a display macro.
     if (mode == 0 && scope.oneLiner)
         if (auto text = scope.oneLiner(*this)) return *text;
+    if (mode == 7) mode = 0;
     const PaType& type = Plain(*type_);
     if (type.AsScalarType()) return FormatScalar(mode, verbose, scope);
     if (const PaStructureType* structure = type.AsStructureType()) {

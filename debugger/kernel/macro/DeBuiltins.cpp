@@ -125,6 +125,13 @@ void ReadFileByte(DeValue& result, Arguments& a, DeEvalScope&) {
 
 void WriteFile(DeValue& result, Arguments& a, DeEvalScope&) {
     const DeHostFileData file = File(a[0]);
+    // A string is written as it stands: the number form only suits integers.
+    const DeTypePair types = a[1].Types();
+    if (types.host && types.host->AsStringType()) {
+        file.WriteText(String(a[1]));
+        result = DeValue(DeTruth(false));
+        return;
+    }
     char text[24];
     std::snprintf(text, sizeof text, "%llx ", static_cast<unsigned long long>(Integer(a[1])));
     file.WriteText(text);

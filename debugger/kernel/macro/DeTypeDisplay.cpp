@@ -11,6 +11,7 @@
 #include "debugger/kernel/expr/DeHostData.h"
 #include "debugger/kernel/expr/DeKernelHooks.h"
 #include "debugger/kernel/expr/DeMacroSymbols.h"
+#include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/expr/DeTexts.h"
 #include "debugger/kernel/expr/DeValueAccess.h"
 #include "debugger/kernel/expr/DeValueStorage.h"
@@ -33,10 +34,22 @@ struct Registry {
     std::vector<std::unique_ptr<DeTypeDisplayEntry>> entries;
     std::map<const PaType*, const DeTypeDisplayEntry*> cache;
     std::uint32_t counter = 0;
+    std::uint64_t typesGeneration = 0;
+    std::uint64_t sessionsEnded = 0;
 };
 
+// The generated macros go with the session's macro symbols, so the entries go with them; the
+// cache names types by address, so it goes whenever the types may have changed.
 Registry& State() {
     static Registry registry;
+    if (registry.sessionsEnded != DeSessionsEnded()) {
+        registry.entries.clear();
+        registry.sessionsEnded = DeSessionsEnded();
+    }
+    if (registry.typesGeneration != DeTypesGeneration() || registry.entries.empty()) {
+        registry.cache.clear();
+        registry.typesGeneration = DeTypesGeneration();
+    }
     return registry;
 }
 

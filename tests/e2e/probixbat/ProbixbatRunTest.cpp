@@ -233,4 +233,27 @@ TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
     EXPECT_NE(r.err.find("Usage: probixbat"), std::string::npos) << r.err;
 }
 
+TEST_F(Probixbat, MacroFilesComputeBeforeTheProgramIsLoaded) {
+    const std::string program = Build("echo", kEcho);
+    const std::string out = box_.Path("out.txt");
+    // A global and a local before any debug information exists; strings and numbers written to
+    // a file; the source position of the stop after the load.
+    box_.Write("compute.mac",
+               "__var g;\n"
+               "execUserPreload() { __var l; l = 2; g = l + 1; }\n"
+               "execUserSetup() {\n"
+               "  __var f, line, column, file;\n"
+               "  f = __openFile(\"" + out + "\", \"w\");\n"
+               "  __writeFile(f, \"g=\");\n"
+               "  __writeFile(f, g);\n"
+               "  file = __sourcePosition(&line, &column);\n"
+               "  __writeFile(f, file);\n"
+               "  __closeFile(f);\n"
+               "}\n");
+    const auto r = Debug(program, {"--silent", "--macro", "compute.mac"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
+    EXPECT_EQ(box_.Read("out.txt").substr(0, 4), "g=3 ") << box_.Read("out.txt");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "debugger/kit/DkKernelFunctions.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkUle.h"
+#include "debugger/kit/DkValue.h"
 #include "debugger/kit/DkUleUserBreakpointBase.h"
 #include "debugger/kit/DkUserBreakCategoryProvider.h"
 
@@ -43,8 +44,9 @@ using RemoveFileSlot = std::uint32_t (*)(const char*);
 using CountSlot = std::uint32_t (*)();
 using FileNameSlot = const char* (*)(std::uint32_t);
 
-template <class T>
-T As(DkKernelSlot slot) {
+// The test names the kernel's objects by its own handle types.
+template <class T, class Slot>
+T As(Slot slot) {
     return reinterpret_cast<T>(reinterpret_cast<void (*)()>(slot));
 }
 
@@ -587,6 +589,61 @@ TEST_F(KernelUle, TheKitsExpressionsNumberTheirKindsAndCopyTheirHandles) {
     // No statements: the plain form alone.
     EXPECT_EQ(DkExpandSourceLocation(DkSourcePosition("prog.c", 2, 1), expanded), 1u);
     EXPECT_EQ(expanded.at(0).GetText(), "{prog.c}.2.1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KernelUle, TheKitsContextsValuesAndExpressions) {
+    DkExpression expression;
+    DkValue value;
+    ASSERT_NE(value.GetHandle(), nullptr);
+    // Not compiled: nothing evaluated, the value untouched.
+    const DkValueHandle* before = value.GetHandle();
+    EXPECT_EQ(expression.Evaluate(value, false), 0xffffu);
+    EXPECT_EQ(value.GetHandle(), before);
+    std::string error;
+    EXPECT_NE(expression.Compile("1 +", false, &error), 0u);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(expression.IsCompiled());
+    ASSERT_EQ(expression.Compile("2 * 21", false, &error), 0u) << error;
+    const DkExpression shared = expression;
+    ASSERT_EQ(shared.Evaluate(value, false), 0u);
+    std::uint64_t number = 0;
+    ASSERT_TRUE(value.GetInteger(&number));
+    EXPECT_EQ(number, 42u);
+    std::string text;
+    EXPECT_EQ(value.Format(text, 3, false), 0u);
+    EXPECT_EQ(text, "42");
+    EXPECT_EQ(value.Format(text, 99, false), 0u);
+    EXPECT_EQ(text, "42");
+    EXPECT_FALSE(value.HasLocation());
+    DkValue same;
+    same.SetSigned(42);
+    EXPECT_TRUE(value.Equals(same));
+    same.SetText("words");
+    EXPECT_EQ(same.Format(text, 0, false), 0u);
+    EXPECT_EQ(text, "words");
+    // A pointer dereferenced is an lvalue at the place it points to.
+    ASSERT_EQ(expression.Compile("&counter", false), 0u);
+    DkValue pointer, target;
+    ASSERT_EQ(expression.Evaluate(pointer, false), 0u);
+    DcLocation pointed;
+    ASSERT_TRUE(pointer.GetLocation(&pointed));
+    ASSERT_EQ(pointer.Dereference(target), 0u);
+    DcLocation at;
+    ASSERT_TRUE(target.GetLvalueLocation(at));
+    EXPECT_EQ(at.GetAddress(), pointed.GetAddress());
+    // The kernel's own contexts are lent: copies come and go without freeing them.
+    {
+        const DkContext global = DkContext::GetGlobalContext();
+        const DkContext copy = global;
+        EXPECT_TRUE(copy == global);
+        EXPECT_NE(global.GetHandle(), nullptr);
+    }
+    EXPECT_NE(DkContext::GetGlobalContext().GetHandle(), nullptr);
+    EXPECT_EQ(DkContext::GetGlobalContext().GetHandle(), DkContext::GetGlobalContext().GetHandle());
 }
 
 }  // namespace

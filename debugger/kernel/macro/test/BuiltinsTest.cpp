@@ -57,10 +57,12 @@ TEST_F(BuiltinsTest, FilesAreWrittenReadAndRewound) {
     EXPECT_EQ(Value("__writeFile(f, 255)"), 0);
     EXPECT_EQ(Value("__writeFile(f, 0x1234)"), 0);
     EXPECT_EQ(Value("__writeFileByte(f, 0x141)"), 0);
+    // A string is written as it stands.
+    EXPECT_EQ(Value("__writeFile(f, \"x\")"), 0);
     EXPECT_EQ(Value("__closeFile(f)"), 0);
     EXPECT_EQ(ErrorOf("__closeFile(f)"), 14);
     std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "ff 1234 A");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "ff 1234 Ax");
 
     Eval(*Parse("f = __openFile(" + Quoted(path) + ", \"r\")"));
     EXPECT_EQ(Value("__readFile(f, &v)"), 0);
@@ -72,11 +74,12 @@ TEST_F(BuiltinsTest, FilesAreWrittenReadAndRewound) {
     EXPECT_EQ(Value("v"), 10);
     EXPECT_EQ(Value("__readFile(f, &v)"), 1);
     EXPECT_EQ(Value("v"), 10);
+    EXPECT_EQ(Value("__readFileByte(f)"), 'x');
     EXPECT_EQ(Value("__readFileByte(f)"), -1);
     EXPECT_EQ(Value("__resetFile(f)"), 0);
     EXPECT_EQ(Value("__readFileByte(f)"), 'f');
     EXPECT_EQ(ErrorOf("__readFile(f, v)"), 3);
-    EXPECT_EQ(ErrorOf("__writeFile(f, \"x\")"), 3);
+    EXPECT_EQ(ErrorOf("__writeFile(f, &v)"), 3);
     // A refused mode gives a file that is not open; the macro tests it.
     Eval(*Parse("f = __openFile(" + Quoted(path) + ", \"rbt\")"));
     EXPECT_EQ(Value("!f"), 1);

@@ -85,6 +85,8 @@ TEST_F(TypeDisplayTest, AOneLinerShowsValuesOfItsTypeOnly) {
     // The pattern keeps its leading blank, so " long" matches nothing.
     ASSERT_EQ(Load("type:int\nformat:\"<\", _x + 1, \">\"\ntype: long\nformat:\"never\"\n"), 0);
     EXPECT_EQ(Shown("(int)41"), "<42>");
+    // Mode 7 is the default form without the display macro.
+    EXPECT_EQ(Eval(*Parse("(int)41")).Format(7, false, DeFormatScopeFor(DuContext::Global())), "41");
     EXPECT_EQ(Shown("(long)41"), "41");
     EXPECT_EQ(Shown("(unsigned int)41"), "41");
     // The match is kept: an entry loaded later does not change the answer for int.
