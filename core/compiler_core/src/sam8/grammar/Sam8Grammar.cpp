@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
 
 #include "core/compiler_core/src/sam8/grammar/Sam8GrammarTables.h"
+#include "core/compiler_core/src/sam8/regalloc/Sam8Registers.h"
 
 TaGrammar& Sam8Grammar() {
     static TaGrammar grammar = [] {
@@ -17,7 +18,15 @@ TaGrammar& Sam8Grammar() {
         g.attributeSize = sizeof(CgDerivation);
         g.lastRegvarTerminal = kSam8LastRegvarTerminal;
         g.firstRegvarTerminal = kSam8FirstRegvarTerminal;
-        g.maskWords = 1;
+        g.registerTree = sam8regs::RegisterTree();
+        g.classCount = sam8regs::kClassCount;
+        g.classRegisters = sam8regs::ClassRegisters();
+        g.classSizes = sam8regs::ClassSizes();
+        g.classConflicts = sam8regs::ClassConflicts();
+        g.classIntersections = sam8regs::ClassIntersections();
+        g.classBases = sam8regs::ClassBases();
+        g.classBytes = sam8regs::ClassBytes();
+        g.maskWords = sam8regs::kMaskWords;
         g.regvarClasses = kSam8RegvarClasses;
         g.evaluationOrder = kSam8EvaluationOrder;
         g.terminalCount = kSam8TerminalCount;

@@ -175,6 +175,11 @@ TEST(Sam8Grammar, RegisterVariableLeavesHaveTheFirstStates) {
     EXPECT_EQ(Sam8Grammar().evaluationOrder[262], 1);  // a direct call: its arguments first
     EXPECT_EQ(Sam8Grammar().evaluationOrder[21], 2);
     EXPECT_EQ(Sam8Grammar().evaluationOrder[0], 0);
+    // The register tables are the allocator's.
+    EXPECT_EQ(Sam8Grammar().classCount, 34);
+    EXPECT_EQ(Sam8Grammar().classSizes[0], 13);
+    EXPECT_EQ(Sam8Grammar().classBytes[3], 100);
+    EXPECT_EQ(Sam8Grammar().maskWords, 1);
 }
 
 // Every production of every terminal over the smallest trees of its operand goals: the node
