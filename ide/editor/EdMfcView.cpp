@@ -84,6 +84,7 @@ EdMfcView::EdMfcView(EdMfcDocument& document, QWidget* parent)
     setAcceptDrops(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);  // hover, tooltips and the margins' cursor
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted: nothing beneath needs it
     colouring_->setSingleShot(true);
@@ -661,6 +662,11 @@ void EdMfcView::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     const EdDisplayPos pos = PointToPosition(point);
     if (!(event->buttons() & Qt::LeftButton)) {
+        // Over a margin the component's cursor, over the text the I-beam.
+        const EdBarComp* comp = point.x() < MarginsWidth() ? bars_.At(point.x()) : nullptr;
+        const Qt::CursorShape shape = comp ? comp->Cursor() : Qt::IBeamCursor;
+        if (viewport()->cursor().shape() != shape)
+            viewport()->setCursor(shape);
         if (!(pos == hoverPos_)) {
             if (hoverTimer_)
                 killTimer(hoverTimer_);

@@ -372,6 +372,13 @@ TEST_F(Host, TheMarginsAreComponentsSideBySide)
     EXPECT_NE(bars.At(16), marker);
     EXPECT_EQ(bars.At(16 + numbers), bars.At(16));
     EXPECT_EQ(bars.At(17 + numbers), nullptr);
+    auto cursorAt = [&](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 5), view->viewport()->mapToGlobal(QPointF(x, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        return view->viewport()->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(5), Qt::ArrowCursor);
+    EXPECT_EQ(cursorAt(view->MarginsWidth() + 20), Qt::IBeamCursor);
     EdGetEditorSettings().Set(EdEditorSettings::ShowBookmarks, 0);
     EdEditorSettings::NotifyChanged();
     EXPECT_EQ(view->MarginsWidth(), numbers);  // no separator for a single component

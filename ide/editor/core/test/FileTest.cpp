@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +100,21 @@ TEST(EdFileIO, SavingReplacesTheFileOnlyWhenTheWriteSucceeded)
         ::chmod(folder, 0700);
     }
     EXPECT_FALSE(EdWriteFileSafely(std::string(folder) + "/missing/x.c", "x", error));
+    // A target that cannot be replaced (a folder of that name) fails for every user, root
+    // too, and leaves the folder and no temporary file behind.
+    const std::string sub = std::string(folder) + "/sub.c";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    EXPECT_FALSE(EdWriteFileSafely(sub, "x", error));
+    struct stat subInfo {};
+    ASSERT_EQ(::stat(sub.c_str(), &subInfo), 0);
+    EXPECT_TRUE(S_ISDIR(subInfo.st_mode));
+    DIR* entries = ::opendir(folder);
+    ASSERT_NE(entries, nullptr);
+    int left = 0;
+    while (const dirent* entry = ::readdir(entries))
+        left += std::string(entry->d_name).rfind(".sub.c.~", 0) == 0;
+    ::closedir(entries);
+    EXPECT_EQ(left, 0);
     // Saved through a symbolic link, the link stays and the file it names gets the text.
     const std::string link = std::string(folder) + "/link.c";
     ASSERT_EQ(::symlink("a.c", link.c_str()), 0);
