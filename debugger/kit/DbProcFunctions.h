@@ -111,10 +111,13 @@ struct DbProcFunctions_1 {
     std::uint32_t (*Unsupported40)();  // 40
     DbTargetType* (*GetPointerType)(std::uint32_t attribute);  // 41
     DbTargetType* (*GetBasicType)(std::int32_t code);  // 42
-    DbProcSlot ReadTypedValue;  // 43
-    DbProcSlot WriteTypedValue;  // 44
-    DbProcSlot CopyValueToBuffer;  // 45
-    DbProcSlot CopyValueFromBuffer;  // 46
+    // Slots 43, 44: one value of the type's size (1, 2, 3, 4 or 8 bytes) at a location, as its
+    // bytes most significant first in a buffer of `size` bytes.
+    std::uint32_t (*ReadTypedValue)(void* context, DbTargetType* type, const DkLocationRecord* location, std::uint8_t* bytes, std::uint32_t size);  // 43
+    std::uint32_t (*WriteTypedValue)(void* context, DbTargetType* type, const DkLocationRecord* location, const std::uint8_t* bytes, std::uint32_t size);  // 44
+    // Slots 45, 46: target bytes into a value's bytes and back, the type's size each.
+    std::uint32_t (*CopyValueToBuffer)(DbTargetType* type, const std::uint8_t* source, std::uint8_t* destination);  // 45
+    std::uint32_t (*CopyValueFromBuffer)(DbTargetType* type, std::uint8_t* destination, const std::uint8_t* source);  // 46
     std::uint32_t (*MakePointerValue)(DbTargetType* pointerType, const DkLocationRecord* location, std::uint8_t* bytes, std::uint32_t size);  // 47
     std::uint32_t (*PointerValueToLocation)(DbTargetType* pointerType, const std::uint8_t* bytes, DkLocationRecord* location);  // 48
     std::uint32_t (*GetDefaultPointerTypes)(DbPointerDefaults* defaults);  // 49

@@ -391,6 +391,39 @@ std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::u
     });
 }
 
+// The byte count of a typed value: -1 below one byte, 0xffff for a size the target has no
+// single access for or a buffer too small to hold it.
+std::uint32_t TypedByteCount(DbTargetType* type, std::uint32_t size, std::uint32_t& bytes) {
+    if (!type) return kFailed;
+    const std::uint32_t bits = reinterpret_cast<const SsAbstractType*>(type)->BitCount();
+    if (bits < 8) return 0xffffffffu;
+    bytes = (bits + 7) / 8;
+    if ((bytes > 4 && bytes != 8) || bytes > size) return kFailed;
+    return 0;
+}
+
+std::uint32_t ReadTypedValue(void* context, DbTargetType* type, const DkLocationRecord* location, std::uint8_t* out,
+                             std::uint32_t size) {
+    std::uint32_t n = 0;
+    if (!out) return kFailed;
+    if (const std::uint32_t refused = TypedByteCount(type, size, n)) return refused;
+    std::uint64_t value = 0;
+    const std::uint32_t status = ReadUnits<std::uint64_t>(context, location, 1, &value, n * 8, nullptr);
+    if (DkStatus(status) != 0) return status;
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * (n - 1 - i)));
+    return 0;
+}
+
+std::uint32_t WriteTypedValue(void* context, DbTargetType* type, const DkLocationRecord* location,
+                              const std::uint8_t* in, std::uint32_t size) {
+    std::uint32_t n = 0;
+    if (!in) return kFailed;
+    if (const std::uint32_t refused = TypedByteCount(type, size, n)) return refused;
+    std::uint64_t value = 0;
+    for (std::uint32_t i = 0; i < n; ++i) value = value << 8 | in[i];
+    return WriteUnits<std::uint64_t>(context, location, 1, &value, n * 8, nullptr);
+}
+
 std::uint32_t CheckModule(const char* module) {
     const DkKernelFunctions_1* kernel = DkKernelTable();
     if (!kernel) return kFailed;
@@ -615,6 +648,8 @@ void Fill() {
     table.DisassembleInstruction = DisassembleInstruction;
     table.DisassemblerQuery = DisassemblerQuery;
     TdFillTypeSlots(table);
+    table.ReadTypedValue = ReadTypedValue;
+    table.WriteTypedValue = WriteTypedValue;
     table.GetStackInfo = GetStackInfo;
     table.GetStackPointer = GetStackPointer;
     table.Unsupported39 = [] { return kFailed; };

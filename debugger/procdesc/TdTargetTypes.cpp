@@ -204,16 +204,16 @@ void TdFillTypeSlots(DbProcFunctions_1& table) {
         return std::uint32_t{l ? TdPointerValueToLocation(Type(type), bytes, *l) : std::uint16_t{0xffff}};
     };
     // A value's byte image is the target's own layout: both directions copy the type's bytes.
-    table.CopyValueToBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(
-        +[](DbTargetType* t, const std::uint8_t* source, std::uint8_t* destination) {
-            std::copy(source, source + (Type(t)->BitCount() + 7) / 8, destination);
-            return std::uint32_t{0};
-        }));
-    table.CopyValueFromBuffer = reinterpret_cast<DbProcSlot>(reinterpret_cast<void (*)()>(
-        +[](DbTargetType* t, std::uint8_t* destination, const std::uint8_t* source) {
-            std::copy(source, source + (Type(t)->BitCount() + 7) / 8, destination);
-            return std::uint32_t{0};
-        }));
+    table.CopyValueToBuffer = [](DbTargetType* t, const std::uint8_t* source, std::uint8_t* destination) {
+        if (!t || !source || !destination) return std::uint32_t{0xffff};
+        std::copy(source, source + (Type(t)->BitCount() + 7) / 8, destination);
+        return std::uint32_t{0};
+    };
+    table.CopyValueFromBuffer = [](DbTargetType* t, std::uint8_t* destination, const std::uint8_t* source) {
+        if (!t || !source || !destination) return std::uint32_t{0xffff};
+        std::copy(source, source + (Type(t)->BitCount() + 7) / 8, destination);
+        return std::uint32_t{0};
+    };
     table.GetDefaultPointerTypes = [](DbPointerDefaults* defaults) {
         if (!defaults) return std::uint32_t{0xffff};
         *defaults = DbPointerDefaults{kTdDefaultDataPointer, kTdDefaultCodePointer, TdMemoryAttributes()};

@@ -152,64 +152,14 @@ std::uint8_t ExpandPathRelative(const char* path, const char* base, char* out, s
     return 0;
 }
 
-// What the debug-information model asks of the target, through the bound libraries.
+// What the debug-information model asks of the target and of the kernel: the bound libraries'
+// own tables, and the kernel's log, notifications and execution state.
 KrModelAccess ModelAccess() {
     KrModelAccess a{};
-    a.readMemory = [](std::uint32_t zone, std::uint64_t address, std::uint32_t count, std::uint8_t* bytes,
-                      std::uint8_t* status) {
-        const DkLocationRecord l{zone, 0, address};
-        return static_cast<std::int16_t>(Driver() ? Driver()->ReadMemory(&l, count, bytes, status) : kFailed);
-    };
-    a.writeMemory = [](std::uint32_t zone, std::uint64_t address, std::uint32_t count, const std::uint8_t* bytes,
-                       std::uint8_t* status) {
-        const DkLocationRecord l{zone, 0, address};
-        return static_cast<std::int16_t>(Driver() ? Driver()->WriteMemory(&l, count, bytes, status) : kFailed);
-    };
-    a.beginDownload = [](const char* name) {
-        return static_cast<std::int16_t>(Driver() ? Driver()->BeginDownload(name) : kFailed);
-    };
-    a.endDownload = [](bool hasEntry, std::uint32_t zone, std::uint64_t address) {
-        const DkLocationRecord entry{zone, 0, address};
-        return static_cast<std::int16_t>(Driver() ? Driver()->EndDownload(hasEntry ? &entry : nullptr) : kFailed);
-    };
-    a.memoryKindToLocation = [](std::uint32_t kind, std::uint64_t address, std::uint32_t& zone, std::uint64_t& out) {
-        DkLocationRecord l;
-        if (!Proc() || DkStatus(Proc()->MemoryKindToLocation(kind, address, &l)) != kDkOk)
-            return false;
-        zone = l.zone;
-        out = l.address;
-        return true;
-    };
-    a.isValidLocation = [](std::uint32_t zone, std::uint64_t address) {
-        const DkLocationRecord l{zone, 0, address};
-        return Proc() && Proc()->IsValidLocation(&l) != 0;
-    };
-    a.formatLocation = [](std::uint32_t zone, std::uint64_t address, char* text, std::uint32_t size) {
-        const DkLocationRecord l{zone, 0, address};
-        if (Proc()) Proc()->FormatLocation(&l, 0, text, size);
-        else if (text && size) *text = '\0';
-    };
-    a.zoneCount = [] { return Proc() ? static_cast<int>(Proc()->GetZoneCount() & 0xFFFF) : 0; };
-    a.zoneInfo = [](std::uint32_t index, KrZone& zone) {
-        DkZoneInfo info;
-        if (!Proc() || DkStatus(Proc()->GetZoneInfo(index, &info)) != kDkOk) return false;
-        zone = KrZone{info.id, info.name, info.start, info.end, info.firstFlag != 0, info.thirdFlag != 0, info.unitWidth};
-        return true;
-    };
+    a.driverTable = Driver();
+    a.processorTable = Proc();
     a.log = [](int severity, const char* text) { KrLog(static_cast<std::uint32_t>(severity), text ? text : ""); };
     a.broadcast = [](int code) { KrBroadcast(static_cast<std::uint32_t>(code)); };
-    a.getPc = [](std::uint32_t& zone, std::uint64_t& address) {
-        DkLocationRecord pc;
-        if (!Driver()) return std::int16_t{-1};
-        const auto status = static_cast<std::int16_t>(Driver()->GetPc(&pc));
-        zone = pc.zone;
-        address = pc.address;
-        return status;
-    };
-    a.setPc = [](std::uint32_t zone, std::uint64_t address) {
-        const DkLocationRecord pc{zone, 0, address};
-        return static_cast<std::int16_t>(Driver() ? Driver()->SetPc(&pc) : kFailed);
-    };
     a.targetStopped = [] { return !DxIsExecuting(); };
     a.beforeTargetWrite = [] { PreExecution(); };
     a.memoryChanged = [](bool flag) {

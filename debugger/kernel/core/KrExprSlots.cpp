@@ -1,5 +1,6 @@
 // The kernel table's slots of values, expressions and macro files: each turns the evaluator's
 // errors into a status, so no exception crosses the table.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include "debugger/kernel/expr/DeKernelHooks.h"
 #include "debugger/kernel/expr/DeMacroSymbols.h"
 #include "debugger/kernel/expr/DeSession.h"
+#include "debugger/kernel/expr/DeTexts.h"
 #include "debugger/kernel/expr/DeTypeViews.h"
 #include "debugger/kernel/expr/DeValue.h"
 #include "debugger/kernel/expr/DeValueAccess.h"
@@ -281,7 +283,19 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
     FillTypeDisplaySlots(table);
 
     KrSet(table.AddMacroFile, +[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
-        return std::uint32_t{name ? DeLoadMacroFile(name, report != 0, buffer, length) : kFailed};
+        if (!name) return kFailed;
+        try {
+            return std::uint32_t{DeLoadMacroFile(name, report != 0, buffer, length)};
+        } catch (const DeExprException& error) {
+            // An evaluation the parser makes on its own (a literal's value) fails the load.
+            const std::string text = std::string(name) + ": " + DeErrorCodeText(error.Code());
+            if (buffer && length) {
+                const std::size_t n = std::min<std::size_t>(text.size(), length - 1);
+                std::memcpy(buffer, text.data(), n);
+                buffer[n] = '\0';
+            }
+            return kFailed;
+        }
     });
     KrSet(table.RemoveMacroFile, +[](const char* name) { return std::uint32_t{name ? DeUnloadMacroFile(name) : kFailed}; });
     KrSet(table.RemoveAllMacroFiles, +[] { return std::uint32_t{DeUnloadAllMacroFiles()}; });

@@ -29,7 +29,8 @@ void DuElfVarInfo::Finish(bool withDwarf, const std::vector<AsmEntry>& asmSymbol
         }
         for (const auto& entry : reader_->Symbols().Symbols()) {
             const PaSymbol* symbol = entry.second ? *entry.second : nullptr;
-            if (symbol && (symbol->AsVariableSymbol() || symbol->AsFunctionSymbol())) AddObjectSymbol(symbol);
+            if (symbol && (symbol->AsVariableSymbol() || symbol->AsFunctionSymbol() || symbol->AsTypedefSymbol()))
+                AddObjectSymbol(symbol);
         }
         for (const PaType* type : reader_->NamedTypes()) AddTypeSymbols(type);
         Sort();

@@ -146,12 +146,11 @@ struct DuProcessorTable {
                                    std::uint8_t* buffer, std::uint32_t size);
     std::int32_t (*WriteTypedValue)(DuRemapper* context, DbTargetType* type, const DcLocation* location,
                                     const std::uint8_t* buffer, std::uint32_t size);
-    // Slots 45, 46: target bytes into value bytes and back, `size` bytes each; a null type
-    // (an aggregate) keeps the bytes as they are.
-    std::int32_t (*CopyValueToBuffer)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to,
-                                      std::uint32_t size);
-    std::int32_t (*CopyValueFromBuffer)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to,
-                                        std::uint32_t size);
+    // Slots 45, 46: target bytes into value bytes (type, source, destination) and back (type,
+    // destination, source), the type's size each; the model copies an aggregate's bytes itself,
+    // since it has no type object (DuCopyValueToBuffer, DuCopyValueFromBuffer).
+    std::int32_t (*CopyValueToBuffer)(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to);
+    std::int32_t (*CopyValueFromBuffer)(DbTargetType* type, std::uint8_t* to, const std::uint8_t* from);
     // Slot 47: the value bytes of a pointer of a pointer type to a location.
     std::int32_t (*MakePointerValue)(DbTargetType* pointerType, const DcLocation* location, std::uint8_t* out,
                                      std::uint32_t size);

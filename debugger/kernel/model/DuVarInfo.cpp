@@ -314,6 +314,22 @@ bool DuVarInfo::VarHasLocation(const DiVariableState& state, const DuContext& co
 
 // --- Reading and writing ------------------------------------------------------------------------
 
+namespace {
+
+// Target bytes into a value's bytes and back, `size` bytes each. The processor converts a scalar;
+// an aggregate has no type object there, and its bytes are the value's as they stand.
+void CopyToValue(const PaType* type, const std::uint8_t* from, std::uint8_t* to, std::uint64_t size) {
+    if (DbTargetType* target = DuTargetTypeOf(type)) DuProcessor().CopyValueToBuffer(target, from, to);
+    else std::copy_n(from, size, to);
+}
+
+void CopyFromValue(const PaType* type, std::uint8_t* to, const std::uint8_t* from, std::uint64_t size) {
+    if (DbTargetType* target = DuTargetTypeOf(type)) DuProcessor().CopyValueFromBuffer(target, to, from);
+    else std::copy_n(from, size, to);
+}
+
+}  // namespace
+
 std::uint16_t DuVarInfo::ReadBytes(const PaSymbol* symbol, std::uint64_t offset, std::uint64_t length,
                                    std::uint8_t* buffer, const DuContext& context) const {
     const DiVariableExpressionPtr expression = LocationExpression(symbol, false, context);
@@ -350,8 +366,7 @@ void DuVarInfo::ReadValue(DuValue& out, const PaSymbol* symbol, const PaType* pa
     if (ReadBytes(symbol, offset, size, target.data(), context) != 0) throw DeSubExprException(12);
     out.type = partType;
     out.bytes.assign(size, 0);
-    DuProcessor().CopyValueToBuffer(DuTargetTypeOf(partType), target.data(), out.bytes.data(),
-                                    static_cast<std::uint32_t>(size));
+    CopyToValue(partType, target.data(), out.bytes.data(), size);
 }
 
 void DuVarInfo::WriteValue(const PaSymbol* symbol, const PaType* partType, std::uint32_t offset,
@@ -359,8 +374,7 @@ void DuVarInfo::WriteValue(const PaSymbol* symbol, const PaType* partType, std::
     const std::uint64_t size = DuTypeSize(partType);
     if (value.bytes.size() < size) throw DeSubExprException(11);
     std::vector<std::uint8_t> target(size);
-    DuProcessor().CopyValueFromBuffer(DuTargetTypeOf(partType), value.bytes.data(), target.data(),
-                                      static_cast<std::uint32_t>(size));
+    CopyFromValue(partType, target.data(), value.bytes.data(), size);
     WriteBytes(symbol, offset, size, target.data(), context);
 }
 
@@ -379,8 +393,7 @@ void DuVarInfo::ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, cons
         std::copy_n(bytes.begin(), std::min<std::uint64_t>(bytes.size(), size), target.begin());
         out.type = type;
         out.bytes.assign(size, 0);
-        DuProcessor().CopyValueToBuffer(DuTargetTypeOf(type), target.data(), out.bytes.data(),
-                                        static_cast<std::uint32_t>(size));
+        CopyToValue(type, target.data(), out.bytes.data(), size);
         return;
     }
     default:
@@ -392,8 +405,7 @@ void DuVarInfo::ReadValueOfExpression(DuValue& out, const PaSymbol* symbol, cons
     const std::vector<std::uint8_t> target =
         DuReadVariableBytes(*expression, context, size, DuValueSize(type));
     out.bytes.assign(size, 0);
-    DuProcessor().CopyValueToBuffer(DuTargetTypeOf(type), target.data(), out.bytes.data(),
-                                    static_cast<std::uint32_t>(size));
+    CopyToValue(type, target.data(), out.bytes.data(), size);
 }
 
 void DuVarInfo::WriteValueOfExpression(const PaSymbol* symbol, const DuContext& context, const DuValue& value) const {
@@ -403,8 +415,7 @@ void DuVarInfo::WriteValueOfExpression(const PaSymbol* symbol, const DuContext& 
     const std::uint64_t size = DuTypeSize(type);
     if (value.bytes.size() < size) throw DeSubExprException(11);
     std::vector<std::uint8_t> target(size);
-    DuProcessor().CopyValueFromBuffer(DuTargetTypeOf(type), value.bytes.data(), target.data(),
-                                      static_cast<std::uint32_t>(size));
+    CopyFromValue(type, target.data(), value.bytes.data(), size);
     DuWriteFragments(*expression, context, {size, DuValueSize(type), 0, size}, target.data());
 }
 

@@ -241,8 +241,16 @@ std::int32_t ProcWriteTyped(DuRemapper* context, DbTargetType*, const DcLocation
     return context ? context->Write(*at, size, buffer, nullptr) : -1;
 }
 
-std::int32_t ProcCopyValue(DbTargetType*, const std::uint8_t* from, std::uint8_t* to, std::uint32_t size) {
-    std::memcpy(to, from, size);
+// Value bytes are target bytes, the type's size of them.
+std::size_t FakeTypeBytes(DbTargetType* type) {
+    return (reinterpret_cast<const SsAbstractType*>(type)->BitCount() + 7) / 8;
+}
+std::int32_t ProcCopyToValue(DbTargetType* type, const std::uint8_t* from, std::uint8_t* to) {
+    std::memcpy(to, from, FakeTypeBytes(type));
+    return 0;
+}
+std::int32_t ProcCopyFromValue(DbTargetType* type, std::uint8_t* to, const std::uint8_t* from) {
+    std::memcpy(to, from, FakeTypeBytes(type));
     return 0;
 }
 
@@ -348,8 +356,8 @@ FakeTarget::FakeTarget() {
     processor.GetPointerZone = &ProcPointerZone;
     processor.ReadTypedValue = &ProcReadTyped;
     processor.WriteTypedValue = &ProcWriteTyped;
-    processor.CopyValueToBuffer = &ProcCopyValue;
-    processor.CopyValueFromBuffer = &ProcCopyValue;
+    processor.CopyValueToBuffer = &ProcCopyToValue;
+    processor.CopyValueFromBuffer = &ProcCopyFromValue;
     processor.MakePointerValue = &ProcMakePointer;
     processor.GetBasicType = &ProcBasicType;
     processor.GetMemInfo = &ProcMemInfo;
