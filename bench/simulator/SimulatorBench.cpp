@@ -51,10 +51,10 @@ int Engine(const std::string& hex, std::uint16_t done) {
     state.WriteMemory(TdState::kCode, 0, 0x10000, image.data(), nullptr);
     state.SetResetPc(state.DefaultResetPc());
     state.Reset();
-    std::vector<std::uint8_t> breaks(0x10000, 0);
-    breaks[done] = 1;
+    TduLocationFlagSet breaks;
+    breaks.SetBit(DkLocationRecord{TdState::kCode, 0, done}, 0);
     const auto start = Clock::now();
-    const TdCore::Result result = core.Run(UINT64_MAX, breaks.data(), nullptr);
+    const TdCore::Result result = core.Run(UINT64_MAX, &breaks, nullptr);
     const double seconds = Seconds(start);
     if (result != TdCore::Result::Break || state.GetPc() != done) return 1;
     std::printf("RESULT %.6f %llu\n", seconds, static_cast<unsigned long long>(core.InstructionCount()));

@@ -1,6 +1,7 @@
 #include "debugger/kit/DkClientTable.h"
 
 #include <cstring>
+#include <vector>
 
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
@@ -10,6 +11,7 @@
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkTaskProvider.h"
 #include "debugger/kit/DkUserBreakCategoryProvider.h"
+#include "debugger/kit/DkValue.h"
 
 namespace {
 
@@ -84,6 +86,25 @@ std::uint32_t RemapQuery(void* remapper) { return Remapper(remapper)->Query() ? 
 
 void LogMessage(std::uint32_t severity, const char* text) { DkDispatchLog(severity, text); }
 
+// Runs one of the library's macro functions on copies of the arguments, which it owns; a status
+// the function throws is its answer, and only a success fills the kernel's result.
+std::uint32_t CallMacroFunction(std::uint32_t count, DkValueHandle** arguments, const DkMacroFunction* entry,
+                                DkValueHandle* result) {
+    std::vector<DkValue> values;
+    for (std::uint32_t i = 0; i < count && arguments; ++i) values.emplace_back(arguments[i]);
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!entry || !entry->function || !kernel) return kDkFailed;
+    DkValue answer;
+    std::uint16_t status = 0;
+    try {
+        status = entry->function(static_cast<std::int32_t>(values.size()), values.empty() ? nullptr : values.data(), &answer);
+    } catch (short thrown) {
+        status = static_cast<std::uint16_t>(thrown);
+    }
+    if (status == 0 && result && answer.GetHandle()) kernel->CopyValue(result, answer.GetHandle());
+    return status;
+}
+
 // The families whose kit classes are not part of this library yet answer the failure status.
 std::uint32_t NotServed() { return kDkFailed; }
 
@@ -96,7 +117,8 @@ const DkClientFunctions_1* DkClientTable::Get() {
         ClientMajor, ClientMinor, GetIdentity, ResolveAlias, ExpandPath, ExpandPathRelative,
         NotServed, Notify, ExecutorExecute, ExecutorOnStopped, ExecutorCheck,
         RemapRead, RemapWrite, RemapGetLocation, RemapSetLocation, RemapQuery,
-        LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions, NotServed,
+        LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions,
+        reinterpret_cast<DkClientSlot>(reinterpret_cast<void (*)()>(&CallMacroFunction)),
         DkClientTaskGetList, DkClientTaskFreeList, DkClientTaskGetName, DkClientTaskQuery, DkClientTaskTest,
         nullptr, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};

@@ -18,17 +18,29 @@ std::uint32_t DkSourceRange::Lookup(std::string& text, bool wholeLines) const {
     return end_.GetLine() - start_.GetLine() + 1;
 }
 
-DkStatementRef::DkStatementRef(DkStatementLocationHandle* handle)
-    : record_(handle ? std::make_shared<Record>(Record{handle}) : nullptr) {}
+DkStatementRef::DkStatementRef(DkStatementLocationHandle* handle, DkStatementHandle* statement)
+    // Built in place: a temporary record would release the handles when it went.
+    : record_(handle ? std::make_shared<Record>(handle, statement) : nullptr) {
+    if (!handle && statement)
+        if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->FreeStatementHandle(statement);
+}
 
 DkStatementRef::Record::~Record() {
-    if (const DkKernelFunctions_1* kernel = DkKernelTable()) kernel->FreeStatement(handle);
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return;
+    kernel->FreeStatement(handle);
+    kernel->FreeStatementHandle(statement);
 }
 
 DkStatement::DkStatement(DkStatementHandle* handle) : record_(std::make_shared<Record>()) {
     record_->handle = handle;
     if (const DkKernelFunctions_1* kernel = DkKernelTable(); kernel && handle)
         kernel->GetStatementKind(handle, &record_->description);
+}
+
+DkStatement::DkStatement(const DkStatementRef& reference) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (kernel && reference.StatementHandle()) *this = DkStatement(kernel->CloneStatement(reference.StatementHandle(), nullptr));
 }
 
 DkStatement DkStatement::Clone() const {
@@ -83,7 +95,8 @@ DkStatement DkStatement::GetNext() const {
 
 DkStatementRef DkStatement::GetStatementLocation() const {
     return DkStatementRef(
-        Ask(*this, [](const DkKernelFunctions_1& k, DkStatementHandle* h) { return k.GetStatementLocation(h); }));
+        Ask(*this, [](const DkKernelFunctions_1& k, DkStatementHandle* h) { return k.GetStatementLocation(h); }),
+        Ask(*this, [](const DkKernelFunctions_1& k, DkStatementHandle* h) { return k.CloneStatement(h, nullptr); }));
 }
 
 DkSymbolHandle* DkStatement::GetFunction() const {
@@ -159,8 +172,22 @@ std::uint16_t DkStatement::FindAtLocation(const DcLocation& location, std::vecto
     const DkKernelFunctions_1* kernel = DkKernelTable();
     if (!kernel) return kDkFailed;
     const DkLocationRecord at = location.Record();
-    return CopyList<DkStatementLocationHandle>(
+    std::vector<DkStatementLocationHandle*> records;
+    const std::uint16_t status = CopyList<DkStatementLocationHandle>(
         [&](std::uint32_t* n, DkHandleList** l) { return kernel->FindStatementsAtLocation(&at, n, l); },
         [&](DkHandleList* l, DkStatementLocationHandle** a) { kernel->CopyStatementList(l, a); },
-        [&](DkStatementLocationHandle* h) { out.emplace_back(h); });
+        [&](DkStatementLocationHandle* h) { records.push_back(h); });
+    if (status != kDkOk) return status;
+    std::vector<DkStatementHandle*> statements;
+    CopyList<DkStatementHandle>(
+        [&](std::uint32_t* n, DkHandleList** l) { return kernel->FindFunctionsAtSource(&at, n, l); },
+        [&](DkHandleList* l, DkStatementHandle** a) { kernel->CopyFunctionList(l, a); },
+        [&](DkStatementHandle* h) { statements.push_back(h); });
+    // Lists that do not pair up leave the references without statements.
+    if (statements.size() != records.size()) {
+        for (DkStatementHandle* h : statements) kernel->FreeStatementHandle(h);
+        statements.assign(records.size(), nullptr);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) out.emplace_back(records[i], statements[i]);
+    return kDkOk;
 }

@@ -59,16 +59,24 @@ private:
 class DkStatement;
 
 // A statement-location record of the kernel, shared by copies; released with the last one.
+// The kernel turns no location record into a statement, so a reference keeps the statement it
+// was found with (a kernel statement handle, or null), from which DkStatement makes its copies.
 class DkStatementRef {
 public:
     DkStatementRef() = default;
-    explicit DkStatementRef(DkStatementLocationHandle* handle);
+    // Takes over both kernel handles.
+    explicit DkStatementRef(DkStatementLocationHandle* handle, DkStatementHandle* statement = nullptr);
     DkStatementLocationHandle* Handle() const { return record_ ? record_->handle : nullptr; }
+    DkStatementHandle* StatementHandle() const { return record_ ? record_->statement : nullptr; }
 
 private:
     struct Record {
-        DkStatementLocationHandle* handle;
+        Record(DkStatementLocationHandle* h, DkStatementHandle* s) : handle(h), statement(s) {}
+        Record(const Record&) = delete;
+        Record& operator=(const Record&) = delete;
         ~Record();
+        DkStatementLocationHandle* handle;
+        DkStatementHandle* statement;
     };
     std::shared_ptr<Record> record_;
 };
@@ -80,6 +88,8 @@ public:
     DkStatement() = default;
     // Takes over a kernel statement handle (null: an empty statement).
     explicit DkStatement(DkStatementHandle* handle);
+    // The statement of a reference, under a handle of its own (empty when the reference has none).
+    explicit DkStatement(const DkStatementRef& reference);
     // A copy of the statement under its own kernel handle.
     DkStatement Clone() const;
 
@@ -102,6 +112,8 @@ public:
     // Statuses of the kernel; on success one statement per entry is appended.
     static std::uint16_t ListAtLocation(const DcLocation& location, std::vector<DkStatement>& out);
     static std::uint16_t ListAtSource(const DkSourcePosition& position, std::vector<DkStatement>& out);
+    // The statement-location records at a location, each with its statement (the kernel lists
+    // both in one order from one search).
     static std::uint16_t FindAtLocation(const DcLocation& location, std::vector<DkStatementRef>& out);
 
 private:

@@ -121,6 +121,19 @@ std::uint16_t DkValue::FormatAs(std::string& text, std::uint32_t format, std::ui
     return status;
 }
 
+std::int64_t DkValue::GetIntegerOrThrow() const {
+    std::uint64_t number = 0;
+    if (!GetInteger(&number)) throw static_cast<short>(-1);
+    return static_cast<std::int64_t>(number);
+}
+
+std::string DkValue::ToString() const {
+    // A string is the value of a host type; a number formats as text too, but is no string.
+    std::string text;
+    if (GetType().second == nullptr || GetInteger() || Format(text, 0, false) != 0) throw static_cast<short>(-1);
+    return text;
+}
+
 std::uint16_t DkValue::SetSigned(std::int64_t number) const {
     if (!GetHandle() || !Kernel()) return kFailed;
     const auto bits = static_cast<std::uint64_t>(number);

@@ -26,6 +26,10 @@ public:
     std::uint16_t Assign(const DkValue& other) const;
     bool Equals(const DkValue& other) const;
     bool GetInteger(std::uint64_t* number = nullptr) const;
+    // For macro functions, which may let these fail: the status -1 is thrown as a `short` when
+    // the value is no integer, or no string.
+    std::int64_t GetIntegerOrThrow() const;
+    std::string ToString() const;
     bool GetLocation(DcLocation* location = nullptr) const;
     // Each replaces `out` by a fresh value first.
     std::uint16_t Member(std::uint32_t selector, DkValue& out) const;

@@ -13,6 +13,7 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkValue.h"
 #include "debugger/simulator/TdSimulator.h"
 #include "platform/ModuleExport.h"
 
@@ -73,6 +74,58 @@ std::uint32_t Guarded(const char* tag, Family family, bool checkPending, F&& bod
     }
 }
 
+// The driver's macro functions: the kit registers them with the kernel when a session starts.
+// Breakpoint macros come with the breakpoint kinds.
+std::uint16_t Result(DkValue* result, std::int64_t value) { return result->SetSigned(value); }
+
+std::uint16_t DriverTypeMacro(std::int32_t, DkValue* a, DkValue* result) {
+    return Result(result, TdSimulator::DriverType(a[0].ToString()));
+}
+std::uint16_t CancelAllInterruptsMacro(std::int32_t, DkValue*, DkValue* result) {
+    driver->CancelAllInterrupts();
+    return Result(result, 0);
+}
+std::uint16_t CancelInterruptMacro(std::int32_t, DkValue* a, DkValue* result) {
+    std::uint16_t status = 0;
+    Result(result, driver->CancelInterrupt(static_cast<std::int32_t>(a[0].GetIntegerOrThrow()), status));
+    return status;
+}
+std::uint16_t EnableInterruptsMacro(std::int32_t, DkValue*, DkValue* result) {
+    driver->EnableInterrupts();
+    return Result(result, 0);
+}
+std::uint16_t DisableInterruptsMacro(std::int32_t, DkValue*, DkValue* result) {
+    driver->DisableInterrupts();
+    return Result(result, 0);
+}
+std::uint16_t PopInterruptStackMacro(std::int32_t, DkValue*, DkValue* result) {
+    driver->PopInterruptExecutingStack();
+    return Result(result, 0);
+}
+std::uint16_t OrderInterruptMacro(std::int32_t, DkValue* a, DkValue* result) {
+    const std::string description = a[0].ToString();
+    const auto number = [&](int i) { return static_cast<std::uint64_t>(a[i].GetIntegerOrThrow()); };
+    return Result(result, driver->OrderInterrupt(description, number(1), number(2), static_cast<std::uint32_t>(number(3)),
+                                                 number(4) == 1, number(5), static_cast<std::uint32_t>(number(6))));
+}
+
+// Every function runs only while the driver object exists: the kit unregisters them at its end.
+template <std::uint16_t (*Function)(std::int32_t, DkValue*, DkValue*)>
+std::uint16_t WithDriver(std::int32_t count, DkValue* arguments, DkValue* result) {
+    return driver ? Function(count, arguments, result) : std::uint16_t{0xffff};
+}
+
+constexpr DkMacroFunction kMacroFunctions[] = {
+    {"__driverType", "(string)", 1, WithDriver<DriverTypeMacro>},
+    {"__cancelAllInterrupts", "()", 0, WithDriver<CancelAllInterruptsMacro>},
+    {"__cancelInterrupt", "(int)", 1, WithDriver<CancelInterruptMacro>},
+    {"__enableInterrupts", "()", 0, WithDriver<EnableInterruptsMacro>},
+    {"__disableInterrupts", "()", 0, WithDriver<DisableInterruptsMacro>},
+    {"__popSimulatorInterruptExecutingStack", "()", 0, WithDriver<PopInterruptStackMacro>},
+    {"__orderInterrupt", "(string, int, int, int, int, int, int)", 7, WithDriver<OrderInterruptMacro>},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 std::uint32_t Init(const DkKernelFunctions_1* kernel) {
     DkSetClientIdentity("NORVIK PROBIX Simulator Driver for Samsung SAM8", "2");
     const std::uint16_t status = DkInitWithTable(kernel);
@@ -99,6 +152,8 @@ std::uint32_t StartSession() {
     return Guarded("SD2", Family::Session, true, [&]() -> std::uint32_t {
         driver->InitTarget();
         driver->LoadInterruptSettings();
+        driver->LoadMemoryMapSettings();
+        DkSetMacroFunctions(kMacroFunctions);
         DbuSetDeferMessages(false);
         DbuSetDeferWarnings(false);
         if (DbuFlushDeferredMessages())
@@ -115,6 +170,7 @@ std::uint32_t EndSession() {
         // The session ends whatever the storage says: a failure to keep the orders loses only them.
         try {
             driver->SaveInterruptSettings();
+            driver->SaveMemoryMapSettings();
         } catch (...) {
         }
     }

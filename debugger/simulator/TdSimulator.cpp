@@ -45,8 +45,7 @@ bool LookupRegister(const std::string& name, TdState::PendingSource& out) {
 
 TdSimulator::TdSimulator()
     : state_(CPU_CORE_SAM8XRC), core_(state_),
-      interrupts_(core_, state_, static_cast<std::uint32_t>(std::time(nullptr))),
-      codeBreakCount_(TdState::kCodeSize, 0) {
+      interrupts_(core_, state_, static_cast<std::uint32_t>(std::time(nullptr))) {
     interrupts_.warn = [](const std::string& text) { DbuShowWarning(text); };
 }
 
@@ -256,7 +255,7 @@ std::uint16_t TdSimulator::SetPc(const DkLocationRecord& pc) {
 }
 
 void TdSimulator::CollectCodeHits(std::uint16_t pc) {
-    if (!codeBreakCount_[pc]) return;
+    if (!fetchBreaks_.Contains(TdState::kCode, pc)) return;
     for (const auto& [handle, b] : breaks_)
         if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address == pc) hits_.push_back(handle);
 }
@@ -288,12 +287,12 @@ std::uint16_t TdSimulator::Go(std::uint32_t& reason) {
     if (pcWritten_) {
         // A break at a PC set from outside stops before its instruction runs.
         pcWritten_ = false;
-        if (codeBreakCount_[state_.GetPc()]) {
+        if (fetchBreaks_.Contains(TdState::kCode, state_.GetPc())) {
             core_.ClearStop();
             return Finish(TdCore::Result::Break, reason);
         }
     }
-    const TdCore::Result result = core_.Run(UINT64_MAX, codeBreakCount_.data(), &interrupts_);
+    const TdCore::Result result = core_.Run(UINT64_MAX, &fetchBreaks_, &interrupts_);
     core_.ClearStop();
     return Finish(result, reason);
 }
@@ -304,12 +303,16 @@ std::uint16_t TdSimulator::Step(std::uint32_t& reason) {
     interrupts_.TakeOrders();
     if (pcWritten_) {
         pcWritten_ = false;
-        if (codeBreakCount_[state_.GetPc()]) return Finish(TdCore::Result::Break, reason);
+        if (fetchBreaks_.Contains(TdState::kCode, state_.GetPc())) return Finish(TdCore::Result::Break, reason);
     }
     running_ = true;
     const TdCore::Result result = core_.Run(1, nullptr, &interrupts_);
     core_.ClearStop();
     return Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, reason);
+}
+
+TduLocationFlagSet& TdSimulator::StoreOf(std::uint32_t kind) {
+    return kind == 1 ? readBreaks_ : kind == 2 ? writeBreaks_ : fetchBreaks_;
 }
 
 std::uint16_t TdSimulator::SetBreak(const DkBreakRecord& record, std::uint32_t& handle) {
@@ -320,10 +323,7 @@ std::uint16_t TdSimulator::SetBreak(const DkBreakRecord& record, std::uint32_t& 
     b.flag = record.flag;
     handle = nextHandle_++;
     breaks_[handle] = b;
-    if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address <= 0xFFFF) {
-        std::uint8_t& count = codeBreakCount_[b.location.address];
-        if (count < 0xFF) ++count;
-    }
+    StoreOf(b.kind).SetBit(DkLocationRecord{b.location.zone, 0, b.location.address}, b.kind);
     UpdateObserver();
     return 0;
 }
@@ -333,15 +333,13 @@ std::uint16_t TdSimulator::ClearBreak(std::uint32_t handle) {
     if (it == breaks_.end()) return 0xffff;
     const Break b = it->second;
     breaks_.erase(it);
-    if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address <= 0xFFFF) {
-        // Recounted: a flag saturated at 255 must not drop while breaks remain there.
-        std::uint8_t count = 0;
-        for (const auto& [h, other] : breaks_)
-            if (other.kind == 0 && other.location.zone == TdState::kCode && other.location.address == b.location.address &&
-                count < 0xFF)
-                ++count;
-        codeBreakCount_[b.location.address] = count;
-    }
+    // The location's bit stays while another break of the kind is set there.
+    const auto same = [&](const auto& entry) {
+        const Break& other = entry.second;
+        return other.kind == b.kind && other.location.zone == b.location.zone && other.location.address == b.location.address;
+    };
+    if (std::none_of(breaks_.begin(), breaks_.end(), same))
+        StoreOf(b.kind).ClearBit(DkLocationRecord{b.location.zone, 0, b.location.address}, b.kind);
     UpdateObserver();
     return 0;
 }
@@ -364,8 +362,7 @@ std::uint16_t TdSimulator::EndDownload(const DkLocationRecord* entry) {
 // ---- the observer: what runs per access while checks are on --------------------------------
 
 void TdSimulator::UpdateObserver() {
-    bool dataBreaks = false;
-    for (const auto& [handle, b] : breaks_) dataBreaks |= b.kind != 0;
+    const bool dataBreaks = !readBreaks_.IsEmpty() || !writeBreaks_.IsEmpty();
     const bool needed = dataBreaks || map_.IsActive() || covermap_.IsEnabled() || dataCoverage_.IsEnabled() || trace_;
     core_.SetObserver(needed ? this : nullptr);
 }
@@ -373,11 +370,12 @@ void TdSimulator::UpdateObserver() {
 void TdSimulator::OnAccess(std::uint32_t zone, std::uint32_t address, bool write) {
     if (write) dataCoverage_.MarkWritten(zone, address, 1);
     else dataCoverage_.MarkRead(zone, address, 1);
-    for (const auto& [handle, b] : breaks_)
-        if (b.kind == (write ? 2u : 1u) && b.location.zone == zone && b.location.address == address) {
-            hits_.push_back(handle);
-            core_.RequestStop();
-        }
+    if ((write ? writeBreaks_ : readBreaks_).Contains(zone, address))
+        for (const auto& [handle, b] : breaks_)
+            if (b.kind == (write ? 2u : 1u) && b.location.zone == zone && b.location.address == address) {
+                hits_.push_back(handle);
+                core_.RequestStop();
+            }
     if (map_.IsActive() && violation_.empty()) {
         const std::string text = map_.Check(static_cast<std::int32_t>(zone), address, 1, write, state_.GetPc());
         if (!text.empty()) {
@@ -488,6 +486,7 @@ std::int32_t TdSimulator::OrderInterrupt(const std::string& description, std::ui
 namespace {
 
 constexpr const char* kInterruptSection = "Interrupts";
+constexpr const char* kMemoryMapSection = "MemoryMap";
 // Orders read from a session file at most; a larger count is damage, not a list.
 constexpr unsigned long kMaxStoredOrders = 4096;
 
@@ -496,6 +495,23 @@ std::uint32_t Low(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
 std::uint64_t Join(std::uint32_t high, std::uint32_t low) { return std::uint64_t{high} << 32 | low; }
 
 }  // namespace
+
+bool TdSimulator::SaveMemoryMapSettings() const {
+    IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug");
+    if (!storage) return false;
+    storage->DeleteSection(kMemoryMapSection);
+    return map_.SaveSettings([&](const std::string& key, const std::string& value) {
+        storage->Store(kMemoryMapSection, key.c_str(), value);
+    });
+}
+
+bool TdSimulator::LoadMemoryMapSettings() {
+    IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug");
+    if (!storage) return false;
+    return map_.LoadSettings(
+        [&](const std::string& key, std::string& value) { return storage->Load(kMemoryMapSection, key.c_str(), value); },
+        [](const std::string& text) { DbuShowWarning(text); });
+}
 
 bool TdSimulator::SaveInterruptSettings() const {
     IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug");

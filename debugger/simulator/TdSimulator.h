@@ -10,6 +10,7 @@
 #include "debugger/simulator/TdDriverOptions.h"
 #include "debugger/simulator/TdTraceDataProvider.h"
 #include "debugger/simulator/engine/TdCore.h"
+#include "debugger/simulator/engine/TduLocationFlagSet.h"
 #include "debugger/simulator/engine/TdInterrupts.h"
 #include "debugger/simulator/engine/TdMemoryMap.h"
 #include "debugger/simulator/engine/TdState.h"
@@ -71,6 +72,9 @@ public:
     // one session to the next; nothing happens without that storage (a batch session has none).
     bool SaveInterruptSettings() const;
     bool LoadInterruptSettings();
+    // The memory map's switches and manual ranges, kept in the same storage.
+    bool SaveMemoryMapSettings() const;
+    bool LoadMemoryMapSettings();
     void EnableInterrupts() { interrupts_.EnableSimulation(); }
     void DisableInterrupts() { interrupts_.DisableSimulation(); }
     void PopInterruptExecutingStack() { interrupts_.InterruptReturn(core_.Cycles(), true); }
@@ -102,6 +106,7 @@ private:
     void ApplyMemoryMap();
     std::uint16_t Finish(TdCore::Result result, std::uint32_t& reason);
     void CollectCodeHits(std::uint16_t pc);
+    TduLocationFlagSet& StoreOf(std::uint32_t kind);
 
     TdDriverOptions options_;
     TdState state_;
@@ -116,7 +121,9 @@ private:
     bool downloading_ = false;
     std::uint32_t nextHandle_ = 1;
     std::map<std::uint32_t, Break> breaks_;
-    std::vector<std::uint8_t> codeBreakCount_;
+    // Where breaks are, bit k for a break of kind k (0 fetch, 1 read, 2 write): the stores each
+    // access and fetch looks into before the breaks themselves are searched.
+    TduLocationFlagSet fetchBreaks_, readBreaks_, writeBreaks_;
     std::vector<std::uint32_t> hits_;
     std::string violation_;
     std::uint16_t fetchPc_ = 0;

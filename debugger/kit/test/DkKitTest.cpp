@@ -11,6 +11,7 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkStatement.h"
 #include "debugger/kit/test/FakeKernel.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Reporter.h"
@@ -281,6 +282,33 @@ TEST_F(KitSession, VersionRefusalsGoToTheLogToo) {
     ASSERT_EQ(log.texts.size(), 1u);
     EXPECT_EQ(log.texts[0].substr(0, 2), "3:");
     EXPECT_EQ(log.texts[0].substr(2), reporter.texts.at(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KitSession, AStatementReferenceLeadsToItsStatement) {
+    {
+        std::vector<DkStatementRef> found;
+        ASSERT_EQ(DkStatement::FindAtLocation(DcLocation(1u, 0x240), found), 0);
+        ASSERT_EQ(found.size(), 2u);
+        // Each reference keeps the statement listed at its place; the two searches list alike.
+        const DkStatement second(found[1]);
+        EXPECT_EQ(second.GetKind(), 5u);
+        EXPECT_EQ(second.GetLocation().GetAddress(), 0x240u);
+        EXPECT_EQ(DkStatement(found[0]).GetKind(), 1u);
+        // A statement's own location reference leads back to a copy of it.
+        const DkStatementRef back = second.GetStatementLocation();
+        EXPECT_NE(back.Handle(), nullptr);
+        const DkStatement again(back);
+        EXPECT_EQ(again.GetKind(), 5u);
+        EXPECT_NE(again.Handle(), second.Handle());
+        EXPECT_TRUE(DkStatement(DkStatementRef()).IsEmpty());
+    }
+    // Every kernel handle the kit was given went back.
+    EXPECT_EQ(record->liveStatements, 0);
+    EXPECT_EQ(record->liveStatementLocations, 0);
 }
 
 }  // namespace

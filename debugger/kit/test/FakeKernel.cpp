@@ -2,6 +2,7 @@
 // a record of what its clients asked. FAKE_NO_ENTRY builds a module without the kernel entry.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "debugger/kit/DkKernelFunctions.h"
 #include "debugger/kit/test/FakeKernel.h"
@@ -26,9 +27,75 @@ void Broadcast(std::uint32_t code) {
         if (client) client->Notify(code);
 }
 
+// Every location holds two statements, of kinds 1 and 5, in that order; both search slots list
+// them alike. Statement and statement-location handles are copies of one record.
+struct FakeStatement {
+    std::uint32_t kind;
+    std::uint64_t address;
+};
+using FakeList = std::vector<FakeStatement>;
+FakeStatement* Of(const void* handle) { return static_cast<FakeStatement*>(const_cast<void*>(handle)); }
+
+std::uint32_t FindAt(const DkLocationRecord* location, std::uint32_t* count, DkHandleList** list) {
+    *list = reinterpret_cast<DkHandleList*>(new FakeList{{1, location->address}, {5, location->address}});
+    *count = 2;
+    return 0;
+}
+
+template <class Handle>
+void CopyList(DkHandleList* list, Handle** array, int& live) {
+    const FakeList* statements = reinterpret_cast<FakeList*>(list);
+    for (std::size_t i = 0; i < statements->size(); ++i) {
+        array[i] = reinterpret_cast<Handle*>(new FakeStatement((*statements)[i]));
+        ++live;
+    }
+    delete statements;
+}
+
+template <class Handle>
+Handle* Copy(const void* handle, int& live) {
+    if (!handle) return nullptr;
+    ++live;
+    return reinterpret_cast<Handle*>(new FakeStatement(*Of(handle)));
+}
+
+template <class Handle>
+void Free(Handle* handle, int& live) {
+    if (!handle) return;
+    --live;
+    delete Of(handle);
+}
+
+void FillStatementSlots() {
+    table.FindFunctionsAtSource = FindAt;
+    table.FindStatementsAtLocation = FindAt;
+    table.CopyFunctionList = [](DkHandleList* l, DkStatementHandle** a) { CopyList(l, a, record.liveStatements); };
+    table.CopyStatementList = [](DkHandleList* l, DkStatementLocationHandle** a) {
+        CopyList(l, a, record.liveStatementLocations);
+    };
+    table.CloneStatement = [](DkStatementHandle* h, DkStatementHandle** out) {
+        DkStatementHandle* copy = Copy<DkStatementHandle>(h, record.liveStatements);
+        if (out) *out = copy;
+        return copy;
+    };
+    table.GetStatementLocation = [](DkStatementHandle* h) {
+        return Copy<DkStatementLocationHandle>(h, record.liveStatementLocations);
+    };
+    table.GetStatementKind = [](DkStatementHandle* h, DkStatementDescription* d) {
+        *d = DkStatementDescription{};
+        d->kind = Of(h)->kind;
+        d->location = DkLocationRecord{1, 0, Of(h)->address};
+        return std::uint32_t{0};
+    };
+    table.FreeStatementHandle = [](DkStatementHandle* h) { Free(h, record.liveStatements); };
+    table.FreeStatement = [](DkStatementLocationHandle* h) { Free(h, record.liveStatementLocations); };
+    table.FreeArray = [](void*) {};
+}
+
 void Fill() {
     auto** slots = reinterpret_cast<DkKernelSlot*>(&table);
     for (int i = 0; i < kDkKernelSlotCount; ++i) slots[i] = Fail;
+    FillStatementSlots();
     table.GetVersionMajor = [] { return std::uint32_t{FAKE_MAJOR}; };
     table.GetVersionMinor = [] { return std::uint32_t{FAKE_MINOR}; };
     table.Init = [] { ++record.initCalls; return std::uint32_t{0}; };

@@ -20,5 +20,7 @@ struct FakeKernelRecord {
     bool callStopperBack = true;
     void* aliasResolver = nullptr;
     void* pendingStopper = nullptr;  // a stop request not answered yet
+    int liveStatements = 0;          // statement handles handed out and not freed
+    int liveStatementLocations = 0;  // statement-location handles likewise
 };
 using FakeKernelRecordEntry = FakeKernelRecord* (*)();

@@ -755,10 +755,11 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
 
 TdCore::Result TdCore::StepOne() { return Execute(state_.GetPc()); }
 
-TdCore::Result TdCore::Run(std::uint64_t limit, const std::uint8_t* codeBreaks, TdRunHooks* hooks) {
+TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBreaks, TdRunHooks* hooks) {
     // Observers are set only while the target is stopped: one look per run is enough. The
     // hooks' wake-up count changes only inside their own calls.
     const bool direct = !observer_ && directPaths_;
+    if (codeBreaks && codeBreaks->IsEmpty()) codeBreaks = nullptr;
     std::uint64_t wake = hooks ? hooks->wakeAt : UINT64_MAX;
     const auto wakeHooks = [&]() {
         const bool stop = hooks->Wake();
@@ -776,7 +777,7 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const std::uint8_t* codeBreaks, 
         }
         if (n >= limit) return Result::Limit;
         const std::uint16_t pc = state_.GetPc();
-        if (codeBreaks && n > 0 && codeBreaks[pc]) return Result::Break;
+        if (codeBreaks && n > 0 && codeBreaks->Contains(TdState::kCode, pc)) return Result::Break;
         const Decoded& d = decoded_[pc];
         if (direct && d.state == 1 && d.direct) {
             extra_ = 0;

@@ -6,6 +6,7 @@
 
 #include "debugger/decoder/Sam8Decoder.h"
 #include "debugger/simulator/engine/TdState.h"
+#include "debugger/simulator/engine/TduLocationFlagSet.h"
 
 // Sees every byte the core reads or writes while checks are on: the memory map, data
 // breakpoints and data coverage. Without an observer the core takes its direct path.
@@ -76,9 +77,10 @@ public:
     // access; nothing changed and no cycles counted.
     Result StepOne();
 
-    // Runs until a code break flag (not at the first instruction), a stop, a hook's request, an
-    // illegal instruction or `limit` instructions. `codeBreaks` has one byte per code address.
-    Result Run(std::uint64_t limit, const std::uint8_t* codeBreaks, TdRunHooks* hooks);
+    // Runs until a code break (not at the first instruction), a stop, a hook's request, an
+    // illegal instruction or `limit` instructions. `codeBreaks` holds the code locations of
+    // fetch breaks; null (or empty) when there are none.
+    Result Run(std::uint64_t limit, const TduLocationFlagSet* codeBreaks, TdRunHooks* hooks);
 
     // Raised from any thread: the run loop looks at it before each instruction.
     void RequestAttention() { attention_.store(true, std::memory_order_release); }

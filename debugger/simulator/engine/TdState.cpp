@@ -1,11 +1,11 @@
 #include "debugger/simulator/engine/TdState.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
 
-TdState::TdState(std::int32_t core)
-    : core_(core), code_(kCodeSize, 0xFF), pages_(kPageBytes, 0), xram_(kXramSize, 0) {}
+TdState::TdState(std::int32_t core) : core_(core) {}
 
 std::uint16_t TdState::GetSp() const {
     if (ExternalStack()) return static_cast<std::uint16_t>(set1_[kSph] << 8 | set1_[kSpl]);
@@ -27,7 +27,7 @@ std::uint8_t TdState::WorkingRegisterAddress(unsigned n) const {
 
 std::uint8_t* TdState::WorkingRegisterByte(unsigned n) {
     const std::uint8_t a = WorkingRegisterAddress(n);
-    if (a <= 0xBF) return &pages_[(set1_[kPp] & 0x0F) * 256u + a];
+    if (a <= 0xBF) return &pages_.FirstPage()[(set1_[kPp] & 0x0F) * 256u + a];
     if (a > 0xCF && bank1Flags_[a] && (set1_[kFlags] & 0x01)) return &bank1_[a];
     return &set1_[a];
 }
@@ -49,9 +49,9 @@ std::uint8_t TdState::ReadRegisterByte(std::uint32_t zone, std::uint32_t address
     switch (zone) {
     case kBank0: return address == kIrq ? ComputeIrq() : set1_[address & 0xFF];
     case kBank1: return bank1Flags_[address & 0xFF] ? bank1_[address & 0xFF] : set1_[address & 0xFF];
-    case kPage: return pages_[address % kPageBytes];
-    case kCode: return code_[address & 0xFFFF];
-    case kXram: return xram_[address & 0xFFFF];
+    case kPage: return pages_.FirstPage()[address % kPageBytes];
+    case kCode: return code_.FirstPage()[address & 0xFFFF];
+    case kXram: return xram_.FirstPage()[address & 0xFFFF];
     default: return 0;
     }
 }
@@ -104,11 +104,9 @@ bool TdState::WriteCpuRegister(std::uint64_t address, std::uint32_t count, const
 
 std::uint16_t TdState::ReadMemory(std::uint32_t zone, std::uint64_t address, std::uint32_t count,
                                   std::uint8_t* data, std::uint8_t* status) {
-    const auto block = [&](const std::vector<std::uint8_t>& memory, std::uint64_t mask) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            data[i] = memory[(address + i) & mask];
-            if (status) status[i] = 0;
-        }
+    const auto block = [&](TduMemoryBlock& memory) {
+        memory.Read(address, count, data, false);
+        if (status) std::fill_n(status, count, 0);
     };
     switch (zone) {
     case kBank0:
@@ -119,15 +117,15 @@ std::uint16_t TdState::ReadMemory(std::uint32_t zone, std::uint64_t address, std
             if (status) status[i] = a <= 0xFF ? 0 : 1;
         }
         return 0;
-    case kCode: block(code_, 0xFFFF); return 0;
+    case kCode: block(code_); return 0;
     case kPage:
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint64_t a = address + i;
-            data[i] = a < kPageBytes ? pages_[a] : 0;
+            data[i] = a < kPageBytes ? pages_.FirstPage()[a] : 0;
             if (status) status[i] = a < kPageBytes ? 0 : 1;
         }
         return 0;
-    case kXram: block(xram_, 0xFFFF); return 0;
+    case kXram: block(xram_); return 0;
     case kRegisters: ReadCpuRegister(address, count, data, status); return 0;
     case kHwPending:
         // One flag per source; an address beyond the flags has none.
@@ -152,10 +150,8 @@ std::uint16_t TdState::WriteMemory(std::uint32_t zone, std::uint64_t address, st
         }
         return 0;
     case kCode:
-        for (std::uint32_t i = 0; i < count; ++i) {
-            code_[(address + i) & 0xFFFF] = data[i];
-            if (status) status[i] = 0;
-        }
+        code_.Write(address, count, data);
+        if (status) std::fill_n(status, count, 0);
         if (count) {
             const std::uint32_t from = static_cast<std::uint32_t>(address & 0xFFFF);
             if (from + count > kCodeSize) {
@@ -167,17 +163,13 @@ std::uint16_t TdState::WriteMemory(std::uint32_t zone, std::uint64_t address, st
         }
         return 0;
     case kPage:
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint64_t a = address + i;
-            if (a < kPageBytes) pages_[a] = data[i];
-            if (status) status[i] = a < kPageBytes ? 0 : 1;
-        }
+        pages_.Write(address, count, data);
+        if (status)
+            for (std::uint32_t i = 0; i < count; ++i) status[i] = address + i < kPageBytes ? 0 : 1;
         return 0;
     case kXram:
-        for (std::uint32_t i = 0; i < count; ++i) {
-            xram_[(address + i) & 0xFFFF] = data[i];
-            if (status) status[i] = 0;
-        }
+        xram_.Write(address, count, data);
+        if (status) std::fill_n(status, count, 0);
         return 0;
     case kRegisters: WriteCpuRegister(address, count, data, status); return 0;
     case kHwPending:

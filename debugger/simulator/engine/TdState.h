@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "debugger/decoder/Sam8Decoder.h"
+#include "debugger/simulator/engine/TduMemoryBlock.h"
 
 // The simulated SAM8's architectural state: program counter, register set 1 with its bank-1
 // copies, the register pages, code and external data memory, the FLAGS' shadow and the tables
@@ -71,13 +72,14 @@ public:
     // True when the stack is in external memory (EMT bit 1 on the cores that have EMT).
     bool ExternalStack() const { return !IsRcri() && (set1_[kEmt] & 0x02); }
 
-    // The raw stores, for the execution core.
+    // The raw stores, for the execution core: each memory block's mask lies within its first
+    // page, so that page is the whole memory.
     std::uint8_t* Set1() { return set1_; }
     std::uint8_t* Bank1() { return bank1_; }
     const std::uint8_t* Bank1Flags() const { return bank1Flags_; }
-    std::uint8_t* Pages() { return pages_.data(); }
-    std::uint8_t* Code() { return code_.data(); }
-    std::uint8_t* Xram() { return xram_.data(); }
+    std::uint8_t* Pages() { return pages_.FirstPage(); }
+    std::uint8_t* Code() { return code_.FirstPage(); }
+    std::uint8_t* Xram() { return xram_.FirstPage(); }
     std::uint8_t* HardwarePending() { return hwPending_; }
     bool IsBank1Register(std::uint8_t address) const { return bank1Flags_[address] != 0; }
 
@@ -145,9 +147,9 @@ private:
     std::uint8_t bank1Flags_[256] = {};
     bool seeThroughKnown_ = false;
     std::uint32_t seeThroughStart_ = 0, seeThroughEnd_ = 0;
-    std::vector<std::uint8_t> code_;
-    std::vector<std::uint8_t> pages_;
-    std::vector<std::uint8_t> xram_;
+    TduMemoryBlock code_{0xFFFF, kCodeSize, 0xFF, false};
+    TduMemoryBlock pages_{0xFFFF, kPageBytes, 0x00, true};
+    TduMemoryBlock xram_{0xFFFF, kXramSize, 0x00, false};
     std::uint16_t resetPc_ = 0;
     std::vector<HardwareSource> hardwareSources_;
     std::vector<PendingSource> pendingTables_[8];

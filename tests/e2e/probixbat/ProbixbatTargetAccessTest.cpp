@@ -81,6 +81,27 @@ TEST_F(ProbixbatTargetAccess, ACodeLabelIsAValueAtItsLocation) {
     EXPECT_NE(r.err.find("after=1234 size=2\n"), std::string::npos) << r.err;
 }
 
+TEST_F(ProbixbatTargetAccess, TheSimulatorsMacroFunctions) {
+    const auto r = Debug(Build(),
+                         "execUserSetup() {\n"
+                         "  __var id;\n"
+                         "  __message \"types=\", __driverType(\"sim\"), __driverType(\"Sim\"), __driverType(\"emu\");\n"
+                         "  id = __orderInterrupt(\"INT1\", 4000, 2000, 0, 0, 0, 100);\n"
+                         "  __message \"order=\", id, \" bad=\", __orderInterrupt(\"NOSUCH\", 1, 1, 0, 0, 0, 100);\n"
+                         "  __message \"cancel=\", __cancelInterrupt(id);\n"
+                         "  __disableInterrupts(); __enableInterrupts(); __cancelAllInterrupts();\n"
+                         "  __message \"again=\", __cancelInterrupt(id);\n"
+                         "}\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("types=110\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("order=0 bad=-1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Macro __orderInterrupt not possible to execute due to following reason:"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("cancel=0\n"), std::string::npos) << r.err;
+    // A cancelled order is gone: the second cancel fails the macro.
+    EXPECT_EQ(r.err.find("again="), std::string::npos) << r.err;
+}
+
 // A program gcc built: its DWARF names C variables of several sizes and a typedef. The x86 code
 // means nothing to the simulator; the data lies in register memory, whose memory kind the
 // debug information gives it.
