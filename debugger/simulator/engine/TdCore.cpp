@@ -760,6 +760,14 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
     // hooks' wake-up count changes only inside their own calls.
     const bool direct = !observer_ && directPaths_;
     if (codeBreaks && codeBreaks->IsEmpty()) codeBreaks = nullptr;
+    // A bit per code address that may hold a break, from the set for this run: the set itself
+    // is asked only where a bit is on, so the instruction loop pays a bit test.
+    if (codeBreaks) {
+        breakFilter_.assign(TdState::kCodeSize / 64, 0);
+        codeBreaks->ForEach([&](const DkLocationRecord& l, std::uint32_t) {
+            if (l.zone == TdState::kCode && l.address < TdState::kCodeSize) breakFilter_[l.address >> 6] |= std::uint64_t{1} << (l.address & 63);
+        });
+    }
     std::uint64_t wake = hooks ? hooks->wakeAt : UINT64_MAX;
     const auto wakeHooks = [&]() {
         const bool stop = hooks->Wake();
@@ -777,7 +785,8 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
         }
         if (n >= limit) return Result::Limit;
         const std::uint16_t pc = state_.GetPc();
-        if (codeBreaks && n > 0 && codeBreaks->Contains(TdState::kCode, pc)) return Result::Break;
+        if (codeBreaks && n > 0 && (breakFilter_[pc >> 6] >> (pc & 63) & 1) && codeBreaks->Contains(TdState::kCode, pc))
+            return Result::Break;
         const Decoded& d = decoded_[pc];
         if (direct && d.state == 1 && d.direct) {
             extra_ = 0;

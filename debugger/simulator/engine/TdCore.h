@@ -192,6 +192,7 @@ private:
     bool lastIret_ = false;
     std::uint32_t lastLength_ = 0;
     std::uint64_t cycles_ = 0;
+    std::vector<std::uint64_t> breakFilter_;  // one run's code addresses that may hold a break
     std::uint64_t instructions_ = 0;
     TdAccessObserver* observer_ = nullptr;
     bool directPaths_ = true;

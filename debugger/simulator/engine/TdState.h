@@ -77,9 +77,9 @@ public:
     std::uint8_t* Set1() { return set1_; }
     std::uint8_t* Bank1() { return bank1_; }
     const std::uint8_t* Bank1Flags() const { return bank1Flags_; }
-    std::uint8_t* Pages() { return pages_.FirstPage(); }
-    std::uint8_t* Code() { return code_.FirstPage(); }
-    std::uint8_t* Xram() { return xram_.FirstPage(); }
+    std::uint8_t* Pages() { return pageBytes_; }
+    std::uint8_t* Code() { return codeBytes_; }
+    std::uint8_t* Xram() { return xramBytes_; }
     std::uint8_t* HardwarePending() { return hwPending_; }
     bool IsBank1Register(std::uint8_t address) const { return bank1Flags_[address] != 0; }
 
@@ -150,6 +150,10 @@ private:
     TduMemoryBlock code_{0xFFFF, kCodeSize, 0xFF, false};
     TduMemoryBlock pages_{0xFFFF, kPageBytes, 0x00, true};
     TduMemoryBlock xram_{0xFFFF, kXramSize, 0x00, false};
+    // The blocks' first pages, which never move: the core's direct view.
+    std::uint8_t* codeBytes_ = code_.FirstPage();
+    std::uint8_t* pageBytes_ = pages_.FirstPage();
+    std::uint8_t* xramBytes_ = xram_.FirstPage();
     std::uint16_t resetPc_ = 0;
     std::vector<HardwareSource> hardwareSources_;
     std::vector<PendingSource> pendingTables_[8];

@@ -27,6 +27,12 @@ public:
         return table_[Hash(address)].state != kEmpty && GetFlags(DkLocationRecord{zone, 0, address}, flags);
     }
     std::size_t TableSize() const { return table_.size(); }
+    // Calls `visit(location, flags)` for every location in the set, in table order.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const Slot& slot : table_)
+            if (slot.state == kUsed) visit(slot.location, slot.flags);
+    }
 
 private:
     enum State : std::uint32_t { kUsed = 0, kEmpty = 1, kDeleted = 2 };
