@@ -283,23 +283,48 @@ EdDisplayPos EdMfcView::PointToPosition(QPoint point) const
 
 void EdMfcView::Beep() const { EdPrompt::Beep(2); }
 
+void EdMfcView::UpdateLines(long long from, long long to)
+{
+    // Whole rows, margins included: a line's number and marks go with its text. Lines past the
+    // window's bottom stand for the rest of the window (an edit that adds or removes lines).
+    const long long rows = viewport()->height() / std::max(1, lineHeight_) + 1;
+    const long long first = std::max<long long>(from, firstLine_) - firstLine_;
+    const long long last = std::min<long long>(to, firstLine_ + rows) - firstLine_;
+    if (last < first)
+        return;
+    const QRect band(0, static_cast<int>(first) * lineHeight_, viewport()->width(), static_cast<int>(last - first + 1) * lineHeight_);
+    viewport()->update(band.intersected(viewport()->rect()));
+}
+
 void EdMfcView::HandleEvent(const EdAbstractViewW::ViewEvent& event, EdAbstractViewW*)
 {
-    if (event.kind == 0 && !scrollBars_->isActive())
-        scrollBars_->start(0);
-    if (event.kind != 0)
-        UpdateBracketMatch();
-    viewport()->update();
+    if (event.kind == 0) {
+        if (!scrollBars_->isActive())
+            scrollBars_->start(0);
+        UpdateLines(std::min(event.from.line, event.to.line), std::max(event.from.line, event.to.line));
+        return;
+    }
+    // The caret leaves its old row and is drawn on its new one.
+    const unsigned caretLine = logic_->Caret().line;
+    UpdateLines(caretLine_, caretLine_);
+    UpdateLines(caretLine, caretLine);
+    caretLine_ = caretLine;
+    UpdateBracketMatch();
 }
 
 void EdMfcView::UpdateBracketMatch()
 {
     EdDisplayPos bracket, match;
+    if (const EdTextMark* old = document_.BracketMatch()) {
+        const long long line = old->GetStart().line;
+        UpdateLines(line, line);
+    }
     if (!hasFocus() || !logic_->MatchBracketAtCaret(bracket, match)) {
         if (document_.BracketMatch())
             document_.ClearBracketMatch();
         return;
     }
+    UpdateLines(match.line, match.line);
     // The mark counts its column in bytes of the line's narrow form.
     EdTextBufferW& buffer = document_.Buffer();
     const EdOffset offset = logic_->DisplayToOffset(match.line, match.column);
@@ -507,8 +532,8 @@ void EdMfcView::AfterEdit(bool ok)
 {
     if (!ok)
         Beep();
+    // The edit's own events repainted the rows it touched; scrolling repaints what it uncovers.
     EnsureCaretVisible(false);
-    viewport()->update();
 }
 
 void EdMfcView::keyPressEvent(QKeyEvent* event)
@@ -662,9 +687,13 @@ void EdMfcView::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     const EdDisplayPos pos = PointToPosition(point);
     if (!(event->buttons() & Qt::LeftButton)) {
-        // Over a margin the component's cursor, over the text the I-beam.
-        const EdBarComp* comp = point.x() < MarginsWidth() ? bars_.At(point.x()) : nullptr;
-        const Qt::CursorShape shape = comp ? comp->Cursor() : Qt::IBeamCursor;
+        // Over a margin the component's cursor; over the selection the arrow, since a press there
+        // drags it; over the rest of the text the I-beam.
+        const bool inMargins = point.x() < MarginsWidth();
+        const EdBarComp* comp = inMargins ? bars_.At(point.x()) : nullptr;
+        const auto sel = logic_->GetSelection();
+        const bool overSelection = !inMargins && sel.nonEmpty && !(pos < sel.start) && pos < sel.end;
+        const Qt::CursorShape shape = comp ? comp->Cursor() : overSelection ? Qt::ArrowCursor : Qt::IBeamCursor;
         if (viewport()->cursor().shape() != shape)
             viewport()->setCursor(shape);
         if (!(pos == hoverPos_)) {

@@ -204,6 +204,7 @@ private:
     void ColourSlice();
     void AfterEdit(bool ok);
     void UpdateBracketMatch();
+    void UpdateLines(long long from, long long to);
     std::vector<EdRunMark> RunMarks(unsigned firstLine, unsigned lastLine) const;
     bool ShowDialogCommand(uint32_t id);
     bool Search(const EdString& text, bool forward, bool quiet);
@@ -220,6 +221,7 @@ private:
     int firstLine_ = 0;
     long long firstColumn_ = 0;
     bool caretShown_ = true;
+    unsigned caretLine_ = 0;  // the row the caret was last drawn on
     EdMarkerBarComp marker_{*this};
     EdLineNumberBarComp numbers_;
     EdBarCompList bars_;

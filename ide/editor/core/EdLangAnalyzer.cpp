@@ -262,8 +262,9 @@ namespace {
 
 long long LastLineToRepaint(long long f, int newSpan, int oldSpan, long long lastLine)
 {
+    // The changed lines are F to F + NEWSPAN - 1: with as many lines as before, no other moved.
     if (newSpan == oldSpan)
-        return f + newSpan;
+        return f + newSpan - 1;
     if (newSpan > oldSpan)
         return lastLine;
     return lastLine + (oldSpan - newSpan);
@@ -327,10 +328,14 @@ void EdStateAnalyzer::HandleEvent(const EdTextEvent<wchar_t>& event, EdTextBuffe
     }
     const unsigned f = buffer_->OffsetToLine(event.offset).first;
     const unsigned next = f + static_cast<unsigned>(event.newSpan);
+    // With as many lines as before, the repaint ends where the states carried past the edit are
+    // the old ones: after the changed lines, or after the line below them, which was coloured by
+    // the state the changed lines left.
     bool remembered = false;
-    int oldState = 0;
+    int oldEndState = 0, oldState = 0;
     if (event.newSpan == event.oldSpan && next < analysed_) {
         remembered = true;
+        oldEndState = states_[next];
         oldState = states_[next + 1];
     }
     if (f < analysed_) {
@@ -342,10 +347,16 @@ void EdStateAnalyzer::HandleEvent(const EdTextEvent<wchar_t>& event, EdTextBuffe
     if (event.newSpan == event.oldSpan) {
         last = lastLine;
         if (remembered) {
-            for (unsigned line = f; line <= next && line <= lastLine; ++line)
+            for (unsigned line = f; line < next && line <= lastLine; ++line)
                 AnalyzeOwnLine(line);
-            if (analysed_ >= next + 1 && states_[next + 1] == oldState)
-                last = f + event.newSpan;
+            if (analysed_ >= next && states_[next] == oldEndState) {
+                last = next - 1;
+            } else {
+                if (next <= lastLine)
+                    AnalyzeOwnLine(next);
+                if (analysed_ >= next + 1 && states_[next + 1] == oldState)
+                    last = next;
+            }
         }
     }
     EdViewEventW::Notify({buffer_->LineStart(f), last, true}, buffer_);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -117,6 +118,28 @@ struct Host : ::testing::Test {
         std::system(("rm -rf " + dir).c_str());
     }
     EdTextBufferW& Buffer() { return window->Document().Buffer(); }
+    // What the screen shows of the view once pending repaints are done, and a drawing of the
+    // whole view made afresh: equal when every repaint covered what changed.
+    QImage Shown()
+    {
+        QApplication::processEvents();
+        const QPoint at = view->viewport()->mapTo(window.get(), QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage Fresh() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    static int Differences(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
     std::string dir, path;
     std::unique_ptr<EdSplitterWnd> window;
     EdMfcView* view = nullptr;
@@ -160,24 +183,8 @@ TEST_F(Host, ScrollingMovesWhatIsDrawnAndPaintsOnlyWhatItUncovers)
         Buffer().Replace(Buffer().Length(), 0, L"int filler_" + std::to_wstring(i) + L" = 0;\r");
     view->Logic().SetCaretToOffset(Buffer().LineStart(3) + Buffer().LineLength(3), false);
     QApplication::processEvents();
-    auto shown = [&] {
-        QApplication::processEvents();
-        const QPoint at = view->viewport()->mapTo(window.get(), QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(window->winId(), at.x(), at.y(), view->viewport()->width(), view->viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    auto fresh = [&] { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
-    auto Differences = [](const QImage& a, const QImage& b) {
-        if (a.size() != b.size())
-            return -1;
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
-    };
+    auto shown = [&] { return Shown(); };
+    auto fresh = [&] { return Fresh(); };
     const int columns = view->viewport()->width() / view->CharWidth();
     for (int i = 0; i < columns; ++i)
         QTest::keyClick(view, static_cast<char>('a' + i % 26));
@@ -204,6 +211,48 @@ TEST_F(Host, ScrollingMovesWhatIsDrawnAndPaintsOnlyWhatItUncovers)
     QTest::keyClick(view, Qt::Key_Home);
     EXPECT_EQ(Differences(shown(), fresh()), 0);
     EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(Host, AnEditRepaintsOnlyTheRowsItChanged)
+{
+    // Records what the window is asked to paint.
+    struct Recorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder;
+    view->viewport()->installEventFilter(&recorder);
+    const int rowHeight = view->LineHeight(), width = view->viewport()->width();
+    auto rows = [&](int first, int last) { return QRegion(0, first * rowHeight, width, (last - first + 1) * rowHeight) & view->viewport()->rect(); };
+    auto lastLine = [&] { return static_cast<int>(Buffer().LineCount()) - 1; };
+    auto edit = [&](auto&& action) {
+        QApplication::processEvents();
+        recorder.painted = QRegion();
+        action();
+        const QImage shown = Shown();
+        const QRegion painted = recorder.painted;  // before the fresh drawing paints it all
+        EXPECT_EQ(Differences(shown, Fresh()), 0);
+        return painted;
+    };
+    // A character typed inside "static int counter = 0x10;": its row, margins included.
+    view->Logic().SetCaretToOffset(Buffer().LineStart(3) + 10, false);
+    EXPECT_EQ(edit([&] { QTest::keyClick(view, 'x'); }), rows(3, 3));
+    EXPECT_EQ(edit([&] { QTest::keyClick(view, Qt::Key_Backspace); }), rows(3, 3));
+    // A new line moves every line below it, and their numbers: to the last line, and on undo
+    // to the row the last line leaves.
+    const QRegion split = edit([&] { QTest::keyClick(view, Qt::Key_Return); });
+    EXPECT_EQ(split, rows(3, lastLine()));
+    const QRegion joined = edit([&] { view->Undo(); });
+    EXPECT_EQ(joined, rows(3, lastLine() + 1));
+    // Opening a comment recolours the lines it swallows; closing it again restores them.
+    view->Logic().SetCaretToOffset(Buffer().LineStart(5), false);
+    EXPECT_EQ(edit([&] { QTest::keyClicks(view, "/*"); }), rows(5, lastLine()));
+    EXPECT_EQ(edit([&] { view->Undo(); }), rows(5, lastLine()));
+    view->viewport()->removeEventFilter(&recorder);
 }
 
 TEST_F(Host, TypingIndentsAndUndoReachesTheSavedState)
@@ -379,6 +428,15 @@ TEST_F(Host, TheMarginsAreComponentsSideBySide)
     };
     EXPECT_EQ(cursorAt(5), Qt::ArrowCursor);
     EXPECT_EQ(cursorAt(view->MarginsWidth() + 20), Qt::IBeamCursor);
+    // Over selected text the arrow, since a press there drags the selection; right of it, and
+    // once the selection is gone, the I-beam again.
+    view->Logic().MoveCaretTo(0, 3, false);
+    view->Logic().MoveCaretTo(0, 9, true);
+    EXPECT_EQ(cursorAt(view->MarginsWidth() + 5 * view->CharWidth()), Qt::ArrowCursor);
+    EXPECT_EQ(cursorAt(view->MarginsWidth() + 12 * view->CharWidth()), Qt::IBeamCursor);
+    EXPECT_EQ(cursorAt(5), Qt::ArrowCursor);
+    view->Logic().MoveCaretTo(0, 3, false);
+    EXPECT_EQ(cursorAt(view->MarginsWidth() + 5 * view->CharWidth()), Qt::IBeamCursor);
     EdGetEditorSettings().Set(EdEditorSettings::ShowBookmarks, 0);
     EdEditorSettings::NotifyChanged();
     EXPECT_EQ(view->MarginsWidth(), numbers);  // no separator for a single component

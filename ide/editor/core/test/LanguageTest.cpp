@@ -50,17 +50,34 @@ TEST_F(Lang, CTokenTypes)
     EXPECT_EQ(Types(6), std::vector<int>{kEdTokDirective});
 }
 
-TEST_F(Lang, RemovingACommentOpenerRepaintsToTheEnd)
+TEST_F(Lang, AnEditRepaintsTheLinesWhoseColoursItChanged)
 {
+    struct Case {
+        const wchar_t* text;
+        EdOffset at, remove;
+        const wchar_t* insert;
+        long long last;  // the last line to repaint
+    };
+    const Case cases[] = {
+        {L"/*\rx\r*/\ry", 0, 2, L"", 3},         // a comment opener gone: to the end
+        {L"a = 1;\rb = 2;\rc = 3;", 7, 1, L"x", 1},  // inside one line: that line only
+        {L"/*\rx */\ry", 0, 2, L"//", 1},         // the line below changes colour, the rest not
+        {L"a\rb\rc\rd", 2, 0, L"\r", 4},           // a new line moves all below it
+        {L"a\rb\rc\rd", 1, 1, L"", 3},             // and so does a removed one
+    };
+    for (const Case& c : cases) {
+        Load(c.text);
+        Types(buffer->LineCount() - 1);
+        struct Repaints : EdViewEventW::Handler {
+            using EdViewEventW::Handler::Handler;
+            void HandleEvent(const EdViewEvent<wchar_t>& e, EdTextBufferW*) override { last = e.lastLine; }
+            long long last = -1;
+        } repaints(buffer.get());
+        buffer->Replace(c.at, c.remove, c.insert);
+        EXPECT_EQ(repaints.last, c.last) << std::string(c.text, c.text + wcslen(c.text));
+    }
     Load(L"/*\rx\r*/\ry");
-    Types(3);
-    struct Repaints : EdViewEventW::Handler {
-        using EdViewEventW::Handler::Handler;
-        void HandleEvent(const EdViewEvent<wchar_t>& e, EdTextBufferW*) override { last = e.lastLine; }
-        long long last = -1;
-    } repaints(buffer.get());
     buffer->Replace(0, 2, L"");
-    EXPECT_EQ(repaints.last, 3);
     EXPECT_EQ(Types(1), std::vector<int>{kEdTokIdentifier});
 }
 
