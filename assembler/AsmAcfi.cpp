@@ -17,19 +17,28 @@ void ReportFailedCheck(const char* text) {
 
 }  // namespace
 
-AsmAcfi::AsmAcfi(Host& host) : a_(host) {
-    g_checkedEngine = &host;
-    GeSetInternalErrorHandler(ReportFailedCheck);
-}
+AsmAcfi::AsmAcfi(Host& host) : a_(host) { ClaimChecks(); }
 
 AsmAcfi::~AsmAcfi() {
 #ifdef QUILLA_WITH_CFI
     AcfiRunAbandon();
 #endif
-    if (g_checkedEngine == &a_) {
-        g_checkedEngine = nullptr;
-        GeSetInternalErrorHandler(nullptr);
-    }
+    ReleaseChecks();
+}
+
+void AsmAcfi::ClaimChecks() {
+    if (g_checkedEngine == &a_) return;
+    previousEngine_ = g_checkedEngine;
+    previousHandler_ = GeSetInternalErrorHandler(ReportFailedCheck);
+    g_checkedEngine = &a_;
+}
+
+void AsmAcfi::ReleaseChecks() {
+    if (g_checkedEngine != &a_) return;
+    g_checkedEngine = previousEngine_;
+    GeSetInternalErrorHandler(previousHandler_);
+    previousEngine_ = nullptr;
+    previousHandler_ = nullptr;
 }
 
 int AsmAcfi::ParseDirective() {

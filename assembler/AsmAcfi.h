@@ -1,6 +1,7 @@
 #pragma once
 #include "assembler/AcfiAfe.h"
 #include "assembler/AsmTypes.h"
+#include "ToolUtil/check/GeAssert.h"
 
 namespace quilla {
 
@@ -39,6 +40,13 @@ public:
     AsmAcfi(const AsmAcfi&) = delete;
     AsmAcfi& operator=(const AsmAcfi&) = delete;
 
+    // Failed checks of the shared code go to this engine from its construction on. A caller
+    // that keeps the engine between its own calls (the compiler's line mode) releases them,
+    // which gives the checks back to whoever had them before, and claims them per call.
+    // Claims nest as engines do: the last one made is the first released.
+    void ClaimChecks();
+    void ReleaseChecks();
+
     int ParseDirective();
     void ModuleStart();
     void ModuleEnd();
@@ -74,6 +82,8 @@ public:
 
 private:
     Host& a_;
+    Host* previousEngine_ = nullptr;
+    GeInternalErrorHandler previousHandler_ = nullptr;
 };
 
 }  // namespace quilla

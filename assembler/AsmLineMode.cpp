@@ -13,6 +13,8 @@ void AsmEngine::StartLineMode(LineHooks hooks) {
     lineHooks_ = std::move(hooks);
     options_.silentT = true;  // diagnostics go to the line's result
     TargetSetup();
+    // The caller keeps its own handler of failed checks between lines.
+    acfi->ReleaseChecks();
 }
 
 // The engine's segment index of the caller's segment part; the parts before it exist as well,
@@ -49,6 +51,11 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
                                               const std::string& file, int lineNo) {
     if (!lineMode_) InternalError("assemble - A50", "assembler not initialized");
     LineResult result;
+    struct ChecksOfTheLine {
+        AsmAcfi& cfi;
+        explicit ChecksOfTheLine(AsmAcfi& c) : cfi(c) { cfi.ClaimChecks(); }
+        ~ChecksOfTheLine() { cfi.ReleaseChecks(); }
+    } checks(*acfi);
     try {
         ModuleStart();
         const int seg = LinePart(part);

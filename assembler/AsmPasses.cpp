@@ -321,6 +321,9 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
 // keep their meaning there) or, without a colon, a word the source does not define but an
 // operation does. False when the line was refused.
 bool AsmEngine::ReadLabelField(Stmt* s, Label*& label) {
+    // The compiler's lines have no label field: it defines its labels by calls, and its lines
+    // start with the operation in the first column.
+    if (lineMode_) return true;
     if (tok.code == T_NAME && tok.col == 1) {
         Entry* e = Lookup(tok.text, 1);
         bool operation = !tok.labelColon && e && e->kind == K_DIRECTIVE;

@@ -83,7 +83,8 @@ TEST(AsmLineMode, ErrorsAndTheReducedDirectiveSet) {
         {"\tDC32\t1", nullptr, 4},
         {"\tLD\tR0,\x01#1", nullptr, 2},        // characters of value 1 are not there
         {"#define X 1", "Error[", 0},          // no preprocessor lines
-        {"x\tLD\tR0,#1 /* a comment", nullptr, 2},
+        {"LD\tR0,#1 /* a comment", nullptr, 2},  // the first column holds the operation
+        {"x\tLD\tR0,#1", "Error[40]", 0},       // and never a label
         {"\tNOP", nullptr, 1},                 // the comment above ended with its line
     };
     for (const Case& c : cases) {

@@ -138,8 +138,6 @@ public:
         for (const auto& line : lines) source += (!line.empty() && line.back() == ':' ? "" : "\t") + line + "\n";
         source += "        END\n";
         quilla::MemoryRun run = quilla::AssembleInMemory({{"s.msa", source}}, {"s.msa", "-S", "-l", "s.lst"});
-        // A run of the engine leaves the default handler of failed checks behind.
-        GeSetInternalErrorHandler(MsGeInternalError);
         if (console != nullptr) *console = run.console + source;
         if (run.code != 0) return false;
         // The list shows each source line's number, address and code: NAME, the EXTERN lines,

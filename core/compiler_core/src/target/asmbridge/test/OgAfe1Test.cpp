@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsoleException.h"
 #include "assembler/AsmMemoryRun.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
@@ -91,6 +92,59 @@ TEST(OgAfe1, LinesGiveQuillasRecords) {
         EXPECT_TRUE(Contains(object, line.Items()[0].bytes)) << c.line << "\n  bridge: " << Hex(line.Items()[0].bytes)
                                                              << "\n  quilla: " << Hex(object);
     }
+}
+
+// The compiler writes its lines with the operation in the first column; the bridge reads no
+// label field, so such a line gives what quilla makes of the same statement after a blank.
+TEST(OgAfe1, FirstColumnIsTheOperation) {
+    const char* const lines[] = {"LD R0,#1", "NOP", "LD\tR3,#ten", "DB 1,2,3", "LDW RR4,#1234H", "ADD R1,R2"};
+    OgAfe1 bridge(0, 0);
+    FakeFinder finder;
+    for (const char* text : lines) {
+        OgAsmLineRecord line(false, text);
+        bridge.SetLineLocation(0, 0x10);
+        const std::uint32_t size = bridge.AsmLine(line, finder, DiSourceRange());
+        ASSERT_FALSE(line.Items().empty()) << text;
+        EXPECT_GT(size, 0u) << text;
+        const std::string source = std::string("\tNAME\tt\nten\tEQU\t10\n\tRSEG\tCODE\n\tDS\t16\n\t") + text + "\n\tEND\n";
+        const std::vector<std::uint8_t> object = QuillaObject(source);
+        EXPECT_TRUE(Contains(object, line.Items()[0].bytes)) << text << "\n  bridge: " << Hex(line.Items()[0].bytes)
+                                                             << "\n  quilla: " << Hex(object);
+        OgAsmLineRecord tabbed(false, std::string("\t") + text);
+        bridge.SetLineLocation(0, 0x10);
+        EXPECT_EQ(bridge.AsmLine(tabbed, finder, DiSourceRange()), size) << text;
+        EXPECT_EQ(tabbed.Items()[0].bytes, line.Items()[0].bytes) << text;
+    }
+    // A name in the first column is no label either: the line names no operation.
+    OgAsmLineRecord labelled(false, "here: NOP");
+    EXPECT_THROW(bridge.AsmLine(labelled, finder, DiSourceRange()), MsConsoleException);
+}
+
+std::vector<std::string> g_failedChecks;
+void NoteFailedCheck(const char* text) { g_failedChecks.push_back(text ? text : ""); }
+
+// The compiler's checks stay with the compiler's handler while a bridge lives, between its
+// lines and after it is gone, and after quilla's own runs.
+TEST(OgAfe1, ChecksStayWithTheCallersHandler) {
+    g_failedChecks.clear();
+    const GeInternalErrorHandler before = GeSetInternalErrorHandler(NoteFailedCheck);
+    {
+        OgAfe1 bridge(0, 0);
+        FakeFinder finder;
+        GeInternalError("made");
+        OgAsmLineRecord line(false, "LD R0,#1");
+        bridge.AsmLine(line, finder, DiSourceRange());
+        GeInternalError("after a line");
+        OgAsmLineRecord wrong(false, "BOGUS R0");
+        EXPECT_THROW(bridge.AsmLine(wrong, finder, DiSourceRange()), MsConsoleException);
+        GeInternalError("after a refused line");
+        QuillaObject("\tNAME\tt\n\tRSEG\tCODE\n\tNOP\n\tEND\n");
+        GeInternalError("after a run");
+    }
+    GeInternalError("after the bridge");
+    EXPECT_EQ(GeSetInternalErrorHandler(before), &NoteFailedCheck);
+    EXPECT_EQ(g_failedChecks,
+              (std::vector<std::string>{"made", "after a line", "after a refused line", "after a run", "after the bridge"}));
 }
 
 // A compiler-made line the engine refuses is an internal error of the compilation.
