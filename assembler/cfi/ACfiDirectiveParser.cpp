@@ -551,96 +551,132 @@ bool ACfiDataParser::Directive() {
         afe_.NextToken();
         return Close();
     }
-    if (open_.size() != 1) {
-        if (!afe_.Expect(afe_.IsOpenParen(), "Expected a left parenthesis '('"))
-            return false;
-        const auto name = afe_.TokenAsName();
-        if (!name)
-            return Fail("Expected a name");
-        auto found = std::find_if(open_.begin(), open_.end(), [&](ACfiDataBlock* b) { return b->Name() == *name; });
-        if (found == open_.end())
-            return Fail("Missing a data block reference for the directive");
-        afe_.NextToken();
-        if (!afe_.Expect(afe_.IsCloseParen(), "Expected a right parenthesis ')'"))
-            return false;
-        current_ = *found;
-        word = afe_.TokenAsName();
-    }
+    if (open_.size() != 1 && !SelectBlock(word))
+        return false;
     if (!word)
         return Fail("Expected a directive");
     if (!CheckModule())
         return false;
     ACfiDataBlock& block = *current_;
-    if (Is(word, "FUNCTION")) {
-        afe_.NextToken();
-        const auto label = afe_.FunctionLabelName();
-        if (!label)
-            return Fail("Not a function label");
-        if (block.HasFunction())
-            return Fail("Function already set for this data-block");
-        afe_.NextToken();
-        block.SetFunction(*label);
-        return afe_.EndOfDirective();
-    }
-    if (Is(word, "NOFUNCTION")) {
-        afe_.NextToken();
-        if (block.HasFunction())
-            return Fail("Function already set for this data-block");
-        block.SetFunction(std::nullopt);
-        return afe_.EndOfDirective();
-    }
+    const BlockDirective* directive = FindBlockDirective(*word);
+    if (directive != nullptr && directive->beforeFunction)
+        return (this->*directive->handler)(block, *word);
     if (!block.HasFunction()) {
         block.SetFunction(std::nullopt);
         return Fail("Function must be set prior to any data directives");
     }
-    if (Is(word, "VALID") || Is(word, "INVALID")) {
-        afe_.NextToken();
-        OgCallFrameInfoRowBuilder& rows = block.RowData();
-        if (Is(word, "VALID"))
-            rows.Valid();
-        else
-            rows.Invalid();
-        RequestPosition(block);
-        return afe_.EndOfDirective();
-    }
-    if (Is(word, "REMEMBERSTATE")) {
-        afe_.NextToken();
-        block.RowData().RememberState();
-        block.RememberParts();
-        RequestPosition(block);
-        return afe_.EndOfDirective();
-    }
-    if (Is(word, "RESTORESTATE")) {
-        afe_.NextToken();
-        if (!block.HasRemembered())
-            return Fail("Restoring state when there is no remebered state");
-        block.RowData().RestoreState();
-        block.RestoreParts();
-        RequestPosition(block);
-        return afe_.EndOfDirective();
-    }
-    if (Is(word, "PICKER")) {
-        afe_.NextToken();
-        if (block.IsConditional())
-            return Fail("Can't both be a picker and a conditional data block");
-        block.SetPicker();
-        return afe_.EndOfDirective();
-    }
-    if (Is(word, "CONDITIONAL")) {
-        afe_.NextToken();
-        if (block.IsPicker())
-            return Fail("Can't both be a picker and a conditional");
-        for (;;) {
-            const auto label = afe_.ParseName("Expected a label");
-            if (!label)
-                return false;
-            block.SetConditional({*label});
-            if (!afe_.IsComma())
-                return afe_.EndOfDirective();
-            afe_.NextToken();
-        }
-    }
+    if (directive != nullptr)
+        return (this->*directive->handler)(block, *word);
     return Rule(*word);
+}
+
+// The directives about the block itself rather than a rule; those that set the function are
+// the only ones a block takes before its function is known.
+const ACfiDataParser::BlockDirective* ACfiDataParser::FindBlockDirective(const std::string& word) {
+    static const BlockDirective kDirectives[] = {
+        {"FUNCTION", true, &ACfiDataParser::FunctionDirective},
+        {"NOFUNCTION", true, &ACfiDataParser::NoFunctionDirective},
+        {"VALID", false, &ACfiDataParser::ValidityDirective},
+        {"INVALID", false, &ACfiDataParser::ValidityDirective},
+        {"REMEMBERSTATE", false, &ACfiDataParser::RememberStateDirective},
+        {"RESTORESTATE", false, &ACfiDataParser::RestoreStateDirective},
+        {"PICKER", false, &ACfiDataParser::PickerDirective},
+        {"CONDITIONAL", false, &ACfiDataParser::ConditionalDirective},
+    };
+    for (const BlockDirective& d : kDirectives)
+        if (ACfiSameName(word, d.name))
+            return &d;
+    return nullptr;
+}
+
+// With more than one block open a directive names its block first: "(" name ")".
+bool ACfiDataParser::SelectBlock(std::optional<std::string>& word) {
+    if (!afe_.Expect(afe_.IsOpenParen(), "Expected a left parenthesis '('"))
+        return false;
+    const auto name = afe_.TokenAsName();
+    if (!name)
+        return Fail("Expected a name");
+    auto found = std::find_if(open_.begin(), open_.end(), [&](ACfiDataBlock* b) { return b->Name() == *name; });
+    if (found == open_.end())
+        return Fail("Missing a data block reference for the directive");
+    afe_.NextToken();
+    if (!afe_.Expect(afe_.IsCloseParen(), "Expected a right parenthesis ')'"))
+        return false;
+    current_ = *found;
+    word = afe_.TokenAsName();
+    return true;
+}
+
+bool ACfiDataParser::FunctionDirective(ACfiDataBlock& block, const std::string&) {
+    afe_.NextToken();
+    const auto label = afe_.FunctionLabelName();
+    if (!label)
+        return Fail("Not a function label");
+    if (block.HasFunction())
+        return Fail("Function already set for this data-block");
+    afe_.NextToken();
+    block.SetFunction(*label);
+    return afe_.EndOfDirective();
+}
+
+bool ACfiDataParser::NoFunctionDirective(ACfiDataBlock& block, const std::string&) {
+    afe_.NextToken();
+    if (block.HasFunction())
+        return Fail("Function already set for this data-block");
+    block.SetFunction(std::nullopt);
+    return afe_.EndOfDirective();
+}
+
+bool ACfiDataParser::ValidityDirective(ACfiDataBlock& block, const std::string& word) {
+    afe_.NextToken();
+    OgCallFrameInfoRowBuilder& rows = block.RowData();
+    if (ACfiSameName(word, "VALID"))
+        rows.Valid();
+    else
+        rows.Invalid();
+    RequestPosition(block);
+    return afe_.EndOfDirective();
+}
+
+bool ACfiDataParser::RememberStateDirective(ACfiDataBlock& block, const std::string&) {
+    afe_.NextToken();
+    block.RowData().RememberState();
+    block.RememberParts();
+    RequestPosition(block);
+    return afe_.EndOfDirective();
+}
+
+bool ACfiDataParser::RestoreStateDirective(ACfiDataBlock& block, const std::string&) {
+    afe_.NextToken();
+    if (!block.HasRemembered())
+        return Fail("Restoring state when there is no remebered state");
+    block.RowData().RestoreState();
+    block.RestoreParts();
+    RequestPosition(block);
+    return afe_.EndOfDirective();
+}
+
+bool ACfiDataParser::PickerDirective(ACfiDataBlock& block, const std::string&) {
+    afe_.NextToken();
+    if (block.IsConditional())
+        return Fail("Can't both be a picker and a conditional data block");
+    block.SetPicker();
+    return afe_.EndOfDirective();
+}
+
+bool ACfiDataParser::ConditionalDirective(ACfiDataBlock& block, const std::string&) {
+    afe_.NextToken();
+    if (block.IsPicker())
+        return Fail("Can't both be a picker and a conditional");
+    for (;;) {
+        const auto label = afe_.ParseName("Expected a label");
+        if (!label)
+            return false;
+        block.SetConditional({*label});
+        if (!afe_.IsComma())
+            return afe_.EndOfDirective();
+        afe_.NextToken();
+    }
 }
 
 bool ACfiDataParser::Rule(const std::string& word) {

@@ -95,6 +95,23 @@ private:
     bool Close();
     bool Rule(const std::string& word);
     void RequestPosition(ACfiDataBlock& block);
+    bool SelectBlock(std::optional<std::string>& word);
+
+    // A directive about the block itself; `word` is the directive's name.
+    using BlockHandler = bool (ACfiDataParser::*)(ACfiDataBlock& block, const std::string& word);
+    struct BlockDirective {
+        const char* name;
+        bool beforeFunction;  // allowed while the block's function is not set
+        BlockHandler handler;
+    };
+    static const BlockDirective* FindBlockDirective(const std::string& word);
+    bool FunctionDirective(ACfiDataBlock& block, const std::string& word);
+    bool NoFunctionDirective(ACfiDataBlock& block, const std::string& word);
+    bool ValidityDirective(ACfiDataBlock& block, const std::string& word);
+    bool RememberStateDirective(ACfiDataBlock& block, const std::string& word);
+    bool RestoreStateDirective(ACfiDataBlock& block, const std::string& word);
+    bool PickerDirective(ACfiDataBlock& block, const std::string& word);
+    bool ConditionalDirective(ACfiDataBlock& block, const std::string& word);
 
     ACfiTokens& afe_;
     ACfiCommonParser& commons_;

@@ -135,90 +135,109 @@ bool ACfiExprParser::Expression(OgLocationExprPtr& expr) {
     const auto name = afe_.TokenAsName();
     if (!name)
         return Fail("Invalid expression");
+    if (ACfiSameName(*name, "LITERAL"))
+        return LiteralExpression(expr);
+    if (ACfiSameName(*name, "FRAME"))
+        return FrameExpression(expr);
+    if (ACfiSameName(*name, "LOAD"))
+        return LoadExpression(expr);
+    for (const Operator& op : kOperators)
+        if (ACfiSameName(*name, op.name))
+            return OperatorExpression(op.arity, op.code, expr);
+    return NamedExpression(*name, expr);
+}
 
-    if (ACfiSameName(*name, "LITERAL")) {
-        afe_.NextToken();
-        if (!TakeOpenParen())
+// "LITERAL" "(" value ")"
+bool ACfiExprParser::LiteralExpression(OgLocationExprPtr& expr) {
+    afe_.NextToken();
+    if (!TakeOpenParen())
+        return false;
+    std::int32_t value = 0;
+    if (!afe_.ExpressionBeforeParen(value))
+        return Failed();
+    if (!TakeCloseParen())
+        return false;
+    expr = Literal(value);
+    return true;
+}
+
+// "FRAME" "(" cfa "," offset "," size ")": the value stored in the frame.
+bool ACfiExprParser::FrameExpression(OgLocationExprPtr& expr) {
+    afe_.NextToken();
+    ACfiCfa* cfa = nullptr;
+    std::int32_t offset = 0, size = 0;
+    if (!FrameOperand(cfa, offset, size))
+        return false;
+    if (size == 0)
+        return Fail("Need a size between 1 and 4");
+    if (!CheckOffset(offset, false))
+        return false;
+    expr = FrameLoad(*cfa, offset, size);
+    return true;
+}
+
+// "LOAD" "(" size "," segment-kind "," address ")"
+bool ACfiExprParser::LoadExpression(OgLocationExprPtr& expr) {
+    afe_.NextToken();
+    std::int32_t size = 0, kind = 0;
+    if (!TakeOpenParen())
+        return false;
+    if (!afe_.ExpressionBeforeParen(size))
+        return Failed();
+    if (size < 1 || size > 4)
+        return Fail("Size must be in the range 1 - 4");
+    if (!TakeComma())
+        return false;
+    if (!afe_.SegmentKindKeyword(kind))
+        return Fail("Expected a segment kind");
+    afe_.NextToken();
+    if (!TakeComma())
+        return false;
+    OgLocationExprPtr address;
+    if (!Expression(address) || !TakeCloseParen())
+        return false;
+    expr = OgLocationLoad::Create(address, static_cast<std::uint8_t>(size), address_space_of_segment_type(kind));
+    return true;
+}
+
+// An operator's name and its operands in parentheses, separated by commas.
+bool ACfiExprParser::OperatorExpression(int arity, std::int32_t code, OgLocationExprPtr& expr) {
+    afe_.NextToken();
+    if (!TakeOpenParen())
+        return false;
+    OgLocationExprPtr operands[3];
+    for (int i = 0; i < arity; ++i) {
+        if (i > 0 && !TakeComma())
             return false;
-        std::int32_t value = 0;
-        if (!afe_.ExpressionBeforeParen(value))
-            return Failed();
-        if (!TakeCloseParen())
+        if (!Expression(operands[i]))
             return false;
-        expr = Literal(value);
-        return true;
     }
-    if (ACfiSameName(*name, "FRAME")) {
-        afe_.NextToken();
-        ACfiCfa* cfa = nullptr;
-        std::int32_t offset = 0, size = 0;
-        if (!FrameOperand(cfa, offset, size))
-            return false;
-        if (size == 0)
-            return Fail("Need a size between 1 and 4");
-        if (!CheckOffset(offset, false))
-            return false;
-        expr = FrameLoad(*cfa, offset, size);
-        return true;
-    }
-    if (ACfiSameName(*name, "LOAD")) {
-        afe_.NextToken();
-        std::int32_t size = 0, kind = 0;
-        if (!TakeOpenParen())
-            return false;
-        if (!afe_.ExpressionBeforeParen(size))
-            return Failed();
-        if (size < 1 || size > 4)
-            return Fail("Size must be in the range 1 - 4");
-        if (!TakeComma())
-            return false;
-        if (!afe_.SegmentKindKeyword(kind))
-            return Fail("Expected a segment kind");
-        afe_.NextToken();
-        if (!TakeComma())
-            return false;
-        OgLocationExprPtr address;
-        if (!Expression(address) || !TakeCloseParen())
-            return false;
-        expr = OgLocationLoad::Create(address, static_cast<std::uint8_t>(size), address_space_of_segment_type(kind));
-        return true;
-    }
-    for (const Operator& op : kOperators) {
-        if (!ACfiSameName(*name, op.name))
-            continue;
-        afe_.NextToken();
-        if (!TakeOpenParen())
-            return false;
-        OgLocationExprPtr operands[3];
-        for (int i = 0; i < op.arity; ++i) {
-            if (i > 0 && !TakeComma())
-                return false;
-            if (!Expression(operands[i]))
-                return false;
-        }
-        if (!TakeCloseParen())
-            return false;
-        if (op.arity == 1)
-            expr = OgLocationUnaryOp::Create(op.code, operands[0]);
-        else if (op.arity == 2)
-            expr = OgLocationBinaryOp::Create(op.code, operands[0], operands[1]);
-        else
-            expr = OgLocationTrinaryOp::Create(op.code, operands[0], operands[1], operands[2]);
-        return true;
-    }
-    if (ACfiResource* resource = block_.NamesBlock().FindResource(*name)) {
+    if (!TakeCloseParen())
+        return false;
+    if (arity == 1)
+        expr = OgLocationUnaryOp::Create(code, operands[0]);
+    else if (arity == 2)
+        expr = OgLocationBinaryOp::Create(code, operands[0], operands[1]);
+    else
+        expr = OgLocationTrinaryOp::Create(code, operands[0], operands[1], operands[2]);
+    return true;
+}
+
+// A resource stands for its register's value, a CFA for its frame's address.
+bool ACfiExprParser::NamedExpression(const std::string& name, OgLocationExprPtr& expr) {
+    if (ACfiResource* resource = block_.NamesBlock().FindResource(name)) {
         afe_.NextToken();
         expr = OgLocationRegister::Create(resource->resource);
         return true;
     }
-    if (ACfiCfa* cfa = block_.NamesBlock().FindCfa(*name)) {
+    if (ACfiCfa* cfa = block_.NamesBlock().FindCfa(name)) {
         if (ruleCfa_ != nullptr)
             return Fail("Refering to CFA " + cfa->name + " in an expression for CFA " + ruleCfa_->name);
         afe_.NextToken();
         expr = OgLocationFrameAddress::Create(cfa->frame);
         return true;
     }
-    return Fail("Unknown operator " + *name);
+    return Fail("Unknown operator " + name);
 }
 
 // ---- resource rules

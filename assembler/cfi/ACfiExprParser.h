@@ -35,6 +35,12 @@ protected:
     bool FrameOperand(ACfiCfa*& cfa, std::int32_t& offset, std::int32_t& size);
     OgLocationExprPtr FrameLoad(const ACfiCfa& cfa, std::int32_t offset, std::int32_t size);
     bool Keyword(const char* word);
+    // The forms of an expression after its first name.
+    bool LiteralExpression(OgLocationExprPtr& expr);
+    bool FrameExpression(OgLocationExprPtr& expr);
+    bool LoadExpression(OgLocationExprPtr& expr);
+    bool OperatorExpression(int arity, std::int32_t code, OgLocationExprPtr& expr);
+    bool NamedExpression(const std::string& name, OgLocationExprPtr& expr);
     bool TakeOpenParen();
     bool TakeCloseParen();
     bool TakeComma();
