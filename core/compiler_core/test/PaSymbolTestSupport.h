@@ -56,11 +56,7 @@ protected:
 
     // Runs `call`, which must end with an internal error, and answers the error's text.
     template <class Call>
-    std::string InternalError(Call call) {
-        capture_.texts.clear();
-        EXPECT_THROW(call(), MsConsoleException);
-        return capture_.texts.empty() ? std::string() : capture_.texts.back();
-    }
+    std::string InternalError(Call call) { return InternalErrorText(capture_, call); }
 
     MessageCapture capture_;
 };

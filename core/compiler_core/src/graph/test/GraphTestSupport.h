@@ -21,6 +21,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/test/MessageCapture.h"
+#include "core/compiler_core/test/NamedSymbolFake.h"
 
 namespace graphtest {
 
@@ -95,29 +96,9 @@ private:
 };
 
 // A function of a name.
-class FunctionSymbol : public quillc::PaSymbol {
+class FunctionSymbol : public NamedSymbolFake {
 public:
-    explicit FunctionSymbol(std::string name) : name_(std::move(name)) {}
-    quillc::PaType* Type() const override { return nullptr; }
-    bool IsGlobal() const override { return true; }
-    bool IsStatic() const override { return false; }
-    bool IsExternal() const override { return true; }
-    std::string Name() const override { return name_; }
-    std::string LinkName() const override { return name_; }
-    bool IsUnnamed() const override { return false; }
-    bool IsDefinition() const override { return true; }
-    bool HasVagueLinkage() const override { return false; }
-    void PrintDeclaration(std::ostream& stream) const override { stream << name_; }
-    DiSourceRange SourceRange() const override { return DiSourceRange(); }
-    DiSourceRange ScopeRange() const override { return DiSourceRange(); }
-    const char* VariableAttributeName(int) const override { return nullptr; }
-    const char* FunctionAttributeName(int) const override { return nullptr; }
-    bool HasAssociatedPragmas() const override { return false; }
-    quillc::PaPragmaIterator AssociatedPragmas() const override { return quillc::PaPragmaIterator(entity_); }
-
-private:
-    std::string name_;
-    fe::Entity entity_{};
+    explicit FunctionSymbol(std::string name) : NamedSymbolFake(std::move(name), true) {}
 };
 
 // Labels are their names; code parts record what is written into them.
@@ -180,11 +161,7 @@ protected:
     }
 
     template <class Call>
-    std::string InternalError(Call call) {
-        capture_.texts.clear();
-        EXPECT_THROW(call(), MsConsoleException);
-        return capture_.texts.empty() ? std::string() : capture_.texts.back();
-    }
+    std::string InternalError(Call call) { return InternalErrorText(capture_, call); }
 
     MessageCapture capture_;
     NameLink link_;

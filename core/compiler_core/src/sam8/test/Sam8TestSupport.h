@@ -24,6 +24,7 @@
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/src/sam8/TaOp.h"
 #include "core/compiler_core/test/MessageCapture.h"
+#include "core/compiler_core/test/NamedSymbolFake.h"
 
 namespace sam8test {
 
@@ -42,30 +43,14 @@ private:
 };
 
 // A variable of a name and memory.
-class Variable : public quillc::PaSymbol {
+class Variable : public NamedSymbolFake {
 public:
-    Variable(std::string name, std::uint8_t attribute, bool present = true) : name_(std::move(name)), type_(attribute, present) {}
+    Variable(std::string name, std::uint8_t attribute, bool present = true)
+        : NamedSymbolFake(std::move(name), false), type_(attribute, present) {}
     quillc::PaType* Type() const override { return const_cast<MemoryType*>(&type_); }
-    bool IsGlobal() const override { return true; }
-    bool IsStatic() const override { return false; }
-    bool IsExternal() const override { return true; }
-    std::string Name() const override { return name_; }
-    std::string LinkName() const override { return name_; }
-    bool IsUnnamed() const override { return false; }
-    bool IsDefinition() const override { return false; }
-    bool HasVagueLinkage() const override { return false; }
-    void PrintDeclaration(std::ostream& stream) const override { stream << name_; }
-    DiSourceRange SourceRange() const override { return DiSourceRange(); }
-    DiSourceRange ScopeRange() const override { return DiSourceRange(); }
-    const char* VariableAttributeName(int) const override { return nullptr; }
-    const char* FunctionAttributeName(int) const override { return nullptr; }
-    bool HasAssociatedPragmas() const override { return false; }
-    quillc::PaPragmaIterator AssociatedPragmas() const override { return quillc::PaPragmaIterator(entity_); }
 
 private:
-    std::string name_;
     MemoryType type_;
-    fe::Entity entity_{};
 };
 
 // A code part that keeps its lines with the sizes declared for them; a label definition is
@@ -202,11 +187,7 @@ protected:
 
     // Runs `call`, which must end with an internal error, and answers the error's text.
     template <class Call>
-    std::string InternalError(Call call) {
-        capture_.texts.clear();
-        EXPECT_THROW(call(), MsConsoleException);
-        return capture_.texts.empty() ? std::string() : capture_.texts.back();
-    }
+    std::string InternalError(Call call) { return InternalErrorText(capture_, call); }
 
     MessageCapture capture_;
     QuillaLink link_;
