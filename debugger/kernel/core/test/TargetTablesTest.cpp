@@ -15,61 +15,57 @@
 
 namespace {
 
-#define SAME_SLOT(view, member, table, producerMember)                                           \
-    static_assert(offsetof(view, member) == offsetof(table, producerMember), #member " moved"); \
-    static_assert(sizeof(view::member) == sizeof(table::producerMember), #member " differs")
-SAME_SLOT(DuDriverTable, ReadMemory, DbDriverFunctions_1, ReadMemory);
-SAME_SLOT(DuDriverTable, WriteMemory, DbDriverFunctions_1, WriteMemory);
-SAME_SLOT(DuDriverTable, BeginDownload, DbDriverFunctions_1, BeginDownload);
-SAME_SLOT(DuDriverTable, CheckModule, DbDriverFunctions_1, CheckModule);
-SAME_SLOT(DuDriverTable, EndDownload, DbDriverFunctions_1, EndDownload);
-SAME_SLOT(DuDriverTable, GetPc, DbDriverFunctions_1, GetPc);
-SAME_SLOT(DuDriverTable, SetPc, DbDriverFunctions_1, SetPc);
-SAME_SLOT(DuProcessorTable, CheckModule, DbProcFunctions_1, CheckModule);
-SAME_SLOT(DuProcessorTable, GetZoneCount, DbProcFunctions_1, GetZoneCount);
-SAME_SLOT(DuProcessorTable, GetZoneInfo, DbProcFunctions_1, GetZoneInfo);
-SAME_SLOT(DuProcessorTable, GetRegisterCount, DbProcFunctions_1, GetRegisterCount);
-SAME_SLOT(DuProcessorTable, GetRegisterInfo, DbProcFunctions_1, GetRegisterInfo);
-SAME_SLOT(DuProcessorTable, FindRegisterByName, DbProcFunctions_1, FindRegisterByName);
-SAME_SLOT(DuProcessorTable, CfiRegisterDescription, DbProcFunctions_1, Reserved15);
-SAME_SLOT(DuProcessorTable, IsValidLocation, DbProcFunctions_1, IsValidLocation);
-SAME_SLOT(DuProcessorTable, IsSameLocation, DbProcFunctions_1, IsSameLocation);
-SAME_SLOT(DuProcessorTable, IsLocationBefore, DbProcFunctions_1, IsLocationBefore);
-SAME_SLOT(DuProcessorTable, ConvertLocation, DbProcFunctions_1, ConvertLocation);
-SAME_SLOT(DuProcessorTable, FormatLocation, DbProcFunctions_1, FormatLocation);
-SAME_SLOT(DuProcessorTable, FormatRegisterName, DbProcFunctions_1, FormatRegisterName);
-SAME_SLOT(DuProcessorTable, MemoryKindToLocation, DbProcFunctions_1, MemoryKindToLocation);
-SAME_SLOT(DuProcessorTable, GetPointerZone, DbProcFunctions_1, GetPointerZone);
-SAME_SLOT(DuProcessorTable, FindRegisterLocation, DbProcFunctions_1, FindRegisterLocation);
-SAME_SLOT(DuProcessorTable, ReadMemory8, DbProcFunctions_1, ReadMemory8);
-SAME_SLOT(DuProcessorTable, WriteMemory64, DbProcFunctions_1, WriteMemory64);
-SAME_SLOT(DuProcessorTable, ValueToTargetBytes, DbProcFunctions_1, ValueToTargetBytes);
-SAME_SLOT(DuProcessorTable, TargetBytesToValue, DbProcFunctions_1, TargetBytesToValue);
-SAME_SLOT(DuProcessorTable, GetBasicType, DbProcFunctions_1, GetBasicType);
-SAME_SLOT(DuProcessorTable, ReadTypedValue, DbProcFunctions_1, ReadTypedValue);
-SAME_SLOT(DuProcessorTable, WriteTypedValue, DbProcFunctions_1, WriteTypedValue);
-SAME_SLOT(DuProcessorTable, CopyValueToBuffer, DbProcFunctions_1, CopyValueToBuffer);
-SAME_SLOT(DuProcessorTable, CopyValueFromBuffer, DbProcFunctions_1, CopyValueFromBuffer);
-SAME_SLOT(DuProcessorTable, MakePointerValue, DbProcFunctions_1, MakePointerValue);
-SAME_SLOT(DuProcessorTable, GetMemInfo, DbProcFunctions_1, GetDefaultPointerTypes);
-#undef SAME_SLOT
-
-#define SAME_FIELD(view, member, record, producerMember)                                             \
-    static_assert(offsetof(view, member) == offsetof(record, producerMember), #member " moved");   \
-    static_assert(sizeof(view::member) == sizeof(record::producerMember), #member " has another size")
-SAME_FIELD(DcLocation, zone, DkLocationRecord, zone);
-SAME_FIELD(DcLocation, address, DkLocationRecord, address);
-SAME_FIELD(DbZoneInfo, name, DkZoneInfo, name);
-SAME_FIELD(DbZoneInfo, lastAddress, DkZoneInfo, end);
-SAME_FIELD(DbZoneInfo, unitBits, DkZoneInfo, unitWidth);
-SAME_FIELD(DbRegisterInfo, memoryLocation, DkRegisterInfo, memoryLocation);
-SAME_FIELD(DbRegisterInfo, typeCode, DkRegisterInfo, typeCode);
-SAME_FIELD(DbRegisterInfo, bitMask, DkRegisterInfo, bitMask);
-SAME_FIELD(DbMemInfo, defaultCode, DbPointerDefaults, code);
-SAME_FIELD(DbMemInfo, rows, DbPointerDefaults, attributes);
-SAME_FIELD(DbMemInfoRow, code, DbMemoryAttribute, code);
-SAME_FIELD(DbMemInfoRow, flag, DbMemoryAttribute, sizeClass);
-#undef SAME_FIELD
+// A member of the model's view stands where the producer's member stands, with its size.
+#define SAME_MEMBER(view, member, producer, producerMember)                                         \
+    static_assert(offsetof(view, member) == offsetof(producer, producerMember), #member " moved"); \
+    static_assert(sizeof(view::member) == sizeof(producer::producerMember), #member " has another size")
+SAME_MEMBER(DuDriverTable, ReadMemory, DbDriverFunctions_1, ReadMemory);
+SAME_MEMBER(DuDriverTable, WriteMemory, DbDriverFunctions_1, WriteMemory);
+SAME_MEMBER(DuDriverTable, BeginDownload, DbDriverFunctions_1, BeginDownload);
+SAME_MEMBER(DuDriverTable, CheckModule, DbDriverFunctions_1, CheckModule);
+SAME_MEMBER(DuDriverTable, EndDownload, DbDriverFunctions_1, EndDownload);
+SAME_MEMBER(DuDriverTable, GetPc, DbDriverFunctions_1, GetPc);
+SAME_MEMBER(DuDriverTable, SetPc, DbDriverFunctions_1, SetPc);
+SAME_MEMBER(DuProcessorTable, CheckModule, DbProcFunctions_1, CheckModule);
+SAME_MEMBER(DuProcessorTable, GetZoneCount, DbProcFunctions_1, GetZoneCount);
+SAME_MEMBER(DuProcessorTable, GetZoneInfo, DbProcFunctions_1, GetZoneInfo);
+SAME_MEMBER(DuProcessorTable, GetRegisterCount, DbProcFunctions_1, GetRegisterCount);
+SAME_MEMBER(DuProcessorTable, GetRegisterInfo, DbProcFunctions_1, GetRegisterInfo);
+SAME_MEMBER(DuProcessorTable, FindRegisterByName, DbProcFunctions_1, FindRegisterByName);
+SAME_MEMBER(DuProcessorTable, CfiRegisterDescription, DbProcFunctions_1, Reserved15);
+SAME_MEMBER(DuProcessorTable, IsValidLocation, DbProcFunctions_1, IsValidLocation);
+SAME_MEMBER(DuProcessorTable, IsSameLocation, DbProcFunctions_1, IsSameLocation);
+SAME_MEMBER(DuProcessorTable, IsLocationBefore, DbProcFunctions_1, IsLocationBefore);
+SAME_MEMBER(DuProcessorTable, ConvertLocation, DbProcFunctions_1, ConvertLocation);
+SAME_MEMBER(DuProcessorTable, FormatLocation, DbProcFunctions_1, FormatLocation);
+SAME_MEMBER(DuProcessorTable, FormatRegisterName, DbProcFunctions_1, FormatRegisterName);
+SAME_MEMBER(DuProcessorTable, MemoryKindToLocation, DbProcFunctions_1, MemoryKindToLocation);
+SAME_MEMBER(DuProcessorTable, GetPointerZone, DbProcFunctions_1, GetPointerZone);
+SAME_MEMBER(DuProcessorTable, FindRegisterLocation, DbProcFunctions_1, FindRegisterLocation);
+SAME_MEMBER(DuProcessorTable, ReadMemory8, DbProcFunctions_1, ReadMemory8);
+SAME_MEMBER(DuProcessorTable, WriteMemory64, DbProcFunctions_1, WriteMemory64);
+SAME_MEMBER(DuProcessorTable, ValueToTargetBytes, DbProcFunctions_1, ValueToTargetBytes);
+SAME_MEMBER(DuProcessorTable, TargetBytesToValue, DbProcFunctions_1, TargetBytesToValue);
+SAME_MEMBER(DuProcessorTable, GetBasicType, DbProcFunctions_1, GetBasicType);
+SAME_MEMBER(DuProcessorTable, ReadTypedValue, DbProcFunctions_1, ReadTypedValue);
+SAME_MEMBER(DuProcessorTable, WriteTypedValue, DbProcFunctions_1, WriteTypedValue);
+SAME_MEMBER(DuProcessorTable, CopyValueToBuffer, DbProcFunctions_1, CopyValueToBuffer);
+SAME_MEMBER(DuProcessorTable, CopyValueFromBuffer, DbProcFunctions_1, CopyValueFromBuffer);
+SAME_MEMBER(DuProcessorTable, MakePointerValue, DbProcFunctions_1, MakePointerValue);
+SAME_MEMBER(DuProcessorTable, GetMemInfo, DbProcFunctions_1, GetDefaultPointerTypes);
+SAME_MEMBER(DcLocation, zone, DkLocationRecord, zone);
+SAME_MEMBER(DcLocation, address, DkLocationRecord, address);
+SAME_MEMBER(DbZoneInfo, name, DkZoneInfo, name);
+SAME_MEMBER(DbZoneInfo, lastAddress, DkZoneInfo, end);
+SAME_MEMBER(DbZoneInfo, unitBits, DkZoneInfo, unitWidth);
+SAME_MEMBER(DbRegisterInfo, memoryLocation, DkRegisterInfo, memoryLocation);
+SAME_MEMBER(DbRegisterInfo, typeCode, DkRegisterInfo, typeCode);
+SAME_MEMBER(DbRegisterInfo, bitMask, DkRegisterInfo, bitMask);
+SAME_MEMBER(DbMemInfo, defaultCode, DbPointerDefaults, code);
+SAME_MEMBER(DbMemInfo, rows, DbPointerDefaults, attributes);
+SAME_MEMBER(DbMemInfoRow, code, DbMemoryAttribute, code);
+SAME_MEMBER(DbMemInfoRow, flag, DbMemoryAttribute, sizeClass);
+#undef SAME_MEMBER
 static_assert(sizeof(DbZoneInfo) == sizeof(DkZoneInfo) && sizeof(DbRegisterInfo) == sizeof(DkRegisterInfo) &&
               sizeof(DbMemInfoRow) == sizeof(DbMemoryAttribute) && sizeof(DcLocation) == sizeof(DkLocationRecord));
 
