@@ -2,6 +2,19 @@
 
 #include "core/compiler_core/src/target/TargetOptions.h"
 
+namespace {
+
+std::string& ModelSymbol() {
+    static std::string symbol;
+    return symbol;
+}
+
+}  // namespace
+
+void TaGlobalState::SetRuntimeModelSymbol(std::string symbol) { ModelSymbol() = std::move(symbol); }
+
+const std::string& TaGlobalState::RuntimeModelSymbol() { return ModelSymbol(); }
+
 TaGlobalState& TaGlobalState::Instance() {
     static TaGlobalState state;
     return state;

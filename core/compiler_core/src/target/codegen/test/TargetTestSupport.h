@@ -3,15 +3,19 @@
 // link, a sink that collects what the routines emit, and the assembler engine as the judge of
 // every emitted line.
 #include <functional>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/sam8/TaInstr.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/sam8/test/Sam8TestSupport.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 
 namespace targettest {
 
@@ -22,17 +26,28 @@ struct Emitted {
     std::vector<std::int32_t> codes;
     std::vector<std::string> lines;
     std::vector<int> sizes;
+    // The call-frame transfers of each instruction, in the order of `codes`.
+    std::vector<TaTransferList> transfers;
+
+    // The sum of the canonical frame address's moves.
+    std::int32_t CfaSum() const {
+        std::int32_t sum = 0;
+        for (const auto& list : transfers)
+            for (const auto& t : list)
+                if (t.kind == TaTransfer::kCfa) sum += t.value;
+        return sum;
+    }
 
     std::string Text() const {
         std::string text;
         for (const auto& line : lines) text += line + "\n";
         return text;
     }
-    // The lines without comments, each trimmed of trailing blanks.
+    // The lines without comments and markers, each trimmed of trailing blanks.
     std::vector<std::string> Code() const {
         std::vector<std::string> code;
         for (const auto& line : lines)
-            if (line.rfind(";", 0) != 0) code.push_back(Trim(line));
+            if (line.rfind(";", 0) != 0 && !Trim(line).empty()) code.push_back(Trim(line));
         return code;
     }
     static std::string Trim(std::string line) {
@@ -43,30 +58,45 @@ struct Emitted {
 
 class TargetTest : public sam8test::Sam8Test {
 protected:
+    // Keeps the transfer list of each code node until the capture reads it.
+    class RecordingTransfers : public TaTransferSink {
+    public:
+        void Attach(EbkCodeNode* node, const TaTransferList& list) override { lists[node] = list; }
+        std::map<const EbkCodeNode*, TaTransferList> lists;
+    };
+
     void SetUp() override {
         Sam8Test::SetUp();
+        transfers_.lists.clear();
         TaGlobalState::Instance().Reset();
     }
 
-    // Runs `body` with a fresh sink as the current container and answers what it emitted.
+    // Runs `body` with a fresh function graph as the current container and answers what it
+    // emitted.
     Emitted Capture(const std::function<void()>& body) {
-        EbkNodeContainer sink(nullptr);
-        TaSupport::SetCurrentContainer(&sink);
+        EbkGraphSetup setup;
+        setup.functionSymbol = &function_;
+        setup.segment = "CODE";
+        std::unique_ptr<EbkGraph> graph(handler_.NewGraph(setup));
+        TaSupport::SetCurrentContainer(graph.get());
         body();
-        TaSupport::SetCurrentContainer(nullptr);
         Emitted emitted;
         sam8test::RecordingPart part(link_);
-        for (EbkNode* node = sink.FirstNode(); node != nullptr; node = node->Next()) {
+        for (EbkNode* node = graph->FirstNode(); node != nullptr; node = node->Next()) {
             if (EbkCodeNode* code = node->AsCodeNode()) {
                 auto* instruction = static_cast<TaInstr*>(code->Instruction());
                 emitted.codes.push_back(instruction->Code());
-                instruction->Output(part, nullptr, code);
+                const auto found = transfers_.lists.find(code);
+                emitted.transfers.push_back(found != transfers_.lists.end() ? found->second : TaTransferList());
+                instruction->Output(part, graph.get(), code);
             } else if (EbkCommentNode* comment = node->AsCommentNode()) {
                 part.AddInstructionLine("; " + comment->Text(), 0);
             } else if (EbkLabelNode* label = node->AsLabelNode()) {
-                part.AddInstructionLine("L" + std::to_string(reinterpret_cast<std::uintptr_t>(label) % 100000) + ":", 0);
+                part.AddInstructionLine(label->Label()->GraphName() + ":", 0);
             }
         }
+        TaSupport::SetCurrentContainer(nullptr);
+        transfers_.lists.clear();
         emitted.lines = part.lines;
         emitted.sizes = part.sizes;
         return emitted;
@@ -78,7 +108,7 @@ protected:
         std::vector<std::string> lines;
         std::vector<int> declared;
         for (std::size_t k = 0; k < emitted.lines.size(); ++k) {
-            if (emitted.lines[k].rfind(";", 0) == 0) continue;
+            if (emitted.lines[k].rfind(";", 0) == 0 || Emitted::Trim(emitted.lines[k]).empty()) continue;
             lines.push_back(emitted.lines[k]);
             declared.push_back(emitted.sizes[k]);
         }
@@ -88,6 +118,10 @@ protected:
         ASSERT_EQ(sizes.size(), declared.size());
         for (std::size_t k = 0; k < sizes.size(); ++k) EXPECT_EQ(sizes[k], declared[k]) << lines[k];
     }
+
+    sam8test::Variable function_{"f", 0, false};
+    EbkHandler handler_;
+    RecordingTransfers transfers_;
 };
 
 }  // namespace targettest

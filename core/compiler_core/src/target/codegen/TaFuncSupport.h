@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
+
+class EctBitSet;
+class TaFrameStack;
+class TaOp;
+
+// What every SAM8 function passes through: its entry and exit code, pushes and pops of 1 to 4
+// bytes, calls (with the tiny-function call table) and the release of the argument bytes that
+// calls left on the stack. Each routine emits into the current instruction graph, keeps the
+// frame-element stack in step with every change of the stack pointer, and gives each
+// instruction that moves the stack pointer or saves a register its call-frame transfers.
+//
+// Registers are numbered as the register model does: n (0 to 15) is R(15 - n); pair 16 + k is
+// RR(14 - 2k). The frame pointer is R0 with the small code model and RR2 with the large one.
+class TaFuncSupport {
+public:
+    // Element kinds of the frame-element stack.
+    enum ElementKind : std::int16_t {
+        kAutoStart = 1,
+        kAutoArea = 2,
+        kPrologueEnd = 3,
+        kArguments = 4,
+        kTemporary = 6,
+        kSavedRegisters = 7,
+        kAfterState = 9,
+        kStateByte = 11,
+        kEntry = 12,
+    };
+
+    // The function whose code is generated now, and the receiver of the transfer lists; the
+    // prologue makes the function's frame-element stack.
+    static void BeginFunction(TaFunctionFrame* frame, TaTransferSink* transfers);
+    static void EndFunction();
+    static TaFrameStack* Stack();
+
+    static void GenPrologue();
+    static void GenEpilogue();
+    static void GenPush(std::int32_t size, TaOp* op);
+    static void GenPop(std::int32_t size, TaOp* op);
+    // The call of `callee` reading the `used` registers, then the release of its arguments.
+    static void GenCall(TaOp* callee, const EctBitSet& used);
+    // Releases the argument bytes of earlier calls: always when forced, else only above 6.
+    static std::int32_t GenStackCleanup(bool force);
+
+    // Bytes pushed; the registers the allocator used that the function must keep, or all.
+    static std::int32_t SaveUsedRegs(bool all);
+    static std::int32_t RestoreUsedRegs(bool all, std::int32_t popped);
+    static bool IsPreservedRegister(std::int32_t r);
+    static std::int32_t SaveSlotOffset(std::int32_t a);
+
+    // Forgets the tiny-function table entries of the compilation (a new object module).
+    static void ResetTinyFunctionTable();
+};
