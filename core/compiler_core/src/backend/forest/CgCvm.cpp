@@ -1,5 +1,8 @@
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 
+#include "ToolUtil/general/GeRcObjectShare.h"
+#include "ToolUtil/general/GeRcPtr.h"
+
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/backend/forest/CgTreeRewriter.h"
 
@@ -122,6 +125,11 @@ void CgCvm::SetFlagB(bool) { ReportIllegal(); }
 bool CgCvm::FullStore() const { ReportIllegal(); return false; }
 void CgCvm::SetLocation(CgVariableLocation*) { ReportIllegal(); }
 CgVariableLocation* CgCvm::ReferencedLocation() const { ReportIllegal(); return nullptr; }
+
+BeLocationSet* CgCvm::LocationSet() const { ReportIllegal(); return nullptr; }
+BeLocationSet* CgCvm::SecondLocationSet() const { ReportIllegal(); return nullptr; }
+GeRcPtr<GeRcObjectShare> CgCvm::InlineContext() const { ReportIllegal(); return {}; }
+CgCvm* CgCvm::HiddenResultAddress() const { ReportIllegal(); return nullptr; }
 
 void CgCvm::ReleaseReferences() {
     if (op1_) op1_->ReleaseReferences();

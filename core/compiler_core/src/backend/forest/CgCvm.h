@@ -7,6 +7,10 @@
 
 class BeLabel;
 class BeLocation;
+class BeLocationSet;
+class GeRcObjectShare;
+template <class T>
+class GeRcPtr;
 class CgLocation;
 class CgVariableLocation;
 class CgFunctionArgument;
@@ -114,6 +118,14 @@ public:
     virtual void SetLocation(CgVariableLocation* location);
     virtual CgVariableLocation* ReferencedLocation() const;
     virtual void ReleaseReferences();
+    // The locations an access or a call may write (calls: the temporaries a runtime-routine
+    // call writes), and those it reads besides (block moves, long arguments, calls).
+    virtual BeLocationSet* LocationSet() const;
+    virtual BeLocationSet* SecondLocationSet() const;
+    // The chain of inlined calls of a call site; empty for other nodes after a report.
+    virtual GeRcPtr<GeRcObjectShare> InlineContext() const;
+    // The value passed as the hidden result argument of a call, or null.
+    virtual CgCvm* HiddenResultAddress() const;
 
 protected:
     void ReportIllegal() const;

@@ -12,7 +12,18 @@ bool CgRootEntry::IsEmptyMarker() const {
     return root && root->Kind() == BeCvmConstants::kExpressionStatement && !root->Op1();
 }
 
-CgCvmForest::CgCvmForest(SwitchLabels switchLabels) : switchLabels_(std::move(switchLabels)) {}
+CgCvmForest::CgCvmForest(SwitchLabels switchLabels, const CgLocationSetLookup* lookup)
+    : switchLabels_(std::move(switchLabels)), lookup_(lookup) {}
+
+CgLocationSet* CgCvmForest::CreateLocationSet(const CgLocationSet* copy) {
+    locationSets_.push_back(std::make_unique<CgLocationSet>(copy ? *copy : CgLocationSet(lookup_)));
+    return locationSets_.back().get();
+}
+
+void CgCvmForest::SetLocationLookup(const CgLocationSetLookup* lookup) {
+    lookup_ = lookup;
+    for (auto& block : blocks_) block->live = CgLocationSet(lookup);
+}
 
 // Nobody else holds the trees once the lowering has handed them over, so the forest frees
 // them with itself.
@@ -31,7 +42,7 @@ void CgCvmForest::Enter(DiStatement* statement, GeRcPtr<GeRcObjectShare> holder)
 
 void CgCvmForest::AddRoot(CgCvm* root) {
     if (!blockOpen_) {
-        auto block = std::make_unique<CgForestBlock>();
+        auto block = std::make_unique<CgForestBlock>(lookup_);
         block->index = static_cast<int>(blocks_.size());
         blocks_.push_back(std::move(block));
         blockOpen_ = true;
@@ -98,7 +109,7 @@ void CgCvmForest::AddEdge(CgForestBlock* from, CgForestBlock* to) {
 }
 
 void CgCvmForest::BuildControlFlow() {
-    auto exit = std::make_unique<CgForestBlock>();
+    auto exit = std::make_unique<CgForestBlock>(lookup_);
     exit->index = static_cast<int>(blocks_.size());
     CgForestBlock* exitBlock = exit.get();
     blocks_.push_back(std::move(exit));
@@ -250,7 +261,7 @@ void CgCvmForest::SortEntryCopies(const std::function<bool(const CgCvm*)>& inReg
 void CgCvmForest::RunPhase(CgTreeRewriter& phase) {
     phase.Start();
     bool firstDone = false;
-    if (!blocks_.empty() && !blocks_.front()->roots.empty() && phase.AcceptFirstBlock(blocks_.front()->live)) {
+    if (!blocks_.empty() && !blocks_.front()->roots.empty() && phase.AcceptFirstBlock(&blocks_.front()->live)) {
         firstDone = true;
     }
     auto rewriteEntry = [&](CgRootEntry& entry) {
@@ -263,7 +274,7 @@ void CgCvmForest::RunPhase(CgTreeRewriter& phase) {
     };
     if (firstDone) rewriteEntry(blocks_.front()->roots.front());
     for (auto& block : blocks_) {
-        phase.BeginBlock(block->live);
+        phase.BeginBlock(&block->live);
         for (std::size_t i = 0; i < block->roots.size(); ++i) {
             if (firstDone && block.get() == blocks_.front().get() && i == 0) continue;
             CgRootEntry& entry = block->roots[i];

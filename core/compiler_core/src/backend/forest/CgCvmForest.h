@@ -6,13 +6,13 @@
 
 #include "ToolUtil/general/GeRcObjectShare.h"
 #include "ToolUtil/general/GeRcPtr.h"
+#include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 
 class CgCvm;
 class CgLabelCvm;
 class CgTerminalSource;
 class CgTreeRewriter;
 class BeSwitchTable;
-class BeLocationSet;
 class DiStatement;
 
 // One root of a block with the debug statements entered before it. A function without debug
@@ -29,8 +29,10 @@ struct CgRootEntry {
 
 // A straight run of roots; edges come from the jump, switch and block-end roots.
 struct CgForestBlock {
+    explicit CgForestBlock(const CgLocationSetLookup* lookup = nullptr) : live(lookup) {}
     int index = 0;
-    BeLocationSet* live = nullptr;
+    // Locations live at the block's entry; the live-location driver fills it.
+    CgLocationSet live;
     std::vector<CgRootEntry> roots;
     std::vector<CgForestBlock*> successors;
     std::vector<CgForestBlock*> predecessors;
@@ -44,7 +46,7 @@ public:
     // The case labels of a switch table in table order, the default label last.
     using SwitchLabels = std::function<std::vector<CgLabelCvm*>(const BeSwitchTable*)>;
 
-    explicit CgCvmForest(SwitchLabels switchLabels = {});
+    explicit CgCvmForest(SwitchLabels switchLabels = {}, const CgLocationSetLookup* lookup = nullptr);
     CgCvmForest(const CgCvmForest&) = delete;
     CgCvmForest& operator=(const CgCvmForest&) = delete;
     ~CgCvmForest();
@@ -54,6 +56,11 @@ public:
     // A root that copies an incoming value at function entry.
     void AddEntryCopy(CgCvm* root);
     void EndBlock() { blockOpen_ = false; }
+    // A set the forest keeps until it goes: a copy of `copy`, or an empty one.
+    CgLocationSet* CreateLocationSet(const CgLocationSet* copy = nullptr);
+    // Where the numbers of the forest's sets are looked up: the function's location table.
+    const CgLocationSetLookup* LocationLookup() const { return lookup_; }
+    void SetLocationLookup(const CgLocationSetLookup* lookup);
 
     const std::vector<std::unique_ptr<CgForestBlock>>& Blocks() const { return blocks_; }
     const std::vector<CgForestBlock*>& Postorder() const { return postorder_; }
@@ -85,4 +92,6 @@ private:
     std::vector<GeRcPtr<GeRcObjectShare>> pendingHolders_;
     std::vector<CgCvm*> accessChains_;
     SwitchLabels switchLabels_;
+    const CgLocationSetLookup* lookup_;
+    std::vector<std::unique_ptr<CgLocationSet>> locationSets_;
 };

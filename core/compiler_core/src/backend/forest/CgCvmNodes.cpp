@@ -135,3 +135,11 @@ void CgCallCvmBase::CheckPointsTaken() const {
 CgCvm* CgCallCvm::Clone() const { return WithClonedOperands(new CgCallCvm(*this)); }
 CgCvm* CgVCallCvm::Clone() const { return WithClonedOperands(new CgVCallCvm(*this)); }
 CgCvm* CgIntrinsicCvm::Clone() const { return WithClonedOperands(new CgIntrinsicCvm(*this)); }
+
+CgCvm* CgCallCvm::HiddenResultAddress() const {
+    if (hiddenPosition_ < 0) return nullptr;
+    CgCvm* argument = Kind() == kVirtualCall ? Op1() : Op2();
+    for (int i = 0; argument && i < hiddenPosition_; ++i) argument = argument->Op1();
+    const bool isArgument = argument && (argument->Kind() == kArgument || argument->Kind() == kLongArgument);
+    return isArgument ? argument->Op2() : nullptr;
+}

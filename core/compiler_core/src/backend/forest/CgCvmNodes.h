@@ -161,7 +161,7 @@ public:
              CgCvm* op2 = nullptr)
         : CgCvm(kind, type, op1, op2), accessFlag_(accessFlag), locations_(locations) {}
     bool AccessFlag(std::uint8_t& flag) const override { flag = accessFlag_; return true; }
-    BeLocationSet* LocationSet() const { return locations_; }
+    BeLocationSet* LocationSet() const override { return locations_; }
     CgCvm* Clone() const override;
 
 protected:
@@ -213,6 +213,7 @@ public:
     bool FullStore() const override { return fullStore_ != 0; }
     CgCvm* DefinedVariable() const override;
     BeLocationSet* SourceLocationSet() const { return sourceLocations_; }
+    BeLocationSet* SecondLocationSet() const override { return sourceLocations_; }
     CgCvm* Clone() const override;
 
 private:
@@ -267,6 +268,7 @@ public:
     std::int32_t TargetByteCount() const override { return sizes_.targetCount; }
     std::int32_t TargetAlignment() const override { return sizes_.passingUnit; }
     BeLocationSet* SourceLocationSet() const { return sourceLocations_; }
+    BeLocationSet* SecondLocationSet() const override { return sourceLocations_; }
     CgCvm* Clone() const override;
 
 private:
@@ -294,6 +296,9 @@ public:
     void SetCallPointValue(std::int32_t value) { callPointValue_ = value; }
     void SetReturnPointRecord(void* record) { returnPointRecord_ = record; }
     const CgCallSite& Site() const { return site_; }
+    BeLocationSet* LocationSet() const override { return site_.resultLocations; }
+    BeLocationSet* SecondLocationSet() const override { return site_.accessLocations; }
+    GeRcPtr<GeRcObjectShare> InlineContext() const override { return site_.inlineContext; }
     // Reports a point that code emission did not take.
     virtual void CheckPointsTaken() const;
 
@@ -320,17 +325,24 @@ public:
     BeArgumentLayout* ArgumentLayout() const { return layout_.get(); }
     CgVariableLocation* HiddenResultTemporary() const { return hiddenResult_; }
     void SetHiddenResultTemporary(CgVariableLocation* location) { hiddenResult_ = location; }
+    // The place in the argument chain (0 = its head) of the argument that carries the
+    // result's address, told by whoever builds the call from its argument layout; -1 when
+    // the result comes back otherwise. A place, not a node, so that clones keep it.
+    void SetHiddenResultPosition(int position) { hiddenPosition_ = position; }
+    CgCvm* HiddenResultAddress() const override;
     CgCvm* Clone() const override;
 
 protected:
     CgCallCvm(const CgCallCvm& source)
-        : CgCallCvmBase(source), functionType_(source.functionType_), layout_(source.layout_) {}
+        : CgCallCvmBase(source), functionType_(source.functionType_), layout_(source.layout_),
+          hiddenPosition_(source.hiddenPosition_) {}
 
 private:
     const PaFunctionType* functionType_;
     // Shared with the clones, so that the layout is freed once, by whoever goes last.
     std::shared_ptr<BeArgumentLayout> layout_;
     CgVariableLocation* hiddenResult_ = nullptr;
+    int hiddenPosition_ = -1;
 };
 
 class CgVCallCvm : public CgCallCvm {
