@@ -6,14 +6,14 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
+#include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
 #include "core/compiler_core/src/backend/forest/CgTreeRewriter.h"
 
 bool CgRootEntry::IsEmptyMarker() const {
     return root && root->Kind() == BeCvmConstants::kExpressionStatement && !root->Op1();
 }
 
-CgCvmForest::CgCvmForest(SwitchLabels switchLabels, const CgLocationSetLookup* lookup)
-    : switchLabels_(std::move(switchLabels)), lookup_(lookup) {}
+CgCvmForest::CgCvmForest(const CgLocationSetLookup* lookup) : lookup_(lookup) {}
 
 CgLocationSet* CgCvmForest::CreateLocationSet(const CgLocationSet* copy) {
     locationSets_.push_back(std::make_unique<CgLocationSet>(copy ? *copy : CgLocationSet(lookup_)));
@@ -114,14 +114,24 @@ void CgCvmForest::BuildControlFlow() {
     CgForestBlock* exitBlock = exit.get();
     blocks_.push_back(std::move(exit));
 
+    // Jumps name their label node, switch tables the back-end label it made.
     std::map<const CgCvm*, CgForestBlock*> blockOfLabel;
+    std::map<const BeLabel*, CgForestBlock*> blockOfBeLabel;
     for (auto& block : blocks_)
         for (CgRootEntry& entry : block->roots)
-            if (entry.root && entry.root->Kind() == BeCvmConstants::kLabel) blockOfLabel[entry.root] = block.get();
+            if (entry.root && entry.root->Kind() == BeCvmConstants::kLabel) {
+                blockOfLabel[entry.root] = block.get();
+                if (const BeLabel* label = entry.root->Label()) blockOfBeLabel[label] = block.get();
+            }
     auto edgeToLabel = [&](CgForestBlock* from, const CgCvm* label) {
         auto found = blockOfLabel.find(label);
         GeAssert(found != blockOfLabel.end(), "Illegal CVM %d", label ? label->Kind() : -1);
         if (found != blockOfLabel.end()) AddEdge(from, found->second);
+    };
+    auto edgeToCase = [&](CgForestBlock* from, const BeLabel* label) {
+        auto found = blockOfBeLabel.find(label);
+        GeAssert(found != blockOfBeLabel.end(), "Switch label without a label root");
+        if (found != blockOfBeLabel.end()) AddEdge(from, found->second);
     };
 
     for (std::size_t i = 0; i + 1 < blocks_.size(); ++i) {
@@ -141,9 +151,10 @@ void CgCvmForest::BuildControlFlow() {
                 break;
             case BeCvmConstants::kSwitch:
                 fallThrough = false;
-                if (switchLabels_)
-                    for (CgLabelCvm* label : switchLabels_(static_cast<CgVSwitchCvm*>(root)->SwitchTable()))
-                        edgeToLabel(block, label);
+                if (const BeSwitchTable* table = static_cast<CgVSwitchCvm*>(root)->SwitchTable()) {
+                    for (std::uint64_t c = 0; c < table->CaseCount(); ++c) edgeToCase(block, table->CaseLabel(c));
+                    edgeToCase(block, table->DefaultLabel());
+                }
                 break;
             case BeCvmConstants::kNoSuccessor:
                 fallThrough = false;

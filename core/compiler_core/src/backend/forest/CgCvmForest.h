@@ -43,10 +43,7 @@ struct CgForestBlock {
 // forest owns its blocks and their root entries, and the roots' trees.
 class CgCvmForest {
 public:
-    // The case labels of a switch table in table order, the default label last.
-    using SwitchLabels = std::function<std::vector<CgLabelCvm*>(const BeSwitchTable*)>;
-
-    explicit CgCvmForest(SwitchLabels switchLabels = {}, const CgLocationSetLookup* lookup = nullptr);
+    explicit CgCvmForest(const CgLocationSetLookup* lookup = nullptr);
     CgCvmForest(const CgCvmForest&) = delete;
     CgCvmForest& operator=(const CgCvmForest&) = delete;
     ~CgCvmForest();
@@ -91,7 +88,6 @@ private:
     std::vector<DiStatement*> pendingStatements_;
     std::vector<GeRcPtr<GeRcObjectShare>> pendingHolders_;
     std::vector<CgCvm*> accessChains_;
-    SwitchLabels switchLabels_;
     const CgLocationSetLookup* lookup_;
     std::vector<std::unique_ptr<CgLocationSet>> locationSets_;
 };

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
+#include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
 
 namespace {
@@ -54,6 +56,34 @@ TEST(CgCvmForest, BlocksAndEdgesFromJumpsAndBlockEnds) {
     EXPECT_EQ(Indices(forest.Postorder()), std::vector<int>({5, 3, 2, 1, 0}));
     // A block after its predecessors; every block once, the exit block last.
     EXPECT_EQ(Indices(forest.FlowOrder()), std::vector<int>({0, 2, 1, 3, 4, 5}));
+}
+
+TEST(CgCvmForest, SwitchEdgesGoToEveryCaseThenTheDefault) {
+    const SsIntegralType type(16, true);
+    // Labels are told apart by their address only; these are never read.
+    const BeLabel* a = reinterpret_cast<const BeLabel*>(0x100);
+    const BeLabel* b = reinterpret_cast<const BeLabel*>(0x200);
+    const BeLabel* d = reinterpret_cast<const BeLabel*>(0x300);
+    CgSwitchTableInsert table;
+    table.InsertCase(b, SsValue(&type, 1));
+    table.InsertCase(a, SsValue(&type, 2));
+    table.InsertCase(b, SsValue(&type, 3));
+    table.InsertDefault(d);
+    CgCvmForest forest;
+    auto* sw = new CgVSwitchCvm(kVoid, &table, new CgCvm(38, kVoid));
+    sw->LinkParents(nullptr);
+    forest.AddRoot(sw);
+    forest.AddRoot(Statement());  // after the switch: no fall-through
+    for (const BeLabel* label : {a, d, b}) {
+        forest.EndBlock();
+        forest.AddRoot(new CgLabelCvm(kVoid, label));
+    }
+    forest.BuildControlFlow();
+    const auto& blocks = forest.Blocks();
+    ASSERT_EQ(blocks.size(), 5u);
+    // Block of b (3), of a (1), of b again (no second edge), then the default's (2).
+    EXPECT_EQ(Indices(blocks[0]->successors), std::vector<int>({3, 1, 2}));
+    EXPECT_EQ(Indices(blocks[3]->successors), std::vector<int>({4}));
 }
 
 TEST(CgCvmForest, StatementsTravelWithTheNextRoot) {
