@@ -12,8 +12,8 @@ void BeSetup::Setup(SuSetup& setup, SuContinuation& continuation) {
     continuation.Run();
     BeBackend* backEnd = settings.BackEnd();
     if (backEnd != nullptr) {
-        backEnd->ConnectOutput(setup.Output());
-        backEnd->TakeSettings(settings);
+        backEnd->SetOutputGenerator(setup.Output());
+        backEnd->SetSettings(settings);
     }
     setup.SetBackEnd(backEnd);
 }

@@ -4,6 +4,7 @@
 #include "ToolUtil/general/GeRcPtr.h"
 
 #include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgTreeRewriter.h"
 
 CgCvm::CgCvm(std::int32_t kind, std::int32_t type, CgCvm* op1, CgCvm* op2) : kind_(kind), type_(type) {
@@ -73,7 +74,7 @@ void CgCvm::LinkParents(CgCvm* parent) {
     }
 }
 
-void CgCvm::AssignTerminals(CgTerminalSource& terminals) {
+void CgCvm::AssignTerminals(CgInterface& terminals) {
     if (op1_) op1_->AssignTerminals(terminals);
     if (op2_) op2_->AssignTerminals(terminals);
     if (kind_ != kInitAuto) terminal_ = terminals.Terminal(*this);

@@ -14,20 +14,11 @@ class GeRcPtr;
 class CgLocation;
 class CgVariableLocation;
 class CgFunctionArgument;
+class CgInterface;
 class CgTreeRewriter;
 class DiCallPoint;
 struct CgSpillRecord;
 struct regal_node;
-
-// What assigns terminals: the target's code-generator interface answers, node by node, the
-// terminal of the grammar and whether a node's operands are evaluated second operand first.
-class CgTerminalSource {
-public:
-    virtual ~CgTerminalSource() = default;
-    virtual std::int32_t Terminal(const class CgCvm& node) = 0;
-    // 1 when the node's second operand is evaluated first.
-    virtual int OperandOrder(std::int32_t terminal, const class CgCvm& node) = 0;
-};
 
 // The abstract node interface through which the target's actions read code-generator trees.
 class BeCvm : public BeCvmConstants {
@@ -83,7 +74,7 @@ public:
     CgCvm* DetachFromParent(int& position);
     CgCvm* Detach();
     void LinkParents(CgCvm* parent);
-    void AssignTerminals(CgTerminalSource& terminals);
+    void AssignTerminals(CgInterface& terminals);
     bool IsBareAutoInit() const;
     std::int32_t LabelStates(const CgTreeRewriter& rewriter);
 

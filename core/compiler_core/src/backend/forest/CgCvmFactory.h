@@ -45,6 +45,10 @@ public:
     CgQMarkCvm* QMark(std::int32_t type, CgCvm* op1, CgCvm* op2, const void* reference);
     CgCvm* Expression(std::int32_t kind, std::int32_t type, CgCvm* op1, CgCvm* op2);
 
+    // The module brackets of the back end; the factory keeps nothing per module.
+    void BeginModule() {}
+    void EndModule() {}
+
     void Enter(DiStatement* statement, GeRcPtr<GeRcObjectShare> holder);
     void AddRoot(CgCvm* root);
     void EndBlock();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
@@ -202,7 +203,7 @@ void CgCvmForest::BuildControlFlow() {
     flowOrder_.push_back(exitBlock);
 }
 
-void CgCvmForest::AssignTerminals(CgTerminalSource& terminals) {
+void CgCvmForest::AssignTerminals(CgInterface& terminals) {
     for (auto& block : blocks_) {
         for (CgRootEntry& entry : block->roots) {
             if (entry.root && !entry.IsEmptyMarker()) entry.root->AssignTerminals(terminals);

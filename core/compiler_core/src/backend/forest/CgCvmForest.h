@@ -10,7 +10,7 @@
 
 class CgCvm;
 class CgLabelCvm;
-class CgTerminalSource;
+class CgInterface;
 class CgTreeRewriter;
 class BeSwitchTable;
 class DiStatement;
@@ -69,7 +69,7 @@ public:
     // The steps of generation that the forest does itself.
     void CollapseAccessChains();
     void BuildControlFlow();
-    void AssignTerminals(CgTerminalSource& terminals);
+    void AssignTerminals(CgInterface& terminals);
     // Labels every tree; a tree without a state is an internal check. Answers how many failed.
     int LabelTrees(const CgTreeRewriter& rewriter);
     // Brings the entry copies into the order that lets register parameters be read before

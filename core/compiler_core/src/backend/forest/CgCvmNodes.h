@@ -10,10 +10,14 @@
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
 
+namespace quillc {
+class PaType;
+class PaFunctionType;
+}  // namespace quillc
+
 class BeLocationSet;
 class BeSwitchTable;
 class BeArgumentLayout;
-class PaFunctionType;
 
 // The derived node classes. They carry what the lowering knows about a node beyond its kind
 // and type; the neighbours' objects (location sets, switch tables, argument layouts, function
@@ -240,7 +244,7 @@ private:
 // A call argument: op1 the rest of the chain, op2 the value.
 class CgParaCvm : public CgCvm {
 public:
-    CgParaCvm(std::int32_t type, const PaType* parameterType, CgCvm* rest, CgCvm* value, std::int32_t kind = kArgument)
+    CgParaCvm(std::int32_t type, const quillc::PaType* parameterType, CgCvm* rest, CgCvm* value, std::int32_t kind = kArgument)
         : CgCvm(kind, type, rest, value), argument_(parameterType) {}
     const CgFunctionArgument* Argument() const override { return &argument_; }
     CgFunctionArgument& ArgumentRecord() { return argument_; }
@@ -259,7 +263,7 @@ public:
         std::int32_t targetCount;    // rounded up to the passing unit
         std::int32_t passingUnit;
     };
-    CgLongFargCvm(std::int32_t type, const PaType* parameterType, const Sizes& sizes, BeLocationSet* sourceLocations,
+    CgLongFargCvm(std::int32_t type, const quillc::PaType* parameterType, const Sizes& sizes, BeLocationSet* sourceLocations,
                   CgCvm* rest, CgCvm* address)
         : CgParaCvm(type, parameterType, rest, address, kLongArgument), sizes_(sizes), sourceLocations_(sourceLocations) {}
     bool AccessFlag(std::uint8_t& flag) const override { flag = 0; return true; }
@@ -316,12 +320,12 @@ private:
 
 class CgCallCvm : public CgCallCvmBase {
 public:
-    CgCallCvm(std::int32_t type, const PaFunctionType* functionType, std::shared_ptr<BeArgumentLayout> layout,
+    CgCallCvm(std::int32_t type, const quillc::PaFunctionType* functionType, std::shared_ptr<BeArgumentLayout> layout,
               const void* callee, const CgCallSite& site, CgCvm* calleeNode, CgCvm* arguments,
               std::int32_t kind = kCall)
         : CgCallCvmBase(kind, type, callee, site, calleeNode, arguments), functionType_(functionType),
           layout_(std::move(layout)) {}
-    const PaFunctionType* FunctionType() const { return functionType_; }
+    const quillc::PaFunctionType* FunctionType() const { return functionType_; }
     BeArgumentLayout* ArgumentLayout() const { return layout_.get(); }
     CgVariableLocation* HiddenResultTemporary() const { return hiddenResult_; }
     void SetHiddenResultTemporary(CgVariableLocation* location) { hiddenResult_ = location; }
@@ -338,7 +342,7 @@ protected:
           hiddenPosition_(source.hiddenPosition_) {}
 
 private:
-    const PaFunctionType* functionType_;
+    const quillc::PaFunctionType* functionType_;
     // Shared with the clones, so that the layout is freed once, by whoever goes last.
     std::shared_ptr<BeArgumentLayout> layout_;
     CgVariableLocation* hiddenResult_ = nullptr;
@@ -352,7 +356,7 @@ public:
         std::int32_t classType;
         std::int32_t offset;
     };
-    CgVCallCvm(std::int32_t type, const PaFunctionType* functionType, std::shared_ptr<BeArgumentLayout> layout,
+    CgVCallCvm(std::int32_t type, const quillc::PaFunctionType* functionType, std::shared_ptr<BeArgumentLayout> layout,
                const Virtual& slot, const CgCallSite& site, CgCvm* arguments)
         : CgCallCvm(type, functionType, std::move(layout), nullptr, site, arguments, nullptr, kVirtualCall),
           slot_(slot) {}

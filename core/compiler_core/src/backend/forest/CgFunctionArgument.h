@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
 
+namespace quillc {
 class PaType;
+class PaFunctionType;
+}  // namespace quillc
+
 class CgLocation;
 
 // How one argument of a function is passed: in a register, or in memory at an offset from a
@@ -13,12 +17,12 @@ public:
     virtual bool InMemory(const CgLocation*& location, std::int32_t& offset) const = 0;
     virtual void SetRegister(int reg) = 0;
     virtual void SetMemory(const CgLocation* location, std::int32_t offset) = 0;
-    virtual const PaType* Type() const = 0;
+    virtual const quillc::PaType* Type() const = 0;
 };
 
 class CgFunctionArgument : public BeFunctionArgument {
 public:
-    explicit CgFunctionArgument(const PaType* type = nullptr) : type_(type) {}
+    explicit CgFunctionArgument(const quillc::PaType* type = nullptr) : type_(type) {}
     bool InRegister(int& reg) const override {
         if (inRegister_) reg = register_;
         return inRegister_;
@@ -41,10 +45,10 @@ public:
         location_ = location;
         offset_ = offset;
     }
-    const PaType* Type() const override { return type_; }
+    const quillc::PaType* Type() const override { return type_; }
 
 private:
-    const PaType* type_;
+    const quillc::PaType* type_;
     bool inRegister_ = false;
     const CgLocation* location_ = nullptr;
     std::int32_t offset_ = 0;

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+namespace quillc {
 class PaType;
+class PaFunctionType;
+}  // namespace quillc
+
 class CgCvm;
 class CgRegisterLocation;
 class CgFrameLocation;
@@ -20,7 +24,7 @@ class BeLabel;
 // What the output side reads of a location to describe it in debug records.
 struct BeLocationDescription {
     const void* object = nullptr;  // variable, symbol or label; null when there is none
-    const PaType* type = nullptr;
+    const quillc::PaType* type = nullptr;
     std::int32_t offset = 0;
     bool flagA = false;
     bool isStatic = false;
@@ -46,7 +50,7 @@ public:
     virtual bool IsStatic() const { return false; }
     virtual bool IsLabel() const;
     virtual bool Label(const BeLabel*& label) const;
-    virtual const PaType* Type() const = 0;
+    virtual const quillc::PaType* Type() const = 0;
     virtual bool FlagA() const = 0;
     virtual BeLocationDescription Describe() const = 0;
 };
@@ -77,10 +81,10 @@ private:
 // A location that holds (part of) a variable or a compiler temporary.
 class CgVariableLocation : public CgLocation {
 public:
-    CgVariableLocation(const PaType* type, const void* variable, std::int32_t offset)
+    CgVariableLocation(const quillc::PaType* type, const void* variable, std::int32_t offset)
         : type_(type), variable_(variable), offset_(offset) {}
 
-    const PaType* Type() const override { return type_; }
+    const quillc::PaType* Type() const override { return type_; }
     bool FlagA() const override { return flagA_; }
     void SetFlagA(bool on) { flagA_ = on; }
     BeLocationDescription Describe() const override;
@@ -103,7 +107,7 @@ public:
     virtual CgRegisterLocation* AsRegister() { return nullptr; }
 
 private:
-    const PaType* type_;
+    const quillc::PaType* type_;
     const void* variable_;
     std::int32_t offset_;
     bool flagA_ = false;
@@ -127,7 +131,7 @@ public:
 // allocator places in a register or moves to memory.
 class CgRegisterLocation : public CgVariableLocation {
 public:
-    CgRegisterLocation(const PaType* type, const void* variable, std::int32_t offset, int registerOrClass,
+    CgRegisterLocation(const quillc::PaType* type, const void* variable, std::int32_t offset, int registerOrClass,
                        bool keep)
         : CgVariableLocation(type, variable, offset), registerOrClass_(registerOrClass), keep_(keep) {}
 
@@ -206,7 +210,7 @@ public:
 // A constant that a target keeps as a location of its own.
 class CgConstantLocation : public CgStaticLocation {
 public:
-    CgConstantLocation(const PaType* type, std::int32_t value) : CgStaticLocation(type, nullptr, 0), value_(value) {}
+    CgConstantLocation(const quillc::PaType* type, std::int32_t value) : CgStaticLocation(type, nullptr, 0), value_(value) {}
     std::int32_t Value() const { return value_; }
     BeLocationDescription Describe() const override;
 
@@ -218,11 +222,11 @@ private:
 // number of its source, so both name one function location.
 class CgFunctionLocation : public CgLocation {
 public:
-    explicit CgFunctionLocation(const void* symbol, const PaType* type = nullptr) : symbol_(symbol), type_(type) {}
+    explicit CgFunctionLocation(const void* symbol, const quillc::PaType* type = nullptr) : symbol_(symbol), type_(type) {}
     CgFunctionLocation(const CgFunctionLocation& source)
         : CgLocation(source.Number()), symbol_(source.symbol_), type_(source.type_) {}
     bool IsStatic() const override { return true; }
-    const PaType* Type() const override { return type_; }
+    const quillc::PaType* Type() const override { return type_; }
     bool FlagA() const override { return false; }
     BeLocationDescription Describe() const override;
     const void* Variable() const override { return symbol_; }
@@ -230,7 +234,7 @@ public:
 
 private:
     const void* symbol_;
-    const PaType* type_;
+    const quillc::PaType* type_;
 };
 
 // The location of a label node, carrying the back end's label.
@@ -238,7 +242,7 @@ class CgLabelLocation : public CgLocation {
 public:
     explicit CgLabelLocation(const BeLabel* label) : label_(label) {}
     bool Label(const BeLabel*& label) const override { label = label_; return true; }
-    const PaType* Type() const override { return nullptr; }
+    const quillc::PaType* Type() const override { return nullptr; }
     bool FlagA() const override { return false; }
     BeLocationDescription Describe() const override;
     const void* Variable() const override { return nullptr; }

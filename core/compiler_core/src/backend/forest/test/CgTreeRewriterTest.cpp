@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgAllocator.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
@@ -53,9 +54,13 @@ struct SmallGrammar {
 };
 
 // Terminal of each kind in the tests' trees.
-class KindTerminals : public CgTerminalSource {
+class KindTerminals : public CgInterface {
 public:
+    KindTerminals() : CgInterface(nullptr, nullptr, nullptr) {}
     bool swap = false;
+    std::intptr_t SpillRegister(int, int, int, int) override { return 0; }
+    void UnSpillRegister(int, std::intptr_t, int, int, int, std::intptr_t*) override {}
+    void TakeOverRecorder(VariableLocationRecorder*) override {}
     std::int32_t Terminal(const CgCvm& node) override {
         switch (node.Kind()) {
         case 38: return 0;

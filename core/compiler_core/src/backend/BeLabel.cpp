@@ -1,4 +1,4 @@
-#include "core/compiler_core/src/graph/BeLabel.h"
+#include "core/compiler_core/src/backend/BeLabel.h"
 
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
