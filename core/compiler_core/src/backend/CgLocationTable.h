@@ -68,6 +68,7 @@ public:
     const std::vector<CgFrameLocation*>& FrameLocations() const { return frames_; }
     const std::vector<CgVariableLocation*>& StaticLocations() const { return statics_; }
     int RegisterParameterCount() const { return registerParameters_; }
+    const BeTypeServices& Types() const { return types_; }
     // The frame location of entry 0: the function's argument area, for values without variable.
     CgFrameLocation* ArgumentArea() const { return argumentArea_.get(); }
 
