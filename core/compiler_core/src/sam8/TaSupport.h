@@ -1,9 +1,13 @@
 #pragma once
+#include <cstdint>
 
+class CgCvm;
 class EbkGraph;
 class EbkNode;
 class EbkNodeContainer;
 class TaInstr;
+class TaOp;
+class TaOpRegister;
 
 // The code generator's emission state: the node container that receives the instructions of
 // the function being selected.
@@ -16,4 +20,21 @@ public:
     static EbkNodeContainer* CurrentContainer();
     // The current container as a graph, or null.
     static EbkGraph* CurrentGraph();
+
+    // The target operations on nodes and operands (target/ops): they build operands and emit
+    // instructions through Emit, and report their faults as internal errors.
+
+    // Bytes of a value of a register class of the rule tables; other classes are an error.
+    static std::int32_t SizeOfClass(std::int32_t registerClass);
+    // The node's memory-access flag byte; 0 for a long argument.
+    static std::uint8_t AccessFlag(const CgCvm& node);
+    // The direct address a constant node stands for, or null for any other node.
+    static TaOp* GetDirect(const CgCvm& node);
+    static TaOpRegister* Reg(std::int32_t number);
+    // 0 add, 1 subtract, 2 and, 3 or, 4 exclusive or, of an operation or assignment node.
+    static std::int32_t BinOpType(const CgCvm& node);
+    // destination := destination op source, over 1, 2 or 4 bytes.
+    static void BinOp(std::int32_t type, std::int32_t size, TaOp* destination, TaOp* source);
+    // MULT of the operand by 1 << bit.
+    static void GenMultPow2(TaOp* operand, std::int32_t bit);
 };

@@ -1,0 +1,20 @@
+#include "core/compiler_core/src/target/ops/TaPagingLink.h"
+
+#include "core/compiler_core/src/sam8/TaInstrSet.h"
+#include "core/compiler_core/src/sam8/TaOpLabel.h"
+#include "core/compiler_core/src/sam8/TaRegisters.h"
+#include "core/compiler_core/src/sam8/TaSupport.h"
+#include "core/compiler_core/src/target/codegen/TaPaging.h"
+
+bool TaPagingLink::TwoOperandSetup(const char* routine, const TaOp& destination, const TaOp& source) {
+    return TaPaging::TwoOperandSetup(routine, &destination, &source);
+}
+
+void TaPagingLink::OperationCleanup() { TaPaging::OperationCleanup(); }
+
+void TaPagingLink::MoveCleanup(bool paged) { TaPaging::MoveCleanup(paged); }
+
+void TaPagingLink::GenIntrinsic(TaIntrinsic::Id id) {
+    const EctBitSet none(TaResource::kCount);
+    TaSupport::Emit(new TaInstrSet::CALL(new TaOpLabel(id), none, none));
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "core/compiler_core/src/target/ops/TaTargetLink.h"
+
+// The target link over the target's register-page support and the runtime-routine labels.
+// The function facts are set per function by whoever generates it.
+class TaPagingLink : public TaTargetLink {
+public:
+    bool TwoOperandSetup(const char* routine, const TaOp& destination, const TaOp& source) override;
+    void OperationCleanup() override;
+    void MoveCleanup(bool paged) override;
+    // A CALL of the routine's label.
+    void GenIntrinsic(TaIntrinsic::Id id) override;
+    bool NoWordIncrement() override { return noWordIncrement_; }
+    bool IsInterruptFunction() override { return interrupt_; }
+
+    void SetFunctionFacts(bool noWordIncrement, bool interrupt) {
+        noWordIncrement_ = noWordIncrement;
+        interrupt_ = interrupt;
+    }
+
+private:
+    bool noWordIncrement_ = false;
+    bool interrupt_ = false;
+};

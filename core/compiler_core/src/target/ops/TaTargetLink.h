@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+#include "core/compiler_core/src/sam8/TaIntrinsic.h"
+
+class TaOp;
+
+// What the target operations need of the target's other support: the page and bank handling
+// around a two-operand instruction, runtime-routine calls and two facts of the function being
+// generated. The operations sit below the target's frame and call code, which uses them, so
+// they reach that support only through this link; the target connects its implementation
+// (TaPagingLink over its page support) at set-up. With none connected every request is an
+// internal error of the operation that made it, so a missing connection never passes as code.
+class TaTargetLink {
+public:
+    virtual ~TaTargetLink() = default;
+
+    // The page and bank set-up before an instruction on the two operands; answers whether either
+    // had a page. `routine` names the caller in internal errors.
+    virtual bool TwoOperandSetup(const char* routine, const TaOp& destination, const TaOp& source) = 0;
+    // Back to bank 0 and page 0 after an arithmetic or logic instruction.
+    virtual void OperationCleanup() = 0;
+    // After a move: the page reset when a page was set, then bank 0.
+    virtual void MoveCleanup(bool paged) = 0;
+    // A call of the runtime routine with the id; its operands are already in place.
+    virtual void GenIntrinsic(TaIntrinsic::Id id) = 0;
+    // The function's code-generator flag that keeps 2-byte additions of 1 and 2 as ADD/ADC.
+    virtual bool NoWordIncrement() = 0;
+    virtual bool IsInterruptFunction() = 0;
+
+    // The connected link; null when none is.
+    static TaTargetLink* Get();
+    // Connects a link (null disconnects) and answers the one connected before.
+    static TaTargetLink* Connect(TaTargetLink* link);
+};
+
+// The connected link, or an internal error naming the routine that needed it (null then).
+TaTargetLink* TaRequireTargetLink(const char* routine);
