@@ -61,7 +61,9 @@ private:
     struct Free {
         Free* next;
     };
-    static constexpr std::size_t kGrain = 16, kBuckets = 32, kChunk = 2 * 1024 * 1024;
+    // Blocks in steps of a word: the trees' nodes come in many sizes a word apart, and rounding
+    // them to two words would cost a tenth of the trees' memory.
+    static constexpr std::size_t kGrain = kPoolAlignment, kBuckets = 64, kChunk = 2 * 1024 * 1024;
     Free* free_[kBuckets] = {};
     char* next_ = nullptr;
     std::size_t left_ = 0;

@@ -4,7 +4,9 @@
 namespace quillc {
 
 // The compiler's small-object free lists; blocks above a few hundred bytes go to the general
-// allocator. A block is released with the size it was allocated with.
+// allocator. A block is released with the size it was allocated with. Blocks are aligned for
+// pointers and 64-bit words only.
+constexpr std::size_t kPoolAlignment = 8;
 void* PoolAllocate(std::size_t size);
 void PoolRelease(void* block, std::size_t size);
 
@@ -12,7 +14,8 @@ void PoolRelease(void* block, std::size_t size);
 // debug statements and the optimizer's passes make and drop trees, blocks and statements by
 // the hundred thousand; the general allocator spends more on them than the work itself. A
 // class that derives from this must have a virtual destructor if it is deleted through a base
-// (the sized delete has to see the object's own size). The compiler runs on one thread.
+// (the sized delete has to see the object's own size), and no member aligned beyond
+// kPoolAlignment. The compiler runs on one thread.
 class PooledObject {
 public:
     static void* operator new(std::size_t size);
@@ -32,6 +35,7 @@ public:
     PoolAllocator() = default;
     template <class U>
     PoolAllocator(const PoolAllocator<U>&) {}
+    static_assert(alignof(T) <= kPoolAlignment, "the pool's blocks are not aligned for this type");
     T* allocate(std::size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) { PoolRelease(p, n * sizeof(T)); }
     template <class U>

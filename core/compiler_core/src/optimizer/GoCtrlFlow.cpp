@@ -120,14 +120,13 @@ void GoCtrlFlow::CheckEntryBlock() {
 
 namespace {
 
+// The walks change only the order links, never the jumps and labels the iterators read, so
+// they iterate while they descend.
 void VisitForward(GoBasicBlock* block, GeBitVector& visited, GoBasicBlock*& order) {
     if (!visited.Set(static_cast<std::uint32_t>(block->Index())))
         return;
-    std::vector<GoBasicBlock*> successors;
     GoSuccessorIterator it(block);
     while (GoBasicBlock* s = it.Next())
-        successors.push_back(s);
-    for (GoBasicBlock* s : successors)
         VisitForward(s, visited, order);
     block->SetForwardNext(order);
     order = block;
@@ -136,11 +135,8 @@ void VisitForward(GoBasicBlock* block, GeBitVector& visited, GoBasicBlock*& orde
 void VisitBackward(GoBasicBlock* block, GeBitVector& visited, GoBasicBlock*& order) {
     if (!visited.Set(static_cast<std::uint32_t>(block->Index())))
         return;
-    std::vector<GoBasicBlock*> predecessors;
     GoPredecessorIterator it(block);
     while (GoBasicBlock* p = it.Next())
-        predecessors.push_back(p);
-    for (GoBasicBlock* p : predecessors)
         VisitBackward(p, visited, order);
     block->SetBackwardNext(order);
     order = block;

@@ -87,9 +87,9 @@ public:
     GoCvm& operator=(const GoCvm&) = delete;
     virtual ~GoCvm() = default;
 
-    int Operation() const { return operation_; }
-    void SetOperation(int operation) { operation_ = operation; }
-    std::uint64_t Classes() const { return classes_; }
+    int Operation() const { return static_cast<std::int16_t>(word_ >> kOperationShift); }
+    void SetOperation(int operation) { word_ = (word_ & kClassMask) | Packed(operation); }
+    std::uint64_t Classes() const { return word_ & kClassMask; }
 
     virtual bool IsAttached() const = 0;
     virtual void PasteChild(GoCvm* child, int position);
@@ -147,17 +147,24 @@ public:
     GoRootCvm* EnclosingRoot();
 
 protected:
-    GoCvm(int operation, std::uint64_t classes) : operation_(operation), classes_(classes) {}
+    GoCvm(int operation, std::uint64_t classes) : word_(classes | Packed(operation)) {}
 
 private:
+    // The operation shares one word with the class bits: a unit's trees hold millions of nodes,
+    // and a word less per node is megabytes of memory the system need not clear.
+    static constexpr int kOperationShift = 48;
+    static constexpr std::uint64_t kClassMask = (std::uint64_t{1} << kOperationShift) - 1;
+    static std::uint64_t Packed(int operation) {
+        return std::uint64_t{static_cast<std::uint16_t>(operation)} << kOperationShift;
+    }
     template <class T>
     T* Is(std::uint64_t cls, int op = kAny) {
-        return (classes_ & cls) != 0 && (op == kAny || op == operation_) ? static_cast<T*>(this) : nullptr;
+        return (word_ & cls) != 0 && (op == kAny || op == Operation()) ? static_cast<T*>(this) : nullptr;
     }
 
-    int operation_;
-    std::uint64_t classes_;
+    std::uint64_t word_;
 };
+static_assert(kClsSyncInlineCall < (std::uint64_t{1} << 48), "the class bits leave the operation its 16 bits");
 
 // ---- Expressions ----------------------------------------------------------------------------
 
