@@ -1,12 +1,33 @@
 #include "core/compiler_core/src/backend/PooledObject.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 namespace quillc {
 namespace {
+
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+// The general allocator's heap as far as it was advised to take huge pages.
+std::uintptr_t heapAdvisedEnd = 0;
+
+// Advises the heap grown since the last call to take huge pages. The heap is one range below
+// the program break, so what lies between the last advised end and the break is new heap.
+void AdviseHeapGrowth() {
+    if (heapAdvisedEnd == 0)
+        return;
+    const auto top = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    if (top <= heapAdvisedEnd)
+        return;
+    ::madvise(reinterpret_cast<void*>(heapAdvisedEnd), top - heapAdvisedEnd, MADV_HUGEPAGE);
+    heapAdvisedEnd = top;
+}
 
 // Free lists of small blocks by size class, cut from large chunks. Blocks go back to their list
 // and are reused; the chunks live as long as the process, as the objects of a compilation may.
@@ -24,6 +45,7 @@ public:
         if (left_ < bytes) {
             next_ = static_cast<char*>(NewChunk());
             left_ = kChunk;
+            AdviseHeapGrowth();
         }
         void* block = next_;
         next_ += bytes;
@@ -63,7 +85,7 @@ private:
     };
     // Blocks in steps of a word: the trees' nodes come in many sizes a word apart, and rounding
     // them to two words would cost a tenth of the trees' memory.
-    static constexpr std::size_t kGrain = kPoolAlignment, kBuckets = 64, kChunk = 2 * 1024 * 1024;
+    static constexpr std::size_t kGrain = kPoolAlignment, kBuckets = 64, kChunk = kHugePage;
     Free* free_[kBuckets] = {};
     char* next_ = nullptr;
     std::size_t left_ = 0;
@@ -75,6 +97,31 @@ SmallObjectPool& Pool() {
 }
 
 }  // namespace
+
+void PrepareHeapForUnit() {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (heapAdvisedEnd != 0)
+        return;
+    constexpr int kStep = 64 << 20;
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TOP_PAD, kStep);
+    ::mallopt(M_TRIM_THRESHOLD, 2 * kStep);
+    // A block one page larger than the free space at the heap's top makes the heap take its
+    // first large step now; from that block on, the heap is advised.
+    const std::size_t top = ::mallinfo2().keepcost;
+    void* volatile probe = std::malloc(top + 4096);
+    if (probe == nullptr)
+        return;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(probe) & ~std::uintptr_t{4095};
+    std::free(probe);
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    // A block outside the break's heap (the allocator fell back to mapped memory) is left alone.
+    if (start >= end || end - start > 2 * static_cast<std::uintptr_t>(kStep))
+        return;
+    heapAdvisedEnd = start;
+    AdviseHeapGrowth();
+#endif
+}
 
 void* PoolAllocate(std::size_t size) { return Pool().Allocate(size); }
 void PoolRelease(void* block, std::size_t size) { Pool().Release(block, size); }

@@ -3,6 +3,14 @@
 
 namespace quillc {
 
+// Sets the general allocator up for a unit of a hundred thousand lines, once per process,
+// before the front end starts: its heap grows in large steps, keeps what was freed at its top
+// for the next allocations instead of giving it back, serves blocks of up to tens of megabytes
+// itself, and takes huge pages. A unit fills tens of megabytes of heap; a fault per small page,
+// and the faults again after every trim, cost more than the front end's own work. Left out in
+// builds with the address sanitizer, whose allocator is not the system's.
+void PrepareHeapForUnit();
+
 // The compiler's small-object free lists; blocks above a few hundred bytes go to the general
 // allocator. A block is released with the size it was allocated with. Blocks are aligned for
 // pointers and 64-bit words only.

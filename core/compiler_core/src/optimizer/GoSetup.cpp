@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/optimizer/GoSetup.h"
 
+#include "core/compiler_core/src/backend/PooledObject.h"
+
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoOptimizationLevel.h"
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
@@ -21,6 +23,9 @@ constexpr int kNoCodeMotion = 5;
 }  // namespace
 
 void GoSetup::Setup(SuSetup& setup, SuContinuation& continuation) {
+    // The optimizer's trees and the front end's records of a whole unit live together until the
+    // module ends: the heap is made ready for them before the front end begins.
+    quillc::PrepareHeapForUnit();
     GoMain& optimizer = GoMain::Instance();
     GoSetupAccessorConcrete accessor(optimizer.TargetControlRecord());
     setup.SetGoSetupAccessor(&accessor);
