@@ -4,7 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "debugger/driverlib/DbuBreakMacros.h"
+#include "debugger/driverlib/DbuBreakpointStore.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/driverlib/DbuModuleCheck.h"
@@ -25,11 +28,35 @@ constexpr std::uint32_t kMajor = 2, kMinor = 2;
 std::unique_ptr<TdSimulator> driver;
 
 // The kernel's word that an application was loaded reaches the simulator after the load, when
-// the debug file's segments are known.
+// the debug file's segments are known. The session's settings (interrupt orders, memory map,
+// breakpoints) come when the host says the session has started and go back when it ends.
 class LoadWatcher : public DkNotifySubscriber {
 public:
     void OnNotify(std::uint32_t code) override {
-        if (driver && (code == kDkNotifyLoaded || code == kDkNotifyLoadedFlagged)) driver->OnApplicationLoaded();
+        if (!driver) return;
+        if (code == kDkNotifyLoaded || code == kDkNotifyLoadedFlagged) driver->OnApplicationLoaded();
+        if (code == kDkNotifySessionStarted) LoadSettings();
+        if (code == kDkNotifySessionEnding) SaveSettings();
+    }
+
+private:
+    static void LoadSettings() {
+        try {
+            driver->LoadInterruptSettings();
+            driver->LoadMemoryMapSettings();
+            DbuLoadBreakpoints();
+        } catch (...) {
+            // Reported by the message layer; a setting that cannot be read is only lost.
+        }
+    }
+    // The session ends whatever the storage says: a failure to keep settings loses only them.
+    static void SaveSettings() {
+        try {
+            driver->SaveInterruptSettings();
+            driver->SaveMemoryMapSettings();
+            DbuSaveBreakpoints();
+        } catch (...) {
+        }
     }
 };
 std::unique_ptr<LoadWatcher> loadWatcher;
@@ -75,7 +102,6 @@ std::uint32_t Guarded(const char* tag, Family family, bool checkPending, F&& bod
 }
 
 // The driver's macro functions: the kit registers them with the kernel when a session starts.
-// Breakpoint macros come with the breakpoint kinds.
 std::uint16_t Result(DkValue* result, std::int64_t value) { return result->SetSigned(value); }
 
 std::uint16_t DriverTypeMacro(std::int32_t, DkValue* a, DkValue* result) {
@@ -115,7 +141,7 @@ std::uint16_t WithDriver(std::int32_t count, DkValue* arguments, DkValue* result
     return driver ? Function(count, arguments, result) : std::uint16_t{0xffff};
 }
 
-constexpr DkMacroFunction kMacroFunctions[] = {
+constexpr DkMacroFunction kOwnMacroFunctions[] = {
     {"__driverType", "(string)", 1, WithDriver<DriverTypeMacro>},
     {"__cancelAllInterrupts", "()", 0, WithDriver<CancelAllInterruptsMacro>},
     {"__cancelInterrupt", "(int)", 1, WithDriver<CancelInterruptMacro>},
@@ -123,8 +149,18 @@ constexpr DkMacroFunction kMacroFunctions[] = {
     {"__disableInterrupts", "()", 0, WithDriver<DisableInterruptsMacro>},
     {"__popSimulatorInterruptExecutingStack", "()", 0, WithDriver<PopInterruptStackMacro>},
     {"__orderInterrupt", "(string, int, int, int, int, int, int)", 7, WithDriver<OrderInterruptMacro>},
-    {nullptr, nullptr, 0, nullptr},
 };
+
+// The driver's own functions, then the breakpoint library's, then the end marker.
+const DkMacroFunction* MacroFunctions() {
+    static std::vector<DkMacroFunction> table = [] {
+        std::vector<DkMacroFunction> all(std::begin(kOwnMacroFunctions), std::end(kOwnMacroFunctions));
+        all.insert(all.end(), std::begin(kDbuBreakMacroFunctions), std::end(kDbuBreakMacroFunctions));
+        all.push_back(DkMacroFunction{nullptr, nullptr, 0, nullptr});
+        return all;
+    }();
+    return table.data();
+}
 
 std::uint32_t Init(const DkKernelFunctions_1* kernel) {
     DkSetClientIdentity("NORVIK PROBIX Simulator Driver for Samsung SAM8", "2");
@@ -151,9 +187,12 @@ std::uint32_t StartSession() {
     dkit::DkZone::LoadZones();
     return Guarded("SD2", Family::Session, true, [&]() -> std::uint32_t {
         driver->InitTarget();
-        driver->LoadInterruptSettings();
-        driver->LoadMemoryMapSettings();
-        DkSetMacroFunctions(kMacroFunctions);
+        // Code and data breakpoints take ranges, log and immediate ones one address.
+        DbuRegisterBreakpointCategory(kDbuCodeBreakpoints, 1);
+        DbuRegisterBreakpointCategory(kDbuLogBreakpoints, 0);
+        DbuRegisterBreakpointCategory(kDbuDataBreakpoints, 1);
+        DbuRegisterBreakpointCategory(kDbuImmBreakpoints, 0);
+        DkSetMacroFunctions(MacroFunctions());
         DbuSetDeferMessages(false);
         DbuSetDeferWarnings(false);
         if (DbuFlushDeferredMessages())
@@ -166,14 +205,9 @@ std::uint32_t EndSession() {
     bool pending = false;
     const std::uint32_t status = TakePending(pending);
     loadWatcher.reset();
-    if (driver) {
-        // The session ends whatever the storage says: a failure to keep the orders loses only them.
-        try {
-            driver->SaveInterruptSettings();
-            driver->SaveMemoryMapSettings();
-        } catch (...) {
-        }
-    }
+    // The breakpoints go before the driver object they are set in, and with this library.
+    DbuUnregisterAllBreakpointCategories();
+    DbuResetApplicationLoaded();
     driver.reset();
     DkUnregisterClient();
     return pending ? status : 0;

@@ -47,9 +47,11 @@ TdSimulator::TdSimulator()
     : state_(CPU_CORE_SAM8XRC), core_(state_),
       interrupts_(core_, state_, static_cast<std::uint32_t>(std::time(nullptr))) {
     interrupts_.warn = [](const std::string& text) { DbuShowWarning(text); };
+    breakpoints_.ConfigureStandard();
+    DbuSetLowLevelBreakTarget(this);
 }
 
-TdSimulator::~TdSimulator() = default;
+TdSimulator::~TdSimulator() { DbuSetLowLevelBreakTarget(nullptr); }
 
 void TdSimulator::Configure(std::int32_t argc, const char* const* argv) {
     const std::string error = options_.Parse(argc, argv);
@@ -254,93 +256,132 @@ std::uint16_t TdSimulator::SetPc(const DkLocationRecord& pc) {
     return 0;
 }
 
-void TdSimulator::CollectCodeHits(std::uint16_t pc) {
-    if (!fetchBreaks_.Contains(TdState::kCode, pc)) return;
-    for (const auto& [handle, b] : breaks_)
-        if (b.kind == 0 && b.location.zone == TdState::kCode && b.location.address == pc) hits_.push_back(handle);
+std::uint16_t TdSimulator::CollectHits(bool mayRunOn, std::uint32_t& reason) {
+    DbuResetBreakHandlers();
+    // The registry may call back into the driver (an action reads memory): the run is over.
+    const std::vector<Hit> hits = std::move(hits_);
+    hits_.clear();
+    for (const Hit& hit : hits)
+        DbuLowLevelBreakHandler::FindBreakpointsAt(DcLocation(hit.location.zone, hit.location.address), hit.kind);
+    const std::int32_t decision = DbuGetBreakDecision();
+    DbuCopySystemBreaks(systemBreaks_);
+    reason = static_cast<std::uint32_t>(systemBreaks_.size());
+    if (decision == DbuLowLevelBreakHandler::kStop) return 2;
+    return mayRunOn && !hits.empty() && decision == DbuLowLevelBreakHandler::kContinue ? kRunOn : 0;
 }
 
 std::uint16_t TdSimulator::Finish(TdCore::Result result, std::uint32_t& reason) {
-    if (result == TdCore::Result::Illegal) {
-        running_ = false;
+    running_ = false;
+    if (result == TdCore::Result::Illegal)
         DbuUserErrorF(2, "ILLEGAL opcode found at adress 0x%lX.\n", static_cast<unsigned long>(state_.GetPc()));
-    }
     if (!violation_.empty()) {
         const std::string text = violation_;
         violation_.clear();
-        running_ = false;
         DbuUserError(2, text);
     }
-    CollectCodeHits(state_.GetPc());
-    std::sort(hits_.begin(), hits_.end());
-    hits_.erase(std::unique(hits_.begin(), hits_.end()), hits_.end());
-    reason = static_cast<std::uint32_t>(hits_.size());
-    running_ = false;
-    return 0;
+    if (result == TdCore::Result::Break || breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc()))
+        hits_.push_back(Hit{DkLocationRecord{TdState::kCode, 0, state_.GetPc()}, 0});
+    // Only a run that no one asked to stop goes on past breakpoints that let it.
+    const bool mayRunOn = result == TdCore::Result::Break || (result == TdCore::Result::Stopped && !stopAsked_);
+    return CollectHits(mayRunOn, reason);
 }
 
 std::uint16_t TdSimulator::Go(std::uint32_t& reason) {
     reason = 0;
-    hits_.clear();
-    running_ = true;
+    stopAsked_ = false;
     interrupts_.TakeOrders();
-    if (pcWritten_) {
+    bool startAtBreak = pcWritten_ && breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc());
+    pcWritten_ = false;
+    for (;;) {
+        hits_.clear();
+        running_ = true;
         // A break at a PC set from outside stops before its instruction runs.
-        pcWritten_ = false;
-        if (fetchBreaks_.Contains(TdState::kCode, state_.GetPc())) {
-            core_.ClearStop();
-            return Finish(TdCore::Result::Break, reason);
-        }
+        const TdCore::Result result =
+            startAtBreak ? TdCore::Result::Break : core_.Run(UINT64_MAX, breakpoints_.FetchFlags(), &interrupts_);
+        startAtBreak = false;
+        core_.ClearStop();
+        const std::uint16_t status = Finish(result, reason);
+        if (status != kRunOn) return status;
+        if (stopAsked_) return 0;
     }
-    const TdCore::Result result = core_.Run(UINT64_MAX, &fetchBreaks_, &interrupts_);
-    core_.ClearStop();
-    return Finish(result, reason);
 }
 
 std::uint16_t TdSimulator::Step(std::uint32_t& reason) {
     reason = 0;
     hits_.clear();
+    stopAsked_ = false;
     interrupts_.TakeOrders();
     if (pcWritten_) {
         pcWritten_ = false;
-        if (fetchBreaks_.Contains(TdState::kCode, state_.GetPc())) return Finish(TdCore::Result::Break, reason);
+        if (breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc())) {
+            const std::uint16_t status = Finish(TdCore::Result::Break, reason);
+            // A breakpoint that lets execution go on does not hold the step back.
+            if (status != kRunOn) return status;
+        }
     }
     running_ = true;
     const TdCore::Result result = core_.Run(1, nullptr, &interrupts_);
     core_.ClearStop();
-    return Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, reason);
-}
-
-TduLocationFlagSet& TdSimulator::StoreOf(std::uint32_t kind) {
-    return kind == 1 ? readBreaks_ : kind == 2 ? writeBreaks_ : fetchBreaks_;
+    const std::uint16_t status = Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, reason);
+    return status == kRunOn ? 0 : status;
 }
 
 std::uint16_t TdSimulator::SetBreak(const DkBreakRecord& record, std::uint32_t& handle) {
-    Break b;
-    b.location = record.location;
-    b.kind = record.kind <= 2 ? record.kind : 0;
+    DbuLowLevelBreak b;
+    b.location = DcLocation(record.location.zone, record.location.address);
+    b.kind = record.kind;
     b.text = record.text ? record.text : "";
-    b.flag = record.flag;
-    handle = nextHandle_++;
-    breaks_[handle] = b;
-    StoreOf(b.kind).SetBit(DkLocationRecord{b.location.zone, 0, b.location.address}, b.kind);
-    UpdateObserver();
-    return 0;
+    b.flag = static_cast<std::uint8_t>(record.flag);
+    return DbuAddSystemBreak(b, handle);
 }
 
-std::uint16_t TdSimulator::ClearBreak(std::uint32_t handle) {
-    auto it = breaks_.find(handle);
-    if (it == breaks_.end()) return 0xffff;
-    const Break b = it->second;
-    breaks_.erase(it);
-    // The location's bit stays while another break of the kind is set there.
-    const auto same = [&](const auto& entry) {
-        const Break& other = entry.second;
-        return other.kind == b.kind && other.location.zone == b.location.zone && other.location.address == b.location.address;
-    };
-    if (std::none_of(breaks_.begin(), breaks_.end(), same))
-        StoreOf(b.kind).ClearBit(DkLocationRecord{b.location.zone, 0, b.location.address}, b.kind);
+std::uint16_t TdSimulator::ClearBreak(std::uint32_t handle) { return DbuLowLevelBreakHandler::RemoveBreakpoint(handle); }
+
+namespace {
+
+DkLocationRecord Record(const DbuLowLevelBreak& b) {
+    return DkLocationRecord{b.location.GetZone().GetId(), 0, b.location.GetAddress()};
+}
+
+constexpr std::uint32_t kRegisterZone = 5;
+
+}  // namespace
+
+std::uint16_t TdSimulator::SetLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) {
+    const DkLocationRecord location = Record(b);
+    DkRegisterInfo info;
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (kernel && kernel->FindRegisterByLocation && DkStatus(kernel->FindRegisterByLocation(&location, &info)) == 0 &&
+        info.memoryLocation.zone != kRegisterZone) {
+        const std::uint64_t at = info.memoryLocation.address;
+        DbuWarningF("%s", at == 16 ? "Breakpoint on program counter not supported."
+                          : at == 18 ? "Breakpoint on flags prim register not supported."
+                                     : "Breakpoint on working register not supported.");
+        return 0xffff;
+    }
+    const std::uint16_t status = breakpoints_.Add(location, b.kind, word);
+    if (status == 0) inUse_.insert(b);
     UpdateObserver();
+    return status;
+}
+
+std::uint16_t TdSimulator::ClearLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) {
+    if (auto it = inUse_.find(b); it != inUse_.end()) inUse_.erase(it);
+    const std::uint16_t status = breakpoints_.Remove(Record(b), b.kind, word);
+    UpdateObserver();
+    return status;
+}
+
+std::uint16_t TdSimulator::GetLowLevelBreaks(std::vector<DbuLowLevelBreakInUse>& out) {
+    for (const DbuLowLevelBreak& b : inUse_) {
+        const char* text = b.kind == 0   ? "Fetch"
+                           : b.kind == 1 ? "Read"
+                           : b.kind == 2 ? "Write"
+                           : b.kind == 4 ? "ReadImm"
+                           : b.kind == 5 ? "WriteImm"
+                                         : "<unknown>";
+        out.push_back(DbuLowLevelBreakInUse{b.location, b.kind, text, std::string()});
+    }
     return 0;
 }
 
@@ -362,7 +403,8 @@ std::uint16_t TdSimulator::EndDownload(const DkLocationRecord* entry) {
 // ---- the observer: what runs per access while checks are on --------------------------------
 
 void TdSimulator::UpdateObserver() {
-    const bool dataBreaks = !readBreaks_.IsEmpty() || !writeBreaks_.IsEmpty();
+    const bool dataBreaks = breakpoints_.HasAddresses(TduSimBreakpoints::kReadStore) ||
+                            breakpoints_.HasAddresses(TduSimBreakpoints::kWriteStore);
     const bool needed = dataBreaks || map_.IsActive() || covermap_.IsEnabled() || dataCoverage_.IsEnabled() || trace_;
     core_.SetObserver(needed ? this : nullptr);
 }
@@ -370,12 +412,15 @@ void TdSimulator::UpdateObserver() {
 void TdSimulator::OnAccess(std::uint32_t zone, std::uint32_t address, bool write) {
     if (write) dataCoverage_.MarkWritten(zone, address, 1);
     else dataCoverage_.MarkRead(zone, address, 1);
-    if ((write ? writeBreaks_ : readBreaks_).Contains(zone, address))
-        for (const auto& [handle, b] : breaks_)
-            if (b.kind == (write ? 2u : 1u) && b.location.zone == zone && b.location.address == address) {
-                hits_.push_back(handle);
-                core_.RequestStop();
-            }
+    breakpoints_.ForEachKindAt(write ? TduSimBreakpoints::kWriteStore : TduSimBreakpoints::kReadStore, zone, address,
+                               [&](std::uint32_t kind, bool immediate) {
+                                   if (immediate) {
+                                       DispatchImmediate(zone, address, kind);
+                                   } else {
+                                       hits_.push_back(Hit{DkLocationRecord{zone, 0, address}, kind});
+                                       core_.RequestStop();
+                                   }
+                               });
     if (map_.IsActive() && violation_.empty()) {
         const std::string text = map_.Check(static_cast<std::int32_t>(zone), address, 1, write, state_.GetPc());
         if (!text.empty()) {
@@ -387,6 +432,13 @@ void TdSimulator::OnAccess(std::uint32_t zone, std::uint32_t address, bool write
             }
         }
     }
+}
+
+void TdSimulator::DispatchImmediate(std::uint32_t zone, std::uint32_t address, std::uint32_t kind) {
+    // The owners may read the target meanwhile, as at a stop.
+    running_ = false;
+    DbuLowLevelBreakHandler::FindBreakpointsAt(DcLocation(zone, address), kind);
+    running_ = true;
 }
 
 void TdSimulator::OnFetch(std::uint32_t address, std::uint32_t length) {

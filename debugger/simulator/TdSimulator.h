@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "debugger/driverlib/DbuLowLevelBreaks.h"
 #include "debugger/kit/DkRecords.h"
 #include "debugger/simulator/TdDriverOptions.h"
 #include "debugger/simulator/TdTraceDataProvider.h"
 #include "debugger/simulator/engine/TdCore.h"
-#include "debugger/simulator/engine/TduLocationFlagSet.h"
+#include "debugger/simulator/engine/TduSimBreakpoints.h"
 #include "debugger/simulator/engine/TdInterrupts.h"
 #include "debugger/simulator/engine/TdMemoryMap.h"
 #include "debugger/simulator/engine/TdState.h"
@@ -19,7 +21,7 @@
 // The simulator driver object: the simulated SAM8 (register state, core, interrupts, memory map,
 // coverage, trace) behind the operations the driver table forwards. Errors leave through the
 // driver's message layer, which throws DbuErrorException after reporting.
-class TdSimulator final : private TdAccessObserver {
+class TdSimulator final : private TdAccessObserver, public DbuLowLevelBreakTarget {
 public:
     static constexpr std::uint64_t kClockFrequency = 10000000;
 
@@ -38,14 +40,25 @@ public:
 
     std::uint16_t Go(std::uint32_t& reason);
     std::uint16_t Step(std::uint32_t& reason);
-    void Stop() { core_.RequestStop(); }
+    void Stop() {
+        stopAsked_ = true;
+        core_.RequestStop();
+    }
     bool IsRunning() const { return running_.load(); }
     std::uint64_t Cycles() const { return core_.Cycles(); }
 
+    // The kernel's breaks go through the low-level break registry like every other owner's.
     std::uint16_t SetBreak(const DkBreakRecord& record, std::uint32_t& handle);
     std::uint16_t ClearBreak(std::uint32_t handle);
-    // The handles of the breaks that caused the last stop.
-    const std::vector<std::uint32_t>& SystemBreaks() const { return hits_; }
+    // The handles of the kernel's breaks that caused the last stop.
+    const std::vector<std::uint32_t>& SystemBreaks() const { return systemBreaks_; }
+
+    // DbuLowLevelBreakTarget: one address of one kind at a time from the registry; breaks on
+    // CPU registers are refused with a warning.
+    std::uint16_t SetLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) override;
+    std::uint16_t ClearLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) override;
+    std::uint16_t GetLowLevelBreaks(std::vector<DbuLowLevelBreakInUse>& out) override;
+    const TduSimBreakpoints& Breakpoints() const { return breakpoints_; }
 
     // A new application is in the kernel's debug information: with --mapu the memory map becomes
     // the debug file's.
@@ -88,12 +101,12 @@ public:
     bool ShowCycleCounter() const { return true; }
 
 private:
-    struct Break {
+    // A break event of the current step, handed to the registry at its end.
+    struct Hit {
         DkLocationRecord location;
-        std::uint32_t kind = 0;
-        std::string text;
-        std::uint32_t flag = 0;
+        std::uint32_t kind;
     };
+    static constexpr std::uint16_t kRunOn = 0xfffd;
 
     // TdAccessObserver: data breaks, memory map, data coverage, code coverage and trace.
     void OnAccess(std::uint32_t zone, std::uint32_t address, bool write) override;
@@ -105,8 +118,10 @@ private:
     void LoadDdfRanges();
     void ApplyMemoryMap();
     std::uint16_t Finish(TdCore::Result result, std::uint32_t& reason);
-    void CollectCodeHits(std::uint16_t pc);
-    TduLocationFlagSet& StoreOf(std::uint32_t kind);
+    // The registry's decision on the step's hits: 2 stop for a user breakpoint, 0 otherwise,
+    // kRunOn when only breakpoints that let execution go on were hit.
+    std::uint16_t CollectHits(bool mayRunOn, std::uint32_t& reason);
+    void DispatchImmediate(std::uint32_t zone, std::uint32_t address, std::uint32_t kind);
 
     TdDriverOptions options_;
     TdState state_;
@@ -117,14 +132,13 @@ private:
     TduDataCoverage dataCoverage_;
     std::unique_ptr<TdTraceDataProvider> trace_;
     std::atomic<bool> running_{false};
+    std::atomic<bool> stopAsked_{false};
     bool pcWritten_ = false;
     bool downloading_ = false;
-    std::uint32_t nextHandle_ = 1;
-    std::map<std::uint32_t, Break> breaks_;
-    // Where breaks are, bit k for a break of kind k (0 fetch, 1 read, 2 write): the stores each
-    // access and fetch looks into before the breaks themselves are searched.
-    TduLocationFlagSet fetchBreaks_, readBreaks_, writeBreaks_;
-    std::vector<std::uint32_t> hits_;
+    TduSimBreakpoints breakpoints_;
+    std::multiset<DbuLowLevelBreak, DbuBreakLocationLess> inUse_;
+    std::vector<Hit> hits_;
+    std::vector<std::uint32_t> systemBreaks_;
     std::string violation_;
     std::uint16_t fetchPc_ = 0;
 };

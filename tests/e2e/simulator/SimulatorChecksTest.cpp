@@ -329,15 +329,20 @@ TEST(SimulatorDevice, InterruptOrdersLastFromOneSessionToTheNext) {
     ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
     ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
     const char* args[] = {"--core", "sam8", "-d", "sim", "-B", "-p", ddf.c_str()};
+    // The settings come when the host says the session has started, not before.
     testing::internal::CaptureStderr();
     ASSERT_EQ(DkStartSession(7, args, nullptr), 0);
-    const std::string shown = testing::internal::GetCapturedStderr();
+    std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown.find("NOSUCH"), std::string::npos) << shown;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(DkBroadcastSessionStarted(), 0);
+    shown = testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("NOSUCH is not a valid interrupt name."), std::string::npos) << shown;
     EXPECT_NE(shown.find("The interrupt can not be added to the system."), std::string::npos) << shown;
     storage.DeleteSection("Interrupts");
-    ASSERT_EQ(DkExit(), 0);
-    ASSERT_EQ(DkUnloadKernel(), 0);
-
+    storage.DeleteSection("MemoryMap");
+    // They go back when the host says the session is ending.
+    ASSERT_EQ(DkBroadcastSessionEnding(), 0);
     unsigned long count = 0;
     ASSERT_TRUE(storage.Load("Interrupts", "Count", count));
     EXPECT_EQ(count, 1ul);
@@ -346,6 +351,14 @@ TEST(SimulatorDevice, InterruptOrdersLastFromOneSessionToTheNext) {
     // The one-word description was completed from the interrupt list when it was read.
     EXPECT_NE(saved.find("INT3 06 IRQ3 IMR.3 HW"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(0, 20), stored.substr(0, 20));
+    std::string map;
+    EXPECT_TRUE(storage.Load("MemoryMap", "Enabled", map));
+
+    // Ending the session without the host's word writes nothing.
+    storage.DeleteSection("Interrupts");
+    ASSERT_EQ(DkExit(), 0);
+    ASSERT_EQ(DkUnloadKernel(), 0);
+    EXPECT_FALSE(storage.Load("Interrupts", "Count", count));
 }
 
 }  // namespace
