@@ -29,10 +29,8 @@ constexpr std::uint32_t kDkLogErrorSeverity = 3;
 
 std::uint32_t Fail() { return kFailed; }
 
-// Slots whose answer is a truth value: MacroIteratorAtEnd, SymbolIsValid, GetVariableFlag,
-// ValueIsTrue, ValueHasLocation, ValueInStorage, BreakCategorySupportsType,
-// UserBreakpointIsEnabled, IsMetaDataEnabled, HasMetaData.
-constexpr int kTruthSlots[] = {95, 104, 110, 120, 121, 137, 233, 243, 270, 274};
+// The slots not built yet whose answer is a truth value: GetVariableFlag.
+constexpr int kTruthSlots[] = {110};
 
 const DkKernelFunctions_1* KernelTable();
 
