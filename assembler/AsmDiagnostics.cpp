@@ -168,9 +168,9 @@ AsmEngine::Problem AsmEngine::ProblemPlace(const Stmt* record, const char* text,
     } else {
         p.file = curFile;
         p.line = curLineNo;
-        p.src = curLine;
-        if (text[0] == 1) p.col = prevTokCol > 0 ? prevTokCol + prevTokLength : 1;
-        else p.col = tok.col > 0 ? tok.col : static_cast<int>(linePos_) + 1;
+        p.src = scanner_.Line();
+        if (text[0] == 1) p.col = scanner_.PreviousTokenEnd();
+        else p.col = Tok().col > 0 ? Tok().col : static_cast<int>(scanner_.Pos()) + 1;
     }
     if (p.col < 1) p.col = 1;
     while (!p.src.empty() && (p.src.back() == '\n' || p.src.back() == '\r')) p.src.pop_back();
@@ -220,6 +220,18 @@ void AsmEngine::UserError(int number, const std::string& name) {
         ReportProblem(nullptr, 9, false, 0);
     }
     ReportProblem(nullptr, number, false, 0);
+    nameArg.clear();
+}
+
+void AsmEngine::ScanError(int number, const std::string& name, long limit) {
+    if (limit >= 0) numberArg = limit;
+    UserError(number, name);
+}
+
+void AsmEngine::ScanWarning(int number, const std::string& name) {
+    if (name.empty()) return UserWarning(number);
+    nameArg = name;
+    UserWarning(number);
     nameArg.clear();
 }
 

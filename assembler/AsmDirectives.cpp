@@ -607,7 +607,7 @@ void AsmEngine::SkipConditionalLines() {
     Stmt* s = curStmt;
     s->kind = S_EMPTY;
     if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
-    const std::string& L = curLine;
+    const std::string& L = scanner_.Line();
     size_t p = 0;
     if (p < L.size() && L[p] != ' ' && L[p] != '\t') {
         while (p < L.size() && !std::isspace(static_cast<unsigned char>(L[p]))) ++p;

@@ -93,6 +93,77 @@ void AsmEngine::StartFromOptions() {
     symbols_.SetCaseSensitive(options_.caseSensitive);
 }
 
+namespace {
+
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A character of __FILE__'s text, escaped when it is no printable one.
+std::string Printable(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 32 && u <= 126) return std::string(1, c);
+    switch (u) {
+    case 0: return "\\0";
+    case 7: return "\\a";
+    case 8: return "\\b";
+    case 9: return "\\t";
+    case 10: return "\\n";
+    case 11: return "\\v";
+    case 12: return "\\f";
+    case 13: return "\\r";
+    }
+    char buf[8];
+    snprintf(buf, sizeof buf, "\\x%02x", u);
+    return buf;
+}
+
+}  // namespace
+
+void AsmEngine::RegisterPreprocessor() {
+    preproc_.RegisterCommands();
+    auto predefined = [&](const char* name, std::function<std::string()> f) { preproc_.DefineProduced(name, std::move(f)); };
+    predefined("__LINE__", [this] { return std::to_string(curLineNo); });
+    predefined("__FILE__", [this] {
+        std::string t = "\"";
+        for (char c : curFile) {
+            if (t.size() >= 1023) break;
+            if (c == '\\' || c == '"') t += '\\';
+            t += Printable(c);
+        }
+        return t + "\"";
+    });
+    predefined("__DATE__", [this] {
+        char buf[64];
+        int m = startTime.tm_mon;
+        snprintf(buf, sizeof buf, "\"%s %2d %04d\"", m >= 0 && m < 12 ? kMonths[m] : "???", startTime.tm_mday,
+                 startTime.tm_year + 1900);
+        return std::string(buf);
+    });
+    predefined("__TIME__", [this] {
+        char buf[64];
+        snprintf(buf, sizeof buf, "\"%02d:%02d:%02d\"", startTime.tm_hour, startTime.tm_min, startTime.tm_sec);
+        return std::string(buf);
+    });
+    predefined("__TID__", [this] { return std::to_string(TargetId()); });
+    predefined("__VER__", [] { return std::string("230"); });
+    predefined("__NORVIK_SYSTEMS_ASM", [] { return std::string("1"); });
+    predefined("__NORVIK_SYSTEMS_ASM__", [] { return std::string("1"); });
+}
+
+// The value of a #if or #elif expression: true when it is a number other than 0.
+bool AsmEngine::PpConditionValue() {
+    Expr* e = NewExpr();
+    ppExpression = true;
+    Next();
+    SkipBlanks();
+    bool ok = ParseExpr(e);
+    ppExpression = false;
+    if (!ok) return false;
+    exprs_.Solve(e);
+    SkipLine();
+    return e->type == X_ABSOLUTE && e->value != 0;
+}
+
 int AsmEngine::Main(int argc, char** argv) {
     AsmCommandLine commandLine(*this, options_);
     if (argc <= 1) {

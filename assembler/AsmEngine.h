@@ -22,6 +22,8 @@
 #include "assembler/AsmObjectWriter.h"
 #include "assembler/AsmOptions.h"
 #include "assembler/AsmPool.h"
+#include "assembler/AsmPreprocessor.h"
+#include "assembler/AsmScanner.h"
 #include "assembler/AsmSourceStack.h"
 #include "assembler/AsmSymbolTable.h"
 #include "assembler/AsmTypes.h"
@@ -57,7 +59,9 @@ class AsmEngine final : private AsmExprSolver::Host,
                         private AsmAcfi::Host,
                   private AsmObjectWriter::Host,
                   private AsmLister::Host,
-                  private Sam8Encoder::Host {
+                  private Sam8Encoder::Host,
+                  private AsmScanner::Host,
+                  private AsmPreprocessor::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -126,41 +130,23 @@ public:
     AsmSourceStack& Inputs() { return inputs_; }
     int IncludeDepth() const { return inputs_.IncludeDepth(); }
 
-    // ---- Scanner (AsmScanner.cpp) ----
-    void Next();             // next token into tok, with text-macro expansion
-    void ScanRaw();          // next token without expansion
-    bool SkipCommentRest();
-    bool ScanQuotedRadix(std::string_view line, size_t start);
-    void ScanNumber(std::string_view line, size_t start);
-    void ScanOther(std::string_view line, size_t start);
-    [[gnu::always_inline]] inline bool ScanCommentStart(std::string_view line, char c);
-    [[gnu::always_inline]] inline void ScanQuotedName(std::string_view line);
-    [[gnu::always_inline]] inline bool ScanPunctuator(char c, char next);
-    void ScanString(std::string_view line, char quote);
-    void SkipBlanks() {
-        while (tok.code == T_BLANK) Next();
-    }
-    void SkipLine();
-    bool AtEnd() const { return tok.code == T_EOL || tok.code == T_EOF; }
-    bool IsDelim(int code) const;
-    bool ExpandTextMacro(const std::string& name, size_t start);
-    size_t SavePos() const { return linePos_; }
-    void RestorePos(size_t pos, const Token& t) {
-        linePos_ = pos;
-        tok = t;
-        ++tokSerial_;
-    }
-    int Peek() const;
+    // ---- Scanner (AsmScanner) ----
+    AsmScanner& Scanner() { return scanner_; }
+    const Token& Tok() const { return scanner_.Tok(); }
+    void Next() { scanner_.Next(); }
+    void ScanRaw() { scanner_.ScanRaw(); }
+    void SkipBlanks() { scanner_.SkipBlanks(); }
+    void SkipLine() { scanner_.SkipLine(); }
+    bool AtEnd() const { return scanner_.AtEnd(); }
+    size_t SavePos() const { return scanner_.SavePos(); }
+    void RestorePos(size_t pos, const Token& t) { scanner_.RestorePos(pos, t); }
+    int Peek() const { return scanner_.Peek(); }
 
     // ---- Preprocessor (AsmPreproc.cpp) ----
+    // The commands and the predefined names.
     void RegisterPreprocessor();
-    void PreprocessorLine();
-    void DefineName(const std::string& name, const std::string& value);
-    bool UndefineName(const std::string& name);
-    bool PpAssembling() const { return ppState_; }
-    void NoteTextMacro(const Name& n) {
-        if (!n.text.empty()) textMacroInitials_[static_cast<unsigned char>(n.text[0])] = true;
-    }
+    void DefineName(const std::string& name, const std::string& value) { preproc_.Define(name, value); }
+    bool UndefineName(const std::string& name) { return preproc_.Undefine(name); }
 
     // ---- Symbols (AsmSymbols.cpp) ----
     AsmSymbolTable& Symbols() { return symbols_; }
@@ -169,7 +155,7 @@ public:
     static constexpr int kLookupModes = AsmSymbolTable::kLookupModes;
     // The lookup of the current token's text keeps its answers until the next token.
     Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr) {
-        return symbols_.Lookup(text, mode, exists, &text == &tok.text ? tokSerial_ + 1 : 0);
+        return symbols_.Lookup(text, mode, exists, &text == &scanner_.Tok().text ? scanner_.Serial() + 1 : 0);
     }
     Entry* LookupByMode(Name* exact, Name* upper, int mode) const { return symbols_.ChooseByMode(exact, upper, mode); }
     Entry* Register(const std::string& name, int kind);  // a keyword; a second one of a kind is an internal error
@@ -296,10 +282,9 @@ public:
     // The engine's state is private; these name each thing a handler may see or do.
     IoHooks& Io() { return io; }
     AsmAcfi& Cfi() { return *acfi; }
-    const Token& Tok() const { return tok; }
     Stmt* CurStmt() const { return curStmt; }
     void SetCurStmt(Stmt* s) { curStmt = s; }
-    const std::string& CurLine() const { return curLine; }
+    const std::string& CurLine() const { return scanner_.Line(); }
     const std::string& CurFile() const { return curFile; }
     // Places the reader on a line as if it had been read (for tests of what follows reading).
     void SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin);
@@ -310,7 +295,7 @@ public:
     uint32_t ListControl() const { return listCtl; }
     void SetListControl(uint32_t bits, bool on) { listCtl = on ? listCtl | bits : listCtl & ~bits; }
     bool Listing() const { return listFile != nullptr; }
-    void SetRadix(int value) { radix = value; }
+    void SetRadix(int value) { scanner_.SetRadix(value); }
     const std::vector<Stmt*>& ModuleStatements() const { return moduleStmts; }
 
     // Segments. RestoreSegment returns to a segment without moving the current statement, as a
@@ -362,7 +347,6 @@ private:
 
     // What the source may change of the options' settings.
     uint32_t listCtl = LC_INITIAL;
-    int radix = 10;
 
     // Files.
     std::unique_ptr<OutputStream> objFile;
@@ -375,13 +359,11 @@ private:
     long numberArg = 0;
 
     // Current line.
-    std::string curLine;
     int curLineNo = 0;        // line number of the current line in its file
     std::string curFile;
     int curOrigin = O_SOURCE;
     Stmt* curStmt = nullptr;
     LineSource* curSource = nullptr;
-    Token tok;
     int lookupMode = 1;
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
@@ -434,8 +416,6 @@ private:
 
     // Current line.
     int curIncludeNumber = 0;
-    int prevTokCol = 0, prevTokLength = 0;  // where the token before the current one was
-    bool inComment = false;
 
     // Symbols.
     const std::vector<Name*>& SortedNames() { return symbols_.Sorted(); }
@@ -454,17 +434,12 @@ private:
     // Conditional assembly and blocks.
     std::vector<bool> skipNested;  // IF levels opened inside a skipped region
     bool rereadLine = false;       // the next line ends a skipped region
-    std::vector<int> ppStack;
-    std::vector<int> ppElseSeen;
 
     // Macros.
-    int recordingDepth = 0;
     AsmOptions options_;
     AsmSymbolTable symbols_;
     AsmSourceStack inputs_;
-    size_t linePos_ = 0;
     std::string nextLine_;  // the line being read from a file
-    std::bitset<256> textMacroInitials_;  // first characters of the names that have a #define text
     AsmExprSolver exprs_{*this};
     int SegmentReloc(int seg) const override { return segments[static_cast<size_t>(seg)].reloc; }
     const std::tm& AssemblyTime() const override { return startTime; }
@@ -485,7 +460,7 @@ private:
         StmtWarning(s, number, 3);
     }
     void ModuleError(int number) override { UserError(number); }
-    const Token& CfiToken() const override { return tok; }
+    const Token& CfiToken() const override { return scanner_.Tok(); }
     void CfiNext() override { Next(); }
     void CfiSkipBlanks() override { SkipBlanks(); }
     void CfiSkipLine() override { SkipLine(); }
@@ -511,7 +486,6 @@ private:
     [[noreturn]] void CfiInternalError(const char* function, const char* diagnostic) override {
         InternalError(function, diagnostic);
     }
-    uint64_t tokSerial_ = 0;  // counts the tokens the scanner made
     OperatorInfo charOperators_[256] = {};
     // The form chosen last for an instruction shape (mnemonic and operand kinds).
     struct FormChoice {
@@ -521,7 +495,6 @@ private:
         const Form* form = nullptr;
     };
     std::array<FormChoice, 64> formChoices_{};  // the operator spelled by one non-alphanumeric character
-    bool ppState_ = true;
     int nextIncludeNumber_ = 1;
     std::string lastDiagKey_;
     std::string agentLine_;
@@ -530,37 +503,25 @@ private:
     // module is being read, written or listed (a diagnostic outside one has no statement).
     std::vector<std::string> heldDiag_;
     bool moduleOpen_ = false;
-    int expansionsOnLine_ = 0;
-    struct ActiveMacro {
-        std::string name;
-        size_t end;
-    };
-    std::vector<ActiveMacro> activeTextMacros_;
-    bool ReadTextMacroActuals(size_t& p, std::vector<std::string>& actuals);
-    void CheckTextMacroActuals(const std::string& name, int params, std::vector<std::string>& actuals);
-    void ReplaceExpanded(const std::string& name, size_t start, const std::string& text);
-    // The commands of "#" lines (AsmPreproc.cpp), dispatched through a table of handlers; each
-    // reads the rest of its line, with the name that follows the command for those that take one.
-    struct PpCommand;
-    static const PpCommand kPpCommands[];
-    void PpDefine(const std::string& name);
-    bool PpDefineParameters(std::vector<std::string>& params);
-    std::string PpDefineBody(int paramCount, const std::vector<std::string>& params);
-    void PpUndef(const std::string& name);
-    void PpIfdef(const std::string& name);
-    void PpIfndef(const std::string& name);
-    void PpIf(const std::string&);
-    void PpElif(const std::string&);
-    void PpElse(const std::string&);
-    void PpEndif(const std::string&);
-    void PpIgnore(const std::string&);
-    void PpMessage(const std::string&);
-    void PpError(const std::string&);
-    void PpInclude(const std::string&);
-    void PpRestBlank();
-    bool PpConditionValue();
-    void PpOpenCondition(bool cond);
-    bool PpBranchOutOfPlace(bool endif);
+    AsmScanner scanner_{*this};
+    TextMacro* TextMacroNamed(const std::string& name) override {
+        Name* n = FindName(name);
+        return n ? n->textMacro.get() : nullptr;
+    }
+    void TextMacroUsed(TextMacro& macro) override {
+        if (options_.xref) macro.refs.push_back({curIncludeNumber, curLineNo});
+    }
+    void ScanError(int number, const std::string& name, long limit) override;
+    void ScanWarning(int number, const std::string& name) override;
+    AsmPreprocessor preproc_{*this, scanner_, symbols_};
+    Entry* RegisterKeyword(const std::string& name, int kind) override { return Register(name, kind); }
+    void PpError(int number, const std::string& name, long limit) override { ScanError(number, name, limit); }
+    void PpWarning(int number) override { UserWarning(number); }
+    bool PpConditionValue() override;
+    void PpMessage(const std::string& text) override { Console(text); }
+    void PpInclude(const std::string& file, bool quoted) override { IncludeFile(file, quoted); }
+    bool PpInMacro() const override { return macroDepth > 0; }
+    std::pair<int, int> PpPlace() const override { return {curIncludeNumber, curLineNo}; }
     void AgentLine(const std::string& line);
 };
 

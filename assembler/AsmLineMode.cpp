@@ -12,6 +12,8 @@ void AsmEngine::StartLineMode(LineHooks hooks) {
     lineMode_ = true;
     lineHooks_ = std::move(hooks);
     options_.silentT = true;  // diagnostics go to the line's result
+    scanner_.SetMultibyte(options_.multibyte);
+    preproc_.SetStrictLevels(options_.ifdefCheck);
     TargetSetup();
     // The caller keeps its own handler of failed checks between lines.
     acfi->ReleaseChecks();
@@ -64,17 +66,15 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
         // The line is read as a source line is: tabs expanded, carriage returns dropped.
         std::string plain;
         std::copy_if(text.begin(), text.end(), std::back_inserter(plain), [](char c) { return c != '\x01' && c != '\n'; });
-        curLine.clear();
-        AppendPhysical(curLine, plain.data(), plain.size());
-        curLine += '\n';
+        std::string line;
+        AppendPhysical(line, plain.data(), plain.size());
+        line += '\n';
+        scanner_.StartLine(line);
         curFile = file;
         curLineNo = lineNo;
         curOrigin = O_SOURCE;
         curSource = nullptr;
-        linePos_ = 0;
-        inComment = false;  // a block comment ends with its line
-        activeTextMacros_.clear();
-        expansionsOnLine_ = 0;
+        scanner_.SetInComment(false);  // a block comment ends with its line
         ReadStatement();
         Resolve();
         object_.LineRecords(moduleStmts, segments, location);

@@ -376,11 +376,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 // input ended (the error is reported here).
 bool AsmEngine::RecordBlock(std::vector<std::string>& body, bool macro) {
     int depth = 1;
-    ++recordingDepth;
+    scanner_.EnterRecording();
     uint32_t savedCtl = listCtl;
     for (;;) {
         if (!NextSourceLine()) {
-            --recordingDepth;
+            scanner_.LeaveRecording();
             UserError(macro ? 4 : 76);
             FatalExit();
         }
@@ -390,12 +390,12 @@ bool AsmEngine::RecordBlock(std::vector<std::string>& body, bool macro) {
         // In a macro body a word in the first column is a label, so the operation is the word
         // after it; a repeat body counts the word at the very start as well.
         bool atStart = false;
-        std::string w = OperationWord(curLine, &atStart);
-        if (atStart && macro) w = WordAfterLabel(curLine);
+        std::string w = OperationWord(CurLine(), &atStart);
+        if (atStart && macro) w = WordAfterLabel(CurLine());
         if (macro) {
             if (IsWord(w, {"MACRO"})) ++depth;
             if (IsWord(w, {"ENDM"}) && --depth == 0) {
-                body.push_back(curLine);
+                body.push_back(CurLine());
                 break;
             }
         } else {
@@ -407,17 +407,17 @@ bool AsmEngine::RecordBlock(std::vector<std::string>& body, bool macro) {
             if (IsWord(w, {"END"})) {
                 UserError(75);
                 PopBlock(2);
-                --recordingDepth;
+                scanner_.LeaveRecording();
                 programEnded = moduleEnded = true;
                 inModule = false;
                 return false;
             }
             if (IsWord(w, {"ENDR"}) && --depth == 0) break;
         }
-        body.push_back(curLine);
+        body.push_back(CurLine());
     }
     listCtl = savedCtl;
-    --recordingDepth;
+    scanner_.LeaveRecording();
     return true;
 }
 
@@ -577,8 +577,8 @@ int DirMacro(A& a, Label* label) {
 std::vector<std::string> AsmEngine::ScanActuals() {
     std::vector<std::string> actuals;
     size_t p = SavePos();
-    if (tok.code != T_EOL && tok.col > 0) p = static_cast<size_t>(tok.col - 1);
-    const std::string L = curLine;
+    if (Tok().code != T_EOL && Tok().col > 0) p = static_cast<size_t>(Tok().col - 1);
+    const std::string L = CurLine();
     std::string cur;
     bool any = false;
     while (p < L.size() && (L[p] == ' ' || L[p] == '\t')) ++p;
@@ -637,7 +637,7 @@ void AsmEngine::CallMacro(Macro* m) {
     src->origin = O_MACRO;
     src->isMacro = true;
     src->call = std::make_shared<const MacroCallSite>(
-        MacroCallSite{curLineNo, curFile, curLine, curStmt ? curStmt->colOp : 1});
+        MacroCallSite{curLineNo, curFile, CurLine(), curStmt ? curStmt->colOp : 1});
     src->condLevel = static_cast<int>(condStack.size());
     MacroSource* raw = src.get();
     Trace(*this, std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->actuals) +

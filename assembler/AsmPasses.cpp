@@ -21,8 +21,7 @@ void AsmEngine::ModuleStart() {
     condState = 0;
     skipNested.clear();
     rereadLine = false;
-    ppStack.clear();
-    ppElseSeen.clear();
+    preproc_.CloseLevels();
     blocks.assign(1, {0, nullptr});
     inModule = false;
     moduleEnded = false;
@@ -101,6 +100,8 @@ void AsmEngine::Assemble() {
     } else {
         localtime_r(&now, &startTime);
     }
+    scanner_.SetMultibyte(options_.multibyte);
+    preproc_.SetStrictLevels(options_.ifdefCheck);
     TargetSetup();
     lister_.SetSettings({baseName, options_.xref2 != 0, options_.xrefD != 0, options_.xrefI != 0});
     bool more = true;
@@ -260,7 +261,7 @@ void AsmEngine::Pass1() {
         if (!NextSourceLine()) break;
         ReadStatement();
     }
-    if (!ppStack.empty()) UserError(14);
+    if (preproc_.OpenLevels() > 0) UserError(14);
 }
 
 void AsmEngine::ReadStatement() {
@@ -268,12 +269,12 @@ void AsmEngine::ReadStatement() {
     if (ReadOtherLine(s)) return;
     constFlag = false;
     lookupMode = 1;
-    linePos_ = 0;
+    scanner_.SetPos(0);
     Next();
     Label* label = nullptr;
     if (!ReadLabelField(s, label)) return;
     SkipBlanks();
-    s->colOp = tok.col;
+    s->colOp = Tok().col;
     if (AtEnd()) {
         if (label) DefineLabelHere(label, s);
         s->kind = S_EMPTY;
@@ -285,33 +286,34 @@ void AsmEngine::ReadStatement() {
 // The lines that are no statement: those of a skipped conditional block, preprocessor lines,
 // lines a #if leaves out, and "$file" includes. False for a statement line.
 bool AsmEngine::ReadOtherLine(Stmt* s) {
+    const std::string& line = scanner_.Line();
     size_t p = 0;
-    while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
-    char first = p < curLine.size() ? curLine[p] : '\n';
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    char first = p < line.size() ? line[p] : '\n';
     if (CondSkipping() && !rereadLine) {
         SkipConditionalLines();
         return true;
     }
-    if (!lineMode_ && !inComment && first == '#') {
-        linePos_ = p + 1;
-        PreprocessorLine();
+    if (!lineMode_ && !scanner_.InComment() && first == '#') {
+        scanner_.SetPos(p + 1);
+        preproc_.Line();
         s->kind = S_EMPTY;
         return true;
     }
-    if (!ppState_) {
+    if (!preproc_.Assembling()) {
         s->kind = S_EMPTY;
         if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
         return true;
     }
     rereadLine = false;
-    if (!lineMode_ && !inComment && first == '$') {
+    if (!lineMode_ && !scanner_.InComment() && first == '$') {
         size_t q = p + 1;
-        while (q < curLine.size() && (curLine[q] == ' ' || curLine[q] == '\t')) ++q;
+        while (q < line.size() && (line[q] == ' ' || line[q] == '\t')) ++q;
         size_t e = q;
-        while (e < curLine.size() && curLine[e] != ' ' && curLine[e] != '\t' && curLine[e] != '\n') ++e;
+        while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != '\n') ++e;
         s->kind = S_EMPTY;
         if (macroDepth > 0) UserError(99);
-        IncludeFile(curLine.substr(q, e - q), true);
+        IncludeFile(line.substr(q, e - q), true);
         return true;
     }
     return false;
@@ -324,20 +326,20 @@ bool AsmEngine::ReadLabelField(Stmt* s, Label*& label) {
     // The compiler's lines have no label field: it defines its labels by calls, and its lines
     // start with the operation in the first column.
     if (lineMode_) return true;
-    if (tok.code == T_NAME && tok.col == 1) {
-        Entry* e = Lookup(tok.text, 1);
-        bool operation = !tok.labelColon && e && e->kind == K_DIRECTIVE;
-        if (!operation && !tok.labelColon && !e) {
-            Entry* m = Lookup(tok.text, 13);
+    if (Tok().code == T_NAME && Tok().col == 1) {
+        Entry* e = Lookup(Tok().text, 1);
+        bool operation = !Tok().labelColon && e && e->kind == K_DIRECTIVE;
+        if (!operation && !Tok().labelColon && !e) {
+            Entry* m = Lookup(Tok().text, 13);
             operation = m != nullptr;
         }
         if (!operation) {
-            label = UserSymbol(tok.text, true, false);
+            label = UserSymbol(Tok().text, true, false);
             s->colLabel = 1;
             Next();
-            if (tok.code == T_COLON) Next();
+            if (Tok().code == T_COLON) Next();
         }
-    } else if (tok.code != T_BLANK && tok.code != T_EOL && tok.col == 1 && tok.code != T_EQ) {
+    } else if (Tok().code != T_BLANK && Tok().code != T_EOL && Tok().col == 1 && Tok().code != T_EQ) {
         UserError(41);
         s->kind = S_SYNTAX;
         SkipLine();
@@ -349,13 +351,13 @@ bool AsmEngine::ReadLabelField(Stmt* s, Label*& label) {
 // What the operation field names: a directive or mnemonic, else a macro; "=" is a directive.
 Entry* AsmEngine::OperationEntry() {
     Entry* e = nullptr;
-    if (tok.code == T_NAME) {
-        e = Lookup(tok.text, 1);
+    if (Tok().code == T_NAME) {
+        e = Lookup(Tok().text, 1);
         if (!e || (e->kind != K_DIRECTIVE && e->kind != K_MNEMONIC)) {
-            Entry* m = Lookup(tok.text, 13);
+            Entry* m = Lookup(Tok().text, 13);
             if (m) e = m;
         }
-    } else if (tok.code == T_EQ) {
+    } else if (Tok().code == T_EQ) {
         Name* n = FindName("=");
         if (n)
             for (auto& en : n->entries)

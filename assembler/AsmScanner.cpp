@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assembler/AsmEngine.h"
+#include "assembler/AsmScanner.h"
 
-// The lexical scanner: characters of the current line become tokens; names that carry a
-// #define text are replaced by their expansion in the line itself.
 
 namespace quilla {
 namespace {
@@ -46,30 +44,31 @@ int DigitValue(char c) {
 
 }  // namespace
 
-int AsmEngine::Peek() const {
-    return linePos_ < curLine.size() ? static_cast<unsigned char>(curLine[linePos_]) : -1;
+void AsmScanner::StartLine(std::string& text) {
+    std::swap(line_, text);
+    pos_ = 0;
+    activeTextMacros_.clear();
+    expansionsOnLine_ = 0;
 }
 
-bool AsmEngine::IsDelim(int code) const { return tok.code == code; }
-
-void AsmEngine::SkipLine() {
-    linePos_ = curLine.empty() ? 0 : curLine.size() - 1;
-    tok = Token{};
-    ++tokSerial_;
-    tok.code = T_EOL;
-    tok.col = static_cast<int>(linePos_) + 1;
+void AsmScanner::SkipLine() {
+    pos_ = line_.empty() ? 0 : line_.size() - 1;
+    tok_ = Token{};
+    ++serial_;
+    tok_.code = T_EOL;
+    tok_.col = static_cast<int>(pos_) + 1;
 }
 
-void AsmEngine::Next() {
+void AsmScanner::Next() {
     for (;;) {
         ScanRaw();
-        if (tok.code != T_NAME || !ppState_ || tok.text.empty()) return;
+        if (tok_.code != T_NAME || !expanding_ || tok_.text.empty()) return;
         // Most words are no #define name: their first character tells without a lookup.
-        if (!textMacroInitials_[static_cast<unsigned char>(tok.text[0])]) return;
-        Name* n = FindName(tok.text);
-        if (!n || !n->textMacro) return;
-        size_t start = static_cast<size_t>(tok.col - 1);
-        if (!ExpandTextMacro(tok.text, start)) return;
+        if (!textMacroInitials_[static_cast<unsigned char>(tok_.text[0])]) return;
+        TextMacro* tm = host_.TextMacroNamed(tok_.text);
+        if (!tm) return;
+        size_t start = static_cast<size_t>(tok_.col - 1);
+        if (!ExpandTextMacro(*tm, tok_.text, start)) return;
     }
 }
 
@@ -107,29 +106,27 @@ std::string SubstituteActuals(const std::string& body, const std::vector<std::st
 
 }  // namespace
 
-bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
-    Name* n = FindName(name);
-    TextMacro* tm = n->textMacro.get();
+bool AsmScanner::ExpandTextMacro(TextMacro& tm, const std::string& name, size_t start) {
     while (!activeTextMacros_.empty() && activeTextMacros_.back().end <= start) activeTextMacros_.pop_back();
     if (++expansionsOnLine_ > 10000) return false;
     for (const ActiveMacro& m : activeTextMacros_)
         if (m.name == name && m.end > start) {
-            UserWarning(12);
+            host_.ScanWarning(12, {});
             return false;
         }
-    if (options_.xref) tm->refs.push_back({curIncludeNumber, curLineNo});
+    host_.TextMacroUsed(tm);
     std::string text;
-    if (tm->params == -2) {
-        text = tm->produce();
-    } else if (tm->params == -1) {
-        text = tm->body;
+    if (tm.params == -2) {
+        text = tm.produce();
+    } else if (tm.params == -1) {
+        text = tm.body;
     } else {
         std::vector<std::string> actuals;
-        size_t p = linePos_;
+        size_t p = pos_;
         if (!ReadTextMacroActuals(p, actuals)) return false;
-        CheckTextMacroActuals(name, tm->params, actuals);
-        text = SubstituteActuals(tm->body, actuals);
-        linePos_ = p;
+        CheckTextMacroActuals(name, tm.params, actuals);
+        text = SubstituteActuals(tm.body, actuals);
+        pos_ = p;
     }
     ReplaceExpanded(name, start, text);
     return true;
@@ -137,27 +134,27 @@ bool AsmEngine::ExpandTextMacro(const std::string& name, size_t start) {
 
 // The parenthesised actuals from p on, each with its blanks normalised; p ends behind the ")".
 // False (reported) when there is no list, it does not close, or an actual is too long.
-bool AsmEngine::ReadTextMacroActuals(size_t& p, std::vector<std::string>& actuals) {
-    while (p < curLine.size() && (curLine[p] == ' ' || curLine[p] == '\t')) ++p;
-    if (p >= curLine.size() || curLine[p] != '(') {
-        UserError(26);
+bool AsmScanner::ReadTextMacroActuals(size_t& p, std::vector<std::string>& actuals) {
+    while (p < line_.size() && (line_[p] == ' ' || line_[p] == '\t')) ++p;
+    if (p >= line_.size() || line_[p] != '(') {
+        host_.ScanError(26, {}, -1);
         return false;
     }
     ++p;
     std::string cur;
     int depth = 1;
     bool closed = false;
-    while (p < curLine.size() && curLine[p] != '\n') {
-        char c = curLine[p];
+    while (p < line_.size() && line_[p] != '\n') {
+        char c = line_[p];
         if (c == '"' || c == '\'') {
             char q = c;
             cur += c;
             ++p;
-            while (p < curLine.size() && curLine[p] != '\n' && curLine[p] != q) {
-                if (curLine[p] == '\\' && p + 1 < curLine.size()) cur += curLine[p++];
-                cur += curLine[p++];
+            while (p < line_.size() && line_[p] != '\n' && line_[p] != q) {
+                if (line_[p] == '\\' && p + 1 < line_.size()) cur += line_[p++];
+                cur += line_[p++];
             }
-            if (p < curLine.size() && curLine[p] == q) cur += curLine[p++];
+            if (p < line_.size() && line_[p] == q) cur += line_[p++];
             continue;
         }
         if (c == '(') ++depth;
@@ -176,13 +173,12 @@ bool AsmEngine::ReadTextMacroActuals(size_t& p, std::vector<std::string>& actual
         cur += c;
         ++p;
         if (cur.size() > 512) {
-            numberArg = 512;
-            UserError(30);
+            host_.ScanError(30, {}, 512);
             return false;
         }
     }
     if (!closed) {
-        UserError(17);
+        host_.ScanError(17, {}, -1);
         return false;
     }
     for (std::string& a : actuals) a = NormaliseBlanks(a);
@@ -190,54 +186,47 @@ bool AsmEngine::ReadTextMacroActuals(size_t& p, std::vector<std::string>& actual
 }
 
 // Reports too many, empty and too few actuals; "()" of a macro without parameters is none.
-void AsmEngine::CheckTextMacroActuals(const std::string& name, int params, std::vector<std::string>& actuals) {
+void AsmScanner::CheckTextMacroActuals(const std::string& name, int params, std::vector<std::string>& actuals) {
     if (params == 0 && actuals.size() == 1 && actuals[0].empty()) actuals.clear();
-    if (static_cast<int>(actuals.size()) > params) {
-        nameArg = name;
-        UserError(31, name);
-    }
+    if (static_cast<int>(actuals.size()) > params) host_.ScanError(31, name, -1);
     for (const std::string& a : actuals)
-        if (a.empty()) {
-            nameArg = name;
-            UserWarning(11);
-            nameArg.clear();
-        }
-    if (static_cast<int>(actuals.size()) < params) UserError(32, name);
+        if (a.empty()) host_.ScanWarning(11, name);
+    if (static_cast<int>(actuals.size()) < params) host_.ScanError(32, name, -1);
 }
 
 // The text replaces the call from start up to the reader's place, and is read next; expansions
 // still open on the line move with it.
-void AsmEngine::ReplaceExpanded(const std::string& name, size_t start, const std::string& text) {
-    size_t end = linePos_;
-    curLine.replace(start, end - start, text);
+void AsmScanner::ReplaceExpanded(const std::string& name, size_t start, const std::string& text) {
+    size_t end = pos_;
+    line_.replace(start, end - start, text);
     long delta = static_cast<long>(text.size()) - static_cast<long>(end - start);
     for (ActiveMacro& m : activeTextMacros_)
         if (m.end >= end) m.end = static_cast<size_t>(static_cast<long>(m.end) + delta);
     activeTextMacros_.push_back(ActiveMacro{name, start + text.size()});
-    linePos_ = start;
+    pos_ = start;
 }
 
-void AsmEngine::ScanRaw() {
+void AsmScanner::ScanRaw() {
     // Of the previous token only its place is kept (diagnostics point behind it); the current
     // one starts empty but keeps its text buffer.
-    ++tokSerial_;
-    prevTokCol = tok.col;
-    prevTokLength = static_cast<int>(tok.text.size());
-    tok.code = T_NONE;
-    tok.value = 0;
-    tok.text.clear();
-    tok.singleQuoted = false;
-    tok.labelColon = false;
-    tok.col = 0;
-    if (inComment && !SkipCommentRest()) return;
+    ++serial_;
+    prevCol_ = tok_.col;
+    prevLength_ = static_cast<int>(tok_.text.size());
+    tok_.code = T_NONE;
+    tok_.value = 0;
+    tok_.text.clear();
+    tok_.singleQuoted = false;
+    tok_.labelColon = false;
+    tok_.col = 0;
+    if (inComment_ && !SkipCommentRest()) return;
     // The line does not change while one token is scanned: a view keeps its start and length in
     // registers, where every store to the member position would otherwise make them be read anew.
     // Blanks and names, the most frequent tokens, are read here; the rest out of line.
-    const std::string_view L(curLine);
-    const size_t start = linePos_;
-    tok.col = static_cast<int>(start) + 1;
+    const std::string_view L(line_);
+    const size_t start = pos_;
+    tok_.col = static_cast<int>(start) + 1;
     if (start >= L.size() || L[start] == '\n') {
-        tok.code = T_EOL;
+        tok_.code = T_EOL;
         return;
     }
     const char c = L[start];
@@ -245,9 +234,9 @@ void AsmEngine::ScanRaw() {
     if (cls & kBlank) {
         size_t i = start + 1;
         while (i < L.size() && Blank(L[i])) ++i;
-        linePos_ = i < L.size() && L[i] == ';' ? L.size() - 1 : i;
-        tok.code = T_BLANK;
-        tok.text.push_back(' ');  // the text was emptied above
+        pos_ = i < L.size() && L[i] == ';' ? L.size() - 1 : i;
+        tok_.code = T_BLANK;
+        tok_.text.push_back(' ');  // the text was emptied above
         return;
     }
     if (cls & kDigit) return ScanNumber(L, start);
@@ -255,39 +244,39 @@ void AsmEngine::ScanRaw() {
     if (start + 1 < L.size() && L[start + 1] == '\'' && ScanQuotedRadix(L, start)) return;
     size_t end = start + 1;
     while (end < L.size() && NameChar(static_cast<unsigned char>(L[end]))) ++end;
-    linePos_ = end;
+    pos_ = end;
     if (end < L.size() && L[end] == ':') {
         const char n = end + 1 < L.size() ? L[end + 1] : '\n';
         if (n == ' ' || n == '\t' || n == '\f' || n == '\n') {
-            ++linePos_;
-            tok.labelColon = true;
+            ++pos_;
+            tok_.labelColon = true;
         }
     }
-    tok.code = T_NAME;
-    tok.text.append(L, start, std::min<size_t>(end - start, 255));  // names are cut to 255 characters
+    tok_.code = T_NAME;
+    tok_.text.append(L, start, std::min<size_t>(end - start, 255));  // names are cut to 255 characters
 }
 
 // Inside a /* */ comment: skips to its end. False when the line ends first (the token is its end).
-bool AsmEngine::SkipCommentRest() {
-    const std::string_view L(curLine);
+bool AsmScanner::SkipCommentRest() {
+    const std::string_view L(line_);
     for (;;) {
-        const char c = CharAt(L, linePos_);
+        const char c = CharAt(L, pos_);
         if (c == '\n') {
-            tok.code = T_EOL;
-            tok.col = static_cast<int>(linePos_) + 1;
+            tok_.code = T_EOL;
+            tok_.col = static_cast<int>(pos_) + 1;
             return false;
         }
-        if (c == '*' && CharAt(L, linePos_ + 1) == '/') {
-            linePos_ += 2;
-            inComment = false;
+        if (c == '*' && CharAt(L, pos_ + 1) == '/') {
+            pos_ += 2;
+            inComment_ = false;
             return true;
         }
-        ++linePos_;
+        ++pos_;
     }
 }
 
-// Quoted radix form: B'0101, D'99, H'FF, X'FF, O'17, Q'17. False when the word is no such number.
-bool AsmEngine::ScanQuotedRadix(std::string_view L, size_t start) {
+// Quoted radix_ form: B'0101, D'99, H'FF, X'FF, O'17, Q'17. False when the word is no such number.
+bool AsmScanner::ScanQuotedRadix(std::string_view L, size_t start) {
     auto at = [&](size_t i) { return CharAt(L, i); };
     const char c = L[start];
     int base = 0;
@@ -299,24 +288,24 @@ bool AsmEngine::ScanQuotedRadix(std::string_view L, size_t start) {
     case 'O':
     case 'Q': base = 8; break;
     }
-    if (base && DigitValue(at(linePos_ + 2)) < base) {
-        linePos_ += 2;
+    if (base && DigitValue(at(pos_ + 2)) < base) {
+        pos_ += 2;
         uint32_t v = 0;
-        while (DigitValue(at(linePos_)) < base) v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(L[linePos_++]));
-        tok.code = T_NUMBER;
-        tok.value = static_cast<int32_t>(v);
-        tok.text = L.substr(start, linePos_ - start);
+        while (DigitValue(at(pos_)) < base) v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(DigitValue(L[pos_++]));
+        tok_.code = T_NUMBER;
+        tok_.value = static_cast<int32_t>(v);
+        tok_.text = L.substr(start, pos_ - start);
         return true;
     }
     return false;
 }
 
-void AsmEngine::ScanNumber(std::string_view L, size_t start) {
+void AsmScanner::ScanNumber(std::string_view L, size_t start) {
     // The position is kept in a local while the number is read: the member would be stored and
     // read again around every character.
     auto at = [&](size_t i) { return CharAt(L, i); };
     size_t p = start;
-    int base = radix;
+    int base = radix_;
     // The digits are the bytes [first, last) of the line.
     size_t first = p;
     const bool prefixed = L[p] == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X');
@@ -331,8 +320,8 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
         const char s = AsciiUpper(at(p));
         if (s == 'H') base = 16, ++p;
         else if (s == 'O' || s == 'Q') base = 8, ++p;
-        else if (radix != 16 && last > first) {
-            // 0101B and 99D: the last hexadecimal digit may be a radix letter instead.
+        else if (radix_ != 16 && last > first) {
+            // 0101B and 99D: the last hexadecimal digit may be a radix_ letter instead.
             const char suffix = AsciiUpper(L[last - 1]);
             if ((suffix == 'B' || suffix == 'D') && last - first > 1) {
                 base = suffix == 'B' ? 2 : 10;
@@ -345,8 +334,8 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
         const char s = AsciiUpper(at(p));
         if (s == 'L' || s == 'U') ++p;
     }
-    linePos_ = p;
-    if (prefixed && last == first) UserError(7);
+    pos_ = p;
+    if (prefixed && last == first) host_.ScanError(7, {}, -1);
     uint32_t v = 0;
     bool bad = false;
     for (size_t i = first; i < last; ++i) {
@@ -354,10 +343,10 @@ void AsmEngine::ScanNumber(std::string_view L, size_t start) {
         if (dv >= base) bad = true;
         v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(dv < base ? dv : 0);
     }
-    if (bad && recordingDepth == 0) UserError(6);
-    tok.code = T_NUMBER;
-    tok.value = static_cast<int32_t>(v);
-    tok.text.append(L, start, p - start);  // the text is empty here: append skips assign's overlap checks
+    if (bad && recording_ == 0) host_.ScanError(6, {}, -1);
+    tok_.code = T_NUMBER;
+    tok_.value = static_cast<int32_t>(v);
+    tok_.text.append(L, start, p - start);  // the text is empty here: append skips assign's overlap checks
 }
 
 // Comments, quoted names, strings, character constants and delimiters.
@@ -406,28 +395,28 @@ constexpr std::array<uint8_t, 128> kCharTokens = [] {
 
 }  // namespace
 
-void AsmEngine::ScanOther(std::string_view L, size_t start) {
+void AsmScanner::ScanOther(std::string_view L, size_t start) {
     const char c = L[start];
     if (ScanCommentStart(L, c)) return;
     if (c == '`') return ScanQuotedName(L);
     if (c == '"' || c == '\'') return ScanString(L, c);
-    ++linePos_;
-    if (ScanPunctuator(c, CharAt(L, linePos_))) return;
-    if (static_cast<unsigned char>(c) < 0x80) UserError(15, std::string(1, c));
+    ++pos_;
+    if (ScanPunctuator(c, CharAt(L, pos_))) return;
+    if (static_cast<unsigned char>(c) < 0x80) host_.ScanError(15, std::string(1, c), -1);
     ScanRaw();
 }
 
 // A comment to the line's end (";", "//") or one that opens ("/*").
-bool AsmEngine::ScanCommentStart(std::string_view L, char c) {
-    const char n = CharAt(L, linePos_ + 1);
+bool AsmScanner::ScanCommentStart(std::string_view L, char c) {
+    const char n = CharAt(L, pos_ + 1);
     if (c == ';' || (c == '/' && n == '/')) {
-        linePos_ = L.size() - 1;
-        tok.code = T_EOL;
+        pos_ = L.size() - 1;
+        tok_.code = T_EOL;
         return true;
     }
     if (c == '/' && n == '*') {
-        linePos_ += 2;
-        inComment = true;
+        pos_ += 2;
+        inComment_ = true;
         ScanRaw();
         return true;
     }
@@ -435,24 +424,24 @@ bool AsmEngine::ScanCommentStart(std::string_view L, char c) {
 }
 
 // A name between back quotes may hold any character; a backslash takes the next as it stands.
-void AsmEngine::ScanQuotedName(std::string_view L) {
-    ++linePos_;
+void AsmScanner::ScanQuotedName(std::string_view L) {
+    ++pos_;
     std::string name;
-    while (CharAt(L, linePos_) != '`' && CharAt(L, linePos_) != '\n') {
-        if (CharAt(L, linePos_) == '\\') ++linePos_;
-        name += CharAt(L, linePos_++);
+    while (CharAt(L, pos_) != '`' && CharAt(L, pos_) != '\n') {
+        if (CharAt(L, pos_) == '\\') ++pos_;
+        name += CharAt(L, pos_++);
     }
-    if (CharAt(L, linePos_) == '`') ++linePos_;
-    tok.code = T_NAME;
-    tok.text = name;
+    if (CharAt(L, pos_) == '`') ++pos_;
+    tok_.code = T_NAME;
+    tok_.text = name;
 }
 
 // The punctuator starting with c (n follows it); \' and \\ are character constants.
-bool AsmEngine::ScanPunctuator(char c, char n) {
+bool AsmScanner::ScanPunctuator(char c, char n) {
     if (c == '\\' && (n == '\'' || n == '\\')) {
-        ++linePos_;
-        tok.code = T_CHAR;
-        tok.value = n;
+        ++pos_;
+        tok_.code = T_CHAR;
+        tok_.value = n;
         return true;
     }
     const unsigned char uc = static_cast<unsigned char>(c);
@@ -460,50 +449,50 @@ bool AsmEngine::ScanPunctuator(char c, char n) {
     const PairRange range = kPairRanges[uc];
     for (size_t i = range.first; i < size_t{range.first} + range.count; ++i)
         if (kCharPairs[i].second == n) {
-            ++linePos_;
-            tok.code = kCharPairs[i].code;
-            tok.text = kCharPairs[i].text;
+            ++pos_;
+            tok_.code = kCharPairs[i].code;
+            tok_.text = kCharPairs[i].text;
             return true;
         }
     const int code = kCharTokens[uc];
     if (code == T_NONE) return false;
-    tok.code = code;
-    tok.text.assign(1, c);
+    tok_.code = code;
+    tok_.text.assign(1, c);
     return true;
 }
 
-void AsmEngine::ScanString(std::string_view L, char q) {
+void AsmScanner::ScanString(std::string_view L, char q) {
     auto at = [&](size_t i) { return CharAt(L, i); };
-    ++linePos_;
+    ++pos_;
     std::string s;
     while (true) {
-        char d = at(linePos_);
+        char d = at(pos_);
         if (d == '\n') {
-            UserError(13);
+            host_.ScanError(13, {}, -1);
             break;
         }
-        ++linePos_;
-        if (options_.multibyte && static_cast<unsigned char>(d) >= 0x80) {
+        ++pos_;
+        if (multibyte_ && static_cast<unsigned char>(d) >= 0x80) {
             // A multibyte character is taken whole: none of its bytes ends the literal.
-            size_t start = linePos_ - 1;
+            size_t start = pos_ - 1;
             int n = std::mblen(&L[start], L.size() - start);
-            if (n < 0) UserError(105);
+            if (n < 0) host_.ScanError(105, {}, -1);
             size_t end = std::min(L.size(), start + static_cast<size_t>(n > 1 ? n : 1));
             s.append(L, start, end - start);
-            linePos_ = end;
+            pos_ = end;
             continue;
         }
         if (d == q) {
-            if (q == '\'' && at(linePos_) == '\'') {
+            if (q == '\'' && at(pos_) == '\'') {
                 s += '\'';
-                ++linePos_;
+                ++pos_;
                 continue;
             }
             break;
         }
         if (d == '\\') {
-            char e = at(linePos_);
-            ++linePos_;
+            char e = at(pos_);
+            ++pos_;
             switch (e) {
             case '"': s += '"'; break;
             case '\'': s += '\''; break;
@@ -518,40 +507,39 @@ void AsmEngine::ScanString(std::string_view L, char q) {
             case 'v': s += '\v'; break;
             case 'x': {
                 int v = 0;
-                while (DigitValue(at(linePos_)) < 16) v = v * 16 + DigitValue(L[linePos_++]);
+                while (DigitValue(at(pos_)) < 16) v = v * 16 + DigitValue(L[pos_++]);
                 s += static_cast<char>(v);
                 break;
             }
             default:
                 if (e >= '0' && e <= '7') {
                     int v = e - '0';
-                    for (int k = 0; k < 2 && at(linePos_) >= '0' && at(linePos_) <= '7'; ++k)
-                        v = v * 8 + (L[linePos_++] - '0');
+                    for (int k = 0; k < 2 && at(pos_) >= '0' && at(pos_) <= '7'; ++k)
+                        v = v * 8 + (L[pos_++] - '0');
                     s += static_cast<char>(v);
                 } else {
-                    if (recordingDepth == 0) UserWarning(2);
+                    if (recording_ == 0) host_.ScanWarning(2, {});
                     s += '\\';
-                    --linePos_;
+                    --pos_;
                 }
             }
             continue;
         }
         s += d;
         if (s.size() > 2045) {
-            numberArg = 2045;
-            UserError(12);
+            host_.ScanError(12, {}, 2045);
             s.clear();
         }
     }
     if (q == '\'' && s.size() <= 1) {
-        tok.code = T_CHAR;
-        tok.value = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
-        tok.text = s;
+        tok_.code = T_CHAR;
+        tok_.value = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+        tok_.text = s;
         return;
     }
-    tok.code = T_STRING;
-    tok.text = s;
-    tok.singleQuoted = q == '\'';
+    tok_.code = T_STRING;
+    tok_.text = s;
+    tok_.singleQuoted = q == '\'';
 }
 
 }  // namespace quilla

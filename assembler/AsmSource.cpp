@@ -48,7 +48,7 @@ bool AsmEngine::BackslashInMultibyte(const std::string& line) {
     while (i < line.size()) {
         int n = std::mblen(&line[i], line.size() - i);
         if (n < 0) {
-            curLine = line + "\n";
+            scanner_.ShowLine(line + "\n");
             UserError(105);
             return true;
         }
@@ -200,11 +200,11 @@ void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
         std::unique_ptr<InputStream> f = OpenInput(0, includePrefixes[i], name, nullptr, 1, nextIncludeNumber_, &full);
         if (!f) continue;
         inputs_.PushInclude(std::move(f), IncludeLevel{curFile, curLineNo, curIncludeNumber,
-                                                       static_cast<int>(condStack.size()), inComment});
+                                                       static_cast<int>(condStack.size()), scanner_.InComment()});
         curFile = full;
         curLineNo = 0;
         curIncludeNumber = nextIncludeNumber_++;
-        inComment = false;
+        scanner_.SetInComment(false);
         return;
     }
     UserError(2, name);
@@ -266,19 +266,19 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         if (!any && atEnd) {
             if (inputs_.IncludeDepth() == 0) return false;
             const IncludeLevel lv = inputs_.PopInclude();
-            bool endedInComment = inComment;
+            bool endedInComment = scanner_.InComment();
             curFile = lv.name;
             curLineNo = lv.line;
             curIncludeNumber = lv.number;
             if (lv.inComment && endedInComment) UserWarning(1);
-            inComment = lv.inComment || endedInComment;
+            scanner_.SetInComment(lv.inComment || endedInComment);
             if (static_cast<int>(condStack.size()) != lv.condLevel) UserError(57);
             continue;
         }
         line += '\n';
         ++curLineNo;
-        if (truncated && ppState_) {
-            curLine = line;
+        if (truncated && preproc_.Assembling()) {
+            scanner_.ShowLine(line);
             numberArg = 2048;
             UserError(5);
         }
@@ -311,12 +311,9 @@ bool AsmEngine::NextSourceLine() {
         std::string line;
         if (top->NextLine(*this, line)) {
             if (line.empty() || line.back() != '\n') line += '\n';
-            curLine = line;
+            scanner_.StartLine(line);
             curOrigin = top->origin;
             curSource = top;
-            linePos_ = 0;
-            activeTextMacros_.clear();
-            expansionsOnLine_ = 0;
             return true;
         }
         inputs_.Pop();
@@ -325,10 +322,7 @@ bool AsmEngine::NextSourceLine() {
     curOrigin = O_SOURCE;
     // The two line buffers take turns, so that neither is allocated again for each line.
     if (!ReadPhysicalLine(nextLine_)) return false;
-    std::swap(curLine, nextLine_);
-    linePos_ = 0;
-    activeTextMacros_.clear();
-    expansionsOnLine_ = 0;
+    scanner_.StartLine(nextLine_);
     return true;
 }
 

@@ -12,7 +12,7 @@ Stmt* AsmEngine::NewStatement() {
     s->seg = curSeg;
     s->line = curLineNo;
     s->file = curFile;
-    s->text = curLine;
+    s->text = scanner_.Line();
     s->fileIndex = curIncludeNumber;
     s->listFlags = listCtl;
     if (curSource && curSource->hasListFlags) s->listFlags = curSource->listFlags;
@@ -85,9 +85,9 @@ bool AsmEngine::ReadDataItem(Stmt* s, int size, bool first) {
     SkipBlanks();
     DataItem d;
     d.size = size;
-    if (tok.code == T_STRING) {
+    if (Tok().code == T_STRING) {
         d.isString = true;
-        d.str = tok.text;
+        d.str = Tok().text;
         while (d.str.size() % static_cast<size_t>(size)) d.str += '\0';
         d.count = static_cast<int32_t>(d.str.size());
         d.size = 1;
@@ -153,7 +153,8 @@ int AsmEngine::FindSegmentPart(const std::string& key) const {
 void AsmEngine::SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin) {
     curFile = file;
     curLineNo = lineNo;
-    curLine = text;
+    std::string line = text;
+    scanner_.StartLine(line);
     curOrigin = origin;
 }
 

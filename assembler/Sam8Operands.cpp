@@ -212,14 +212,14 @@ bool AsmEngine::ParseOperands(Stmt* s) {
         SkipBlanks();
         int reg = 0;
         bool ok = false;
-        if (tok.code == T_AT) ok = IndirectOperand(*this, op);
-        else if (tok.code == T_HASH) ok = ImmediateOperand(*this, op);
-        else if (RegisterOf(*this, tok, reg)) ok = RegisterOperand(*this, op, reg);
+        if (Tok().code == T_AT) ok = IndirectOperand(*this, op);
+        else if (Tok().code == T_HASH) ok = ImmediateOperand(*this, op);
+        else if (RegisterOf(*this, Tok(), reg)) ok = RegisterOperand(*this, op, reg);
         else ok = AddressOrConditionOperand(*this, op);
         if (!ok) return fail();
         ++s->nops;
         SkipBlanks();
-        if (tok.code == T_COMMA) {
+        if (Tok().code == T_COMMA) {
             Next();
             continue;
         }

@@ -144,7 +144,7 @@ void AsmEngine::InstructionStatement(const Mnemonic* m) {
     SetKind(s, S_INSTR);
     s->mnemonic = m;
     Next();
-    s->colOperand = tok.col;
+    s->colOperand = Tok().col;
     if (!ParseOperands(s)) {
         s->error = true;
         SkipLine();
