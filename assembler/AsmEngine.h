@@ -24,6 +24,7 @@
 #include "assembler/AsmPool.h"
 #include "assembler/AsmPreprocessor.h"
 #include "assembler/AsmScanner.h"
+#include "assembler/AsmStatementReader.h"
 #include "assembler/AsmSourceStack.h"
 #include "assembler/AsmSymbolTable.h"
 #include "assembler/AsmTypes.h"
@@ -61,7 +62,8 @@ class AsmEngine final : private AsmExprSolver::Host,
                   private AsmLister::Host,
                   private Sam8Encoder::Host,
                   private AsmScanner::Host,
-                  private AsmPreprocessor::Host {
+                  private AsmPreprocessor::Host,
+                  private AsmStatementReader::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -207,8 +209,6 @@ public:
     void ReadStatement();
     // The steps of the routines that run for every line or token are inlined into them.
     [[gnu::always_inline]] inline bool ReadOtherLine(Stmt* s);
-    [[gnu::always_inline]] inline bool ReadLabelField(Stmt* s, Label*& label);
-    [[gnu::always_inline]] inline Entry* OperationEntry();
     [[gnu::always_inline]] inline void RunOperation(Stmt* s, Entry* e, Label* label);
     void Resolve();
     bool CalcCodeOffsets(int pass);
@@ -522,6 +522,9 @@ private:
     void PpInclude(const std::string& file, bool quoted) override { IncludeFile(file, quoted); }
     bool PpInMacro() const override { return macroDepth > 0; }
     std::pair<int, int> PpPlace() const override { return {curIncludeNumber, curLineNo}; }
+    AsmStatementReader statements_{scanner_, symbols_, *this};
+    Label* LabelNamed(const std::string& name) override { return UserSymbol(name, true, false); }
+    void FieldError(int number) override { UserError(number); }
     void AgentLine(const std::string& line);
 };
 

@@ -10,6 +10,7 @@ namespace quilla {
 
 void AsmEngine::StartLineMode(LineHooks hooks) {
     lineMode_ = true;
+    statements_.SetLabelField(false);
     lineHooks_ = std::move(hooks);
     options_.silentT = true;  // diagnostics go to the line's result
     scanner_.SetMultibyte(options_.multibyte);

@@ -269,18 +269,19 @@ void AsmEngine::ReadStatement() {
     if (ReadOtherLine(s)) return;
     constFlag = false;
     lookupMode = 1;
-    scanner_.SetPos(0);
-    Next();
-    Label* label = nullptr;
-    if (!ReadLabelField(s, label)) return;
-    SkipBlanks();
-    s->colOp = Tok().col;
-    if (AtEnd()) {
-        if (label) DefineLabelHere(label, s);
+    AsmStatementReader::Fields fields;
+    if (!statements_.Read(fields)) {
+        s->kind = S_SYNTAX;
+        return;
+    }
+    if (fields.label) s->colLabel = fields.labelColumn;
+    s->colOp = fields.operationColumn;
+    if (fields.empty) {
+        if (fields.label) DefineLabelHere(fields.label, s);
         s->kind = S_EMPTY;
         return;
     }
-    RunOperation(s, OperationEntry(), label);
+    RunOperation(s, fields.operation, fields.label);
 }
 
 // The lines that are no statement: those of a skipped conditional block, preprocessor lines,
@@ -317,53 +318,6 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
         return true;
     }
     return false;
-}
-
-// A word in the first column is the statement's label, unless it is a directive (directives
-// keep their meaning there) or, without a colon, a word the source does not define but an
-// operation does. False when the line was refused.
-bool AsmEngine::ReadLabelField(Stmt* s, Label*& label) {
-    // The compiler's lines have no label field: it defines its labels by calls, and its lines
-    // start with the operation in the first column.
-    if (lineMode_) return true;
-    if (Tok().code == T_NAME && Tok().col == 1) {
-        Entry* e = Lookup(Tok().text, 1);
-        bool operation = !Tok().labelColon && e && e->kind == K_DIRECTIVE;
-        if (!operation && !Tok().labelColon && !e) {
-            Entry* m = Lookup(Tok().text, 13);
-            operation = m != nullptr;
-        }
-        if (!operation) {
-            label = UserSymbol(Tok().text, true, false);
-            s->colLabel = 1;
-            Next();
-            if (Tok().code == T_COLON) Next();
-        }
-    } else if (Tok().code != T_BLANK && Tok().code != T_EOL && Tok().col == 1 && Tok().code != T_EQ) {
-        UserError(41);
-        s->kind = S_SYNTAX;
-        SkipLine();
-        return false;
-    }
-    return true;
-}
-
-// What the operation field names: a directive or mnemonic, else a macro; "=" is a directive.
-Entry* AsmEngine::OperationEntry() {
-    Entry* e = nullptr;
-    if (Tok().code == T_NAME) {
-        e = Lookup(Tok().text, 1);
-        if (!e || (e->kind != K_DIRECTIVE && e->kind != K_MNEMONIC)) {
-            Entry* m = Lookup(Tok().text, 13);
-            if (m) e = m;
-        }
-    } else if (Tok().code == T_EQ) {
-        Name* n = FindName("=");
-        if (n)
-            for (auto& en : n->entries)
-                if (en->kind == K_DIRECTIVE) e = en.get();
-    }
-    return e;
 }
 
 void AsmEngine::RunOperation(Stmt* s, Entry* e, Label* label) {
