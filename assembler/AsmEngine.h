@@ -18,6 +18,7 @@
 #include "assembler/AsmAcfi.h"
 #include "assembler/AsmExprSolver.h"
 #include "assembler/AsmLister.h"
+#include "assembler/AsmMacroProcessor.h"
 #include "assembler/AsmNameIndex.h"
 #include "assembler/AsmObjectWriter.h"
 #include "assembler/AsmOptions.h"
@@ -32,10 +33,13 @@
 #include "assembler/Sam8Encoder.h"
 #include "assembler/Sam8Table.h"
 
-// The assembler engine: the state of one run of quilla and its operations. The member
-// functions are defined by subject in the AsmXxx.cpp files (driver, diagnostics, source input,
-// scanner, symbols, expressions, statements, directives, macros, object output, listing) and
-// the Sam8Xxx.cpp files (the target: instruction table, operand parser, encoders).
+// The assembler engine: one run of quilla, the passes over its modules, and the parts they
+// use — the scanner, the preprocessor, the statement reader, the macro processor, the symbol
+// table, the expression solver, the object writer and the lister, each a class of its own that
+// the engine holds and serves as host. The engine's member functions are defined by subject in
+// the AsmXxx.cpp files (driver, diagnostics, source input, passes, statements, directives and
+// the macro directives) and the Sam8Xxx.cpp files (the target: instruction table, operand
+// parser, encoders).
 
 namespace quilla {
 
@@ -49,13 +53,6 @@ struct RegisteredFile {
     int date[6];
 };
 
-struct Macro {
-    std::string name;
-    std::vector<std::string> lines;  // body lines, formals recorded as \1..\9, \A..\Z
-    std::string file;
-    bool operatorMode = false;
-};
-
 class AsmEngine final : private AsmExprSolver::Host,
                         private AsmAcfi::Host,
                   private AsmObjectWriter::Host,
@@ -63,7 +60,8 @@ class AsmEngine final : private AsmExprSolver::Host,
                   private Sam8Encoder::Host,
                   private AsmScanner::Host,
                   private AsmPreprocessor::Host,
-                  private AsmStatementReader::Host {
+                  private AsmStatementReader::Host,
+                  private AsmMacroProcessor::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -241,8 +239,8 @@ public:
     static int DirEndIf(AsmEngine& a, Label* l);
 
     // ---- Macros and repeats (AsmMacro.cpp) ----
-    void CallMacro(Macro* m);
-    std::vector<std::string> ScanActuals();
+    AsmMacroProcessor& Macros() { return macros_; }
+    void CallMacro(const Macro* m);
     bool RecordBlock(std::vector<std::string>& body, bool macro);
 
     // ---- Object output (AsmObjectWriter) ----
@@ -335,11 +333,7 @@ public:
     void AbandonConditions(int depth);  // closes the IF blocks above `depth` (an EXITM)
 
     // Macros.
-    Macro& NewMacro() { return macroPool.emplace_back(); }
-    int MacroDepth() const { return macroDepth; }
     void LeaveMacro();  // the innermost expansion's sources are gone
-    std::vector<int32_t>& MacroStack() { return macroStack; }
-    long NextUniqueNumber() { return uniqueCounter++; }
 
 private:
     IoHooks io;
@@ -391,11 +385,6 @@ private:
     int condState = 0;
     std::vector<std::pair<int, Stmt*>> blocks;
 
-    // Macros.
-    std::deque<Macro> macroPool;
-    int macroDepth = 0;
-    int uniqueCounter = 0;
-    std::vector<int32_t> macroStack;
 
     // ---- The engine's own state ----
     bool lineMode_ = false;
@@ -520,11 +509,17 @@ private:
     bool PpConditionValue() override;
     void PpMessage(const std::string& text) override { Console(text); }
     void PpInclude(const std::string& file, bool quoted) override { IncludeFile(file, quoted); }
-    bool PpInMacro() const override { return macroDepth > 0; }
+    bool PpInMacro() const override { return macros_.Depth() > 0; }
     std::pair<int, int> PpPlace() const override { return {curIncludeNumber, curLineNo}; }
     AsmStatementReader statements_{scanner_, symbols_, *this};
     Label* LabelNamed(const std::string& name) override { return UserSymbol(name, true, false); }
     void FieldError(int number) override { UserError(number); }
+    AsmMacroProcessor macros_{*this};
+    void MacroError(int number, const std::string& name, long limit) override { ScanError(number, name, limit); }
+    [[noreturn]] void MacroInternalError(const char* function, const char* diagnostic) override {
+        InternalError(function, diagnostic);
+    }
+    int MacroCondState() const override { return condState; }
     void AgentLine(const std::string& line);
 };
 

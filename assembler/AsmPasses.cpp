@@ -29,8 +29,7 @@ void AsmEngine::ModuleStart() {
     entryExpr = nullptr;
     moduleName = baseName;
     segmentOpenings = 0;
-    macroStack.clear();
-    uniqueCounter = 0;
+    macros_.StartModule();
     rtmodel.clear();
     curFunction = nullptr;
         // Symbols of the previous module are gone, except those made by DEFINE.
@@ -313,7 +312,7 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
         size_t e = q;
         while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != '\n') ++e;
         s->kind = S_EMPTY;
-        if (macroDepth > 0) UserError(99);
+        if (macros_.Depth() > 0) UserError(99);
         IncludeFile(line.substr(q, e - q), true);
         return true;
     }
