@@ -44,13 +44,6 @@ int DigitValue(char c) {
 
 }  // namespace
 
-void AsmScanner::StartLine(std::string& text) {
-    std::swap(line_, text);
-    pos_ = 0;
-    activeTextMacros_.clear();
-    expansionsOnLine_ = 0;
-}
-
 void AsmScanner::SkipLine() {
     pos_ = line_.empty() ? 0 : line_.size() - 1;
     tok_ = Token{};

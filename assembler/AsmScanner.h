@@ -32,9 +32,17 @@ public:
     explicit AsmScanner(Host& host) : host_(host) {}
 
     // ---- The line ----
-    // The next line to read (ending with '\n'), taken over by swapping buffers so that neither
-    // is allocated again for each line; reading starts at its first column.
-    void StartLine(std::string& text);
+    // The next line to read (ending with '\n'); reading starts at its first column. A line
+    // read from a file is taken over by swapping buffers, so that neither is allocated again
+    // for each line; a line made by a line source is copied into the scanner's buffer.
+    void TakeLine(std::string& text) {
+        std::swap(line_, text);
+        Restart();
+    }
+    void StartLine(const std::string& text) {
+        line_ = text;
+        Restart();
+    }
     // Replaces the line's text without moving the reader (a problem found while the line was put
     // together is shown with the text it has).
     void ShowLine(const std::string& text) { line_ = text; }
@@ -82,6 +90,11 @@ public:
     }
 
 private:
+    void Restart() {
+        pos_ = 0;
+        activeTextMacros_.clear();
+        expansionsOnLine_ = 0;
+    }
     struct ActiveMacro {
         std::string name;
         size_t end;

@@ -322,7 +322,7 @@ bool AsmEngine::NextSourceLine() {
     curOrigin = O_SOURCE;
     // The two line buffers take turns, so that neither is allocated again for each line.
     if (!ReadPhysicalLine(nextLine_)) return false;
-    scanner_.StartLine(nextLine_);
+    scanner_.TakeLine(nextLine_);
     return true;
 }
 

@@ -37,17 +37,68 @@ public:
     // start with the operation in the first column.
     void SetLabelField(bool on) { labelField_ = on; }
     // Reads the line from its start; false when it was refused (reported, the line skipped).
-    bool Read(Fields& fields);
+    // It runs for every line: its steps are inlined into the caller.
+    [[gnu::always_inline]] inline bool Read(Fields& fields);
 
 private:
     Entry* Keyword(int mode) { return symbols_.Lookup(scanner_.Tok().text, mode, nullptr, scanner_.Serial() + 1); }
-    bool ReadLabel(Fields& fields);
-    Entry* Operation();
+    [[gnu::always_inline]] inline bool ReadLabel(Fields& fields);
+    [[gnu::always_inline]] inline Entry* Operation();
+    Entry* AssignmentOperation() const;  // "="
+    bool Refuse();
 
     AsmScanner& scanner_;
     AsmSymbolTable& symbols_;
     Host& host_;
     bool labelField_ = true;
 };
+
+inline bool AsmStatementReader::Read(Fields& fields) {
+    scanner_.SetPos(0);
+    scanner_.Next();
+    if (!ReadLabel(fields)) return false;
+    scanner_.SkipBlanks();
+    fields.operationColumn = scanner_.Tok().col;
+    fields.empty = scanner_.AtEnd();
+    if (!fields.empty) fields.operation = Operation();
+    return true;
+}
+
+// A word in the first column is the statement's label, unless it is a directive (directives
+// keep their meaning there) or, without a colon, a word the source does not define but an
+// operation does.
+inline bool AsmStatementReader::ReadLabel(Fields& fields) {
+    if (!labelField_) return true;
+    const Token& tok = scanner_.Tok();
+    if (tok.code == T_NAME && tok.col == 1) {
+        Entry* e = Keyword(1);
+        bool operation = !tok.labelColon && e && e->kind == K_DIRECTIVE;
+        if (!operation && !tok.labelColon && !e) operation = Keyword(13) != nullptr;
+        if (!operation) {
+            fields.label = host_.LabelNamed(tok.text);
+            fields.labelColumn = 1;
+            scanner_.Next();
+            if (tok.code == T_COLON) scanner_.Next();
+        }
+    } else if (tok.code != T_BLANK && tok.code != T_EOL && tok.col == 1 && tok.code != T_EQ) {
+        return Refuse();
+    }
+    return true;
+}
+
+// What the operation field names: a directive or mnemonic, else a macro; "=" is a directive.
+inline Entry* AsmStatementReader::Operation() {
+    const Token& tok = scanner_.Tok();
+    Entry* e = nullptr;
+    if (tok.code == T_NAME) {
+        e = Keyword(1);
+        if (!e || (e->kind != K_DIRECTIVE && e->kind != K_MNEMONIC)) {
+            if (Entry* m = Keyword(13)) e = m;
+        }
+    } else if (tok.code == T_EQ) {
+        e = AssignmentOperation();
+    }
+    return e;
+}
 
 }  // namespace quilla

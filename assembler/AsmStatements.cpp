@@ -153,8 +153,7 @@ int AsmEngine::FindSegmentPart(const std::string& key) const {
 void AsmEngine::SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin) {
     curFile = file;
     curLineNo = lineNo;
-    std::string line = text;
-    scanner_.StartLine(line);
+    scanner_.StartLine(text);
     curOrigin = origin;
 }
 
