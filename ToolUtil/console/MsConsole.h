@@ -68,6 +68,8 @@ public:
     virtual bool EndSeverityRange(MsMessageId id, const DiSourcePosition& at) = 0;
     virtual void SetHandler(MsMessageHandler* handler) = 0;
     virtual std::size_t AddListener(MsMessageHandler* handler) = 0;
+    // Takes a listener off the list, so that it can be deleted; one not listed is ignored.
+    virtual void RemoveListener(MsMessageHandler* handler) = 0;
     virtual void SetStandardStream(std::ostream& stream) = 0;
     virtual void SetFormatter(MsMessageFormatter* formatter) = 0;
     virtual MsMessageFormatter* GetFormatter() const = 0;

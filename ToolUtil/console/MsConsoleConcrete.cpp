@@ -158,6 +158,10 @@ std::size_t MsConsoleConcrete::AddListener(MsMessageHandler* handler) {
     return listeners_.size();
 }
 
+void MsConsoleConcrete::RemoveListener(MsMessageHandler* handler) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), handler), listeners_.end());
+}
+
 void MsConsoleConcrete::SetStandardStream(std::ostream& stream) { defaultHandler_.SetStream(stream); }
 
 void MsConsoleConcrete::SetFormatter(MsMessageFormatter* formatter) { formatter_ = formatter; }

@@ -27,6 +27,7 @@ public:
     bool EndSeverityRange(MsMessageId id, const DiSourcePosition& at) override;
     void SetHandler(MsMessageHandler* handler) override;
     std::size_t AddListener(MsMessageHandler* handler) override;
+    void RemoveListener(MsMessageHandler* handler) override;
     void SetStandardStream(std::ostream& stream) override;
     void SetFormatter(MsMessageFormatter* formatter) override;
     MsMessageFormatter* GetFormatter() const override;

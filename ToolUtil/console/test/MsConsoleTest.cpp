@@ -293,6 +293,20 @@ TEST_F(MsConsoleTest, InformationWaitsForCloseAndHonoursQuiet) {
     EXPECT_EQ(standard.seen, (std::vector<Delivered>{{MsMessage::Output, "/out/main.r18\n"}}));
 }
 
+TEST_F(MsConsoleTest, ARemovedListenerReceivesNothingMore) {
+    console.Close();
+    RecordingHandler first, second;
+    console.AddListener(&first);
+    console.AddListener(&second);
+    Warn(1);
+    console.RemoveListener(&first);
+    console.RemoveListener(&first);  // no longer listed: nothing happens
+    Warn(2);
+    EXPECT_EQ(first.seen.size(), 1u);
+    EXPECT_EQ(second.seen.size(), 2u);
+    EXPECT_EQ(console.AddListener(&first), 2u);
+}
+
 TEST_F(MsConsoleTest, FatalAndInternalErrorsEndTheCompilationAfterDelivery) {
     console.Close();
     RecordingHandler listener;

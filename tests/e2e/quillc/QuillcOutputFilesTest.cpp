@@ -75,3 +75,15 @@ TEST(QuillcOutputFiles, AnOutputThatIsAnInputIsRefusedAndNothingIsDeleted) {
     EXPECT_EQ(box.Read("opts.xcl"), "-r\n");
     EXPECT_EQ(box.Read("x.r18"), "stale");
 }
+
+TEST(QuillcOutputFiles, TheObjectFileIsNeverWrittenToTheStandardOutput) {
+    QuillcSandbox box;
+    box.Write("x.c", "int x;\n");
+    const QuillcResult result = box.Run({"-o", "-", "x.c"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out.find('\0'), std::string::npos);
+    EXPECT_NE((result.out + result.err).find("The object file cannot go to the standard output"),
+              std::string::npos)
+        << result.out << result.err;
+    EXPECT_FALSE(box.Exists("-"));
+}

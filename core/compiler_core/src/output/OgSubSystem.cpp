@@ -8,9 +8,11 @@
 #include "core/compiler_core/src/output/OgSymDefArg.h"
 #include "core/compiler_core/src/path/PaPath.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
+#include "core/compiler_core/src/setup/SuMessageTable.h"
 #include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClFlagArg.h"
 #include "ToolUtil/cmdline/ClLine.h"
@@ -86,8 +88,8 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     continuation.Run();
 
     const std::string sourceFile = setup.SourceFile();
-    settings.AddInformationLine("Source file", sourceFile);
-    settings.AddInformationLine("Command line", OgCommandLineText(setup.CommandLine()));
+    settings.AddHeaderEntry("Source file", sourceFile);
+    settings.AddHeaderEntry("Command line", OgCommandLineText(setup.CommandLine()));
 
     settings.SetProgramModule(!libraryModule.GetValue());
     settings.SetDebugInformation(debug.GetValue());
@@ -98,6 +100,11 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     settings.SetModuleName(moduleName.IsSet() ? moduleName.GetValue() : PaPathStem(sourceName));
     settings.SetSourceBaseName(PaPathStem(sourceName));
 
+    // The object module is binary: on the standard output it would mix with the console's
+    // text. List files may still go there.
+    if (objectFile.GetValue() == "-")
+        MsConsole::Instance().CommandLineError(MsMessageId("Su", SuText),
+                                               "The object file cannot go to the standard output");
     const std::string objectPath = OgOutputFileName(objectFile.GetValue(), sourceName, settings.ObjectExtension());
     settings.SetObjectFile(objectPath);
     // Without a source file (a dump of the diagnostic tables) this run writes no output.
@@ -113,7 +120,7 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
             OgRegisterOutputFile(setup, path);
     }
     for (const auto& [symbol, value] : publicEquates.Values())
-        settings.AddPublicEquate(symbol, value);
+        settings.AddPublicSymbol(symbol, value);
 
     GeAssert(settings.HasObjectFormatLevel(1) && settings.HasObjectFormatLevel(2),
              "Unexpected object format version: version 9 is the only supported version");

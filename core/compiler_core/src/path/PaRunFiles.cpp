@@ -18,6 +18,7 @@ struct RunOutputs {
     std::vector<std::unique_ptr<platform::OutputFile>> written;
     std::vector<std::string> replaced;
     std::vector<PaOutputFailure> refused;  // outputs that could not even be started
+    bool failedReported = false;           // an output failed and its writer reported it
 };
 
 RunOutputs& Outputs() {
@@ -82,6 +83,14 @@ bool PaWriteOutputFile(const std::string& path, const std::string& bytes, std::s
     return true;
 }
 
+void PaAdoptOutputFile(std::unique_ptr<platform::OutputFile> out) {
+    if (out->Failed()) {
+        Outputs().failedReported = true;
+        return;
+    }
+    Outputs().written.push_back(std::move(out));
+}
+
 void PaReplaceOutputFile(const std::string& path) {
     if (!path.empty() && path != "-")
         Outputs().replaced.push_back(path);
@@ -108,8 +117,9 @@ std::vector<PaOutputFailure> PaFinishOutputFiles(bool keep) {
             if (std::optional<std::string> input = files.InputAt(path))
                 failures.push_back({path, SameFileReason(*input)});
     }
-    if (!failures.empty())
+    if (!failures.empty() || outputs.failedReported)
         keep = false;
+    outputs.failedReported = false;
     for (auto& out : outputs.written) {
         std::string reason;
         if (keep && !out->Commit(reason))

@@ -1,8 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/FileIdentity.h"
+#include "platform/OutputFile.h"
 
 // The files one compilation reads and writes. Every input (the source, each include file, the
 // pre-include file, each option file) is recorded by its identity as it is read; every output
@@ -23,6 +25,11 @@ bool PaReadInputFile(const std::string& path, std::string& text, std::string& re
 // one of the failures PaFinishOutputFiles returns, unless the caller reports it itself.
 bool PaWriteOutputFile(const std::string& path, const std::string& bytes, std::string& reason,
                        bool callerReports = false);
+
+// An output that its writer wrote itself joins the run's outputs. One whose writing failed
+// (the writer has reported it) is dropped, and then no output of the run replaces or removes a
+// file.
+void PaAdoptOutputFile(std::unique_ptr<platform::OutputFile> out);
 
 // An output of an earlier run that this run replaces: when the run ends and has not written it,
 // it is removed (a failed compilation leaves no stale output), unless it is an input.

@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "core/compiler_core/src/output/OgAsmLabel.h"
+
+namespace quillc {
+class PaSymbol;
+}
+class OgAssemblerInterface;
+class OgLabelFinder;
+class OgModuleFunctions;
+class OgOutputFilter;
+class OgSegmentPart;
+class OgSymbolFacts;
+
+// The labels of one module: it makes and owns every label (of program symbols, by name, public,
+// local, external, of inline assembler, of the segment operators), records where each local
+// label is defined, notes references, numbers the external labels in the order of their first
+// reference, and at module end hands every output its external declarations and symbol
+// definitions.
+class OgModuleLabels {
+public:
+    // Flags of a local label's record.
+    static constexpr std::uint8_t kDefined = 1;
+    static constexpr std::uint8_t kPublic = 2;
+    static constexpr std::uint8_t kReferenced = 4;
+    static constexpr std::uint8_t kInlineAsm = 8;
+    // Flags of an external label's record.
+    static constexpr std::uint8_t kExternalReferenced = 1;
+    static constexpr std::uint8_t kExternalFunction = 2;
+
+    struct Def {
+        std::uint8_t flags = 0;
+        OgSegmentPart* part = nullptr;  // null: an absolute value, or not yet defined
+        std::int32_t offset = 0;
+        std::string namePart;
+        const quillc::PaSymbol* symbol = nullptr;
+
+        // Defines the label, in `part` at `offset` or (no part) with the absolute value. A label
+        // defined twice is an internal error.
+        static void Define(OgModuleLabels& labels, OgAsmLabel* label, OgSegmentPart* part, std::int32_t offset);
+    };
+
+    struct External {
+        std::int32_t number = -1;
+        std::string namePart;
+        const quillc::PaSymbol* symbol = nullptr;
+        std::uint8_t flags = 0;
+    };
+
+    // `uniqueLabels`: the object format names decorated symbols uniquely.
+    OgModuleLabels(OgAssemblerInterface* assembler, bool uniqueLabels, const OgSymbolFacts& facts);
+    ~OgModuleLabels();
+    OgModuleLabels(const OgModuleLabels&) = delete;
+    OgModuleLabels& operator=(const OgModuleLabels&) = delete;
+
+    OgAsmLabel* SymbolLabel(const quillc::PaSymbol& symbol);
+    OgAsmLabel* NamedSymbolLabel(const std::string& name, const quillc::PaSymbol& symbol);
+    OgAsmLabel* NamedLabel(const std::string& name, const quillc::PaSymbol& symbol);
+    OgAsmLabel* PublicLabel(const std::string& name);
+    OgAsmLabel* LocalLabel(const std::string& name);
+    OgAsmLabel* ExternalLabel(const std::string& name);
+    OgAsmLabel* ExternalFunctionLabel(const std::string& name);
+    OgAsmLabelConcrete* InlineAsmLabel(const std::string& name, bool forceSuffix);
+
+    // The local or external label of the name, marked referenced (an external one numbered);
+    // null when the module has none.
+    OgAsmLabel* MarkReferenced(const std::string& name);
+
+    OgAsmLabel* FindSymbolLabel(const quillc::PaSymbol& symbol) const;
+    const quillc::PaSymbol* SymbolOf(const OgAsmLabel& label) const;
+    Def GetDef(const OgAsmLabel& label) const;
+    std::int32_t ExternalNumber(const OgAsmLabel& label) const;
+
+    // Module end, once: number the externals whose assembler names were used, declare the
+    // referenced external functions, declare the segments the segment operators name.
+    void NumberUsedExternals();
+    void DeclareReferencedFunctions(OgModuleFunctions& functions);
+    void DeclareSegments(OgLabelFinder& finder);
+    // Module end, once per output.
+    void DeclareExterns(OgOutputFilter& filter);
+    void DefineSymbols(OgOutputFilter& filter);
+
+private:
+    // Orders labels by name, byte-wise.
+    struct NameLess {
+        using is_transparent = void;
+        bool operator()(const OgAsmLabel* a, const OgAsmLabel* b) const { return a->Name() < b->Name(); }
+        bool operator()(const OgAsmLabel* a, const std::string& b) const { return a->Name() < b; }
+        bool operator()(const std::string& a, const OgAsmLabel* b) const { return a < b->Name(); }
+    };
+    using SymbolKey = std::pair<const quillc::PaSymbol*, std::string>;
+
+    OgAsmLabel* SymbolLabelHelper(const SymbolKey& key, bool global, bool defined);
+    std::string UniqueName(const std::string& name, bool forceSuffix);
+    OgAsmLabelConcrete* DefineLocal(const std::string& name, const Def& record);
+    OgAsmLabel* ExternalByName(const std::string& name, const SymbolKey& key, bool function);
+    OgAsmLabel* LocalByName(const std::string& name, std::uint8_t flags);
+    void AssignNumber(External& record);
+    bool MustBeUnique(const quillc::PaSymbol& symbol, bool global) const;
+
+    std::map<OgAsmLabel*, Def, NameLess> locals_;
+    std::map<OgAsmLabel*, External, NameLess> externals_;
+    std::map<SymbolKey, OgAsmLabel*> symbolLabels_;
+    std::map<std::string, std::uint64_t> uniqueCounters_;
+    std::int32_t nextExternal_ = 0;
+    bool uniqueLabels_;
+    std::set<std::string> segmentNames_;
+    OgAssemblerInterface* assembler_;
+    const OgSymbolFacts& facts_;
+};
