@@ -52,7 +52,7 @@ public:
     // The type an enumeration stands for; the type itself for others.
     virtual const quillc::PaType* UnderlyingInteger(const quillc::PaType* type) const = 0;
 
-    virtual const quillc::PaFunctionType* FunctionTypeOf(const quillc::PaSymbol* function) const = 0;
+    virtual const quillc::PaFunctionType* FunctionTypeOf(const quillc::PaFunctionSymbol* function) const = 0;
     virtual const quillc::PaType* ReturnType(const quillc::PaFunctionType* type) const = 0;
     virtual std::size_t ParameterCount(const quillc::PaFunctionType* type) const = 0;
     virtual const quillc::PaType* ParameterType(const quillc::PaFunctionType* type, std::size_t index) const = 0;

@@ -7,7 +7,7 @@
 CgFunctionInfo::CgFunctionInfo(const quillc::PaFunctionSymbol* function, GeRcPtr<BeRegisterSet> registers,
                                BeCallingConvention& convention, const Flags& flags)
     : types_(convention.Types()), function_(function),
-      type_(function != nullptr ? types_.FunctionTypeOf(reinterpret_cast<const quillc::PaSymbol*>(function)) : nullptr),
+      type_(function != nullptr ? types_.FunctionTypeOf(function) : nullptr),
       registers_(std::move(registers)), flags_(flags) {
     const quillc::PaType* hiddenType = nullptr;
     bool hiddenLast = false;

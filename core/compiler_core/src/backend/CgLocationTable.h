@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
+#include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 
 class BeTypeServices;
 class CgInterface;
@@ -16,12 +17,12 @@ class CgFunctionArgument;
 // home of a variable part, keeps the register candidates in creation order and, between
 // allocation attempts, moves the candidates that got no register into memory. Locations are
 // numbered by the process-wide location counter; the table index is the position here.
-class CgLocationTable {
+class CgLocationTable : public CgLocationSetLookup {
 public:
     CgLocationTable(const BeTypeServices& types, int argumentCount, bool splitVariables, bool keepVariableLocations);
     CgLocationTable(const CgLocationTable&) = delete;
     CgLocationTable& operator=(const CgLocationTable&) = delete;
-    ~CgLocationTable();
+    ~CgLocationTable() override;
 
     // An incoming argument's location: a register location when the argument arrives in a
     // register, else a frame location of (type, variable, 0); `frameInfo` is kept for an
@@ -61,7 +62,7 @@ public:
     // the frame list (and is deleted with the table no more).
     bool Drop(CgVariableLocation* location);
     void DropCandidate(CgRegisterLocation* location);
-    CgVariableLocation* LocationAt(int index) const;
+    CgVariableLocation* LocationAt(int index) const override;
     int Size() const { return static_cast<int>(locations_.size()); }
 
     const std::vector<CgRegisterLocation*>& Candidates() const { return candidates_; }

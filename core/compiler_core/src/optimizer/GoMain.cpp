@@ -9,6 +9,8 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoMessageTable.h"
+#include "core/compiler_core/src/optimizer/lower/GoEmit.h"
+#include "core/compiler_core/src/backend/BeBackend.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
@@ -124,10 +126,12 @@ int GoMain::EndModule() {
     module_->Process(record_);
     if (observer_)
         observer_(*module_);
+    const bool generates = backEnd_ != nullptr && backEnd_->GetCvmFactory() != nullptr;
+    if (generates)
+        GoEmitAll(*module_, *backEnd_);
     module_ = std::make_unique<GoCallGraphObjects>();
     debugStuff_ = nullptr;
-    // The code generator takes the module from here once it joins the compiler.
-    if (MsConsole::Instance().ErrorCount() == 0)
+    if (!generates && MsConsole::Instance().ErrorCount() == 0)
         MsConsole::Instance().Report(MsConsole::Level::Fatal, MsMessageId("Su", SuText), DiSourceRange(),
                                      "compilation is not available yet (no code generation)", nullptr);
     return 0;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
@@ -58,6 +59,8 @@ void CgCvmForest::AddRoot(CgCvm* root) {
     pendingHolders_.clear();
     blocks_.back()->roots.push_back(std::move(entry));
 }
+
+void CgCvmForest::SetFunctionInfo(std::unique_ptr<BeFunctionInfo> info) { functionInfo_ = std::move(info); }
 
 void CgCvmForest::AddEntryCopy(CgCvm* root) {
     ++entryCopyCount_;

@@ -8,6 +8,7 @@
 #include "ToolUtil/general/GeRcPtr.h"
 #include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 
+class BeFunctionInfo;
 class CgCvm;
 class CgLabelCvm;
 class CgInterface;
@@ -59,6 +60,10 @@ public:
     const CgLocationSetLookup* LocationLookup() const { return lookup_; }
     void SetLocationLookup(const CgLocationSetLookup* lookup);
 
+    // The description of the function the forest is of; the forest owns it.
+    void SetFunctionInfo(std::unique_ptr<BeFunctionInfo> info);
+    BeFunctionInfo* FunctionInfo() const { return functionInfo_.get(); }
+
     const std::vector<std::unique_ptr<CgForestBlock>>& Blocks() const { return blocks_; }
     const std::vector<CgForestBlock*>& Postorder() const { return postorder_; }
     const std::vector<CgForestBlock*>& FlowOrder() const { return flowOrder_; }
@@ -80,6 +85,7 @@ public:
 private:
     void AddEdge(CgForestBlock* from, CgForestBlock* to);
 
+    std::unique_ptr<BeFunctionInfo> functionInfo_;
     int entryCopyCount_ = 0;
     std::vector<std::unique_ptr<CgForestBlock>> blocks_;
     std::vector<CgForestBlock*> postorder_;

@@ -119,8 +119,8 @@ public:
     const quillc::PaType* NextSmallerInteger(const quillc::PaType* type) const override { return Step(type, -1); }
     const quillc::PaType* BasicInteger() const override { return sint; }
     const quillc::PaType* UnderlyingInteger(const quillc::PaType* type) const override { return type; }
-    const quillc::PaFunctionType* FunctionTypeOf(const quillc::PaSymbol* function) const override {
-        auto it = functionOf_.find(function);
+    const quillc::PaFunctionType* FunctionTypeOf(const quillc::PaFunctionSymbol* function) const override {
+        auto it = functionOf_.find(static_cast<const void*>(function));
         return it == functionOf_.end() ? nullptr : it->second;
     }
     const quillc::PaType* ReturnType(const quillc::PaFunctionType* type) const override {

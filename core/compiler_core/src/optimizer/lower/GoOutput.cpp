@@ -1,0 +1,331 @@
+#include "core/compiler_core/src/optimizer/lower/GoOutput.h"
+
+#include <functional>
+
+#include "ToolUtil/console/MsConsole.h"
+#include "ToolUtil/general/DiSourceRange.h"
+#include "core/compiler_core/src/backend/BeInput.h"
+#include "core/compiler_core/src/backend/BeTypeServices.h"
+#include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
+#include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/setup/SuMessageTable.h"
+
+namespace {
+
+using C = GoCvmConstants;
+
+bool IsFloating(const quillc::PaType* type) {
+    return type != nullptr && (type->Underlying()->AsFloatType() != nullptr ||
+                               type->Underlying()->AsFixedPointType() != nullptr);
+}
+
+bool IsAggregate(const quillc::PaType* type) {
+    return type != nullptr && type->Underlying()->AsAggregateType() != nullptr;
+}
+
+// The constructs whose code needs parts the compiler does not have yet, by operation.
+const char* UnsupportedOperation(GoCvm* node) {
+    switch (node->Operation()) {
+        case C::kMultiply: case C::kMultiplyAssign: return "multiplication";
+        case C::kDivide: case C::kDivideAssign: return "division";
+        case C::kRemainder: case C::kRemainderAssign: return "remainder";
+        case C::kShiftRightAssign: case C::kShiftLeftAssign: return "shifts";
+        case C::kShiftRight: case C::kShiftLeft:
+            return node->Op2() != nullptr && node->Op2()->AsConst() != nullptr ? nullptr : "shifts";
+        case C::kSwitch: return "switch statements";
+        case C::kBitAssign: case C::kBitRead: case C::kSignExtend: return "bit fields";
+        case C::kVirtualCall: return "virtual calls";
+        default: break;
+    }
+    if (node->Operation() >= C::kBitPostIncrement && node->Operation() <= C::kBitXorAssign) return "bit fields";
+    GoExprCvm* expression = node->AsExpr();
+    if (expression == nullptr) return nullptr;
+    if (IsFloating(expression->Type())) return "floating point";
+    if (IsAggregate(expression->Type()) &&
+        (node->Operation() == C::kLoad || node->Operation() == C::kStore || node->Operation() == C::kCall ||
+         node->Operation() == C::kDependentLoad || node->Operation() == C::kDependentStore))
+        return "structure copies";
+    return nullptr;
+}
+
+const char* UnsupportedIn(GoCvm* node) {
+    if (node == nullptr) return nullptr;
+    if (const char* construct = UnsupportedOperation(node)) return construct;
+    if (const char* construct = UnsupportedIn(node->Op1())) return construct;
+    return UnsupportedIn(node->Op2());
+}
+
+DiStatement* FirstStatement(GoFunctionOptimizer& function) {
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
+        if (GoSyncCvm* sync = (*it)->AsSync())
+            if (sync->Statement() != nullptr) return sync->Statement();
+    return nullptr;
+}
+
+}  // namespace
+
+GoOutput::GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug)
+    : factory_(factory), input_(input), registerVariables_(registerVariables), reducedDebug_(reducedDebug) {}
+
+std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
+    const quillc::PaFunctionType* type =
+        function.Function() != nullptr && function.Function()->Type() != nullptr
+            ? function.Function()->Type()->Underlying()->AsFunctionType()
+            : nullptr;
+    if (type != nullptr) {
+        if (IsFloating(type->ReturnType())) return "floating point";
+        if (IsAggregate(type->ReturnType())) return "structure copies";
+        for (std::size_t i = 0; i < type->NumberOfParameters(); ++i) {
+            if (IsFloating(type->Parameter(i))) return "floating point";
+            if (IsAggregate(type->Parameter(i))) return "structure copies";
+        }
+    }
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
+        if (const char* construct = UnsupportedIn(*it)) return construct;
+    return {};
+}
+
+std::int32_t GoOutput::TypeId(const quillc::PaType* type) const { return factory_.TypeId(type); }
+
+std::uint8_t GoOutput::AccessFlag(GoExprCvm* address) {
+    const quillc::PaType* type = address != nullptr ? address->Type() : nullptr;
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
+    return pointee != nullptr && pointee->HasMemoryAttribute() ? pointee->MemoryAttribute() : 0;
+}
+
+CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
+    function_ = &function;
+    const std::string construct = UnsupportedConstruct(function);
+    if (!construct.empty()) {
+        const std::string text = "not yet supported: " + construct + " (in function '" +
+                                 (function.Function() != nullptr ? function.Function()->Name() : std::string()) + "')";
+        MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), DiSourceRange(), text.c_str(),
+                                     static_cast<const quillc::PaSymbol*>(nullptr));
+        return nullptr;
+    }
+    static constexpr int kModes[] = {0, 2, 3, 6, 9};
+    const std::int32_t level = std::clamp(function.Level(), 0, 4);
+    CgCvmForest* forest = factory_.CreateForest(function.Function(), FirstStatement(function), kModes[level],
+                                                function.Options().ForSpeed());
+    if (forest == nullptr) return nullptr;
+
+    const std::vector<quillc::PaVariableSymbol*>& parameters = function.Parameters();
+    for (std::size_t index = 0; index < parameters.size(); ++index) {
+        quillc::PaSymbol* symbol = parameters[index];
+        GoVar* variable = function.Variables().Lookup(symbol, 0);
+        if (variable == nullptr && !reducedDebug_) variable = function.Variables().CreateVariable(symbol, 0);
+        const quillc::PaType* type = symbol->Type();
+        const quillc::PaDataType* data = type != nullptr ? type->AsDataType() : nullptr;
+        const bool candidate = registerVariables_ && variable != nullptr && !variable->AddressTaken() &&
+                               !(data != nullptr && data->IsVolatile());
+        CgVariableLocation* location = factory_.Parameter(symbol, type, candidate, variable != nullptr,
+                                                          static_cast<int>(index),
+                                                          variable != nullptr && variable->AddressTaken());
+        if (variable != nullptr) locations_[variable] = location;
+    }
+
+    bool blockEnded = false;
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it) {
+        GoRootCvm* root = *it;
+        const int operation = root->Operation();
+        if (operation == C::kEnter || operation == C::kPhi) continue;
+        if (GoLabelCvm* label = root->AsLabel()) {
+            if (label->References().IsEmpty()) continue;
+            if (!blockEnded) factory_.EndBlock();
+        }
+        if (operation == C::kSync) {
+            GoSyncCvm* sync = root->AsSync();
+            if (sync != nullptr && sync->Statement() != nullptr) factory_.Enter(sync->Statement(), {});
+            continue;
+        }
+        blockEnded = false;
+        factory_.AddRoot(LowerRoot(root));
+        if (operation == C::kGoto || operation == C::kJumpIfFalse || operation == C::kJumpIfTrue ||
+            operation == C::kSwitch || operation == C::kReturn) {
+            factory_.EndBlock();
+            blockEnded = true;
+        }
+    }
+    return forest;
+}
+
+CgLabelCvm* GoOutput::LabelOf(GoLabelCvm* label) {
+    auto [it, added] = labels_.emplace(label, nullptr);
+    if (added) it->second = factory_.Label();
+    return it->second;
+}
+
+CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
+    auto it = locations_.find(variable);
+    if (it != locations_.end()) return it->second;
+    quillc::PaSymbol* symbol = variable->Symbol();
+    const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+    const quillc::PaDataType* type = variable->Type() != nullptr ? variable->Type()->AsDataType() : nullptr;
+    const bool local = symbol == nullptr || (data != nullptr && !data->HasStaticStorage());
+    const bool candidate = registerVariables_ && !variable->AddressTaken() && local &&
+                           !(symbol != nullptr && type != nullptr && type->IsVolatile());
+    CgVariableLocation* location =
+        factory_.Variable(variable->Type(), candidate, symbol, 0, variable->AddressTaken());
+    locations_[variable] = location;
+    return location;
+}
+
+CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
+    const int operation = root->Operation();
+    switch (operation) {
+        case C::kLabel:
+            return LabelOf(root->AsLabel());
+        case C::kGoto: case C::kJumpIfFalse: case C::kJumpIfTrue: {
+            GoJumpCvm* jump = static_cast<GoJumpCvm*>(root);
+            CgCvm* condition = LowerExpression(jump->Expression());
+            return factory_.Jump(GoOperationToBe(operation), LabelOf(jump->Target()), condition);
+        }
+        case C::kReturn:
+            return factory_.Expression(BeCvmConstants::kNoSuccessor, factory_.DefaultType(), nullptr, nullptr);
+        case C::kReturnValue: case C::kExpressionStatement: {
+            GoExprCvm* expression = root->Op1();
+            CgCvm* value = LowerExpression(expression);
+            const std::int32_t type = expression != nullptr ? TypeId(expression->Type()) : factory_.DefaultType();
+            return factory_.Expression(GoOperationToBe(operation), type, value, nullptr);
+        }
+        case C::kAsm: {
+            GoAsmCvm* assembler = root->AsAsm();
+            return factory_.Asm(&assembler->Text());
+        }
+        default:
+            break;
+    }
+    GoInternalError("GoOutput::LowerRoot", ("Illegal CVM (" + std::to_string(operation) + ")").c_str());
+    return nullptr;
+}
+
+CgCvm* GoOutput::LowerCall(GoExprCvm* node) {
+    GoCallCvm* call = node->AsCall();
+    const quillc::PaType* signature = call->Signature();
+    const quillc::PaType* plain = signature != nullptr ? signature->Underlying() : nullptr;
+    if (plain != nullptr && plain->AsPointerType() != nullptr) plain = plain->AsPointerType()->Ref()->Underlying();
+    const quillc::PaFunctionType* functionType = plain != nullptr ? plain->AsFunctionType() : nullptr;
+
+    CgCallSite site;
+    site.callPoint = call->CallInfo();
+    if (GoICallCvm* intrinsic = node->AsICall()) {
+        GoExprCvm* arguments = call->Op1() != nullptr ? call->Op1() : call->Op2();
+        return factory_.Intrinsic(TypeId(node->Type()), static_cast<std::int32_t>(intrinsic->Intrinsic()),
+                                  LowerArguments(arguments, nullptr, 0), site);
+    }
+    // The callee's symbol, directly or through a dependent load of it.
+    GoExprCvm* callee = call->Op1();
+    if (callee != nullptr && callee->AsDependentLoad() != nullptr) callee = callee->Op1();
+    const void* symbol = callee != nullptr && callee->AsSymbol() != nullptr ? callee->AsSymbol()->Symbol() : nullptr;
+    CgCvm* calleeNode = LowerExpression(call->Op1());
+    CgCvm* arguments = LowerArguments(call->Op2(), plain, 0);
+    return factory_.Call(functionType, symbol, calleeNode, arguments, site);
+}
+
+CgCvm* GoOutput::LowerArguments(GoExprCvm* node, const quillc::PaType* signature, std::size_t index) {
+    if (node == nullptr) return nullptr;
+    if (node->Operation() != C::kArgument) return LowerExpression(node);
+    const quillc::PaFunctionType* function = signature != nullptr ? signature->AsFunctionType() : nullptr;
+    const quillc::PaType* parameter = function != nullptr && function->IsPrototyped() &&
+                                              index < function->NumberOfParameters()
+                                          ? function->Parameter(index)
+                                          : node->Op1()->Type();
+    // The optimizer keeps the value first and the rest second; the back end the other way round.
+    CgCvm* value = LowerExpression(node->Op1());
+    CgCvm* rest = LowerArguments(node->Op2(), signature, index + 1);
+    return factory_.Argument(parameter, rest, value);
+}
+
+CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
+    if (node == nullptr) return nullptr;
+    const int operation = node->Operation();
+    const quillc::PaType* type = node->Type();
+    const std::int32_t typeId = TypeId(type);
+    const int kind = GoOperationToBe(operation);
+    switch (operation) {
+        case C::kIntrinsicCall: case C::kCall:
+            return LowerCall(node);
+        case C::kConstant:
+            return factory_.Const(typeId, node->AsConst()->Constant());
+        case C::kSymbol: {
+            quillc::PaSymbol* symbol = node->AsSymbol()->Symbol();
+            if (symbol != nullptr && symbol->AsFunctionSymbol() != nullptr) return factory_.Function(typeId, symbol);
+            if (symbol == nullptr || symbol->AsDataSymbol() == nullptr) return nullptr;
+            GoVar* variable = function_->Variables().Lookup(symbol, 0);
+            if (variable == nullptr) variable = function_->Variables().CreateVariable(symbol, 0);
+            return factory_.VariableRef(BeCvmConstants::kObjectAddress, typeId, LocationOf(variable));
+        }
+        case C::kAutoAddress:
+            return factory_.VariableRef(BeCvmConstants::kVariableAddress, typeId,
+                                        LocationOf(node->AsVarAddr()->Variable()));
+        case C::kConvert: {
+            const quillc::PaType* source = node->Op1()->Type();
+            return factory_.Cast(type, source, LowerExpression(node->Op1()));
+        }
+        case C::kArgument:
+            return LowerArguments(node, nullptr, 0);
+        case C::kLoad:
+            return factory_.Ind(BeCvmConstants::kLoad, AccessFlag(node->Op1()), typeId, nullptr,
+                                LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+        case C::kStore:
+            return factory_.Store(BeCvmConstants::kStore, AccessFlag(node->Op1()), typeId, nullptr,
+                                  LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+        case C::kPostIncrement: case C::kPostDecrement: case C::kPreIncrement: case C::kPreDecrement: {
+            GoIncDecCvm* step = node->AsIncDec();
+            const quillc::PaType* target = node->Op1() != nullptr ? node->Op1()->Type() : type;
+            const quillc::PaType* pointee = target != nullptr && target->Underlying()->AsPointerType() != nullptr
+                                                ? target->Underlying()->AsPointerType()->Ref()
+                                                : type;
+            return factory_.IncDec(kind, AccessFlag(node->Op1()), TypeId(pointee), static_cast<std::int32_t>(step->Step()),
+                                   nullptr, LowerExpression(node->Op1()));
+        }
+        case C::kConditional:
+            return factory_.QMark(typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()),
+                                  node->AsQMark()->Info());
+        case C::kDependentLoad: case 85:
+            return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(node->Op1()), typeId, nullptr,
+                                LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+        case C::kDependentStore: case 86:
+            return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(node->Op1()), typeId, nullptr,
+                                  LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+        case C::kDiscard:
+            return factory_.Ind(BeCvmConstants::kInitAuto, 0, typeId, nullptr, LowerExpression(node->Op1()), nullptr);
+        case C::kComplement: {
+            CgCvm* operand = LowerExpression(node->Op1());
+            const quillc::PaScalarType* scalar = type != nullptr ? type->Underlying()->AsScalarType() : nullptr;
+            if (scalar != nullptr && scalar->BitCount() == 1) {
+                // A boolean's complement: the operand's bit 0 inverted.
+                const SsValue one(type->SsType(), 1);
+                CgCvm* masked = factory_.Expression(27, typeId, operand, factory_.Const(typeId, one));
+                return factory_.Expression(29, typeId, masked, factory_.Const(typeId, one));
+            }
+            return factory_.Expression(kind, typeId, operand, LowerExpression(node->Op2()));
+        }
+        default:
+            break;
+    }
+    const bool plain = operation == C::kEmptyList || operation == C::kNegate ||
+                       (operation >= C::kAdd && operation <= C::kRemainder) || operation == C::kShiftRight ||
+                       operation == C::kShiftLeft || (operation >= C::kAnd && operation <= C::kXor) ||
+                       operation == C::kLess || operation == C::kGreaterEqual || operation == C::kEqual ||
+                       operation == C::kNotEqual || operation == C::kAddOffset || operation == C::kSubtractOffset ||
+                       operation == C::kPair;
+    if (plain)
+        return factory_.Expression(kind, typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+    const bool indirect = (operation >= C::kAddAssign && operation <= C::kRemainderAssign) ||
+                          operation == C::kShiftRightAssign || operation == C::kShiftLeftAssign ||
+                          (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
+                          operation == C::kPointerAddAssign || operation == C::kPointerSubtractAssign;
+    if (indirect)
+        return factory_.Ind(kind, AccessFlag(node->Op1()), typeId, nullptr, LowerExpression(node->Op1()),
+                            LowerExpression(node->Op2()));
+    GoInternalError("GoOutput::LowerExpression", ("Illegal CVM (" + std::to_string(operation) + ")").c_str());
+    return nullptr;
+}

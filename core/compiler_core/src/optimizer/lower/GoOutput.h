@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace quillc {
+class PaType;
+}  // namespace quillc
+
+class BeInput;
+class CgCvm;
+class CgCvmFactory;
+class CgCvmForest;
+class CgLabelCvm;
+class CgVariableLocation;
+class GoCvm;
+class GoExprCvm;
+class GoFunctionOptimizer;
+class GoLabelCvm;
+class GoRootCvm;
+class GoVar;
+
+// Lowers one optimized function to a code-generator forest: walks the statement roots in
+// order, maps each optimizer operation to the back end's, gives every variable a location and
+// every label a label node, and tells the forest where blocks end. Everything is built through
+// the back end's factory. Constructs whose code needs runtime routines or data the compiler
+// cannot produce yet are refused with an error that names them, before anything is built.
+class GoOutput {
+public:
+    GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug);
+    GoOutput(const GoOutput&) = delete;
+    GoOutput& operator=(const GoOutput&) = delete;
+
+    // The function's forest, or null when the function was refused (after the report).
+    CgCvmForest* Output(GoFunctionOptimizer& function);
+
+    // The construct of the function that cannot be compiled yet ("floating point", "switch
+    // statements", ...), or empty when there is none.
+    static std::string UnsupportedConstruct(GoFunctionOptimizer& function);
+
+private:
+    CgCvm* LowerRoot(GoRootCvm* root);
+    CgCvm* LowerExpression(GoExprCvm* node);
+    CgCvm* LowerCall(GoExprCvm* node);
+    // The argument chain of a call whose declared parameters are `signature`'s from `index` on.
+    CgCvm* LowerArguments(GoExprCvm* node, const quillc::PaType* signature, std::size_t index);
+    CgVariableLocation* LocationOf(GoVar* variable);
+    CgLabelCvm* LabelOf(GoLabelCvm* label);
+    std::int32_t TypeId(const quillc::PaType* type) const;
+    // The memory attribute of the type an address points to, or 0.
+    static std::uint8_t AccessFlag(GoExprCvm* address);
+
+    CgCvmFactory& factory_;
+    BeInput& input_;
+    bool registerVariables_;
+    bool reducedDebug_;
+    GoFunctionOptimizer* function_ = nullptr;
+    std::map<GoVar*, CgVariableLocation*> locations_;
+    std::map<GoLabelCvm*, CgLabelCvm*> labels_;
+};
