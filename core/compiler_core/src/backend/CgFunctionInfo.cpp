@@ -5,7 +5,8 @@
 #include "core/compiler_core/src/backend/CgFrameLayout.h"
 
 CgFunctionInfo::CgFunctionInfo(const quillc::PaFunctionSymbol* function, GeRcPtr<BeRegisterSet> registers,
-                               BeCallingConvention& convention, const Flags& flags)
+                               BeCallingConvention& convention, const Flags& flags,
+                               const std::vector<const quillc::PaType*>& passed)
     : types_(convention.Types()), function_(function),
       type_(function != nullptr ? types_.FunctionTypeOf(function) : nullptr),
       registers_(std::move(registers)), flags_(flags) {
@@ -20,9 +21,14 @@ CgFunctionInfo::CgFunctionInfo(const quillc::PaFunctionSymbol* function, GeRcPtr
         hiddenIndex = 0;
         arguments_.push_back(std::make_unique<CgFunctionArgument>(hiddenType));
     }
-    const std::size_t parameters = type_ != nullptr ? types_.ParameterCount(type_) : 0;
-    for (std::size_t i = 0; i < parameters; ++i)
-        arguments_.push_back(std::make_unique<CgFunctionArgument>(types_.ParameterType(type_, i)));
+    const bool prototyped = type_ != nullptr && types_.IsPrototyped(type_);
+    if (prototyped || passed.empty()) {
+        const std::size_t parameters = type_ != nullptr ? types_.ParameterCount(type_) : 0;
+        for (std::size_t i = 0; i < parameters; ++i)
+            arguments_.push_back(std::make_unique<CgFunctionArgument>(types_.ParameterType(type_, i)));
+    } else {
+        for (const quillc::PaType* parameter : passed) arguments_.push_back(std::make_unique<CgFunctionArgument>(parameter));
+    }
     if (hiddenType != nullptr && hiddenLast) {
         hiddenIndex = static_cast<int>(arguments_.size());
         arguments_.push_back(std::make_unique<CgFunctionArgument>(hiddenType));

@@ -53,8 +53,11 @@ public:
         bool keepVariableLocations = false;
     };
 
+    // `passed` gives the types in which the parameters of a definition without prototype
+    // arrive (its type lists none); a prototype's own parameter types stand otherwise.
     CgFunctionInfo(const quillc::PaFunctionSymbol* function, GeRcPtr<BeRegisterSet> registers,
-                   BeCallingConvention& convention, const Flags& flags);
+                   BeCallingConvention& convention, const Flags& flags,
+                   const std::vector<const quillc::PaType*>& passed = {});
     ~CgFunctionInfo() override;
 
     const quillc::PaFunctionSymbol* FunctionObject() const override { return function_; }

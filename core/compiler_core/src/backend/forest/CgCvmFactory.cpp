@@ -68,7 +68,8 @@ std::int32_t CgCvmFactory::TypeId(const quillc::PaType* type) const {
 }
 
 CgCvmForest* CgCvmFactory::CreateForest(const quillc::PaFunctionSymbol* function, DiStatement* firstStatement,
-                                        int mode, bool speed) {
+                                        int mode, bool speed,
+                                        const std::vector<const quillc::PaType*>& passed) {
     if (mode == 2) mode = 3;
     if (interface_ == nullptr || types_ == nullptr || !interface_->AcceptsFunction(function)) {
         MsConsole::Instance().InternalError("CgCvmFactory::CreateForest", "No interface found");
@@ -84,7 +85,7 @@ CgCvmForest* CgCvmFactory::CreateForest(const quillc::PaFunctionSymbol* function
     flags.foldRegisterMoves = interface_->FoldRegisterMoves();
     flags.splitVariables = interface_->SplitVariables();
     flags.frameFlag = interface_->FrameFlag();
-    auto info = std::make_unique<CgFunctionInfo>(function, interface_->RegisterSet(), *convention, flags);
+    auto info = std::make_unique<CgFunctionInfo>(function, interface_->RegisterSet(), *convention, flags, passed);
     info_ = info.get();
     forest_ = new CgCvmForest(&info->Locations());
     forest_->SetFunctionInfo(std::move(info));
@@ -202,7 +203,8 @@ CgCvm* CgCvmFactory::BuiltIn(const std::string& name, const quillc::PaFunctionTy
     if (name == "__va_start") {
         // The first argument is the address of the list pointer, which gets the argument area.
         CgCvm* value = arguments != nullptr && arguments->Kind() == BeCvmConstants::kArgument ? arguments->Op2() : nullptr;
-        const quillc::PaType* listPointer = value != nullptr ? types_->TypeOfId(value->TypeId()) : nullptr;
+        const CgFunctionArgument* record = value != nullptr ? arguments->Argument() : nullptr;
+        const quillc::PaType* listPointer = record != nullptr ? record->Type() : nullptr;
         const quillc::PaType* list = types_->Pointee(listPointer);
         if (list == nullptr || !types_->IsPointer(list)) {
             FactoryError("Illegal __va_start");
@@ -489,12 +491,17 @@ CgVariableLocation* CgCvmFactory::Parameter(const void* symbol, const quillc::Pa
     const CgFunctionArgument* record = layout.Argument(index);
     if (record == nullptr) return nullptr;
     CgLocationTable& table = info_->Locations();
-    CgVariableLocation* incoming = table.ParameterLocation(declaredType, symbol, index, *record, 0);
+    // A parameter that arrives in another type than it is declared in (a definition without
+    // prototype receives promoted values) is converted into a variable of its own.
+    const quillc::PaType* passedType = record->Type() != nullptr ? record->Type() : declaredType;
+    const bool convert = TypeId(passedType) != TypeId(declaredType);
+    CgVariableLocation* incoming =
+        table.ParameterLocation(convert ? passedType : declaredType, convert ? nullptr : symbol, index, *record, 0);
     if (!makeVariable) return nullptr;
     CgVariableLocation* body = registerCandidate ? table.RegisterCandidate(declaredType, symbol, 0)
                                                  : table.MemoryLocation(declaredType, symbol, 0);
     if (flagA) body->SetFlagA(true);
-    if (body != incoming && incoming != nullptr) CopyStatement(declaredType, incoming, declaredType, body, false);
+    if (body != incoming && incoming != nullptr) CopyStatement(passedType, incoming, declaredType, body, convert);
     return body;
 }
 

@@ -47,8 +47,9 @@ public:
 
     // Opens the forest of a function and answers it; the caller takes it. `mode` is the
     // forest's allocation mode (2 counts as 3), `speed` the optimization goal.
+    // `passed`: the types in which the parameters of a definition without prototype arrive.
     CgCvmForest* CreateForest(const quillc::PaFunctionSymbol* function, DiStatement* firstStatement, int mode,
-                              bool speed);
+                              bool speed, const std::vector<const quillc::PaType*>& passed = {});
 
     CgAsmCvm* Asm(const std::string* text);
     CgConstCvm* Const(std::int32_t type, const SsValue& value);

@@ -47,7 +47,10 @@ const char* UnsupportedOperation(GoCvm* node) {
     GoExprCvm* expression = node->AsExpr();
     if (expression == nullptr) return nullptr;
     if (IsFloating(expression->Type())) return "floating point";
-    if (IsAggregate(expression->Type()) &&
+    // A structure-valued call whose value is dropped writes into a temporary of its own.
+    const bool dropped = node->Operation() == C::kCall && expression->Parent() != nullptr &&
+                         expression->Parent()->Operation() == C::kExpressionStatement;
+    if (IsAggregate(expression->Type()) && !dropped &&
         (node->Operation() == C::kLoad || node->Operation() == C::kStore || node->Operation() == C::kCall ||
          node->Operation() == C::kDependentLoad || node->Operation() == C::kDependentStore))
         return "structure copies";
@@ -112,8 +115,15 @@ CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
     }
     static constexpr int kModes[] = {0, 2, 3, 6, 9};
     const std::int32_t level = std::clamp(function.Level(), 0, 4);
+    // A definition without prototype receives its parameters promoted.
+    std::vector<const quillc::PaType*> passed;
+    for (quillc::PaVariableSymbol* parameter : function.Parameters()) {
+        const quillc::PaType* type = parameter->Type();
+        const quillc::PaScalarType* scalar = type != nullptr ? type->Underlying()->AsScalarType() : nullptr;
+        passed.push_back(scalar != nullptr && scalar->AsIntegerType() != nullptr ? scalar->PromotedType() : type);
+    }
     CgCvmForest* forest = factory_.CreateForest(function.Function(), FirstStatement(function), kModes[level],
-                                                function.Options().ForSpeed());
+                                                function.Options().ForSpeed(), passed);
     if (forest == nullptr) return nullptr;
 
     const std::vector<quillc::PaVariableSymbol*>& parameters = function.Parameters();
@@ -255,6 +265,10 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
         case C::kConstant:
             return factory_.Const(typeId, node->AsConst()->Constant());
         case C::kSymbol: {
+            // A static variable's address, or a symbol itself.
+            if (GoVarAddrCvm* address = node->AsVarAddr())
+                return factory_.VariableRef(BeCvmConstants::kObjectAddress, typeId, LocationOf(address->Variable()));
+            if (node->AsSymbol() == nullptr) return nullptr;
             quillc::PaSymbol* symbol = node->AsSymbol()->Symbol();
             if (symbol != nullptr && symbol->AsFunctionSymbol() != nullptr) return factory_.Function(typeId, symbol);
             if (symbol == nullptr || symbol->AsDataSymbol() == nullptr) return nullptr;

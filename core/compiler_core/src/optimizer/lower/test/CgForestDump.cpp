@@ -31,12 +31,17 @@ class Writer {
 public:
     explicit Writer(const BeTypeServices& types) : types_(types) {}
 
+    // Types by what the target sees of them, so that types of one target type read alike: s16
+    // a signed 16-bit integer, u8 an unsigned byte, p16 a 2-byte pointer, blk6 a 6-byte block.
     std::string Type(std::int32_t id) const {
         const quillc::PaType* type = types_.TypeOfId(id);
         if (type == nullptr) return "?";
-        std::ostringstream text;
-        type->ToString(text);
-        return text.str();
+        if (types_.IsVoid(type)) return "void";
+        const std::string bits = std::to_string(types_.BitSize(type));
+        if (types_.IsInteger(type)) return (types_.IsSigned(type) ? "s" : "u") + bits;
+        if (types_.IsPointer(type)) return "p" + bits;
+        if (types_.IsFloating(type)) return "f" + bits;
+        return "blk" + std::to_string(types_.Size(type));
     }
 
     std::string Label(const BeLabel* label) {

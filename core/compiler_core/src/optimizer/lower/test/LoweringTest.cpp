@@ -42,15 +42,161 @@ std::string ForestOf(const std::string& dump, const std::string& function) {
     return dump.substr(start, end - start);
 }
 
-TEST(Lowering, Probe) {
+// Replaces each register class of an argument by "r": the classes are the target's.
+std::string Placements(const std::string& forest) {
+    std::string text;
+    for (std::size_t at = forest.find("arg["); at != std::string::npos; at = forest.find("arg[", at + 1)) {
+        const std::size_t end = forest.find(']', at);
+        const std::string place = forest.substr(at + 4, end - at - 4);
+        if (!text.empty()) text += " ";
+        text += place == "stack" ? "stack" : "r";
+    }
+    return text;
+}
+
+TEST(Lowering, HandCheckedForestsOfSmallFunctions) {
+    struct Case {
+        const char* source;
+        const char* function;
+        const char* forest;
+    };
+    const Case cases[] = {
+        {"int g(int a, char b, long c);\n"
+         "int f(int x, char *p) {\n"
+         "    int s = 0;\n"
+         "    while (x > 0) { s += g(x, *p, 3L); x--; }\n"
+         "    return s;\n"
+         "}\n",
+         "f",
+         "Forest f\n"
+         " block 0\n"
+         "  enter:s16\n"
+         "  expr:s16(store:s16(&x:r, load:s16(&x:in)))\n"
+         "  expr:p16(store:p16(&p:r, load:p16(&p:in)))\n"
+         "  expr:s16(store:s16(&s:r, 0:s16))\n"
+         " block 1\n"
+         "  L1:\n"
+         "  if lt:s16(load:s16(&x:r), 1:s16) goto L2\n"
+         " block 2\n"
+         "  expr:s16(store:s16(&t1:r, call:s16(@g, arg[r27](load:s16(&x:r), arg[r11](load:u8(load:p16(&p:r)), "
+         "arg[r30](3:s32, nil:void))))))\n"
+         "  expr:s16(store:s16(&s:r, add:s16(load:s16(&s:r), load:s16(&t1:r))))\n"
+         "  expr:s16(store:s16(&x:r, add:s16(load:s16(&x:r), -1:s16)))\n"
+         "  goto L1\n"
+         " block 3\n"
+         "  L2:\n"
+         "  result:s16(load:s16(&s:r))\n"
+         "  return:void\n"},
+        // A parameter whose address is taken is copied into the frame; so is a local.
+        {"int a(int x) { int *q = &x; int y; *&y = *q; return y; }\n", "a",
+         "Forest a\n"
+         " block 0\n"
+         "  enter:s16\n"
+         "  expr:s16(store:s16(&x:f, load:s16(&x:in)))\n"
+         "  expr:p16(store:p16(&q:r, &x:f))\n"
+         "  expr:s16(store:s16(&y:f, load:s16(load:p16(&q:r))))\n"
+         "  result:s16(load:s16(&y:f))\n"
+         "  return:void\n"},
+        // Narrowing passes every integer size on the way; signedness alone makes no node.
+        {"int c(signed char c, long l, unsigned u) { return c + (char)l + (int)u; }\n", "c",
+         "Forest c\n"
+         " block 0\n"
+         "  enter:s16\n"
+         "  expr:s8(store:s8(&c:r, load:s8(&c:in)))\n"
+         "  expr:s32(store:s32(&l:r, load:s32(&l:in)))\n"
+         "  expr:u16(store:u16(&u:r, load:u16(&u:in)))\n"
+         "  result:s16(add:s16(add:s16(cast:s16<-s8(load:s8(&c:r)), "
+         "cast:s16<-u8(cast:u8<-s16(cast:s16<-s32(load:s32(&l:r))))), load:u16(&u:r)))\n"
+         "  return:void\n"},
+    };
+    for (const Case& c : cases) {
+        const Compiled r = Compile(c.source);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(ForestOf(r.out, c.function), c.forest);
+    }
+}
+
+TEST(Lowering, CallArgumentsInRegistersFirstThenOnTheStack) {
+    struct Case {
+        const char* declarations;
+        const char* call;
+        const char* placements;
+    };
+    const Case cases[] = {
+        {"int g(void);", "g()", ""},
+        {"int g(char a, int b);", "g(1, 2)", "r r"},
+        {"long g(long a, long b, long c, long d);", "g(1, 2, 3, 4)", "r r stack stack"},
+        {"int g(char a, int b, long c, char d, int e);", "g(1, 2, 3, 4, 5)", "r r r r r"},
+        {"int g(char *f, ...);", "g(p, 1, 2L, p)", "r stack stack stack"},
+        {"struct S { int a; char b[5]; }; struct S g(int x);", "g(1)", "r r"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = std::string(c.declarations) + "\nvoid f(char *p) { " + c.call + "; }\n";
+        const Compiled r = Compile(source);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(Placements(ForestOf(r.out, "f")), c.placements) << c.declarations;
+    }
+}
+
+TEST(Lowering, AStructureResultComesBackThroughAHiddenFirstArgument) {
+    const Compiled r = Compile("struct S { int a; char b[5]; }; struct S h(int);\nvoid d(void) { h(7); }\n");
+    EXPECT_EQ(ForestOf(r.out, "d"),
+              "Forest d\n"
+              " block 0\n"
+              "  enter:void\n"
+              "  expr:p16(call:p16(@h, arg[r27](&t1:f, arg[r26](7:s16, nil:void))))\n"
+              "  return:void\n");
+}
+
+TEST(Lowering, VariableArgumentStartsReadTheArgumentArea) {
     const Compiled r = Compile(
-        "int g(int a, char b, long c);\n"
-        "int f(int x, char *p) {\n"
-        "    int s = 0;\n"
-        "    while (x > 0) { s += g(x, *p, 3L); x--; }\n"
-        "    return s;\n"
-        "}\n");
-    std::cout << r.out;
+        "void __va_start(char **ap);\n"
+        "char *__va_start1(void);\n"
+        "int v(int n, ...) { char *ap; __va_start(&ap); return *ap; }\n"
+        "char *w(int n, ...) { return __va_start1(); }\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const std::string v = ForestOf(r.out, "v");
+    EXPECT_NE(v.find("store:p16(&ap:f, &args:f)"), std::string::npos) << v;
+    EXPECT_EQ(v.find("call"), std::string::npos) << v;
+    const std::string w = ForestOf(r.out, "w");
+    EXPECT_NE(w.find("store:p16(&t1:r, &args:f)"), std::string::npos) << w;
+    EXPECT_EQ(w.find("call"), std::string::npos) << w;
+}
+
+TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"int f(int a, int b) { return a * b; }", "not yet supported: multiplication (in function 'f')"},
+        {"int f(int a, int b) { return a / b; }", "not yet supported: division (in function 'f')"},
+        {"int f(int a, int b) { return a % b; }", "not yet supported: remainder (in function 'f')"},
+        {"int f(int a, int b) { return a << b; }", "not yet supported: shifts (in function 'f')"},
+        {"int f(int a) { switch (a) { case 1: return 2; } return 0; }",
+         "not yet supported: switch statements (in function 'f')"},
+        {"int x = 3;", "not yet supported: global data with initializers ('x')"},
+        {"double f(double a) { return a + 1.0; }", "not yet supported: floating point (in function 'f')"},
+        {"struct B { int b : 3; } s; int f(void) { return s.b; }", "not yet supported: bit fields (in function 'f')"},
+        {"struct S { int a, b; } s, t; void f(void) { s = t; }",
+         "not yet supported: structure copies (in function 'f')"},
+    };
+    for (const Case& c : cases) {
+        for (const char* level : {"-z2", "-z9"}) {
+            const Compiled r = Compile(c.source, level);
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << c.source << " " << level << "\n" << r.out;
+            EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << r.out;
+            EXPECT_EQ(r.exitCode, 2) << c.source;
+        }
+    }
+}
+
+TEST(Lowering, ShiftsByAConstantAndTheHighestLevelLowerWithoutError) {
+    const Compiled r = Compile(
+        "unsigned f(unsigned a, int n) { int i; for (i = 0; i < n; i++) a = (a << 2) + (a >> 1); return a; }\n",
+        "-z9");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(ForestOf(r.out, "f").find("shl:"), std::string::npos) << r.out;
 }
 
 }  // namespace
