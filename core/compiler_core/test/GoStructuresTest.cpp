@@ -2,7 +2,9 @@
 // tables, block trees, constant folding, the control-flow graph and the debug statements.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
@@ -89,6 +91,40 @@ TEST_F(GoStructures, NodeCountsAndTreeEdits) {
     EXPECT_EQ(sum->Op1()->AsConstValue(0), nullptr);
     EXPECT_EQ(InternalErrorText([&] { sum->PasteChild(Int(9), 1); }), "[GoExprCvm::PasteChild]: Illegal argument");
     EXPECT_EQ(InternalErrorText([&] { value.PasteChild(Int(9), 2); }), "[GoRootCvm::PasteChild]: Illegal argument");
+}
+
+TEST_F(GoStructures, ANewOperationLeavesTheNodesClassesAsTheyWere) {
+    GoLabelCvm label;
+    std::vector<std::unique_ptr<GoCvm>> nodes;
+    nodes.emplace_back(Int(1));
+    nodes.emplace_back(new GoExprConcreteCvm(C::kAdd, int_, Int(1), Int(2)));
+    nodes.emplace_back(new GoCmpCvm(C::kEqual, int_, Int(1), Int(2)));
+    nodes.emplace_back(new GoJumpCvm(C::kGoto, &label, nullptr));
+    nodes.emplace_back(new GoSyncInlineCallCvm(nullptr, nullptr));
+    // Operations from the lowest the passes use to the highest a node can hold, and below.
+    const int operations[] = {0, C::kAdd, C::kAny - 1, C::kAny, 255, 32767, -1, -32768};
+    for (const std::unique_ptr<GoCvm>& node : nodes) {
+        const std::uint64_t classes = node->Classes();
+        const int original = node->Operation();
+        for (int op : operations) {
+            node->SetOperation(op);
+            EXPECT_EQ(node->Operation(), op);
+            EXPECT_EQ(node->Classes(), classes) << "operation " << op;
+        }
+        node->SetOperation(original);
+        EXPECT_EQ(node->Classes(), classes);
+    }
+    // The downcasts that take an operation compare it with the node's own.
+    GoCvm* cmp = nodes[2].get();
+    EXPECT_NE(cmp->AsCmp(C::kEqual), nullptr);
+    EXPECT_EQ(cmp->AsCmp(C::kAdd), nullptr);
+    EXPECT_NE(cmp->AsBinaryExpr(), nullptr);
+    EXPECT_EQ(cmp->AsRoot(), nullptr);
+    cmp->SetOperation(C::kAdd);
+    EXPECT_NE(cmp->AsCmp(C::kAdd), nullptr);
+    EXPECT_NE(nodes[4]->AsSync(), nullptr);
+    EXPECT_NE(nodes[4]->AsSyncInlineCall(), nullptr);
+    EXPECT_NE(nodes[3]->AsJump(C::kGoto), nullptr);
 }
 
 TEST_F(GoStructures, RootListsAppendDeleteAndRefuseLinkedRoots) {
