@@ -293,4 +293,55 @@ TEST_F(SimulatorBreakpoints, EveryKindFromTheSettingsStopsLogsAndRunsItsActionAn
     }
 }
 
+TEST_F(SimulatorBreakpoints, ConditionsInChangedModeErrorsMessagesAndResets) {
+    const std::string loop = Label("loop"), twice = Label("twice");
+    const std::vector<Saved> saved = {
+        // r1 counts down at each pass: in changed mode the first pass only remembers the value.
+        {"STD_CODE", loop, true, 0, 0, "__readMemory8(0xC1, \"Bank0\")", 1, "", false},
+        // A message built by the macro language, a string without its quotes.
+        {"STD_LOG", twice, true, 0, 0, "", 0, "\"r4 is \", __readMemory8(0xC4, \"Bank0\")", true},
+        // Enabled later: its condition names nothing.
+        {"STD_CODE", Label("done"), false, 0, 0, "nosuch + 1", 0, "", false},
+    };
+    for (std::size_t i = 0; i < saved.size(); ++i) Write(*storage_, static_cast<int>(i), saved[i]);
+    ASSERT_TRUE(storage_->Store("Breakpoints", "Count", static_cast<unsigned long>(saved.size())));
+    StartSession();
+    LoadApplication();
+    log_->Take();
+    // The second pass is the first whose value differs from the one seen before.
+    ASSERT_TRUE(Go());
+    EXPECT_EQ(Register("R1"), 9);
+    ASSERT_TRUE(Go());
+    EXPECT_EQ(Register("R1"), 8);
+    std::vector<DkUleUserBreakpointBase*> breakpoints = Breakpoints();
+    ASSERT_EQ(breakpoints.size(), 3u);
+    ASSERT_TRUE(breakpoints[0]->SetEnabled(false));
+    // On to the endless loop, stopped from here.
+    ASSERT_EQ(DkGo(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(DkStopSynchronous(5), 0);
+    const std::string logText = "0 [" + DkUle::FromText(twice, false).GetText() + "] ";
+    std::vector<std::string> lines = log_->Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), logText + "#0 r4 is 33"), lines.end());
+
+    // A reset gives the log breakpoint's counter back; a condition that cannot be evaluated
+    // stops and says so.
+    ASSERT_EQ(DkReset(), 0);
+    ASSERT_EQ(DkGo(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(DkStopSynchronous(5), 0);
+    lines = log_->Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), logText + "#0 r4 is 33"), lines.end());
+    ASSERT_EQ(DkReset(), 0);
+    ASSERT_TRUE(breakpoints[2]->SetEnabled(true));
+    ASSERT_TRUE(Go());
+    EXPECT_EQ(Pc(), std::stoul(Label("done"), nullptr, 16));
+    lines = log_->Take();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "3 Breakpoint condition error: Code @ " + DkUle::FromText(Label("done"), false).GetText() +
+                            " when \"nosuch + 1\" is true"),
+              lines.end());
+    EndSession();
+}
+
 }  // namespace
