@@ -21,6 +21,7 @@
 #include "debugger/batch/BatSubscribers.h"
 #include "debugger/batch/BatTexts.h"
 #include "debugger/batch/BatTimestamps.h"
+#include "debugger/driverlib/DbuMessages.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
     // Registered for the life of the process: argument variables may be expanded at any time.
     static BatArgVarExpander argVars;
     GeFreshStreamGuard column(std::cerr);
+    // The drivers' messages go to the error stream, once, as the drivers' own batch option
+    // sends them: no message box stands in for a console here, and no debug log window.
+    DbuSetBatchMode();
 
     BatOptions options;
     BatCommandLine line;

@@ -26,7 +26,11 @@ void BatNotifySubscriber::OnNotify(std::uint32_t code) {
 void BatLoggingSubscriber::OnLog(std::uint32_t severity, const std::string& text) {
     switch (severity) {
     case kDkLogOutput: std::cerr << text << '\n'; break;
-    case kDkLogWarning: std::cerr << kBatWarningPrefix << text << '\n'; break;
+    case kDkLogWarning:
+        // The drivers log their warnings already as "Warning: ..." texts.
+        if (text.rfind(kBatWarningPrefix, 0) != 0) std::cerr << kBatWarningPrefix;
+        std::cerr << text << '\n';
+        break;
     case kDkLogError:
         BatGetState().errorLogged = true;
         std::cerr << kBatErrorPrefix << text << '\n';

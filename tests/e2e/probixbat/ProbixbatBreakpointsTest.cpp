@@ -107,4 +107,15 @@ TEST_F(ProbixbatBreakpoints, MacroArgumentsOutsideTheirSetsFail) {
     }
 }
 
+// Not a breakpoint, but the same road: a driver's warning reaches the console once, with one
+// prefix.
+TEST_F(ProbixbatBreakpoints, ADriverWarningIsPrintedOnce) {
+    const auto r = Debug("execUserSetup() { __orderInterrupt(\"NOSUCH\", 0, 0, 0, 0, 0, 100); }\n");
+    const std::string warning = "Warning: Macro __orderInterrupt not possible to execute";
+    const std::size_t first = r.err.find(warning);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(warning, first + 1), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Warning: Warning:"), std::string::npos) << r.err;
+}
+
 }  // namespace
