@@ -351,8 +351,10 @@ std::uint16_t TdSimulator::SetLowLevelBreak(const DbuLowLevelBreak& b, std::uint
     const DkLocationRecord location = Record(b);
     DkRegisterInfo info;
     const DkKernelFunctions_1* kernel = DkKernelTable();
+    // The CPU's own registers (PC, the flags, the working registers) live in the register
+    // zone, where the simulator has no breaks; registers mapped into memory take them.
     if (kernel && kernel->FindRegisterByLocation && DkStatus(kernel->FindRegisterByLocation(&location, &info)) == 0 &&
-        info.memoryLocation.zone != kRegisterZone) {
+        info.memoryLocation.zone == kRegisterZone) {
         const std::uint64_t at = info.memoryLocation.address;
         DbuWarningF("%s", at == 16 ? "Breakpoint on program counter not supported."
                           : at == 18 ? "Breakpoint on flags prim register not supported."

@@ -344,4 +344,33 @@ TEST_F(SimulatorBreakpoints, ConditionsInChangedModeErrorsMessagesAndResets) {
     EndSession();
 }
 
+// The simulator sets no break on a CPU register: it says which, and the kernel gets a refusal.
+TEST_F(SimulatorBreakpoints, BreaksOnCpuRegistersAreRefused) {
+    StartSession();
+    LoadApplication();
+    struct Case {
+        const char* name;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"PC", "Breakpoint on program counter not supported."},
+    };
+    for (const Case& c : cases) {
+        DcLocation at;
+        ASSERT_TRUE(DkRegister::LocationOf(c.name, at)) << c.name;
+        DkBreakRecord b;
+        b.location = at.Record();
+        b.kind = kDkBreakWrite;
+        b.text = "host";
+        DkExecutor owner;
+        std::uint32_t handle = 0;
+        testing::internal::CaptureStderr();
+        const std::uint16_t status = DkStatus(DkKernelTable()->SetBreakpoint(&b, DkClientHandle(), &owner, &handle));
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_NE(status, 0) << c.name;
+        EXPECT_NE(shown.find(c.warning), std::string::npos) << c.name << ": " << shown;
+    }
+    EndSession();
+}
+
 }  // namespace
