@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ToolUtil/tavro/OgSegmentConstants.h"
+
+namespace quillc {
+class PaSymbol;
+class PaInlineAsmStatementInfo;
+}  // namespace quillc
+class DiStep;
+class OgAsmLabel;
+class OgCallFrameInfo;
+class OgVariableLocation;
+
+// Bytes per frame kind of one frame measurement (argument frame, frame at entry, local
+// maximum, a caller's frames at a call), indexed by the frame kind's index; an index beyond the
+// end reads 0.
+using OgFrameTable = std::vector<std::uint32_t>;
+
+// A segment part: one contiguous piece of one named segment, the unit in which the code
+// generator places code and data into the object module. Its contents are assembler lines,
+// each with the bytes it occupies; everything attached to a position in the line sequence
+// (labels, origins, statements, calls, call-frame information) is kept with the number of lines
+// before it. Only when the module is written are the lines assembled by the built-in assembler,
+// which gives each line's machine code and checks the size given here.
+//
+// To add a line means: append it with its size, advance the location by the size, and raise
+// the part's size to the location when the location exceeds it.
+class OgSegmentPart : public OgSegmentConstants {
+public:
+    virtual ~OgSegmentPart() = default;
+
+    // The compiler list file counts the part's bytes in its " Others " total instead of listing
+    // the part.
+    virtual void SetExcluded() = 0;
+    // The next line is placed at `offset` in the part; a generated "\tORG " line records it.
+    virtual void Org(std::uint32_t offset) = 0;
+    // The label stands at the offset of the next line plus `delta`.
+    virtual void DefineLabel(OgAsmLabel* label, std::int32_t delta) = 0;
+    // A generated line with empty text that carries a value for the code generator.
+    virtual void AddValueLine(std::int32_t value, std::uint32_t size) = 0;
+    virtual void AddLine(const std::string& text, std::uint32_t size) = 0;
+    // A line of the user's inline assembler, sized by the assembler; answers the size.
+    virtual std::uint32_t AddInlineAsmLine(const std::string& text) = 0;
+    virtual std::uint32_t AddInlineAsmStatement(const quillc::PaInlineAsmStatementInfo& statement) = 0;
+    // The size the assembler gives a generated line; the part is not changed.
+    virtual std::uint32_t MeasureLine(const std::string& text) = 0;
+    // A debug step at the next line; all steps of one piece of code share an outline number.
+    virtual void AddStatement(DiStep* step, std::int32_t outline) = 0;
+    virtual void AddFlowEdge(DiStep* from, DiStep* to) = 0;
+    virtual void AddExit(DiStep* step) = 0;
+    virtual void AddMark(std::int32_t value) = 0;
+    virtual void SetPrimaryOutline(std::int32_t outline) = 0;
+    // A generated "\tREQUIRE " line for the label, at most once per label and part.
+    virtual void Require(OgAsmLabel* label) = 0;
+    // Where a variable lives from the next line on; only while a function is open.
+    virtual void AddVariableLocation(const quillc::PaSymbol* variable, std::int32_t value,
+                                     const OgVariableLocation& location, std::int32_t value2) = 0;
+    // A value for the debug block that follows; a null key is ignored, a second value replaces
+    // the first.
+    virtual void SetKeyValue(const void* key, std::int32_t value) = 0;
+    // Opens the function of `label` and defines the label at the next line plus `delta`.
+    virtual void BeginFunction(OgAsmLabel* label, std::int32_t value, const OgFrameTable& argumentFrame,
+                               const OgFrameTable& enter, const OgFrameTable& localMaximum, bool bit0, bool bit1,
+                               bool bit2, std::int32_t delta) = 0;
+    virtual void BeginFunctionOf(const quillc::PaSymbol* symbol, std::int32_t value, const OgFrameTable& argumentFrame,
+                                 const OgFrameTable& enter, const OgFrameTable& localMaximum, bool bit0, bool bit1,
+                                 bool bit2, std::int32_t delta) = 0;
+    // A call of the open function, at the next line.
+    virtual void AddCall(const OgFrameTable& callerFrame, OgAsmLabel* callee, const OgFrameTable& calleeFrame) = 0;
+    virtual void AddCallTo(const OgFrameTable& callerFrame, const quillc::PaSymbol* callee,
+                           const OgFrameTable& calleeFrame) = 0;
+    virtual void AddIndirectCall(const OgFrameTable& callerFrame, const OgFrameTable& calleeFrame) = 0;
+    // Call-frame information at an offset of the part; the labels of a condition are marked
+    // referenced.
+    virtual void AddCallFrameInfo(std::uint32_t offset, const OgCallFrameInfo& info) = 0;
+    virtual void AddCallFramePicker(std::uint32_t offset, const OgCallFrameInfo& info) = 0;
+    virtual void AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>& labels,
+                                       const OgCallFrameInfo& info) = 0;
+    virtual std::uint32_t Size() const = 0;
+    virtual const std::string& Name() const = 0;
+    virtual std::int32_t SegmentType() const = 0;
+    // The part's number in the module (1, 2, …), given when the module ends; -1 before.
+    virtual std::int32_t Index() const = 0;
+};

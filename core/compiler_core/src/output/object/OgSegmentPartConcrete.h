@@ -1,0 +1,216 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+
+class OgAssemblerInterface;
+class OgLabelFinder;
+class DiSourceRange;
+
+// What a segment part asks of the output generator that makes it: the built-in assembler that
+// sizes its lines, the label finder the assembler resolves names through, and the label of a
+// program symbol.
+class OgSegmentPartServices {
+public:
+    virtual OgAssemblerInterface& Assembler() = 0;
+    virtual OgLabelFinder& LabelFinder() = 0;
+    virtual OgAsmLabel* SymbolLabel(const quillc::PaSymbol* symbol) = 0;
+
+protected:
+    ~OgSegmentPartServices() = default;
+};
+
+// The segment part that holds its contents: the lines with their sizes, and everything attached
+// to a position in the line sequence. The normal, absolute and common parts differ only in their
+// placement and in how a filter begins them.
+class OgSegmentPartConcrete : public OgSegmentPart {
+public:
+    // One line of the contents: the user's inline assembler or the compiler's, with its text
+    // (none for a value line) and the value a value line carries.
+    struct Line {
+        bool user = false;
+        std::string text;
+        std::int32_t value = 0;
+    };
+    struct LabelDefinition {
+        OgAsmLabel* label;
+        std::int32_t delta;
+        std::size_t line;
+    };
+    struct Origin {
+        std::uint32_t offset;
+        std::size_t line;
+    };
+    struct StatementEntry {
+        DiStep* step;
+        std::size_t line;
+        std::int32_t outline;
+    };
+    struct Mark {
+        std::int32_t value;
+        std::size_t line;
+    };
+    struct FunctionDefinition {
+        OgAsmLabel* label;
+        std::int32_t value;
+        OgFrameTable argumentFrame, enter, localMaximum;
+        std::uint8_t attributes;  // bit 0 to 2: the three flags of BeginFunction
+        std::uint8_t callFlags = 0;
+        std::int32_t fdef = 0;
+        std::size_t line;
+    };
+    struct Call {
+        OgAsmLabel* caller;
+        OgFrameTable callerFrame;
+        OgAsmLabel* callee;  // null: an indirect call
+        OgFrameTable calleeFrame;
+        std::size_t line;
+    };
+
+    OgSegmentPartConcrete(OgSegmentPartServices& services, std::string name, std::int32_t segmentType,
+                          std::int32_t weakKind, std::int32_t root);
+
+    void SetExcluded() override { excluded_ = true; }
+    void Org(std::uint32_t offset) override;
+    void DefineLabel(OgAsmLabel* label, std::int32_t delta) override;
+    void AddValueLine(std::int32_t value, std::uint32_t size) override;
+    void AddLine(const std::string& text, std::uint32_t size) override;
+    std::uint32_t AddInlineAsmLine(const std::string& text) override;
+    std::uint32_t AddInlineAsmStatement(const quillc::PaInlineAsmStatementInfo& statement) override;
+    std::uint32_t MeasureLine(const std::string& text) override;
+    void AddStatement(DiStep* step, std::int32_t outline) override;
+    void AddFlowEdge(DiStep* from, DiStep* to) override;
+    void AddExit(DiStep* step) override { exits_.insert(step); }
+    void AddMark(std::int32_t value) override { marks_.push_back({value, lines_.size()}); }
+    void SetPrimaryOutline(std::int32_t outline) override { primaryOutline_ = outline; }
+    void Require(OgAsmLabel* label) override;
+    void AddVariableLocation(const quillc::PaSymbol* variable, std::int32_t value, const OgVariableLocation& location,
+                             std::int32_t value2) override;
+    void SetKeyValue(const void* key, std::int32_t value) override;
+    void BeginFunction(OgAsmLabel* label, std::int32_t value, const OgFrameTable& argumentFrame,
+                       const OgFrameTable& enter, const OgFrameTable& localMaximum, bool bit0, bool bit1, bool bit2,
+                       std::int32_t delta) override;
+    void BeginFunctionOf(const quillc::PaSymbol* symbol, std::int32_t value, const OgFrameTable& argumentFrame,
+                         const OgFrameTable& enter, const OgFrameTable& localMaximum, bool bit0, bool bit1, bool bit2,
+                         std::int32_t delta) override;
+    void AddCall(const OgFrameTable& callerFrame, OgAsmLabel* callee, const OgFrameTable& calleeFrame) override;
+    void AddCallTo(const OgFrameTable& callerFrame, const quillc::PaSymbol* callee,
+                   const OgFrameTable& calleeFrame) override;
+    void AddIndirectCall(const OgFrameTable& callerFrame, const OgFrameTable& calleeFrame) override;
+    void AddCallFrameInfo(std::uint32_t offset, const OgCallFrameInfo& info) override;
+    void AddCallFramePicker(std::uint32_t offset, const OgCallFrameInfo& info) override;
+    void AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>& labels,
+                               const OgCallFrameInfo& info) override;
+    std::uint32_t Size() const override { return size_; }
+    const std::string& Name() const override { return name_; }
+    std::int32_t SegmentType() const override { return segmentType_; }
+    std::int32_t Index() const override { return index_; }
+
+    virtual bool IsAbsolute() const { return false; }
+    // Whether the part may be placed apart from the part that follows it in its segment.
+    virtual bool IsFreestanding() const { return true; }
+
+    bool IsExcluded() const { return excluded_; }
+    std::int32_t Root() const { return root_; }
+    bool IsWeak() const { return weakKind_ == 1 || weakKind_ == 2; }
+    bool IsMultWeak() const { return weakKind_ == 2; }
+    bool HasFunction() const { return currentFunction_ != nullptr; }
+    bool HasStatements() const { return !statements_.empty(); }
+    void SetIndex(std::int32_t index) { index_ = index; }
+    std::uint32_t Location() const { return location_; }
+
+    // The offset of each line in the part, and of the position after the last line: an origin
+    // moves the running offset to its offset at its line; other lines advance it by their size.
+    std::vector<std::uint32_t> LineOffsets() const;
+
+    const std::vector<Line>& Lines() const { return lines_; }
+    const std::vector<std::uint32_t>& LineSizes() const { return lineSizes_; }
+    const std::vector<LabelDefinition>& LabelDefinitions() const { return labelDefinitions_; }
+    const std::vector<StatementEntry>& Statements() const { return statements_; }
+    const std::vector<FunctionDefinition>& Functions() const { return functions_; }
+    const std::vector<Call>& Calls() const { return calls_; }
+    const std::multimap<DiStep*, DiStep*>& FlowEdges() const { return flowEdges_; }
+    const std::map<const void*, std::int32_t>& BlockValues() const { return blockValues_; }
+    const std::set<OgAsmLabel*>& InlineAsmFunctions() const { return inlineAsmFunctions_; }
+
+private:
+    void Add(Line line, std::uint32_t size);
+    std::uint32_t Measure(const Line& line);
+    DiSourceRange LastStatementRange() const;
+
+    OgSegmentPartServices& services_;
+    std::int32_t index_ = -1;
+    bool excluded_ = false;
+    std::uint32_t location_ = 0;
+    std::uint32_t size_ = 0;
+    std::int32_t segmentType_;
+    std::int32_t weakKind_;
+    std::int32_t root_;
+    std::string name_;
+    OgAsmLabel* currentFunction_ = nullptr;
+    std::vector<Line> lines_;
+    std::vector<std::uint32_t> lineSizes_;
+    std::vector<Origin> origins_;
+    std::vector<LabelDefinition> labelDefinitions_;
+    std::vector<StatementEntry> statements_;
+    std::vector<Mark> marks_;
+    std::int32_t primaryOutline_ = -1;
+    std::multimap<DiStep*, DiStep*> flowEdges_;
+    std::set<DiStep*> exits_;
+    std::map<const void*, std::int32_t> blockValues_;
+    std::vector<FunctionDefinition> functions_;
+    std::vector<Call> calls_;
+    std::set<OgAsmLabel*> inlineAsmFunctions_;
+    std::set<OgAsmLabel*> requiredLabels_;
+    bool rangeComputed_ = false;
+};
+
+// A relocatable part: aligned, and kept with the next part of its segment unless its placement
+// is 2 (plain).
+class OgNormalSegmentPart final : public OgSegmentPartConcrete {
+public:
+    OgNormalSegmentPart(OgSegmentPartServices& services, std::string name, std::uint32_t alignment,
+                        std::int32_t segmentType, std::int32_t weakKind, std::int32_t placement, std::int32_t root)
+        : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root),
+          alignment_(alignment), placement_(placement) {}
+    bool IsFreestanding() const override { return placement_ == 2; }
+    std::uint32_t Alignment() const { return alignment_; }
+    std::int32_t Placement() const { return placement_; }
+
+private:
+    std::uint32_t alignment_;
+    std::int32_t placement_;
+};
+
+// A part placed at a fixed address.
+class OgAbsoluteSegmentPart final : public OgSegmentPartConcrete {
+public:
+    OgAbsoluteSegmentPart(OgSegmentPartServices& services, std::string name, std::uint32_t address,
+                          std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
+        : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root), address_(address) {}
+    bool IsAbsolute() const override { return true; }
+    std::uint32_t Address() const { return address_; }
+
+private:
+    std::uint32_t address_;
+};
+
+// A part placed at an offset in a common segment.
+class OgCommonSegmentPart final : public OgSegmentPartConcrete {
+public:
+    OgCommonSegmentPart(OgSegmentPartServices& services, std::string name, std::uint32_t alignment,
+                        std::uint32_t offset, std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
+        : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root),
+          alignment_(alignment), offset_(offset) {}
+    std::uint32_t Alignment() const { return alignment_; }
+    std::uint32_t Offset() const { return offset_; }
+
+private:
+    std::uint32_t alignment_;
+    std::uint32_t offset_;
+};
