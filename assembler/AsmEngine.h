@@ -265,6 +265,8 @@ public:
     };
     struct LineHooks {
         std::function<bool(const std::string& name, LineName& found)> lookup;
+        // The caller's segment part of a segment name the line uses (SFB, SFE, SIZEOF).
+        std::function<bool(const std::string& name, int& part)> segment;
         std::function<void(const char* function, const char* diagnostic, long p0, long p1)> internalError;  // must not return
     };
     struct LineResult {
@@ -272,7 +274,15 @@ public:
         std::vector<uint8_t> records;       // its object records
         std::optional<std::string> error;   // the first "Error[" line of its diagnostics
     };
-    void StartLineMode(LineHooks hooks);
+    struct LineSettings {
+        int tidAddition = 0;               // added to the value of the symbol TID
+        bool variableLengthIndex = false;  // the index values of the records in variable length
+    };
+    void StartLineMode(LineHooks hooks, LineSettings settings);
+    void StartLineMode(LineHooks hooks) { StartLineMode(std::move(hooks), LineSettings()); }
+    bool InLineMode() const { return lineMode_; }
+    // The engine's segment of a segment name in a line, or -1 when the caller has none.
+    int LineSegment(const std::string& name);
     LineResult AssembleLine(const std::string& text, int part, uint32_t location, const std::string& file, int lineNo);
     bool KnowsName(const std::string& text) const;  // a name the engine itself defines
 
@@ -389,6 +399,7 @@ private:
     // ---- The engine's own state ----
     bool lineMode_ = false;
     LineHooks lineHooks_;
+    LineSettings lineSettings_;
     void ResolveLineName(Label* l);
     int LinePart(int part);
     // Files.

@@ -287,6 +287,7 @@ int AsmExprLexer::PreprocessorName(AsmExprValue& value) {
 // The segment whose name is the current token, or -1.
 int AsmExprLexer::SegmentOfToken() const {
     if (a_.Tok().code != T_NAME) return -1;
+    if (a_.InLineMode()) return a_.LineSegment(a_.Tok().text);
     for (size_t i = 2; i < a_.Segments().size(); ++i)
         if (a_.Segments()[i].name == a_.Tok().text || a_.Segments()[i].name == a_.SymbolKey(a_.Tok().text))
             return static_cast<int>(i);

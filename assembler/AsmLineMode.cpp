@@ -8,10 +8,11 @@
 
 namespace quilla {
 
-void AsmEngine::StartLineMode(LineHooks hooks) {
+void AsmEngine::StartLineMode(LineHooks hooks, LineSettings settings) {
     lineMode_ = true;
     statements_.SetLabelField(false);
     lineHooks_ = std::move(hooks);
+    lineSettings_ = settings;
     options_.silentT = true;  // diagnostics go to the line's result
     scanner_.SetMultibyte(options_.multibyte);
     preproc_.SetStrictLevels(options_.ifdefCheck);
@@ -26,6 +27,12 @@ int AsmEngine::LinePart(int part) {
     const int index = part + 2;
     while (static_cast<int>(segments.size()) <= index) CreateSegment("", 1, 1, 0);
     return index;
+}
+
+int AsmEngine::LineSegment(const std::string& name) {
+    int part = 0;
+    if (!lineHooks_.segment || !lineHooks_.segment(name, part)) return -1;
+    return LinePart(part);
 }
 
 void AsmEngine::ResolveLineName(Label* l) {
@@ -78,7 +85,10 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
         scanner_.SetInComment(false);  // a block comment ends with its line
         ReadStatement();
         Resolve();
-        object_.LineRecords(moduleStmts, segments, location);
+        AsmObjectWriter::Settings settings;
+        settings.compilerLines = true;
+        settings.variableLengthIndex = lineSettings_.variableLengthIndex;
+        object_.LineRecords(moduleStmts, segments, location, settings);
         for (Stmt* s : moduleStmts) {
             result.records.insert(result.records.end(), s->rec.begin(), s->rec.end());
             if (s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_FILL) result.size += s->bytes;

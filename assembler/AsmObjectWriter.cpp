@@ -142,6 +142,19 @@ void AsmObjectWriter::PutCheckText(Stmt* s, int message) {
     o.insert(o.end(), reinterpret_cast<const uint8_t*>(buf), reinterpret_cast<const uint8_t*>(buf) + length);
 }
 
+void AsmObjectWriter::PutIndex(std::vector<uint8_t>& o, uint32_t v) const {
+    if (settings_.variableLengthIndex) {
+        do {
+            const uint8_t group = v & 0x7F;
+            v >>= 7;
+            o.push_back(static_cast<uint8_t>(v ? group | 0x80 : group));
+        } while (v);
+        return;
+    }
+    if (v > 0xFFFF) host_.ReportInternalError("AsmObjectWriter::PutIndex", "Object format limit exceeded", static_cast<long>(v), 0xFFFF);
+    Put16(o, v);
+}
+
 void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
     if (depth > 100) Fail("A23:dump_complex_expression", "Not solved");
     for (size_t i = 0; i < e->folded.size(); ++i) {
@@ -150,7 +163,7 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
         case E_CONST:
             if (el.reloc) {
                 o.push_back(tavro::t_push_rel);
-                Put16(o, static_cast<uint32_t>(el.seg - 2));
+                PutIndex(o, static_cast<uint32_t>(el.seg - 2));
                 Put32(o, static_cast<uint32_t>(el.value));
             } else {
                 o.push_back(tavro::t_push_abs);
@@ -164,7 +177,7 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
             Label* l = el.label;
             if (l->attrs & A_EXTERN) {
                 o.push_back(tavro::t_push_ext);
-                Put16(o, static_cast<uint32_t>(l->extNumber < 0 ? 0 : l->extNumber));
+                PutIndex(o, static_cast<uint32_t>(l->extNumber < 0 ? 0 : l->extNumber));
                 Put32(o, 0);
                 break;
             }
@@ -173,7 +186,7 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
             if (solver_.LabelValue(l, type, v, seg)) {
                 if (type == X_RELOC) {
                     o.push_back(tavro::t_push_rel);
-                    Put16(o, static_cast<uint32_t>(seg - 2));
+                    PutIndex(o, static_cast<uint32_t>(seg - 2));
                     Put32(o, static_cast<uint32_t>(v));
                 } else {
                     o.push_back(tavro::t_push_abs);
@@ -190,13 +203,13 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
         case E_SFE:
             if (el.seg < 0) Fail("dump_seg in a23", "Segment not set");
             o.push_back(el.tag == E_SFB ? tavro::t_push_sfb : tavro::t_push_sfe);
-            Put16(o, static_cast<uint32_t>(el.seg - 2));
+            PutIndex(o, static_cast<uint32_t>(el.seg - 2));
             Put32(o, 0);
             o.push_back(tavro::t_plus);
             break;
         case E_EXTERN:
             o.push_back(tavro::t_push_ext);
-            Put16(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));
+            PutIndex(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));
             Put32(o, 0);
             break;
         default: Fail("A23:dump_complex_expression", "No tag");
@@ -213,7 +226,7 @@ void AsmObjectWriter::DumpExpression(const Expr* e, Stmt* s) {
         break;
     case X_RELOC:
         o.push_back(tavro::t_push_rel);
-        Put16(o, static_cast<uint32_t>(e->seg - 2));
+        PutIndex(o, static_cast<uint32_t>(e->seg - 2));
         Put32(o, static_cast<uint32_t>(e->value));
         break;
     case X_COMPLEX: DumpElems(o, e, s, 0); break;
@@ -235,6 +248,15 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
         Put32(o, static_cast<uint32_t>(lo));
         Put32(o, static_cast<uint32_t>(hi));
     };
+    // The compiler checks its displacements and index offsets itself.
+    const bool checked = !(settings_.compilerLines && (code == SC_DISP16 || code == SC_INDEX8 ||
+                                                        code == SC_LDE_DISP8 || code == SC_LDC_DISP8));
+    auto check = [&](int message, int32_t lo, int32_t hi) {
+        if (!checked) return;
+        text(message);
+        range(lo, hi);
+        text(0);
+    };
     auto cst = [&](int32_t v) {
         b(tavro::t_push_abs);
         Put32(o, static_cast<uint32_t>(v));
@@ -243,9 +265,7 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
     case SC_REG8:
     case SC_IMM8:
     case SC_INDEX8:
-        text(code == SC_REG8 ? 419 : code == SC_IMM8 ? 403 : 425);
-        range(code == SC_IMM8 ? -128 : 0, 255);
-        text(0);
+        check(code == SC_REG8 ? 419 : code == SC_IMM8 ? 403 : 425, code == SC_IMM8 ? -128 : 0, 255);
         cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
@@ -259,9 +279,7 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
         break;
     case SC_DISP16:
     case SC_DATA16:
-        text(code == SC_DISP16 ? 428 : 420);
-        range(0, 65535);
-        text(0);
+        check(code == SC_DISP16 ? 428 : 420, 0, 65535);
         b(tavro::t_copy), cst(255), b(tavro::t_and), b(tavro::t_pop_8), cst(0xFFFF), b(tavro::t_and), cst(256), b(tavro::t_div), cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 2;
         break;
@@ -280,9 +298,7 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
         break;
     case SC_LDE_DISP8:
     case SC_LDC_DISP8:  // LDC's short displacement is signed, as LDE's: the processor reads it so
-        text(426);
-        range(-128, 127);
-        text(0);
+        check(426, -128, 127);
         cst(255), b(tavro::t_and), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
@@ -520,11 +536,12 @@ void AsmObjectWriter::Location(Stmt* s, const Segment& seg, uint32_t addr) {
     Emit32(addr);
 }
 
-void AsmObjectWriter::LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location) {
+void AsmObjectWriter::LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location,
+                                  const Settings& settings) {
     AsmObjectModule module;
     module.segments = &segments;
     module_ = &module;
-    settings_ = Settings();
+    settings_ = settings;
     codeCounter_ = location;
     for (Stmt* s : stmts) {
         host_.EnterStatement(s);

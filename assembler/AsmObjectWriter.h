@@ -56,6 +56,12 @@ public:
         bool debugOutput = false;          // source positions, files and local symbols for the debugger
         bool encodeErroneous = false;      // statements in error are encoded as far as they go
         bool includeUnrefExterns = false;  // externals nothing refers to get records too
+        // The compiler's lines: the operands whose range the compiler has checked already (16-bit
+        // and 8-bit displacements, index offsets) get no range check for the linker.
+        bool compilerLines = false;
+        // Index values (segment and external numbers) as variable-length numbers: 7-bit groups,
+        // low group first, bit 7 set in all but the last. Else two bytes, high byte first.
+        bool variableLengthIndex = false;
     };
 
     AsmObjectWriter(Host& host, AsmExprSolver& solver) : host_(host), solver_(solver) {}
@@ -70,11 +76,15 @@ public:
 
     // The records of one line's statements (a compiler's line), laid out in their segment parts
     // already; the code counter starts at the line's location.
-    void LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location);
+    void LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location,
+                     const Settings& settings);
 
     // The records of the calls below go to out (a statement's record) from here on.
     void BeginRecord(std::vector<uint8_t>* out) { out_ = out; }
     // The record of the statement being made.
+    // An index value in the form the settings choose; one that does not fit two bytes is an
+    // object-format limit, never a truncated number.
+    void PutIndex(std::vector<uint8_t>& o, uint32_t v) const;
     void Emit(uint8_t b) { out_->push_back(b); }
     void Emit16(uint32_t v) { Emit(uint8_t(v >> 8)); Emit(uint8_t(v)); }
     void Emit32(uint32_t v) { Emit16(v >> 16); Emit16(v & 0xFFFF); }

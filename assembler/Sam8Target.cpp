@@ -91,7 +91,7 @@ void AsmEngine::TargetSetup() {
     Register("defined", K_DEFINED);
     Label* tid = UserSymbol("TID", true, false);
     tid->attrs = A_TARGET | A_EQU | A_FIXED;
-    tid->value = exprs_.Constant(TargetId());
+    tid->value = exprs_.Constant(TargetId() + lineSettings_.tidAddition);
     lastingLabels.insert(lastingLabels.end(), moduleLabels.begin(), moduleLabels.end());
     moduleLabels.clear();
     DefineName("__QUILLA__", "1");

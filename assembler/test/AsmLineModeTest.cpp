@@ -111,5 +111,119 @@ TEST(AsmLineMode, KnownNames) {
     EXPECT_FALSE(engine.KnowsName("counter"));
 }
 
+// The index values of a line's records (segment and external numbers) in the two forms; a
+// number the two-byte form cannot hold is an object-format limit.
+TEST(AsmLineMode, IndexValuesInEitherForm) {
+    struct Case {
+        int part;
+        bool variable;
+        std::vector<uint8_t> index;
+    };
+    const Case cases[] = {
+        {300, false, {0x01, 0x2C}}, {300, true, {0xAC, 0x02}}, {0, true, {0x00}},
+        {127, true, {0x7F}},        {128, true, {0x80, 0x01}}, {0, false, {0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        AsmEngine::LineHooks hooks = Names();
+        hooks.lookup = [&](const std::string& name, AsmEngine::LineName& found) {
+            if (name != "far") return false;
+            found = {AsmEngine::LineName::Relocatable, 4, c.part, 0};
+            return true;
+        };
+        AsmEngine engine;
+        AsmEngine::LineSettings settings;
+        settings.variableLengthIndex = c.variable;
+        engine.StartLineMode(hooks, settings);
+        const AsmEngine::LineResult r = engine.AssembleLine("\tDW\tfar", 0, 0, "t.c", 1);
+        ASSERT_FALSE(r.error) << *r.error;
+        std::vector<uint8_t> expected = {tavro::t_push_rel};
+        expected.insert(expected.end(), c.index.begin(), c.index.end());
+        for (uint8_t b : {0, 0, 0, 4}) expected.push_back(b);
+        EXPECT_NE(std::search(r.records.begin(), r.records.end(), expected.begin(), expected.end()), r.records.end())
+            << c.part << (c.variable ? " variable: " : " fixed: ") << Hex(r.records);
+    }
+    std::string failed;
+    AsmEngine::LineHooks hooks = Names();
+    hooks.lookup = [](const std::string&, AsmEngine::LineName& found) {
+        found = {AsmEngine::LineName::Relocatable, 0, 70000, 0};
+        return true;
+    };
+    hooks.internalError = [&](const char*, const char* diagnostic, long, long) { failed = diagnostic; };
+    AsmEngine engine;
+    engine.StartLineMode(hooks);
+    engine.AssembleLine("\tDW\tfar", 0, 0, "t.c", 1);
+    EXPECT_EQ(failed, "Object format limit exceeded");
+}
+
+// The compiler checks its displacements and index offsets itself: their values get no range
+// check for the linker, where quilla's records have one. Other operands keep theirs.
+TEST(AsmLineMode, RangeChecksTheCompilerMakesItself) {
+    auto rangeCheck = [](int32_t lo, int32_t hi) {
+        std::vector<uint8_t> r = {tavro::t_check};
+        for (int32_t v : {lo, hi})
+            for (int shift : {24, 16, 8, 0}) r.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> shift));
+        return r;
+    };
+    struct Case {
+        const char* line;
+        std::vector<uint8_t> check;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"\tLDE\tR0,#N:outside[RR2]", rangeCheck(0, 65535), false},  // 16-bit displacement
+        {"\tLDE\tR0,#outside[RR2]", rangeCheck(-128, 127), false},   // LDE's short one
+        {"\tLDC\tR0,#T:outside[RR2]", rangeCheck(-128, 127), false}, // LDC's short one
+        {"\tLD\tR0,#outside[R2]", rangeCheck(0, 255), false},        // an index offset
+        {"\tLD\tR0,outside", rangeCheck(0, 255), true},
+        {"\tLD\tR0,#outside", rangeCheck(-128, 255), true},
+    };
+    AsmEngine engine;
+    engine.StartLineMode(Names());
+    for (const Case& c : cases) {
+        const AsmEngine::LineResult r = engine.AssembleLine(c.line, 0, 0, "t.c", 1);
+        ASSERT_FALSE(r.error) << c.line << ": " << *r.error;
+        const bool inLine = std::search(r.records.begin(), r.records.end(), c.check.begin(), c.check.end()) != r.records.end();
+        EXPECT_EQ(inLine, c.kept) << c.line << ": " << Hex(r.records);
+        const std::string source = std::string("\tNAME\tt\n\tEXTERN\toutside\n\tRSEG\tCODE\n") + c.line + "\n\tEND\n";
+        const MemoryRun run = AssembleInMemory({{"t.msa", source}}, {"t.msa", "-o", "t.r18"});
+        ASSERT_EQ(run.code, 0) << run.console;
+        const std::string& text = run.written.at("t.r18");
+        const std::vector<uint8_t> object(text.begin(), text.end());
+        EXPECT_NE(std::search(object.begin(), object.end(), c.check.begin(), c.check.end()), object.end()) << c.line;
+    }
+}
+
+TEST(AsmLineMode, TidAdditionAndSegmentNames) {
+    auto tidBytes = [](int addition) {
+        AsmEngine engine;
+        AsmEngine::LineSettings settings;
+        settings.tidAddition = addition;
+        engine.StartLineMode(Names(), settings);
+        return engine.AssembleLine("\tDW\tTID", 0, 0, "t.c", 1).records;
+    };
+    const std::vector<uint8_t> plain = tidBytes(0), added = tidBytes(5);
+    ASSERT_EQ(plain.size(), added.size());
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(added.back() - plain.back(), 5) << Hex(plain) << "/ " << Hex(added);
+
+    AsmEngine::LineHooks hooks = Names();
+    std::vector<std::string> asked;
+    hooks.segment = [&](const std::string& name, int& part) {
+        asked.push_back(name);
+        if (name != "CODE") return false;
+        part = 3;
+        return true;
+    };
+    AsmEngine engine;
+    engine.StartLineMode(hooks);
+    const AsmEngine::LineResult r = engine.AssembleLine("\tDW\tSFB(CODE)", 0, 0, "t.c", 1);
+    ASSERT_FALSE(r.error) << *r.error;
+    const std::vector<uint8_t> sfb = {tavro::t_push_sfb, 0x00, 0x03};
+    EXPECT_NE(std::search(r.records.begin(), r.records.end(), sfb.begin(), sfb.end()), r.records.end()) << Hex(r.records);
+    const AsmEngine::LineResult unknown = engine.AssembleLine("\tDW\tSFE(DATA)", 0, 0, "t.c", 1);
+    EXPECT_TRUE(unknown.error.has_value());
+    EXPECT_EQ(asked, (std::vector<std::string>{"CODE", "DATA"}));
+}
+
 }  // namespace
 }  // namespace quilla

@@ -21,7 +21,7 @@ bool PlainNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>
 
 // The code bytes of a line's records that are known now; the bytes the linker computes show as
 // two dots each.
-std::string CodeText(const std::vector<std::uint8_t>& r) {
+std::string CodeText(const std::vector<std::uint8_t>& r, bool variableLengthIndex) {
     std::string out;
     char buf[4];
     auto hex = [&](size_t at, size_t n) {
@@ -29,6 +29,13 @@ std::string CodeText(const std::vector<std::uint8_t>& r) {
             snprintf(buf, sizeof buf, "%.2X", r[at + k]);
             out += buf;
         }
+    };
+    // The bytes of an index value at `at`.
+    auto indexLength = [&](size_t at) {
+        if (!variableLengthIndex) return size_t{2};
+        size_t n = 1;
+        while (at + n - 1 < r.size() && (r[at + n - 1] & 0x80)) ++n;
+        return n;
     };
     for (size_t p = 0; p < r.size();) {
         switch (r[p]) {
@@ -43,9 +50,10 @@ std::string CodeText(const std::vector<std::uint8_t>& r) {
         case tavro::t_push_abs: case tavro::t_push_pcr: case tavro::t_get_byte: case tavro::t_lsl: case tavro::t_lsr:
             p += 5;
             break;
-        case tavro::t_push_rel: case tavro::t_push_ext: case tavro::t_push_sfb: case tavro::t_push_sfe: case tavro::t_org_abs:
-            p += 7;
+        case tavro::t_push_rel: case tavro::t_push_ext: case tavro::t_push_sfb: case tavro::t_push_sfe:
+            p += 1 + indexLength(p + 1) + 4;
             break;
+        case tavro::t_org_abs: p += 7; break;
         case tavro::t_check: p += 9; break;
         case tavro::t_stack_error: p += 2 + (p + 1 < r.size() ? r[p + 1] : 0); break;
         default: ++p; break;  // operators and marks without fields
@@ -66,7 +74,8 @@ std::string ExpandTabs(const std::string& text) {
 
 }  // namespace
 
-OgAfe1::OgAfe1(std::uint8_t processor, std::uint8_t /*encoding*/) {
+OgAfe1::OgAfe1(std::uint8_t processor, std::uint8_t encoding, std::uint8_t tidAddition)
+    : variableLengthIndex_(encoding != 0) {
     quilla::AsmOptions options;
     options.procOption = processor;
     engine_ = std::make_unique<quilla::AsmEngine>(options);
@@ -84,7 +93,11 @@ OgAfe1::OgAfe1(std::uint8_t processor, std::uint8_t /*encoding*/) {
     hooks.internalError = [this](const char* function, const char* diagnostic, long p0, long p1) {
         EngineInternalError(function, diagnostic, p0, p1);
     };
-    engine_->StartLineMode(std::move(hooks));
+    hooks.segment = [this](const std::string& name, int& part) { return LookupSegment(name, part); };
+    quilla::AsmEngine::LineSettings settings;
+    settings.tidAddition = tidAddition;
+    settings.variableLengthIndex = variableLengthIndex_;
+    engine_->StartLineMode(std::move(hooks), settings);
 }
 
 OgAfe1::~OgAfe1() = default;
@@ -123,7 +136,7 @@ std::uint32_t OgAfe1::AsmLine(OgAsmLineRecord& line, OgLabelFinder& finder, cons
     if (!r.error) {
         if (generating_) {
             line.Append(r.size, r.records, std::string());
-            std::string list = ListText(location_, r.records, line.Text());
+            std::string list = ListText(location_, r.records, line.Text(), variableLengthIndex_);
             line.Append(0, {}, std::move(list));
             location_ += r.size;
         }
@@ -192,17 +205,36 @@ bool OgAfe1::LookupName(const std::string& name, int& kind, std::int32_t& value,
     return true;
 }
 
+// While verifying every segment is the provisional one; while generating a segment the
+// output generator does not know is an internal error.
+bool OgAfe1::LookupSegment(const std::string& name, int& part) {
+    if (!finder_) return false;
+    if (!generating_) {
+        finder_->NoteSegment(name);
+        part = static_cast<int>(kProvisionalSegment);
+        return true;
+    }
+    std::uint32_t segment = 0;
+    if (!finder_->FindSegment(name, segment)) {
+        MsConsole::Instance().InternalError("Output Generator", "Unknown segment: " + name);
+        return false;
+    }
+    part = static_cast<int>(segment);  // not cut: the index writer reports a number its form cannot hold
+    return true;
+}
+
 void OgAfe1::EngineInternalError(const char* function, const char* diagnostic, long p0, long p1) {
     char buf[64];
     snprintf(buf, sizeof buf, " (P0: %d, P1: %d)", static_cast<int>(p0), static_cast<int>(p1));
     MsConsole::Instance().InternalError(function, std::string(diagnostic) + buf);
 }
 
-std::string OgAfe1::ListText(std::uint32_t location, const std::vector<std::uint8_t>& records, const std::string& source) {
+std::string OgAfe1::ListText(std::uint32_t location, const std::vector<std::uint8_t>& records, const std::string& source,
+                             bool variableLengthIndex) {
     constexpr size_t kSourceColumn = 24;
     char loc[8];
     snprintf(loc, sizeof loc, "%.4X", static_cast<unsigned>(location & 0xFFFF));
-    const std::string code = CodeText(records);
+    const std::string code = CodeText(records, variableLengthIndex);
     std::string text = std::string(loc) + "   ";
     text += code.substr(0, 8);
     text.resize(kSourceColumn, ' ');
@@ -212,5 +244,5 @@ std::string OgAfe1::ListText(std::uint32_t location, const std::vector<std::uint
 }
 
 std::unique_ptr<OgAssemblerInterface> Afe1Factory::Create(OgOutput&, std::uint8_t, std::uint8_t, std::uint8_t encoding) {
-    return std::make_unique<OgAfe1>(processor_, encoding);
+    return std::make_unique<OgAfe1>(processor_, encoding, tidAddition_);
 }

@@ -25,10 +25,10 @@ class AsmEngine;
 // the order they first appear), its segments none, and nothing is kept.
 class OgAfe1 final : public OgAssemblerInterface {
 public:
-    // processor: the engine's processor option (0 to 4). encoding asks for variable-length index
-    // values in the object records; the engine writes the two-byte form only so far, which the
-    // object writer reads as it is.
-    OgAfe1(std::uint8_t processor, std::uint8_t encoding);
+    // processor: the engine's processor option (0 to 4). A nonzero encoding writes the index
+    // values of the object records in variable length (7-bit groups, low group first), zero in
+    // two bytes, high byte first. tidAddition is added to the engine's symbol TID.
+    OgAfe1(std::uint8_t processor, std::uint8_t encoding, std::uint8_t tidAddition = 0);
     ~OgAfe1() override;
 
     std::uint32_t BeginSegment(std::uint16_t segment, std::uint32_t offset) override;
@@ -38,11 +38,14 @@ public:
     std::uint32_t AsmLine(OgAsmLineRecord& line, OgLabelFinder& finder, const DiSourceRange& range) override;
     std::uint32_t VerifyAsmLine(const OgAsmLineRecord& line, OgLabelFinder& finder, const DiSourceRange& range) override;
 
-    // The list text of a line placed at location with the given object records.
-    static std::string ListText(std::uint32_t location, const std::vector<std::uint8_t>& records, const std::string& source);
+    // The list text of a line placed at location with the given object records, whose index
+    // values are in variable length when `variableLengthIndex`.
+    static std::string ListText(std::uint32_t location, const std::vector<std::uint8_t>& records, const std::string& source,
+                                bool variableLengthIndex = false);
 
 private:
     bool LookupName(const std::string& name, int& kind, std::int32_t& value, int& part, int& external);
+    bool LookupSegment(const std::string& name, int& part);
     void EngineInternalError(const char* function, const char* diagnostic, long p0, long p1);
 
     std::unique_ptr<quilla::AsmEngine> engine_;
@@ -52,16 +55,19 @@ private:
     DiSourceRange range_;
     std::uint16_t segment_ = 0;
     std::uint32_t location_ = 0;
+    bool variableLengthIndex_ = false;
     std::vector<std::string> names_;  // the names of the line being verified, numbered by position
 };
 
 // The factory the target set-up registers with the output generator.
 class Afe1Factory final : public OgAssemblerFactory {
 public:
-    explicit Afe1Factory(std::uint8_t processor = 0) : processor_(processor) {}
+    explicit Afe1Factory(std::uint8_t processor = 0, std::uint8_t tidAddition = 0)
+        : processor_(processor), tidAddition_(tidAddition) {}
     std::unique_ptr<OgAssemblerInterface> Create(OgOutput& output, std::uint8_t, std::uint8_t,
                                                  std::uint8_t encoding) override;
 
 private:
     std::uint8_t processor_;
+    std::uint8_t tidAddition_;
 };

@@ -8,6 +8,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsoleException.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmMemoryRun.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
 
@@ -215,6 +216,68 @@ TEST(OgAfe1, OnlyDataDirectivesInALine) {
 }  // namespace
 
 namespace {
+
+// The finder of the segment tests: "CODE" is segment part 3; every segment noted is kept.
+class SegmentFinder final : public OgLabelFinder {
+public:
+    bool FindLabel(const std::string& name, OgFoundLabel& found) override {
+        if (name != "far") return false;
+        found = {};
+        found.flag = kOgLabelRelocatable;
+        found.value16 = 300;
+        return true;
+    }
+    bool ReferenceLabel(const std::string&) override { return true; }
+    bool FindSegment(const std::string& name, std::uint32_t& segment) override {
+        segment = 3;
+        return name == "CODE";
+    }
+    void NoteSegment(const std::string& name) override { noted.push_back(name); }
+    std::vector<std::string> noted;
+};
+
+// Index values follow the encoding the output generator asks for, in the records and in the
+// list text that reads them.
+TEST(OgAfe1, IndexEncodingOfTheRecords) {
+    SegmentFinder finder;
+    for (std::uint8_t encoding : {0, 1}) {
+        OgAfe1 bridge(0, encoding);
+        OgAsmLineRecord line(false, "\tDW\tfar+1");
+        bridge.SetLineLocation(0, 0);
+        ASSERT_EQ(bridge.AsmLine(line, finder, DiSourceRange()), 2u);
+        const std::vector<std::uint8_t> index =
+            encoding ? std::vector<std::uint8_t>{tavro::t_push_rel, 0xAC, 0x02} : std::vector<std::uint8_t>{tavro::t_push_rel, 0x01, 0x2C};
+        EXPECT_TRUE(Contains(line.Items()[0].bytes, index)) << Hex(line.Items()[0].bytes);
+        // The list shows the two unknown bytes, whatever the width of the index before them.
+        EXPECT_NE(line.Items()[1].text.find("0000   ....            "), std::string::npos) << line.Items()[1].text;
+    }
+}
+
+TEST(OgAfe1, SegmentsAndTheTidAddition) {
+    SegmentFinder finder;
+    OgAfe1 bridge(0, 0);
+    OgAsmLineRecord line(false, "\tDW\tSFB(CODE)");
+    EXPECT_EQ(bridge.VerifyAsmLine(line, finder, DiSourceRange()), 2u);
+    EXPECT_EQ(finder.noted, std::vector<std::string>{"CODE"});  // verifying only notes the name
+    bridge.SetLineLocation(0, 0);
+    EXPECT_EQ(bridge.AsmLine(line, finder, DiSourceRange()), 2u);
+    EXPECT_TRUE(Contains(line.Items()[0].bytes, {tavro::t_push_sfb, 0x00, 0x03})) << Hex(line.Items()[0].bytes);
+    // A segment the output generator does not know, in a compiler line, is an internal error.
+    OgAsmLineRecord unknown(false, "\tDW\tSFB(NOWHERE)");
+    EXPECT_THROW(bridge.AsmLine(unknown, finder, DiSourceRange()), MsConsoleException);
+
+    // The factory's TID addition moves the value of the symbol TID.
+    auto tid = [&](std::uint8_t addition) {
+        OgAfe1 b(0, 0, addition);
+        OgAsmLineRecord l(false, "\tDW\tTID");
+        b.SetLineLocation(0, 0);
+        b.AsmLine(l, finder, DiSourceRange());
+        return l.Items()[0].bytes;
+    };
+    const std::vector<std::uint8_t> plain = tid(0), added = tid(3);
+    ASSERT_EQ(plain.size(), added.size());
+    EXPECT_EQ(added.back() - plain.back(), 3) << Hex(plain) << "/ " << Hex(added);
+}
 
 TEST(OgAsmLineRecord, AppendDropsEmptyItemsAndTheListMark) {
     OgAsmLineRecord line(true, "\tNOP");
