@@ -12,6 +12,7 @@
 #include "core/compiler_core/src/backend/BeBackend.h"
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
 #include "core/compiler_core/src/output/OgOutput.h"
+#include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
 #include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
@@ -69,7 +70,8 @@ TEST(PaFrontEndEntry, RawListingOnlyForListFilesWithCSource) {
         int n = 0;
         for (const OgListFlags& flags : c.lists)
             settings.AddListFile("list" + std::to_string(n++), flags);
-        const OgOutputConcrete output(settings);
+        const OgFrontEndSymbolFacts facts;
+        const OgOutputConcrete output(settings, facts);
         EXPECT_EQ(PaRawListingWanted(&output), c.wanted) << c.what;
     }
 }

@@ -135,6 +135,7 @@ public:
     OgModuleFunctions& Builder();
     const OgModuleFunctionsQuery& Query() const;
     void Close() override;
+    bool IsDone() const { return done_; }
 
 private:
     bool done_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class OgAssemblerFactory;
+class OgObjectWriter;
 
 // The flags of one list file: its kind (0 assembler file, 1 basic assembler file, 2 C source
 // listing, 3 listing with pure assembly code, 4 listing with non-sequential assembly code),
@@ -115,6 +116,8 @@ public:
     virtual void AddListFile(const std::string& path, const OgListFlags& flags) = 0;
     virtual void AddEngineListFile(const OgAssemblerListFlags& flags) = 0;
     virtual void SetCombinedOrder(bool on) = 0;
+    // The object writer's segment parts and module output; not owned.
+    virtual void SetObjectWriter(OgObjectWriter* writer) = 0;
 };
 
 // The output generator's settings: what to write and under which names, the object format
@@ -190,6 +193,7 @@ public:
     void AddListFile(const std::string& path, const OgListFlags& flags) override;
     void AddEngineListFile(const OgAssemblerListFlags& flags) override { engineListFiles.push_back(flags); }
     void SetCombinedOrder(bool on) override { combinedOrder = on; }
+    void SetObjectWriter(OgObjectWriter* writer) override { objectWriter = writer; }
 
     struct RuntimeOption {
         bool present = false;
@@ -239,6 +243,7 @@ public:
     std::map<std::uint16_t, std::uint8_t> segmentTypeOfAttribute;
     std::string objectExtension;
     std::string assemblerExtension;
+    OgObjectWriter* objectWriter = nullptr;
 };
 
 // The settings object of the output generator's option subsystem.

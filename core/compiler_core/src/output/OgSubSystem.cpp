@@ -6,6 +6,9 @@
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgQuoteArgument.h"
 #include "core/compiler_core/src/output/OgSymDefArg.h"
+#include "core/compiler_core/src/output/OgSymbolFacts.h"
+#include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/path/PaPath.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
@@ -124,7 +127,10 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
 
     GeAssert(settings.HasObjectFormatLevel(1) && settings.HasObjectFormatLevel(2),
              "Unexpected object format version: version 9 is the only supported version");
-    setup.SetOutput(&OgOutputConcrete::Create(settings));
+    static const OgFrontEndSymbolFacts facts;
+    OgOutputConcrete& output = OgOutputConcrete::Create(settings, facts);
+    output.SetSourceLines(DiSourcePosition(1, 0, &PaSourceLineSequenceEDG::Instance()), PaSourceLineText);
+    setup.SetOutput(&output);
 }
 
 SuSubSystem* OgCreateSubSystem() {
