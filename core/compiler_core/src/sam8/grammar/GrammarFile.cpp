@@ -112,7 +112,7 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
     static const std::regex patternLine(R"(pattern\s+(\d+)\s*=\s*t(\d+)(?:\((\d+)(?:,(\d+))?\))?)");
     static const std::regex production(R"((\d+):(\d+)(?:\((\d+)(?:,(\d+))?\))?)");
     static const std::regex chainEntry(R"((\d+):(\d+))");
-    static const std::regex actionLine(R"(action\s+(\d+)\s+(regal|codegen)\s+([A-Za-z_][A-Za-z0-9_]*))");
+    static const std::regex actionLine(R"(action\s+([-\d ,]+?)\s+(regal|codegen)\s+([A-Za-z_][A-Za-z0-9_]*))");
     static const std::regex costLine(R"(cost\s+(\d+)\s+(\d+))");
     static const std::regex regvarLine(R"(regvar\s+(\d+)\s+(\d+))");
     static const std::regex widthLine(R"(width\s+(\d+)\s+(.*))");
@@ -170,9 +170,14 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
                 chains.push_back({rule, left, right, lineNumber});
             }
         } else if (std::regex_match(text, m, actionLine)) {
-            const int rule = std::stoi(m[1]);
-            if (!ruleOk(rule)) return fail("rule out of range");
-            (m[2] == "regal" ? regalName : codegenName)[rule] = m[3];
+            std::vector<int> rules;
+            if (!ParseList(m[1], rules)) return fail("bad list");
+            for (int rule : rules) {
+                if (!ruleOk(rule)) return fail("rule out of range");
+                std::string& name = (m[2] == "regal" ? regalName : codegenName)[rule];
+                if (!name.empty()) return fail("rule " + std::to_string(rule) + " has two " + std::string(m[2]) + " routines");
+                name = m[3];
+            }
         } else if (std::regex_match(text, m, costLine)) {
             const int rule = std::stoi(m[1]);
             if (!ruleOk(rule)) return fail("rule out of range");

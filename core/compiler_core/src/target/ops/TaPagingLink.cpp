@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/sam8/TaOpLabel.h"
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
+#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
 
 bool TaPagingLink::TwoOperandSetup(const char* routine, const TaOp& destination, const TaOp& source) {
@@ -18,3 +19,5 @@ void TaPagingLink::GenIntrinsic(TaIntrinsic::Id id) {
     const EctBitSet none(TaResource::kCount);
     TaSupport::Emit(new TaInstrSet::CALL(new TaOpLabel(id), none, none));
 }
+
+void TaPagingLink::GenStackCleanup(bool force) { TaFuncSupport::GenStackCleanup(force); }

@@ -1,7 +1,8 @@
 #pragma once
 #include "core/compiler_core/src/target/ops/TaTargetLink.h"
 
-// The target link over the target's register-page support and the runtime-routine labels.
+// The target link over the target's register-page and function support and the runtime-routine
+// labels.
 // The function facts are set per function by whoever generates it.
 class TaPagingLink : public TaTargetLink {
 public:
@@ -10,6 +11,7 @@ public:
     void MoveCleanup(bool paged) override;
     // A CALL of the routine's label.
     void GenIntrinsic(TaIntrinsic::Id id) override;
+    void GenStackCleanup(bool force) override;
     bool NoWordIncrement() override { return noWordIncrement_; }
     bool IsInterruptFunction() override { return interrupt_; }
 

@@ -5,9 +5,9 @@
 
 class TaOp;
 
-// What the target operations need of the target's other support: the page and bank handling
-// around a two-operand instruction, runtime-routine calls and two facts of the function being
-// generated. The operations sit below the target's frame and call code, which uses them, so
+// What the target operations and the selection actions need of the target's other support: the
+// page and bank handling around a two-operand instruction, runtime-routine calls, the release of
+// argument space and two facts of the function being generated. The operations sit below the target's frame and call code, which uses them, so
 // they reach that support only through this link; the target connects its implementation
 // (TaPagingLink over its page support) at set-up. With none connected every request is an
 // internal error of the operation that made it, so a missing connection never passes as code.
@@ -24,6 +24,8 @@ public:
     virtual void MoveCleanup(bool paged) = 0;
     // A call of the runtime routine with the id; its operands are already in place.
     virtual void GenIntrinsic(TaIntrinsic::Id id) = 0;
+    // Releases the argument bytes earlier calls left on the stack (with `force` even a few).
+    virtual void GenStackCleanup(bool force) = 0;
     // The function's code-generator flag that keeps 2-byte additions of 1 and 2 as ADD/ADC.
     virtual bool NoWordIncrement() = 0;
     virtual bool IsInterruptFunction() = 0;
