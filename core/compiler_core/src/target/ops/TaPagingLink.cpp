@@ -21,3 +21,5 @@ void TaPagingLink::GenIntrinsic(TaIntrinsic::Id id) {
 }
 
 void TaPagingLink::GenStackCleanup(bool force) { TaFuncSupport::GenStackCleanup(force); }
+
+void TaPagingLink::GenClearPage() { TaPaging::GenClearPage(); }

@@ -12,6 +12,7 @@ public:
     // A CALL of the routine's label.
     void GenIntrinsic(TaIntrinsic::Id id) override;
     void GenStackCleanup(bool force) override;
+    void GenClearPage() override;
     bool NoWordIncrement() override { return noWordIncrement_; }
     bool IsInterruptFunction() override { return interrupt_; }
 

@@ -26,6 +26,8 @@ public:
     virtual void GenIntrinsic(TaIntrinsic::Id id) = 0;
     // Releases the argument bytes earlier calls left on the stack (with `force` even a few).
     virtual void GenStackCleanup(bool force) = 0;
+    // Back to page 0, so that both sides of a branch see it.
+    virtual void GenClearPage() = 0;
     // The function's code-generator flag that keeps 2-byte additions of 1 and 2 as ADD/ADC.
     virtual bool NoWordIncrement() = 0;
     virtual bool IsInterruptFunction() = 0;

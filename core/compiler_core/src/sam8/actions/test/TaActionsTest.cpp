@@ -15,6 +15,7 @@ namespace opstest {
 namespace {
 
 using namespace TaResource;
+using TaActions::SymbolOf;
 using Strings = std::vector<std::string>;
 
 // The registers the allocation queue hands out, in order.
@@ -225,6 +226,208 @@ TEST_F(ActionsTest, ThreeByteConstantsLoadTheirTopByteIntoByteZero) {
         EXPECT_EQ(m.Byte(ByteOf(28, 0)), (c >> 16) & 0xFF) << c;
         EXPECT_EQ(m.Byte(ByteOf(28, 1)), c & 0xFF) << c;
         EXPECT_EQ(m.Byte(ByteOf(28, 2)), (c >> 8) & 0xFF) << c;
+    }
+}
+
+// A conditional branch whose taken path sets R0 to 1 and whose fall-through sets it to 0:
+// `branch` gets the record of a jump node to the taken label.
+class BranchTest : public ActionsTest {
+protected:
+    template <class Emit>
+    std::vector<std::uint8_t> Branch(Emit branch) {
+        BeLabel* taken = new BeLabel;
+        BeLabel* done = new BeLabel;
+        CgLabelCvm target(51, taken);
+        CgJumpCvm jump(CgCvm::kJumpIfTrue, 51, &target, nullptr);
+        branch(&jump);
+        TaSupport::Emit(new TaInstrSet::LD(Reg(R(0)), Imm(0, 2)));
+        TaSupport::Emit(new TaInstrSet::JMP(new TaOpLabel(done)));
+        Label(taken);
+        TaSupport::Emit(new TaInstrSet::LD(Reg(R(0)), Imm(1, 2)));
+        Label(done);
+        TaSupport::Emit(new TaInstrSet::NOP());
+        lines_ = Finish();
+        return Bytes(lines_);
+    }
+    // The record of a comparison: its code and the two compared operands.
+    CgDerivation* Comparison(std::uint32_t code, TaOp* left, TaOp* right) {
+        records_.push_back({Record(left), Record(right), static_cast<std::intptr_t>(code)});
+        return &records_.back();
+    }
+    std::vector<std::string> lines_;
+};
+
+const std::uint32_t kOperands[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x12345678, 0x80000000, 0xFFFFFFFF};
+
+bool Holds(std::uint32_t code, std::uint32_t a, std::uint32_t b, int size) {
+    auto s = [size](std::uint32_t v) {
+        return size == 2 ? static_cast<std::int32_t>(static_cast<std::int16_t>(v)) : static_cast<std::int32_t>(v);
+    };
+    switch (code) {
+        case 100: return a == b;
+        case 101: return a != b;
+        case 102: return s(a) < s(b);
+        case 103: return a < b;
+        case 108: return s(a) >= s(b);
+        default: return a >= b;
+    }
+}
+
+// Equality by compare-and-jump and order by subtraction, jumping on true and on false, for
+// 2- and 4-byte operands, against the C relation.
+TEST_F(BranchTest, ComparisonBranchesAreTakenExactlyWhenTheRelationHolds) {
+    struct Case {
+        void (*action)(CgDerivation*, CgDerivation*);
+        std::uint32_t code;
+        int size;
+        bool onTrue;
+    };
+    const Case cases[] = {
+        {&TaCompareJump2, 100, 2, true},    {&TaCompareJumpNot2, 100, 2, false}, {&TaCompareJump4, 101, 4, true},
+        {&TaCompareJumpNot4, 101, 4, false}, {&TaSubtractJump2, 102, 2, true},    {&TaSubtractJumpNot2, 103, 2, false},
+        {&TaSubtractJump4, 108, 4, true},    {&TaSubtractJumpNot4, 109, 4, false},
+    };
+    for (const Case& c : cases) {
+        NewFunction();
+        const std::int32_t a = c.size == 2 ? RR(4) : 24, b = c.size == 2 ? RR(6) : 25;
+        const std::vector<std::uint8_t> code = Branch([&](CgCvm* jump) {
+            c.action(Record(jump, Comparison(c.code, Reg(a), Reg(b))), nullptr);
+        });
+        for (std::uint32_t x : kOperands)
+            for (std::uint32_t y : kOperands) {
+                const std::uint32_t mask = c.size == 2 ? 0xFFFF : 0xFFFFFFFF;
+                Machine m(code);
+                m.Set(a, c.size, x);
+                m.Set(b, c.size, y);
+                ASSERT_TRUE(m.Run());
+                EXPECT_EQ(m.Byte(R(0)) == 1, Holds(c.code, x & mask, y & mask, c.size) == c.onTrue)
+                    << "code " << c.code << " size " << c.size << " " << x << ", " << y;
+            }
+    }
+}
+
+// Tests against zero: a temporary is ORed into its byte 0; a register variable is collected in
+// a scratch register and left intact.
+TEST_F(BranchTest, ZeroTestsBranchOnTheWholeValue) {
+    struct Case {
+        void (*action)(CgDerivation*, CgDerivation*);
+        int size;
+        bool onZero;
+        bool keepsValue;
+    };
+    const Case cases[] = {{&TaZeroJump4, 4, true, false},        {&TaNonZeroJump4, 4, false, false},
+                          {&TaZeroJumpScratch4, 4, true, true},  {&TaNonZeroJumpScratch4, 4, false, true},
+                          {&TaZeroJump2, 2, true, false},        {&TaNonZeroJump2, 2, false, false}};
+    for (const Case& c : cases) {
+        NewFunction();
+        queue = {R(3)};
+        const std::int32_t reg = c.size == 2 ? RR(4) : 24;
+        const std::vector<std::uint8_t> code =
+            Branch([&](CgCvm* jump) { c.action(Record(jump, Comparison(100, Reg(reg), Imm(0))), nullptr); });
+        for (std::uint32_t x : {0u, 1u, 0x100u, 0x10000u, 0x80000000u, 0xFFFFFFFFu}) {
+            const std::uint32_t v = c.size == 2 ? x & 0xFFFF : x;
+            Machine m(code);
+            m.Set(reg, c.size, v);
+            ASSERT_TRUE(m.Run());
+            EXPECT_EQ(m.Byte(R(0)) == 1, (v == 0) == c.onZero) << c.size << " " << v;
+            if (c.keepsValue) EXPECT_EQ(m.Get(reg, c.size), v);
+        }
+    }
+}
+
+TEST_F(BranchTest, TwoBitsCompareThroughAClearedScratchRegister) {
+    for (bool equal : {true, false}) {
+        NewFunction();
+        queue = {R(3)};
+        const std::vector<std::uint8_t> code = Branch([&](CgCvm* jump) {
+            CgDerivation condition{};
+            CgDerivation* bits = Record(Node(new CgCvm(19, 2)), Record(TaOpRegister(R(4)).Bit(2)),
+                                        Record(TaOpRegister(R(5)).Bit(6)));
+            (equal ? TaBitsEqual : TaBitsDiffer)(bits, &condition);
+            records_.push_back({nullptr, nullptr, condition.value});
+            TaJumpIfTrue(Record(jump, &records_.back()), nullptr);
+        });
+        EXPECT_EQ(Mnemonics(lines_).front(), "CLR");
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                Machine m(code);
+                m.Byte(R(4)) = static_cast<std::uint8_t>(a << 2 | 0x11);
+                m.Byte(R(5)) = static_cast<std::uint8_t>(b << 6 | 0x02);
+                ASSERT_TRUE(m.Run());
+                EXPECT_EQ(m.Byte(R(0)) == 1, (a == b) == equal) << a << " " << b;
+            }
+    }
+}
+
+TEST_F(ActionsTest, ConditionCodesOfComparisonPatterns) {
+    struct Case {
+        void (*action)(CgDerivation*, CgDerivation*);
+        std::int32_t kind, type;
+        std::uint32_t code;
+    };
+    const Case cases[] = {{&TaEqualCondition, 36, 3, 100},   {&TaNotEqualCondition, 37, 3, 101},
+                          {&TaOrderedCondition, 34, 3, 102}, {&TaOrderedCondition, 35, 4, 109},
+                          {&TaSwappedCondition, 34, 3, 106}, {&TaSwappedCondition, 35, 6, 105}};
+    for (const Case& c : cases) {
+        CgDerivation result{};
+        c.action(Record(Node(new CgCvm(c.kind, 3, new CgCvm(47, c.type), new CgCvm(47, c.type)))), &result);
+        EXPECT_EQ(static_cast<std::uint32_t>(result.value), c.code) << c.kind << " " << c.type;
+    }
+}
+
+// ((x >> 3) & 1) of a byte variable tests bit 3: TM x, #8.
+TEST_F(ActionsTest, AShiftedBitOfAVariableIsATestUnderMask) {
+    sam8test::Variable v("v", 1);
+    CgDerivation bit{};
+    CgCvm* variable = Node(VariableNode(v));
+    CgDerivation* shift = Record(Node(new CgCvm(23, 2)), Record(SymbolOf(*variable, 0)), Record(Constant(3)));
+    TaSymbolShiftedBit(Record(Node(new CgCvm(157, 2)), shift, Record(Constant(1))), &bit);
+    CgDerivation condition{};
+    TaBitTruth(&bit, &condition);
+    EXPECT_EQ(static_cast<std::uint32_t>(condition.value), 101u);
+    const Strings lines = Finish();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 2), "TM");
+    EXPECT_NE(lines.back().find("#8"), std::string::npos) << lines.back();
+}
+
+// CPIJE and CPIJNE take three bytes with the label as their third operand, compare a register
+// with the byte at the pointer and advance the pointer.
+TEST_F(BranchTest, CompareThroughAPointerJumpsAndAdvancesThePointer) {
+    struct Case {
+        void (*action)(CgDerivation*, CgDerivation*);
+        bool registerOnLeft;
+        bool equal;
+    };
+    const Case cases[] = {{&TaPointerEqualJump, false, true},
+                          {&TaPointerEqualJumpSwapped, true, true},
+                          {&TaPointerDifferJump, false, false},
+                          {&TaPointerDifferJumpSwapped, true, false}};
+    for (const Case& c : cases) {
+        NewFunction();
+        const std::vector<std::uint8_t> code = Branch([&](CgCvm* jump) {
+            CgDerivation* pointer = Record(TaOpRegister(R(8)).Indirect());
+            CgDerivation* reg = Record(Reg(R(4)));
+            c.action(c.registerOnLeft ? Record(jump, reg, pointer) : Record(jump, pointer, reg), nullptr);
+        });
+        const std::string mnemonic = c.equal ? "CPIJE" : "CPIJNE";
+        bool found = false;
+        for (const std::string& line : lines_)
+            if (line.rfind(mnemonic, 0) == 0) {
+                found = true;
+                EXPECT_NE(line.find("R4,@R8,"), std::string::npos) << line;
+            }
+        EXPECT_TRUE(found) << mnemonic;
+        for (std::uint8_t x : {0x00, 0x41, 0xFF})
+            for (std::uint8_t y : {0x00, 0x41, 0xFE}) {
+                Machine m(code);
+                m.Byte(R(8)) = 0x20;
+                m.state.Pages()[0x20] = x;
+                m.Byte(R(4)) = y;
+                ASSERT_TRUE(m.Run());
+                EXPECT_EQ(m.Byte(R(0)) == 1, (x == y) == c.equal) << mnemonic << " " << int(x) << " " << int(y);
+                EXPECT_EQ(m.Byte(R(8)), 0x21) << mnemonic;
+            }
     }
 }
 

@@ -54,6 +54,13 @@ TEST(Sam8GrammarFile, HasTheCountsOfTheTargetGrammar) {
     EXPECT_EQ(bothWithCopy, 172);
     EXPECT_EQ(unselected, 60);
 
+    // Code-generation routines are named by lists of rules.
+    EXPECT_EQ(g.codegenName[72], "TaLoad1");
+    EXPECT_EQ(g.codegenName[715], "TaLoad4");
+    EXPECT_EQ(g.codegenName[242], "TaEqualCondition");
+    EXPECT_EQ(g.codegenName[887], "TaEqualCondition");
+    EXPECT_EQ(g.codegenName[0], "");
+
     // Sample productions, as the grammar lists them.
     auto has = [&](int rule, int left, int terminal, int first, int second) {
         for (const Production& p : g.productions)
@@ -95,6 +102,8 @@ TEST(Sam8GrammarFile, RefusesBrokenGrammars) {
         {"regal 1: rel(B)\nregal 1 2: rel(L)", "line 8: rule 1 has two allocation actions"},
         {"no-regal 3\nregal 3: rel(B)", "rule 3 is listed without allocation action but has one"},
         {"action 2 regal RegalTwo\nregal 2: rel(B)", "rule 2 has two allocation actions"},
+        {"action 1 2 codegen One\naction 2 codegen Two", "line 8: rule 2 has two codegen routines"},
+        {"action 1-9 codegen Many", "line 7: rule out of range"},
     };
     for (const Case& c : cases) {
         std::istringstream in(std::string(head) + c.text + "\n");
