@@ -296,6 +296,8 @@ void TaFuncSupport::EndFunction() {
 
 TaFrameStack* TaFuncSupport::Stack() { return State().stack.get(); }
 
+TaFunctionFrame* TaFuncSupport::CurrentFrame() { return State().frame; }
+
 void TaFuncSupport::ResetTinyFunctionTable() { TinyFunctionTable().clear(); }
 
 bool TaFuncSupport::IsPreservedRegister(std::int32_t r) {

@@ -36,6 +36,8 @@ public:
     static void BeginFunction(TaFunctionFrame* frame, TaTransferSink* transfers);
     static void EndFunction();
     static TaFrameStack* Stack();
+    // The function being generated, or null between functions.
+    static TaFunctionFrame* CurrentFrame();
 
     static void GenPrologue();
     static void GenEpilogue();

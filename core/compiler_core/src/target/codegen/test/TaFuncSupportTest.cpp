@@ -17,36 +17,6 @@ using TaResource::R;
 using TaResource::RR;
 using Lines = std::vector<std::string>;
 
-// A function of a kind, with the registers its allocator used, and a frame layout that logs
-// what the prologue asks of it.
-class FakeFrame : public TaFunctionFrame {
-public:
-    bool interrupt = false, monitor = false, task = false, fast = false, main = false;
-    std::set<std::int32_t> used;
-    std::vector<std::int32_t> parameters;
-    std::int32_t parameterSize = 0;
-    std::int32_t autoSize = 0;
-    std::vector<std::string> layout;
-
-    bool IsInterrupt() const override { return interrupt; }
-    bool IsMonitor() const override { return monitor; }
-    bool IsTask() const override { return task; }
-    bool IsFast() const override { return fast; }
-    bool IsMain() const override { return main; }
-    std::string Name() const override { return "f"; }
-    DiSourceRange Position() const override { return DiSourceRange(); }
-    bool RegisterUsed(std::int32_t r) const override { return used.count(r) != 0; }
-    std::vector<std::int32_t> ParameterLocations() const override { return parameters; }
-    std::int32_t ParameterSize() override { return parameterSize; }
-    void MarkParametersEnd() override { layout.push_back("parameters end"); }
-    void Allocate(std::int32_t size) override { layout.push_back("allocate " + std::to_string(size)); }
-    std::int32_t AllocateAutoArea(std::int32_t alignment) override {
-        layout.push_back("auto area aligned " + std::to_string(alignment));
-        return autoSize;
-    }
-    void MarkFrameEnd() override { layout.push_back("frame end"); }
-};
-
 class TaFuncSupportTest : public TargetTest {
 protected:
     void TearDown() override {
