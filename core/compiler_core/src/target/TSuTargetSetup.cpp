@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
+#include "platform/Environment.h"
+
 #include "core/compiler_core/src/optimizer/GoCompilerIdentification.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
@@ -19,6 +22,21 @@ constexpr int kObjectFormatLevel = 2;
 constexpr int kCDialect = 0;
 constexpr std::uint32_t kTargetIdentifier = 0x0800;
 constexpr std::uint32_t kVersionNumber = 230;
+constexpr const char* kRuntimeModelSymbol = "?CLSAM8_2_30_L00";
+// Optimizer transformations the target switches.
+constexpr int kTransformLoopUnrolling = 3;
+constexpr int kTransformInlining = 4;
+constexpr int kTransformRegisterVariables = 7;
+constexpr int kTransform11 = 11;
+constexpr std::int32_t kInlineLimit = 100;
+
+const char* CoreName(const TaGlobalState& state) {
+    switch (state.coreFamily) {
+        case 0: return "SAM8";
+        case 1: return state.rcVariant ? "SAM8XRC" : "SAM8X";
+        default: return state.rcVariant ? "SAM8XRCRI" : "SAM8XRI";
+    }
+}
 
 }  // namespace
 
@@ -27,6 +45,23 @@ void TaAnnounceCDialect(SuTargetSetup& setup, int level) {
         frontEnd->InitCDialectAllowed(level);
     if (OgSetupAccessor* output = setup.GetOgSetupAccessor())
         output->SetObjectFormatLevel(kObjectFormatLevel);
+}
+
+void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled) {
+    optimizer.SetSizeParameter3(kInlineLimit);
+    optimizer.DisableSwitch(kTransform11);
+    optimizer.DisableSwitch(kTransformLoopUnrolling);
+    optimizer.EnableSwitch(kTransformInlining);
+    if (regvarDisabled)
+        optimizer.DisableSwitch(kTransformRegisterVariables);
+}
+
+std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalState& state) {
+    return {{"Core", CoreName(state)},
+            {"Code model", state.codeModel != 0 ? "Large" : "Small"},
+            {"Data model", state.dataModel != 0 ? "Large" : "Small"},
+            {"EEPROM", state.eepromSupport ? "Enabled" : "Disabled"},
+            {" ", " "}};
 }
 
 void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
@@ -51,15 +86,22 @@ void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
     RegisterTargetMessages();
 
     PaSetupAll* frontEnd = setup.FrontEnd();
-    if (frontEnd == nullptr)
-        return;
-    TaInitFrontEndTypes(*frontEnd);
-    frontEnd->SetLittleEndian(false);
-    frontEnd->SetTid(kTargetIdentifier);
-    frontEnd->SetVer(kVersionNumber);
-    frontEnd->UseSingleFieldStructRule();
-    for (const auto& [name, value] : TaPredefinedMacros(state))
-        frontEnd->InitPredefinedMacros(name.c_str(), value.c_str());
+    if (frontEnd != nullptr)
+        TaInitFrontEndTypes(*frontEnd);
+    if (GoSetupAccessor* optimizer = setup.GetGoSetupAccessor())
+        TaSetupOptimizer(*optimizer, platform::GetEnvironmentValue("TR_REGVAR_DISABLE").has_value());
+    if (frontEnd != nullptr) {
+        frontEnd->SetLittleEndian(false);
+        frontEnd->SetTid(kTargetIdentifier);
+        frontEnd->SetVer(kVersionNumber);
+        frontEnd->UseSingleFieldStructRule();
+        for (const auto& [name, value] : TaPredefinedMacros(state))
+            frontEnd->InitPredefinedMacros(name.c_str(), value.c_str());
+    }
+    TaGlobalState::SetRuntimeModelSymbol(kRuntimeModelSymbol);
+    if (OgSetupAccessor* output = setup.GetOgSetupAccessor())
+        for (const auto& [name, value] : TaHeaderLines(state))
+            output->AddInformationLine(name, value);
 }
 
 SuTargetSetupSystem* CreateTargetSetup() { return new TSuTargetSetup(); }

@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/compiler_core/src/setup/SuSubSystem.h"
 
 // The SAM8 link of the set-up chain: gives the compiler its identity, names the target's outputs
@@ -15,3 +19,13 @@ SuTargetSetupSystem* CreateTargetSetup();
 
 // Announces the C dialect level the target allows (this target: 0, plain C only).
 void TaAnnounceCDialect(SuTargetSetup& setup, int level);
+
+class GoSetupAccessor;
+struct TaGlobalState;
+
+// The optimizer's switches for this target: no loop unrolling (3) nor transformation 11,
+// function inlining (4) on, inlining's size limit 100; with `regvarDisabled` (the environment
+// variable TR_REGVAR_DISABLE is defined) no transformation 7.
+void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled);
+// The header lines of the output files: core, code and data model, EEPROM, then a blank one.
+std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalState& state);
