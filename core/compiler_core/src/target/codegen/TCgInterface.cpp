@@ -4,6 +4,9 @@
 
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
+#include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkSyncNode.h"
+#include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/sam8/TaInternalError.h"
 #include "core/compiler_core/src/sam8/TaOpRegister.h"
 #include "core/compiler_core/src/sam8/TaParst.h"
@@ -382,6 +385,12 @@ void TCgInterface::UnSpillRegister(std::int32_t registerClass, std::int32_t spil
     } else {
         TaInternalError(kRoutine, "illegal spill code", spillCode, 0, -1);
     }
+}
+
+void TCgInterface::StatementSync(std::unique_ptr<EbkSyncDebugInfo> statement) {
+    TaFuncSupport::SetStatement(statement.get());
+    if (EbkNodeContainer* graph = TaSupport::CurrentContainer())
+        graph->NewStatementSyncNode(std::move(statement), nullptr);
 }
 
 std::int32_t TCgInterface::CastStep(std::int32_t from, std::int32_t step, std::int32_t final, bool& emit) const {

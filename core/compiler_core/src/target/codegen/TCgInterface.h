@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 
+class EbkSyncDebugInfo;
 class TaOp;
 
 // The SAM8 answers to the generic code generator: the grammar terminal of every tree node, the
@@ -30,6 +32,9 @@ public:
     // The intermediate type of one step of a conversion from `from` to `final`; sets `emit`
     // when the step needs a conversion node of its own.
     std::int32_t CastStep(std::int32_t from, std::int32_t step, std::int32_t final, bool& emit) const;
+    // A source statement begins: its synchronisation node goes into the current graph, and the
+    // calls of its code mark their call and return points with it.
+    void StatementSync(std::unique_ptr<EbkSyncDebugInfo> statement);
     // The generic interface's second function-level decision: no, on this target.
     bool SecondFunctionDecision() const { return false; }
     double FinalWeight() const { return 0.0; }

@@ -10,6 +10,7 @@
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/graph/EbkSyncNode.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 #include "core/compiler_core/src/sam8/TaInstrSet.h"
 #include "core/compiler_core/src/sam8/TaInternalError.h"
@@ -59,6 +60,7 @@ struct FunctionState {
     // then the preserved registers in push order.
     std::map<std::int32_t, std::int32_t> saveOffsets;
     std::int32_t framePointerBytes = 0;
+    std::unique_ptr<EbkSyncDebugInfo> statement;
 };
 
 FunctionState& State() {
@@ -284,7 +286,12 @@ void TaFuncSupport::BeginFunction(TaFunctionFrame* frame, TaTransferSink* transf
     state.stack.reset();
     state.saveOffsets.clear();
     state.framePointerBytes = 0;
+    state.statement.reset();
     TaGlobalState::Instance().savedRegisterSize = 0;
+}
+
+void TaFuncSupport::SetStatement(const EbkSyncDebugInfo* statement) {
+    State().statement = statement != nullptr ? statement->Clone() : nullptr;
 }
 
 void TaFuncSupport::EndFunction() {
@@ -292,6 +299,7 @@ void TaFuncSupport::EndFunction() {
     state.frame = nullptr;
     state.transfers = nullptr;
     state.stack.reset();
+    state.statement.reset();
 }
 
 TaFrameStack* TaFuncSupport::Stack() { return State().stack.get(); }
@@ -552,6 +560,11 @@ void TaFuncSupport::GenCall(TaOp* callee, const EctBitSet& used) {
     if (const TaOpRegister* reg = callee->AsRegister())
         read.Set(static_cast<std::uint32_t>(reg->Number()));
 
+    const EbkSyncDebugInfo* statement = State().statement.get();
+    EbkNodeContainer* sink = TaSupport::CurrentContainer();
+    if (statement != nullptr && sink != nullptr)
+        sink->NewCallPointSyncNode(statement->Clone(), nullptr);
+
     const std::string tiny = TinyCalleeName(callee);
     const EctBitSet written(TaResource::kCount);
     if (!tiny.empty()) {
@@ -568,5 +581,7 @@ void TaFuncSupport::GenCall(TaOp* callee, const EctBitSet& used) {
     } else {
         Emit(new CALL(callee, read, written));
     }
+    if (statement != nullptr && sink != nullptr)
+        sink->NewReturnPointSyncNode(statement->Clone(), nullptr);
     ReleaseArguments();
 }

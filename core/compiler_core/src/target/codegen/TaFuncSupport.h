@@ -4,6 +4,7 @@
 
 #include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 
+class EbkSyncDebugInfo;
 class EctBitSet;
 class TaFrameStack;
 class TaOp;
@@ -53,6 +54,10 @@ public:
     static std::int32_t RestoreUsedRegs(bool all, std::int32_t popped);
     static bool IsPreservedRegister(std::int32_t r);
     static std::int32_t SaveSlotOffset(std::int32_t a);
+
+    // The debug statement whose code is generated now: calls mark their call and return points
+    // with it. The support keeps a copy.
+    static void SetStatement(const EbkSyncDebugInfo* statement);
 
     // Forgets the tiny-function table entries of the compilation (a new object module).
     static void ResetTinyFunctionTable();

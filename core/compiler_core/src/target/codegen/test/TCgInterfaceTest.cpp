@@ -10,6 +10,7 @@
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
 #include "core/compiler_core/src/target/codegen/TCgInterface.h"
+#include "core/compiler_core/src/target/codegen/TaFrameStack.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/test/TargetTestSupport.h"
 
@@ -271,6 +272,45 @@ TEST_F(TCgInterfaceTest, SpillAndRestore) {
     TaOp* plain = TaOpRegister::Create(R(4));
     EXPECT_NE(InternalError([&] { cg_.UnSpillRegister(12, 3, R(3), R(9), R(3), plain); }).find("illegal spill code"),
               std::string::npos);
+    TaFuncSupport::EndFunction();
+}
+
+}  // namespace
+}  // namespace targettest
+
+namespace targettest {
+namespace {
+
+class Statement : public EbkSyncDebugInfo {
+public:
+    std::unique_ptr<EbkSyncDebugInfo> Clone() const override { return std::make_unique<Statement>(); }
+    std::unique_ptr<EbkSyncDebugInfo> MakeContinuation() const override { return Clone(); }
+};
+
+// A statement's synchronisation node comes before its code, and its calls are marked at their
+// call and return points.
+TEST_F(TCgInterfaceTest, StatementsMarkTheirCalls) {
+    FakeFrame frame;
+    TaFuncSupport::BeginFunction(&frame, nullptr);
+    EbkGraphSetup setup;
+    setup.functionSymbol = &function_;
+    setup.segment = "CODE";
+    std::unique_ptr<EbkGraph> graph(handler_.NewGraph(setup));
+    TaSupport::SetCurrentContainer(graph.get());
+    TaFuncSupport::GenPrologue();
+    cg_.StatementSync(std::make_unique<Statement>());
+    TaFuncSupport::Stack()->Push(TaFuncSupport::kArguments, 0);
+    TaFuncSupport::GenCall(TaOpRegister(RR(12)).Indirect(), EctBitSet(TaResource::kCount));
+    TaSupport::SetCurrentContainer(nullptr);
+    std::string kinds;
+    for (EbkNode* node = graph->FirstNode(); node != nullptr; node = node->Next()) {
+        if (node->AsStatementSyncNode() != nullptr) kinds += "statement ";
+        else if (node->AsCallPointSyncNode() != nullptr) kinds += "call-point ";
+        else if (node->AsReturnPointSyncNode() != nullptr) kinds += "return-point ";
+        else if (const EbkCodeNode* code = node->AsCodeNode())
+            kinds += std::string(TaOpcode::Text(static_cast<TaInstr*>(code->Instruction())->Code())) + " ";
+    }
+    EXPECT_EQ(kinds, " statement SB0 CLR call-point CALL return-point ");
     TaFuncSupport::EndFunction();
 }
 
