@@ -1,0 +1,92 @@
+#include "core/compiler_core/src/target/codegen/TBeFunctions.h"
+
+#include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkHandler.h"
+#include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/sam8/TaInstrSet.h"
+#include "core/compiler_core/src/sam8/TaOp.h"
+#include "core/compiler_core/src/sam8/TaSupport.h"
+#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/codegen/TEbkCrossCallHandler.h"
+#include "core/compiler_core/src/target/codegen/TEbkInstructionHandler.h"
+
+namespace {
+
+constexpr const char* kLowLevelInit = "__low_level_init";
+constexpr const char* kLowLevelInitCaller = "__CALL_LOW";
+// Registers R10 to R15 keep their values across a call; R0 to R9 are the callee's to use.
+constexpr int kFirstKept = 10;
+// Frame address modes: a fast interrupt, another interrupt, a plain function.
+constexpr std::int32_t kFastInterruptMode = 0;
+constexpr std::int32_t kInterruptMode = 3;
+constexpr std::int32_t kFunctionMode = 2;
+
+}  // namespace
+
+TBeFunctions::TBeFunctions() = default;
+
+TBeFunctions::~TBeFunctions() = default;
+
+void TBeFunctions::StartModule() {
+    handler_ = std::make_unique<EbkHandler>();
+    handler_->SetInstructionHandler(std::make_unique<TEbkInstructionHandler>());
+    handler_->SetCrossCallHandler(std::make_unique<TEbkCrossCallHandler>());
+    // The module keeps the optimisation mask 0 until the graph passes its bits ask for are
+    // part of the compiler; the optimisation handler answers the masks meanwhile.
+    if (runtimeModelLabel_ == nullptr && !TaGlobalState::RuntimeModelSymbol().empty())
+        if (EbkOutputLink* link = EbkOutputLink::Get())
+            runtimeModelLabel_ = link->ExternalLabel(TaGlobalState::RuntimeModelSymbol());
+}
+
+void TBeFunctions::EndModule() {
+    if (!handler_)
+        return;
+    handler_->GenerateModule();
+    TaSupport::SetCurrentContainer(nullptr);
+}
+
+EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const std::string& segment) {
+    if (!handler_)
+        StartModule();
+    TaGlobalState::Instance().returnRegister = -1;
+    EbkGraphSetup setup;
+    setup.functionSymbol = function;
+    setup.segment = segment;
+    EbkGraph* graph = handler_->NewGraph(setup);
+    handler_->GraphOrder().InsertGraph(graph);
+    TaSupport::SetCurrentContainer(graph);
+    if (function != nullptr && function->Name() == kLowLevelInit) {
+        if (EbkOutputLink* link = EbkOutputLink::Get())
+            link->ExternalLabel(kLowLevelInitCaller);
+        TaSupport::Emit(new TaInstrSet::INLINE(std::string("REQUIRE   ") + kLowLevelInitCaller));
+    }
+    return graph;
+}
+
+void TBeFunctions::EndFunction() {
+    if (EbkGraph* graph = TaSupport::CurrentGraph())
+        graph->SetDone();
+    TaGCRegistry::CollectAll();
+    TaGlobalState::Instance().finalSimplification = false;
+}
+
+const char* TBeFunctions::StackSegment(const TaGlobalState& state) {
+    if (state.codeModel != 0)
+        return "CSTACKN";
+    return state.coreFamily == 2 ? "CSTACK" : "CSTACK2";
+}
+
+TaFrameRules TBeFunctions::FrameRules(bool interrupt, bool fast) {
+    TaFrameRules rules;
+    const bool fastInterrupt = interrupt && fast;
+    rules.cfaMode = interrupt ? (fastInterrupt ? kFastInterruptMode : kInterruptMode) : kFunctionMode;
+    for (int r = 0; r < 16; ++r)
+        rules.registers[r] = interrupt || r >= kFirstKept ? TaFrameRules::kSameValue : TaFrameRules::kUndefined;
+    rules.returnAddressInIp = fastInterrupt;
+    return rules;
+}
+
+void TBeFunctionsInterrupt::WriteVector(const std::string& function, EbkPartWriter& part) {
+    part.AddInstructionLine("DW       " + function, kEntrySize);
+}

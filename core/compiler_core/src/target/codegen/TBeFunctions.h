@@ -1,0 +1,67 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quillc {
+class PaSymbol;
+}
+class EbkGraph;
+class EbkHandler;
+class EbkPartWriter;
+class OgAsmLabel;
+struct TaGlobalState;
+
+// The rules a function's call-frame description starts from: the canonical frame address on
+// SP in a mode, what a call does to each of R0 to R15, and where the return address lies.
+struct TaFrameRules {
+    enum Rule : std::uint8_t { kUndefined, kSameValue };
+    std::int32_t cfaMode = 2;
+    std::array<Rule, 16> registers{};  // R0 to R15
+    bool returnAddressInIp = false;    // else on the stack
+    std::int32_t returnAddressOffset = -2;
+    std::int32_t returnAddressBits = 16;
+};
+
+// The SAM8 side of emitting a module's functions: the module's graph handler with the target's
+// handlers, each function's instruction graph and frame description, the start-up hook of
+// `__low_level_init`, and the module's code written at its end.
+class TBeFunctions {
+public:
+    TBeFunctions();
+    ~TBeFunctions();
+
+    // A new graph handler with the SAM8 handlers installed; the runtime-model symbol's label is
+    // requested once per compilation.
+    void StartModule();
+    // Writes the module's graphs as code and ends the handler's module.
+    void EndModule();
+    EbkHandler* Handler() const { return handler_.get(); }
+    OgAsmLabel* RuntimeModelLabel() const { return runtimeModelLabel_; }
+
+    // The function's instruction graph in its code segment, made current for the instruction
+    // selection; `__low_level_init` starts with the requirement of its caller.
+    EbkGraph* BeginFunction(const quillc::PaSymbol* function, const std::string& segment);
+    // After the body: the operands no instruction took are freed and the closing
+    // simplification flag is cleared for the next function.
+    void EndFunction();
+
+    // Every function's code lies in CODE.
+    static std::string GetFunctionSegment() { return "CODE"; }
+    // The stack segment of the frames: CSTACKN with the large code model, else CSTACK on the
+    // cores without banks and CSTACK2 on the others.
+    static const char* StackSegment(const TaGlobalState& state);
+    static TaFrameRules FrameRules(bool interrupt, bool fast);
+
+private:
+    std::unique_ptr<EbkHandler> handler_;
+    OgAsmLabel* runtimeModelLabel_ = nullptr;
+};
+
+// The interrupt-vector emitter's line: "DW" and seven blanks before the function's name.
+class TBeFunctionsInterrupt {
+public:
+    static constexpr std::uint32_t kEntrySize = 2;
+    static void WriteVector(const std::string& function, EbkPartWriter& part);
+};
