@@ -263,6 +263,52 @@ std::int32_t TCgInterface::ClassifyPointer(std::int32_t type) {
     return 0;
 }
 
+TCgInterface::TCgInterface(BeCallingConvention* convention)
+    : CgInterface(&Sam8Grammar(), GeRcPtr<BeRegisterSet>(new BeRegisterSet), &RegisterTuples()),
+      convention_(convention) {}
+
+TCgInterface::~TCgInterface() = default;
+
+const CgRegisterTuples& TCgInterface::RegisterTuples() {
+    static const CgRegisterTuples tuples = [] {
+        CgRegisterTuples t;
+        for (int r = 0; r < TaResource::kFirstPair; ++r) t.Insert(r, r);
+        for (int k = 0; k < 8; ++k) t.Insert(TaResource::kFirstPair + k, 2 * k + 1, 2 * k);
+        for (int q = 0; q < 4; ++q)
+            t.Insert(TaResource::kFirstQuad + q, 4 * q + 3, 4 * q + 2, 4 * q + 1, 4 * q);
+        return t;
+    }();
+    return tuples;
+}
+
+BeCallingConvention* TCgInterface::GetCallingConvention(const quillc::PaFunctionType*) { return convention_; }
+
+std::int32_t TCgInterface::RegisterTerminalOf(std::int32_t typeId, const void*) {
+    return RegisterVariableTerminal(typeId, false, false);
+}
+
+std::intptr_t TCgInterface::SpillRegister(int registerClass, int spilled, int target, int) {
+    return SpillRegister(static_cast<std::int32_t>(registerClass), static_cast<std::int32_t>(spilled),
+                         static_cast<std::int32_t>(target));
+}
+
+void TCgInterface::UnSpillRegister(int registerClass, std::intptr_t handle, int spilled, int savedIn, int reload,
+                                   std::intptr_t* valueWord) {
+    TaOp* slot = valueWord != nullptr ? reinterpret_cast<TaOp*>(*valueWord) : nullptr;
+    UnSpillRegister(registerClass, static_cast<std::int32_t>(handle), spilled, savedIn, reload, slot);
+    if (valueWord != nullptr)
+        *valueWord = reinterpret_cast<std::intptr_t>(slot);
+}
+
+// The recorders of variable locations have no reader on this target yet; they are left to
+// their maker.
+void TCgInterface::TakeOverRecorder(VariableLocationRecorder*) {}
+
+std::int32_t TCgInterface::ConversionStep(std::int32_t current, std::int32_t proposed, std::int32_t final,
+                                          bool& needsNode) {
+    return CastStep(current, proposed, final, needsNode);
+}
+
 std::int32_t TCgInterface::Terminal(const CgCvm& node) {
     const std::int32_t type = node.TypeId();
     const bool ri = Core() == 2;
@@ -331,12 +377,6 @@ std::int32_t TCgInterface::Terminal(const CgCvm& node) {
         case 61: return Pick({209, 210, 239, 211}, type);
         default: return Report("CVM not implemented", node.Kind());
     }
-}
-
-int TCgInterface::OperandOrder(std::int32_t terminal, const CgCvm&) {
-    const TaGrammar& grammar = Sam8Grammar();
-    if (terminal < 0 || terminal >= grammar.terminalCount) return 0;
-    return grammar.evaluationOrder[terminal];
 }
 
 std::int32_t TCgInterface::RegisterVariableTerminal(std::int32_t typeCode, bool mustStayInMemory, bool inBankMemory) const {

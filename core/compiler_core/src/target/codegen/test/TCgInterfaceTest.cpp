@@ -46,7 +46,7 @@ protected:
         g.codeModel = s.codeModel;
         g.dataAlignmentDisabled = s.alignmentOff;
     }
-    TCgInterface cg_;
+    TCgInterface cg_{nullptr};
 };
 
 // Terminals by node kind, type and target state; the node under test is the tree's root
@@ -217,6 +217,28 @@ TEST_F(TCgInterfaceTest, InterruptFunctionsEnterAndReturnByTheirOwnTerminals) {
     TaFuncSupport::EndFunction();
 }
 
+TEST_F(TCgInterfaceTest, RegisterFileAndGenericAnswers) {
+    const struct {
+        int reg;
+        std::vector<int> tuple;
+    } tuples[] = {{0, {0}}, {15, {15}}, {16, {1, 0}}, {22, {13, 12}}, {23, {15, 14}}, {24, {3, 2, 1, 0}}, {27, {15, 14, 13, 12}}};
+    for (const auto& c : tuples) {
+        std::vector<int> tuple;
+        cg_.RegisterTuple(tuple, c.reg);
+        EXPECT_EQ(tuple, c.tuple) << c.reg;
+    }
+    EXPECT_EQ(cg_.DecideAlternative(), 0);
+    EXPECT_EQ(cg_.Decide(), 1);
+    EXPECT_EQ(cg_.Weight(0, 0), 0.0);
+    EXPECT_EQ(cg_.GetCallingConvention(nullptr), nullptr);
+    EXPECT_EQ(cg_.GetGrammar(), &Sam8Grammar());
+    EXPECT_EQ(cg_.RegisterTerminal(TaParst::kLong, nullptr, false, 0), 269);
+    EXPECT_EQ(cg_.RegisterTerminal(TaParst::kGeneric, nullptr, true, 0), 0);
+    bool node = false;
+    EXPECT_EQ(cg_.ConversionStep(TaParst::kTinyP, TaParst::kUnsignedLong, TaParst::kLong, node), TaParst::kUnsignedInt);
+    EXPECT_TRUE(node);
+}
+
 TEST_F(TCgInterfaceTest, ConversionSteps) {
     const struct {
         std::int32_t from, step, final;
@@ -237,7 +259,8 @@ TEST_F(TCgInterfaceTest, OperandOrderIsTheGrammars) {
     const TaGrammar& grammar = Sam8Grammar();
     Node node(Leaf(38, 2));
     for (std::int32_t t = 0; t < grammar.terminalCount; ++t) EXPECT_EQ(cg_.OperandOrder(t, *node), grammar.evaluationOrder[t]);
-    EXPECT_EQ(cg_.OperandOrder(grammar.terminalCount, *node), 0);
+    EXPECT_NE(InternalError([&] { cg_.OperandOrder(grammar.terminalCount, *node); }).find("outside the grammar"),
+              std::string::npos);
 }
 
 // A spilled register is pushed or copied, and comes back from where it went, into the
@@ -250,10 +273,12 @@ TEST_F(TCgInterfaceTest, SpillAndRestore) {
     TaOp* slot = TaOpRegister::Create(R(4));
     const Emitted code = Capture([&] {
         TaFuncSupport::GenPrologue();
-        pushed = cg_.SpillRegister(22, RR(4), -1);
+        pushed = static_cast<std::int32_t>(cg_.SpillRegister(22, RR(4), -1, RR(4)));
         copied = cg_.SpillRegister(12, R(3), R(9));
         cg_.UnSpillRegister(12, 1, R(3), R(9), R(7), slot);
-        cg_.UnSpillRegister(22, 0, RR(4), -1, RR(6), slot);
+        auto word = reinterpret_cast<std::intptr_t>(slot);
+        cg_.UnSpillRegister(22, std::intptr_t{0}, RR(4), -1, RR(6), &word);
+        slot = reinterpret_cast<TaOp*>(word);
     });
     EXPECT_EQ(pushed, 0);
     EXPECT_EQ(copied, 1);

@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "core/compiler_core/src/backend/BeCallingConvention.h"
+
+// The SAM8 calling convention: stack arguments follow each other without gaps in slots of their
+// own size; scalars travel in the working registers as TaArgumentRegisters chooses, and an
+// aggregate result comes back through a hidden pointer to a `__near` result area, whatever its
+// size. Scalars of every size come back in registers.
+class TBeCallingConvention : public BeCallingConvention {
+public:
+    explicit TBeCallingConvention(const BeTypeServices& types);
+
+    const quillc::PaType* HiddenResultType(const quillc::PaType* returnType, std::int64_t size) override;
+    void AssignArguments(const quillc::PaFunctionType* function, BeArgumentLayout& layout) override;
+
+protected:
+    // The result type in `__near` memory: the front end's qualified type.
+    virtual const quillc::PaType* InNearMemory(const quillc::PaType* type) const;
+};
