@@ -64,6 +64,28 @@ std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalSta
             {" ", " "}};
 }
 
+void TaSetupOutput(OgSetupAccessor& output, const TaGlobalState& state) {
+    output.SetProcessorNumber(TaProcessorVariant(state));
+    output.SetModuleFlagBit1(1);
+    for (const auto& [name, value] : TaRuntimeModel(state))
+        output.SetRuntimeModelAttribute(name, value);
+    for (const auto& [name, value] : TaHeaderLines(state))
+        output.AddHeaderEntry(name, value);
+    output.SetRuntimeOption(1, 0, 0);
+}
+
+std::int32_t TaProcessorVariant(const TaGlobalState& state) {
+    return state.coreFamily == 0 ? 0 : state.coreFamily == 1 ? 1 : 3;
+}
+
+std::vector<std::pair<std::string, std::string>> TaRuntimeModel(const TaGlobalState& state) {
+    const char* core = state.coreFamily == 0 ? "sam8" : state.coreFamily == 1 ? "sam8x" : "sam8xri";
+    return {{"__rt_version", "2"},
+            {"__core", core},
+            {"__code_model", state.codeModel != 0 ? "large" : "small"},
+            {"__data_model", state.dataModel != 0 ? "large" : "small"}};
+}
+
 void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
     GoCompilerIdentification& identification = GoCompilerIdentification::Instance();
     identification.Set("C", "Samsung SAM8", "2.30A/W32", "1996-2026");
@@ -100,8 +122,7 @@ void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
     }
     TaGlobalState::SetRuntimeModelSymbol(kRuntimeModelSymbol);
     if (OgSetupAccessor* output = setup.GetOgSetupAccessor())
-        for (const auto& [name, value] : TaHeaderLines(state))
-            output->AddInformationLine(name, value);
+        TaSetupOutput(*output, state);
 }
 
 SuTargetSetupSystem* CreateTargetSetup() { return new TSuTargetSetup(); }

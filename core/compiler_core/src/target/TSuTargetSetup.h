@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ SuTargetSetupSystem* CreateTargetSetup();
 void TaAnnounceCDialect(SuTargetSetup& setup, int level);
 
 class GoSetupAccessor;
+class OgSetupAccessor;
 struct TaGlobalState;
 
 // The optimizer's switches for this target: no loop unrolling (3) nor transformation 11,
@@ -29,3 +31,10 @@ struct TaGlobalState;
 void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled);
 // The header lines of the output files: core, code and data model, EEPROM, then a blank one.
 std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalState& state);
+// The runtime-model attributes every module carries: runtime version, core, code and data model.
+std::vector<std::pair<std::string, std::string>> TaRuntimeModel(const TaGlobalState& state);
+// The processor variant of the object module: 0 sam8, 1 sam8x and sam8xrc, 3 the RI cores.
+std::int32_t TaProcessorVariant(const TaGlobalState& state);
+// The output generator's settings of the target: processor variant, module flag, runtime
+// model, header lines and runtime option.
+void TaSetupOutput(OgSetupAccessor& output, const TaGlobalState& state);

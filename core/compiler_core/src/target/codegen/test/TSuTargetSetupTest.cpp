@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
+#include "core/compiler_core/src/output/OgSetupAccessor.h"
 #include "core/compiler_core/src/target/TSuTargetSetup.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
 
@@ -46,6 +49,44 @@ TEST(TaHeaderLines, CoreModelsAndEeprom) {
             {"EEPROM", c.eeprom ? "Enabled" : "Disabled"},
             {" ", " "}};
         EXPECT_EQ(TaHeaderLines(state), expected) << c.coreName;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaSetupOutput, RuntimeModelAndObjectSettingsPerCore) {
+    const struct {
+        std::uint32_t core;
+        bool rc;
+        std::int32_t code, data;
+        std::int32_t processor;
+        const char* coreAttribute;
+    } cases[] = {
+        {0, false, 0, 0, 0, "sam8"}, {1, true, 1, 0, 1, "sam8x"}, {2, true, 0, 1, 3, "sam8xri"}, {2, false, 1, 1, 3, "sam8xri"},
+    };
+    for (const auto& c : cases) {
+        TaGlobalState state;
+        state.coreFamily = c.core;
+        state.rcVariant = c.rc;
+        state.codeModel = c.code;
+        state.dataModel = c.data;
+        OgSettingsConcrete settings;
+        TaSetupOutput(settings, state);
+        EXPECT_EQ(settings.processorNumber, c.processor);
+        EXPECT_TRUE(settings.moduleFlagBit1Set);
+        EXPECT_EQ(settings.moduleFlagBit1, 1);
+        const std::map<std::string, std::string> model = {
+            {"__rt_version", "2"},
+            {"__core", c.coreAttribute},
+            {"__code_model", c.code ? "large" : "small"},
+            {"__data_model", c.data ? "large" : "small"}};
+        EXPECT_EQ(settings.runtimeModel, model) << c.coreAttribute;
+        EXPECT_EQ(settings.headerKeys, (std::vector<std::string>{"Core", "Code model", "Data model", "EEPROM", " "}));
+        EXPECT_EQ(settings.headerValues[0], TaHeaderLines(state)[0].second);
+        EXPECT_TRUE(settings.runtimeOption.present);
+        EXPECT_EQ(settings.runtimeOption.option, 1);
     }
 }
 
