@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/backend/BeStack.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
@@ -23,7 +24,6 @@
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
-#include "core/compiler_core/src/target/codegen/TaFrameStack.h"
 #include "core/compiler_core/src/target/codegen/TaOpsLink.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
 
@@ -52,10 +52,21 @@ constexpr std::int32_t kScratchPair = RR(10);
 // Call-frame offset of the first byte a function pushes: below the return address.
 constexpr std::int32_t kFirstSlot = -3;
 
+// One key per run-time stack: CSTACK, CSTACK2 and CSTACKN.
+const BeStackKey& StackKey() {
+    static const BeStackKey keys[] = {BeStackKey(0), BeStackKey(1), BeStackKey(2)};
+    const TaGlobalState& state = TaGlobalState::Instance();
+    if (state.codeModel != 0)
+        return keys[2];
+    return state.coreFamily == 2 ? keys[0] : keys[1];
+}
+
 struct FunctionState {
     TaFunctionFrame* frame = nullptr;
     TaTransferSink* transfers = nullptr;
-    std::unique_ptr<TaFrameStack> stack;
+    // The stack depths of the function, and the elements its code has pushed.
+    std::unique_ptr<BeStackUsage> usage;
+    std::unique_ptr<BeStack> stack;
     // The call-frame offsets at which the prologue saved registers: the frame pointer's bytes,
     // then the preserved registers in push order.
     std::map<std::int32_t, std::int32_t> saveOffsets;
@@ -106,11 +117,26 @@ void Emit(TaInstr* instruction, TaTransferList transfers = {}) {
         state.transfers->Attach(code, transfers);
 }
 
-TaFrameStack& Stack() {
+// The elements left at the function's end go with its stack.
+void DropStack() {
     FunctionState& state = State();
-    if (!state.stack)
-        state.stack = std::make_unique<TaFrameStack>();
+    if (state.stack)
+        while (state.stack->Count() > 0) state.stack->Pop();
+    state.stack.reset();
+    state.usage.reset();
+}
+
+BeStack& NewStack() {
+    FunctionState& state = State();
+    DropStack();
+    state.usage = std::make_unique<BeStackUsage>(&StackKey());
+    state.stack = std::make_unique<BeStack>(state.usage.get());
     return *state.stack;
+}
+
+BeStack& Stack() {
+    FunctionState& state = State();
+    return state.stack ? *state.stack : NewStack();
 }
 
 TaFunctionFrame& Frame() { return *State().frame; }
@@ -242,7 +268,7 @@ void PopOne(TaOp* op) {
 
 // Releases the bytes of the call's arguments after the call.
 void ReleaseArguments() {
-    TaFrameStack& stack = Stack();
+    BeStack& stack = Stack();
     stack.ReleaseToElement(TaFuncSupport::kArguments);
     const std::int32_t n = stack.SizeOfAnonymous();
     if (!LargeCode()) {
@@ -283,7 +309,7 @@ void TaFuncSupport::BeginFunction(TaFunctionFrame* frame, TaTransferSink* transf
     FunctionState& state = State();
     state.frame = frame;
     state.transfers = transfers;
-    state.stack.reset();
+    DropStack();
     state.saveOffsets.clear();
     state.framePointerBytes = 0;
     state.statement.reset();
@@ -298,11 +324,13 @@ void TaFuncSupport::EndFunction() {
     FunctionState& state = State();
     state.frame = nullptr;
     state.transfers = nullptr;
-    state.stack.reset();
+    DropStack();
     state.statement.reset();
 }
 
-TaFrameStack* TaFuncSupport::Stack() { return State().stack.get(); }
+BeStack* TaFuncSupport::Stack() { return State().stack.get(); }
+
+const BeStackUsage* TaFuncSupport::StackUsage() { return State().usage.get(); }
 
 TaFunctionFrame* TaFuncSupport::CurrentFrame() { return State().frame; }
 
@@ -369,12 +397,11 @@ void TaFuncSupport::GenPrologue() {
 
     Comment("* Stack frame (at entry) *");
     Comment(Format("Param size: %d", frame.ParameterSize()));
-    state.stack = std::make_unique<TaFrameStack>();
-    TaFrameStack& stack = *state.stack;
+    BeStack& stack = NewStack();
     frame.MarkParametersEnd();
     if (!fast)
         frame.Allocate(interrupt ? 3 : 2);
-    stack.Enter();
+    stack.Enter(0);
     stack.Push(kEntry, 0);
     if (!interrupt)
         Emit(new SETPAGE());
@@ -434,7 +461,7 @@ void TaFuncSupport::GenPrologue() {
 void TaFuncSupport::GenEpilogue() {
     FunctionState& state = State();
     TaFunctionFrame& frame = Frame();
-    TaFrameStack& stack = ::Stack();
+    BeStack& stack = ::Stack();
     const bool interrupt = frame.IsInterrupt();
     const bool monitor = frame.IsMonitor();
     const std::int32_t saved = TaGlobalState::Instance().savedRegisterSize;
@@ -536,7 +563,7 @@ void TaFuncSupport::GenPop(std::int32_t size, TaOp* op) {
 }
 
 std::int32_t TaFuncSupport::GenStackCleanup(bool force) {
-    TaFrameStack& stack = ::Stack();
+    BeStack& stack = ::Stack();
     const std::int32_t n = stack.SizeOfAnonymous();
     if (n <= 6 && !force)
         return 0;

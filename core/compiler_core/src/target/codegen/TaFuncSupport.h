@@ -4,9 +4,10 @@
 
 #include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 
+class BeStack;
+class BeStackUsage;
 class EbkSyncDebugInfo;
 class EctBitSet;
-class TaFrameStack;
 class TaOp;
 
 // What every SAM8 function passes through: its entry and exit code, pushes and pops of 1 to 4
@@ -36,7 +37,9 @@ public:
     // prologue makes the function's frame-element stack.
     static void BeginFunction(TaFunctionFrame* frame, TaTransferSink* transfers);
     static void EndFunction();
-    static TaFrameStack* Stack();
+    static BeStack* Stack();
+    // The function's stack depths, by run-time stack (0 CSTACK, 1 CSTACK2, 2 CSTACKN).
+    static const BeStackUsage* StackUsage();
     // The function being generated, or null between functions.
     static TaFunctionFrame* CurrentFrame();
 

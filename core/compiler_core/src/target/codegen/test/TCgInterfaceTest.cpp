@@ -10,7 +10,7 @@
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
 #include "core/compiler_core/src/target/codegen/TCgInterface.h"
-#include "core/compiler_core/src/target/codegen/TaFrameStack.h"
+#include "core/compiler_core/src/backend/BeStack.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/test/TargetTestSupport.h"
 

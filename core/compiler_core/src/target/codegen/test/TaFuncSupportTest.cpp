@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/sam8/TaOpSymbol.h"
 #include "core/compiler_core/src/sam8/TaParst.h"
 #include "core/compiler_core/src/sam8/TaRegisters.h"
-#include "core/compiler_core/src/target/codegen/TaFrameStack.h"
+#include "core/compiler_core/src/backend/BeStack.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/test/TargetTestSupport.h"
 
@@ -211,6 +211,30 @@ TEST_F(TaFuncSupportTest, SaveRecordsMatchAcrossEntryAndExit) {
     }
 }
 
+// The function's deepest stack use is kept per run-time stack: the small model on a sam8 uses
+// CSTACK2, the large model CSTACKN.
+TEST_F(TaFuncSupportTest, StackDepthPerRunTimeStack) {
+    for (bool large : {false, true}) {
+        Models(0, large);
+        FakeFrame frame;
+        frame.autoSize = 4;
+        frame.used = {R(4), R(5)};
+        TaFuncSupport::BeginFunction(&frame, &transfers_);
+        Capture([] {
+            TaFuncSupport::GenPrologue();
+            TaFuncSupport::GenPush(2, TaOpRegister::Create(RR(6)));
+            TaFuncSupport::GenPop(2, TaOpRegister::Create(RR(6)));
+            TaFuncSupport::GenEpilogue();
+        });
+        const BeStackUsage* usage = TaFuncSupport::StackUsage();
+        ASSERT_NE(usage, nullptr);
+        const int used = large ? 2 : 1;
+        EXPECT_EQ(usage->Maximum(used), 8u) << large;
+        EXPECT_EQ(usage->Maximum(large ? 1 : 2), 0u) << large;
+        TaFuncSupport::EndFunction();
+    }
+}
+
 TEST_F(TaFuncSupportTest, PreservedRegisters) {
     FakeFrame frame;
     frame.parameters = {15, 31, 6};  // R9, R4 to R7, R1
@@ -316,7 +340,7 @@ TEST_F(TaFuncSupportTest, UnforcedCleanupKeepsSixBytes) {
         FakeFrame frame;
         TaFuncSupport::BeginFunction(&frame, &transfers_);
         Capture([] { TaFuncSupport::GenPrologue(); });
-        TaFrameStack& stack = *TaFuncSupport::Stack();
+        BeStack& stack = *TaFuncSupport::Stack();
         stack.Push(0, 6);
         EXPECT_TRUE(Capture([] { TaFuncSupport::GenStackCleanup(false); }).Code().empty());
         stack.Push(0, 1);
