@@ -443,10 +443,11 @@ CgCvm* CgCvmFactory::Return(std::int32_t type, CgCvm* value) {
     const quillc::PaType* pointerType = hiddenResultPointer_->Type();
     const std::int32_t pointer = TypeId(pointerType);
     auto loadPointer = [&] {
-        return new CgIndCvm(BeCvmConstants::kLoad, pointer, 0, nullptr, OwnReference(hiddenResultPointer_));
+        return new CgIndCvm(BeCvmConstants::kLoad, pointer, 0, SingleLocationSet(hiddenResultPointer_),
+                            OwnReference(hiddenResultPointer_));
     };
     if (value != nullptr) {
-        CgCvm* store = Store(BeCvmConstants::kStore, 0, value->TypeId(), nullptr, loadPointer(), value);
+        CgCvm* store = Store(BeCvmConstants::kStore, 0, value->TypeId(), NewLocationSet(), loadPointer(), value);
         AddRoot(new CgCvm(BeCvmConstants::kExpressionStatement, store->TypeId(), store));
     }
     return new CgCvm(BeCvmConstants::kReturn, pointer, loadPointer());
@@ -464,12 +465,22 @@ void CgCvmFactory::AddRoot(CgCvm* root) {
 
 void CgCvmFactory::EndBlock() { forest_->EndBlock(); }
 
+CgLocationSet* CgCvmFactory::NewLocationSet() { return forest_->CreateLocationSet(); }
+
+CgLocationSet* CgCvmFactory::SingleLocationSet(CgVariableLocation* location) {
+    CgLocationSet* set = forest_->CreateLocationSet();
+    if (location != nullptr) set->Insert(location);
+    return set;
+}
+
 void CgCvmFactory::CopyStatement(const quillc::PaType* sourceType, CgVariableLocation* source,
                                  const quillc::PaType* destinationType, CgVariableLocation* destination,
                                  bool convert) {
-    CgCvm* value = new CgIndCvm(BeCvmConstants::kLoad, TypeId(sourceType), 0, nullptr, OwnReference(source));
+    CgCvm* value = new CgIndCvm(BeCvmConstants::kLoad, TypeId(sourceType), 0, SingleLocationSet(source),
+                                OwnReference(source));
     if (convert) value = Cast(destinationType, sourceType, value);
-    CgCvm* store = Store(BeCvmConstants::kStore, 0, TypeId(destinationType), nullptr, OwnReference(destination), value);
+    CgCvm* store = Store(BeCvmConstants::kStore, 0, TypeId(destinationType), SingleLocationSet(destination),
+                         OwnReference(destination), value);
     CgCvm* root = new CgCvm(BeCvmConstants::kExpressionStatement, store->TypeId(), store);
     root->LinkParents(nullptr);
     forest_->AddEntryCopy(root);

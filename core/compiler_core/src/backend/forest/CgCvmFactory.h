@@ -19,6 +19,7 @@ class BeTypeServices;
 class CgCvmForest;
 class CgFunctionInfo;
 class CgInterface;
+class CgLocationSet;
 class CgLocationTable;
 class DiStatement;
 
@@ -95,6 +96,10 @@ public:
     CgVariableLocation* Parameter(const void* symbol, const quillc::PaType* declaredType, bool registerCandidate,
                                   bool makeVariable, int index, bool flagA);
     CgVariableLocation* Constant(const quillc::PaType* type, bool inRegister, std::int32_t value, bool flagA);
+
+    // A new empty set of locations, and one holding one location; the forest keeps them.
+    CgLocationSet* NewLocationSet();
+    CgLocationSet* SingleLocationSet(CgVariableLocation* location);
 
     // The module brackets of the back end; the factory keeps nothing per module.
     void BeginModule() {}

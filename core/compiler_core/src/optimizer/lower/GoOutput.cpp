@@ -8,6 +8,7 @@
 #include "core/compiler_core/src/backend/BeTypeServices.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
@@ -125,6 +126,7 @@ CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
     CgCvmForest* forest = factory_.CreateForest(function.Function(), FirstStatement(function), kModes[level],
                                                 function.Options().ForSpeed(), passed);
     if (forest == nullptr) return nullptr;
+    escaped_ = factory_.NewLocationSet();
 
     const std::vector<quillc::PaVariableSymbol*>& parameters = function.Parameters();
     for (std::size_t index = 0; index < parameters.size(); ++index) {
@@ -138,7 +140,10 @@ CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
         CgVariableLocation* location = factory_.Parameter(symbol, type, candidate, variable != nullptr,
                                                           static_cast<int>(index),
                                                           variable != nullptr && variable->AddressTaken());
-        if (variable != nullptr) locations_[variable] = location;
+        if (variable != nullptr) {
+            locations_[variable] = location;
+            if (variable->AddressTaken() && location != nullptr) escaped_->Insert(location);
+        }
     }
 
     bool blockEnded = false;
@@ -184,7 +189,23 @@ CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
     CgVariableLocation* location =
         factory_.Variable(variable->Type(), candidate, symbol, 0, variable->AddressTaken());
     locations_[variable] = location;
+    if (variable->AddressTaken() || !local) escaped_->Insert(location);
     return location;
+}
+
+CgLocationSet* GoOutput::LocationSetFor(GoExprCvm* address) {
+    if (address != nullptr) {
+        if (GoVarAddrCvm* variable = address->AsVarAddr()) return factory_.SingleLocationSet(LocationOf(variable->Variable()));
+        if (GoSymbolCvm* symbol = address->AsSymbol()) {
+            quillc::PaSymbol* named = symbol->Symbol();
+            if (named != nullptr && named->AsDataSymbol() != nullptr) {
+                GoVar* variable = function_->Variables().Lookup(named, 0);
+                if (variable == nullptr) variable = function_->Variables().CreateVariable(named, 0);
+                return factory_.SingleLocationSet(LocationOf(variable));
+            }
+        }
+    }
+    return escaped_;
 }
 
 CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
@@ -225,6 +246,7 @@ CgCvm* GoOutput::LowerCall(GoExprCvm* node) {
 
     CgCallSite site;
     site.callPoint = call->CallInfo();
+    site.accessLocations = escaped_;
     if (GoICallCvm* intrinsic = node->AsICall()) {
         GoExprCvm* arguments = call->Op1() != nullptr ? call->Op1() : call->Op2();
         return factory_.Intrinsic(TypeId(node->Type()), static_cast<std::int32_t>(intrinsic->Intrinsic()),
@@ -286,10 +308,10 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
         case C::kArgument:
             return LowerArguments(node, nullptr, 0);
         case C::kLoad:
-            return factory_.Ind(BeCvmConstants::kLoad, AccessFlag(node->Op1()), typeId, nullptr,
+            return factory_.Ind(BeCvmConstants::kLoad, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
                                 LowerExpression(node->Op1()), LowerExpression(node->Op2()));
         case C::kStore:
-            return factory_.Store(BeCvmConstants::kStore, AccessFlag(node->Op1()), typeId, nullptr,
+            return factory_.Store(BeCvmConstants::kStore, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
                                   LowerExpression(node->Op1()), LowerExpression(node->Op2()));
         case C::kPostIncrement: case C::kPostDecrement: case C::kPreIncrement: case C::kPreDecrement: {
             GoIncDecCvm* step = node->AsIncDec();
@@ -298,16 +320,16 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                                                 ? target->Underlying()->AsPointerType()->Ref()
                                                 : type;
             return factory_.IncDec(kind, AccessFlag(node->Op1()), TypeId(pointee), static_cast<std::int32_t>(step->Step()),
-                                   nullptr, LowerExpression(node->Op1()));
+                                   LocationSetFor(node->Op1()), LowerExpression(node->Op1()));
         }
         case C::kConditional:
             return factory_.QMark(typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()),
                                   node->AsQMark()->Info());
         case C::kDependentLoad: case 85:
-            return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(node->Op1()), typeId, nullptr,
+            return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
                                 LowerExpression(node->Op1()), LowerExpression(node->Op2()));
         case C::kDependentStore: case 86:
-            return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(node->Op1()), typeId, nullptr,
+            return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
                                   LowerExpression(node->Op1()), LowerExpression(node->Op2()));
         case C::kDiscard:
             return factory_.Ind(BeCvmConstants::kInitAuto, 0, typeId, nullptr, LowerExpression(node->Op1()), nullptr);
@@ -338,8 +360,8 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                           (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
                           operation == C::kPointerAddAssign || operation == C::kPointerSubtractAssign;
     if (indirect)
-        return factory_.Ind(kind, AccessFlag(node->Op1()), typeId, nullptr, LowerExpression(node->Op1()),
-                            LowerExpression(node->Op2()));
+        return factory_.Ind(kind, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
+                            LowerExpression(node->Op1()), LowerExpression(node->Op2()));
     GoInternalError("GoOutput::LowerExpression", ("Illegal CVM (" + std::to_string(operation) + ")").c_str());
     return nullptr;
 }

@@ -12,6 +12,7 @@ class CgCvm;
 class CgCvmFactory;
 class CgCvmForest;
 class CgLabelCvm;
+class CgLocationSet;
 class CgVariableLocation;
 class GoCvm;
 class GoExprCvm;
@@ -45,6 +46,9 @@ private:
     // The argument chain of a call whose declared parameters are `signature`'s from `index` on.
     CgCvm* LowerArguments(GoExprCvm* node, const quillc::PaType* signature, std::size_t index);
     CgVariableLocation* LocationOf(GoVar* variable);
+    // The locations an access through `address` may touch: the one variable it names, or every
+    // variable whose address escapes (locals whose address is taken, and static variables).
+    CgLocationSet* LocationSetFor(GoExprCvm* address);
     CgLabelCvm* LabelOf(GoLabelCvm* label);
     std::int32_t TypeId(const quillc::PaType* type) const;
     // The memory attribute of the type an address points to, or 0.
@@ -57,4 +61,5 @@ private:
     GoFunctionOptimizer* function_ = nullptr;
     std::map<GoVar*, CgVariableLocation*> locations_;
     std::map<GoLabelCvm*, CgLabelCvm*> labels_;
+    CgLocationSet* escaped_ = nullptr;
 };

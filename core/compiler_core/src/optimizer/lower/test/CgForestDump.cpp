@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/backend/BeTypeServices.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
+#include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 
@@ -113,6 +114,17 @@ public:
                 break;
         }
         std::string text = std::string(KindName(kind)) + ":" + Type(node->TypeId());
+        // An access through a pointer shows the locations it may touch.
+        const auto* access = dynamic_cast<const CgIndCvm*>(node);
+        const CgCvm* address = node->Op1();
+        if (access != nullptr && address != nullptr && address->Kind() != BeCvmConstants::kVariableAddress &&
+            address->Kind() != BeCvmConstants::kObjectAddress) {
+            const auto* set = dynamic_cast<const CgLocationSet*>(access->LocationSet());
+            std::string members;
+            if (set != nullptr)
+                for (CgLocation* location : *set) members += (members.empty() ? "" : ",") + Location(location);
+            text += "{" + members + "}";
+        }
         if (node->Op1() == nullptr && node->Op2() == nullptr) return text;
         text += "(" + Node(node->Op1());
         if (node->Op2() != nullptr) text += ", " + Node(node->Op2());

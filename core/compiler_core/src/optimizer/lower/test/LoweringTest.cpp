@@ -78,7 +78,7 @@ TEST(Lowering, HandCheckedForestsOfSmallFunctions) {
          "  L1:\n"
          "  if lt:s16(load:s16(&x:r), 1:s16) goto L2\n"
          " block 2\n"
-         "  expr:s16(store:s16(&t1:r, call:s16(@g, arg[r27](load:s16(&x:r), arg[r11](load:u8(load:p16(&p:r)), "
+         "  expr:s16(store:s16(&t1:r, call:s16(@g, arg[r27](load:s16(&x:r), arg[r11](load:u8{}(load:p16(&p:r)), "
          "arg[r30](3:s32, nil:void))))))\n"
          "  expr:s16(store:s16(&s:r, add:s16(load:s16(&s:r), load:s16(&t1:r))))\n"
          "  expr:s16(store:s16(&x:r, add:s16(load:s16(&x:r), -1:s16)))\n"
@@ -87,14 +87,15 @@ TEST(Lowering, HandCheckedForestsOfSmallFunctions) {
          "  L2:\n"
          "  result:s16(load:s16(&s:r))\n"
          "  return:void\n"},
-        // A parameter whose address is taken is copied into the frame; so is a local.
+        // A parameter whose address is taken is copied into the frame; so is a local; an access
+        // through a pointer may touch every variable whose address escapes.
         {"int a(int x) { int *q = &x; int y; *&y = *q; return y; }\n", "a",
          "Forest a\n"
          " block 0\n"
          "  enter:s16\n"
          "  expr:s16(store:s16(&x:f, load:s16(&x:in)))\n"
          "  expr:p16(store:p16(&q:r, &x:f))\n"
-         "  expr:s16(store:s16(&y:f, load:s16(load:p16(&q:r))))\n"
+         "  expr:s16(store:s16(&y:f, load:s16{x:f,y:f}(load:p16(&q:r))))\n"
          "  result:s16(load:s16(&y:f))\n"
          "  return:void\n"},
         // Narrowing passes every integer size on the way; signedness alone makes no node.
