@@ -17,7 +17,8 @@ class CgFunctionArgument;
 class CgInterface;
 class CgTreeRewriter;
 class DiCallPoint;
-struct CgSpillRecord;
+// Spill records are made by the register allocator, which keeps them with its nodes.
+struct spill_record;
 struct regal_node;
 
 // The abstract node interface through which the target's actions read code-generator trees.
@@ -63,8 +64,8 @@ public:
     std::int32_t State() const { return state_; }
     void SetState(std::int32_t state) { state_ = state; }
     bool Swapped() const { return swapped_ != 0; }
-    CgSpillRecord* SpillRecords() const { return spillRecords_; }
-    void SetSpillRecords(CgSpillRecord* records) { spillRecords_ = records; }
+    spill_record* SpillRecords() const { return spillRecords_; }
+    void SetSpillRecords(spill_record* records) { spillRecords_ = records; }
 
     // Tree operations.
     CgCvm* SetOp1(CgCvm* node);
@@ -131,6 +132,6 @@ private:
     CgCvm* parent_ = nullptr;
     std::int32_t terminal_ = -1;
     std::int32_t state_ = -1;
-    CgSpillRecord* spillRecords_ = nullptr;
+    spill_record* spillRecords_ = nullptr;
     std::uint8_t swapped_ = 0;
 };

@@ -1,0 +1,37 @@
+#include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
+
+int VariableLocationRecorder::Mark(const void* step) {
+    steps_.push_back(step);
+    return static_cast<int>(steps_.size()) - 1;
+}
+
+VariableLocationRecorder::Entry& VariableLocationRecorder::EntryFor(const void* variable, std::int32_t offset) {
+    // Entries keep the order in which variables were first recorded, so what is written from
+    // them does not depend on addresses.
+    for (Entry& entry : entries_)
+        if (entry.variable == variable && entry.offset == offset) return entry;
+    entries_.push_back(Entry{variable, offset, kGone, 0, 0, {}});
+    return entries_.back();
+}
+
+void VariableLocationRecorder::RecordLocation(const void* variable, std::int32_t offset, int kind, std::int32_t word1,
+                                              std::int32_t word2) {
+    Entry& entry = EntryFor(variable, offset);
+    entry.kind = kind;
+    entry.word1 = word1;
+    entry.word2 = word2;
+    entry.registers.clear();
+}
+
+void VariableLocationRecorder::RecordRegister(const void* variable, std::int32_t offset, const std::vector<int>& registers) {
+    Entry& entry = EntryFor(variable, offset);
+    entry.kind = kRegister;
+    entry.word1 = entry.word2 = 0;
+    entry.registers = registers;
+}
+
+const VariableLocationRecorder::Entry* VariableLocationRecorder::Find(const void* variable, std::int32_t offset) const {
+    for (const Entry& entry : entries_)
+        if (entry.variable == variable && entry.offset == offset) return &entry;
+    return nullptr;
+}

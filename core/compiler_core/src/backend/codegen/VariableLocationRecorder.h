@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// What code emission learns, statement by statement, about where each variable part lives:
+// the steps it passed (debug statements, call and return points) and, per variable part, its
+// latest home. The code-emission phase makes one on demand and hands it to the target with
+// the finished statement, which then owns it.
+class VariableLocationRecorder {
+public:
+    enum Kind : int { kStatic = 0, kFrame = 1, kRegister = 2, kGone = 3 };
+
+    struct Entry {
+        const void* variable;
+        std::int32_t offset;
+        int kind;
+        std::int32_t word1 = 0;
+        std::int32_t word2 = 0;
+        std::vector<int> registers;  // the register's components, for kind 2
+    };
+
+    // Appends a step; answers its position among the marked steps.
+    int Mark(const void* step);
+    void RecordLocation(const void* variable, std::int32_t offset, int kind, std::int32_t word1, std::int32_t word2);
+    void RecordRegister(const void* variable, std::int32_t offset, const std::vector<int>& registers);
+
+    const std::vector<const void*>& Steps() const { return steps_; }
+    const std::vector<Entry>& Entries() const { return entries_; }
+    // The entry of a variable part, or null.
+    const Entry* Find(const void* variable, std::int32_t offset) const;
+
+private:
+    Entry& EntryFor(const void* variable, std::int32_t offset);
+
+    std::vector<const void*> steps_;
+    std::vector<Entry> entries_;
+};
