@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/compiler_core/src/backend/codegen/CgCodegenPhase.h"
+#include "core/compiler_core/src/backend/forest/CgAccessGroup.h"
+
+class CgCvmFactory;
+class CgCvmForest;
+class CgFunctionInfo;
+class CgInterface;
+class CgRegisterAllocatorLink;
+
+// The main road of the code generator for one function: the forest's trees get terminals and
+// states, register allocation runs until every register candidate has a register or lives in
+// memory, and the code-emission phase then emits the function's instructions. Indirect
+// accesses through one base are weighed as a group between the passes: keeping the base in a
+// register, or not.
+class CgForestGenerator {
+public:
+    struct Target {
+        CgInterface& interface;
+        CgFunctionInfo& info;
+        CgCvmFactory& factory;
+        CgRegisterAllocatorLink& allocator;
+        CgCodegenPhase::EmptyActionTest emptyAction;
+    };
+
+    explicit CgForestGenerator(Target target);
+    ~CgForestGenerator();
+
+    // Answers how many allocation passes it took.
+    int Generate(CgCvmForest& forest);
+
+    const std::vector<std::unique_ptr<CgAccessGroup>>& Groups() const { return groups_; }
+
+private:
+    class Lookup;
+    class Notifier;
+
+    void CollectAccessGroups(CgCvmForest& forest);
+    void Prepare(CgCvmForest& forest);
+    bool DecideAccessGroups();
+    int LabelAll(CgCvmForest& forest);
+
+    Target target_;
+    std::unique_ptr<Lookup> lookup_;
+    std::vector<std::unique_ptr<CgAccessGroup>> groups_;
+};

@@ -1,0 +1,146 @@
+#include "core/compiler_core/src/backend/codegen/CgRegalPhase.h"
+
+#include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/CgLocationTable.h"
+#include "core/compiler_core/src/backend/codegen/CgDerivationPath.h"
+#include "core/compiler_core/src/backend/forest/CgCvm.h"
+#include "core/compiler_core/src/backend/forest/CgDriverError.h"
+#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
+
+namespace {
+
+regal_node* ValueList(CgDerivation* d) { return reinterpret_cast<regal_node*>(d->value); }
+
+// Every derivation node from `d` down: the node, then its first and second operand.
+template <class Fn>
+void ForEachBelow(CgDerivation* d, Fn&& fn) {
+    if (!d) return;
+    fn(d);
+    ForEachBelow(d->left, fn);
+    ForEachBelow(d->right, fn);
+}
+
+void Walk(CgDerivation* d, std::uint32_t path, int depth, spill_record*& chain) {
+    if (!d) return;
+    if (depth >= CgDerivationPath::kMaxDepth) {
+        CgDriverError("alloc_spill_regs", "Illegal arg-path");
+    } else if (d->value) {
+        chain = spill_regs_C01(reinterpret_cast<regal_node**>(&d->value), path, chain);
+    }
+    // The node before its subtrees, the right subtree before the left.
+    Walk(d->right, CgDerivationPath::Right(path, depth), depth + 1, chain);
+    Walk(d->left, CgDerivationPath::Left(path, depth), depth + 1, chain);
+}
+
+}  // namespace
+
+CgRegalPhase::CgRegalPhase(const TaGrammar& tables, CgInterface& interface, CgLocationTable& table,
+                           const CgLocationSetLookup* lookup)
+    : CgTreeRewriter(tables), interface_(interface), table_(table), live_(lookup) {}
+
+void CgRegalPhase::Start() {
+    for (int i = 0; i < table_.TrackedFrameCount(); ++i)
+        if (CgFrameLocation* frame = table_.TrackedFrameAt(i)) frame->ResetPositions();
+}
+
+void CgRegalPhase::Finish() {
+    ++position_;
+    BlockBoundary(position_, CgLocationSet(live_.Lookup()));
+}
+
+void CgRegalPhase::BeginBlock(BeLocationSet* live) {
+    ++position_;
+    const CgLocationSet empty(live_.Lookup());
+    const auto* set = dynamic_cast<const CgLocationSet*>(live);
+    BlockBoundary(position_, set ? *set : empty);
+    live_ = set ? *set : empty;
+}
+
+void CgRegalPhase::BlockBoundary(int position, const CgLocationSet& live) {
+    for (CgRegisterLocation* candidate : table_.Candidates()) {
+        regal_node* node = candidate->AllocatorNode();
+        if (!node) continue;
+        if (live.Contains(candidate)) {
+            unkill_regvar_C01(node);
+        } else {
+            kill_regvar_C01(node);
+        }
+    }
+    dissolve_values_C01();
+    for (int i = 0; i < table_.TrackedFrameCount(); ++i) {
+        CgFrameLocation* frame = table_.TrackedFrameAt(i);
+        if (!frame) continue;
+        if (live.Contains(frame)) {
+            frame->RecordPosition(position);
+        } else if (live_.Contains(frame)) {
+            frame->RecordPosition(position - 1);
+        }
+    }
+}
+
+void CgRegalPhase::PreAction(CgCvm* node, CgDerivation* derivation) {
+    regal_node* handle = node->RegisterHandle();
+    derivation->value = reinterpret_cast<std::intptr_t>(handle);
+    if (!handle || !is_regvar_C01(handle)) return;
+    if (!node->FlagB()) increment_count_C01(handle);
+    if (node->FlagA()) delayed_kill_C01(handle);
+}
+
+void CgRegalPhase::Defined(CgCvm* node) {
+    regal_node* handle = node->RegisterHandle();
+    if (handle && is_regvar_C01(handle)) unkill_regvar_C01(handle);
+    ++position_;
+    if (CgVariableLocation* location = node->ReferencedLocation()) {
+        location->RecordPosition(static_cast<std::uint32_t>(position_));
+        live_.Insert(location);
+    }
+}
+
+void CgRegalPhase::Used(CgCvm* node) {
+    CgVariableLocation* location = node->ReferencedLocation();
+    if (!location) return;
+    live_.Remove(location);
+    pendingDeaths_.push_back(location);
+}
+
+void CgRegalPhase::RootDone(CgCvm*) {
+    for (auto it = pendingDeaths_.rbegin(); it != pendingDeaths_.rend(); ++it)
+        (*it)->RecordPosition(static_cast<std::uint32_t>(position_));
+    pendingDeaths_.clear();
+}
+
+spill_record* CgRegalPhase::SpillWalk(CgDerivation* from) {
+    spill_record* chain = nullptr;
+    Walk(from, 1, 0, chain);
+    return chain;
+}
+
+void CgRegalPhase::BetweenOperands(CgCvm* node, CgDerivation* first) {
+    if (node->Kind() == BeCvmConstants::kSequence) {
+        // The first operand of a sequence is done: its registers stay out of the way.
+        ForEachBelow(first, [](CgDerivation* d) {
+            if (d->value) kill_regs_C01(ValueList(d));
+        });
+        return;
+    }
+    node->SetSpillRecords(SpillWalk(first));
+}
+
+void CgRegalPhase::AfterOperands(CgCvm* node, CgDerivation* first) {
+    if (node->Kind() == BeCvmConstants::kSequence) {
+        ForEachBelow(first, [](CgDerivation* d) {
+            if (d->value) revive_regs_C01(ValueList(d));
+        });
+        return;
+    }
+    for (spill_record* record = node->SpillRecords(); record; record = record->next) {
+        unspill_C01(record, interface_.RegisterClass(record->home_class));
+        record->list = nullptr;
+    }
+}
+
+void CgRegalPhase::Action(std::int32_t rule, CgDerivation* below, CgDerivation* result) {
+    const TaGrammar& tables = Tables();
+    if (rule < 0 || rule >= tables.ruleCount || !tables.regalActions) return;
+    if (TaAction action = tables.regalActions[rule]) action(below, result);
+}
