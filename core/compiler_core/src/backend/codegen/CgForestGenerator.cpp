@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/CgLocationTable.h"
 #include "core/compiler_core/src/backend/CgSpillNotifier.h"
@@ -59,7 +58,7 @@ std::uint32_t CostWord(const CgTreeCost& cost) { return cost.low | static_cast<s
 }  // namespace
 
 CgForestGenerator::CgForestGenerator(Target target)
-    : target_(std::move(target)), lookup_(std::make_unique<Lookup>(target_.info.Locations())) {}
+    : target_(std::move(target)), lookup_(std::make_unique<Lookup>(target_.locations)) {}
 
 CgForestGenerator::~CgForestGenerator() = default;
 
@@ -132,7 +131,7 @@ void CgForestGenerator::CollectAccessGroups(CgCvmForest& forest) {
 void CgForestGenerator::Prepare(CgCvmForest& forest) {
     free_nodes_C01();
     forest.AssignTerminals(target_.interface);
-    CgLocationTable& table = target_.info.Locations();
+    CgLocationTable& table = target_.locations;
     // A static location keeps its value for whoever reads it after the return; nothing
     // else of a function outlives it.
     CgComputeLiveLocations(forest, *lookup_, table.Size(), [](const CgVariableLocation& l) { return l.IsStatic(); });
@@ -141,14 +140,14 @@ void CgForestGenerator::Prepare(CgCvmForest& forest) {
 }
 
 int CgForestGenerator::LabelAll(CgCvmForest& forest) {
-    CgRegalPhase labeller(*target_.interface.GetGrammar(), target_.interface, target_.info.Locations(), lookup_.get());
+    CgRegalPhase labeller(*target_.interface.GetGrammar(), target_.interface, target_.locations, lookup_.get());
     return forest.LabelTrees(labeller);
 }
 
 bool CgForestGenerator::DecideAccessGroups() {
     bool changed = false;
-    const bool speed = target_.info.AllocationFlag2() != 0;
-    CgLocationTable& table = target_.info.Locations();
+    const bool speed = target_.speed;
+    CgLocationTable& table = target_.locations;
     auto treeCost = [this](const CgCvm* top) { return CostWord(target_.interface.TreeCost(*top)); };
     for (auto& group : groups_) {
         if (group->GetState() == CgAccessGroup::kGivenUp) continue;
@@ -192,8 +191,14 @@ bool CgForestGenerator::DecideAccessGroups() {
 }
 
 int CgForestGenerator::Generate(CgCvmForest& forest) {
+    const int passes = Allocate(forest);
+    Emit(forest);
+    return passes;
+}
+
+int CgForestGenerator::Allocate(CgCvmForest& forest) {
     const TaGrammar& tables = *target_.interface.GetGrammar();
-    CgLocationTable& table = target_.info.Locations();
+    CgLocationTable& table = target_.locations;
     forest.SetLocationLookup(lookup_.get());
     forest.CollapseAccessChains();
     forest.BuildControlFlow();
@@ -243,11 +248,14 @@ int CgForestGenerator::Generate(CgCvmForest& forest) {
         again = DecideAccessGroups();
         if (again) Prepare(forest);
     }
+    return passes;
+}
 
+void CgForestGenerator::Emit(CgCvmForest& forest) {
+    const TaGrammar& tables = *target_.interface.GetGrammar();
     CgCodegenPhase emit(tables, target_.interface, lookup_.get(), target_.emptyAction);
     forest.RunPhase(emit);
     exit_regal_C01();
     CgTreeRewriter::ReleaseDerivations();
     for (auto& group : groups_) group->Restore();
-    return passes;
 }

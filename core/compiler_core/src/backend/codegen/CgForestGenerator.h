@@ -8,7 +8,7 @@
 
 class CgCvmFactory;
 class CgCvmForest;
-class CgFunctionInfo;
+class CgLocationTable;
 class CgInterface;
 class CgRegisterAllocatorLink;
 
@@ -21,7 +21,8 @@ class CgForestGenerator {
 public:
     struct Target {
         CgInterface& interface;
-        CgFunctionInfo& info;
+        CgLocationTable& locations;
+        bool speed;  // the function's speed flag: which half of a tree cost counts
         CgCvmFactory& factory;
         CgRegisterAllocatorLink& allocator;
         CgCodegenPhase::EmptyActionTest emptyAction;
@@ -30,8 +31,12 @@ public:
     explicit CgForestGenerator(Target target);
     ~CgForestGenerator();
 
-    // Answers how many allocation passes it took.
+    // Allocation, then emission. Answers how many allocation passes it took.
     int Generate(CgCvmForest& forest);
+    // The two halves of generation: registers for every candidate (or memory), and the
+    // code. Emit takes the allocator's registers in the order Allocate made them.
+    int Allocate(CgCvmForest& forest);
+    void Emit(CgCvmForest& forest);
 
     const std::vector<std::unique_ptr<CgAccessGroup>>& Groups() const { return groups_; }
 

@@ -8,6 +8,7 @@
 #include "core/compiler_core/src/backend/codegen/CgCodegenPhase.h"
 #include "core/compiler_core/src/backend/codegen/CgRegalPhase.h"
 #include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
+#include "core/compiler_core/src/backend/codegen/test/CodegenTestSupport.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
@@ -17,49 +18,7 @@
 
 namespace {
 
-// A target interface that writes down what code emission asks of it.
-class RecordingInterface : public CgInterface {
-public:
-    explicit RecordingInterface(const CgRegisterTuples* tuples) : CgInterface(&Sam8Grammar(), {}, tuples) {}
-    std::int32_t Terminal(const CgCvm& node) override { return node.Terminal(); }
-    std::intptr_t SpillRegister(int registerClass, int spilled, int target, int reload) override {
-        spills.push_back({registerClass, spilled, target, reload});
-        return 100 + static_cast<std::intptr_t>(spills.size());
-    }
-    void UnSpillRegister(int registerClass, std::intptr_t handle, int spilled, int savedIn, int reload,
-                         std::intptr_t*) override {
-        unspills.push_back({registerClass, static_cast<int>(handle), spilled, savedIn, reload});
-    }
-    void TakeOverRecorder(VariableLocationRecorder* recorder) override { recorders.emplace_back(recorder); }
-
-    std::vector<std::vector<int>> spills, unspills;
-    std::vector<std::unique_ptr<VariableLocationRecorder>> recorders;
-};
-
-class Lookup : public CgLocationSetLookup {
-public:
-    explicit Lookup(const CgLocationTable& table) : table_(table) {}
-    CgLocation* LocationAt(int number) const override { return table_.LocationAt(number); }
-
-private:
-    const CgLocationTable& table_;
-};
-
-struct Function {
-    betest::FakeTypeServices types;
-    CgLocationTable table{types, 0, true, false};
-    Lookup lookup{table};
-    CgRegisterTuples tuples;
-    RecordingInterface interface{&tuples};
-    Sam8RegisterAllocatorLink allocator;
-    int variables[4] = {};
-
-    CgLocationSet Set(std::initializer_list<CgVariableLocation*> members) {
-        CgLocationSet set(&lookup);
-        for (CgVariableLocation* l : members) set.Insert(l);
-        return set;
-    }
-};
+using Function = CodegenFunction;
 
 TEST(CgRegalPhase, FrameLocationsRecordTheirLivePositions) {
     Function f;
