@@ -39,12 +39,14 @@ public:
     void Emit(CgCvmForest& forest);
 
     const std::vector<std::unique_ptr<CgAccessGroup>>& Groups() const { return groups_; }
+    // One group per base location of the forest's indirect accesses, inner accesses' groups
+    // first, each prepared (its accesses replaced by plain loads and stores of the base).
+    void CollectAccessGroups(CgCvmForest& forest);
 
 private:
     class Lookup;
     class Notifier;
 
-    void CollectAccessGroups(CgCvmForest& forest);
     void Prepare(CgCvmForest& forest);
     bool DecideAccessGroups();
     int LabelAll(CgCvmForest& forest);

@@ -6,6 +6,7 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
@@ -20,6 +21,12 @@ CgCvmForest::CgCvmForest(const CgLocationSetLookup* lookup) : lookup_(lookup) {}
 CgLocationSet* CgCvmForest::CreateLocationSet(const CgLocationSet* copy) {
     locationSets_.push_back(std::make_unique<CgLocationSet>(copy ? *copy : CgLocationSet(lookup_)));
     return locationSets_.back().get();
+}
+
+void CgCvmForest::SetFunction(std::unique_ptr<CgFunctionInfo> info, CgInterface* interface, CgCvmFactory* factory) {
+    info_ = std::move(info);
+    interface_ = interface;
+    factory_ = factory;
 }
 
 void CgCvmForest::SetLocationLookup(const CgLocationSetLookup* lookup) {

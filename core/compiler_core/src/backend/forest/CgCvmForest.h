@@ -10,6 +10,8 @@
 
 class BeFunctionInfo;
 class CgCvm;
+class CgCvmFactory;
+class CgFunctionInfo;
 class CgLabelCvm;
 class CgInterface;
 class CgTreeRewriter;
@@ -58,6 +60,14 @@ public:
     CgLocationSet* CreateLocationSet(const CgLocationSet* copy = nullptr);
     // Where the numbers of the forest's sets are looked up: the function's location table.
     const CgLocationSetLookup* LocationLookup() const { return lookup_; }
+
+    // The function the forest holds the code of: its information (the forest owns it, with
+    // the location table every tree node points into), the target's interface and the
+    // factory that fills the forest.
+    void SetFunction(std::unique_ptr<CgFunctionInfo> info, CgInterface* interface, CgCvmFactory* factory);
+    CgFunctionInfo* FunctionInfo() const { return info_.get(); }
+    CgInterface* Interface() const { return interface_; }
+    CgCvmFactory* Factory() const { return factory_; }
     void SetLocationLookup(const CgLocationSetLookup* lookup);
 
     // The description of the function the forest is of; the forest owns it.
@@ -96,4 +106,8 @@ private:
     std::vector<CgCvm*> accessChains_;
     const CgLocationSetLookup* lookup_;
     std::vector<std::unique_ptr<CgLocationSet>> locationSets_;
+    // Freed after the trees, whose nodes point at its locations.
+    std::unique_ptr<CgFunctionInfo> info_;
+    CgInterface* interface_ = nullptr;
+    CgCvmFactory* factory_ = nullptr;
 };

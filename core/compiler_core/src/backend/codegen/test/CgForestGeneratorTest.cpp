@@ -217,4 +217,40 @@ TEST(CgForestGenerator, AllocatesLiveVariablesToDistinctRegistersOrMemory) {
     EXPECT_EQ(allocated + failed, 40);
 }
 
+// Groups of inner accesses come before the groups of the accesses that hold them, also when
+// the outer base was met first in an earlier statement.
+TEST(CgForestGenerator, AccessGroupsOfInnerAccessesComeFirst) {
+    CodegenFunction f;
+    CgVariableLocation* p = f.table.MemoryLocation(f.types.sint, &f.variables[0], 0);
+    CgVariableLocation* q = f.table.MemoryLocation(f.types.sint, &f.variables[1], 0);
+    CgVariableLocation* r = f.table.MemoryLocation(f.types.sint, &f.variables[2], 0);
+    CgCvmForest forest;
+    CgCvmFactory factory(forest, 1, {});
+    auto ref = [](CgVariableLocation* l) { return new CgVariableCvm(BeCvmConstants::kVariableAddress, 1, l, false); };
+    auto access = [&](std::int32_t kind, CgVariableLocation* base, CgCvm* second) {
+        return new CgIndCvm(kind, 1, 0, nullptr, ref(base), second);
+    };
+    auto statement = [&](CgCvm* e) { factory.AddRoot(new CgCvm(BeCvmConstants::kExpressionStatement, 1, e)); };
+    // p[q[0]]; then p[r[0]] through the single-access kinds; then a write through q.
+    statement(access(CgAccessGroup::kRead, p, access(CgAccessGroup::kRead, q, new CgCvm(38, 1))));
+    statement(access(CgAccessGroup::kReadSingle, p, access(CgAccessGroup::kRead, r, new CgCvm(38, 1))));
+    statement(access(CgAccessGroup::kWrite, q, new CgCvm(38, 1)));
+    CgForestGenerator generator({f.interface, f.table, false, factory, f.allocator, {}});
+    generator.CollectAccessGroups(forest);
+    const auto& groups = generator.Groups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0]->OwnBaseLocation(), q);
+    EXPECT_EQ(groups[1]->OwnBaseLocation(), r);
+    EXPECT_EQ(groups[2]->OwnBaseLocation(), p);
+    EXPECT_EQ(groups[2]->ReadCount(), 2);
+    EXPECT_TRUE(groups[2]->SingleAccess());
+    EXPECT_EQ(groups[0]->ReadCount(), 1);
+    EXPECT_EQ(groups[0]->WriteCount(), 1);
+    // Collected groups are prepared: their reads stand as plain loads of the base.
+    for (const auto& group : groups) EXPECT_EQ(group->GetState(), CgAccessGroup::kPrepared);
+    EXPECT_EQ(forest.Blocks()[0]->roots[0].root->Op1()->Kind(), BeCvmConstants::kLoad);
+    for (const auto& group : groups) group->Restore();
+    EXPECT_EQ(forest.Blocks()[0]->roots[0].root->Op1()->Kind(), CgAccessGroup::kRead);
+}
+
 }  // namespace
