@@ -21,7 +21,7 @@ OgOutput* BeFunctions::GetOutputGenerator() const {
 
 void BeFunctions::Generate(CgCvmForest* forest, const void* frameLocation, const std::vector<quillc::PaSymbol*>& extra) {
     std::unique_ptr<CgCvmForest> owned(forest);
-    CgFunctionInfo* info = forest ? forest->FunctionInfo() : nullptr;
+    auto* info = forest ? dynamic_cast<CgFunctionInfo*>(forest->FunctionInfo()) : nullptr;
     const quillc::PaFunctionSymbol* function = info ? info->FunctionObject() : nullptr;
     if (!function) {
         Report("BeFunctions - Generate", "Non function symbol");
@@ -53,7 +53,7 @@ void BeFunctions::GenerateInSegment(CgFunctionInfo& info, const void* frameLocat
 }
 
 int BeFunctions::GenerateForest() {
-    CgFunctionInfo* info = forest_ ? forest_->FunctionInfo() : nullptr;
+    auto* info = forest_ ? dynamic_cast<CgFunctionInfo*>(forest_->FunctionInfo()) : nullptr;
     if (!info || !forest_->Interface() || !forest_->Factory()) {
         Report("BeFunctions - GenerateForest", "Forest without its function");
         return 0;

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
@@ -23,8 +22,7 @@ CgLocationSet* CgCvmForest::CreateLocationSet(const CgLocationSet* copy) {
     return locationSets_.back().get();
 }
 
-void CgCvmForest::SetFunction(std::unique_ptr<CgFunctionInfo> info, CgInterface* interface, CgCvmFactory* factory) {
-    info_ = std::move(info);
+void CgCvmForest::SetTarget(CgInterface* interface, CgCvmFactory* factory) {
     interface_ = interface;
     factory_ = factory;
 }

@@ -11,7 +11,6 @@
 class BeFunctionInfo;
 class CgCvm;
 class CgCvmFactory;
-class CgFunctionInfo;
 class CgLabelCvm;
 class CgInterface;
 class CgTreeRewriter;
@@ -61,11 +60,9 @@ public:
     // Where the numbers of the forest's sets are looked up: the function's location table.
     const CgLocationSetLookup* LocationLookup() const { return lookup_; }
 
-    // The function the forest holds the code of: its information (the forest owns it, with
-    // the location table every tree node points into), the target's interface and the
-    // factory that fills the forest.
-    void SetFunction(std::unique_ptr<CgFunctionInfo> info, CgInterface* interface, CgCvmFactory* factory);
-    CgFunctionInfo* FunctionInfo() const { return info_.get(); }
+    // What generation needs besides the function's information: the target's interface and
+    // the factory that filled the forest (it makes the replacements of access groups).
+    void SetTarget(CgInterface* interface, CgCvmFactory* factory);
     CgInterface* Interface() const { return interface_; }
     CgCvmFactory* Factory() const { return factory_; }
     void SetLocationLookup(const CgLocationSetLookup* lookup);
@@ -106,8 +103,6 @@ private:
     std::vector<CgCvm*> accessChains_;
     const CgLocationSetLookup* lookup_;
     std::vector<std::unique_ptr<CgLocationSet>> locationSets_;
-    // Freed after the trees, whose nodes point at its locations.
-    std::unique_ptr<CgFunctionInfo> info_;
     CgInterface* interface_ = nullptr;
     CgCvmFactory* factory_ = nullptr;
 };

@@ -50,7 +50,8 @@ struct Module {
         if (symbol) {
             auto info = std::make_unique<CgFunctionInfo>(reinterpret_cast<const quillc::PaFunctionSymbol*>(symbol),
                                                          nullptr, convention, CgFunctionInfo::Flags{});
-            forest->SetFunction(std::move(info), &f.interface, nullptr);
+            forest->SetFunctionInfo(std::move(info));
+            forest->SetTarget(&f.interface, nullptr);
         }
         forest->AddRoot(new WatchedRoot(freed));
         return forest;
