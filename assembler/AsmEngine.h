@@ -124,7 +124,7 @@ public:
     bool ReadPhysicalLine(std::string& line);  // from the file stack
     bool BackslashInMultibyte(const std::string& line);
     bool AppendPhysical(std::string& line, const char* text, size_t len) const;
-    bool NextSourceLine();                      // fills curLine with the next line to assemble
+    bool NextSourceLine();                      // gives the scanner the next line to assemble
     void PushText(const std::string& text, bool leadingBlank, bool trailingNewline);
     void PushSource(std::unique_ptr<LineSource> src);
     AsmSourceStack& Inputs() { return inputs_; }

@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/output/object/OgSegmentPartConcrete.h"
 
+#include <algorithm>
+
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/general/DiSourceRange.h"
 #include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
@@ -74,7 +76,11 @@ void OgSegmentPartConcrete::AddStatement(DiStep* step, std::int32_t outline) {
     rangeComputed_ = false;
 }
 
-void OgSegmentPartConcrete::AddFlowEdge(DiStep* from, DiStep* to) { flowEdges_.emplace(from, to); }
+void OgSegmentPartConcrete::AddFlowEdge(DiStep* from, DiStep* to) { flowEdges_.emplace_back(from, to); }
+
+void OgSegmentPartConcrete::AddExit(DiStep* step) {
+    if (std::find(exits_.begin(), exits_.end(), step) == exits_.end()) exits_.push_back(step);
+}
 
 void OgSegmentPartConcrete::Require(OgAsmLabel* label) {
     if (!requiredLabels_.insert(label).second) return;

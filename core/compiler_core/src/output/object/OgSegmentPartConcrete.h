@@ -85,7 +85,7 @@ public:
     std::uint32_t MeasureLine(const std::string& text) override;
     void AddStatement(DiStep* step, std::int32_t outline) override;
     void AddFlowEdge(DiStep* from, DiStep* to) override;
-    void AddExit(DiStep* step) override { exits_.insert(step); }
+    void AddExit(DiStep* step) override;
     void AddMark(std::int32_t value) override { marks_.push_back({value, lines_.size()}); }
     void SetPrimaryOutline(std::int32_t outline) override { primaryOutline_ = outline; }
     void Require(OgAsmLabel* label) override;
@@ -134,7 +134,10 @@ public:
     const std::vector<StatementEntry>& Statements() const { return statements_; }
     const std::vector<FunctionDefinition>& Functions() const { return functions_; }
     const std::vector<Call>& Calls() const { return calls_; }
-    const std::multimap<DiStep*, DiStep*>& FlowEdges() const { return flowEdges_; }
+    // Flow edges (duplicates kept) and exits in the order they were added: the order of steps in
+    // memory must not reach the output.
+    const std::vector<std::pair<DiStep*, DiStep*>>& FlowEdges() const { return flowEdges_; }
+    const std::vector<DiStep*>& Exits() const { return exits_; }
     const std::map<const void*, std::int32_t>& BlockValues() const { return blockValues_; }
     const std::set<OgAsmLabel*>& InlineAsmFunctions() const { return inlineAsmFunctions_; }
 
@@ -160,8 +163,8 @@ private:
     std::vector<StatementEntry> statements_;
     std::vector<Mark> marks_;
     std::int32_t primaryOutline_ = -1;
-    std::multimap<DiStep*, DiStep*> flowEdges_;
-    std::set<DiStep*> exits_;
+    std::vector<std::pair<DiStep*, DiStep*>> flowEdges_;
+    std::vector<DiStep*> exits_;
     std::map<const void*, std::int32_t> blockValues_;
     std::vector<FunctionDefinition> functions_;
     std::vector<Call> calls_;

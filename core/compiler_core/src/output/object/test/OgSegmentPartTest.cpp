@@ -115,6 +115,17 @@ TEST(OgSegmentPart, FunctionsCallsAndWhatDependsOnThem) {
     EXPECT_EQ(part.Calls()[1].callee, services.SymbolLabel(g));
     EXPECT_EQ(part.Calls()[1].line, 2u);
     EXPECT_EQ(part.InlineAsmFunctions().count(&f), 1u);
+    // Flow edges keep duplicates and the order they came in; an exit is kept once.
+    DiStep* const a = reinterpret_cast<DiStep*>(&services);
+    DiStep* const b = reinterpret_cast<DiStep*>(&part);
+    part.AddFlowEdge(b, a);
+    part.AddFlowEdge(a, b);
+    part.AddFlowEdge(b, a);
+    EXPECT_EQ(part.FlowEdges(), (std::vector<std::pair<DiStep*, DiStep*>>{{b, a}, {a, b}, {b, a}}));
+    part.AddExit(b);
+    part.AddExit(a);
+    part.AddExit(b);
+    EXPECT_EQ(part.Exits(), (std::vector<DiStep*>{b, a}));
     int key = 0;
     part.SetKeyValue(nullptr, 1);
     part.SetKeyValue(&key, 2);
