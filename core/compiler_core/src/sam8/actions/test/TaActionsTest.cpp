@@ -1,6 +1,7 @@
 // The code-generation actions on hand-built pattern records: the operands they form, and the
 // moves they emit, assembled by quilla's engine and run in the simulator against the memory
 // the C code means (the SAM8 keeps the most significant byte at the lowest address).
+#include <algorithm>
 #include <deque>
 
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
@@ -429,6 +430,117 @@ TEST_F(BranchTest, CompareThroughAPointerJumpsAndAdvancesThePointer) {
                 EXPECT_EQ(m.Byte(R(8)), 0x21) << mnemonic;
             }
     }
+}
+
+// A byte in memory updated with its new value used: INC on the memory itself for 1, a register
+// round trip otherwise.
+TEST_F(ActionsTest, AByteUpdateWithItsValueUsedIncrementsMemoryOrGoesThroughARegister) {
+    for (std::uint32_t addend : {1u, 2u}) {
+        NewFunction();
+        queue = {R(3)};
+        CgDerivation result{};
+        TaUpdateByteInMemoryValue(Record(Node(new CgIndCvm(18, 2, 0, nullptr, new CgCvm(47, 10))),
+                                         Record(new TaOpConstant(0x20, 10)), Record(Imm(addend, 2))),
+                                  &result);
+        const Strings lines = Finish();
+        const Strings mnemonics = Mnemonics(lines);
+        if (addend == 1)
+            EXPECT_EQ(mnemonics.front(), "INC") << lines.front();
+        else
+            EXPECT_EQ(std::count(mnemonics.begin(), mnemonics.end(), "LD"), 2) << addend;
+        const std::vector<std::uint8_t> code = Bytes(lines);
+        Machine m(code);
+        m.state.Pages()[0x20] = 0xFE;
+        ASSERT_TRUE(m.Run());
+        EXPECT_EQ(m.state.Pages()[0x20], static_cast<std::uint8_t>(0xFE + addend));
+        EXPECT_EQ(m.Byte(R(3)), static_cast<std::uint8_t>(0xFE + addend));
+    }
+}
+
+// A page pointer in memory advanced by 5 changes its offset byte only: no carry into the page.
+TEST_F(ActionsTest, APagePointerUpdateChangesTheOffsetByteOnly) {
+    queue = {RR(4)};
+    CgDerivation result{};
+    TaOp* pointer = new TaOpConstant(0x20, 10);
+    pointer->SetSize(2);
+    TaUpdateOffsetByte(Record(Node(new CgIndCvm(18, 4, 0, nullptr, new CgCvm(47, 10))), Record(pointer), Record(Imm(5, 2))),
+                       &result);
+    const std::vector<std::uint8_t> code = Bytes(Finish());
+    Machine m(code);
+    m.state.Pages()[0x20] = 0x03;  // the page, most significant first
+    m.state.Pages()[0x21] = 0xFE;
+    ASSERT_TRUE(m.Run());
+    EXPECT_EQ(m.state.Pages()[0x20], 0x03);
+    EXPECT_EQ(m.state.Pages()[0x21], 0x03);
+    EXPECT_EQ(m.Get(RR(4), 2), 0x0303u);
+}
+
+// Post-increments of memory yield the old value and leave the new one in memory.
+TEST_F(ActionsTest, PostIncrementsOfMemoryYieldTheOldValue) {
+    struct Case {
+        void (*action)(CgDerivation*, CgDerivation*);
+        int size;
+        std::int32_t kind;  // increment or decrement node
+        std::int32_t reg;
+    };
+    const Case cases[] = {{&TaPostIncrementMemory1, 1, 49, R(3)},
+                          {&TaPostIncrementMemoryWord, 2, 50, RR(4)},
+                          {&TaPostIncrementMemory4, 4, 49, 24}};
+    for (const Case& c : cases)
+        for (std::uint32_t old : {0u, 0xFFu, 0xFFFFu, 0x12345678u, 0xFFFFFFFFu}) {
+            NewFunction();
+            queue = {c.reg};
+            TaOp* memory = new TaOpConstant(0x20, 10);
+            memory->SetSize(static_cast<std::uint8_t>(c.size));
+            CgDerivation result{};
+            c.action(Record(Node(new CgIncDecCvm(c.kind, 3, 0, 1, nullptr, new CgCvm(47, 10))), Record(memory)), &result);
+            const std::vector<std::uint8_t> code = Bytes(Finish());
+            const std::uint32_t mask = c.size == 4 ? 0xFFFFFFFF : (1u << (8 * c.size)) - 1;
+            Machine m(code);
+            for (int k = 0; k < c.size; ++k) m.state.Pages()[0x20 + k] = static_cast<std::uint8_t>(old >> (8 * (c.size - 1 - k)));
+            ASSERT_TRUE(m.Run());
+            std::uint32_t now = 0;
+            for (int k = 0; k < c.size; ++k) now = now << 8 | m.state.Pages()[0x20 + k];
+            const std::uint32_t expected = (c.kind == 49 ? old + 1 : old - 1) & mask;
+            EXPECT_EQ(now, expected) << c.size << " " << old;
+            EXPECT_EQ(m.Get(c.reg, c.size), old & mask) << c.size << " " << old;
+        }
+}
+
+TEST_F(ActionsTest, EightBitProductsAreTheLowByteOfTheProduct) {
+    queue = {RR(6), R(3)};
+    CgDerivation result{};
+    TaMultiply8(Record(Node(new CgCvm(15, 2)), Record(Reg(R(8))), Record(Reg(R(9)))), &result);
+    const std::vector<std::uint8_t> code = Bytes(Finish());
+    for (int a : {0, 1, 7, 16, 200, 255})
+        for (int b : {0, 3, 16, 129, 255}) {
+            Machine m(code);
+            m.Byte(R(8)) = static_cast<std::uint8_t>(a);
+            m.Byte(R(9)) = static_cast<std::uint8_t>(b);
+            ASSERT_TRUE(m.Run());
+            EXPECT_EQ(m.Byte(R(3)), static_cast<std::uint8_t>(a * b)) << a << " * " << b;
+        }
+}
+
+TEST_F(ActionsTest, ReadModifyWriteOfFourBytesInMemory) {
+    queue = {24};
+    TaOp* memory = new TaOpConstant(0x20, 10);
+    memory->SetSize(4);
+    CgDerivation result{};
+    TaReadModifyWrite4(Record(Node(new CgIndCvm(19, 6, 0, nullptr, new CgCvm(47, 10))), Record(memory), Record(Reg(25))),
+                       &result);
+    const std::vector<std::uint8_t> code = Bytes(Finish());
+    for (std::uint32_t a : {0u, 1u, 0xFFFFFFFFu, 0x80000000u, 0x00FFFF00u})
+        for (std::uint32_t b : {0u, 1u, 0x01000000u, 0xFFFFFFFFu}) {
+            Machine m(code);
+            for (int k = 0; k < 4; ++k) m.state.Pages()[0x20 + k] = static_cast<std::uint8_t>(a >> (8 * (3 - k)));
+            m.Set(25, 4, b);
+            ASSERT_TRUE(m.Run());
+            std::uint32_t now = 0;
+            for (int k = 0; k < 4; ++k) now = now << 8 | m.state.Pages()[0x20 + k];
+            EXPECT_EQ(now, a - b) << a << " - " << b;
+            EXPECT_EQ(m.Get(24, 4), a - b);
+        }
 }
 
 }  // namespace
