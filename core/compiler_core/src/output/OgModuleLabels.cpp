@@ -65,6 +65,8 @@ OgAsmLabelConcrete* OgModuleLabels::InlineAsmLabel(const std::string& name, bool
     return DefineLocal(UniqueName(name, forceSuffix), record);
 }
 
+OgAsmLabel* OgModuleLabels::UniqueLocalLabel(const std::string& name) { return DefineLocal(UniqueName(name, false), Def{}); }
+
 void OgModuleLabels::Def::Define(OgModuleLabels& labels, OgAsmLabel* label, OgSegmentPart* part, std::int32_t offset) {
     auto found = labels.locals_.find(label->Name());
     if (found == labels.locals_.end()) {

@@ -67,6 +67,9 @@ public:
     OgAsmLabel* ExternalLabel(const std::string& name);
     OgAsmLabel* ExternalFunctionLabel(const std::string& name);
     OgAsmLabelConcrete* InlineAsmLabel(const std::string& name, bool forceSuffix);
+    // A new local label of a name made unique in the module (no C name can take it), for the
+    // code labels of generated code.
+    OgAsmLabel* UniqueLocalLabel(const std::string& name);
 
     // The local or external label of the name, marked referenced (an external one numbered);
     // null when the module has none.

@@ -4,6 +4,7 @@
 
 #include "ToolUtil/general/DiSourceRange.h"
 
+class OgAsmLabel;
 class OgModuleFunctions;
 class OgModuleLabels;
 class OgOutputFilter;
@@ -39,6 +40,13 @@ public:
     virtual bool HasStatements() const = 0;
     virtual DiSourceRange SourceRange(OgModuleLabels& labels) = 0;
     virtual std::string FirstLabelName(OgModuleLabels& labels) = 0;
+
+    // Filling the part: a label at the next line's offset plus `delta`; a line of the compiler
+    // with the bytes it was given; a line of the user's inline assembler, sized by the
+    // built-in assembler (answered).
+    virtual void DefineLabel(OgAsmLabel* label, std::int32_t delta) = 0;
+    virtual void AddLine(const std::string& text, std::uint32_t size) = 0;
+    virtual std::uint32_t AddInlineAsmLine(const std::string& text) = 0;
 
     // Defines its labels, enters its variable locations, and hands its functions, calls and
     // inline-assembler functions to the function table.

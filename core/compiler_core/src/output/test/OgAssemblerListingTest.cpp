@@ -77,6 +77,12 @@ public:
             offset += item.size;
         }
     }
+    void DefineLabel(OgAsmLabel* label, std::int32_t) override { items.push_back({"", 0, label}); }
+    void AddLine(const std::string& text, std::uint32_t size) override { items.push_back({text, size}); }
+    std::uint32_t AddInlineAsmLine(const std::string& text) override {
+        items.push_back({text, 0});
+        return 0;
+    }
     void VerifyAndAssemble() override {}
     bool BeginInFilter(OgOutputFilter& filter) override {
         if (address_ >= 0) return filter.BeginAbsoluteSegment(*this, static_cast<std::uint32_t>(address_), root_, false);

@@ -47,11 +47,18 @@ public:
             functions.DefineFunction(function, this, 2);
         }
     }
+    void DefineLabel(OgAsmLabel* label, std::int32_t) override { defines.push_back(label); }
+    void AddLine(const std::string& text, std::uint32_t) override { lines.push_back(text); }
+    std::uint32_t AddInlineAsmLine(const std::string& text) override {
+        lines.push_back(text);
+        return 0;
+    }
     void VerifyAndAssemble() override { ++verified; }
     bool BeginInFilter(OgOutputFilter& filter) override;
     void Emit(OgOutputFilter& filter, OgModuleLabels&) override { BeginInFilter(filter); }
 
     std::vector<OgAsmLabel*> defines;
+    std::vector<std::string> lines;
     int verified = 0;
 
 private:

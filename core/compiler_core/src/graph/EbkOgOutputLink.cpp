@@ -1,0 +1,64 @@
+#include "core/compiler_core/src/graph/EbkOgOutputLink.h"
+
+#include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/output/OgAsmLabel.h"
+#include "core/compiler_core/src/output/OgAsmLineRecord.h"
+#include "core/compiler_core/src/output/OgAssemblerInterface.h"
+#include "core/compiler_core/src/output/OgModuleLabels.h"
+#include "core/compiler_core/src/output/OgOutput.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
+
+namespace {
+
+constexpr std::uint8_t kCodeSegment = 1;
+
+}  // namespace
+
+// A graph's code as lines of its segment part.
+class EbkOgOutputLink::PartWriter final : public EbkPartWriter {
+public:
+    PartWriter(OgOutputConcrete& output, OgSegmentPart& part) : output_(output), part_(part) {}
+    void AddInstructionLine(const std::string& text, std::uint32_t size) override { part_.AddLine(text, size); }
+    void AddInlineText(const void*, const std::string& text) override { part_.AddInlineAsmLine(text); }
+    void AddComment(const std::string& text) override { part_.AddLine(text, 0); }
+    void DefineLabel(OgAsmLabel* label) override { part_.DefineLabel(label, 0); }
+    void ReferenceLabel(OgAsmLabel* label) override {
+        if (label != nullptr)
+            output_.ReferenceLabel(label->Name());
+    }
+    std::uint32_t ByteCount() const override { return part_.Size(); }
+
+private:
+    OgOutputConcrete& output_;
+    OgSegmentPart& part_;
+};
+
+EbkOgOutputLink::EbkOgOutputLink(OgOutputConcrete& output) : output_(output) {}
+
+EbkOgOutputLink::~EbkOgOutputLink() = default;
+
+std::uint32_t EbkOgOutputLink::InstructionSize(const std::string& line) {
+    OgAssemblerInterface* assembler = output_.Assembler();
+    if (assembler == nullptr) {
+        MsConsole::Instance().InternalError("EbkOgOutputLink", "no built-in assembler");
+        return 0;
+    }
+    return assembler->VerifyAsmLine(OgAsmLineRecord(false, line), output_, DiSourceRange());
+}
+
+OgAsmLabel* EbkOgOutputLink::ExternalLabel(const std::string& name) { return output_.ExternalLabel(name); }
+
+OgAsmLabel* EbkOgOutputLink::SymbolLabel(const quillc::PaSymbol* symbol) { return output_.SymbolLabel(*symbol); }
+
+OgAsmLabel* EbkOgOutputLink::LocalLabel(const std::string& name) { return output_.Labels()->UniqueLocalLabel(name); }
+
+std::string EbkOgOutputLink::LabelName(const OgAsmLabel* label) { return const_cast<OgAsmLabel*>(label)->AsmName(); }
+
+EbkPartWriter* EbkOgOutputLink::NewCodePart(const std::string& segment, std::uint16_t alignment, int,
+                                            bool pinned) {
+    OgSegmentPart* part = output_.CreateSegmentPart(segment, alignment, kCodeSegment, 0,
+                                                    pinned ? OgSegmentPart::kKeepWithNext : OgSegmentPart::kPlain,
+                                                    0);
+    writers_.push_back(std::make_unique<PartWriter>(output_, *part));
+    return writers_.back().get();
+}
