@@ -14,7 +14,7 @@
 #include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
-#include "core/compiler_core/src/target/codegen/TaOpsLink.h"
+#include "core/compiler_core/src/target/ops/TaMoves.h"
 
 namespace {
 
@@ -243,15 +243,6 @@ std::int32_t ShiftTerminal(const CgCvm& node, bool right) {
 
 }  // namespace
 
-std::int32_t TCgInterface::SizeOfClass(std::int32_t c) {
-    if (c == 0 || c == 3 || (c >= 9 && c <= 21)) return 1;
-    if (c == 1 || c == 7 || (c >= 22 && c <= 28)) return 2;
-    if (c == 2 || c == 29 || c == 30) return 4;
-    if (c == 8 || c == 32 || c == 33) return 3;
-    TaInternalError("TaSupport::SizeOfClass", "Illegal register class", c, 0, -1);
-    return 0;
-}
-
 std::int32_t TCgInterface::ClassifyPointer(std::int32_t type) {
     if (type == TaParst::kTiny || type == TaParst::kTiny2) return 1;
     if (type == TaParst::kNear) return 2;
@@ -391,12 +382,12 @@ std::int32_t TCgInterface::RegisterVariableTerminal(std::int32_t typeCode, bool 
 }
 
 std::int32_t TCgInterface::SpillRegister(std::int32_t registerClass, std::int32_t reg, std::int32_t target) {
-    const std::int32_t size = SizeOfClass(registerClass);
+    const std::int32_t size = TaSupport::SizeOfClass(registerClass);
     if (target == -1) {
         TaFuncSupport::GenPush(size, TaOpRegister::Create(reg));
         return 0;
     }
-    TaOpsLink::Move(size, TaOpRegister::Create(target), TaOpRegister::Create(reg));
+    gen_move_P04(size, TaOpRegister::Create(target), TaOpRegister::Create(reg));
     return 1;
 }
 
@@ -416,9 +407,9 @@ void TCgInterface::UnSpillRegister(std::int32_t registerClass, std::int32_t spil
             TaInternalError(kRoutine, "Operand does not contain a register", 0, 0, -1);
         }
     }
-    const std::int32_t size = SizeOfClass(registerClass);
+    const std::int32_t size = TaSupport::SizeOfClass(registerClass);
     if (spillCode == 1) {
-        TaOpsLink::Move(size, TaOpRegister::Create(newRegister), TaOpRegister::Create(savedIn));
+        gen_move_P04(size, TaOpRegister::Create(newRegister), TaOpRegister::Create(savedIn));
     } else if (spillCode == 0) {
         TaFuncSupport::GenStackCleanup(true);
         TaFuncSupport::GenPop(size, TaOpRegister::Create(newRegister));

@@ -52,8 +52,6 @@ public:
     // The register file's composition: bytes, pairs (high, low) and four-byte registers.
     static const CgRegisterTuples& RegisterTuples();
 
-    // Bytes of a register class.
-    static std::int32_t SizeOfClass(std::int32_t registerClass);
     // The pointer class of a type code: 1 tiny, 2 near, 4 code, 8 tinyp, 16 generic, 32 a
     // numbered page; 0 after an internal error.
     static std::int32_t ClassifyPointer(std::int32_t typeCode);

@@ -24,7 +24,6 @@
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
-#include "core/compiler_core/src/target/codegen/TaOpsLink.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
 
 namespace {
@@ -49,6 +48,8 @@ constexpr std::int32_t kFramePointerLow = R(3);
 // The register the epilogue and the call code pop released bytes into; never preserved.
 constexpr std::int32_t kScratch = R(10);
 constexpr std::int32_t kScratchPair = RR(10);
+// The operation class of an addition for TaSupport::BinOp.
+constexpr std::int32_t kAddOperation = 0;
 // Call-frame offset of the first byte a function pushes: below the return address.
 constexpr std::int32_t kFirstSlot = -3;
 
@@ -237,7 +238,7 @@ void ReleaseAutoArea(std::int32_t a, bool monitor, bool interrupt) {
         Emit(new LDW(Reg(kScratchPair), Sfr(kStackPointer)));
         TaOp* pair = Reg(kScratchPair);
         pair->SetSize(2);
-        TaOpsLink::BinOp(TaOpsLink::kAdd, 2, pair, new TaOpConstantImm(static_cast<std::uint32_t>(a), TaParst::kUnsignedInt));
+        TaSupport::BinOp(kAddOperation, 2, pair, new TaOpConstantImm(static_cast<std::uint32_t>(a), TaParst::kUnsignedInt));
         Emit(new LDW(Sfr(kStackPointer), Reg(kScratchPair)), {Cfa(-a)});
     }
 }
@@ -282,7 +283,7 @@ void ReleaseArguments() {
             Emit(new LDW(Reg(kScratchPair), Sfr(kStackPointer)));
             TaOp* pair = Reg(kScratchPair);
             pair->SetSize(2);
-            TaOpsLink::BinOp(TaOpsLink::kAdd, 2, pair, new TaOpConstantImm(static_cast<std::uint32_t>(n), TaParst::kUnsignedInt));
+            TaSupport::BinOp(kAddOperation, 2, pair, new TaOpConstantImm(static_cast<std::uint32_t>(n), TaParst::kUnsignedInt));
             Emit(new LDW(Sfr(kStackPointer), Reg(kScratchPair)), {Cfa(-n)});
         } else {
             for (std::int32_t k = 0; k < n; ++k) Emit(new PUSHPOP(TaOpcode::POP, Reg(kScratch)), {Cfa(-1)});

@@ -10,7 +10,7 @@
 #include "core/compiler_core/src/sam8/TaParst.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
-#include "core/compiler_core/src/target/codegen/TaOpsLink.h"
+#include "core/compiler_core/src/target/ops/TaMoves.h"
 
 namespace {
 
@@ -235,5 +235,5 @@ void GenExtend2TinyP(std::int32_t fromParst, TaOp* dst, bool nibble) {
     }
     if (nibble)
         page = (page << 4) & 0xFF;
-    TaOpsLink::Move(1, dst, PageNumber(page));
+    gen_move_P04(1, dst, PageNumber(page));
 }

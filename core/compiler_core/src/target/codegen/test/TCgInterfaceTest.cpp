@@ -282,8 +282,9 @@ TEST_F(TCgInterfaceTest, SpillAndRestore) {
     });
     EXPECT_EQ(pushed, 0);
     EXPECT_EQ(copied, 1);
-    EXPECT_EQ(code.Code(), (std::vector<std::string>{"PUSH      R5", "PUSH      R4", "LD        R9,R3",
-                                                      "LD        R7,R9", "POP       R6", "POP       R7"}))
+    // A move ends on bank 0.
+    EXPECT_EQ(code.Code(), (std::vector<std::string>{"PUSH      R5", "PUSH      R4", "LD        R9,R3", "SB0",
+                                                      "LD        R7,R9", "SB0", "POP       R6", "POP       R7"}))
         << code.Text();
     EXPECT_EQ(slot->Put(), "R7");
     ExpectAssembles(code);

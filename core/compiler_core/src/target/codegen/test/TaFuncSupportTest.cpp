@@ -91,7 +91,8 @@ TEST_F(TaFuncSupportTest, PrologueAndEpilogueByFrameShape) {
          },
          {I("PUSH", "R9"), I("PUSH", "R8"), I("LDW", "RR8,0xD8"), I("SUB", "R9,#8"), I("SBC", "R8,#0"),
           I("LDW", "0xD8,RR8")},
-         {I("LDW", "RR10,0xD8"), I("ADD", "R11,#8"), I("ADC", "R10,#0"), I("LDW", "0xD8,RR10"), I("POP", "R8"),
+         {I("LDW", "RR10,0xD8"), I("ADD", "R11,#8"), I("ADC", "R10,#0"), I("SB0"), I("SB0"), I("CLR", "0xDF"),
+          I("LDW", "0xD8,RR10"), I("POP", "R8"),
           I("POP", "R9"), I("CLR", "0xDF"), I("RET")},
          10},
         {"large model, six locals and a saved register", 0, true,
@@ -302,7 +303,10 @@ TEST_F(TaFuncSupportTest, CallsReleaseTheirArguments) {
         {"small, none", false, 0, {}, {}},
         {"large, 5 bytes", true, 5, {I("POP", "R10"), I("POP", "R10"), I("POP", "R10"), I("POP", "R10"), I("POP", "R10")},
          {}},
-        {"large, 7 bytes", true, 7, {I("LDW", "RR10,0xD8"), I("ADD", "R11,#7"), I("ADC", "R10,#0"), I("LDW", "0xD8,RR10")},
+        // A two-byte addition ends on page 0 and bank 0.
+        {"large, 7 bytes", true, 7,
+         {I("LDW", "RR10,0xD8"), I("ADD", "R11,#7"), I("ADC", "R10,#0"), I("SB0"), I("SB0"), I("CLR", "0xDF"),
+          I("LDW", "0xD8,RR10")},
          {}},
         {"large, none", true, 0, {}, {}},
     };

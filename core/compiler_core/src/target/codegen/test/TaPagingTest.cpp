@@ -85,11 +85,11 @@ TEST_F(TaPagingTest, PageSelectionPerCoreFamily) {
          {"SB0", "LD        0xDF,#2"}},
         {"near memory selects nothing", 0, [] { TaPaging::SetDstPageFor(new TaOpConstant(0x1000, TaParst::kNear)); }, {}},
         {"tiny2p3 page byte in the high nibble", 0, [] { GenExtend2TinyP(TaParst::kTiny2P1 + 2, Reg(R(9)), true); },
-         {"LD        R9,#48"}},
-        {"tiny2p3 page byte", 0, [] { GenExtend2TinyP(TaParst::kTiny2P1 + 2, Reg(R(9)), false); }, {"LD        R9,#3"}},
+         {"LD        R9,#48", "SB0"}},
+        {"tiny2p3 page byte", 0, [] { GenExtend2TinyP(TaParst::kTiny2P1 + 2, Reg(R(9)), false); }, {"LD        R9,#3", "SB0"}},
         {"tinyp15 page byte", 0, [] { GenExtend2TinyP(TaParst::kTinyP1 + 14, Reg(R(9)), false); },
-         {"LD        R9,#15"}},
-        {"a char is in page 0", 0, [] { GenExtend2TinyP(TaParst::kSignedChar, Reg(R(9)), true); }, {"LD        R9,#0"}},
+         {"LD        R9,#15", "SB0"}},
+        {"a char is in page 0", 0, [] { GenExtend2TinyP(TaParst::kSignedChar, Reg(R(9)), true); }, {"LD        R9,#0", "SB0"}},
     };
     for (const auto& c : cases) {
         Core(c.core);

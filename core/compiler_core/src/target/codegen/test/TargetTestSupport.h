@@ -17,6 +17,7 @@
 #include "core/compiler_core/src/sam8/test/Sam8TestSupport.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
+#include "core/compiler_core/src/target/ops/TaPagingLink.h"
 
 namespace targettest {
 
@@ -100,6 +101,7 @@ protected:
         Sam8Test::SetUp();
         transfers_.lists.clear();
         TaGlobalState::Instance().Reset();
+        previousLink_ = TaTargetLink::Connect(&paging_);
     }
 
     // Runs `body` with a fresh function graph as the current container and answers what it
@@ -151,7 +153,14 @@ protected:
     }
 
     sam8test::Variable function_{"f", 0, false};
+    void TearDown() override {
+        TaTargetLink::Connect(previousLink_);
+        Sam8Test::TearDown();
+    }
+
     EbkHandler handler_;
+    TaPagingLink paging_;
+    TaTargetLink* previousLink_ = nullptr;
     RecordingTransfers transfers_;
 };
 
