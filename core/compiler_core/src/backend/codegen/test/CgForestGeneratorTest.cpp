@@ -253,4 +253,34 @@ TEST(CgForestGenerator, AccessGroupsOfInnerAccessesComeFirst) {
     EXPECT_EQ(forest.Blocks()[0]->roots[0].root->Op1()->Kind(), CgAccessGroup::kRead);
 }
 
+// Before the target's code actions are wired, generating a function stops at the first rule
+// that would emit, with an internal error that names it; it never yields an empty function.
+TEST(CgForestGenerator, AnUnwiredCodeActionStopsGenerationByName) {
+    TaGrammar unwired = Sam8Grammar();
+    unwired.codegenActions = nullptr;
+    int stopped = 0;
+    for (unsigned seed = 1; seed <= 5; ++seed) {
+        CheckCapture capture;
+        CodegenFunction f;
+        RecordingInterface interface(&f.tuples, &unwired);
+        interface.regvarTerminal = kRegvarByte;
+        std::vector<CgRegisterLocation*> variables;
+        for (int i = 0; i < 2; ++i) variables.push_back(f.table.RegisterCandidate(f.types.schar, &f.variables[i], 0));
+        CgCvmForest forest;
+        CgCvmFactory factory(forest, 1, {});
+        TreeMaker maker(variables, seed);
+        factory.AddRoot(maker.Statement());
+        CgForestGenerator generator({interface, f.table, false, factory, f.allocator, {}});
+        try {
+            generator.Generate(forest);
+        } catch (const MsConsoleException&) {
+        }
+        free_nodes_C01();
+        if (CheckCapture::Texts().empty()) continue;
+        ++stopped;
+        EXPECT_TRUE(CheckCapture::Saw("No code action for rule ")) << CheckCapture::Texts().front();
+    }
+    EXPECT_EQ(stopped, 5);
+}
+
 }  // namespace

@@ -16,7 +16,8 @@
 // live in a register of that terminal.
 class RecordingInterface : public CgInterface {
 public:
-    explicit RecordingInterface(const CgRegisterTuples* tuples) : CgInterface(&Sam8Grammar(), {}, tuples) {}
+    explicit RecordingInterface(const CgRegisterTuples* tuples, const TaGrammar* grammar = &Sam8Grammar())
+        : CgInterface(grammar, {}, tuples) {}
     std::int32_t Terminal(const CgCvm& node) override { return node.Terminal(); }
     std::int32_t RegisterTerminal(std::int32_t typeId, const void* variable, bool lastUse, std::intptr_t context) override {
         return regvarTerminal ? regvarTerminal : CgInterface::RegisterTerminal(typeId, variable, lastUse, context);
