@@ -67,6 +67,11 @@ struct Symbol {
     std::uint16_t functionNumber = 0;
     std::uint32_t functionAttributes = 0;
     std::vector<FrameEntry> frames;
+    // The compiler's debug records that follow the symbol: its source range (the body of a
+    // source-range record) and its variable attributes (the body after the length word).
+    Bytes range;
+    Bytes attributes;
+    bool inBlock = false;           // defined inside a function or lexical block
 
     bool IsPublic() const {
         return kind == SymbolKind::kPublicAbsolute || kind == SymbolKind::kPublicRelocatable || IsWeak();
@@ -106,10 +111,11 @@ struct LineEntry {
     std::uint32_t length = 0;
 };
 
-// A call-frame-information record at the location the module reached when it came: the block
-// of a function starts there. Data blocks name their function by the module's function number;
-// `function` is that number plus one (0 for none), kept apart from the bytes around it because
-// the executable names the function by its renumbered name instead.
+// A call-frame-information record at the location where its block starts: where the record
+// came in the assembler's modules, at the start of its segment part in the compiler's. Data
+// blocks name their function by the module's function number (assembler) or name index
+// (compiler); `function` is that number plus one (0 for none), kept apart from the bytes around
+// it because the executable names the function by its renumbered name instead.
 struct CallFrameRecord {
     std::int32_t segment = -1;      // a segment index, or -1 for absolute memory
     std::uint32_t offset = 0;
@@ -117,6 +123,19 @@ struct CallFrameRecord {
     Bytes head;                     // the sub-tag, and for a data block its common and length
     std::uint32_t function = 0;
     Bytes rest;
+};
+
+// A debug record of the code stream that describes a place of the program: a block begin (with
+// the block's name index and source range), a block end, a symbol defined inside a block (by its
+// position in the symbols), or a statement-information record (its body) of the segment part that
+// starts at the location.
+struct PlacedDebug {
+    enum class Kind : std::uint8_t { BlockBegin, BlockEnd, Symbol, Statements };
+    Kind kind = Kind::BlockBegin;
+    std::int32_t segment = -1;
+    std::uint32_t offset = 0;
+    std::uint32_t value = 0;
+    Bytes body;
 };
 
 struct SourceFile {
@@ -150,12 +169,16 @@ struct Module {
     std::vector<LineEntry> lines;
     std::vector<std::pair<std::string, std::string>> macros;
     std::vector<CallFrameRecord> callFrames;            // in record order
+    Bytes lineSequence;                                 // the source-line sequence record's body
+    std::vector<Bytes> registerLists;                   // register-list bodies by index
+    std::vector<PlacedDebug> debug;                     // in record order
     // The entry: none, an absolute address, or a segment and offset.
     enum class Entry : std::uint8_t { None, Absolute, Relocatable } entry = Entry::None;
     std::uint32_t entrySegment = 0;
     std::uint32_t entryOffset = 0;
     bool hasErrors = false;         // the assembler marked a statement in error
 
+    std::uint8_t Version() const { return header[0]; }
     const Symbol* External(std::uint32_t index) const {
         return index < externals.size() ? &symbols[externals[index]] : nullptr;
     }

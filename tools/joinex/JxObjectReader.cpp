@@ -234,6 +234,18 @@ private:
     void ReadFrameList(std::vector<FrameEntry>* frames);
     void ReadCallFrameRecord();
     Symbol* LastSymbol() { return module_.symbols.empty() ? nullptr : &module_.symbols.back(); }
+    void Placed(PlacedDebug::Kind kind, std::uint32_t value = 0, Bytes body = {}) {
+        PlacedDebug record;
+        record.kind = kind;
+        record.segment = segment_;
+        record.offset = offset_;
+        record.value = value;
+        record.body = std::move(body);
+        module_.debug.push_back(std::move(record));
+    }
+    void ReadSymbol(std::size_t at);
+    void ReadSourceRange(std::size_t at);
+    void CheckDebugReferences(std::size_t end) const;
 
     Cursor in_;
     std::size_t begin_;
@@ -244,6 +256,13 @@ private:
     std::uint32_t currentFile_ = 0;
     std::int32_t absoluteSegment_ = -1;  // the segment declared with an address just before
     std::vector<std::pair<std::uint32_t, std::size_t>> segmentReferences_;  // index and record offset
+    // The segment part that the last part-start record began: its statement information is
+    // placed at the part's start.
+    std::int32_t partSegment_ = -1;
+    std::uint32_t partOffset_ = 0;
+    std::uint32_t depth_ = 0;  // open blocks
+    // What a source-range or attribute record that follows belongs to.
+    enum class Owner : std::uint8_t { None, Block, Symbol } owner_ = Owner::None;
 };
 
 void ModuleReader::ReadHeader() {
@@ -283,6 +302,13 @@ void ModuleReader::ReadCallFrameRecord() {
     CallFrameRecord record;
     record.segment = segment_;
     record.offset = offset_;
+    // The assembler writes a block where its code begins; the compiler writes a part's blocks
+    // after the part's code (its modules carry a source-line sequence, the assembler's never do):
+    // the block begins with the part.
+    if (!module_.lineSequence.empty()) {
+        record.segment = partSegment_;
+        record.offset = partOffset_;
+    }
     const std::uint8_t kind = body.empty() ? 0 : body[0];
     record.isData = kind == OgTavroCfiWriter::kBlockRecord || kind == OgTavroCfiWriter::kBlockDataRecord;
     if (!record.isData) {
@@ -301,6 +327,67 @@ void ModuleReader::ReadCallFrameRecord() {
     record.function = static_cast<std::uint32_t>(function);
     record.rest.assign(body.begin() + static_cast<std::ptrdiff_t>(fields.At()), body.end());
     module_.callFrames.push_back(std::move(record));
+}
+
+void ModuleReader::ReadSymbol(std::size_t at) {
+    const std::uint32_t length = in_.U32();
+    in_.Need(length, "a symbol record");
+    const std::size_t start = in_.At();
+    Symbol symbol;
+    symbol.kind = in_.Byte();
+    symbol.segment = in_.Num(leb_);
+    symbol.value = in_.U32();
+    symbol.nameIndex = in_.U32();
+    symbol.type = in_.Num(leb_);
+    const std::uint32_t count = in_.U16();
+    in_.Need(count, "a location list");
+    for (std::uint32_t i = 0; i < count; ++i) {
+        SymbolLocation location;
+        location.segment = in_.Num(leb_);
+        location.start = in_.U32();
+        location.kind = in_.Byte();
+        location.index = in_.Num(leb_);
+        location.value = in_.U32();
+        symbol.locations.push_back(location);
+    }
+    in_.Byte();
+    if (in_.At() - start != length) throw ReadError("a symbol record has a wrong length", at);
+    if (symbol.nameIndex >= module_.names.size())
+        throw ReadError("a symbol names entry " + std::to_string(symbol.nameIndex) + ", which is not declared", at);
+    const Bytes& name = module_.names[symbol.nameIndex];
+    if (name[0] == 1 && name.size() >= 5) {
+        const std::uint32_t textLength = (std::uint32_t{name[1]} << 24) | (std::uint32_t{name[2]} << 16) |
+                                         (std::uint32_t{name[3]} << 8) | name[4];
+        if (textLength > name.size() - 5) throw ReadError("a names-block entry has a wrong length", at);
+        symbol.name.assign(name.begin() + 5, name.begin() + 5 + textLength);
+    }
+    if (symbol.kind == SymbolKind::kMultiWeakPublic && module_.Version() < 10)
+        throw ReadError("multi-weak symbol " + symbol.name + " in a module of format version " +
+                            std::to_string(module_.Version()) + " (version 10 is needed)",
+                        at);
+    symbol.inBlock = depth_ > 0;
+    if (symbol.kind == SymbolKind::kExternal) {
+        if (symbol.segment != module_.externals.size())
+            throw ReadError("external " + symbol.name + " is declared out of order", at);
+        module_.externals.push_back(static_cast<std::uint32_t>(module_.symbols.size()));
+    }
+    if (symbol.inBlock)
+        Placed(PlacedDebug::Kind::Symbol, static_cast<std::uint32_t>(module_.symbols.size()));
+    module_.symbols.push_back(std::move(symbol));
+    owner_ = Owner::Symbol;
+}
+
+// A source range belongs to the block begin or the symbol just before it; elsewhere (a range
+// the reader of the executable would not attach) it is read and dropped.
+void ModuleReader::ReadSourceRange(std::size_t at) {
+    Bytes body = in_.Take(in_.ULeb(), "a source range");
+    Cursor fields(body, 0, body.size());
+    for (int i = 0; i < 4; ++i) fields.ULeb();
+    if (!fields.AtEnd()) throw ReadError("a source range has bytes after its four positions", at);
+    if (owner_ == Owner::Block)
+        module_.debug.back().body = std::move(body);
+    else if (owner_ == Owner::Symbol)
+        module_.symbols.back().range = std::move(body);
 }
 
 // Reads the record whose tag was just read; answers false for a module end.
@@ -365,8 +452,14 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             return true;
         }
         case tavro::t_mem_info:
-        case tavro::t_attr_name:
-        case tavro::t_sub_def_obj_attr: in_.Skip(in_.U16(), "a record"); return true;
+        case tavro::t_attr_name: in_.Skip(in_.U16(), "a record"); return true;
+        case tavro::t_sub_def_obj_attr: {
+            Bytes body = in_.Take(in_.U16(), "a variable-attribute record");
+            if (body.size() < 5 || body[4] > body.size() - 5)
+                throw ReadError("a variable-attribute record has a wrong length", at);
+            if (owner_ == Owner::Symbol) module_.symbols.back().attributes = std::move(body);
+            return true;
+        }
         case tavro::t_def_ptr_types: in_.Skip(5, "the target counts"); return true;
         case tavro::t_size_type: in_.Skip(2, "a basic-type size"); return true;
         case kRuntimeOption: in_.Skip(4, "a runtime option"); return true;
@@ -411,46 +504,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             module_.segments.push_back(std::move(seg));
             return true;
         }
-        case tavro::t_symbol_def2: {
-            const std::uint32_t length = in_.U32();
-            in_.Need(length, "a symbol record");
-            const std::size_t start = in_.At();
-            Symbol symbol;
-            symbol.kind = in_.Byte();
-            symbol.segment = in_.Num(leb_);
-            symbol.value = in_.U32();
-            symbol.nameIndex = in_.U32();
-            symbol.type = in_.Num(leb_);
-            const std::uint32_t count = in_.U16();
-            in_.Need(count, "a location list");
-            for (std::uint32_t i = 0; i < count; ++i) {
-                SymbolLocation location;
-                location.segment = in_.Num(leb_);
-                location.start = in_.U32();
-                location.kind = in_.Byte();
-                location.index = in_.Num(leb_);
-                location.value = in_.U32();
-                symbol.locations.push_back(location);
-            }
-            in_.Byte();
-            if (in_.At() - start != length) throw ReadError("a symbol record has a wrong length", at);
-            if (symbol.nameIndex >= module_.names.size())
-                throw ReadError("a symbol names entry " + std::to_string(symbol.nameIndex) + ", which is not declared", at);
-            const Bytes& name = module_.names[symbol.nameIndex];
-            if (name[0] == 1 && name.size() >= 5) {
-                const std::uint32_t textLength = (std::uint32_t{name[1]} << 24) | (std::uint32_t{name[2]} << 16) |
-                                                 (std::uint32_t{name[3]} << 8) | name[4];
-                if (textLength > name.size() - 5) throw ReadError("a names-block entry has a wrong length", at);
-                symbol.name.assign(name.begin() + 5, name.begin() + 5 + textLength);
-            }
-            if (symbol.kind == SymbolKind::kExternal) {
-                if (symbol.segment != module_.externals.size())
-                    throw ReadError("external " + symbol.name + " is declared out of order", at);
-                module_.externals.push_back(static_cast<std::uint32_t>(module_.symbols.size()));
-            }
-            module_.symbols.push_back(std::move(symbol));
-            return true;
-        }
+        case tavro::t_symbol_def2: ReadSymbol(at); return true;
         case tavro::t_sub_def_func: {
             const auto number = static_cast<std::uint16_t>(in_.U16());
             in_.Skip(4, "a function record");
@@ -491,14 +545,53 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             }
             return true;
         }
-        case tavro::t_block_end: return true;
-        case tavro::t_block_begin3: in_.Skip(4, "a block name"); return true;
+        case tavro::t_count: {
+            // The symbol count of a block: every symbol record is longer than a byte.
+            in_.Need(in_.U32(), "a block's symbols");
+            return true;
+        }
+        case tavro::t_block_end:
+            // The assembler's own blocks (72, 80) carry nothing the executable keeps; a block of
+            // the compiler's (208) is ended at its place.
+            if (depth_ > 0) {
+                --depth_;
+                Placed(PlacedDebug::Kind::BlockEnd);
+            }
+            owner_ = Owner::None;
+            return true;
+        case tavro::t_block_begin3:
+            Placed(PlacedDebug::Kind::BlockBegin, in_.U32());
+            ++depth_;
+            owner_ = Owner::Block;
+            return true;
         case tavro::t_source_range: in_.Skip(14, "a source range"); return true;
         case tavro::t_call_frame_info: ReadCallFrameRecord(); return true;
-        case tavro::t_source_range1:
-        case tavro::t_statement_info:
+        case tavro::t_source_range1: ReadSourceRange(at); return true;
+        case tavro::t_statement_info: {
+            Bytes body = in_.Take(in_.ULeb(), "a statement-information record");
+            if (body.empty()) throw ReadError("an empty statement-information record", at);
+            PlacedDebug record;
+            record.kind = PlacedDebug::Kind::Statements;
+            record.segment = partSegment_;
+            record.offset = partOffset_;
+            record.body = std::move(body);
+            module_.debug.push_back(std::move(record));
+            return true;
+        }
         case tavro::t_source_line_sequence:
-        case tavro::t_resource_tuple: in_.Skip(in_.ULeb(), "a record"); return true;
+            if (!module_.lineSequence.empty()) throw ReadError("a second source-line sequence", at);
+            module_.lineSequence = in_.Take(in_.ULeb(), "a source-line sequence");
+            if (module_.lineSequence.empty()) throw ReadError("an empty source-line sequence", at);
+            return true;
+        case tavro::t_resource_tuple:
+            module_.registerLists.push_back(in_.Take(in_.ULeb(), "a register list"));
+            if (module_.registerLists.back().empty()) throw ReadError("an empty register list", at);
+            return true;
+        // Records of the assembler engine that carry nothing the linker uses.
+        case tavro::t_push_ifn: in_.Skip(2, "a record"); return true;
+        case tavro::t_push_prm_arg_bl1: in_.Skip(10, "a record"); return true;
+        case tavro::t_umacro_def:
+        case tavro::t_umacro_ref: in_.Skip(in_.ULeb(), "a record"); return true;
         case tavro::t_org_abs: {
             in_.U16();
             const std::uint32_t address = in_.U32();
@@ -521,6 +614,8 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             CheckSegment(index, at);
             segment_ = static_cast<std::int32_t>(index);
             offset_ = in_.U32();
+            partSegment_ = segment_;
+            partOffset_ = offset_;
             absoluteSegment_ = -1;
             Grow();
             return true;
@@ -613,7 +708,17 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
 
 Module ModuleReader::Read() {
     ReadHeader();
-    while (ReadRecord(in_.Byte())) {
+    for (;;) {
+        const std::uint8_t tag = in_.Byte();
+        if (!ReadRecord(tag)) break;
+        // Source ranges and attributes follow their symbol or block directly, with only the
+        // symbol's function and frame records between them.
+        switch (tag) {
+            case tavro::t_symbol_def2: case tavro::t_block_begin3: case tavro::t_source_range1:
+            case tavro::t_sub_def_obj_attr: case tavro::t_sub_def_func: case tavro::t_count:
+                break;
+            default: owner_ = Owner::None; break;
+        }
     }
     const std::size_t end = in_.At();
     // Symbols may come before the declarations of their segments: check them at the end.
@@ -623,6 +728,7 @@ Module ModuleReader::Read() {
                                 ", which is not declared",
                             end);
     for (const auto& [index, at] : segmentReferences_) CheckSegment(index, at);
+    CheckDebugReferences(end);
     const std::uint32_t stored = in_.U16();
     const std::uint16_t computed = OgChecksum(0, in_.Source().data() + begin_, end - begin_);
     if (stored != computed)
@@ -630,6 +736,25 @@ Module ModuleReader::Read() {
                             Hex(computed) + ")",
                         end);
     return std::move(module_);
+}
+
+// Locations of variables name segments and register lists that a module may declare after them.
+void ModuleReader::CheckDebugReferences(std::size_t end) const {
+    if (depth_ > 0) throw ReadError("module " + module_.name + " ends inside a block", end);
+    for (const Symbol& symbol : module_.symbols)
+        for (const SymbolLocation& location : symbol.locations) {
+            const bool relocatable = location.kind == SymbolKind::kPublicRelocatable ||
+                                     location.kind == SymbolKind::kLocalRelocatable ||
+                                     location.kind == SymbolKind::kWeakPublic ||
+                                     location.kind == SymbolKind::kMultiWeakPublic;
+            if (location.segment >= module_.segments.size() ||
+                (relocatable && location.index >= module_.segments.size()))
+                throw ReadError("a location of " + symbol.name + " names a segment that is not declared", end);
+            if (location.kind == tavro::TvSymbolKind::kRegister && location.value >= module_.registerLists.size())
+                throw ReadError("a location of " + symbol.name + " names register list " +
+                                    std::to_string(location.value) + ", which is not declared",
+                                end);
+        }
 }
 
 template <class Each>

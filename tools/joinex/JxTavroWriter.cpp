@@ -21,6 +21,16 @@ constexpr std::uint8_t kLineDirective = 3;
 constexpr std::uint8_t kClassPublic = tavro::TvSymbolKind::kPublicAbsolute;
 constexpr std::uint8_t kClassLocal = tavro::TvSymbolKind::kLocalAbsolute;
 constexpr std::uint8_t kCodeType = 1;
+// Location kinds of a relocatable module's variables that the executable spells its own way.
+constexpr std::uint8_t kModuleRegisterList = tavro::TvSymbolKind::kRegister;
+constexpr std::uint8_t kModuleFrame = 25;
+constexpr std::uint8_t kModuleRegister = 27;
+constexpr std::uint8_t kModuleFramePointer = 26;  // a frame-pointer offset from a code location on
+constexpr std::uint8_t kModuleLocated = tavro::TvSymbolKind::kFrame;  // located by its list
+constexpr std::uint8_t kClassRegister = tavro::TvSymbolKind::kRegister;
+constexpr std::uint8_t kClassConstant = tavro::TvSymbolKind::kConstant;
+constexpr std::uint8_t kClassUnlocated = tavro::TvSymbolKind::kNoLocation;
+constexpr std::uint8_t kClassSelectedFrame = tavro::TvSymbolKind::kSelectedFrame;
 constexpr std::size_t kCodeRecordBytes = 255;
 // The statement-program opcodes the writer uses.
 constexpr std::uint8_t kOpCopy = 1;
@@ -44,11 +54,20 @@ void LebCounted(std::uint8_t tag, const Bytes& body, Bytes& out) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-// The file-wide numbers of one module's names and types.
+// The file-wide numbers of one module's names, types, call-frame names blocks and commons,
+// statement-information commons and register lists: the debugger numbers each of them across
+// the whole file, where every module counts its own from 0.
 class Renumbering : public TypeBodyWalker {
 public:
     std::uint32_t nameBase = 0;
     std::map<std::uint32_t, std::uint32_t> types;
+    std::uint64_t frameNamesBase = 0;
+    std::uint64_t frameCommonBase = 0;
+    std::uint64_t statementCommonBase = 0;
+    std::uint32_t registerListBase = 0;
+    // Single registers that variables live in, each given a register list of its own after the
+    // module's lists: register number -> the list's file-wide number.
+    std::map<std::uint32_t, std::uint32_t> singleRegisters;
 
     std::uint32_t Name(std::uint32_t index) const { return index == kNoName ? index : nameBase + index; }
     std::uint32_t Type(std::uint32_t index) const {
@@ -86,6 +105,173 @@ Bytes RenumberName(const Bytes& entry, const Renumbering& numbers) {
     return out;
 }
 
+// Copies LEB128 numbers and bytes from one record body to another, renumbering on the way.
+class LebCopy {
+public:
+    explicit LebCopy(const Bytes& in, std::size_t at = 0) : in_(in), at_(at) {}
+
+    std::uint64_t ULeb() {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const std::uint8_t byte = Byte();
+            if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return value;
+        }
+    }
+    std::uint8_t Byte() {
+        if (at_ >= in_.size()) throw ReadError("a debug record ends inside a field", at_);
+        return in_[at_++];
+    }
+    void CopyULeb(Bytes& out, std::uint64_t add = 0) { TvPutULeb(ULeb() + add, out); }
+    void CopyBytes(std::size_t count, Bytes& out) {
+        if (count > in_.size() - at_) throw ReadError("a debug record ends inside a field", at_);
+        out.insert(out.end(), in_.begin() + static_cast<std::ptrdiff_t>(at_),
+                   in_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
+        at_ += count;
+    }
+    void CopyRest(Bytes& out) { CopyBytes(in_.size() - at_, out); }
+    bool AtEnd() const { return at_ >= in_.size(); }
+    void CopyLeb(Bytes& out) {
+        const std::size_t start = at_;
+        ULeb();
+        at_ = start;
+        while (in_.at(at_) & 0x80) out.push_back(in_[at_++]);
+        out.push_back(in_[at_++]);
+    }
+
+private:
+    const Bytes& in_;
+    std::size_t at_;
+};
+
+// Call-frame records, by their first byte.
+constexpr std::uint8_t kCfiNames = 1;
+constexpr std::uint8_t kCfiCommon = 2;
+constexpr std::uint8_t kCfiNamesVersioned = 5;
+constexpr std::uint8_t kCfiCommonExtension = 7;
+
+// The highest names and common ids of a module's call-frame records, plus one.
+std::pair<std::uint64_t, std::uint64_t> CallFrameIdCounts(const Module& module) {
+    std::uint64_t names = 0;
+    std::uint64_t commons = 0;
+    for (const CallFrameRecord& record : module.callFrames) {
+        if (record.isData || record.head.empty()) continue;
+        LebCopy in(record.head, 1);
+        const std::uint8_t kind = record.head[0];
+        if (kind == kCfiNames || kind == kCfiNamesVersioned) names = std::max(names, in.ULeb() + 1);
+        if (kind == kCfiCommon || kind == kCfiCommonExtension) commons = std::max(commons, in.ULeb() + 1);
+    }
+    return {names, commons};
+}
+
+// A call-frame record with its names and common ids moved to the file-wide numbers.
+Bytes RenumberCallFrame(const Bytes& head, bool isData, const Renumbering& numbers) {
+    if (head.empty()) return head;
+    Bytes out{head[0]};
+    LebCopy in(head, 1);
+    if (isData) {
+        in.CopyULeb(out, numbers.frameCommonBase);
+    } else if (head[0] == kCfiNames) {
+        in.CopyULeb(out, numbers.frameNamesBase);
+    } else if (head[0] == kCfiNamesVersioned) {
+        in.CopyULeb(out, numbers.frameNamesBase);
+        in.CopyULeb(out);  // the names record's version
+        const std::uint64_t extends = in.ULeb();  // the extended block's id plus one, or 0
+        TvPutULeb(extends ? extends + numbers.frameNamesBase : 0, out);
+    } else if (head[0] == kCfiCommon) {
+        in.CopyULeb(out, numbers.frameCommonBase);
+        in.CopyBytes(1, out);                   // version
+        const std::uint8_t length = in.Byte();  // augmentation
+        out.push_back(length);
+        in.CopyBytes(length, out);
+        in.CopyLeb(out);       // code alignment
+        in.CopyLeb(out);       // data alignment
+        in.CopyLeb(out);       // return-address resource
+        in.CopyBytes(1, out);  // its memory type
+        in.CopyLeb(out);       // flags
+        in.CopyULeb(out, numbers.frameNamesBase);
+    } else if (head[0] == kCfiCommonExtension) {
+        in.CopyULeb(out, numbers.frameCommonBase);
+        in.CopyULeb(out, numbers.frameCommonBase);
+        in.CopyLeb(out);  // flags
+        in.CopyULeb(out, numbers.frameNamesBase);
+    }
+    in.CopyRest(out);
+    return out;
+}
+
+// Statement-information records: the common's id, and in a program the function, the type and
+// the called functions, which name symbols by their name index and types by their type index.
+constexpr std::uint8_t kStatementProgramOps = 14;
+Bytes RenumberStatements(const Bytes& body, std::uint64_t commonBase, const Renumbering& numbers) {
+    Bytes out{body[0]};
+    LebCopy in(body, 1);
+    in.CopyULeb(out, commonBase);
+    if (body[0] != kStatementProgram) {
+        in.CopyRest(out);
+        return out;
+    }
+    in.CopyLeb(out);  // the code's length
+    const std::uint64_t function = in.ULeb();
+    TvPutULeb(function ? numbers.Name(static_cast<std::uint32_t>(function - 1)) + 1u : 0, out);
+    in.CopyLeb(out);  // flags
+    in.CopyLeb(out);  // outline
+    for (int i = 0; i < 4; ++i) in.CopyLeb(out);  // the source range
+    while (!in.AtEnd()) {
+        const std::uint8_t opcode = in.Byte();
+        out.push_back(opcode);
+        switch (opcode) {
+            case 0: {
+                const std::uint64_t length = in.ULeb();
+                TvPutULeb(length, out);
+                in.CopyBytes(static_cast<std::size_t>(length), out);
+                break;
+            }
+            case 1: case 7: case 9: break;
+            case 2: case 4: case 3: case 5: case 6: case 10: in.CopyLeb(out); break;
+            case 8: in.CopyBytes(1, out); break;
+            case 11: TvPutULeb(numbers.Type(static_cast<std::uint32_t>(in.ULeb())), out); break;
+            case 12:
+            case 13: TvPutULeb(numbers.Name(static_cast<std::uint32_t>(in.ULeb())), out); break;
+            default:
+                if (opcode < kStatementProgramOps) throw ReadError("unknown statement opcode", 0);
+                in.CopyBytes(1, out);  // a special opcode is two bytes
+                break;
+        }
+    }
+    return out;
+}
+
+// Register-list flags: bit 0 the list has a word; bit 1 its names block is block 0.
+constexpr std::uint64_t kListHasWord = 1;
+constexpr std::uint64_t kListDefaultNames = 2;
+
+// A register list with its names block moved to the file-wide number.
+Bytes RenumberRegisterList(const Bytes& body, const Renumbering& numbers) {
+    Bytes out;
+    LebCopy in(body);
+    std::uint64_t flags = in.ULeb();
+    const bool defaultNames = (flags & kListDefaultNames) != 0;
+    if (defaultNames && numbers.frameNamesBase) flags &= ~kListDefaultNames;
+    TvPutULeb(flags, out);
+    if (flags & kListHasWord) in.CopyLeb(out);
+    if (!defaultNames)
+        in.CopyULeb(out, numbers.frameNamesBase);
+    else if (numbers.frameNamesBase)
+        TvPutULeb(numbers.frameNamesBase, out);
+    in.CopyRest(out);
+    return out;
+}
+
+// The list of one register of the module's first names block.
+Bytes SingleRegisterList(std::uint32_t resource, const Renumbering& numbers) {
+    Bytes out;
+    TvPutULeb(numbers.frameNamesBase ? 0 : kListDefaultNames, out);
+    if (numbers.frameNamesBase) TvPutULeb(numbers.frameNamesBase, out);
+    TvPutULeb(resource, out);
+    return out;
+}
+
 // The symbols that mark where a segment of the program starts and ends ("CSTACK$$Base" at its
 // first byte, "CSTACK$$Limit" just past its last), with their file-wide name numbers. The
 // debugger finds a stack through them when it has no segment list; a program that defines such
@@ -118,6 +304,14 @@ private:
     void ModulePart(std::size_t index, std::size_t position);
     void CallFrames(std::size_t index, Bytes& out);
     void Symbols(std::size_t index, Bytes& out);
+    void WriteSymbol(std::size_t index, const Symbol& symbol, Bytes& out);
+    void RegisterLists(std::size_t index, Bytes& out);
+    void PlacedRecords(std::size_t index, Bytes& out);
+    void SetLocation(std::uint8_t typeCode, std::uint32_t address, Bytes& out) const;
+    // A location of a relocatable module in the executable: its memory type and address; false
+    // when its segment part is not linked.
+    bool Place(std::size_t index, std::int32_t segment, std::uint32_t offset, std::uint8_t& typeCode,
+               std::uint32_t& address) const;
     void SourceLines(std::size_t index, Bytes& out);
     void StatementProgram(std::size_t index, std::uint32_t segment, std::uint32_t size, Bytes& out);
     void Code(std::uint8_t typeCode, std::uint32_t address, const std::uint8_t* bytes, std::size_t count, Bytes& out);
@@ -142,12 +336,33 @@ void ExeWriter::HeaderPart() {
     numbers_.resize(linker_.Modules().size());
     std::uint32_t names = 0;
     std::uint32_t types = kFirstType;
+    std::uint64_t frameNames = 0;
+    std::uint64_t frameCommons = 0;
+    std::uint64_t statementCommons = 1;  // common 0 serves the linker's own statement programs
+    std::uint32_t registerLists = 0;
     for (std::size_t index : linker_.Linked()) {
         const Module& module = linker_.Modules()[index];
         Renumbering& numbers = numbers_[index];
         numbers.nameBase = names;
         names += static_cast<std::uint32_t>(module.names.size());
         for (const auto& [type, body] : module.types) numbers.types[type] = types++;
+        numbers.frameNamesBase = frameNames;
+        numbers.frameCommonBase = frameCommons;
+        const auto [namesCount, commonsCount] = CallFrameIdCounts(module);
+        frameNames += namesCount;
+        frameCommons += commonsCount;
+        numbers.statementCommonBase = statementCommons;
+        for (const PlacedDebug& record : module.debug)
+            if (record.kind == PlacedDebug::Kind::Statements && record.body[0] == kStatementCommon) {
+                LebCopy in(record.body, 1);
+                statementCommons = std::max(statementCommons, numbers.statementCommonBase + in.ULeb() + 1);
+            }
+        numbers.registerListBase = registerLists;
+        registerLists += static_cast<std::uint32_t>(module.registerLists.size());
+        for (const Symbol& symbol : module.symbols)
+            for (const SymbolLocation& location : symbol.locations)
+                if (location.kind == kModuleRegister && !numbers.singleRegisters.count(location.index))
+                    numbers.singleRegisters[location.index] = registerLists++;
     }
     for (std::size_t index : linker_.Linked()) {
         const Module& module = linker_.Modules()[index];
@@ -223,48 +438,212 @@ void ExeWriter::SegmentSymbols(Bytes& out) {
     }
 }
 
+// Where a symbol or a location lives, as the executable's symbol records say it: a storage
+// class, a names-block selector, a place (memory type or frame) and a value.
+struct ExeItem {
+    std::uint8_t storageClass = kClassUnlocated;
+    std::uint8_t selector = 0;
+    std::uint8_t place = 0;
+    std::uint32_t value = 0;
+};
+
+bool ExeWriter::Place(std::size_t index, std::int32_t segment, std::uint32_t offset, std::uint8_t& typeCode,
+                      std::uint32_t& address) const {
+    if (segment < 0) {
+        typeCode = kCodeType;
+        address = offset;
+        return true;
+    }
+    const auto part = static_cast<std::uint32_t>(segment);
+    if (!linker_.IsPartLinked(index, part)) return false;
+    typeCode = linker_.Modules()[index].segments[part].typeCode;
+    address = linker_.PartAddress(index, part) + offset;
+    return true;
+}
+
+void ExeWriter::SetLocation(std::uint8_t typeCode, std::uint32_t address, Bytes& out) const {
+    out.push_back(tavro::t_org);
+    out.push_back(typeCode);
+    TvPut32(address, out);
+}
+
+namespace {
+
+bool IsPublicKind(std::uint8_t kind) {
+    return kind == SymbolKind::kPublicAbsolute || kind == SymbolKind::kPublicRelocatable ||
+           kind == SymbolKind::kWeakPublic || kind == SymbolKind::kMultiWeakPublic;
+}
+
+bool IsSegmentKind(std::uint8_t kind) {
+    return kind == SymbolKind::kPublicRelocatable || kind == SymbolKind::kLocalRelocatable ||
+           kind == SymbolKind::kWeakPublic || kind == SymbolKind::kMultiWeakPublic ||
+           kind == kModuleFramePointer;
+}
+
+}  // namespace
+
 void ExeWriter::Symbols(std::size_t index, Bytes& out) {
+    for (const Symbol& symbol : linker_.Modules()[index].symbols)
+        if (!symbol.inBlock) WriteSymbol(index, symbol, out);
+}
+
+// One symbol record with its location list, source range, attributes and function record. A
+// variable that the module locates by its list alone takes its first location as its own; the
+// record then stands where that location starts, as the reader measures live ranges from the
+// record's place.
+void ExeWriter::WriteSymbol(std::size_t index, const Symbol& symbol, Bytes& out) {
+    const Renumbering& numbers = numbers_[index];
+    if (symbol.kind == SymbolKind::kExternal) return;
+    if (symbol.IsRelocatable() && !linker_.IsPartLinked(index, symbol.segment)) return;
+
+    auto itemOf = [&](std::uint8_t kind, std::uint32_t number, std::uint32_t value) {
+        ExeItem item;
+        std::uint8_t typeCode = 0;
+        std::uint32_t address = 0;
+        if (IsSegmentKind(kind)) {
+            if (!Place(index, static_cast<std::int32_t>(number), value, typeCode, address)) return item;
+            item.storageClass = kind == kModuleFramePointer ? kind : IsPublicKind(kind) ? kClassPublic : kClassLocal;
+            item.place = typeCode;
+            item.value = address;
+            return item;
+        }
+        switch (kind) {
+            case SymbolKind::kPublicAbsolute: item.storageClass = kClassPublic; item.value = value; break;
+            case SymbolKind::kLocalAbsolute: item.storageClass = kClassLocal; item.value = value; break;
+            case tavro::TvSymbolKind::kTypeName: item.storageClass = kind; item.value = value; break;
+            case kClassConstant: item.storageClass = kClassConstant; item.value = value; break;
+            case kModuleRegisterList:
+                item.storageClass = kClassRegister;
+                item.value = numbers.registerListBase + value;
+                break;
+            case kModuleRegister:
+                item.storageClass = kClassRegister;
+                item.value = numbers.singleRegisters.at(number);
+                break;
+            case kModuleFrame:
+                // The frame kind and a signed 16-bit offset, in the module's first names block.
+                if (numbers.frameNamesBase > 0xFF) break;
+                item.storageClass = kClassSelectedFrame;
+                item.selector = static_cast<std::uint8_t>(numbers.frameNamesBase);
+                item.place = static_cast<std::uint8_t>(value >> 16);
+                item.value = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value & 0xFFFF)));
+                break;
+            default: break;
+        }
+        return item;
+    };
+
+    ExeItem head = itemOf(symbol.kind, symbol.segment, symbol.value);
+    // An assembler's EQU stays a label; the compiler's enumeration constant (it has a type) is
+    // found through its type and is carried without a place.
+    if (symbol.kind == tavro::TvSymbolKind::kFixedAbsolute) {
+        head.storageClass = symbol.type ? symbol.kind : kClassLocal;
+        head.value = symbol.value;
+    }
+    std::size_t first = 0;
+    if (symbol.kind == kModuleLocated) {
+        head = ExeItem{};
+        if (!symbol.locations.empty()) {
+            const SymbolLocation& location = symbol.locations.front();
+            head = itemOf(location.kind, location.index, location.value);
+            first = 1;
+        }
+    }
+    Bytes ranges;
+    std::uint32_t count = 0;
+    bool positioned = false;
+    for (std::size_t i = 0; i < symbol.locations.size(); ++i) {
+        const SymbolLocation& location = symbol.locations[i];
+        std::uint8_t typeCode = 0;
+        std::uint32_t address = 0;
+        if (!Place(index, static_cast<std::int32_t>(location.segment), location.start, typeCode, address)) continue;
+        if (!positioned) {
+            SetLocation(typeCode, address, out);
+            positioned = true;
+        }
+        if (i < first) continue;
+        const ExeItem item = itemOf(location.kind, location.index, location.value);
+        ranges.push_back(0);
+        ranges.push_back(typeCode);
+        TvPut32(address, ranges);
+        ranges.push_back(item.storageClass);
+        ranges.push_back(item.selector);
+        ranges.push_back(item.place);
+        TvPut32(item.value, ranges);
+        ++count;
+    }
+    Bytes rest{head.storageClass, head.selector, head.place};
+    TvPut32(head.value, rest);
+    TvPut32(numbers.Name(symbol.nameIndex), rest);
+    TvPut16(numbers.Type(symbol.type), rest);
+    TvPut16(count, rest);
+    rest.insert(rest.end(), ranges.begin(), ranges.end());
+    rest.push_back(0);
+    out.push_back(tavro::t_symbol_def2);
+    TvPut32(static_cast<std::uint32_t>(rest.size()), out);
+    out.insert(out.end(), rest.begin(), rest.end());
+    if (!symbol.range.empty()) LebCounted(tavro::t_source_range1, symbol.range, out);
+    if (!symbol.attributes.empty()) {
+        out.push_back(tavro::t_sub_def_obj_attr);
+        TvPut16(static_cast<std::uint32_t>(symbol.attributes.size()), out);
+        out.insert(out.end(), symbol.attributes.begin(), symbol.attributes.end());
+    }
+    if (!symbol.isFunction) return;
+    out.push_back(tavro::t_sub_def_func);
+    TvPut16(symbol.functionNumber, out);
+    TvPut16(tavro::TvField::kNoFunction, out);
+    TvPut16(0, out);
+    TvPut32(symbol.functionAttributes, out);
+    out.push_back(0);
+    out.push_back(0);
+    if (symbol.frames.empty()) return;
+    out.push_back(tavro::t_count);
+    TvPut32(static_cast<std::uint32_t>(symbol.frames.size()), out);
+    for (std::size_t i = 0; i < symbol.frames.size(); ++i) {
+        const FrameEntry& frame = symbol.frames[i];
+        Bytes entry;
+        TvPutULeb(i, entry);
+        TvPutULeb(frame.size, entry);
+        TvPutULeb(2u | (frame.flags & 1u), entry);
+        LebCounted(tavro::t_sub_def_frame_size1, entry, out);
+    }
+}
+
+// The module's register lists, then one list per single register that a variable lives in, in
+// the order of the file-wide numbers.
+void ExeWriter::RegisterLists(std::size_t index, Bytes& out) {
     const Module& module = linker_.Modules()[index];
     const Renumbering& numbers = numbers_[index];
-    for (const Symbol& symbol : module.symbols) {
-        if (symbol.kind == SymbolKind::kExternal) continue;
-        if (symbol.IsRelocatable() && !linker_.IsPartLinked(index, symbol.segment)) continue;
-        Bytes rest;
-        rest.push_back(symbol.IsPublic() ? kClassPublic : kClassLocal);
-        rest.push_back(0);
-        std::uint32_t value = symbol.value;
-        std::uint8_t place = 0;
-        if (symbol.IsRelocatable()) {
-            value += linker_.PartAddress(index, symbol.segment);
-            place = module.segments[symbol.segment].typeCode;
-        }
-        rest.push_back(place);
-        TvPut32(value, rest);
-        TvPut32(numbers.Name(symbol.nameIndex), rest);
-        TvPut16(numbers.Type(symbol.type), rest);
-        TvPut16(0, rest);
-        rest.push_back(0);
-        out.push_back(tavro::t_symbol_def2);
-        TvPut32(static_cast<std::uint32_t>(rest.size()), out);
-        out.insert(out.end(), rest.begin(), rest.end());
-        if (!symbol.isFunction) continue;
-        out.push_back(tavro::t_sub_def_func);
-        TvPut16(symbol.functionNumber, out);
-        TvPut16(tavro::TvField::kNoFunction, out);
-        TvPut16(0, out);
-        TvPut32(symbol.functionAttributes, out);
-        out.push_back(0);
-        out.push_back(0);
-        if (symbol.frames.empty()) continue;
-        out.push_back(tavro::t_count);
-        TvPut32(static_cast<std::uint32_t>(symbol.frames.size()), out);
-        for (std::size_t i = 0; i < symbol.frames.size(); ++i) {
-            const FrameEntry& frame = symbol.frames[i];
-            Bytes entry;
-            TvPutULeb(i, entry);
-            TvPutULeb(frame.size, entry);
-            TvPutULeb(2u | (frame.flags & 1u), entry);
-            LebCounted(tavro::t_sub_def_frame_size1, entry, out);
+    for (const Bytes& list : module.registerLists)
+        LebCounted(tavro::t_resource_tuple, RenumberRegisterList(list, numbers), out);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> singles;
+    for (const auto& [resource, number] : numbers.singleRegisters) singles.emplace_back(number, resource);
+    std::sort(singles.begin(), singles.end());
+    for (const auto& [number, resource] : singles)
+        LebCounted(tavro::t_resource_tuple, SingleRegisterList(resource, numbers), out);
+}
+
+// Blocks, the symbols inside them and statement information, each at its final address.
+void ExeWriter::PlacedRecords(std::size_t index, Bytes& out) {
+    const Module& module = linker_.Modules()[index];
+    const Renumbering& numbers = numbers_[index];
+    for (const PlacedDebug& record : module.debug) {
+        std::uint8_t typeCode = 0;
+        std::uint32_t address = 0;
+        if (!Place(index, record.segment, record.offset, typeCode, address)) continue;
+        SetLocation(typeCode, address, out);
+        switch (record.kind) {
+            case PlacedDebug::Kind::BlockBegin:
+                out.push_back(tavro::t_block_begin3);
+                TvPut32(numbers.Name(record.value), out);
+                if (!record.body.empty()) LebCounted(tavro::t_source_range1, record.body, out);
+                break;
+            case PlacedDebug::Kind::BlockEnd: out.push_back(tavro::t_block_end); break;
+            case PlacedDebug::Kind::Symbol: WriteSymbol(index, module.symbols[record.value], out); break;
+            case PlacedDebug::Kind::Statements:
+                LebCounted(tavro::t_statement_info,
+                           RenumberStatements(record.body, numbers.statementCommonBase, numbers), out);
+                break;
         }
     }
 }
@@ -388,7 +767,7 @@ void ExeWriter::CallFrames(std::size_t index, Bytes& out) {
         if (symbol.isFunction) functionNames.emplace(symbol.functionNumber, numbers_[index].Name(symbol.nameIndex));
     for (const CallFrameRecord& record : module.callFrames) {
         if (record.segment >= 0 && !linker_.IsPartLinked(index, static_cast<std::uint32_t>(record.segment))) continue;
-        Bytes body = record.head;
+        Bytes body = RenumberCallFrame(record.head, record.isData, numbers_[index]);
         if (record.isData) {
             std::uint32_t address = record.offset;
             std::uint8_t typeCode = kCodeType;
@@ -400,8 +779,14 @@ void ExeWriter::CallFrames(std::size_t index, Bytes& out) {
             out.push_back(tavro::t_org);
             out.push_back(typeCode);
             TvPut32(address, out);
-            const auto found = record.function ? functionNames.find(record.function - 1) : functionNames.end();
-            TvPutULeb(found == functionNames.end() ? 0 : found->second + 1, body);
+            if (!module.lineSequence.empty()) {
+                // The compiler names a block's function by its name index.
+                TvPutULeb(record.function ? numbers_[index].Name(record.function - 1) + 1 : 0, body);
+            } else {
+                // The assembler names it by its function number.
+                const auto found = record.function ? functionNames.find(record.function - 1) : functionNames.end();
+                TvPutULeb(found == functionNames.end() ? 0 : found->second + 1, body);
+            }
             body.insert(body.end(), record.rest.begin(), record.rest.end());
         }
         LebCounted(tavro::t_call_frame_info, body, out);
@@ -427,7 +812,11 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
         TvPutString8(name, part);
         TvPutString16(value, part);
     }
-    SourceLines(index, part);
+    if (module.lineSequence.empty())
+        SourceLines(index, part);
+    else
+        LebCounted(tavro::t_source_line_sequence, module.lineSequence, part);
+    RegisterLists(index, part);
     Symbols(index, part);
     if (position == 0) SegmentSymbols(part);
     for (std::uint32_t s = 0; s < module.segments.size(); ++s) {
@@ -447,6 +836,7 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     for (const Linker::AbsoluteBytes& bytes : linker_.AbsoluteParts())
         if (bytes.module == index) Code(kCodeType, bytes.address, bytes.bytes.data(), bytes.bytes.size(), part);
     CallFrames(index, part);
+    PlacedRecords(index, part);
     if (linker_.HasEntry() && linker_.EntryModule() == index) {
         part.push_back(tavro::t_end_abs);
         TvPut16(0, part);
