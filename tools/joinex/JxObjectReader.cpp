@@ -117,7 +117,7 @@ void PutNum(std::uint32_t value, bool leb, Bytes& out) {
 }
 
 // Walks one layout list from `layout`; answers the position after its closing bracket (or end).
-const char* WalkLayout(const char* layout, Cursor& in, bool leb, TypeBodyWalker& walker, Bytes& out) {
+const char* WalkLayout(const char* layout, Cursor& in, bool leb, bool outLeb, TypeBodyWalker& walker, Bytes& out) {
     while (*layout && *layout != ']') {
         const char kind = *layout++;
         switch (kind) {
@@ -126,8 +126,8 @@ const char* WalkLayout(const char* layout, Cursor& in, bool leb, TypeBodyWalker&
             case 'W': TvPut32(in.U32(), out); break;
             case 'T': {
                 const std::uint32_t index = walker.TypeIndex(in.Num(leb));
-                if (!leb && index > 0xFFFF) throw ReadError("a type index does not fit its field", in.At());
-                PutNum(index, leb, out);
+                if (!outLeb && index > 0xFFFF) throw ReadError("a type index does not fit its field", in.At());
+                PutNum(index, outLeb, out);
                 break;
             }
             case 'N': TvPut32(walker.NameIndex(in.U32()), out); break;
@@ -156,7 +156,7 @@ const char* WalkLayout(const char* layout, Cursor& in, bool leb, TypeBodyWalker&
                 in.Need(count, "a counted list");
                 const char* inner = layout + 1;  // after '['
                 const char* after = inner;
-                for (std::uint32_t i = 0; i < count; ++i) after = WalkLayout(inner, in, leb, walker, out);
+                for (std::uint32_t i = 0; i < count; ++i) after = WalkLayout(inner, in, leb, outLeb, walker, out);
                 if (count == 0) {
                     int depth = 1;
                     while (*after && depth) {
@@ -475,7 +475,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             const std::size_t start = in_.At();
             TypeBodyWalker keep;
             Bytes body;
-            const std::size_t after = CopyTypeBody(in_.Source(), start, in_.End(), leb_, keep, body);
+            const std::size_t after = CopyTypeBody(in_.Source(), start, in_.End(), leb_, leb_, keep, body);
             in_.Skip(after - start, "a type record");
             module_.types.emplace_back(index, std::move(body));
             return true;
@@ -776,14 +776,14 @@ void ForEachModule(const Bytes& bytes, const std::string& fileName, Each each) {
 
 }  // namespace
 
-std::size_t CopyTypeBody(const Bytes& bytes, std::size_t at, std::size_t end, bool leb, TypeBodyWalker& walker,
+std::size_t CopyTypeBody(const Bytes& bytes, std::size_t at, std::size_t end, bool leb, bool outLeb, TypeBodyWalker& walker,
                          Bytes& out) {
     Cursor in(bytes, at, end);
     const std::uint8_t subTag = in.Byte();
     const char* layout = TypeLayout(subTag);
     if (!layout) throw ReadError("type record with unknown sub-tag " + std::to_string(subTag), at);
     out.push_back(subTag);
-    WalkLayout(layout, in, leb, walker, out);
+    WalkLayout(layout, in, leb, outLeb, walker, out);
     return in.At();
 }
 

@@ -45,8 +45,9 @@ public:
     virtual std::uint32_t NameIndex(std::uint32_t index) { return index; }
 };
 // Reads one type body at `at` of `bytes` (limit `end`) and appends it, rewritten through the
-// walker, to `out`. `leb` selects LEB128 index numbers. Answers the position after the body.
-std::size_t CopyTypeBody(const Bytes& bytes, std::size_t at, std::size_t end, bool leb, TypeBodyWalker& walker,
-                         Bytes& out);
+// walker, to `out`. `leb` and `outLeb` select LEB128 index numbers in the body read and in the
+// body written. Answers the position after the body.
+std::size_t CopyTypeBody(const Bytes& bytes, std::size_t at, std::size_t end, bool leb, bool outLeb,
+                         TypeBodyWalker& walker, Bytes& out);
 
 }  // namespace joinex

@@ -376,7 +376,7 @@ void ExeWriter::HeaderPart() {
         for (const auto& [type, body] : module.types) {
             part.push_back(tavro::t_type);
             TvPut16(numbers.Type(type), part);
-            CopyTypeBody(body, 0, body.size(), false, numbers, part);
+            CopyTypeBody(body, 0, body.size(), module.Version() >= 10, false, numbers, part);
         }
     }
     SegmentNames(names, part);
@@ -542,17 +542,20 @@ void ExeWriter::WriteSymbol(std::size_t index, const Symbol& symbol, Bytes& out)
     }
     std::size_t first = 0;
     if (symbol.kind == kModuleLocated) {
+        // The reader takes a variable whose first place is "not available" for one that has
+        // none at all: it starts where it first has a place.
         head = ExeItem{};
-        if (!symbol.locations.empty()) {
-            const SymbolLocation& location = symbol.locations.front();
+        while (first < symbol.locations.size() && symbol.locations[first].kind == kClassUnlocated) ++first;
+        if (first < symbol.locations.size()) {
+            const SymbolLocation& location = symbol.locations[first];
             head = itemOf(location.kind, location.index, location.value);
-            first = 1;
+            ++first;
         }
     }
     Bytes ranges;
     std::uint32_t count = 0;
     bool positioned = false;
-    for (std::size_t i = 0; i < symbol.locations.size(); ++i) {
+    for (std::size_t i = first ? first - 1 : 0; i < symbol.locations.size(); ++i) {
         const SymbolLocation& location = symbol.locations[i];
         std::uint8_t typeCode = 0;
         std::uint32_t address = 0;
@@ -561,7 +564,7 @@ void ExeWriter::WriteSymbol(std::size_t index, const Symbol& symbol, Bytes& out)
             SetLocation(typeCode, address, out);
             positioned = true;
         }
-        if (i < first) continue;
+        if (i + 1 == first) continue;  // the symbol's own place
         const ExeItem item = itemOf(location.kind, location.index, location.value);
         ranges.push_back(0);
         ranges.push_back(typeCode);

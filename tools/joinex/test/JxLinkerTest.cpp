@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavro/TvPut.h"
 #include "tools/joinex/JxHexWriter.h"
@@ -287,10 +289,10 @@ TEST(JxLinker, FillAndCheckSum) {
 
 // The smallest module as the assembler frames it: begin, version, one segment with a byte,
 // the end record and the check value.
-Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tavro::t_beg_pgm) {
-    Bytes m{beginTag, 9, 2, 0, 17, 12, 126};
+Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tavro::t_beg_pgm, std::uint8_t version = 9) {
+    Bytes m{beginTag, version, 2, 0, 17, 12, 126};
     TvPutString8("mod", m);
-    m.insert(m.end(), {tavro::t_version, 9, 1, 0, 0});
+    m.insert(m.end(), {tavro::t_version, version, 1, 0, 0});
     m.insert(m.end(), records.begin(), records.end());
     m.push_back(tavro::t_end);
     TvPut16(OgChecksum(0, m.data(), m.size()), m);
@@ -344,6 +346,108 @@ TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
             EXPECT_EQ(std::string(e.what()).rfind(c.what, 0), 0u) << e.what();
         }
     }
+}
+
+// The records of the compiler's modules that carry debug information: each is kept where the
+// executable needs it, and each damage is refused with its reason.
+TEST(JxObjectReader, CompilerDebugRecords) {
+    const Bytes name{tavro::t_scoped_name, 0, 0, 0, 10, 1, 0, 0, 0, 1, 'v', 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes segment{tavro::t_seg, 0, 0, 0, 0x21};
+    TvPutString8("CODE", segment);
+    // A symbol record with one location, its index numbers two bytes wide, or LEB128 in version 10.
+    auto symbolRecord = [](std::uint8_t kind, std::uint32_t value, bool leb, std::optional<std::uint8_t> location) {
+        auto num = [leb](std::uint32_t n, Bytes& out) { leb ? TvPutULeb(n, out) : TvPut16(n, out); };
+        Bytes rest{kind};
+        num(0, rest);
+        TvPut32(value, rest);
+        TvPut32(0, rest);
+        num(location ? 6 : 0, rest);
+        TvPut16(location ? 1 : 0, rest);
+        if (location) {
+            num(0, rest);
+            TvPut32(0, rest);
+            rest.push_back(*location);
+            num(6, rest);
+            TvPut32(0, rest);
+        }
+        rest.push_back(0);
+        Bytes out{tavro::t_symbol_def2};
+        TvPut32(static_cast<std::uint32_t>(rest.size()), out);
+        out.insert(out.end(), rest.begin(), rest.end());
+        return out;
+    };
+    // A variable of kind 7 in register list 0 from offset 0 of CODE.
+    const Bytes variable = symbolRecord(7, 0, false, tavro::TvSymbolKind::kRegister);
+    const Bytes list{tavro::t_resource_tuple, 2, 0x02, 0x05};
+    const Bytes part{tavro::t_org_rel1, 0, 0, 0, 0, 0, 4};
+    const Bytes block{tavro::t_count, 0, 0, 0, 1, tavro::t_block_begin3, 0, 0, 0, 0,
+                      tavro::t_source_range1, 4, 1, 0, 1, 0};
+    const Bytes engine{tavro::t_push_ifn, 0, 1, tavro::t_push_prm_arg_bl1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                       tavro::t_umacro_def, 2, 'a', 'b', tavro::t_umacro_ref, 0};
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    Bytes good = ModuleBytes(join({{tavro::t_source_line_sequence, 2, 0, 0}, name, segment, list, part, block,
+                                   variable, {tavro::t_abs_8, 0xAA, tavro::t_block_end},
+                                   {tavro::t_statement_info, 3, 1, 0, 1}, engine}));
+    good.push_back(tavro::TvFileTag::kFileEnd);
+    const std::vector<Module> modules = ReadObjectFile(good, "f.r18");
+    ASSERT_EQ(modules.size(), 1u);
+    const Module& m = modules[0];
+    EXPECT_EQ(m.lineSequence, (Bytes{0, 0}));
+    EXPECT_EQ(m.registerLists, (std::vector<Bytes>{{0x02, 0x05}}));
+    ASSERT_EQ(m.symbols.size(), 1u);
+    EXPECT_TRUE(m.symbols[0].inBlock);
+    EXPECT_EQ(m.symbols[0].locations.size(), 1u);
+    // Block begin with its range at the part's start (offset 4), the symbol, the block end after
+    // the byte, and the statement information at the part's start.
+    ASSERT_EQ(m.debug.size(), 4u);
+    EXPECT_EQ(m.debug[0].kind, PlacedDebug::Kind::BlockBegin);
+    EXPECT_EQ(m.debug[0].body, (Bytes{1, 0, 1, 0}));
+    EXPECT_EQ(m.debug[0].offset, 4u);
+    EXPECT_EQ(m.debug[1].kind, PlacedDebug::Kind::Symbol);
+    EXPECT_EQ(m.debug[2].kind, PlacedDebug::Kind::BlockEnd);
+    EXPECT_EQ(m.debug[2].offset, 5u);
+    EXPECT_EQ(m.debug[3].kind, PlacedDebug::Kind::Statements);
+    EXPECT_EQ(m.debug[3].offset, 4u);
+
+    const Bytes multiWeak = symbolRecord(SymbolKind::kMultiWeakPublic, 2, false, std::nullopt);
+    struct Case {
+        Bytes records;
+        std::uint8_t version;
+        const char* what;
+    };
+    const Case cases[] = {
+        {join({name, segment, part, block}), 9, "module mod ends inside a block"},
+        {join({name, segment, variable}), 9, "a location of v names register list 0, which is not declared"},
+        {join({name, segment, multiWeak}), 9, "multi-weak symbol v in a module of format version 9"},
+        {join({{tavro::t_source_range1, 5, 1, 0, 1, 0, 7}}), 9, "a source range has bytes after its four positions"},
+        {join({{tavro::t_count, 0, 0, 1, 0}}), 9, "a block's symbols runs past the end of the module"},
+        {join({{tavro::t_resource_tuple, 0}}), 9, "an empty register list"},
+        {join({{tavro::t_source_line_sequence, 9, 0}}), 9, "a source-line sequence is longer than the bytes that remain"},
+    };
+    for (const Case& c : cases) {
+        Bytes file = ModuleBytes(c.records, tavro::t_beg_pgm, c.version);
+        file.push_back(tavro::TvFileTag::kFileEnd);
+        try {
+            ReadObjectFile(file, "f.r18");
+            ADD_FAILURE() << "read " << c.what;
+        } catch (const ReadError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.what, 0), 0u) << e.what();
+        }
+    }
+    // In a version-10 module the multi-weak symbol is read (index numbers are LEB128 there).
+    const Bytes multiWeak10 = symbolRecord(SymbolKind::kMultiWeakPublic, 2, true, std::nullopt);
+    Bytes seg10{tavro::t_seg, 0, 0, 0x21};
+    TvPutString8("CODE", seg10);
+    Bytes file = ModuleBytes(join({name, seg10, multiWeak10}), tavro::t_beg_pgm, 10);
+    file.push_back(tavro::TvFileTag::kFileEnd);
+    const std::vector<Module> v10 = ReadObjectFile(file, "f.r18");
+    ASSERT_EQ(v10[0].symbols.size(), 1u);
+    EXPECT_TRUE(v10[0].symbols[0].IsWeak());
+    EXPECT_EQ(v10[0].symbols[0].value, 2u);
 }
 
 TEST(JxHexWriter, IntelAndMotorolaRecords) {
