@@ -43,11 +43,7 @@ std::unique_ptr<DbuBpValue> DbuKernelBpEvaluator::Evaluate(const std::string& te
     if (expression.Compile(text, false) != 0) return nullptr;
     DkValue value;
     if (expression.EvaluateIn(value, DkContext::GetGlobalContext(), false) != 0) return nullptr;
-    // A value may stand for a target location that is read when it is used: assigned to an
-    // empty value it is read now, so that a later comparison sees the value of this hit.
-    DkValue kept;
-    if (kept.Assign(value) != 0) kept = value;
-    return std::make_unique<KernelValue>(kept);
+    return std::make_unique<KernelValue>(value);
 }
 
 bool DbuKernelBpEvaluator::Compiles(const std::string& text) {

@@ -200,7 +200,7 @@ struct DkKernelFunctions_1 {
     // Slots 154, 155: the count; the array of symbols is freed with slot 152.
     std::uint32_t (*GetContextLocals)(DkContextHandle* context, DkSymbolHandle*** symbols);  // 154
     std::uint32_t (*GetContextLocals2)(DkContextHandle* context, DkSymbolHandle*** symbols);  // 155
-    DkKernelSlot NewAutoExpressionList;  // 156
+    DkAutoExpressionList* (*NewAutoExpressionList)(DkContextHandle* context);  // 156
     void (*FreeMemory)(void* block);  // 157
     DkContextHandle* (*GetCurrentContext)();  // 158
     DkContextHandle* (*GetStopContext)();  // 159

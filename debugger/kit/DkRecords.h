@@ -24,6 +24,16 @@ struct DkLocationRecord {
 };
 
 // A breakpoint as clients hand it to the kernel (slot 175) and the kernel to the driver (slot 7).
+struct DkValueHandle;
+
+// The automatic expressions of a context (kernel slot 156): the names its current statement
+// uses and their values, owned by the record, which goes back with the kernel's FreeMemory.
+struct DkAutoExpressionList {
+    std::uint32_t count = 0;
+    char** texts = nullptr;
+    DkValueHandle** values = nullptr;
+};
+
 struct DkBreakRecord {
     DkLocationRecord location;
     std::uint32_t kind = 0;        // kDkBreakCode, kDkBreakRead or kDkBreakWrite

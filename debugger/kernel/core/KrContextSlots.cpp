@@ -206,7 +206,9 @@ void KrFillContextSlots(DkKernelFunctions_1& table) {
     table.GetContextLocals2 = GetContextLocals<&DuDebugInfo::ScopeSymbols0>;
     table.NormalizeLocation = NormalizeLocation;
     table.ReadPointer = ReadPointer;
-    table.FreeMemory = [](void* block) { std::free(block); };
+    table.FreeMemory = [](void* block) {
+        if (!KrFreeAutoExpressionList(block)) std::free(block);
+    };
     table.GetCurrentContext = [] { return KernelContext(DuContext::Current); };
     table.GetStopContext = [] { return KernelContext(DuContext::Stop); };
     table.GetGlobalContext = [] { return KernelContext(DuContext::Global); };

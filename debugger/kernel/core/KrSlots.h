@@ -10,6 +10,8 @@ void KrFillExecutionSlots(DkKernelFunctions_1& table);
 void KrFillContextSlots(DkKernelFunctions_1& table);
 // Debug-information queries, statements and source text.
 void KrFillStatementSlots(DkKernelFunctions_1& table);
+// Slot 157's part for the records of slot 156: true when `block` was one (now freed).
+bool KrFreeAutoExpressionList(void* block);
 // Memory image files.
 void KrFillImageSlots(DkKernelFunctions_1& table);
 // Register groups, location conversion, pointer zones and stacks of the processor descriptor;

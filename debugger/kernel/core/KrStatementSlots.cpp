@@ -14,6 +14,10 @@
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSession.h"
 #include "debugger/kernel/core/KrSlots.h"
+#include "debugger/kernel/expr/DeValue.h"
+#include "debugger/kernel/macro/DeNamesInUse.h"
+#include "debugger/kernel/model/DuContext.h"
+#include <set>
 #include "debugger/kernel/model/DuDebugInfo.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuSourceLocation.h"
@@ -290,7 +294,56 @@ char* LookupText(const char* file, std::int32_t a, std::int32_t b, std::int32_t 
     return NewText(file ? TextTable().Lookup(file, a, b, c, d) : std::string());
 }
 
+// The source text a range covers; a position without a column takes its whole line.
+std::string RangeText(const DiSourceRange& range) {
+    const DiSourcePosition start = range.Start(), end = range.End();
+    if (!start.File() || start.Line() == 0 || end.Line() < start.Line()) return {};
+    const auto column = [](const DiSourcePosition& p) { return static_cast<std::int32_t>(p.Column()) - 1; };
+    const bool whole = start.Column() == 0 || end.Column() == 0;
+    return TextTable().Lookup(start.File()->Name(), static_cast<std::int32_t>(start.Line()) - 1,
+                              whole ? -1 : column(start), static_cast<std::int32_t>(end.Line()) - 1,
+                              whole ? -1 : column(end));
+}
+
+// The records slot 156 handed out and slot 157 has not taken back.
+std::mutex listsMutex;
+std::set<void*> lists;
+
+DkAutoExpressionList* NewAutoExpressionList(DkContextHandle* context) {
+    if (!context) return nullptr;
+    std::vector<std::string> names;
+    std::vector<DeValue> values;
+    if (KrModelBound()) DeNamesInUse::Instance().Collect(*reinterpret_cast<DuContext*>(context), names, values, RangeText);
+    auto* list = new DkAutoExpressionList;
+    list->count = static_cast<std::uint32_t>(names.size());
+    list->texts = new char*[names.size() + 1];
+    list->values = new DkValueHandle*[names.size() + 1];
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list->texts[i] = NewText(names[i]);
+        list->values[i] = reinterpret_cast<DkValueHandle*>(new DeValue(values[i]));
+    }
+    std::lock_guard<std::mutex> lock(listsMutex);
+    lists.insert(list);
+    return list;
+}
+
 }  // namespace
+
+bool KrFreeAutoExpressionList(void* block) {
+    {
+        std::lock_guard<std::mutex> lock(listsMutex);
+        if (!block || lists.erase(block) == 0) return false;
+    }
+    auto* list = static_cast<DkAutoExpressionList*>(block);
+    for (std::uint32_t i = 0; i < list->count; ++i) {
+        std::free(list->texts[i]);
+        delete reinterpret_cast<DeValue*>(list->values[i]);
+    }
+    delete[] list->texts;
+    delete[] list->values;
+    delete list;
+    return true;
+}
 
 void KrFillStatementSlots(DkKernelFunctions_1& table) {
     table.ModuleQuery = ModuleQuery;
@@ -318,4 +371,5 @@ void KrFillStatementSlots(DkKernelFunctions_1& table) {
     table.CopyStatementList = CopyStatementList;
     table.CloneStatement = CloneStatement;
     table.LookupText = LookupText;
+    table.NewAutoExpressionList = NewAutoExpressionList;
 }

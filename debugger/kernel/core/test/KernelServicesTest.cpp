@@ -117,7 +117,13 @@ TEST_F(KernelServices, ContextsSeeTheTargetAndAnnounceTheirSelection) {
 
 TEST_F(KernelServices, UnbuiltFamiliesNeverAnswerTrue) {
     EXPECT_EQ(kernel_->GetVariableFlag(), 0u);
-    EXPECT_EQ(kernel_->NewAutoExpressionList() & 0xffff, 0xffffu);  // other slots answer the failure status
+    // A context without a statement of the program's source uses no names.
+    DkContextHandle* context = kernel_->GetGlobalContext();
+    DkAutoExpressionList* list = kernel_->NewAutoExpressionList(context);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 0u);
+    kernel_->FreeMemory(list);
+    EXPECT_EQ(kernel_->NewAutoExpressionList(nullptr), nullptr);
 }
 
 TEST_F(KernelServices, CycleRegistersAndTheStackPointerThroughTheDescriptor) {
