@@ -367,6 +367,16 @@ std::uint16_t TdSimulator::SetLowLevelBreak(const DbuLowLevelBreak& b, std::uint
     return status;
 }
 
+std::uint16_t TdSimulator::ResolveLocation(DbuLowLevelBreak& b) {
+    const DkLocationRecord location = Record(b);
+    DkRegisterInfo info;
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (kernel && kernel->FindRegisterByLocation && DkStatus(kernel->FindRegisterByLocation(&location, &info)) == 0 &&
+        info.memoryLocation.zone != kRegisterZone)
+        b.location = DcLocation(info.memoryLocation.zone, info.memoryLocation.address);
+    return 0;
+}
+
 std::uint16_t TdSimulator::ClearLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) {
     if (auto it = inUse_.find(b); it != inUse_.end()) inUse_.erase(it);
     const std::uint16_t status = breakpoints_.Remove(Record(b), b.kind, word);

@@ -58,6 +58,8 @@ public:
     std::uint16_t SetLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) override;
     std::uint16_t ClearLowLevelBreak(const DbuLowLevelBreak& b, std::uint32_t word) override;
     std::uint16_t GetLowLevelBreaks(std::vector<DbuLowLevelBreakInUse>& out) override;
+    // A register named in the register-name zone stands for the place its value lives.
+    std::uint16_t ResolveLocation(DbuLowLevelBreak& b) override;
     const TduSimBreakpoints& Breakpoints() const { return breakpoints_; }
 
     // A new application is in the kernel's debug information: with --mapu the memory map becomes

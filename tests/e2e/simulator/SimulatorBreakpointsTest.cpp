@@ -345,7 +345,8 @@ TEST_F(SimulatorBreakpoints, ConditionsInChangedModeErrorsMessagesAndResets) {
 }
 
 // The simulator sets no break on a CPU register: it says which, and the kernel gets a refusal.
-TEST_F(SimulatorBreakpoints, BreaksOnCpuRegistersAreRefused) {
+// A register that lives in memory is a place like any other.
+TEST_F(SimulatorBreakpoints, CpuRegistersRefuseBreaksAndRegistersInMemoryTakeThem) {
     StartSession();
     LoadApplication();
     struct Case {
@@ -354,6 +355,8 @@ TEST_F(SimulatorBreakpoints, BreaksOnCpuRegistersAreRefused) {
     };
     const Case cases[] = {
         {"PC", "Breakpoint on program counter not supported."},
+        {"FLAGSprim", "Breakpoint on flags prim register not supported."},
+        {"R4", "Breakpoint on working register not supported."},
     };
     for (const Case& c : cases) {
         DcLocation at;
@@ -370,6 +373,27 @@ TEST_F(SimulatorBreakpoints, BreaksOnCpuRegistersAreRefused) {
         EXPECT_NE(status, 0) << c.name;
         EXPECT_NE(shown.find(c.warning), std::string::npos) << c.name << ": " << shown;
     }
+
+    // A register that lives in the register file takes the break where its value lives:
+    // LD IPL,#1 ; NOP ; JR $ at the reset address stops after the load.
+    const std::uint8_t program[] = {0xE6, 0xDB, 0x01, 0xFF, 0x8B, 0xFE};
+    std::uint8_t status[sizeof program] = {};
+    DkZone code;
+    ASSERT_TRUE(DkZone::Find("Code", code));
+    ASSERT_EQ(DkWriteMemory8(DcLocation(code, 0x20), sizeof program, program, 8, status), 0);
+    DcLocation ipl;
+    ASSERT_TRUE(DkRegister::LocationOf("IPL", ipl));
+    DkBreakRecord b;
+    b.location = ipl.Record();
+    b.kind = kDkBreakWrite;
+    b.text = "host";
+    DkExecutor owner;
+    std::uint32_t handle = 0;
+    ASSERT_EQ(DkStatus(DkKernelTable()->SetBreakpoint(&b, DkClientHandle(), &owner, &handle)), 0);
+    ASSERT_EQ(DkReset(), 0);
+    ASSERT_TRUE(Go());
+    EXPECT_EQ(Pc(), 0x23u);
+    EXPECT_EQ(Register("IPL"), 0x01);
     EndSession();
 }
 
