@@ -543,5 +543,54 @@ TEST_F(ActionsTest, ReadModifyWriteOfFourBytesInMemory) {
         }
 }
 
+TEST_F(ActionsTest, LeavesGiveImmediatesAndDirectAddresses) {
+    CgDerivation result{};
+    TaImm8(Record(Constant(-1, 1)), &result);
+    ASSERT_NE(Value(result)->AsConstantImm(), nullptr);
+    EXPECT_EQ(Value(result)->AsConstantImm()->Value(), 255u);
+    EXPECT_EQ(Value(result)->AsConstantImm()->Kind(), 1);
+    TaImm16(Record(Constant(0x1234, 3)), &result);
+    EXPECT_EQ(Value(result)->AsConstantImm()->Value(), 0x1234u);
+    EXPECT_EQ(Value(result)->AsConstantImm()->Kind(), 4);
+    // A constant address plus an offset keeps the low byte of the sum and the base's type.
+    TaConstSum(Record(Node(new CgCvm(56, 10)), Record(Constant(0xF0, 10)), Record(Constant(0x20, 3))), &result);
+    ASSERT_NE(Value(result)->AsConstant(), nullptr);
+    EXPECT_EQ(Value(result)->AsConstant()->Value(), 0x10u);
+    EXPECT_EQ(Value(result)->AsConstant()->Kind(), 10);
+    TaImmediateOf(Record(new TaOpConstant(0x30, 10)), &result);
+    EXPECT_NE(Value(result)->AsConstantImm(), nullptr);
+    TaAbsInd8(Record(new TaOpConstant(0x30, 10)), &result);
+    EXPECT_EQ(Value(result)->Put(), "@0x30");
+}
+
+// The frame address takes two queued registers, the frame base and the result, and writes only
+// the second.
+TEST_F(ActionsTest, AFrameAddressTakesTheFrameBaseAndTheResultRegister) {
+    queue = {R(0), R(3), R(9)};
+    CgFrameLocation location(nullptr, &function_, 0);
+    location.SetFrameWords(5, 0);
+    CgDerivation result{};
+    TaFrameAddress(Record(Node(new CgVariableCvm(CgCvm::kVariableAddress, 3, &location, false))), &result);
+    EXPECT_EQ(Value(result)->Put(), "R3");
+    EXPECT_EQ(queue, std::deque<int>{R(9)});
+    const std::vector<std::uint8_t> code = Bytes(Finish());
+    Machine m(code);
+    m.Byte(R(0)) = 0x70;  // the frame base
+    ASSERT_TRUE(m.Run());
+    EXPECT_EQ(m.Byte(R(3)), 0x70 + 5 + 2 + 1);  // the offset seen from the frame pointer
+}
+
+TEST_F(ActionsTest, ChainLoadsMoveBetweenRegisterClasses) {
+    queue = {RR(12)};
+    CgDerivation result{};
+    TaChainLoad2(Record(Reg(RR(4))), &result);
+    EXPECT_EQ(Value(result)->Put(), "RR12");
+    const std::vector<std::uint8_t> code = Bytes(Finish());
+    Machine m(code);
+    m.Set(RR(4), 2, 0xBEEF);
+    ASSERT_TRUE(m.Run());
+    EXPECT_EQ(m.Get(RR(12), 2), 0xBEEFu);
+}
+
 }  // namespace
 }  // namespace opstest
