@@ -7,6 +7,8 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiFile.h"
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
+#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
@@ -257,11 +259,38 @@ void OgAssemblerListingFilter::ListSourceTo(const DiSourcePosition& position) {
         walker_->ListTo(position);
 }
 
-void OgAssemblerListingFilter::BeginBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
+namespace {
 
-void OgAssemblerListingFilter::EndBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
+// From the earliest start to the latest end of a step's ranges.
+std::pair<DiSourcePosition, DiSourcePosition> Span(const DiSourceStep& step) {
+    DiSourcePosition start, end;
+    for (int i = 0; i < step.RangeCount(); ++i) {
+        const DiSourceRange range = step.Range(i);
+        if (i == 0 || range.Start() < start)
+            start = range.Start();
+        if (i == 0 || end < range.End())
+            end = range.End();
+    }
+    return {start, end};
+}
 
-void OgAssemblerListingFilter::AddStatement(const DiStatement&) {}
+}  // namespace
+
+void OgAssemblerListingFilter::BeginBlock(const DiBlock& block, std::uint32_t inlined, std::uint32_t) {
+    if (inlined == 0 && block.BlockStatement() != nullptr)
+        ListSourceTo(Span(*block.BlockStatement()).first);
+}
+
+void OgAssemblerListingFilter::EndBlock(const DiBlock& block, std::uint32_t inlined, std::uint32_t) {
+    if (inlined == 0 && block.BlockStatement() != nullptr)
+        ListSourceTo(Span(*block.BlockStatement()).second);
+}
+
+void OgAssemblerListingFilter::AddStatement(const DiStatement& statement) {
+    // Code of an inlined body lists nothing: its lines belong to the function it came from.
+    if (statement.InlineInstance() == 0)
+        ListSourceTo(Span(statement).second);
+}
 
 void OgAssemblerListingFilter::SetOffset(std::uint32_t offset) {
     WriteLine(Word(kOgDirOrg) + " " + std::to_string(offset), body_);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "assembler/AsmMemoryRun.h"
+#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
@@ -31,6 +32,7 @@ public:
         std::uint32_t size = 0;
         OgAsmLabel* label = nullptr;
         OgAsmLabel* callee = nullptr;  // with `line`: a call of it
+        const DiStatement* statement = nullptr;  // before the line
     };
 
     ScriptPart(std::string name, std::uint8_t type, std::uint8_t placement, bool root, std::uint32_t alignment,
@@ -92,6 +94,7 @@ public:
         if (!BeginInFilter(filter)) return;
         for (const Item& item : items) {
             if (item.label != nullptr) filter.DefineLabelHere(*item.label);
+            if (item.statement != nullptr) filter.AddStatement(*item.statement);
             if (!item.line.empty()) filter.AddInstruction(OgAsmLineRecord(false, item.line), item.size);
             if (item.callee != nullptr) filter.AddCall(*function, localFrame, item.callee, {2});
         }
@@ -193,7 +196,10 @@ protected:
         code->code = true;
         OgAsmLabel* main = output.PublicLabel("main");
         OgAsmLabel* f = output.ExternalFunctionLabel("f");
-        code->items = {{"", 0, main}, {"\tLD\tR0,#1", 2}, {"\tCALL\tf", 3, nullptr, f}, {"\tRET", 1}};
+        code->items = {{"", 0, main},
+                       {"\tLD\tR0,#1", 2, nullptr, nullptr, &secondLine_},
+                       {"\tCALL\tf", 3, nullptr, f},
+                       {"\tRET", 1}};
         data->items = {{"", 0, output.LocalLabel("flags")}, {"\tDS8\t2", 2}};
         output.DefineLabel(output.LocalLabel("TEN"), 10);
         output.SetEntry(main, 0);
@@ -212,6 +218,8 @@ protected:
     Afe1Factory assemblers_;
     NoFacts facts_;
     FourLines lines_;
+    // A statement on lines 1 and 2 of the source: its code follows line 2.
+    DiSimpleStatement secondLine_{kDiExpression, DiSourceRange(DiSourcePosition(1, 0, &lines_), DiSourcePosition(2, 3, &lines_))};
     OgSettingsConcrete settings_;
 };
 
@@ -289,9 +297,8 @@ TEST_F(OgAssemblerListingTest, ABasicFileWithSourceHasNoCallGraphButTheCSourceAs
     for (const char* absent : {"RTMODEL", "FUNCTION", "ARGFRAME", "LOCFRAME", "FUNCALL"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
     EXPECT_NE(text.find("        PUBLIC main\n\n\n"), std::string::npos) << text;  // one empty line for the frames section
-    EXPECT_NE(text.find("//    1 int line1;\n//    2 int line2;\n//    3 int line3;\n//    4 int line4;\n"),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find("main:\n//    1 int line1;\n//    2 int line2;\n\tLD\tR0,#1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("END main\n//    3 int line3;\n//    4 int line4;\n"), std::string::npos) << text;
     const quilla::MemoryRun run = quilla::AssembleInMemory({{"m.s18", List("b", "n.s18")}}, {"m.s18", "-o", "m.r18"});
     EXPECT_EQ(run.code, 0) << run.console;
 }
