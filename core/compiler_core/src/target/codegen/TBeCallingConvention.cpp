@@ -39,8 +39,9 @@ void TBeCallingConvention::AssignArguments(const quillc::PaFunctionType*, BeArgu
         const CgFunctionArgument* argument = layout.Argument(number);
         const quillc::PaType* type = argument != nullptr ? argument->Type() : nullptr;
         TaArgumentRegisters::Shape shape;
+        // The type services number types in their own order, so the generic pointer is known
+        // by its three bytes, which keep it on the stack whatever its type.
         shape.aggregate = type == nullptr || !Types().IsScalar(type);
-        shape.basicType = Types().TypeId(type);
         shape.size = static_cast<std::uint32_t>(std::max<std::int64_t>(Types().Size(type), 0));
         shapes.push_back(shape);
     }

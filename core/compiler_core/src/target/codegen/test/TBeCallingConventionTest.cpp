@@ -12,13 +12,10 @@
 
 namespace {
 
-// The fake type model with a three-byte generic pointer, whose type id is the target's.
+// The fake type model with a three-byte generic pointer.
 class Sam8Types : public betest::FakeTypeServices {
 public:
     Sam8Types() { generic = Add({kPointer, 3, 1, false, 0, uchar}); }
-    std::int32_t TypeId(const quillc::PaType* type) const override {
-        return type == generic ? TaParst::kGeneric : FakeTypeServices::TypeId(type);
-    }
     const quillc::PaType* generic;
 };
 
