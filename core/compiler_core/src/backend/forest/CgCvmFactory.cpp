@@ -8,6 +8,7 @@
 #include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
 
 namespace {
 
@@ -374,6 +375,13 @@ CgIncDecCvm* CgCvmFactory::IncDec(std::int32_t kind, std::uint8_t accessFlag, st
 
 CgVSwitchCvm* CgCvmFactory::VSwitch(std::int32_t type, BeSwitchTable* table, CgCvm* selector) {
     return new CgVSwitchCvm(type, table, selector);
+}
+
+BeSwitchTableInsert* CgCvmFactory::SwitchTable(CgLabelCvm* defaultLabel) {
+    switchTables_.push_back(std::make_unique<CgSwitchTableInsert>());
+    CgSwitchTableInsert* table = switchTables_.back().get();
+    table->InsertDefault(defaultLabel != nullptr ? defaultLabel->Label() : nullptr);
+    return table;
 }
 
 CgIndCvm* CgCvmFactory::Ind(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, BeLocationSet* locations,

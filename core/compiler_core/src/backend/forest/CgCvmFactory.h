@@ -19,7 +19,9 @@ class BeTypeServices;
 class CgCvmForest;
 class CgFunctionInfo;
 class CgInterface;
+class BeSwitchTableInsert;
 class CgLocationSet;
+class CgSwitchTableInsert;
 class CgLocationTable;
 class DiStatement;
 
@@ -76,6 +78,9 @@ public:
     CgIncDecCvm* IncDec(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, std::int32_t step,
                         BeLocationSet* locations, CgCvm* op1);
     CgVSwitchCvm* VSwitch(std::int32_t type, BeSwitchTable* table, CgCvm* selector);
+    // A new switch table with its default label, filled through the answer; the factory keeps
+    // it for the switch node that refers to it.
+    BeSwitchTableInsert* SwitchTable(CgLabelCvm* defaultLabel);
     CgIndCvm* Ind(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, BeLocationSet* locations,
                   CgCvm* op1, CgCvm* op2);
     // A store of `value` through `destination`; whole when it covers the variable it names.
@@ -144,4 +149,5 @@ private:
     std::int32_t voidType_ = 0;
     Sizes sizes_;
     std::vector<std::unique_ptr<BeLabel>> labels_;
+    std::vector<std::unique_ptr<CgSwitchTableInsert>> switchTables_;
 };

@@ -8,6 +8,8 @@
 #include "core/compiler_core/src/backend/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
+#include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
 
@@ -95,6 +97,23 @@ TEST(CgCvmFactory, RefusesWhatItCannotMake) {
     EXPECT_TRUE(CheckCapture::Saw("Illegal CVM (47)"));
     EXPECT_THROW(f.factory.Constant(f.t.sint, true, 3, false), MsConsoleException);
     EXPECT_TRUE(CheckCapture::Saw("Can't handle register  constants"));
+}
+
+TEST(CgCvmFactory, ASwitchTableStartsWithItsDefaultAndTakesCasesInOrder) {
+    CheckCapture capture;
+    Factory f;
+    auto forest = f.Open(f.t.voidType, {});
+    std::unique_ptr<CgLabelCvm> fallback(f.factory.Label()), one(f.factory.Label()), two(f.factory.Label());
+    BeSwitchTableInsert* table = f.factory.SwitchTable(fallback.get());
+    EXPECT_EQ(table->DefaultLabel(), fallback->Label());
+    EXPECT_EQ(table->CaseCount(), 0u) << "a switch without cases still has its table";
+    const SsIntegralType word(16, true);
+    EXPECT_EQ(table->InsertCase(two->Label(), SsValue(&word, 2)), 1u);
+    EXPECT_EQ(table->InsertCase(one->Label(), SsValue(&word, 1)), 2u);
+    EXPECT_EQ(table->CaseLabel(0), two->Label());
+    EXPECT_EQ(table->CaseValueWord(1, 0), 1u);
+    table->InsertDefault(one->Label());
+    EXPECT_TRUE(CheckCapture::Saw("Default label already inserted"));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ for f in $(torture_extract "$work"); do
             echo "FAILED $name $level (exit $code): $(grep -m1 -i "internal error" <<<"$out" || tail -1 <<<"$out")"
             break
         fi
-        construct="$(grep -m1 -o "not yet supported: [a-z ]*" <<<"$out" || true)"
+        construct="$(grep -m1 -o "not yet supported: [a-z ]*[a-z]" <<<"$out" || true)"
         if [ -n "$construct" ]; then
             refused["${construct#not yet supported: }"]+=" $name"
             break
