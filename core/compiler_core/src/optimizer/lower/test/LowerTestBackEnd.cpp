@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/compiler_core/src/backend/BeBackend.h"
-#include "core/compiler_core/src/backend/BeCallingConvention.h"
 #include "core/compiler_core/src/backend/BeFrontEndTypes.h"
 #include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/CgInterface.h"
@@ -13,27 +12,9 @@
 #include "core/compiler_core/src/optimizer/lower/test/CgForestDump.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/target/codegen/TaArgumentRegisters.h"
+#include "core/compiler_core/src/target/codegen/TBeCallingConvention.h"
 
 namespace {
-
-// The SAM8 convention's answers, from the target's own register choice.
-class Sam8Convention : public BeCallingConvention {
-public:
-    explicit Sam8Convention(const BeTypeServices& types) : BeCallingConvention(types, 1, 4, true) {}
-    const quillc::PaType* HiddenResultType(const quillc::PaType* returnType, std::int64_t) override {
-        return TaArgumentRegisters::ReturnsByReference(*returnType) ? Types().PointerTo(returnType) : nullptr;
-    }
-    void AssignArguments(const quillc::PaFunctionType*, BeArgumentLayout& layout) override {
-        std::vector<TaArgumentRegisters::Shape> shapes;
-        for (int i = 0; i < layout.Count(); ++i)
-            shapes.push_back(TaArgumentRegisters::ShapeOf(*layout.Argument(i)->Type()));
-        const std::vector<int> classes = TaArgumentRegisters::Assign(shapes, false);
-        for (int i = 0; i < layout.Count() && i < static_cast<int>(classes.size()); ++i)
-            if (classes[static_cast<std::size_t>(i)] != TaArgumentRegisters::kOnStack)
-                layout.Argument(i)->SetRegister(classes[static_cast<std::size_t>(i)]);
-    }
-};
 
 // Lowering builds trees only; nothing here labels or emits them.
 class SilentInterface : public CgInterface {
@@ -67,7 +48,7 @@ private:
 
 BeBackend* MakeLowerTestBackEnd(std::function<void(const std::string& function, const std::string& dump)> sink) {
     const BeTypeServices& types = BeFrontEndTypes::Instance();
-    auto factory = std::make_unique<CgCvmFactory>(std::make_unique<Sam8Convention>(types),
+    auto factory = std::make_unique<CgCvmFactory>(std::make_unique<TBeCallingConvention>(types),
                                                   std::make_unique<SilentInterface>(), types);
     return new BeBackend(std::make_unique<DumpingFunctions>(std::move(sink)), nullptr, std::move(factory), nullptr);
 }

@@ -139,13 +139,15 @@ TEST(Lowering, CallArgumentsInRegistersFirstThenOnTheStack) {
     }
 }
 
+// The hidden pointer points into __near memory, a pointer type of its own: the temporary's
+// address is converted to it.
 TEST(Lowering, AStructureResultComesBackThroughAHiddenFirstArgument) {
     const Compiled r = Compile("struct S { int a; char b[5]; }; struct S h(int);\nvoid d(void) { h(7); }\n");
     EXPECT_EQ(ForestOf(r.out, "d"),
               "Forest d\n"
               " block 0\n"
               "  enter:void\n"
-              "  expr:p16(call:p16(@h, arg[r27](&t1:f, arg[r26](7:s16, nil:void))))\n"
+              "  expr:p16(call:p16(@h, arg[r27](cast:p16<-p16(&t1:f), arg[r26](7:s16, nil:void))))\n"
               "  return:void\n");
 }
 
