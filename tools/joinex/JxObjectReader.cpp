@@ -8,6 +8,7 @@
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavro/TvPut.h"
 #include "ToolUtil/tavro/TvRecordTags.h"
+#include "tools/joinex/JxTavroWriter.h"
 
 namespace joinex {
 namespace {
@@ -769,6 +770,11 @@ void ForEachModule(const Bytes& bytes, const std::string& fileName, Each each) {
         }
         ModuleReader reader(bytes, at, fileName);
         Module module = reader.Read();
+        try {
+            CheckCarriedRecords(module);
+        } catch (const ReadError& e) {
+            throw ReadError(std::string(e.what()) + " in module " + module.name, reader.Position());
+        }
         each(at, reader.Position(), std::move(module));
         at = reader.Position();
     }

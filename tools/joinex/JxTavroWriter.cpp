@@ -132,11 +132,11 @@ public:
     void CopyRest(Bytes& out) { CopyBytes(in_.size() - at_, out); }
     bool AtEnd() const { return at_ >= in_.size(); }
     void CopyLeb(Bytes& out) {
-        const std::size_t start = at_;
-        ULeb();
-        at_ = start;
-        while (in_.at(at_) & 0x80) out.push_back(in_[at_++]);
-        out.push_back(in_[at_++]);
+        for (;;) {
+            const std::uint8_t byte = Byte();
+            out.push_back(byte);
+            if (!(byte & 0x80)) return;
+        }
     }
 
 private:
@@ -861,5 +861,14 @@ Bytes ExeWriter::Write() {
 }  // namespace
 
 Bytes WriteTavroExecutable(const Linker& linker) { return ExeWriter(linker).Write(); }
+
+void CheckCarriedRecords(const Module& module) {
+    const Renumbering numbers;
+    CallFrameIdCounts(module);
+    for (const CallFrameRecord& record : module.callFrames) RenumberCallFrame(record.head, record.isData, numbers);
+    for (const PlacedDebug& record : module.debug)
+        if (record.kind == PlacedDebug::Kind::Statements) RenumberStatements(record.body, 0, numbers);
+    for (const Bytes& list : module.registerLists) RenumberRegisterList(list, numbers);
+}
 
 }  // namespace joinex

@@ -11,4 +11,9 @@ namespace joinex {
 // with its check value, the file with the file-end byte.
 Bytes WriteTavroExecutable(const Linker& linker);
 
+// Walks the debug records that the executable carries with new numbers (call-frame records,
+// statement information, register lists); throws ReadError for one whose fields run past its
+// end, so that damage is refused when the module is read.
+void CheckCarriedRecords(const Module& module);
+
 }  // namespace joinex

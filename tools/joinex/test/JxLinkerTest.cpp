@@ -427,6 +427,9 @@ TEST(JxObjectReader, CompilerDebugRecords) {
         {join({{tavro::t_count, 0, 0, 1, 0}}), 9, "a block's symbols runs past the end of the module"},
         {join({{tavro::t_resource_tuple, 0}}), 9, "an empty register list"},
         {join({{tavro::t_source_line_sequence, 9, 0}}), 9, "a source-line sequence is longer than the bytes that remain"},
+        // A statement program cut inside its header, a register list cut inside its names index.
+        {join({{tavro::t_statement_info, 3, 2, 0, 0x80}}), 9, "a debug record ends inside a field in module mod"},
+        {join({{tavro::t_resource_tuple, 1, 0x00}}), 9, "a debug record ends inside a field in module mod"},
     };
     for (const Case& c : cases) {
         Bytes file = ModuleBytes(c.records, tavro::t_beg_pgm, c.version);
