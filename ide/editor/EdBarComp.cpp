@@ -135,6 +135,10 @@ void EdBarCompList::DrawBackgrounds(QPainter& painter, int left, int top, int ri
         if (width <= 0 || left >= right)
             continue;
         if (!first) {
+            // The dots leave gaps, and the view promises to paint each of its pixels: on screen
+            // the gaps take the margins' colour, on paper they stay the paper's.
+            if (!printing)
+                painter.fillRect(QRect(left, top, 1, bottom - top), QColor::fromRgb(kMarginBackground));
             painter.setPen(QPen(printing && !colour ? QColor(Qt::black) : QColor::fromRgb(kSeparator), 1, Qt::DotLine));
             painter.drawLine(left, top, left, bottom - 1);
             ++left;

@@ -213,6 +213,27 @@ TEST_F(Host, ScrollingMovesWhatIsDrawnAndPaintsOnlyWhatItUncovers)
     EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
 }
 
+TEST_F(Host, TheViewPaintsEachOfItsPixels)
+{
+    // The viewport is opaque to the window system: whatever it leaves unpainted shows stale
+    // memory. Drawn over two different grounds, the two drawings must not differ anywhere:
+    // margins with their separators, text, shaded area right of the margin column, rows past
+    // the last line.
+    auto drawnOver = [&](QColor ground) {
+        QImage image(view->viewport()->size(), QImage::Format_RGB32);
+        image.fill(ground);
+        view->viewport()->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    EdEditorSettings& s = EdGetEditorSettings();
+    for (const int rightMargin : {0, 1}) {
+        s.Set(EdEditorSettings::ShowRightMargin, rightMargin);
+        s.Set(EdEditorSettings::RightMarginPos, 20);
+        const QImage magenta = drawnOver(Qt::magenta), green = drawnOver(Qt::green);
+        EXPECT_EQ(Differences(magenta, green), 0) << "right margin shown: " << rightMargin;
+    }
+}
+
 TEST_F(Host, AnEditRepaintsOnlyTheRowsItChanged)
 {
     // Records what the window is asked to paint.
