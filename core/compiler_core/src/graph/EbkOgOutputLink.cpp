@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgOutput.h"
-#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 
+#include <atomic>
+
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 
 namespace {
 
-std::uint32_t nextSerial = 0;
+std::atomic<std::uint32_t> nextSerial{0};
 
 }  // namespace
 

@@ -2,12 +2,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class OgAssemblerInterface;
 
-// A label of a module as the outputs see it: its source name, the name under which it can stand
-// in assembler text, its kind (1 external, 0 otherwise), and whether anything has read its
-// assembler name (a label whose name nobody used needs no definition in the object module).
+// A label of the module: of a program symbol, a named, external or unnamed label, inline
+// assembler code or a debug name. Segment parts define labels at offsets and every output
+// refers to them. A label has its source name, as the compiler knows it, its assembler name, the
+// form in which it can stand in assembler text, and its kind (1 external, 0 otherwise); it
+// remembers whether anything read its assembler name (a label whose name nobody used needs no
+// definition in the object module).
 class OgAsmLabel {
 public:
     virtual ~OgAsmLabel() = default;
@@ -29,6 +33,8 @@ public:
     // A verbatim label's assembler name is its name, unchecked; otherwise the assembler quotes
     // the name when it cannot stand as it is.
     OgAsmLabelConcrete(std::string name, OgAssemblerInterface* assembler, std::uint8_t kind, bool verbatim);
+    OgAsmLabelConcrete(std::string name, OgAssemblerInterface& assembler, std::uint8_t kind, bool verbatim)
+        : OgAsmLabelConcrete(std::move(name), &assembler, kind, verbatim) {}
 
     const std::string& AsmName() override {
         used_ = true;

@@ -14,7 +14,7 @@
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
-#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
 
 namespace {

@@ -18,7 +18,8 @@
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/test/OgFakePartBase.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
@@ -39,11 +40,11 @@ using namespace TaResource;
 using namespace TaInstrSet;
 
 // A segment part that keeps its lines with their sizes and its labels at the line they precede.
-class LinePart final : public OgSegmentPart {
+class LinePart final : public OgFakePartBase {
 public:
     LinePart(std::string name, std::uint8_t placement) : name_(std::move(name)), placement_(placement) {}
     const std::string& Name() const override { return name_; }
-    std::uint8_t SegmentType() const override { return 1; }
+    std::int32_t SegmentType() const override { return 1; }
     std::int32_t Index() const override { return index_; }
     void SetIndex(std::int32_t index) override { index_ = index; }
     std::uint32_t Size() const override { return size_; }

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/general/DiSourceRange.h"
 #include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "core/compiler_core/src/output/OgFrameTable.h"
 
 namespace quillc {
 class PaSymbol;
@@ -12,12 +14,11 @@ class PaInlineAsmStatementInfo;
 class DiStep;
 class OgAsmLabel;
 class OgCallFrameInfo;
+class OgModuleFunctions;
+class OgModuleLabels;
+class OgOutputFilter;
 class OgVariableLocation;
-
-// Bytes per frame kind of one frame measurement (argument frame, frame at entry, local
-// maximum, a caller's frames at a call), indexed by the frame kind's index; an index beyond the
-// end reads 0.
-using OgFrameTable = std::vector<std::uint32_t>;
+class OgVariableLocations;
 
 // A segment part: one contiguous piece of one named segment, the unit in which the code
 // generator places code and data into the object module. Its contents are assembler lines,
@@ -28,8 +29,16 @@ using OgFrameTable = std::vector<std::uint32_t>;
 //
 // To add a line means: append it with its size, advance the location by the size, and raise
 // the part's size to the location when the location exceeds it.
+//
+// At module end the output generator numbers the parts, arranges them, publishes them into the
+// module's tables, lets the built-in assembler check them and replays them into every output.
 class OgSegmentPart : public OgSegmentConstants {
 public:
+    // Placements of a normal part.
+    static constexpr std::uint8_t kKeepWithNext = 0;
+    static constexpr std::uint8_t kAlignSorted = 1;
+    static constexpr std::uint8_t kPlain = 2;
+
     virtual ~OgSegmentPart() = default;
 
     // The compiler list file counts the part's bytes in its " Others " total instead of listing
@@ -84,4 +93,25 @@ public:
     virtual std::int32_t SegmentType() const = 0;
     // The part's number in the module (1, 2, …), given when the module ends; -1 before.
     virtual std::int32_t Index() const = 0;
+
+    // Module end, in the output generator's order.
+    virtual void SetIndex(std::int32_t index) = 0;
+    // 0 ordinary; 1 its public labels are weak; 2 they may be defined in several modules.
+    virtual std::uint8_t WeakKind() const = 0;
+    bool IsWeak() const { return WeakKind() != 0; }
+    // False for a normal part that must stay before the next part of its segment.
+    virtual bool IsFreestanding() const = 0;
+    virtual bool HasStatements() const = 0;
+    virtual DiSourceRange SourceRange(OgModuleLabels& labels) = 0;
+    virtual std::string FirstLabelName(OgModuleLabels& labels) = 0;
+    // Defines its labels, enters its variable locations, and hands its functions, calls and
+    // inline-assembler functions to the function table.
+    virtual void Publish(OgModuleLabels& labels, OgVariableLocations& locations, OgModuleFunctions& functions) = 0;
+    // Lets the built-in assembler size every line; a size that differs from the one the line
+    // was given is reported.
+    virtual void VerifyAndAssemble() = 0;
+    // Calls the output's segment begin of the part's kind; answers the output's answer.
+    virtual bool BeginInFilter(OgOutputFilter& filter) = 0;
+    // Replays the part into an output: its segment begin, then its contents.
+    virtual void Emit(OgOutputFilter& filter, OgModuleLabels& labels) = 0;
 };

@@ -7,7 +7,7 @@
 #include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
-#include "core/compiler_core/src/output/object/OgAsmLabel.h"
+#include "core/compiler_core/src/output/OgAsmLabel.h"
 
 OgSegmentPartConcrete::OgSegmentPartConcrete(OgSegmentPartServices& services, std::string name,
                                              std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
@@ -141,6 +141,33 @@ void OgSegmentPartConcrete::AddCallFramePicker(std::uint32_t offset, const OgCal
 void OgSegmentPartConcrete::AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>&,
                                                   const OgCallFrameInfo& info) {
     AddCallFrameInfo(offset, info);
+}
+
+DiSourceRange OgSegmentPartConcrete::SourceRange(OgModuleLabels&) {
+    GeAssert(false, "OgSegmentPart::SourceRange - not supported yet");
+    return {};
+}
+
+std::string OgSegmentPartConcrete::FirstLabelName(OgModuleLabels&) {
+    GeAssert(false, "OgSegmentPart::FirstLabelName - not supported yet");
+    return {};
+}
+
+void OgSegmentPartConcrete::Publish(OgModuleLabels&, OgVariableLocations&, OgModuleFunctions&) {
+    GeAssert(false, "OgSegmentPart::Publish - not supported yet");
+}
+
+void OgSegmentPartConcrete::VerifyAndAssemble() {
+    GeAssert(false, "OgSegmentPart::VerifyAndAssemble - not supported yet");
+}
+
+bool OgSegmentPartConcrete::BeginInFilter(OgOutputFilter&) {
+    GeAssert(false, "OgSegmentPart::BeginInFilter - not supported yet");
+    return false;
+}
+
+void OgSegmentPartConcrete::Emit(OgOutputFilter&, OgModuleLabels&) {
+    GeAssert(false, "OgSegmentPart::Emit - not supported yet");
 }
 
 std::vector<std::uint32_t> OgSegmentPartConcrete::LineOffsets() const {

@@ -10,7 +10,6 @@
 
 class OgAssemblerInterface;
 class OgLabelFinder;
-class DiSourceRange;
 
 // What a segment part asks of the output generator that makes it: the built-in assembler that
 // sizes its lines, the label finder the assembler resolves names through, and the label of a
@@ -110,18 +109,26 @@ public:
     const std::string& Name() const override { return name_; }
     std::int32_t SegmentType() const override { return segmentType_; }
     std::int32_t Index() const override { return index_; }
+    void SetIndex(std::int32_t index) override { index_ = index; }
+    std::uint8_t WeakKind() const override { return static_cast<std::uint8_t>(weakKind_); }
+    // Whether the part may be placed apart from the part that follows it in its segment.
+    bool IsFreestanding() const override { return true; }
+    bool HasStatements() const override { return !statements_.empty(); }
+    // The module-end operations need the object module's tables and the assembler's machine
+    // code, which the parts do not produce yet: each reports an internal error.
+    DiSourceRange SourceRange(OgModuleLabels& labels) override;
+    std::string FirstLabelName(OgModuleLabels& labels) override;
+    void Publish(OgModuleLabels& labels, OgVariableLocations& locations, OgModuleFunctions& functions) override;
+    void VerifyAndAssemble() override;
+    bool BeginInFilter(OgOutputFilter& filter) override;
+    void Emit(OgOutputFilter& filter, OgModuleLabels& labels) override;
 
     virtual bool IsAbsolute() const { return false; }
-    // Whether the part may be placed apart from the part that follows it in its segment.
-    virtual bool IsFreestanding() const { return true; }
 
     bool IsExcluded() const { return excluded_; }
     std::int32_t Root() const { return root_; }
-    bool IsWeak() const { return weakKind_ == 1 || weakKind_ == 2; }
     bool IsMultWeak() const { return weakKind_ == 2; }
     bool HasFunction() const { return currentFunction_ != nullptr; }
-    bool HasStatements() const { return !statements_.empty(); }
-    void SetIndex(std::int32_t index) { index_ = index; }
     std::uint32_t Location() const { return location_; }
 
     // The offset of each line in the part, and of the position after the last line: an origin
@@ -181,7 +188,7 @@ public:
                         std::int32_t segmentType, std::int32_t weakKind, std::int32_t placement, std::int32_t root)
         : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root),
           alignment_(alignment), placement_(placement) {}
-    bool IsFreestanding() const override { return placement_ == 2; }
+    bool IsFreestanding() const override { return placement_ == kPlain; }
     std::uint32_t Alignment() const { return alignment_; }
     std::int32_t Placement() const { return placement_; }
 

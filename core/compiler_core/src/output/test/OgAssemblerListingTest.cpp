@@ -13,7 +13,8 @@
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/test/OgFakePartBase.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
@@ -25,7 +26,7 @@ namespace {
 
 // A segment part filled by a script: labels at the current offset and lines with their sizes,
 // a function from its first label on, and calls.
-class ScriptPart final : public OgSegmentPart {
+class ScriptPart final : public OgFakePartBase {
 public:
     struct Item {
         std::string line;  // an assembler line, or empty for a label
@@ -41,7 +42,7 @@ public:
           address_(address) {}
 
     const std::string& Name() const override { return name_; }
-    std::uint8_t SegmentType() const override { return type_; }
+    std::int32_t SegmentType() const override { return type_; }
     std::int32_t Index() const override { return index_; }
     void SetIndex(std::int32_t index) override { index_ = index; }
     std::uint32_t Size() const override {

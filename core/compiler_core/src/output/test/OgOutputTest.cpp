@@ -10,7 +10,8 @@
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/test/OgFakePartBase.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
@@ -24,13 +25,13 @@ namespace {
 using Journal = std::vector<std::string>;
 
 // A part that defines one label at offset 2 and, when it has a function, publishes it.
-class FakePart final : public OgSegmentPart {
+class FakePart final : public OgFakePartBase {
 public:
     FakePart(std::string name, std::uint8_t type, std::string kind, OgOutputConcrete& output)
         : name_(std::move(name)), type_(type), kind_(std::move(kind)), output_(output) {}
 
     const std::string& Name() const override { return name_; }
-    std::uint8_t SegmentType() const override { return type_; }
+    std::int32_t SegmentType() const override { return type_; }
     std::int32_t Index() const override { return index_; }
     void SetIndex(std::int32_t index) override { index_ = index; }
     std::uint32_t Size() const override { return 4; }

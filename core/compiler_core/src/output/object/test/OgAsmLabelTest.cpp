@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/compiler_core/src/output/object/OgAsmLabel.h"
+#include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
 
 // A label's assembler name is the name as the built-in assembler accepts it, asked of the
@@ -41,7 +41,7 @@ TEST(OgAsmLabel, SerialNumbersFollowCreationAndKindIsKept) {
     OgAfe1 assembler(0, 0);
     OgAsmLabelConcrete first("f", assembler, 0, false);
     OgAsmLabelConcrete second("g", assembler, OgAsmLabelConcrete::kExternal, false);
-    EXPECT_EQ(second.SerialNumber(), first.SerialNumber() + 1);
+    EXPECT_EQ(second.Serial(), first.Serial() + 1);
     EXPECT_EQ(first.Kind(), 0);
     EXPECT_EQ(second.Kind(), OgAsmLabelConcrete::kExternal);
     (void)second.Name();

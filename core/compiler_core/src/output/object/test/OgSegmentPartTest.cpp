@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/output/object/OgAsmLabel.h"
+#include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/object/OgSegmentPartConcrete.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
 
@@ -134,3 +135,30 @@ TEST(OgSegmentPart, FunctionsCallsAndWhatDependsOnThem) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> failedChecks;
+void KeepCheck(const char* text) { failedChecks.emplace_back(text); }
+
+}  // namespace
+
+// The module-end operations the parts cannot do yet must fail loudly, never pass as done.
+TEST(OgSegmentPart, ModuleEndOperationsNotBuiltYetReportAnInternalError) {
+    Services services;
+    OgCommonSegmentPart part(services, "COMMON", 1, 0, 1, 0, 0);
+    failedChecks.clear();
+    const GeInternalErrorHandler previous = GeSetInternalErrorHandler(&KeepCheck);
+    part.VerifyAndAssemble();
+    const std::size_t afterVerify = failedChecks.size();
+    GeSetInternalErrorHandler(previous);
+    ASSERT_EQ(afterVerify, 1u);
+    EXPECT_NE(failedChecks[0].find("VerifyAndAssemble"), std::string::npos) << failedChecks[0];
+    // What does work keeps working through the one interface.
+    OgSegmentPart& view = part;
+    view.SetIndex(4);
+    EXPECT_EQ(view.Index(), 4);
+    EXPECT_EQ(view.WeakKind(), 0);
+    EXPECT_FALSE(view.IsWeak());
+    EXPECT_TRUE(view.IsFreestanding());
+}
