@@ -248,34 +248,38 @@ CgCvm* CgCvmFactory::Call(const quillc::PaFunctionType* functionType, const void
             }
         }
     }
-    std::vector<CgCvm*> nodes;
-    CgCvm* end = nullptr;
-    Unchain(arguments, nodes, end);
-    const quillc::PaType* hiddenType = nullptr;
-    int hiddenIndex = -1;
-    CgVariableLocation* temporary = AddHiddenResultArgument(functionType, nodes, hiddenType, hiddenIndex);
-    std::shared_ptr<BeArgumentLayout> layout = LayoutArguments(functionType, nodes, hiddenType != nullptr, hiddenIndex);
-    const std::int32_t callType = TypeId(hiddenType != nullptr ? hiddenType : result);
-    auto* call = new CgCallCvm(callType, functionType, layout, callee, site, calleeNode, Rechain(nodes, end));
-    call->SetHiddenResultTemporary(temporary);
-    if (hiddenType != nullptr && types_->IsScalar(result))
-        return new CgIndCvm(BeCvmConstants::kLoad, TypeId(result), 0, site.accessLocations, call);
-    return call;
+    CallArguments prepared = PrepareCallArguments(functionType, arguments);
+    const std::int32_t callType = TypeId(prepared.hiddenType != nullptr ? prepared.hiddenType : result);
+    auto* call = new CgCallCvm(callType, functionType, prepared.layout, callee, site, calleeNode, prepared.chain);
+    call->SetHiddenResultTemporary(prepared.temporary);
+    return ReadHiddenScalar(call, result, prepared.hiddenType, site);
 }
 
 CgCvm* CgCvmFactory::VCall(const CgVCallCvm::Virtual& slot, const quillc::PaFunctionType* functionType,
                            CgCvm* arguments, const CgCallSite& site) {
     const quillc::PaType* result = types_->ReturnType(functionType);
+    CallArguments prepared = PrepareCallArguments(functionType, arguments);
+    auto* call = new CgVCallCvm(TypeId(prepared.hiddenType != nullptr ? prepared.hiddenType : result), functionType,
+                                prepared.layout, slot, site, prepared.chain);
+    call->SetHiddenResultTemporary(prepared.temporary);
+    return ReadHiddenScalar(call, result, prepared.hiddenType, site);
+}
+
+CgCvmFactory::CallArguments CgCvmFactory::PrepareCallArguments(const quillc::PaFunctionType* functionType,
+                                                               CgCvm* arguments) {
     std::vector<CgCvm*> nodes;
     CgCvm* end = nullptr;
     Unchain(arguments, nodes, end);
-    const quillc::PaType* hiddenType = nullptr;
+    CallArguments prepared;
     int hiddenIndex = -1;
-    CgVariableLocation* temporary = AddHiddenResultArgument(functionType, nodes, hiddenType, hiddenIndex);
-    std::shared_ptr<BeArgumentLayout> layout = LayoutArguments(functionType, nodes, hiddenType != nullptr, hiddenIndex);
-    auto* call = new CgVCallCvm(TypeId(hiddenType != nullptr ? hiddenType : result), functionType, layout, slot, site,
-                                Rechain(nodes, end));
-    call->SetHiddenResultTemporary(temporary);
+    prepared.temporary = AddHiddenResultArgument(functionType, nodes, prepared.hiddenType, hiddenIndex);
+    prepared.layout = LayoutArguments(functionType, nodes, prepared.hiddenType != nullptr, hiddenIndex);
+    prepared.chain = Rechain(nodes, end);
+    return prepared;
+}
+
+CgCvm* CgCvmFactory::ReadHiddenScalar(CgCvm* call, const quillc::PaType* result, const quillc::PaType* hiddenType,
+                                      const CgCallSite& site) {
     if (hiddenType != nullptr && types_->IsScalar(result))
         return new CgIndCvm(BeCvmConstants::kLoad, TypeId(result), 0, site.accessLocations, call);
     return call;

@@ -126,6 +126,18 @@ private:
                        const quillc::PaType* destinationType, CgVariableLocation* destination, bool convert);
     // One step of a conversion from `current` towards `target`.
     const quillc::PaType* CastStep(const quillc::PaType* current, const quillc::PaType* target, bool& needsNode);
+    // A call's arguments as its node takes them: the hidden-result argument inserted, laid out
+    // and chained again in evaluation order.
+    struct CallArguments {
+        const quillc::PaType* hiddenType = nullptr;
+        CgVariableLocation* temporary = nullptr;
+        std::shared_ptr<BeArgumentLayout> layout;
+        CgCvm* chain = nullptr;
+    };
+    CallArguments PrepareCallArguments(const quillc::PaFunctionType* functionType, CgCvm* arguments);
+    // A call returning a scalar through a hidden pointer is read back from its temporary.
+    CgCvm* ReadHiddenScalar(CgCvm* call, const quillc::PaType* result, const quillc::PaType* hiddenType,
+                            const CgCallSite& site);
     // Inserts the hidden-result argument of a call; answers the temporary it returns into.
     CgVariableLocation* AddHiddenResultArgument(const quillc::PaFunctionType* functionType,
                                                 std::vector<CgCvm*>& arguments, const quillc::PaType*& hiddenType,
