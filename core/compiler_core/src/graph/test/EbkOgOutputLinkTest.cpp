@@ -31,6 +31,7 @@
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
 #include "core/compiler_core/test/NamedSymbolFake.h"
+#include "core/compiler_core/test/QuillaListing.h"
 
 namespace fs = std::filesystem;
 
@@ -145,27 +146,6 @@ public:
     explicit Function(std::string name) : NamedSymbolFake(std::move(name), true) {}
     quillc::PaType* Type() const override { return nullptr; }
 };
-
-// The bytes quilla's own list file shows for each source line of a file, by line number.
-std::map<int, int> QuillaBytesPerLine(const std::string& list) {
-    std::map<int, int> bytes;
-    std::size_t pos = 0;
-    while (pos < list.size()) {
-        std::size_t end = list.find('\n', pos);
-        if (end == std::string::npos) end = list.size();
-        const std::string row = list.substr(pos, end - pos);
-        pos = end + 1;
-        int number = 0;
-        unsigned address = 0;
-        if (row.size() > 14 && std::sscanf(row.c_str(), "%d %x", &number, &address) == 2) {
-            int n = 0;
-            for (char c : row.substr(14, 9))
-                if (c != ' ') ++n;
-            bytes[number] += n / 2;
-        }
-    }
-    return bytes;
-}
 
 TaOp* Reg(std::int32_t r) { return TaOpRegister::Create(r); }
 TaOp* Imm(std::uint32_t v) { return new TaOpConstantImm(v, 2); }

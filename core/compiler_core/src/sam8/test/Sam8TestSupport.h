@@ -25,6 +25,7 @@
 #include "core/compiler_core/src/sam8/TaOp.h"
 #include "core/compiler_core/test/MessageCapture.h"
 #include "core/compiler_core/test/NamedSymbolFake.h"
+#include "core/compiler_core/test/QuillaListing.h"
 
 namespace sam8test {
 
@@ -129,22 +130,7 @@ public:
         // RSEG and "here:" come before the first line.
         const std::string& list = run.written["s.lst"];
         const int first = 4 + externs;
-        std::map<int, int> bytes;
-        std::size_t pos = 0;
-        while (pos < list.size()) {
-            std::size_t end = list.find('\n', pos);
-            if (end == std::string::npos) end = list.size();
-            const std::string row = list.substr(pos, end - pos);
-            pos = end + 1;
-            int number = 0;
-            unsigned address = 0;
-            if (row.size() > 14 && std::sscanf(row.c_str(), "%d %x", &number, &address) == 2) {
-                int n = 0;
-                for (char c : row.substr(14, 9))
-                    if (c != ' ') ++n;
-                bytes[number] = n / 2;
-            }
-        }
+        std::map<int, int> bytes = QuillaBytesPerLine(list);
         sizes.clear();
         for (std::size_t k = 0; k < lines.size(); ++k) sizes.push_back(bytes[first + static_cast<int>(k)]);
         return true;
