@@ -1,6 +1,7 @@
 #include "debugger/kit/DkSymbol.h"
 
 #include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkValue.h"
 
 namespace {
 
@@ -62,4 +63,11 @@ bool DkSymbol::GetLocationIn(dkit::DcLocation& location, DkContextHandle* contex
     if (!kernel->GetSymbolLocation(handle_, context ? context : kernel->GetCurrentContext(), &record)) return false;
     location = dkit::DcLocation(record.zone, record.address);
     return true;
+}
+
+std::uint16_t DkVariableSymbol::GetValue(DkValue& value, DkContextHandle* context) const {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!GetHandle() || !kernel) return 0xffff;
+    value = DkValue();
+    return static_cast<std::uint16_t>(kernel->GetSymbolValue(GetHandle(), context, value.GetHandle()));
 }

@@ -64,8 +64,13 @@ public:
         : Base(DkSymbol::Lookup(name, Kind, context)) {}
 };
 
+class DkValue;
 class DkVariableSymbol : public DkSymbolOfKind<5, DkSymbol> {
+public:
     using DkSymbolOfKind::DkSymbolOfKind;
+    // The variable's contents in the context (null: the current one) as a fresh value; the
+    // kernel's status.
+    std::uint16_t GetValue(DkValue& value, DkContextHandle* context = nullptr) const;
 };
 class DkCVariableSymbol : public DkSymbolOfKind<7, DkVariableSymbol> {
     using DkSymbolOfKind::DkSymbolOfKind;

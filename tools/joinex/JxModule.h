@@ -165,6 +165,9 @@ struct Module {
     std::vector<Element> program;
     std::vector<Bytes> names;                           // names-block entries: sub-tag and body
     std::vector<std::pair<std::uint32_t, Bytes>> types; // type index and the body after it
+    // What the types' memories are: basic-type sizes, default pointer types, memory and
+    // attribute names; each record whole, its tag first.
+    std::vector<Bytes> memoryRecords;
     std::vector<SourceFile> files;
     std::vector<LineEntry> lines;
     std::vector<std::pair<std::string, std::string>> macros;

@@ -453,7 +453,14 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             return true;
         }
         case tavro::t_mem_info:
-        case tavro::t_attr_name: in_.Skip(in_.U16(), "a record"); return true;
+        case tavro::t_attr_name: {
+            const std::uint32_t length = in_.U16();
+            Bytes record{tag, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+            const Bytes body = in_.Take(length, "a memory record");
+            record.insert(record.end(), body.begin(), body.end());
+            module_.memoryRecords.push_back(std::move(record));
+            return true;
+        }
         case tavro::t_sub_def_obj_attr: {
             Bytes body = in_.Take(in_.U16(), "a variable-attribute record");
             if (body.size() < 5 || body[4] > body.size() - 5)
@@ -461,8 +468,14 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             if (owner_ == Owner::Symbol) module_.symbols.back().attributes = std::move(body);
             return true;
         }
-        case tavro::t_def_ptr_types: in_.Skip(5, "the target counts"); return true;
-        case tavro::t_size_type: in_.Skip(2, "a basic-type size"); return true;
+        case tavro::t_def_ptr_types:
+        case tavro::t_size_type: {
+            Bytes record{tag};
+            const Bytes body = in_.Take(tag == tavro::t_size_type ? 2 : 5, "a memory record");
+            record.insert(record.end(), body.begin(), body.end());
+            module_.memoryRecords.push_back(std::move(record));
+            return true;
+        }
         case kRuntimeOption: in_.Skip(4, "a runtime option"); return true;
         case tavro::t_scoped_name: {
             const std::uint32_t length = in_.U32();

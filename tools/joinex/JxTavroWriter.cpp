@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavro/TvPut.h"
@@ -340,6 +341,11 @@ void ExeWriter::HeaderPart() {
     std::uint64_t frameCommons = 0;
     std::uint64_t statementCommons = 1;  // common 0 serves the linker's own statement programs
     std::uint32_t registerLists = 0;
+    // The modules of one program describe the same memories: each record once, in module order.
+    std::set<Bytes> memoryRecords;
+    for (std::size_t index : linker_.Linked())
+        for (const Bytes& record : linker_.Modules()[index].memoryRecords)
+            if (memoryRecords.insert(record).second) part.insert(part.end(), record.begin(), record.end());
     for (std::size_t index : linker_.Linked()) {
         const Module& module = linker_.Modules()[index];
         Renumbering& numbers = numbers_[index];

@@ -7,14 +7,8 @@
 #include "debugger/kit/DkRecords.h"
 #include "debugger/kit/DkSymbol.h"
 #include "debugger/plugins/libsupport/DlsDebugBreak.h"
+#include "debugger/plugins/libsupport/DlsKernelRequestReader.h"
 #include "debugger/plugins/mimicbatch/DlsDebugFuncsBat.h"
-
-namespace {
-
-// The SAM8 C int.
-constexpr std::uint32_t kTargetIntBytes = 2;
-
-}  // namespace
 
 BatGeneric::~BatGeneric() {
     ShutdownTarget();
@@ -62,11 +56,11 @@ void BatGeneric::OnNotify(std::uint32_t code) {
     case kDkNotifyLoaded:
     case kDkNotifyLoadedFlagged:
         ShutdownTarget();
-        // The kernel evaluates no C expressions for its clients yet, so no request of the
-        // debug-break protocol can be read: the label hooks serve the program.
-        target_.reset(DlsChooseTarget(*this, nullptr, [](DlsGeneric& host) -> std::unique_ptr<DlsDebugFuncs> {
-            return std::make_unique<DlsDebugFuncsBat>(host, DlsKernelTarget(), kTargetIntBytes, STDIN_FILENO);
-        }));
+        target_.reset(DlsChooseTarget(*this, std::make_unique<DlsKernelRequestReader>(),
+                                      [](DlsGeneric& host) -> std::unique_ptr<DlsDebugFuncs> {
+                                          return std::make_unique<DlsDebugFuncsBat>(host, DlsKernelTarget(),
+                                                                                    DlsTargetIntBytes(), STDIN_FILENO);
+                                      }));
         break;
     default: break;
     }
