@@ -207,6 +207,7 @@ void Linker::CollectSegments() {
         partOf_[index].resize(module.segments.size());
         for (std::uint32_t s = 0; s < module.segments.size(); ++s) {
             const SegmentDecl& decl = module.segments[s];
+            if (!decl.declared) continue;
             std::size_t at;
             if (decl.absolute) {
                 // Each absolute part is a segment of its own at its given address.

@@ -45,6 +45,7 @@ std::string WriteMapFile(const Linker& linker, const Options& options, const std
             out += std::string("  ") + (module.isLibrary ? "LIBRARY MODULE" : "PROGRAM MODULE") + ", NAME : " + module.name + "\n";
             for (std::uint32_t s = 0; s < module.segments.size(); ++s) {
                 const SegmentDecl& decl = module.segments[s];
+                if (!decl.declared) continue;
                 const std::uint32_t start = linker.PartAddress(index, s);
                 if (!linker.IsPartLinked(index, s)) {
                     out += Line("    %-20s  (not referred to: left out)", decl.name.c_str());

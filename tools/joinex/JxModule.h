@@ -24,6 +24,8 @@ struct SegmentDecl {
     bool absolute = false;          // declared with a start address
     std::uint32_t start = 0;        // for an absolute declaration
     std::uint32_t size = 0;         // the highest location the module reached in it
+    // False for a number the module left out: the compiler numbers its segment parts from 1.
+    bool declared = true;
 };
 
 // The symbol kinds of a symbol record that the linker acts on.

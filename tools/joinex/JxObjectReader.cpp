@@ -192,7 +192,7 @@ private:
     void ReadHeader();
     bool ReadRecord(std::uint8_t tag);
     void CheckSegment(std::uint32_t index, std::size_t at) const {
-        if (index >= module_.segments.size())
+        if (index >= module_.segments.size() || !module_.segments[index].declared)
             throw ReadError("segment index " + std::to_string(index) + " is not declared", at);
     }
     void Grow() {
@@ -512,8 +512,13 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             seg.kind = static_cast<SegmentKind>(kind);
             seg.alignment = flags & 0x1F;
             seg.noRoot = (flags & 0x80) != 0 || seg.kind == SegmentKind::NotRoot;
-            if (index != module_.segments.size())
+            // Numbers may be left out (each later declaration takes at least a byte), never reused.
+            if (index < module_.segments.size() || index - module_.segments.size() > in_.End() - in_.At())
                 throw ReadError("segment " + seg.name + " is declared out of order (index " + std::to_string(index) + ")", at);
+            SegmentDecl unused;
+            unused.declared = false;
+            unused.noRoot = true;
+            module_.segments.resize(index, unused);
             absoluteSegment_ = seg.absolute ? static_cast<std::int32_t>(index) : -1;
             module_.segments.push_back(std::move(seg));
             return true;

@@ -150,6 +150,8 @@ OgSegmentPart* OgOutputConcrete::CreateCommonSegmentPart(const std::string& name
     return module.otherParts.back().get();
 }
 
+const OgModuleFunctionsQuery& OgOutputConcrete::FunctionsQuery() { return Module().functions->Query(); }
+
 OgModuleLabels& OgOutputConcrete::ModuleLabels() {
     if (!labels_)
         MsConsole::Instance().InternalError("OgOutput", "OgOutput -- no module begun");

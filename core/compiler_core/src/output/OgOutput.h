@@ -22,6 +22,7 @@ class OgFileStream;
 class OgFrameKind;
 class OgMessageHandler;
 class OgModuleFunctionsConcrete;
+class OgModuleFunctionsQuery;
 class OgModuleLabels;
 class OgOutputFilter;
 class OgSegmentPart;
@@ -165,6 +166,10 @@ public:
     OgSegmentPart* FindSegmentPart(const std::string& name) const;
     OgAssemblerInterface* Assembler() const { return assembler_.get(); }
     OgModuleLabels* Labels() const { return labels_.get(); }
+    // What the object writer reads of the module being written: its closed function table and
+    // its runtime-model attributes.
+    const OgModuleFunctionsQuery& FunctionsQuery();
+    const std::map<std::string, std::string>& RuntimeModel() const { return runtimeModel_; }
     // Replays the module into one output, in the fixed order every output sees.
     void Replay(const std::vector<OgSegmentPart*>& parts, bool last, OgOutputFilter& filter);
 

@@ -3,11 +3,23 @@
 #include <algorithm>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiSourceRange.h"
+#include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
 #include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
-#include "core/compiler_core/src/output/OgAssemblerInterface.h"
-#include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
+#include "core/compiler_core/src/output/OgAssemblerInterface.h"
+#include "core/compiler_core/src/output/OgModuleFunctions.h"
+#include "core/compiler_core/src/output/OgModuleLabels.h"
+#include "core/compiler_core/src/output/OgOutputFilter.h"
+#include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+
+namespace {
+
+const MsMessageId kNoUniqueSize("Og", 10);
+
+}  // namespace
 
 OgSegmentPartConcrete::OgSegmentPartConcrete(OgSegmentPartServices& services, std::string name,
                                              std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
@@ -116,7 +128,7 @@ void OgSegmentPartConcrete::BeginFunctionOf(const quillc::PaSymbol* symbol, std:
 
 void OgSegmentPartConcrete::AddCall(const OgFrameTable& callerFrame, OgAsmLabel* callee,
                                     const OgFrameTable& calleeFrame) {
-    calls_.push_back({currentFunction_, callerFrame, callee, calleeFrame, lines_.size()});
+    calls_.push_back({currentFunction_, callerFrame, callee, calleeFrame, LastStatementRange().Start(), lines_.size()});
 }
 
 void OgSegmentPartConcrete::AddCallTo(const OgFrameTable& callerFrame, const quillc::PaSymbol* callee,
@@ -128,46 +140,206 @@ void OgSegmentPartConcrete::AddIndirectCall(const OgFrameTable& callerFrame, con
     AddCall(callerFrame, nullptr, calleeFrame);
 }
 
-// Call-frame information needs the call-frame model of the object module, which is not there
-// yet: refuse rather than drop it.
-void OgSegmentPartConcrete::AddCallFrameInfo(std::uint32_t, const OgCallFrameInfo&) {
-    GeAssert(false, "OgSegmentPart::AddCallFrameInfo - call-frame information is not supported yet");
+void OgSegmentPartConcrete::AddCallFrameInfo(std::uint32_t offset, const OgCallFrameInfo& info) {
+    AddCallFrameCondition(offset, {}, info);
 }
 
 void OgSegmentPartConcrete::AddCallFramePicker(std::uint32_t offset, const OgCallFrameInfo& info) {
-    AddCallFrameInfo(offset, info);
+    OgCallFrameInfo picker = info;
+    picker.SetPicker();
+    AddCallFrameInfo(offset, picker);
 }
 
-void OgSegmentPartConcrete::AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>&,
+void OgSegmentPartConcrete::AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>& labels,
                                                   const OgCallFrameInfo& info) {
-    AddCallFrameInfo(offset, info);
+    // A condition turns each label into a condition entry of the information; the outputs take
+    // the information alone, so a conditional one cannot reach them yet.
+    GeAssert(labels.empty(), "OgSegmentPart::AddCallFrameCondition - conditional call-frame information is not supported yet");
+    callFrameInfo_.emplace(offset, CallFrameEntry{labels, info});
+    for (OgAsmLabel* label : labels) services_.LabelFinder().ReferenceLabel(label->Name());
+}
+
+namespace {
+
+// Widens [first, last] by a range; the none range changes nothing.
+void Merge(const DiSourceRange& range, DiSourcePosition& first, DiSourcePosition& last) {
+    if (range.IsNone()) return;
+    if (first.IsNone() || range.Start() < first) first = range.Start();
+    if (last.IsNone() || last < range.End()) last = range.End();
+}
+
+// The range a statement stands for in its part: the range of its outermost block when it has a
+// block, else its own.
+DiSourceRange StatementExtent(DiSourceStep& step) {
+    DiStatement* statement = step.AsStatement();
+    DiBlock* block = statement != nullptr ? statement->Block() : nullptr;
+    if (block == nullptr) return step.SourceRange();
+    while (block->Enclosing() != nullptr) block = block->Enclosing();
+    return block->BlockStatement() != nullptr ? block->BlockStatement()->SourceRange() : step.SourceRange();
+}
+
+}  // namespace
+
+void OgSegmentPartConcrete::ComputeSourceRange() {
+    if (rangeComputed_) return;
+    DiSourcePosition first = DiSourcePosition::None();
+    DiSourcePosition last = DiSourcePosition::None();
+    for (const StatementEntry& entry : statements_) {
+        DiSourceStep* step = entry.step != nullptr ? entry.step->AsSourceStep() : nullptr;
+        if (step == nullptr || DiStep::InlineInstanceOf(step) != 0) continue;
+        Merge(StatementExtent(*step), first, last);
+    }
+    // Labels carry no debug information of their own in the module labels: they add no range
+    // and no name.
+    sourceRange_ = first.IsNone() ? DiSourceRange() : DiSourceRange(first, last);
+    rangeComputed_ = true;
 }
 
 DiSourceRange OgSegmentPartConcrete::SourceRange(OgModuleLabels&) {
-    GeAssert(false, "OgSegmentPart::SourceRange - not supported yet");
-    return {};
+    ComputeSourceRange();
+    return sourceRange_;
 }
 
 std::string OgSegmentPartConcrete::FirstLabelName(OgModuleLabels&) {
-    GeAssert(false, "OgSegmentPart::FirstLabelName - not supported yet");
-    return {};
+    ComputeSourceRange();
+    return firstLabelName_;
 }
 
-void OgSegmentPartConcrete::Publish(OgModuleLabels&, OgVariableLocations&, OgModuleFunctions&) {
-    GeAssert(false, "OgSegmentPart::Publish - not supported yet");
+void OgSegmentPartConcrete::Publish(OgModuleLabels& labels, OgVariableLocations&,
+                                    OgModuleFunctions& functions) {
+    const std::vector<std::uint32_t> offsets = LineOffsets();
+    for (const LabelDefinition& definition : labelDefinitions_)
+        OgModuleLabels::Def::Define(labels, definition.label, this,
+                                    definition.delta + static_cast<std::int32_t>(offsets[definition.line]));
+    for (const FunctionDefinition& f : functions_) {
+        OgModuleFunctions::Definition definition;
+        definition.label = f.label;
+        definition.argFrame = f.argumentFrame;
+        definition.enter = f.enter;
+        definition.localMax = f.localMaximum;
+        definition.attributes = f.attributes;
+        definition.callFlags = f.callFlags;
+        definition.fdef = f.fdef;
+        functions.DefineFunction(definition, this, offsets[f.line]);
+    }
+    for (const Call& c : calls_) {
+        OgModuleFunctions::CallInfo call;
+        call.caller = c.caller;
+        call.callerFrame = c.callerFrame;
+        call.callee = c.callee;
+        call.calleeFrame = c.calleeFrame;
+        call.position = c.position;
+        functions.AddCall(call, this, offsets[c.line]);
+        if (c.callee != nullptr) labels.MarkReferenced(c.callee->Name());
+    }
+    std::vector<OgAsmLabel*> inlineFunctions(inlineAsmFunctions_.begin(), inlineAsmFunctions_.end());
+    std::sort(inlineFunctions.begin(), inlineFunctions.end(), OgLabelSerialLess());
+    for (OgAsmLabel* function : inlineFunctions) functions.SetHasInlineAsm(function);
 }
 
 void OgSegmentPartConcrete::VerifyAndAssemble() {
-    GeAssert(false, "OgSegmentPart::VerifyAndAssemble - not supported yet");
+    OgAssemblerInterface& assembler = services_.Assembler();
+    // The assembler's segment numbers are 16 bits wide; a part numbered above is refused where
+    // the index is written, never cut here.
+    const auto segment = static_cast<std::uint16_t>(index_);
+    GeAssert(index_ >= 0 && index_ <= 0xFFFF, "Object format limit exceeded (value %lu > %lu)",
+             static_cast<unsigned long>(index_), 0xFFFFul);
+    assembler.BeginSegment(segment, 0);
+    DiSourceRange current;
+    std::uint32_t location = 0;
+    auto statement = statements_.begin();
+    auto origin = origins_.begin();
+    assembled_.assign(lines_.size(), OgAsmLineRecord());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        for (; statement != statements_.end() && statement->line == i; ++statement)
+            if (DiSourceStep* step = statement->step != nullptr ? statement->step->AsSourceStep() : nullptr)
+                current = step->SourceRange();
+        if (origin != origins_.end() && origin->line == i) {
+            location = origin->offset;
+            ++origin;
+            continue;
+        }
+        assembler.SetLineLocation(segment, location);
+        const Line& line = lines_[i];
+        assembled_[i] = OgAsmLineRecord(line.user, line.text);
+        const std::uint32_t size = assembler.AsmLine(assembled_[i], services_.LabelFinder(), current);
+        location += size;
+        if (size == lineSizes_[i]) continue;
+        if (line.user)
+            MsConsole::Instance().Report(MsConsole::Level::Error, kNoUniqueSize, current, line.text.c_str(), nullptr);
+        else
+            GeAssert(false, "Size mismatch for \"%s\", inserted as %lu bytes, assembled as %lu bytes", line.text.c_str(),
+                     static_cast<unsigned long>(lineSizes_[i]), static_cast<unsigned long>(size));
+    }
 }
 
-bool OgSegmentPartConcrete::BeginInFilter(OgOutputFilter&) {
-    GeAssert(false, "OgSegmentPart::BeginInFilter - not supported yet");
-    return false;
+bool OgNormalSegmentPart::BeginInFilter(OgOutputFilter& filter) {
+    return filter.BeginRelocatableSegment(*this, alignment_, 0, static_cast<std::uint8_t>(placement_), Root() == 1,
+                                          IsExcluded());
 }
 
-void OgSegmentPartConcrete::Emit(OgOutputFilter&, OgModuleLabels&) {
-    GeAssert(false, "OgSegmentPart::Emit - not supported yet");
+bool OgAbsoluteSegmentPart::BeginInFilter(OgOutputFilter& filter) {
+    return filter.BeginAbsoluteSegment(*this, address_, Root() == 1, IsExcluded());
+}
+
+bool OgCommonSegmentPart::BeginInFilter(OgOutputFilter& filter) {
+    return filter.BeginCommonSegment(*this, alignment_, offset_, Root() == 1, IsExcluded());
+}
+
+void OgSegmentPartConcrete::EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line) {
+    for (const LabelDefinition& definition : labelDefinitions_) {
+        if (definition.line != line) continue;
+        const OgModuleLabels::Def def = labels.GetDef(*definition.label);
+        if (!definition.label->IsUsed() && (def.flags & OgModuleLabels::kReferenced) == 0) continue;
+        if (def.symbol != nullptr && def.namePart.empty()) filter.ListSourceTo(def.symbol->SourceRange().Start());
+        filter.DefineLabelHere(*definition.label);
+    }
+}
+
+void OgSegmentPartConcrete::EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset) {
+    const auto [first, last] = callFrameInfo_.equal_range(offset);
+    for (auto it = first; it != last; ++it) filter.WriteCallFrameInfo(it->second.info);
+}
+
+void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels) {
+    // The debug steps of a part become statement information and blocks; their emission is
+    // not built yet, and a part that has them is refused rather than written without them.
+    GeAssert(statements_.empty(), "OgSegmentPart::Emit - the statements of a segment part cannot be emitted yet");
+    const DiSourceRange range = SourceRange(labels);
+    if (!excluded_ && !range.Start().IsNone() && !range.Start().IsEnd()) filter.ListSourceTo(range.Start());
+    if (!BeginInFilter(filter)) return;
+    const bool assembled = assembled_.size() == lines_.size();
+    std::uint32_t offset = 0;
+    bool emittedAny = false;
+    std::uint32_t lastOffset = 0;
+    auto origin = origins_.begin();
+    auto call = calls_.begin();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i == 0) EmitLabels(filter, labels, 0);
+        if (!emittedAny || offset != lastOffset) {
+            EmitAtOffset(filter, offset);
+            lastOffset = offset;
+            emittedAny = true;
+        }
+        if (i > 0) EmitLabels(filter, labels, i);
+        for (; call != calls_.end() && call->line == i; ++call)
+            filter.AddCall(*call->caller, call->callerFrame, call->callee, call->calleeFrame);
+        if (origin != origins_.end() && origin->line == i) {
+            filter.SetOffset(origin->offset);
+            offset = origin->offset;
+            ++origin;
+            continue;
+        }
+        if (assembled)
+            filter.AddInstruction(assembled_[i], lineSizes_[i]);
+        else
+            filter.AddInstruction(OgAsmLineRecord(lines_[i].user, lines_[i].text), lineSizes_[i]);
+        offset += lineSizes_[i];
+    }
+    if (!emittedAny || offset != lastOffset) EmitAtOffset(filter, offset);
+    for (; call != calls_.end(); ++call)
+        filter.AddCall(*call->caller, call->callerFrame, call->callee, call->calleeFrame);
+    EmitLabels(filter, labels, lines_.size());
 }
 
 std::vector<std::uint32_t> OgSegmentPartConcrete::LineOffsets() const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/cfi/OgCallFrameInfo.h"
+#include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/object/OgSegmentPart.h"
 
 class OgAssemblerInterface;
@@ -68,7 +70,13 @@ public:
         OgFrameTable callerFrame;
         OgAsmLabel* callee;  // null: an indirect call
         OgFrameTable calleeFrame;
+        DiSourcePosition position;
         std::size_t line;
+    };
+    // Call-frame information at an offset, with the labels of its condition.
+    struct CallFrameEntry {
+        std::vector<OgAsmLabel*> labels;
+        OgCallFrameInfo info;
     };
 
     OgSegmentPartConcrete(OgSegmentPartServices& services, std::string name, std::int32_t segmentType,
@@ -114,13 +122,10 @@ public:
     // Whether the part may be placed apart from the part that follows it in its segment.
     bool IsFreestanding() const override { return true; }
     bool HasStatements() const override { return !statements_.empty(); }
-    // The module-end operations need the object module's tables and the assembler's machine
-    // code, which the parts do not produce yet: each reports an internal error.
     DiSourceRange SourceRange(OgModuleLabels& labels) override;
     std::string FirstLabelName(OgModuleLabels& labels) override;
     void Publish(OgModuleLabels& labels, OgVariableLocations& locations, OgModuleFunctions& functions) override;
     void VerifyAndAssemble() override;
-    bool BeginInFilter(OgOutputFilter& filter) override;
     void Emit(OgOutputFilter& filter, OgModuleLabels& labels) override;
 
     virtual bool IsAbsolute() const { return false; }
@@ -150,6 +155,9 @@ public:
 
 private:
     void Add(Line line, std::uint32_t size);
+    void ComputeSourceRange();
+    void EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line);
+    void EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset);
     std::uint32_t Measure(const Line& line);
     DiSourceRange LastStatementRange() const;
 
@@ -177,7 +185,12 @@ private:
     std::vector<Call> calls_;
     std::set<OgAsmLabel*> inlineAsmFunctions_;
     std::set<OgAsmLabel*> requiredLabels_;
+    std::multimap<std::uint32_t, CallFrameEntry> callFrameInfo_;
     bool rangeComputed_ = false;
+    DiSourceRange sourceRange_;
+    std::string firstLabelName_;
+    // Each line as the built-in assembler generated it, with its object records.
+    std::vector<OgAsmLineRecord> assembled_;
 };
 
 // A relocatable part: aligned, and kept with the next part of its segment unless its placement
@@ -189,6 +202,7 @@ public:
         : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root),
           alignment_(alignment), placement_(placement) {}
     bool IsFreestanding() const override { return placement_ == kPlain; }
+    bool BeginInFilter(OgOutputFilter& filter) override;
     std::uint32_t Alignment() const { return alignment_; }
     std::int32_t Placement() const { return placement_; }
 
@@ -204,6 +218,7 @@ public:
                           std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
         : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root), address_(address) {}
     bool IsAbsolute() const override { return true; }
+    bool BeginInFilter(OgOutputFilter& filter) override;
     std::uint32_t Address() const { return address_; }
 
 private:
@@ -217,6 +232,7 @@ public:
                         std::uint32_t offset, std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
         : OgSegmentPartConcrete(services, std::move(name), segmentType, weakKind, root),
           alignment_(alignment), offset_(offset) {}
+    bool BeginInFilter(OgOutputFilter& filter) override;
     std::uint32_t Alignment() const { return alignment_; }
     std::uint32_t Offset() const { return offset_; }
 

@@ -144,21 +144,20 @@ void KeepCheck(const char* text) { failedChecks.emplace_back(text); }
 }  // namespace
 
 // The module-end operations the parts cannot do yet must fail loudly, never pass as done.
-TEST(OgSegmentPart, ModuleEndOperationsNotBuiltYetReportAnInternalError) {
+TEST(OgSegmentPart, AGeneratedLineOfAnotherSizeThanItWasGivenIsAnInternalError) {
     Services services;
     OgCommonSegmentPart part(services, "COMMON", 1, 0, 1, 0, 0);
+    part.AddLine("\tLD\tR0,#5", 2);
+    part.AddLine("\tNOP", 2);
+    OgSegmentPart& view = part;
+    view.SetIndex(4);
     failedChecks.clear();
     const GeInternalErrorHandler previous = GeSetInternalErrorHandler(&KeepCheck);
     part.VerifyAndAssemble();
-    const std::size_t afterVerify = failedChecks.size();
     GeSetInternalErrorHandler(previous);
-    ASSERT_EQ(afterVerify, 1u);
-    EXPECT_NE(failedChecks[0].find("VerifyAndAssemble"), std::string::npos) << failedChecks[0];
-    // What does work keeps working through the one interface.
-    OgSegmentPart& view = part;
-    view.SetIndex(4);
+    ASSERT_EQ(failedChecks.size(), 1u);
+    EXPECT_EQ(failedChecks[0], "Size mismatch for \"\tNOP\", inserted as 2 bytes, assembled as 1 bytes");
     EXPECT_EQ(view.Index(), 4);
     EXPECT_EQ(view.WeakKind(), 0);
-    EXPECT_FALSE(view.IsWeak());
     EXPECT_TRUE(view.IsFreestanding());
 }

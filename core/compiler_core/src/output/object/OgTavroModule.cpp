@@ -1,0 +1,342 @@
+#include "core/compiler_core/src/output/object/OgTavroModule.h"
+
+#include <algorithm>
+#include <bit>
+#include <ostream>
+
+#include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
+#include "ToolUtil/tavro/OgBuffer.h"
+#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavro/TvRecordTags.h"
+#include "core/compiler_core/src/output/OgAsmLabel.h"
+#include "core/compiler_core/src/output/OgAsmLineRecord.h"
+#include "core/compiler_core/src/output/OgLabelFinder.h"
+#include "core/compiler_core/src/output/OgModuleFunctions.h"
+#include "core/compiler_core/src/output/OgModuleLabels.h"
+#include "core/compiler_core/src/output/OgSetupAccessor.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+
+namespace {
+
+using namespace tavro;
+
+// The kind field (bits 7-5) of a segment declaration's type byte.
+constexpr std::uint8_t kRelocatableKind = 1;
+constexpr std::uint8_t kNotRootKind = 2;
+constexpr std::uint8_t kCommonKind = 3;
+// The flags of a frame-size record.
+constexpr std::uint16_t kListFlag = 1;
+constexpr std::uint16_t kStaticFrame = 2;
+// The frame size of a frame-size record holds 16 bits of the frame table's value.
+constexpr std::uint32_t kFrameSizeLimit = 0xFFFF;
+constexpr std::uint16_t kNoSourceFile = 0xFFFF;
+// Bits of a function's attribute word.
+constexpr std::uint32_t kUnmarkedMemoryAttribute = 1u << 9;
+constexpr std::uint32_t kAnyCall = 1u << 12;
+constexpr std::uint32_t kDirectCall = 1u << 17;
+constexpr std::uint32_t kIndirectCall = 1u << 18;
+constexpr std::uint32_t kInlineAssembler = 1u << 19;
+
+const MsMessageId kPlainText("Su", 4);
+
+std::uint8_t VersionOf(const OgSettingsConcrete& settings) {
+    if (settings.revision3) return 10;
+    if (settings.revision2) return 9;
+    if (settings.revision1) return 8;
+    return 7;
+}
+
+// The alignment of a segment declaration, as a power of two.
+std::uint8_t AlignmentExponent(std::uint32_t alignment) {
+    if (alignment == 0) return 0;
+    GeAssert(std::has_single_bit(alignment), "OgTavroModule - alignment %u is not a power of two", alignment);
+    return static_cast<std::uint8_t>(std::countr_zero(alignment));
+}
+
+}  // namespace
+
+OgTavroModule::OgTavroModule(OgTavroModuleContext context, std::ostream& stream)
+    : context_(std::move(context)), stream_(stream) {}
+
+OgTavroModule::~OgTavroModule() = default;
+
+std::uint32_t OgTavroModule::FunctionAttributes(const OgModuleFunctionsQuery& functions, const OgAsmLabel& label) {
+    std::uint32_t word = static_cast<std::uint32_t>(functions.Fdef(&label));
+    // The target describes no memory attribute of its functions to the output settings: none
+    // is marked in the function-attribute table.
+    word |= kUnmarkedMemoryAttribute;
+    if (functions.HasDirectCall(&label)) word |= kDirectCall | kAnyCall;
+    if (functions.HasIndirectCall(&label)) word |= kIndirectCall | kAnyCall;
+    if (functions.HasInlineAsm(&label)) word |= kInlineAssembler;
+    return word;
+}
+
+void OgTavroModule::BeginModule(const std::string& moduleName, bool programModule) {
+    const OgSettingsConcrete& settings = *context_.settings;
+    version_ = VersionOf(settings);
+    leb_ = version_ >= 10 ? 1 : 0;
+    debug_ = settings.debugInfo;
+    if (debug_) {
+        // The debug records of a compiled module (names of blocks and variables, types, source
+        // lines and statement information) have no writer yet: say so rather than write a
+        // module the debugger would misread.
+        MsConsole::Instance().Report(MsConsole::Level::Error, kPlainText, DiSourceRange(),
+                                     "The debug information of the object module cannot be written yet", nullptr);
+    }
+
+    const std::uint32_t processor =
+        settings.processorNumber < 0 ? 0 : static_cast<std::uint32_t>(settings.processorNumber) & TvField::kProcessorMask;
+    begin_.push_back(programModule ? t_beg_pgm : t_beg_lib);
+    TvPutByte(version_, begin_);
+    TvPutByte((settings.moduleFlagBit0 != 0 ? 1u : 0u) | (settings.moduleFlagBit1 != 0 ? 2u : 0u), begin_);
+    TvPutByte(processor, begin_);
+    TvPutDate(context_.now, begin_);
+    TvPutString8(moduleName, begin_);
+
+    const std::uint8_t summary = context_.functions->Attributes();
+    const std::uint32_t flags = (settings.attributeFlags[0] != 0 ? 1u : 0u) | (settings.attributeFlags[1] != 0 ? 2u : 0u) |
+                                ((summary & 1u) << 2) | ((summary & 2u) << 2) | ((summary & 4u) << 3) |
+                                (settings.attributeFlags[2] != 0 ? 0x10u : 0u);
+    attributes_.push_back(t_aux);
+    TvPut16(flags, attributes_);
+    attributes_.push_back(t_aux_1);
+    TvPut16((std::uint32_t{settings.targetWordHigh} << 8) | ((settings.targetWordMiddle & 0xFu) << 4) |
+                (settings.targetWordLow & 0xFu),
+            attributes_);
+    TvPutString8(settings.targetOptionText, attributes_);
+    for (const auto& [key, value] : context_.runtimeModel) {
+        attributes_.push_back(t_key_value);
+        TvPut32(static_cast<std::uint32_t>(key.size() + value.size() + 8), attributes_);
+        TvPutString32(key, attributes_);
+        TvPutString32(value, attributes_);
+    }
+    if (!settings.moduleText.empty()) {
+        attributes_.push_back(t_check_library);
+        TvPutString8(settings.moduleText, attributes_);
+    }
+}
+
+std::uint32_t OgTavroModule::NameIndex(const std::string& name) {
+    const auto [at, added] = nameIndices_.emplace(name, static_cast<std::uint32_t>(names_.size()));
+    if (added) names_.push_back(name);
+    return at->second;
+}
+
+void OgTavroModule::SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name) {
+    TvBuffer rest;
+    rest.push_back(kind);
+    Num(segment, rest);
+    TvPut32(value, rest);
+    TvPut32(NameIndex(name), rest);
+    Num(0, rest);      // no type: the module carries no type records
+    TvPut16(0, rest);  // no location list
+    rest.push_back(0);
+    symbols_.push_back(t_symbol_def2);
+    TvPut32(static_cast<std::uint32_t>(rest.size()), symbols_);
+    OgAppend(symbols_, rest);
+}
+
+void OgTavroModule::FrameList(const OgFrameTable& table, bool listFlag, TvBuffer& buffer) {
+    const OgModuleFunctionsQuery& functions = *context_.functions;
+    std::vector<const OgFrameKind*> kinds;
+    for (std::size_t i = 0; const OgFrameKind* kind = functions.FrameKind(i); ++i)
+        if (i < table.Size()) kinds.push_back(kind);
+    buffer.push_back(t_count);
+    TvPut32(static_cast<std::uint32_t>(kinds.size()), buffer);
+    for (const OgFrameKind* kind : kinds) {
+        std::uint32_t segment = 0;
+        if (context_.finder == nullptr || !context_.finder->FindSegment(kind->Segment().name, segment))
+            GeInternalError(("OgTavroModule - no segment part of the frame segment " + kind->Segment().name).c_str());
+        buffer.push_back(t_sub_def_frame_size);
+        Num(segment, buffer);
+        // A frame larger than the field holds is refused, never written cut to its low bits.
+        const std::uint32_t size = table.Find(kind->Index());
+        if (TvCheckLimit(size, kFrameSizeLimit)) TvPut32(size, buffer);
+        TvPut16((listFlag ? kListFlag : 0u) | (kind->IsStatic() ? kStaticFrame : 0u), buffer);
+    }
+}
+
+void OgTavroModule::DeclareExtern(OgAsmLabel& label, std::int32_t number, const OgSymbolInfo&) {
+    SymbolRecord(TvSymbolKind::kExternal, static_cast<std::uint32_t>(number), 0, label.Name());
+    const OgModuleFunctionsQuery& functions = *context_.functions;
+    if (!functions.IsKnown(&label)) return;
+    symbols_.push_back(t_sub_def_xfunc);
+    TvPut16(functions.FunctionIndex(&label), symbols_);
+    TvPut32(FunctionAttributes(functions, label), symbols_);
+    FrameList(functions.ArgFrame(&label), true, symbols_);
+}
+
+void OgTavroModule::DefineSymbol(OgAsmLabel& label, OgSegmentPart* part, std::int32_t value, const OgSymbolInfo& info,
+                                 bool isPublic) {
+    if ((info.flags & OgModuleLabels::kDefined) == 0) return;  // a label nothing placed has no value to record
+    std::uint8_t kind;
+    if (!isPublic)
+        kind = part != nullptr ? TvSymbolKind::kLocalSegment : TvSymbolKind::kFixedAbsolute;
+    else if (part == nullptr)
+        kind = TvSymbolKind::kPublicAbsolute;
+    else if (part->WeakKind() == 1)
+        kind = TvSymbolKind::kPublicWeak;
+    else if (part->WeakKind() == 2) {
+        GeAssert(version_ >= 10, "Cannot use Multweak symbols in TAVRO before 10.0.1");
+        multiWeak_ = true;
+        kind = TvSymbolKind::kPublicMultiWeak;
+    } else
+        kind = TvSymbolKind::kPublicSegment;
+    SymbolRecord(kind, part != nullptr ? static_cast<std::uint32_t>(part->Index()) : 0, static_cast<std::uint32_t>(value),
+                 label.Name());
+
+    const OgModuleFunctionsQuery& functions = *context_.functions;
+    if (!functions.IsKnown(&label)) return;
+    symbols_.push_back(t_sub_def_func);
+    TvPut16(functions.FunctionIndex(&label), symbols_);
+    // Without debug information no function has a source position.
+    TvPut16(kNoSourceFile, symbols_);
+    TvPut16(0, symbols_);
+    TvPut32(FunctionAttributes(functions, label), symbols_);
+    symbols_.push_back(0);
+    symbols_.push_back(0);
+    FrameList(functions.ArgFrame(&label), true, symbols_);
+    FrameList(functions.LocMax(&label), false, symbols_);
+}
+
+std::uint8_t OgTavroModule::SegmentTypeByte(const OgSegmentPart& part, std::uint8_t kind) const {
+    const std::int32_t code = OgSegmentConstants::KindCode(part.SegmentType());
+    GeAssert(code >= 0, "OgTavroModule - unknown segment type %d", part.SegmentType());
+    return static_cast<std::uint8_t>((code & TvField::kSegTypeMask) | (kind << TvField::kSegRelocShift));
+}
+
+void OgTavroModule::DeclareSegmentOnce(const OgSegmentPart& part, const TvBuffer& declaration) {
+    if (std::find(declared_.begin(), declared_.end(), part.Index()) != declared_.end()) return;
+    declared_.push_back(part.Index());
+    OgAppend(segments_, declaration);
+}
+
+void OgTavroModule::SelectPart(std::int32_t index, std::uint32_t offset) {
+    currentPart_ = index;
+    contents_.push_back(t_org_rel1);
+    Num(static_cast<std::uint32_t>(index), contents_);
+    TvPut32(offset, contents_);
+}
+
+bool OgTavroModule::BeginRelocatableSegment(OgSegmentPart& part, std::uint32_t alignment, std::uint32_t,
+                                            std::uint8_t placement, bool root, bool) {
+    TvBuffer declaration{t_seg};
+    declaration.push_back(static_cast<std::uint8_t>(
+        AlignmentExponent(alignment) | (placement == OgSegmentPart::kAlignSorted ? TvField::kSegSort : 0) |
+        (placement == OgSegmentPart::kPlain ? TvField::kSegReorder : 0) | (root ? 0 : TvField::kSegNoRoot)));
+    Num(static_cast<std::uint32_t>(part.Index()), declaration);
+    declaration.push_back(SegmentTypeByte(part, kRelocatableKind));
+    TvPutString8(part.Name(), declaration);
+    DeclareSegmentOnce(part, declaration);
+    SelectPart(part.Index(), 0);
+    return true;
+}
+
+bool OgTavroModule::BeginAbsoluteSegment(OgSegmentPart& part, std::uint32_t address, bool root, bool) {
+    TvBuffer declaration{t_seg_abs};
+    Num(static_cast<std::uint32_t>(part.Index()), declaration);
+    declaration.push_back(SegmentTypeByte(part, root ? kRelocatableKind : kNotRootKind));
+    TvPut32(address, declaration);
+    TvPutString8(part.Name(), declaration);
+    DeclareSegmentOnce(part, declaration);
+    SelectPart(part.Index(), 0);
+    return true;
+}
+
+bool OgTavroModule::BeginCommonSegment(OgSegmentPart& part, std::uint32_t alignment, std::uint32_t offset, bool root,
+                                       bool) {
+    TvBuffer declaration{t_seg};
+    declaration.push_back(static_cast<std::uint8_t>(AlignmentExponent(alignment) | (root ? 0 : TvField::kSegNoRoot)));
+    Num(static_cast<std::uint32_t>(part.Index()), declaration);
+    declaration.push_back(SegmentTypeByte(part, kCommonKind));
+    TvPutString8(part.Name(), declaration);
+    DeclareSegmentOnce(part, declaration);
+    SelectPart(part.Index(), offset);
+    return true;
+}
+
+void OgTavroModule::BeginBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
+
+void OgTavroModule::EndBlock(const DiBlock&, std::uint32_t, std::uint32_t) {
+    if (debug_) contents_.push_back(t_block_end);
+}
+
+void OgTavroModule::AddStatement(const DiStatement&) {}
+
+void OgTavroModule::AddSourceLine(const OgStatementInfo&) {}
+
+void OgTavroModule::SetOffset(std::uint32_t offset) {
+    GeAssert(currentPart_ >= 0, "OgTavroModule::SetOffset - no segment part begun");
+    SelectPart(currentPart_, offset);
+}
+
+void OgTavroModule::AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) {
+    for (const OgAsmLineItem& item : line.Items()) OgAppend(contents_, item.bytes);
+    codeBytes_ += size;
+}
+
+void OgTavroModule::AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,
+                            const OgFrameTable& calleeFrames) {
+    const OgModuleFunctionsQuery& functions = *context_.functions;
+    contents_.push_back(t_src_call);
+    TvPut16(functions.FunctionIndex(&caller), contents_);
+    TvPut16(callee != nullptr ? functions.FunctionIndex(callee) : 0, contents_);
+    TvPut16(callee != nullptr ? 0 : 1, contents_);
+    FrameList(callerFrames, false, contents_);
+    FrameList(calleeFrames, true, contents_);
+}
+
+void OgTavroModule::WriteCallFrameInfo(const OgCallFrameInfo& info) {
+    if (version_ < 9) return;  // older modules carry no call-frame information
+    // Names blocks and common parts go before the symbols, once each; the block goes with the
+    // code it describes.
+    callFrames_.WriteCommon(info.GetCommon(), callFrameNames_);
+    std::optional<std::uint32_t> function;
+    if (info.Function()) function = NameIndex(*info.Function());
+    callFrames_.WriteBlock(info, function, contents_);
+}
+
+void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryLabel, std::int32_t entryOffset) {
+    TvBuffer names;
+    if (version_ >= 8) {
+        for (const std::string& name : names_) {
+            TvBuffer body{Scoped_NAME};
+            TvPutString32(name, body);
+            TvPut32(TvField::kNoName, body);
+            names.push_back(t_scoped_name);
+            TvPut32(static_cast<std::uint32_t>(body.size()), names);
+            OgAppend(names, body);
+        }
+    }
+    const TvBuffer version{t_version, version_, static_cast<std::uint8_t>(version_ == 9 ? 1 : 0),
+                           static_cast<std::uint8_t>(version_ == 8 ? 2 : version_ == 10 && multiWeak_ ? 1 : 0), 0};
+
+    TvBuffer end;
+    if (!hasEntry) {
+        end.push_back(t_end);
+    } else {
+        const OgModuleLabels::Def def = entryLabel != nullptr ? context_.labels->GetDef(*entryLabel) : OgModuleLabels::Def{};
+        if (entryLabel != nullptr && def.part != nullptr) {
+            end.push_back(t_end_rel1);
+            Num(static_cast<std::uint32_t>(def.part->Index()), end);
+            TvPut32(static_cast<std::uint32_t>(def.offset + entryOffset), end);
+        } else {
+            end.push_back(t_end_abs);
+            TvPut16(0, end);
+            TvPut32(static_cast<std::uint32_t>(def.offset + entryOffset), end);
+        }
+    }
+
+    // Every record is built: the module goes out in the order of its layout.
+    TvBuffer module;
+    for (const TvBuffer* group : std::initializer_list<const TvBuffer*>{&begin_, &version, &attributes_, &sourceFiles_, &debugTexts_, &memoryAttributes_,
+                                  &names, &basicTypes_, &segments_, &callFrameNames_, &registerLists_, &symbols_,
+                                  &contents_})
+        OgAppend(module, *group);
+    checksum_ = OgChecksum(0, module.data(), module.size());
+    OgAppend(module, end);
+    TvPut16(OgChecksum(0, module.data(), module.size()), module);
+    if (lastModule) module.push_back(TvFileTag::kFileEnd);
+    OgWrite(module, stream_);
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ToolUtil/cfi/OgTavroCfiWriter.h"
+#include "ToolUtil/tavro/TvPut.h"
+#include "core/compiler_core/src/output/OgOutputFilter.h"
+
+class OgLabelFinder;
+class OgModuleFunctionsQuery;
+class OgModuleLabels;
+class OgSettingsConcrete;
+
+// What one module's object writer reads besides the replay itself.
+struct OgTavroModuleContext {
+    const OgSettingsConcrete* settings = nullptr;
+    OgModuleLabels* labels = nullptr;
+    const OgModuleFunctionsQuery* functions = nullptr;
+    // The module's runtime-model attributes, in key order.
+    std::map<std::string, std::string> runtimeModel;
+    // Answers the segment index of the part of a segment name (frame kinds name their segment).
+    OgLabelFinder* finder = nullptr;
+    std::time_t now = 0;  // the time of writing, for the module begin record
+};
+
+// The output that turns one replayed module into a Tavro relocatable module. Every record is
+// built into in-memory buffers, one per group of the module's layout; nothing reaches the stream
+// before EndModule, which writes the groups in their fixed order, the module end, the check value
+// and, after the last module of the file, the file-end byte. A module whose records cannot be
+// built (a value that does not fit its field) ends the compilation before anything is written.
+class OgTavroModule final : public OgOutputFilter {
+public:
+    OgTavroModule(OgTavroModuleContext context, std::ostream& stream);
+    ~OgTavroModule() override;
+
+    void BeginModule(const std::string& moduleName, bool programModule) override;
+    void EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryLabel, std::int32_t entryOffset) override;
+    // The check value over the module up to its end record (not the one written after it).
+    std::uint16_t Checksum() override { return checksum_; }
+    void SetHeader(const OgListingHeader&, bool) override {}
+    void DeclareSegment(OgSegmentPart*, bool) override {}
+    void DeclareExtern(OgAsmLabel& label, std::int32_t number, const OgSymbolInfo& info) override;
+    void DefineSymbol(OgAsmLabel& label, OgSegmentPart* part, std::int32_t value, const OgSymbolInfo& info,
+                      bool isPublic) override;
+    bool BeginRelocatableSegment(OgSegmentPart& part, std::uint32_t alignment, std::uint32_t zero,
+                                 std::uint8_t placement, bool root, bool excluded) override;
+    bool BeginAbsoluteSegment(OgSegmentPart& part, std::uint32_t address, bool root, bool excluded) override;
+    bool BeginCommonSegment(OgSegmentPart& part, std::uint32_t alignment, std::uint32_t offset, bool root,
+                            bool excluded) override;
+    void ListSourceTo(const DiSourcePosition&) override {}
+    void BeginBlock(const DiBlock& block, std::uint32_t outline, std::uint32_t instance) override;
+    void EndBlock(const DiBlock& block, std::uint32_t outline, std::uint32_t instance) override;
+    void AddStatement(const DiStatement& statement) override;
+    void AddSourceLine(const OgStatementInfo& info) override;
+    void SetOffset(std::uint32_t offset) override;
+    void DefineLabelHere(OgAsmLabel&) override {}
+    void AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) override;
+    void AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,
+                 const OgFrameTable& calleeFrames) override;
+    void WriteCallFrameInfo(const OgCallFrameInfo& info) override;
+
+    std::uint8_t Version() const { return version_; }
+    // The bytes the module's lines placed so far.
+    std::uint32_t CodeBytes() const { return codeBytes_; }
+
+    // The attribute word of a function's record: the Fdef the code generator set, the memory
+    // attribute bit, and what the module's function table knows of its calls and inline code.
+    static std::uint32_t FunctionAttributes(const OgModuleFunctionsQuery& functions, const OgAsmLabel& label);
+
+private:
+    void Num(std::uint32_t value, TvBuffer& buffer) const { TvPutNumber(value, leb_, buffer); }
+    std::uint32_t NameIndex(const std::string& name);
+    void SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name);
+    void FrameList(const OgFrameTable& table, bool listFlag, TvBuffer& buffer);
+    void DeclareSegmentOnce(const OgSegmentPart& part, const TvBuffer& declaration);
+    std::uint8_t SegmentTypeByte(const OgSegmentPart& part, std::uint8_t kind) const;
+    void SelectPart(std::int32_t index, std::uint32_t offset);
+
+    OgTavroModuleContext context_;
+    std::ostream& stream_;
+    std::uint8_t version_ = 9;
+    std::uint8_t leb_ = 0;
+    bool debug_ = false;
+    bool multiWeak_ = false;
+    TvBuffer begin_, attributes_, sourceFiles_, debugTexts_, memoryAttributes_, basicTypes_, segments_,
+        callFrameNames_, registerLists_, symbols_, contents_;
+    OgTavroCfiWriter callFrames_;
+    std::map<std::string, std::uint32_t> nameIndices_;
+    std::vector<std::string> names_;
+    std::vector<std::int32_t> declared_;  // segment indices declared so far
+    std::int32_t currentPart_ = -1;
+    std::uint32_t codeBytes_ = 0;
+    std::uint16_t checksum_ = 0;
+};
