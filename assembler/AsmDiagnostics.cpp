@@ -90,9 +90,8 @@ std::string AsmEngine::ExpandMessage(const char* text, bool& fatal) {
             out += buf;
             break;
         case 7:
-            if (!blocks.empty() && blocks.back().first != 0) {
-                Stmt* s = blocks.back().second;
-                snprintf(buf, sizeof buf, "\n%s%ld\n", BlockText(blocks.back().first), s ? long(s->line) : 0L);
+            if (const AsmConditionals::Block open = conds_.Innermost(); open.kind != AsmConditionals::kNoBlock) {
+                snprintf(buf, sizeof buf, "\n%s%ld\n", BlockText(open.kind), long(open.line));
                 out += buf;
             }
             break;

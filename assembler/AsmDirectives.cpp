@@ -13,11 +13,6 @@ namespace {
 
 using A = AsmEngine;
 
-std::string UpperCopy(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool BlankThenOperand(A& a) {
     if (a.Tok().code != T_BLANK) {
         a.UserError(0);
@@ -339,6 +334,27 @@ int DirDs(A& a, Label*) {
 
 // ---- Conditional assembly ----
 
+bool ConditionHolds(A& a) {
+    a.SkipBlanks();
+    bool ok = false;
+    const int32_t v = a.AbsoluteOperand(ok);
+    return ok && v != 0;
+}
+
+int EndConditional(A& a, int error) {
+    if (error) a.UserError(error);
+    a.SkipLine();
+    return 1;
+}
+
+int DirIf(A& a, Label*) {
+    const bool holds = ConditionHolds(a);
+    a.Conditionals().If(holds, a.CurStmt() ? a.CurStmt()->line : 0);
+    return EndConditional(a, 0);
+}
+int DirElse(A& a, Label*) { return EndConditional(a, a.Conditionals().Else()); }
+int DirElseIf(A& a, Label*) { return EndConditional(a, a.Conditionals().ElseIf([&a] { return ConditionHolds(a); })); }
+int DirEndIf(A& a, Label*) { return EndConditional(a, a.Conditionals().EndIf()); }
 
 // ---- Listing and source control ----
 
@@ -490,8 +506,8 @@ const DirectiveRow kDirectives[] = {
     {"LSTPAG", DirLstpag, 0, false},  {"LSTREP", DirLstrep, 0, false},   {"LSTXRF", DirLstxrf, 0, false},
     {"PAGSIZ", DirPagsiz, 0, false},  {"COL", DirCol, 0, false},         {"PAGE", DirPage, 0, false},
     {"CASEON", DirCaseon, 0, false},  {"CASEOFF", DirCaseoff, 0, false}, {"RADIX", DirRadix, 0, false},
-    {"IF", AsmEngine::DirIf, 1, false}, {"ELSE", AsmEngine::DirElse, 2, false},
-    {"ELSEIF", AsmEngine::DirElseIf, 4, false}, {"ENDIF", AsmEngine::DirEndIf, 3, false},
+    {"IF", DirIf, 1, false},          {"ELSE", DirElse, 2, false},       {"ELSEIF", DirElseIf, 4, false},
+    {"ENDIF", DirEndIf, 3, false},
 };
 
 size_t DirectiveTableSize() { return sizeof kDirectives / sizeof kDirectives[0]; }
@@ -518,16 +534,10 @@ bool AsmEngine::CheckStatementEnd() {
     return false;
 }
 
-void AsmEngine::PushBlock(int kind) { blocks.push_back({kind, curStmt}); }
+void AsmEngine::PushBlock(int kind) { conds_.OpenBlock(kind, curStmt ? curStmt->line : 0); }
 
 void AsmEngine::PopBlock(int kind) {
-    int top = blocks.empty() ? 0 : blocks.back().first;
-    if (top != kind) {
-        static const int kMissingStart[] = {0, 37, 68, 59};
-        static const int kOpenBlock[] = {0, 78, 79, 80};
-        UserError(top == 0 ? kMissingStart[kind] : kOpenBlock[top]);
-    }
-    if (blocks.size() > 1) blocks.pop_back();
+    if (const int error = conds_.CloseBlock(kind)) UserError(error);
 }
 
 void AsmEngine::CloseModule(bool programEnd) {
@@ -536,110 +546,15 @@ void AsmEngine::CloseModule(bool programEnd) {
     if (programEnd) programEnded = endSeen = true;
 }
 
-void AsmEngine::OpenCondition(int state) {
-    condStack.push_back(condState);
-    condState = state;
-    PushBlock(3);
-}
-
-void AsmEngine::AbandonConditions(int depth) {
-    while (static_cast<int>(condStack.size()) > depth) {
-        condState = condStack.back();
-        condStack.pop_back();
-        if (blocks.size() > 1 && blocks.back().first == 3) blocks.pop_back();
-    }
-}
-
-bool AsmEngine::CondSkipping() const { return condState == 4 || condState == 5; }
-
-int AsmEngine::DirIf(AsmEngine& a, Label*) {
-    a.SkipBlanks();
-    bool ok = false;
-    int32_t v = a.AbsoluteOperand(ok);
-    a.OpenCondition(ok && v != 0 ? 2 : 4);
-    a.SkipLine();
-    return 1;
-}
-
-int AsmEngine::DirElse(AsmEngine& a, Label*) {
-    switch (a.condState) {
-    case 2: a.condState = 5; break;
-    case 4: a.condState = 3; break;
-    case 1: break;
-    default: a.UserError(58);
-    }
-    a.SkipLine();
-    return 1;
-}
-
-int AsmEngine::DirElseIf(AsmEngine& a, Label*) {
-    switch (a.condState) {
-    case 4: {
-        a.SkipBlanks();
-        bool ok = false;
-        int32_t v = a.AbsoluteOperand(ok);
-        a.condState = ok && v != 0 ? 2 : 4;
-        break;
-    }
-    case 2: a.condState = 5; break;
-    case 1: break;
-    default: a.UserError(58);
-    }
-    a.SkipLine();
-    return 1;
-}
-
-int AsmEngine::DirEndIf(AsmEngine& a, Label*) {
-    if (a.condState == 0) {
-        a.UserError(59);
-    } else if (a.condState != 1) {
-        a.condState = a.condStack.empty() ? 0 : a.condStack.back();
-        if (!a.condStack.empty()) a.condStack.pop_back();
-        if (a.blocks.size() > 1 && a.blocks.back().first == 3) a.blocks.pop_back();
-        else a.PopBlock(3);
-    }
-    a.SkipLine();
-    return 1;
-}
-
-void AsmEngine::SkipConditionalLines() {
-    // Raw line mode: only the conditional directives in the operation field count.
+// A line of a skipped branch: no statement, unless it ends the region and is read again.
+void AsmEngine::SkipConditionalLine() {
     Stmt* s = curStmt;
     s->kind = S_EMPTY;
     if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
-    const std::string& L = scanner_.Line();
-    size_t p = 0;
-    if (p < L.size() && L[p] != ' ' && L[p] != '\t') {
-        while (p < L.size() && !std::isspace(static_cast<unsigned char>(L[p]))) ++p;
-    }
-    while (p < L.size() && (L[p] == ' ' || L[p] == '\t')) ++p;
-    size_t q = p;
-    while (q < L.size() && (std::isalnum(static_cast<unsigned char>(L[q])) || L[q] == '_')) ++q;
-    std::string word = UpperCopy(L.substr(p, q - p));
-    if (q < L.size() && !std::isspace(static_cast<unsigned char>(L[q])) && L[q] != ';') return;
-    if (word == "IF") {
-        condStack.push_back(condState);
-        condState = 5;
-        skipNested.push_back(true);
-        PushBlock(3);
-        return;
-    }
-    bool nested = !skipNested.empty();
-    if (word == "ENDIF") {
-        if (nested) {
-            skipNested.pop_back();
-            condState = condStack.back();
-            condStack.pop_back();
-            if (blocks.size() > 1) blocks.pop_back();
-            return;
-        }
-    } else if (!((word == "ELSE" || word == "ELSEIF") && condState == 4 && !nested)) {
-        return;
-    }
-    // The line ends the skipped region: read it again as a statement.
+    const std::string& line = scanner_.Line();
+    if (!conds_.Skip(line, s->line)) return;
     s->notListed = true;
-    PushText(L.substr(0, L.size() - 1), false, true);
-    rereadLine = true;
+    PushText(line.substr(0, line.size() - 1), false, true);
 }
 
 }  // namespace quilla

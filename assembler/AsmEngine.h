@@ -16,6 +16,7 @@
 
 #include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmAcfi.h"
+#include "assembler/AsmConditionals.h"
 #include "assembler/AsmExprSolver.h"
 #include "assembler/AsmLister.h"
 #include "assembler/AsmMacroProcessor.h"
@@ -229,14 +230,10 @@ public:
 
     // ---- Directives (AsmDirectives.cpp, AsmSymbolDirectives.cpp) ----
     bool CheckStatementEnd();
+    // Macro definitions, repeats and IF blocks open at the current statement.
     void PushBlock(int kind);
     void PopBlock(int kind);
-    bool CondSkipping() const;
-    void SkipConditionalLines();
-    static int DirIf(AsmEngine& a, Label* l);
-    static int DirElse(AsmEngine& a, Label* l);
-    static int DirElseIf(AsmEngine& a, Label* l);
-    static int DirEndIf(AsmEngine& a, Label* l);
+    void SkipConditionalLine();
 
     // ---- Macros and repeats (AsmMacro.cpp) ----
     AsmMacroProcessor& Macros() { return macros_; }
@@ -337,10 +334,7 @@ public:
     void SetCurrentFunction(Stmt* s) { curFunction = s; }
 
     // Conditional blocks.
-    int CondState() const { return condState; }
-    int CondDepth() const { return static_cast<int>(condStack.size()); }
-    void OpenCondition(int state);
-    void AbandonConditions(int depth);  // closes the IF blocks above `depth` (an EXITM)
+    AsmConditionals& Conditionals() { return conds_; }
 
     // Macros.
     void LeaveMacro();  // the innermost expansion's sources are gone
@@ -391,9 +385,7 @@ private:
     Stmt* curFunction = nullptr;
 
     // Conditional assembly and blocks.
-    std::vector<int> condStack;
-    int condState = 0;
-    std::vector<std::pair<int, Stmt*>> blocks;
+    AsmConditionals conds_;
 
 
     // ---- The engine's own state ----
@@ -430,10 +422,6 @@ private:
     AsmPool<Stmt> stmtPool;
     uint16_t lastChecksum = 0;
     long moduleBytes = 0;
-
-    // Conditional assembly and blocks.
-    std::vector<bool> skipNested;  // IF levels opened inside a skipped region
-    bool rereadLine = false;       // the next line ends a skipped region
 
     // Macros.
     AsmOptions options_;
@@ -530,7 +518,7 @@ private:
     [[noreturn]] void MacroInternalError(const char* function, const char* diagnostic) override {
         InternalError(function, diagnostic);
     }
-    int MacroCondState() const override { return condState; }
+    int MacroCondState() const override { return conds_.Current(); }
     void AgentLine(const std::string& line);
 };
 

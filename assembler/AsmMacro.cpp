@@ -193,7 +193,7 @@ void AsmEngine::CallMacro(const Macro* m) {
     SkipLine();
     src->call = std::make_shared<const MacroCallSite>(
         MacroCallSite{curLineNo, curFile, CurLine(), curStmt ? curStmt->colOp : 1});
-    src->condLevel = static_cast<int>(condStack.size());
+    src->condLevel = conds_.Depth();
     MacroExpansion* raw = src.get();
     Trace(*this, std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->Actuals()) +
                      "Data to be expanded:\n" + Lines(m->lines) + "Expanding macro:\n");
@@ -250,7 +250,7 @@ int DirEndm(A& a, Label*) {
         a.UserError(37);
         a.FatalExit();
     }
-    if (a.CondDepth() != m->condLevel) {
+    if (a.Conditionals().Depth() != m->condLevel) {
         a.UserError(57);
         a.FatalExit();
     }
@@ -268,7 +268,7 @@ int DirExitm(A& a, Label*) {
         return 1;
     }
     // Open IF blocks of the expansion are abandoned.
-    a.AbandonConditions(m->condLevel);
+    a.Conditionals().AbandonTo(m->condLevel);
     a.SkipLine();
     EndExpansion(a);
     return 1;

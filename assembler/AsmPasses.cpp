@@ -17,12 +17,8 @@ void AsmEngine::ModuleStart() {
     CreateSegment("ASEG", 1, 0, 0);
     curSeg = 1;
     moduleStmts.clear();
-    condStack.clear();
-    condState = 0;
-    skipNested.clear();
-    rereadLine = false;
+    conds_.StartModule();
     preproc_.CloseLevels();
-    blocks.assign(1, {0, nullptr});
     inModule = false;
     moduleEnded = false;
     moduleAttr = nullptr;
@@ -109,7 +105,7 @@ void AsmEngine::Assemble() {
         acfi->ModuleStart();
         Pass1();
         ++modulesRead;
-        if (!condStack.empty()) UserError(57);
+        if (conds_.Depth() > 0) UserError(57);
         if (options_.debugOutput) DeclareLocalSymbols();
         Resolve();
         acfi->ModuleEnd();
@@ -290,8 +286,8 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
     size_t p = 0;
     while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
     char first = p < line.size() ? line[p] : '\n';
-    if (CondSkipping() && !rereadLine) {
-        SkipConditionalLines();
+    if (conds_.SkipsLine()) {
+        SkipConditionalLine();
         return true;
     }
     if (!lineMode_ && !scanner_.InComment() && first == '#') {
@@ -305,7 +301,7 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
         if (listCtl & LC_ASSEMBLED_ONLY) s->notListed = true;
         return true;
     }
-    rereadLine = false;
+    conds_.LineTaken();
     if (!lineMode_ && !scanner_.InComment() && first == '$') {
         size_t q = p + 1;
         while (q < line.size() && (line[q] == ' ' || line[q] == '\t')) ++q;

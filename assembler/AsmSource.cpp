@@ -200,7 +200,7 @@ void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
         std::unique_ptr<InputStream> f = OpenInput(0, includePrefixes[i], name, nullptr, 1, nextIncludeNumber_, &full);
         if (!f) continue;
         inputs_.PushInclude(std::move(f), IncludeLevel{curFile, curLineNo, curIncludeNumber,
-                                                       static_cast<int>(condStack.size()), scanner_.InComment()});
+                                                       conds_.Depth(), scanner_.InComment()});
         curFile = full;
         curLineNo = 0;
         curIncludeNumber = nextIncludeNumber_++;
@@ -272,7 +272,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
             curIncludeNumber = lv.number;
             if (lv.inComment && endedInComment) UserWarning(1);
             scanner_.SetInComment(lv.inComment || endedInComment);
-            if (static_cast<int>(condStack.size()) != lv.condLevel) UserError(57);
+            if (conds_.Depth() != lv.condLevel) UserError(57);
             continue;
         }
         line += '\n';
