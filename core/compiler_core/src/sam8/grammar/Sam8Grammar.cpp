@@ -36,3 +36,9 @@ TaGrammar& Sam8Grammar() {
     }();
     return grammar;
 }
+
+bool Sam8RuleWithoutCode(std::int32_t rule) {
+    // The generator puts the empty action exactly where the grammar lists a rule as emitting
+    // nothing, so the table itself is the list.
+    return rule >= 0 && rule < kSam8RuleCount && kSam8CodegenActions[rule] == &TaEmptyAction;
+}

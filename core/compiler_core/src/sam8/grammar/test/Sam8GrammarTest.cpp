@@ -182,6 +182,25 @@ TEST(Sam8Grammar, RegisterVariableLeavesHaveTheFirstStates) {
     EXPECT_EQ(Sam8Grammar().maskWords, 1);
 }
 
+// The rules that rightly emit nothing are the grammar's two lists (219 rules in all); a rule
+// whose routine is merely missing (a call, the prologue, a runtime-library operation) is not
+// among them, so the code generator still stops on it.
+TEST(Sam8Grammar, RulesWithoutCodeAreTheListedOnes) {
+    const GrammarFile& g = Grammar();
+    int listed = 0;
+    for (int r = 0; r < g.ruleCount; ++r) {
+        EXPECT_EQ(Sam8RuleWithoutCode(r), static_cast<bool>(g.emptyCodegen[r])) << "rule " << r;
+        listed += Sam8RuleWithoutCode(r);
+    }
+    EXPECT_EQ(listed, 219);
+    for (int rule : {0, 17, 41, 111, 213, 256, 293, 369, 378, 541, 673, 761, 812, 882}) {
+        EXPECT_TRUE(Sam8RuleWithoutCode(rule)) << rule;
+    }
+    for (int rule : {-1, 18, 157, 233, 264, 287, 300, 368, 460, 524, 889, 890}) {
+        EXPECT_FALSE(Sam8RuleWithoutCode(rule)) << rule;
+    }
+}
+
 // Every production of every terminal over the smallest trees of its operand goals: the node
 // derives the production's left side, and for every goal the choice is the cheapest.
 TEST(Sam8Grammar, EveryProductionMatchesAndPicksTheCheapestDerivation) {
