@@ -78,6 +78,7 @@ void TaEqualCondition(CgDerivation* below, CgDerivation* result);
 void TaNotEqualCondition(CgDerivation* below, CgDerivation* result);
 void TaOrderedCondition(CgDerivation* below, CgDerivation* result);
 void TaSwappedCondition(CgDerivation* below, CgDerivation* result);
+void TaCompareCondition(CgDerivation* below, CgDerivation* result);
 void TaSymbolBit0(CgDerivation* below, CgDerivation* result);
 void TaSymbolShiftedBit(CgDerivation* below, CgDerivation* result);
 void TaBitsEqual(CgDerivation* below, CgDerivation* result);
@@ -94,6 +95,23 @@ void TaPointerEqualJump(CgDerivation* below, CgDerivation* result);
 void TaPointerEqualJumpSwapped(CgDerivation* below, CgDerivation* result);
 void TaPointerDifferJump(CgDerivation* below, CgDerivation* result);
 void TaPointerDifferJumpSwapped(CgDerivation* below, CgDerivation* result);
+
+// Function entry and exit, return values, calls and argument lists.
+void TaFunctionEntry(CgDerivation* below, CgDerivation* result);
+void TaFunctionExit(CgDerivation* below, CgDerivation* result);
+void TaReturnValue1(CgDerivation* below, CgDerivation* result);
+void TaReturnValue2(CgDerivation* below, CgDerivation* result);
+void TaReturnValue3(CgDerivation* below, CgDerivation* result);
+void TaReturnValue4(CgDerivation* below, CgDerivation* result);
+void TaCall(CgDerivation* below, CgDerivation* result);
+void TaArgumentsStart(CgDerivation* below, CgDerivation* result);
+void TaRegisterArgument(CgDerivation* below, CgDerivation* result);
+void TaPagedAddressArgument(CgDerivation* below, CgDerivation* result);
+void TaWidePagedAddressArgument(CgDerivation* below, CgDerivation* result);
+void TaPushImmediate4(CgDerivation* below, CgDerivation* result);
+void TaPush1(CgDerivation* below, CgDerivation* result);
+void TaPush2(CgDerivation* below, CgDerivation* result);
+void TaPush4(CgDerivation* below, CgDerivation* result);
 
 // Operations, compound assignments, read-modify-write sequences, post-increments, multiply.
 void TaOperateInPlace1(CgDerivation* below, CgDerivation* result);
@@ -150,6 +168,7 @@ void TaIndexedTiny(CgDerivation* below, CgDerivation* result);
 void TaIndexedByOperand(CgDerivation* below, CgDerivation* result);
 void TaSymbolAddressInRegister(CgDerivation* below, CgDerivation* result);
 void TaPagedIndexed(CgDerivation* below, CgDerivation* result);
+void TaPagedIndexedSum(CgDerivation* below, CgDerivation* result);
 void TaSymbolPlusRegister(CgDerivation* below, CgDerivation* result);
 void TaAddBytes(CgDerivation* below, CgDerivation* result);
 void TaWordOperation(CgDerivation* below, CgDerivation* result);

@@ -197,6 +197,32 @@ void TaSwappedCondition(CgDerivation* below, CgDerivation* result) {
     SetCode(result, TaFlipCondition(TaCond::GetType(*NodeOf(below))));
 }
 
+// A comparison made a condition through the comparison nonterminal. The selection reaches
+// that nonterminal from byte comparisons (a register against a byte operand) and from loaded
+// bits compared with 0 or 1 alike, and cannot tell them apart: this one rule is chosen for
+// both. A bit-load pattern keeps its operand's record, a byte register passed up a chain does
+// not, so the records show which it is. Both take the scratch byte the allocation asked for.
+void TaCompareCondition(CgDerivation* below, CgDerivation* result) {
+    TaOpRegister* scratch = FreshRegister();
+    const CgDerivation* left = below->left;
+    std::uint32_t code = CodeOf(below);
+    if (left->left != nullptr) {
+        const CgCvm* load = NodeOf(left);
+        gen_move_P04(1, scratch, OpOf(left->left));
+        StackCleanup();
+        ClearPage();
+        TaSupport::Emit(new LOGIC(TaOpcode::AND, scratch->Clone(),
+                                  new TaOpConstantImm(static_cast<std::uint32_t>(TaBitMask(load->BitOffset())), TaParst::kUnsignedChar)));
+        // The AND leaves the flags of the bit itself: a comparison with 1 reads them inverted.
+        if (NodeOf(below->right)->ConstantWord(0) != 0) code = TaInvertCondition(code);
+    } else {
+        StackCleanup();
+        ClearPage();
+        TaSupport::Emit(new CP(OpOf(left), OpOf(below->right)));
+    }
+    SetCode(result, code);
+}
+
 void TaSymbolBit0(CgDerivation* below, CgDerivation* result) { SetOp(result, OpOf(below->left)->AsSymbol()->Bit(0)); }
 
 void TaSymbolShiftedBit(CgDerivation* below, CgDerivation* result) {

@@ -125,6 +125,19 @@ void TaPagedIndexed(CgDerivation* below, CgDerivation* result) {
     SetOp(result, pointer);
 }
 
+void TaPagedIndexedSum(CgDerivation* below, CgDerivation* result) {
+    // The inner addition's register takes the outer one and the symbol's offset byte; the
+    // symbol's page byte becomes the page of the access.
+    const CgDerivation* inner = below->left;
+    const TaOp& address = *TaSized(*SymImm(*NodeOf(inner->left), 0), 2);
+    TaOp* index = OpOf(inner->right);
+    TaSupport::Emit(new TaInstrSet::ARITH(TaOpcode::ADD, index, OpOf(below->right)));
+    TaSupport::Emit(new TaInstrSet::ARITH(TaOpcode::ADD, index->Clone(), TaByteOf(address, 0)));
+    TaOpRegisterIndirect* pointer = index->AsRegister()->Indirect();
+    pointer->SetIndexRegister(TaByteOf(address, 1));
+    SetOp(result, pointer);
+}
+
 void TaSymbolPlusRegister(CgDerivation* below, CgDerivation* result) {
     TaOpRegister* reg = FreshRegister();
     gen_move_P04(1, reg, OpOf(below->right));

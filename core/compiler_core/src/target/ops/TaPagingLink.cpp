@@ -1,6 +1,8 @@
 #include "core/compiler_core/src/target/ops/TaPagingLink.h"
 
+#include "core/compiler_core/src/backend/BeStack.h"
 #include "core/compiler_core/src/sam8/TaInstrSet.h"
+#include "core/compiler_core/src/sam8/TaInternalError.h"
 #include "core/compiler_core/src/sam8/TaOpLabel.h"
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
@@ -23,3 +25,20 @@ void TaPagingLink::GenIntrinsic(TaIntrinsic::Id id) {
 void TaPagingLink::GenStackCleanup(bool force) { TaFuncSupport::GenStackCleanup(force); }
 
 void TaPagingLink::GenClearPage() { TaPaging::GenClearPage(); }
+
+void TaPagingLink::GenPrologue() { TaFuncSupport::GenPrologue(); }
+
+void TaPagingLink::GenEpilogue() { TaFuncSupport::GenEpilogue(); }
+
+void TaPagingLink::BeginArguments() {
+    BeStack* stack = TaFuncSupport::Stack();
+    if (stack == nullptr) {
+        TaInternalError("TaPagingLink::BeginArguments", "no function", 0, 0, -1);
+        return;
+    }
+    stack->Push(TaFuncSupport::kArguments, 0);
+}
+
+void TaPagingLink::GenPush(std::int32_t size, TaOp* op) { TaFuncSupport::GenPush(size, op); }
+
+void TaPagingLink::GenCall(TaOp* callee, const EctBitSet& used) { TaFuncSupport::GenCall(callee, used); }

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/compiler_core/src/target/ops/TaTargetLink.h"
 
-// The target link over the target's register-page and function support and the runtime-routine
-// labels.
+// The target link over the target's register-page, frame and call support and the
+// runtime-routine labels.
 // The function facts are set per function by whoever generates it.
 class TaPagingLink : public TaTargetLink {
 public:
@@ -13,6 +13,11 @@ public:
     void GenIntrinsic(TaIntrinsic::Id id) override;
     void GenStackCleanup(bool force) override;
     void GenClearPage() override;
+    void GenPrologue() override;
+    void GenEpilogue() override;
+    void BeginArguments() override;
+    void GenPush(std::int32_t size, TaOp* op) override;
+    void GenCall(TaOp* callee, const EctBitSet& used) override;
     bool NoWordIncrement() override { return noWordIncrement_; }
     bool IsInterruptFunction() override { return interrupt_; }
 

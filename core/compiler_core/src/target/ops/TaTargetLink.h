@@ -3,12 +3,14 @@
 
 #include "core/compiler_core/src/sam8/TaIntrinsic.h"
 
+class EctBitSet;
 class TaOp;
 
 // What the target operations and the selection actions need of the target's other support: the
-// page and bank handling around a two-operand instruction, runtime-routine calls, the release of
-// argument space and two facts of the function being generated. The operations sit below the target's frame and call code, which uses them, so
-// they reach that support only through this link; the target connects its implementation
+// page and bank handling around a two-operand instruction, runtime-routine calls, the function's
+// entry and exit code, calls and argument pushes, the release of argument space and two facts
+// of the function being generated. The operations sit below the target's frame and call code,
+// which uses them, so they reach that support only through this link; the target connects its implementation
 // (TaPagingLink over its page support) at set-up. With none connected every request is an
 // internal error of the operation that made it, so a missing connection never passes as code.
 class TaTargetLink {
@@ -28,6 +30,15 @@ public:
     virtual void GenStackCleanup(bool force) = 0;
     // Back to page 0, so that both sides of a branch see it.
     virtual void GenClearPage() = 0;
+    // The entry and exit code of the function being generated.
+    virtual void GenPrologue() = 0;
+    virtual void GenEpilogue() = 0;
+    // Opens the argument list of a call: the mark from which its pushed bytes are counted.
+    virtual void BeginArguments() = 0;
+    // Pushes 1 to 4 bytes of the operand, byte 0 first, keeping the frame in step.
+    virtual void GenPush(std::int32_t size, TaOp* op) = 0;
+    // The call of `callee` reading the `used` registers, then the release of its arguments.
+    virtual void GenCall(TaOp* callee, const EctBitSet& used) = 0;
     // The function's code-generator flag that keeps 2-byte additions of 1 and 2 as ADD/ADC.
     virtual bool NoWordIncrement() = 0;
     virtual bool IsInterruptFunction() = 0;

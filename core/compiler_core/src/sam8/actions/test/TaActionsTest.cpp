@@ -7,7 +7,9 @@
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
 #include "core/compiler_core/src/sam8/actions/TaActionSupport.h"
+#include "core/compiler_core/src/sam8/TaParst.h"
 #include "core/compiler_core/src/sam8/actions/TaActions.h"
+#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/ops/test/TaOpsTestSupport.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsValue.h"
@@ -394,6 +396,55 @@ TEST_F(ActionsTest, AShiftedBitOfAVariableIsATestUnderMask) {
 
 // CPIJE and CPIJNE take three bytes with the label as their third operand, compare a register
 // with the byte at the pointer and advance the pointer.
+// A comparison made a condition: two bytes are compared with CP; a loaded bit compared with 0
+// or 1 is masked out of its byte in the scratch register. Either way the condition holds
+// exactly when the relation does, and the scratch register is taken from the queue.
+TEST_F(BranchTest, ComparisonConditionsOfBytesAndOfLoadedBits) {
+    const std::uint32_t codes[] = {100, 101, 103, 109};
+    for (std::uint32_t code : codes) {
+        NewFunction();
+        queue = {R(3)};
+        const std::vector<std::uint8_t> compare = Branch([&](CgCvm* jump) {
+            CgDerivation condition{};
+            TaCompareCondition(Comparison(code, Reg(R(4)), Reg(R(5))), &condition);
+            TaJumpIfTrue(Record(jump, &condition), nullptr);
+        });
+        EXPECT_TRUE(queue.empty());
+        for (std::uint32_t x : {0u, 1u, 0x7Fu, 0x80u, 0xFFu})
+            for (std::uint32_t y : {0u, 0x7Fu, 0x80u, 0xFFu}) {
+                Machine m(compare);
+                m.Byte(R(4)) = static_cast<std::uint8_t>(x);
+                m.Byte(R(5)) = static_cast<std::uint8_t>(y);
+                ASSERT_TRUE(m.Run());
+                EXPECT_EQ(m.Byte(R(0)) == 1, Holds(code, x, y, 1)) << "code " << code << " " << x << ", " << y;
+            }
+    }
+    for (std::uint32_t code : {100u, 101u})
+        for (std::int32_t with : {0, 1})
+            for (std::int32_t bit : {0, 3, 7}) {
+                NewFunction();
+                queue = {R(3)};
+                // The bit `bit` of the byte at 20h, compared with `with`.
+                CgCvm* load = Node(new CgBitCvm(CgCvm::kBitLoad, 2, 0, bit, 1, nullptr, new CgCvm(47, 10), nullptr));
+                CgDerivation* loaded = Record(load, Record(new TaOpConstant(0x20, 10)));
+                const std::vector<std::uint8_t> branch = Branch([&](CgCvm* jump) {
+                    CgDerivation condition{};
+                    records_.push_back({loaded, Record(Constant(with, 2)), static_cast<std::intptr_t>(code)});
+                    TaCompareCondition(&records_.back(), &condition);
+                    TaJumpIfTrue(Record(jump, &condition), nullptr);
+                });
+                for (std::uint32_t byte : {0x00u, 0xFFu, 0x08u, 0x81u}) {
+                    Machine m(branch);
+                    m.state.Pages()[0x20] = static_cast<std::uint8_t>(byte);
+                    ASSERT_TRUE(m.Run());
+                    const bool equal = static_cast<std::int32_t>((byte >> bit) & 1) == with;
+                    EXPECT_EQ(m.Byte(R(0)) == 1, code == 100 ? equal : !equal)
+                        << "code " << code << " bit " << bit << " with " << with << " byte " << byte;
+                    EXPECT_EQ(m.state.Pages()[0x20], byte);
+                }
+            }
+}
+
 TEST_F(BranchTest, CompareThroughAPointerJumpsAndAdvancesThePointer) {
     struct Case {
         void (*action)(CgDerivation*, CgDerivation*);
@@ -543,6 +594,25 @@ TEST_F(ActionsTest, ReadModifyWriteOfFourBytesInMemory) {
         }
 }
 
+// A paged variable indexed by the sum of two byte registers: the first register takes the
+// second and the variable's offset byte, and the access goes through it on the variable's page.
+TEST_F(ActionsTest, APagedVariableIndexedByTwoRegistersAddsBothIntoTheFirst) {
+    sam8test::Variable v("v", 20);
+    CgStaticLocation location(nullptr, &v, 0);
+    CgCvm* sum = Node(new CgCvm(13, 20, new CgVariableCvm(CgCvm::kObjectAddress, 20, &location, false), new CgCvm(47, 2)));
+    CgDerivation* inner = Record(sum, Record(sum->Op1()), Record(Reg(R(4))));
+    CgDerivation result{};
+    TaPagedIndexedSum(Record(Node(new CgCvm(13, 20)), inner, Record(Reg(R(5)))), &result);
+    const TaOpRegisterIndirect* pointer = Value(result)->AsRegisterIndirect();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->GetForm(), TaOpRegisterIndirect::kPaged);
+    EXPECT_EQ(pointer->Put(), TaOpRegister(R(4)).Indirect()->Put());
+    Strings adds;
+    for (const std::string& line : Finish())
+        if (line.rfind("ADD", 0) == 0) adds.push_back(line.substr(line.find_first_not_of(' ', 3)));
+    EXPECT_EQ(adds, (Strings{"R4,R5", "R4,#LOW(v)"}));
+}
+
 TEST_F(ActionsTest, LeavesGiveImmediatesAndDirectAddresses) {
     CgDerivation result{};
     TaImm8(Record(Constant(-1, 1)), &result);
@@ -590,6 +660,177 @@ TEST_F(ActionsTest, ChainLoadsMoveBetweenRegisterClasses) {
     m.Set(RR(4), 2, 0xBEEF);
     ASSERT_TRUE(m.Run());
     EXPECT_EQ(m.Get(RR(12), 2), 0xBEEFu);
+}
+
+// A plain function with the small code model: no frame pointer, no saved registers, no autos.
+class PlainFrame : public TaFunctionFrame {
+public:
+    bool IsInterrupt() const override { return false; }
+    bool IsMonitor() const override { return false; }
+    bool IsTask() const override { return false; }
+    bool IsFast() const override { return false; }
+    bool IsMain() const override { return true; }
+    std::string Name() const override { return "f"; }
+    DiSourceRange Position() const override { return DiSourceRange(); }
+    bool RegisterUsed(std::int32_t) const override { return false; }
+    std::vector<std::int32_t> ParameterLocations() const override { return {}; }
+    std::int32_t ParameterSize() override { return 0; }
+    void MarkParametersEnd() override {}
+    void Allocate(std::int32_t) override {}
+    std::int32_t AllocateAutoArea(std::int32_t) override { return 0; }
+    void MarkFrameEnd() override {}
+};
+
+class CallActionsTest : public ActionsTest {
+protected:
+    void SetUp() override {
+        ActionsTest::SetUp();
+        TaFuncSupport::BeginFunction(&frame_, nullptr);
+    }
+    void TearDown() override {
+        TaFuncSupport::EndFunction();
+        ActionsTest::TearDown();
+    }
+
+    // The registers and resources the one CALL of the function reads.
+    EctBitSet CallReads() {
+        for (EbkNode* node = graph_->FirstNode(); node != nullptr; node = node->Next())
+            if (EbkCodeNode* code = node->AsCodeNode()) {
+                auto* instruction = static_cast<TaInstr*>(code->Instruction());
+                if (instruction->Code() == TaOpcode::CALL) return instruction->Read();
+            }
+        ADD_FAILURE() << "no CALL";
+        return EctBitSet(TaResource::kCount);
+    }
+
+    PlainFrame frame_;
+};
+
+// g(char in R15, int pushed, long constant pushed): the byte stays in its register, the word
+// and the four-byte constant go on the stack byte 0 first, so that each lies in memory most
+// significant byte first; the callee's result comes back in R15, and the call reads exactly
+// the argument register and memory.
+TEST_F(CallActionsTest, ACallPassesRegisterAndStackArgumentsAndTakesItsResult) {
+    sam8test::Variable g("g", 0);
+    CgStaticLocation callee(nullptr, &g, 0);
+    auto* end = new CgCvm(CgCvm::kArgumentEnd, 51);
+    auto* pushedLong = new CgCvm(CgCvm::kArgument, 6, end, new CgConstCvm(6, SsValue(&int32_, 0x12345678)));
+    auto* pushedWord = new CgCvm(CgCvm::kArgument, 3, pushedLong, new CgCvm(47, 3));
+    auto* inRegister = new CgCvm(CgCvm::kArgument, 2, pushedWord, new CgCvm(47, 2));
+    CgCvm* call = Node(new CgCvm(CgCvm::kCall, 2, new CgVariableCvm(CgCvm::kObjectAddress, 50, &callee, false), inRegister));
+    call->LinkParents(nullptr);
+    inRegister->SetTerminal(49);
+    pushedWord->SetTerminal(33);
+    pushedLong->SetTerminal(33);
+    TaFunctionEntry(nullptr, nullptr);
+    // The callee lies apart from the caller's code: the byte argument plus one.
+    constexpr std::uint16_t kCallee = 0x400;
+    std::vector<std::vector<std::uint8_t>> calleeBytes;
+    std::string console;
+    ASSERT_TRUE(AssembleBytes({"INC R15", "RET"}, calleeBytes, console)) << console;
+
+    CgDerivation list0{}, list1{}, list2{}, list3{}, result{};
+    TaArgumentsStart(Record(end), &list0);
+    ASSERT_NE(list0.value, 0);
+    queue = {RR(6)};
+    TaPushImmediate4(Record(pushedLong, &list0, Record(Imm(0x12345678, 6))), &list1);
+    TaPush2(Record(pushedWord, &list1, Record(Reg(RR(8)))), &list2);
+    TaRegisterArgument(Record(inRegister, &list2, Record(Reg(R(15)))), &list3);
+    EXPECT_EQ(list3.value, list0.value);  // one set, passed on
+    const EctBitSet& passed = *reinterpret_cast<const EctBitSet*>(list3.value);
+    for (std::uint32_t bit = 0; bit < TaResource::kCount; ++bit)
+        EXPECT_EQ(passed.Test(bit), bit == static_cast<std::uint32_t>(R(15)) || bit == TaResource::kMemory) << bit;
+    queue = {24, RR(10), R(15)};
+    TaCall(Record(call, Record(new TaOpConstant(kCallee, TaParst::kCode)), &list3), &result);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(Value(result)->Put(), "R15");
+    const EctBitSet reads = CallReads();
+    for (std::int32_t r = 0; r <= TaResource::kLastRegister; ++r) EXPECT_EQ(reads.Test(r), r == R(15)) << r;
+    const Strings lines = Finish();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "; Setup parameters for call to function g"), lines.end());
+    const std::vector<std::uint8_t> code = Bytes(lines);
+    Machine m(code);
+    std::vector<std::uint8_t> calleeCode = calleeBytes[0];
+    calleeCode.insert(calleeCode.end(), calleeBytes[1].begin(), calleeBytes[1].end());
+    m.state.WriteMemory(TdState::kCode, kCallee, static_cast<std::uint32_t>(calleeCode.size()), calleeCode.data(), nullptr);
+    m.state.Set1()[TdState::kSpl] = 0x80;  // the stack pointer
+    m.Byte(R(15)) = 0x41;
+    m.Set(RR(8), 2, 0xBEEF);
+    ASSERT_TRUE(m.Run());
+    EXPECT_EQ(m.Byte(R(15)), 0x42);
+    // Six argument bytes stay pushed until the next clean-up.
+    EXPECT_EQ(m.state.Set1()[TdState::kSpl], 0x80 - 6);
+    const std::vector<std::uint8_t> stack(m.state.Pages() + 0x80 - 6, m.state.Pages() + 0x80);
+    EXPECT_EQ(stack, (std::vector<std::uint8_t>{0xBE, 0xEF, 0x12, 0x34, 0x56, 0x78}));
+}
+
+// A call through a pointer says so; a call without arguments passes an empty set. Every
+// function records where it returns its value, 1 to 4 bytes, and the entry and exit are the
+// target's prologue and epilogue.
+TEST_F(CallActionsTest, IndirectCallsReturnRegistersAndTheFunctionFrame) {
+    TaFunctionEntry(nullptr, nullptr);
+    auto* end = new CgCvm(CgCvm::kArgumentEnd, 51);
+    CgCvm* call = Node(new CgCvm(CgCvm::kCall, 51, new CgCvm(47, 12), end));
+    call->LinkParents(nullptr);
+    CgDerivation list{}, result{};
+    TaArgumentsStart(Record(end), &list);
+    queue = {24, RR(10), R(15)};
+    TaCall(Record(call, Record(TaOpRegister(RR(12)).Indirect()), &list), &result);
+    const EctBitSet reads = CallReads();
+    for (std::int32_t r = 0; r <= TaResource::kLastRegister; ++r)
+        EXPECT_EQ(reads.Test(r), r == TaResource::ByteOf(RR(12), 0) || r == TaResource::ByteOf(RR(12), 1)) << r;
+
+    EXPECT_EQ(TaGlobalState::Instance().returnRegister, -1);
+    const struct {
+        void (*action)(CgDerivation*, CgDerivation*);
+        std::int32_t resource;
+    } returns[] = {{&TaReturnValue1, R(15)}, {&TaReturnValue2, RR(14)}, {&TaReturnValue3, 28}, {&TaReturnValue4, 24}};
+    for (const auto& r : returns) {
+        r.action(nullptr, nullptr);
+        EXPECT_EQ(TaGlobalState::Instance().returnRegister, r.resource);
+    }
+    TaGlobalState::Instance().returnRegister = -1;
+    TaFunctionExit(nullptr, nullptr);
+    const Strings lines = Finish();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "; Setup parameters for indirect call"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "; * Stack frame (at entry) *"), lines.end());
+    Strings mnemonics = Mnemonics(lines);
+    EXPECT_NE(std::find(mnemonics.begin(), mnemonics.end(), "CALL"), mnemonics.end());
+    EXPECT_EQ(mnemonics.back(), "CLR");  // the epilogue's page reset before its return
+    Bytes(lines);
+}
+
+// The page register of a paged variable's address goes with its low byte when the argument is
+// two bytes wide; one byte carries the low byte alone.
+TEST_F(CallActionsTest, APagedAddressArgumentCarriesItsLowByteAndPage) {
+    TaFunctionEntry(nullptr, nullptr);
+    sam8test::Variable v("v", 20);  // a variable on a numbered page
+    CgStaticLocation location(nullptr, &v, 0);
+    auto* end = new CgCvm(CgCvm::kArgumentEnd, 51);
+    CgCvm* call = Node(new CgCvm(CgCvm::kCall, 51, new CgCvm(47, 12), end));
+    call->LinkParents(nullptr);
+    CgDerivation list{}, one{}, two{};
+    TaArgumentsStart(Record(end), &list);
+    TaOp* address = (new TaOpSymbol(&location, &v, 0))->Immediate();
+    auto* narrow = Node(new CgCvm(CgCvm::kArgument, 2, nullptr, nullptr));
+    narrow->SetTerminal(49);
+    queue = {R(15)};
+    TaPagedAddressArgument(Record(narrow, &list, Record(address)), &one);
+    auto* wide = Node(new CgCvm(CgCvm::kArgument, 4, nullptr, nullptr));
+    wide->SetTerminal(56);  // RR12
+    queue = {RR(12)};
+    TaWidePagedAddressArgument(Record(wide, &one, Record(Node(new CgCvm(199, 4)), Record(address->Clone()))), &two);
+    EXPECT_TRUE(queue.empty());
+    const EctBitSet& set = *reinterpret_cast<EctBitSet*>(two.value);
+    EXPECT_TRUE(set.Test(R(15)));
+    EXPECT_TRUE(set.Test(RR(12)));
+    delete &set;
+    const Strings lines = Finish();
+    Strings loads;
+    for (const std::string& line : lines)
+        if (line.rfind("LD", 0) == 0) loads.push_back(line.substr(line.find_first_of(' ')));
+    for (std::string& load : loads) load.erase(0, load.find_first_not_of(' '));
+    EXPECT_EQ(loads, (Strings{"R15,#LOW(v)", "R13,#LOW(v)", "R12,#HIGH(v)"}));
 }
 
 }  // namespace
