@@ -1,16 +1,15 @@
-// Until code generation joins the compiler, a compilation that passes the set-up and the
-// front end ends with a fatal error; a unit with errors ends with its errors.
+// A unit that passes the set-up and the front end reaches the code generation, which refuses
+// by name what it cannot compile yet; a unit with errors ends with its errors.
 #include <gtest/gtest.h>
 
 #include "QuillcRun.h"
 
-TEST(QuillcWithoutFrontEnd, ACompilationEndsWithAFatalErrorAfterTheSetUp) {
+TEST(QuillcWithoutFrontEnd, ACodeGenerationErrorEndsTheCompilationAfterTheSetUp) {
     QuillcSandbox box;
-    box.Write("main.c", "int main(void) { return 0; }\n");
+    box.Write("main.c", "int main(int a, int b) { return a * b; }\n");
     const QuillcResult r = box.Run({"--core=sam8xrc", "-z9", "main.c"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\nFatal error[Su004]: compilation is not available yet (no code generation)\n"
-                     "Fatal error detected, aborting.\n");
+    EXPECT_EQ(r.err, "\nError[Su004]: not yet supported: multiplication (in function 'main')\n");
     EXPECT_EQ(r.out, "\nErrors: 1\nWarnings: none\n\n");
 }
 

@@ -5,6 +5,7 @@
 #include "core/compiler_core/src/backend/BeMessageTable.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 
 BeBackend::BeBackend() : BeBackend(nullptr, nullptr, nullptr, nullptr) {}
@@ -42,6 +43,8 @@ void BeBackend::SetSettings(const BeSettings& settings) {
 }
 
 void BeBackend::BeginModule(const void*) {
+    // The output generator's module comes first: the parts take their labels from it.
+    if (output_) output_->BeginModule(OgModuleDescription{});
     if (functions_) functions_->BeginModule();
     if (variables_) variables_->BeginModule();
     if (factory_) factory_->BeginModule();
@@ -73,6 +76,8 @@ void BeBackend::EndModule() {
     if (factory_) factory_->EndModule();
     if (variables_) variables_->EndModule();
     if (functions_) functions_->EndModule();
+    // The single module of a compilation is its first and its last.
+    if (output_) output_->EndModule(true, true);
 }
 
 const char* BeBackend::ConstSegmentName(const quillc::PaSymbol* symbol, const void* pragmaState) {

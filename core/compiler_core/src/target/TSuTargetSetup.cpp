@@ -123,6 +123,8 @@ void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
     TaGlobalState::SetRuntimeModelSymbol(kRuntimeModelSymbol);
     if (OgSetupAccessor* output = setup.GetOgSetupAccessor())
         TaSetupOutput(*output, state);
+    if (codeGeneration_ != nullptr)
+        codeGeneration_(setup);
 }
 
 SuTargetSetupSystem* CreateTargetSetup() { return new TSuTargetSetup(); }

@@ -10,12 +10,22 @@
 // and dialect, registers the target's options (and the words of "ZEDOZE8"), and after the parse
 // loads the option values into the target's state, registers the target's messages and
 // describes the target to the front end (types, memories, identification and model macros).
+//
+// The code generation is the last step: the compiler's entry passes the routine that builds the
+// back end and registers the built-in assembler (and the object writer) with the output
+// generator; tools that stop before code generation pass none.
 class TSuTargetSetup : public virtual SuTargetSetupSystem {
 public:
+    using CodeGenerationSetup = void (*)(SuTargetSetup& setup);
+
+    explicit TSuTargetSetup(CodeGenerationSetup codeGeneration = nullptr) : codeGeneration_(codeGeneration) {}
     void Setup(SuTargetSetup& setup, SuContinuation& continuation) override;
+
+private:
+    CodeGenerationSetup codeGeneration_;
 };
 
-// The target set-up factory that the process entry hands to the driver.
+// The target set-up factory of a compiler without code generation.
 SuTargetSetupSystem* CreateTargetSetup();
 
 // Announces the C dialect level the target allows (this target: 0, plain C only).

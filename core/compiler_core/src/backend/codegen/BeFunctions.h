@@ -51,6 +51,8 @@ public:
     std::size_t NamedSegmentCount() const { return named_.size(); }
 
 protected:
+    // The connected output generator, or null.
+    OgOutput* Output() const { return output_; }
     // The function object's own answers: whether it needs a dynamic-initialization entry (never
     // in C), the segment the source names for it (empty for none), and the descriptor of such
     // a segment.

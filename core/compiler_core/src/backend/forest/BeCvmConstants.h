@@ -20,11 +20,14 @@ public:
         kCast = 33,
         kConst = 38,
         kObjectAddress = 39,
-        kBitLoad = 40,
-        kBitStore = 41,
+        // The optimizer's bit-field assignment maps onto 40 and its read onto 41; the target's
+        // grammar agrees (40 takes an address and a value, 41 only an address).
+        kBitStore = 40,
+        kBitLoad = 41,
         kVariableAddress = 42,
         kArgument = 43,
         kLongArgument = 44,
+        // 45 hands op1 over as the function's value; 10 (above) is the return itself.
         kReturn = 45,
         kExpressionStatement = 46,
         kLoad = 47,

@@ -90,6 +90,7 @@ CgCvmForest* CgCvmFactory::CreateForest(const quillc::PaFunctionSymbol* function
     info_ = info.get();
     forest_ = new CgCvmForest(&info->Locations());
     forest_->SetFunctionInfo(std::move(info));
+    forest_->SetTarget(interface_.get(), this);
     voidType_ = types_->TypeId(types_->VoidType());
     hiddenResultPointer_ = nullptr;
 
@@ -252,6 +253,7 @@ CgCvm* CgCvmFactory::Call(const quillc::PaFunctionType* functionType, const void
     const std::int32_t callType = TypeId(prepared.hiddenType != nullptr ? prepared.hiddenType : result);
     auto* call = new CgCallCvm(callType, functionType, prepared.layout, callee, site, calleeNode, prepared.chain);
     call->SetHiddenResultTemporary(prepared.temporary);
+    call->SetHiddenResultPosition(prepared.hiddenPosition);
     return ReadHiddenScalar(call, result, prepared.hiddenType, site);
 }
 
@@ -262,6 +264,7 @@ CgCvm* CgCvmFactory::VCall(const CgVCallCvm::Virtual& slot, const quillc::PaFunc
     auto* call = new CgVCallCvm(TypeId(prepared.hiddenType != nullptr ? prepared.hiddenType : result), functionType,
                                 prepared.layout, slot, site, prepared.chain);
     call->SetHiddenResultTemporary(prepared.temporary);
+    call->SetHiddenResultPosition(prepared.hiddenPosition);
     return ReadHiddenScalar(call, result, prepared.hiddenType, site);
 }
 
@@ -274,6 +277,9 @@ CgCvmFactory::CallArguments CgCvmFactory::PrepareCallArguments(const quillc::PaF
     int hiddenIndex = -1;
     prepared.temporary = AddHiddenResultArgument(functionType, nodes, prepared.hiddenType, hiddenIndex);
     prepared.layout = LayoutArguments(functionType, nodes, prepared.hiddenType != nullptr, hiddenIndex);
+    if (prepared.hiddenType != nullptr)
+        for (int position = 0; position < prepared.layout->Count(); ++position)
+            if (prepared.layout->ArgumentAt(position) == hiddenIndex) prepared.hiddenPosition = position;
     prepared.chain = Rechain(nodes, end);
     return prepared;
 }

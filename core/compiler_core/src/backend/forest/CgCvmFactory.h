@@ -132,6 +132,7 @@ private:
         const quillc::PaType* hiddenType = nullptr;
         CgVariableLocation* temporary = nullptr;
         std::shared_ptr<BeArgumentLayout> layout;
+        int hiddenPosition = -1;  // in the chain, when there is a hidden-result argument
         CgCvm* chain = nullptr;
     };
     CallArguments PrepareCallArguments(const quillc::PaFunctionType* functionType, CgCvm* arguments);

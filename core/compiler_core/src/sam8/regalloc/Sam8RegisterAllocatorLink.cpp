@@ -6,10 +6,10 @@
 #include "core/compiler_core/src/sam8/regalloc/RegalState.h"
 #include "core/compiler_core/src/sam8/regalloc/Sam8Registers.h"
 
-regal_node* Sam8RegisterAllocatorLink::NewFixedRegisterNode(int reg, bool liveAtEntry) {
-    const int regClass = sam8regs::SingleClassOf(reg);
-    if (regClass < 0) {
-        RegalError("NewFixedRegisterNode", "No class of register " + std::to_string(reg));
+// The calling convention places a register parameter by the class of its one register.
+regal_node* Sam8RegisterAllocatorLink::NewFixedRegisterNode(int regClass, bool liveAtEntry) {
+    if (regClass < 0 || regClass >= sam8regs::kClassCount || sam8regs::ClassSizes()[regClass] != 1) {
+        RegalError("NewFixedRegisterNode", "No single-register class " + std::to_string(regClass));
         return nullptr;
     }
     return new_reg_C01(regClass, liveAtEntry);

@@ -8,7 +8,10 @@
 #include "core/compiler_core/src/target/TaIntrinsicNames.h"
 #include "core/compiler_core/src/target/TaSegmentNames.h"
 #include "core/compiler_core/src/target/codegen/TBeCallingConvention.h"
+#include "core/compiler_core/src/target/codegen/TBeFunctions.h"
+#include "core/compiler_core/src/target/codegen/TBeTypeServices.h"
 #include "core/compiler_core/src/target/codegen/TCgInterface.h"
+#include "core/compiler_core/src/target/ops/TaPagingLink.h"
 
 namespace {
 
@@ -25,16 +28,33 @@ void RegisterIntrinsicNames() {
 }  // namespace
 
 TBeBackend::TBeBackend(std::unique_ptr<BeFunctionGenerator> functions, std::unique_ptr<SegmentRegistry> segments,
-                       std::unique_ptr<TBeCallingConvention> convention)
-    : BeBackend(std::move(functions), nullptr, nullptr, std::move(segments)), convention_(std::move(convention)) {
+                       std::unique_ptr<CgCvmFactory> factory, TBeCallingConvention& convention,
+                       TCgInterface& interface, std::unique_ptr<TaPagingLink> paging)
+    : BeBackend(std::move(functions), nullptr, std::move(factory), std::move(segments)), convention_(convention),
+      interface_(interface), paging_(std::move(paging)) {
     RegisterIntrinsicNames();
-    interface_ = std::make_unique<TCgInterface>(convention_.get());
+    if (paging_) TaTargetLink::Connect(paging_.get());
 }
 
-TBeBackend::~TBeBackend() = default;
+TBeBackend::~TBeBackend() {
+    if (paging_ && TaTargetLink::Get() == paging_.get()) TaTargetLink::Connect(nullptr);
+}
 
 std::unique_ptr<TBeBackend> CreateTargetBackEnd(const BeTypeServices& types) {
     auto segments = std::make_unique<SegmentRegistry>();
     TaCreateSegments(*segments);
-    return std::make_unique<TBeBackend>(nullptr, std::move(segments), std::make_unique<TBeCallingConvention>(types));
+    auto paging = std::make_unique<TaPagingLink>();
+    auto functions = std::make_unique<TBeFunctions>(segments.get(), paging.get());
+    auto convention = std::make_unique<TBeCallingConvention>(types);
+    auto interface = std::make_unique<TCgInterface>(convention.get());
+    TBeCallingConvention& conventionRef = *convention;
+    TCgInterface& interfaceRef = *interface;
+    auto factory = std::make_unique<CgCvmFactory>(std::move(convention), std::move(interface), types);
+    return std::make_unique<TBeBackend>(std::move(functions), std::move(segments), std::move(factory), conventionRef,
+                                        interfaceRef, std::move(paging));
+}
+
+const BeTypeServices& TaTypeServices() {
+    static const TBeTypeServices types;
+    return types;
 }

@@ -1,15 +1,23 @@
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
 
+#include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
+#include "core/compiler_core/src/graph/EbkOgOutputLink.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/sam8/TaInstrSet.h"
 #include "core/compiler_core/src/sam8/TaOp.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
+#include "core/compiler_core/src/sam8/regalloc/Sam8RegisterAllocatorLink.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/TaSegmentNames.h"
+#include "core/compiler_core/src/target/codegen/TBeFunctionFrame.h"
 #include "core/compiler_core/src/target/codegen/TEbkCrossCallHandler.h"
 #include "core/compiler_core/src/target/codegen/TEbkInstructionHandler.h"
+#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
+#include "core/compiler_core/src/target/ops/TaPagingLink.h"
 
 namespace {
 
@@ -22,13 +30,47 @@ constexpr std::int32_t kFastInterruptMode = 0;
 constexpr std::int32_t kInterruptMode = 3;
 constexpr std::int32_t kFunctionMode = 2;
 
+// The allocator's side of the register locations keeps no state of its own.
+Sam8RegisterAllocatorLink& Allocator() {
+    static Sam8RegisterAllocatorLink allocator;
+    return allocator;
+}
+
+// The grammar's tables give every rule that rightly emits nothing an empty action of its own,
+// so an absent action is always a fault.
+const CgCodegenPhase::EmptyActionTest kNoEmptyRules{};
+
 }  // namespace
 
-TBeFunctions::TBeFunctions() = default;
+// The instruction graphs' link to the output generator of the back end, connected from the
+// module's start to its end.
+class TBeFunctions::OutputConnection {
+public:
+    explicit OutputConnection(OgOutputConcrete& output)
+        : link_(output), previous_(EbkOutputLink::Connect(&link_)) {}
+    ~OutputConnection() { EbkOutputLink::Connect(previous_); }
+    OutputConnection(const OutputConnection&) = delete;
+    OutputConnection& operator=(const OutputConnection&) = delete;
+
+private:
+    EbkOgOutputLink link_;
+    EbkOutputLink* previous_;
+};
+
+TBeFunctions::TBeFunctions(SegmentRegistry* segments, TaPagingLink* paging)
+    : BeFunctions(Allocator(), kNoEmptyRules), segments_(segments), paging_(paging) {}
 
 TBeFunctions::~TBeFunctions() = default;
 
+void TBeFunctions::SetOutputGenerator(OgOutput* output) {
+    BeFunctions::SetOutputGenerator(output);
+    connection_.reset();
+}
+
 void TBeFunctions::StartModule() {
+    connection_.reset();
+    if (auto* output = dynamic_cast<OgOutputConcrete*>(Output()))
+        connection_ = std::make_unique<OutputConnection>(*output);
     handler_ = std::make_unique<EbkHandler>();
     handler_->SetInstructionHandler(std::make_unique<TEbkInstructionHandler>());
     handler_->SetCrossCallHandler(std::make_unique<TEbkCrossCallHandler>());
@@ -40,10 +82,39 @@ void TBeFunctions::StartModule() {
 }
 
 void TBeFunctions::EndModule() {
-    if (!handler_)
-        return;
-    handler_->GenerateModule();
-    TaSupport::SetCurrentContainer(nullptr);
+    if (handler_) {
+        handler_->GenerateModule();
+        TaSupport::SetCurrentContainer(nullptr);
+        handler_.reset();
+    }
+    // The labels of this module's output die with it; the next module asks again.
+    runtimeModelLabel_ = nullptr;
+    connection_.reset();
+}
+
+BeFunctions::Segment* TBeFunctions::GetFunctionSegment(const quillc::PaFunctionSymbol*, const void*) {
+    if (segments_ != nullptr)
+        if (Segment* code = TaSegmentFor(TaMemoryCode::kCode, TaPlacement::kNone); code != nullptr)
+            return code;
+    return BeFunctions::GetFunctionSegment(nullptr, nullptr);
+}
+
+void TBeFunctions::GenerateFunction(CgFunctionInfo& info, Segment* segment, const std::vector<quillc::PaSymbol*>&) {
+    TBeFunctionFrame frame(info);
+    TaFuncSupport::BeginFunction(&frame, nullptr);
+    if (paging_ != nullptr)
+        paging_->SetFunctionFacts(false, frame.IsInterrupt());
+    BeginFunction(info.FunctionObject(), segment != nullptr ? segment->name : CodeSegmentName());
+    // The frame lives on this stack: the target support must not keep it past the function,
+    // also when an internal error ends the generation.
+    try {
+        GenerateForest();
+    } catch (...) {
+        TaFuncSupport::EndFunction();
+        throw;
+    }
+    EndFunction();
+    TaFuncSupport::EndFunction();
 }
 
 EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const std::string& segment) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/compiler_core/src/backend/codegen/BeFunctions.h"
+
 namespace quillc {
 class PaSymbol;
 }
@@ -11,6 +13,8 @@ class EbkGraph;
 class EbkHandler;
 class EbkPartWriter;
 class OgAsmLabel;
+class SegmentRegistry;
+class TaPagingLink;
 struct TaGlobalState;
 
 // The rules a function's call-frame description starts from: the canonical frame address on
@@ -25,18 +29,26 @@ struct TaFrameRules {
 };
 
 // The SAM8 side of emitting a module's functions: the module's graph handler with the target's
-// handlers, each function's instruction graph and frame description, the start-up hook of
-// `__low_level_init`, and the module's code written at its end.
-class TBeFunctions {
+// handlers, each function's instruction graph and frame, the start-up hook of
+// `__low_level_init`, the code generation of the function's forest, and the module's code
+// written at its end. While a module is open the instruction graphs write through the output
+// generator the back end was given (when it has one).
+class TBeFunctions : public BeFunctions {
 public:
-    TBeFunctions();
-    ~TBeFunctions();
+    // `segments` is the back end's registry of the target's segments; `paging` the target link
+    // whose facts follow the function being generated (either may be null in tests).
+    explicit TBeFunctions(SegmentRegistry* segments = nullptr, TaPagingLink* paging = nullptr);
+    ~TBeFunctions() override;
+
+    void SetOutputGenerator(OgOutput* output) override;
+    void BeginModule() override { StartModule(); }
+    void EndModule() override;
+    void GenerateFunction(CgFunctionInfo& info, Segment* segment, const std::vector<quillc::PaSymbol*>& extra) override;
+    Segment* GetFunctionSegment(const quillc::PaFunctionSymbol* function, const void* frameLocation) override;
 
     // A new graph handler with the SAM8 handlers installed; the runtime-model symbol's label is
     // requested once per compilation.
     void StartModule();
-    // Writes the module's graphs as code and ends the handler's module.
-    void EndModule();
     EbkHandler* Handler() const { return handler_.get(); }
     OgAsmLabel* RuntimeModelLabel() const { return runtimeModelLabel_; }
 
@@ -48,14 +60,19 @@ public:
     void EndFunction();
 
     // Every function's code lies in CODE.
-    static std::string GetFunctionSegment() { return "CODE"; }
+    static std::string CodeSegmentName() { return "CODE"; }
     // The stack segment of the frames: CSTACKN with the large code model, else CSTACK on the
     // cores without banks and CSTACK2 on the others.
     static const char* StackSegment(const TaGlobalState& state);
     static TaFrameRules FrameRules(bool interrupt, bool fast);
 
 private:
+    class OutputConnection;
+
+    SegmentRegistry* segments_;
+    TaPagingLink* paging_;
     std::unique_ptr<EbkHandler> handler_;
+    std::unique_ptr<OutputConnection> connection_;
     OgAsmLabel* runtimeModelLabel_ = nullptr;
 };
 

@@ -28,7 +28,12 @@ bool LargeData() { return TaGlobalState::Instance().dataModel != 0; }
 bool LargeCode() { return TaGlobalState::Instance().codeModel != 0; }
 
 bool Paged(std::int32_t type) { return type >= TaParst::kTinyP && type < TaParst::kBank0; }
-bool PagedOperand(const CgCvm* node) { return node != nullptr && Paged(node->TypeId()); }
+// A variable's own address (a frame element or a register variable) is reached directly
+// through the frame pointer or the register, whatever memory its pointer type names: the
+// grammar derives frame elements and register variables only under the unpaged accesses.
+bool PagedOperand(const CgCvm* node) {
+    return node != nullptr && node->Kind() != BeCvmConstants::kVariableAddress && Paged(node->TypeId());
+}
 
 std::uint32_t SizeClass(std::int32_t type) { return TaParst::SizeClass(type); }
 

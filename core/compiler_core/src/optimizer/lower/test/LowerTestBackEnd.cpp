@@ -44,11 +44,19 @@ private:
     std::function<void(const std::string&, const std::string&)> sink_;
 };
 
+// Nothing is written: the output generator's module is never opened.
+class DumpingBackEnd : public BeBackend {
+public:
+    using BeBackend::BeBackend;
+    void BeginModule(const void*) override {}
+    void EndModule() override {}
+};
+
 }  // namespace
 
 BeBackend* MakeLowerTestBackEnd(std::function<void(const std::string& function, const std::string& dump)> sink) {
     const BeTypeServices& types = BeFrontEndTypes::Instance();
     auto factory = std::make_unique<CgCvmFactory>(std::make_unique<TBeCallingConvention>(types),
                                                   std::make_unique<SilentInterface>(), types);
-    return new BeBackend(std::make_unique<DumpingFunctions>(std::move(sink)), nullptr, std::move(factory), nullptr);
+    return new DumpingBackEnd(std::make_unique<DumpingFunctions>(std::move(sink)), nullptr, std::move(factory), nullptr);
 }

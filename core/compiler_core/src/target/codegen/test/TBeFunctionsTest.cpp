@@ -27,7 +27,7 @@ TEST_F(TBeFunctionsTest, ModuleOfFunctionsWithTheStartUpHook) {
     sam8test::Variable hook("__low_level_init", 0, false), other("__low_level_init2", 0, false);
     for (const sam8test::Variable* f : {&hook, &other}) {
         TaGlobalState::Instance().returnRegister = 16;
-        functions.BeginFunction(f, TBeFunctions::GetFunctionSegment());
+        functions.BeginFunction(f, TBeFunctions::CodeSegmentName());
         EXPECT_EQ(TaGlobalState::Instance().returnRegister, -1);
         TaSupport::Emit(new TaInstrSet::RET());
         TaGlobalState::Instance().finalSimplification = true;
