@@ -512,6 +512,15 @@ const DirectiveRow kDirectives[] = {
 
 size_t DirectiveTableSize() { return sizeof kDirectives / sizeof kDirectives[0]; }
 
+bool IsDirectiveWord(const std::string& text) {
+    const auto sameWord = [&text](const DirectiveRow& d) {
+        return std::equal(text.begin(), text.end(), d.name, d.name + std::strlen(d.name), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == b;
+        });
+    };
+    return std::any_of(std::begin(kDirectives), std::end(kDirectives), sameWord);
+}
+
 void AsmEngine::RegisterDirectives() {
     // A compiler's line knows the data and storage directives only.
     static const std::string_view kLineDirectives[] = {"DS", "DS8", "REQUIRE", "DB", "DC8", "DW", "DC16",

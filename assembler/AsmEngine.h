@@ -46,6 +46,8 @@ namespace quilla {
 
 // Number of rows of the directive table (directives and conditional keywords).
 size_t DirectiveTableSize();
+// Whether a word, in any case, names a directive or conditional keyword of a full run.
+bool IsDirectiveWord(const std::string& text);
 
 struct RegisteredFile {
     std::string name;
@@ -281,7 +283,9 @@ public:
     // The engine's segment of a segment name in a line, or -1 when the caller has none.
     int LineSegment(const std::string& name);
     LineResult AssembleLine(const std::string& text, int part, uint32_t location, const std::string& file, int lineNo);
-    bool KnowsName(const std::string& text) const;  // a name the engine itself defines
+    // A name the engine itself defines, or a directive of a full run: the compiler's lines are
+    // read again by a full run, which takes a directive's name in the label field as the directive.
+    bool KnowsName(const std::string& text) const;
 
     // ---- What directive handlers, the macro processor and tests read and change ----
     // The engine's state is private; these name each thing a handler may see or do.

@@ -110,7 +110,7 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
 
 bool AsmEngine::KnowsName(const std::string& text) const {
     const Name* n = FindName(symbols_.Key(text));
-    return n && !n->entries.empty();
+    return (n && !n->entries.empty()) || IsDirectiveWord(text);
 }
 
 }  // namespace quilla

@@ -107,8 +107,12 @@ TEST(AsmLineMode, KnownNames) {
     EXPECT_TRUE(engine.KnowsName("LD"));
     EXPECT_TRUE(engine.KnowsName("TID"));
     EXPECT_TRUE(engine.KnowsName("DB"));
-    EXPECT_FALSE(engine.KnowsName("RSEG"));
+    // A full run's directives, which the line mode leaves out, in any case: the compiler's lines
+    // are read again by a full run.
+    EXPECT_TRUE(engine.KnowsName("RSEG"));
+    EXPECT_TRUE(engine.KnowsName("limit"));
     EXPECT_FALSE(engine.KnowsName("counter"));
+    EXPECT_FALSE(engine.KnowsName("LIMITS"));
 }
 
 // The index values of a line's records (segment and external numbers) in the two forms; a

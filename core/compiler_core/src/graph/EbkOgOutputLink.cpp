@@ -1,10 +1,6 @@
 #include "core/compiler_core/src/graph/EbkOgOutputLink.h"
 
-#include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
-#include "core/compiler_core/src/output/OgAsmLineRecord.h"
-#include "core/compiler_core/src/output/OgAssemblerInterface.h"
-#include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/object/OgSegmentPart.h"
 
@@ -17,7 +13,7 @@ constexpr std::uint8_t kCodeSegment = 1;
 // A graph's code as lines of its segment part.
 class EbkOgOutputLink::PartWriter final : public EbkPartWriter {
 public:
-    PartWriter(OgOutputConcrete& output, OgSegmentPart& part) : output_(output), part_(part) {}
+    PartWriter(OgOutput& output, OgSegmentPart& part) : output_(output), part_(part) {}
     void AddInstructionLine(const std::string& text, std::uint32_t size) override { part_.AddLine(text, size); }
     void AddInlineText(const void*, const std::string& text) override { part_.AddInlineAsmLine(text); }
     void AddComment(const std::string& text) override { part_.AddLine(text, 0); }
@@ -27,30 +23,24 @@ public:
             output_.ReferenceLabel(label->Name());
     }
     std::uint32_t ByteCount() const override { return part_.Size(); }
+    OgSegmentPart* SegmentPart() override { return &part_; }
 
 private:
-    OgOutputConcrete& output_;
+    OgOutput& output_;
     OgSegmentPart& part_;
 };
 
-EbkOgOutputLink::EbkOgOutputLink(OgOutputConcrete& output) : output_(output) {}
+EbkOgOutputLink::EbkOgOutputLink(OgOutput& output) : output_(output), previous_(EbkOutputLink::Connect(this)) {}
 
-EbkOgOutputLink::~EbkOgOutputLink() = default;
+EbkOgOutputLink::~EbkOgOutputLink() { EbkOutputLink::Connect(previous_); }
 
-std::uint32_t EbkOgOutputLink::InstructionSize(const std::string& line) {
-    OgAssemblerInterface* assembler = output_.Assembler();
-    if (assembler == nullptr) {
-        MsConsole::Instance().InternalError("EbkOgOutputLink", "no built-in assembler");
-        return 0;
-    }
-    return assembler->VerifyAsmLine(OgAsmLineRecord(false, line), output_, DiSourceRange());
-}
+std::uint32_t EbkOgOutputLink::InstructionSize(const std::string& line) { return output_.MeasureGeneratedLine(line); }
 
 OgAsmLabel* EbkOgOutputLink::ExternalLabel(const std::string& name) { return output_.ExternalLabel(name); }
 
 OgAsmLabel* EbkOgOutputLink::SymbolLabel(const quillc::PaSymbol* symbol) { return output_.SymbolLabel(*symbol); }
 
-OgAsmLabel* EbkOgOutputLink::LocalLabel(const std::string& name) { return output_.Labels()->UniqueLocalLabel(name); }
+OgAsmLabel* EbkOgOutputLink::LocalLabel(const std::string& name) { return output_.UniqueLocalLabel(name); }
 
 std::string EbkOgOutputLink::LabelName(const OgAsmLabel* label) { return const_cast<OgAsmLabel*>(label)->AsmName(); }
 

@@ -5,15 +5,31 @@
 
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 
-class OgOutputConcrete;
+class OgOutput;
 
 // The instruction graphs' link to the compiler's output generator: labels are the module's,
 // lines are sized by the built-in assembler, and each graph's code goes into a segment part of
 // its own.
+//
+// Installing it in the compiler: the back end makes one for each module, right after the output
+// generator's BeginModule, and destroys it after the module's graphs are written
+// (EbkHandler::GenerateModule) and before the output generator's EndModule, which deletes the
+// parts the link wrote into:
+//
+//     output.BeginModule(description);
+//     auto link = std::make_unique<EbkOgOutputLink>(output);
+//     ... functions, then the graph handler's GenerateModule ...
+//     link.reset();
+//     output.EndModule(true, true);
+//
+// Made, it is the link the graphs and the target's instructions reach (EbkOutputLink::Get);
+// destroyed, it gives the place back to the link connected before it.
 class EbkOgOutputLink final : public EbkOutputLink {
 public:
-    explicit EbkOgOutputLink(OgOutputConcrete& output);
+    explicit EbkOgOutputLink(OgOutput& output);
     ~EbkOgOutputLink() override;
+    EbkOgOutputLink(const EbkOgOutputLink&) = delete;
+    EbkOgOutputLink& operator=(const EbkOgOutputLink&) = delete;
 
     std::uint32_t InstructionSize(const std::string& line) override;
     OgAsmLabel* ExternalLabel(const std::string& name) override;
@@ -27,6 +43,7 @@ public:
 private:
     class PartWriter;
 
-    OgOutputConcrete& output_;
+    OgOutput& output_;
+    EbkOutputLink* previous_;
     std::vector<std::unique_ptr<PartWriter>> writers_;
 };

@@ -6,6 +6,7 @@ namespace quillc {
 class PaSymbol;
 }
 class OgAsmLabel;
+class OgSegmentPart;
 class EbkPartWriter;
 
 // What the instruction graphs and the target's instructions ask of the output generator: the
@@ -52,4 +53,7 @@ public:
     virtual void ReferenceLabel(OgAsmLabel* label) = 0;
     // Bytes written into the part so far.
     virtual std::uint32_t ByteCount() const = 0;
+    // The output generator's part behind the writer, which takes the debug steps; null for a
+    // writer without one.
+    virtual OgSegmentPart* SegmentPart() { return nullptr; }
 };

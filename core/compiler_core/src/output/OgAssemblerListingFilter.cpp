@@ -99,6 +99,12 @@ std::string OgAssemblerListingFilter::AsmName(const std::string& name) const {
     return name;
 }
 
+bool OgAssemblerListingFilter::NeedsColonForm(OgAsmLabel& label) const {
+    // quilla takes a directive's name in the label field as the directive, even between back
+    // quotes; written with the colon right after it, a plain word is a label.
+    return label.AsmName() != label.Name() && assembler_ != nullptr && assembler_->IsAssemblerName(label.Name());
+}
+
 void OgAssemblerListingFilter::WriteLine(const std::string& text, std::ostream& stream) const {
     const bool asIs = (!text.empty() && std::isspace(static_cast<unsigned char>(text[0]))) ||
                       text.compare(0, prefix_.size(), prefix_) == 0;
@@ -240,7 +246,7 @@ void OgAssemblerListingFilter::DefineSymbol(OgAsmLabel& label, OgSegmentPart* pa
     }
     WriteFunctionLines(label, true, stream);
     if (part == nullptr) {
-        std::string name = label.AsmName();
+        std::string name = NeedsColonForm(label) ? label.Name() + ":" : label.AsmName();
         if (name.size() < kColumn - 1)
             name.resize(kColumn - 1, ' ');
         stream << name << ' ' << Word(kOgDirEqu) << ' ' << value << '\n';
@@ -296,7 +302,9 @@ void OgAssemblerListingFilter::SetOffset(std::uint32_t offset) {
     WriteLine(Word(kOgDirOrg) + " " + std::to_string(offset), body_);
 }
 
-void OgAssemblerListingFilter::DefineLabelHere(OgAsmLabel& label) { body_ << label.AsmName() << ":\n"; }
+void OgAssemblerListingFilter::DefineLabelHere(OgAsmLabel& label) {
+    body_ << (NeedsColonForm(label) ? label.Name() : label.AsmName()) << ":\n";
+}
 
 void OgAssemblerListingFilter::AddInstruction(const OgAsmLineRecord& line, std::uint32_t) {
     WriteLine(line.Text(), body_);

@@ -66,6 +66,9 @@ private:
 
     std::string Word(std::uint8_t directive) const;
     std::string AsmName(const std::string& name) const;
+    // Whether the label must stand in the label field as its plain name with the colon right
+    // after it.
+    bool NeedsColonForm(OgAsmLabel& label) const;
     void WriteSegmentLine(OgSegmentPart& part, const std::string& word, const std::string& attributes);
     void WriteFunctionLines(OgAsmLabel& label, bool withLocalFrame, std::ostream& stream);
     void WriteFrameLines(std::uint8_t directive, const OgFrameTable& frames, std::ostream& stream);

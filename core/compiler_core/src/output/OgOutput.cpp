@@ -203,6 +203,16 @@ std::uint32_t OgOutputConcrete::AssembleInlineLine(const std::string& text) {
     return assembler_->VerifyAsmLine(line, *this, DiSourceRange());
 }
 
+std::uint32_t OgOutputConcrete::MeasureGeneratedLine(const std::string& text) {
+    if (!assembler_) {
+        MsConsole::Instance().InternalError("OgOutput", "OgOutput -- no built-in assembler");
+        return 0;
+    }
+    return assembler_->VerifyAsmLine(OgAsmLineRecord(false, text), *this, DiSourceRange());
+}
+
+OgAsmLabel* OgOutputConcrete::UniqueLocalLabel(const std::string& name) { return ModuleLabels().UniqueLocalLabel(name); }
+
 bool OgOutputConcrete::FindLabel(const std::string& name, OgFoundLabel& found) {
     OgAsmLabel* label = ModuleLabels().MarkReferenced(name);
     if (label == nullptr)

@@ -98,6 +98,13 @@ public:
     // The bytes the built-in assembler gives a line of the user's inline assembler.
     virtual std::uint32_t AssembleInlineLine(const std::string& text) = 0;
     std::string AbsoluteLabelName(const std::string& name) const { return "_A_" + name; }
+
+    // What code generation asks besides: the bytes the built-in assembler gives a line the
+    // compiler generated (the line is not kept), a new local label whose name no C name can
+    // take, and a reference to a label by name (an external one is then declared).
+    virtual std::uint32_t MeasureGeneratedLine(const std::string& text) = 0;
+    virtual OgAsmLabel* UniqueLocalLabel(const std::string& name) = 0;
+    virtual bool ReferenceLabel(const std::string& name) = 0;
 };
 
 // The process's output generator, made once from the settings of the set-up. It owns every
@@ -149,6 +156,8 @@ public:
     OgFrameKind* AddStackFrameKind(const OgFrameSegment& segment, std::uint32_t info) override;
     OgFrameKind* AddStaticFrameKind(const OgFrameSegment& segment, std::uint32_t info) override;
     std::uint32_t AssembleInlineLine(const std::string& text) override;
+    std::uint32_t MeasureGeneratedLine(const std::string& text) override;
+    OgAsmLabel* UniqueLocalLabel(const std::string& name) override;
 
     // The built-in assembler's questions.
     bool FindLabel(const std::string& name, OgFoundLabel& found) override;

@@ -182,11 +182,10 @@ protected:
 // file; quilla assembles that file, and every instruction takes the bytes the graph gave it.
 TEST_F(EbkOgOutputLinkTest, TheAssemblerFileOfAGraphReassemblesToTheDeclaredBytes) {
     OgOutputConcrete output(settings_, facts_);
-    EbkOgOutputLink link(output);
-    EbkOutputLink* previous = EbkOutputLink::Connect(&link);
     std::vector<std::pair<std::string, std::uint32_t>> lines;
     output.BeginModule({});
     {
+        auto link = std::make_unique<EbkOgOutputLink>(output);
         Function f("f");
         EbkHandler handler;
         EbkGraphSetup setup;
@@ -213,9 +212,9 @@ TEST_F(EbkOgOutputLinkTest, TheAssemblerFileOfAGraphReassemblesToTheDeclaredByte
         handler.GenerateModule();
         ASSERT_EQ(writer_.parts.size(), 1u);
         lines = writer_.parts[0]->Lines();  // the parts go with the module
+        link.reset();
         output.EndModule(true, true);
     }
-    EbkOutputLink::Connect(previous);
     ASSERT_TRUE(PaFinishOutputFiles(true).empty());
 
     std::ifstream in(dir_ / "m.s18");

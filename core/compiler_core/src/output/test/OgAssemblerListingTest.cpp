@@ -201,8 +201,9 @@ protected:
                        {"\tLD\tR0,#1", 2, nullptr, nullptr, &secondLine_},
                        {"\tCALL\tf", 3, nullptr, f},
                        {"\tRET", 1}};
-        data->items = {{"", 0, output.LocalLabel("flags")}, {"\tDS8\t2", 2}};
+        data->items = {{"", 0, output.LocalLabel("org")}, {"\tDS8\t2", 2}};
         output.DefineLabel(output.LocalLabel("TEN"), 10);
+        output.DefineLabel(output.LocalLabel("LIMIT"), 7);  // a directive's name
         output.SetEntry(main, 0);
         output.EndModule(true, true);
         EXPECT_TRUE(PaFinishOutputFiles(true).empty());
@@ -237,13 +238,14 @@ TEST_F(OgAssemblerListingTest, AFullFileIsTheModuleAsAssemblerSource) {
         "        FUNCTION f,00H\n"
         "        ARGFRAME CSTACK, 2, STACK\n"
         "\n"
+        "LIMIT:  EQU 7\n"  // quilla takes a directive's name in the label field as the directive
         "TEN     EQU 10\n"
         "        PUBLIC main\n"
         "        FUNCTION main,00H\n"
         "        LOCFRAME CSTACK, 2, STACK\n"
         "\n"
         "        ASEGN REGS:DATA:ROOT,0f0H\n"
-        "flags:\n"
+        "org:\n"  // also a directive's name, in any case
         "\tDS8\t2\n"
         "\n"
         "        RSEG `CODE`:CODE:REORDER:NOROOT(1)\n"  // a word of the assembler's, quoted
