@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/graph/EbkCrossCallHandler.h"
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "ToolUtil/console/MsConsole.h"
@@ -26,7 +27,79 @@ EbkLabelNode* TargetOf(const EbkCodeNode& branch) {
 
 EbkObjectNode* NextObject(EbkNode* node) { return node->Next() != nullptr ? EbkNode::ThisOrNextObjectNode(node->Next()) : nullptr; }
 
+void MustDefine(const char* method) { MsConsole::Instance().InternalError(method, "Must define this"); }
+
 }  // namespace
+
+std::int32_t EbkCrossCallHandler::MaxJumpSize() const {
+    MustDefine("EbkCrossCallHandler::MaxJumpSize");
+    return 0;
+}
+
+void EbkCrossCallHandler::NotifyFactoring(EbkNode* firstStart, EbkNode* firstEnd, EbkNode* secondStart,
+                                          EbkNode* secondEnd) {
+    NotifyRange(firstStart, firstEnd);
+    NotifyRange(secondStart, secondEnd);
+}
+
+EbkGraph* EbkCrossCallHandler::ChooseGraphToFollow(const std::vector<EbkGraph*>& graphs) const {
+    return graphs.empty() ? nullptr : graphs[graphs.size() / 2];
+}
+
+void EbkCrossCallHandler::NotifyFactoring2(EbkNode* firstStart, EbkNode* firstEnd, EbkNode* secondStart,
+                                           EbkNode* secondEnd) {
+    NotifyFactoring(firstStart, firstEnd, secondStart, secondEnd);
+}
+
+void EbkCrossCallHandler::NotifyJoin(EbkNode*, EbkNode*, EbkNode* first, EbkNode* last) { NotifyRange(first, last); }
+
+void EbkCrossCallHandler::NotifyFactoring3(EbkNode* firstStart, EbkNode* firstEnd, EbkNode* secondStart,
+                                           EbkNode* secondEnd) {
+    NotifyFactoring(firstStart, firstEnd, secondStart, secondEnd);
+}
+
+bool EbkCrossCallHandler::IsCrossCallAnchor(const EbkCodeNode& node) const {
+    return IsCrossCallAnchorInstruction(*node.Instruction());
+}
+
+EbkCodeNode* EbkCrossCallHandler::InsertLocalReturn(EbkGraph& graph) {
+    EbkInstruction* instruction = MakeLocalReturn(graph);
+    return instruction != nullptr ? graph.NewCodeNode(instruction) : nullptr;
+}
+
+EbkInstruction* EbkCrossCallHandler::MakeLocalReturn(EbkGraph&) {
+    MustDefine("EbkCrossCallHandler::MakeLocalReturn");
+    return nullptr;
+}
+
+std::int32_t EbkCrossCallHandler::CallSize(EbkGraph& subroutine) {
+    BeLabel* entry = nullptr;
+    for (EbkNode* n = subroutine.FirstNode(); n != nullptr && entry == nullptr; n = n->Next())
+        if (EbkLabelNode* label = n->AsLabelNode()) entry = label->Label();
+    const std::unique_ptr<EbkInstruction> call(MakeLocalCall(subroutine, subroutine, entry));
+    return call != nullptr ? call->Size() : 0;
+}
+
+EbkCodeNode* EbkCrossCallHandler::InsertLocalCall(EbkGraph& caller, EbkGraph& callee, BeLabel* label) {
+    EbkInstruction* instruction = MakeLocalCall(caller, callee, label);
+    return instruction != nullptr ? caller.NewCodeNode(instruction) : nullptr;
+}
+
+EbkInstruction* EbkCrossCallHandler::MakeLocalCall(EbkGraph&, EbkGraph&, BeLabel*) {
+    MustDefine("EbkCrossCallHandler::MakeLocalCall");
+    return nullptr;
+}
+
+BeLabel* EbkCrossCallHandler::FcnJumpToSwitchTable(EbkSwitchNode&, EbkCodeNode&) {
+    MustDefine("EbkCrossCallHandler::FcnJumpToSwitchTable");
+    return nullptr;
+}
+
+bool EbkCrossCallHandler::IsSameInstruction(const EbkGraph&, const EbkGraph&, const EbkNode&, const EbkNode&,
+                                            const EbkInstruction& instructionA,
+                                            const EbkInstruction& instructionB) const {
+    return instructionA.IsSame(instructionB);
+}
 
 bool EbkCrossCallHandler::RemoveUnreachableCode(EbkGraph& graph, bool force) {
     if (!force && (graph.OptimisationFlags() & (kRemoveUnreachable | kBranchCleanUp)) == 0) return false;

@@ -1,18 +1,51 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <vector>
 
+class BeLabel;
+class EbkCodeNode;
 class EbkGraph;
 class EbkHandler;
+class EbkInstruction;
+class EbkNode;
+class EbkSwitchNode;
 
-// Owner of the whole-graph services that the clean-up and factoring passes run over and over:
-// removing code no flow reaches and choosing for every branch the shortest span that reaches
-// its target. The target derives from it for the hooks of the factoring passes.
+// How a local subroutine made by cross-calling is entered and left, as the target describes it
+// for the call-frame information of the subroutine.
+struct EbkSubroutineConvention {
+    const char* frameBase = "SP";
+    bool allRegistersKept = true;
+    std::int32_t returnAddressOffset = 0;
+    std::int32_t returnAddressBits = 0;
+};
+
+// Owner of the branch clean-up and code-factoring passes over instruction graphs: removing code
+// no flow reaches and choosing for every branch the shortest span that reaches its target, and
+// the passes that join and factor identical code. What depends on the target's instructions is
+// asked through the hooks below; the target derives from this class and answers them. The base
+// answers are the neutral ones: a hook only the target can answer reports "Must define this".
+//
+// The callers run the passes in this order: per function, once its graph is complete,
+// ResolveBranchSpans and then the per-function clean-up loop; at the end of the module the
+// passes across graphs, then the pass handler's module end.
 class EbkCrossCallHandler {
 public:
-    // Graph optimisation flags read here.
-    static constexpr std::uint32_t kBranchCleanUp = 0x80;
-    static constexpr std::uint32_t kRemoveUnreachable = 0x100;
+    // Optimisation bits, of the mask and of each graph's flag word.
+    static constexpr std::uint32_t kModuleJumps = 0x0001;
+    static constexpr std::uint32_t kCrossCall = 0x0002;
+    static constexpr std::uint32_t kInterCrossJump = 0x0004;
+    static constexpr std::uint32_t kIntraCrossJump = 0x0008;
+    static constexpr std::uint32_t kHoisting = 0x0010;
+    static constexpr std::uint32_t kBranchCleanUp = 0x0080;
+    static constexpr std::uint32_t kRemoveUnreachable = 0x0100;
+    static constexpr std::uint32_t kLabelMerging = 0x0200;
+    // The bits the inter-procedural cross jump keeps while it runs.
+    static constexpr std::uint32_t kInterCrossJumpMask = 0x138F;
 
+    EbkCrossCallHandler() = default;
+    EbkCrossCallHandler(const EbkCrossCallHandler&) = delete;
+    EbkCrossCallHandler& operator=(const EbkCrossCallHandler&) = delete;
     virtual ~EbkCrossCallHandler() = default;
 
     // Deletes the object nodes no flow reaches and the branches to the label right behind them
@@ -22,6 +55,57 @@ public:
     // Starts every branch in its shortest span and grows the spans until all targets are in
     // reach; leaves the offsets valid.
     void ResolveBranchSpans(EbkGraph& graph);
+
+    // The target's hooks, with the passes that ask them.
+    // The longest jump: exits shorter than it are not merged (intra-procedural cross jump).
+    virtual std::int32_t MaxJumpSize() const;
+    // Two ranges of nodes were factored into one; each range is reported.
+    virtual void NotifyFactoring(EbkNode* firstStart, EbkNode* firstEnd, EbkNode* secondStart, EbkNode* secondEnd);
+    // The smallest sequence the inter-procedural cross jump factors, and its match threshold.
+    virtual std::uint16_t MinFactoringBytes() const { return 7; }
+    virtual std::uint16_t MatchThreshold() const { return 5; }
+    // The graph the inter-procedural cross jump follows of several: the middle one.
+    virtual EbkGraph* ChooseGraphToFollow(const std::vector<EbkGraph*>& graphs) const;
+    virtual void NotifyFactoring2(EbkNode* firstStart, EbkNode* firstEnd, EbkNode* secondStart, EbkNode* secondEnd);
+    virtual void NotifyJoin(EbkNode* a, EbkNode* b, EbkNode* first, EbkNode* last);
+    // Whether the code node must not be hoisted over the branch.
+    virtual bool CannotHoist(const EbkCodeNode& branch, const EbkCodeNode& code) const { return true; }
+    virtual void NotifyFactoring3(EbkNode* firstStart, EbkNode* firstEnd, EbkNode* secondStart, EbkNode* secondEnd);
+    // Rounds of the cross call; negative: no limit.
+    virtual std::int32_t MaxCrossCallRounds() const { return -1; }
+    virtual bool IsCrossCallAnchorInstruction(const EbkInstruction& instruction) const { return false; }
+    virtual bool IsCrossCallAnchor(const EbkCodeNode& node) const;
+    // A local return at the graph's insertion point.
+    virtual EbkCodeNode* InsertLocalReturn(EbkGraph& graph);
+    virtual EbkInstruction* MakeLocalReturn(EbkGraph& graph);
+    virtual bool UseBackwardCrossCall() const { return false; }
+    // The bytes of a local call of the subroutine graph (to its entry label, its first label).
+    virtual std::int32_t CallSize(EbkGraph& subroutine);
+    // A local call of `label` in `callee` at the insertion point of `caller`.
+    virtual EbkCodeNode* InsertLocalCall(EbkGraph& caller, EbkGraph& callee, BeLabel* label);
+    virtual EbkInstruction* MakeLocalCall(EbkGraph& caller, EbkGraph& callee, BeLabel* label);
+    // Whether the code node may go into a cross-call subroutine (as its last node or not).
+    virtual bool CanCrossCall(const EbkCodeNode& node, bool asLast) const { return false; }
+    virtual std::int32_t CrossCallOverhead() const { return 1; }
+    virtual std::int32_t LocalReturnSize() const { return 1; }
+    virtual std::optional<EbkSubroutineConvention> SubroutineConvention(const EbkGraph& subroutine) const {
+        return std::nullopt;
+    }
+    // The label a jump to the switch table takes instead of the code node.
+    virtual BeLabel* FcnJumpToSwitchTable(EbkSwitchNode& switchNode, EbkCodeNode& code);
+    virtual bool IgnoreSpanGrowth() const { return false; }
+    virtual bool CanReplaceSwitchByJump(const EbkSwitchNode& switchNode, BeLabel* table, BeLabel* label) const {
+        return false;
+    }
+    // Whether the call before the function exit was made a jump.
+    virtual bool ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) { return false; }
+    // The passes report every factored range here; the base does nothing with it.
+    virtual void NotifyRange(EbkNode* first, EbkNode* last) {}
+    virtual bool IsSameInstruction(const EbkGraph& graphA, const EbkGraph& graphB, const EbkNode& a,
+                                   const EbkNode& b, const EbkInstruction& instructionA,
+                                   const EbkInstruction& instructionB) const;
+    // The jump to the target of a call.
+    virtual EbkInstruction* CallToJump(const EbkInstruction& call) const { return nullptr; }
 
     EbkHandler* PassHandler() const { return passHandler_; }
     void SetPassHandler(EbkHandler* handler) { passHandler_ = handler; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,97 @@ TEST_F(EbkHandlerTest, GenerateModuleWritesEveryGraphAndNamesTheFallThrough) {
     odd->SetDone();
     handler.GraphOrder().InsertGraph(odd);
     EXPECT_NE(InternalError([&] { handler.GenerateModule(); }).find("Must define this"), std::string::npos);
+}
+
+// A target that answers the local call and return: calls of 3 bytes, returns of 1.
+class CallingTarget : public EbkCrossCallHandler {
+public:
+    EbkInstruction* MakeLocalReturn(EbkGraph&) override { return Exit(); }
+    EbkInstruction* MakeLocalCall(EbkGraph&, EbkGraph&, BeLabel* label) override {
+        calledLabel = label;
+        return Op(3);
+    }
+    bool IsCrossCallAnchorInstruction(const EbkInstruction& instruction) const override {
+        return !instruction.IsReturn(false);
+    }
+    void NotifyRange(EbkNode* first, EbkNode* last) override { ranges.emplace_back(first, last); }
+    BeLabel* calledLabel = nullptr;
+    std::vector<std::pair<EbkNode*, EbkNode*>> ranges;
+};
+
+TEST_F(EbkHandlerTest, CrossCallHooksAnswerForTheTargetOrAskItToDefineThem) {
+    // What only the target knows ends the compilation until the target answers it.
+    EbkGraph& g = NewGraph("f");
+    EbkSwitchNode* table = g.NewSwitchNode({}, 0);
+    EbkCodeNode* op = g.NewCodeNode(Op(1));
+    struct Case {
+        const char* method;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"EbkCrossCallHandler::MaxJumpSize", [&] { handler_.MaxJumpSize(); }},
+        {"EbkCrossCallHandler::MakeLocalReturn", [&] { handler_.InsertLocalReturn(g); }},
+        {"EbkCrossCallHandler::MakeLocalCall", [&] { handler_.CallSize(g); }},
+        {"EbkCrossCallHandler::FcnJumpToSwitchTable", [&] { handler_.FcnJumpToSwitchTable(*table, *op); }},
+    };
+    for (const Case& c : cases) {
+        const std::string text = InternalError(c.call);
+        EXPECT_NE(text.find("Must define this"), std::string::npos) << c.method;
+        EXPECT_NE(text.find(c.method), std::string::npos) << text;
+    }
+    EXPECT_EQ(g.NodeCount(), 2);
+
+    // The answers that need no target.
+    EXPECT_EQ(handler_.MinFactoringBytes(), 7);
+    EXPECT_EQ(handler_.MatchThreshold(), 5);
+    EXPECT_EQ(handler_.MaxCrossCallRounds(), -1);
+    EXPECT_EQ(handler_.CrossCallOverhead(), 1);
+    EXPECT_EQ(handler_.LocalReturnSize(), 1);
+    EXPECT_TRUE(handler_.CannotHoist(*op, *op));
+    EXPECT_FALSE(handler_.CanCrossCall(*op, true));
+    EXPECT_FALSE(handler_.IsCrossCallAnchor(*op));
+    EXPECT_FALSE(handler_.SubroutineConvention(g).has_value());
+    EbkGraph& h = NewGraph("h");
+    std::vector<EbkGraph*> graphs{&g, &h, &g, &h};
+    EXPECT_EQ(handler_.ChooseGraphToFollow(graphs), graphs[2]);
+    EXPECT_EQ(handler_.ChooseGraphToFollow({&h}), &h);
+    EbkCodeNode* same = h.NewCodeNode(Op(1));
+    EbkCodeNode* other = h.NewCodeNode(Exit());
+    EXPECT_TRUE(handler_.IsSameInstruction(g, h, *op, *same, *op->Instruction(), *same->Instruction()));
+    EXPECT_FALSE(handler_.IsSameInstruction(g, h, *op, *other, *op->Instruction(), *other->Instruction()));
+}
+
+TEST_F(EbkHandlerTest, LocalCallsAndReturnsAreTheTargetsInstructionsAtTheInsertionPoint) {
+    CallingTarget target;
+    EbkGraph& caller = NewGraph("f");
+    EbkGraph& subroutine = NewGraph("s");
+    subroutine.NewCommentNode("shared");
+    BeLabel* entry = new BeLabel;
+    subroutine.NewLabelNode(entry);
+    subroutine.NewCodeNode(Op(2));
+    EbkCodeNode* ret = target.InsertLocalReturn(subroutine);
+    ASSERT_NE(ret, nullptr);
+    EXPECT_EQ(subroutine.LastNode(), ret);
+    EXPECT_TRUE(ret->Instruction()->IsReturn(false));
+    EXPECT_FALSE(target.IsCrossCallAnchor(*ret));
+
+    EXPECT_EQ(target.CallSize(subroutine), 3);
+    EXPECT_EQ(target.calledLabel, entry);  // the subroutine's first label
+    EbkCodeNode* first = caller.NewCodeNode(Op(1));
+    caller.NewCodeNode(Exit());
+    caller.SetInsertionPointAfter(first);
+    EbkCodeNode* call = target.InsertLocalCall(caller, subroutine, entry);
+    EXPECT_EQ(first->Next(), call);
+    EXPECT_EQ(call->ByteSize(), 3);
+    EXPECT_TRUE(target.IsCrossCallAnchor(*call));
+
+    // Each factoring reports both of its ranges, a join one.
+    target.NotifyFactoring(first, call, ret, ret);
+    target.NotifyFactoring3(call, call, first, first);
+    target.NotifyJoin(first, ret, call, ret);
+    const std::vector<std::pair<EbkNode*, EbkNode*>> expected = {
+        {first, call}, {ret, ret}, {call, call}, {first, first}, {call, ret}};
+    EXPECT_EQ(target.ranges, expected);
 }
 
 }  // namespace
