@@ -146,14 +146,14 @@ EbkReturnPointSyncNode* EbkNodeContainer::NewReturnPointSyncNode(std::unique_ptr
 
 EbkOutlineCallPointSyncNode* EbkNodeContainer::NewOutlineCallPointSyncNode(std::vector<const EbkOutline*> refs,
                                                                            const EbkOutline* outline) {
-    auto* node = new EbkOutlineCallPointSyncNode(nullptr, OutlineOr(*this, outline), std::move(refs));
+    auto* node = new EbkOutlineCallPointSyncNode(std::make_unique<EbkSyncDebugInfo>(), OutlineOr(*this, outline), std::move(refs));
     Insert(node);
     return node;
 }
 
 EbkOutlineReturnPointSyncNode* EbkNodeContainer::NewOutlineReturnPointSyncNode(std::vector<const EbkOutline*> refs,
                                                                                const EbkOutline* outline) {
-    auto* node = new EbkOutlineReturnPointSyncNode(nullptr, OutlineOr(*this, outline), std::move(refs));
+    auto* node = new EbkOutlineReturnPointSyncNode(std::make_unique<EbkSyncDebugInfo>(), OutlineOr(*this, outline), std::move(refs));
     Insert(node);
     return node;
 }

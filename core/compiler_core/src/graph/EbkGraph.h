@@ -127,6 +127,7 @@ public:
     // The outlines; the container's own outline is made on first use.
     const std::vector<std::unique_ptr<EbkOutline>>& Outlines();
     EbkOutline* OwnOutline() { return Outlines().front().get(); }
+    bool HasOutlines() const { return !outlines_.empty(); }
 
     void AddListener(EbkContainerListener* listener) { listeners_.push_back(listener); }
     void RemoveListener(EbkContainerListener* listener);
@@ -219,6 +220,7 @@ public:
     std::int32_t StartOffset() const { return startOffset_; }
     std::int32_t EndOffset() const { return endOffset_; }
     std::int16_t FlowsInUse() const { return flowsInUse_; }
+    const EbkFrameOffsetRemap& OffsetRemap() const { return offsetRemap_; }
     void SetFlowsInUse(std::int16_t count) { flowsInUse_ = count; }
 
 private:
@@ -235,4 +237,5 @@ private:
     std::int32_t startOffset_ = 0;
     std::string name_;
     std::int16_t flowsInUse_ = 0;
+    EbkFrameOffsetRemap offsetRemap_{false};
 };

@@ -4,10 +4,12 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
+#include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 
 // Writing a graph out: padding, then every node through the target's instruction handler into
@@ -80,8 +82,15 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
     ComputeOffsets(0);
     EbkPartWriter* part = link != nullptr ? link->NewCodePart(Segment(), Alignment(), linkage, IsPinned()) : nullptr;
     if (part == nullptr) return EndOffset();
-    if (SubroutineKind() == 0) handler.GenerateFunctionHeader(*part, *this);
+    OgSegmentPart* segmentPart = part->SegmentPart();
+    if (SubroutineKind() == 0) {
+        handler.GenerateFunctionHeader(*part, *this);
+        if (segmentPart != nullptr && HasOutlines()) segmentPart->SetPrimaryOutline(static_cast<std::int32_t>(OwnOutline()->number));
+    }
     passHandler.SetCurrentPart(part);
+    EbkDebugInfoUpdater::LinearizeStatements(*this);
+    if (segmentPart != nullptr) EbkDebugInfoUpdater::ExportStatementFlow(*this, *segmentPart);
+    const void* baseLocation = SubroutineKind() == 0 ? FunctionSymbol() : nullptr;
 
     for (EbkNode* n = FirstNode(); n != nullptr; n = n->Next()) {
         if (EbkCodeNode* code = n->AsCodeNode()) {
@@ -94,6 +103,13 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
             handler.GenerateLabel(*part, *label);
         } else if (const EbkCommentNode* comment = n->AsCommentNode()) {
             handler.GenerateComment(*part, *comment);
+        } else if (const EbkSyncWithOutlineNode* sync = n->AsSyncWithOutlineNode()) {
+            const EbkOutline* outline = sync->Outline();
+            const EbkGraph* owner = outline != nullptr && outline->container != nullptr ? outline->container->AsGraph() : nullptr;
+            if (segmentPart != nullptr && sync->DebugInfo() != nullptr && outline != nullptr)
+                EbkDebugInfoUpdater::ReportSyncNode(*segmentPart, *sync->DebugInfo(), passHandler.LocationMaker(), baseLocation,
+                                                    nullptr, static_cast<std::int32_t>(outline->number),
+                                                    owner != nullptr ? owner->OffsetRemap() : OffsetRemap());
         }
     }
     GeAssert(EndOffset() == static_cast<std::int32_t>(part->ByteCount()), "bad byte count for graph (%d vs. %d)", EndOffset(),

@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/graph/EbkInstructionHandler.h"
 
 class EbkGraph;
+class EbkLocationMaker;
 class EbkPartWriter;
 struct EbkGraphSetup;
 
@@ -38,11 +39,16 @@ public:
     void SetMask(std::uint32_t mask) { mask_ = mask; }
     EbkPartWriter* CurrentPart() const { return currentPart_; }
     void SetCurrentPart(EbkPartWriter* part) { currentPart_ = part; }
+    // What makes the object writer's variable locations; without it sync nodes write their
+    // steps but no variable.
+    EbkLocationMaker* LocationMaker() const { return locationMaker_; }
+    void SetLocationMaker(EbkLocationMaker* maker) { locationMaker_ = maker; }
 
 private:
     std::unique_ptr<EbkInstructionHandler> instructionHandler_;
     std::unique_ptr<EbkCrossCallHandler> crossCallHandler_;
     EbkGraphOrder graphOrder_;
     EbkPartWriter* currentPart_ = nullptr;
+    EbkLocationMaker* locationMaker_ = nullptr;
     std::uint32_t mask_ = 0;
 };

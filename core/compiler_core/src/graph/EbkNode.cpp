@@ -143,6 +143,12 @@ std::int32_t EbkNode::Distance(const EbkNode* from, const EbkNode* to, bool* bac
     return (toOffset + toSize) - fromOffset;
 }
 
+std::uint64_t EbkNode::NewSerial() {
+    // The compiler runs on one thread.
+    static std::uint64_t next = 0;
+    return next++;
+}
+
 EbkObjectNode* EbkNode::PrevObjectNode(EbkNode* node) {
     for (EbkNode* n = node->Prev(); n != nullptr; n = n->Prev())
         if (EbkObjectNode* object = n->AsObjectNode()) return object;

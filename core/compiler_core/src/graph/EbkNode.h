@@ -76,6 +76,8 @@ public:
     virtual EbkNode* Clone() const { return nullptr; }
 
     EbkNodeContainer* Owner() const { return owner_; }
+    // The node's number in the order of creation, for orders that must not depend on addresses.
+    std::uint64_t Serial() const { return serial_; }
     EbkNode* Next() const { return next_; }
     EbkNode* Prev() const { return prev_; }
     std::uint32_t ToCount() const { return toCount_; }
@@ -93,21 +95,32 @@ public:
     static std::int32_t Distance(const EbkNode* from, const EbkNode* to, bool* backward = nullptr);
     static EbkObjectNode* PrevObjectNode(EbkNode* node);
     static EbkObjectNode* ThisOrNextObjectNode(EbkNode* node);
+    // The nearest object node after the node, or null at the end of its container.
+    static EbkObjectNode* NextObjectNode(EbkNode* node) {
+        return node->Next() != nullptr ? ThisOrNextObjectNode(node->Next()) : nullptr;
+    }
 
 protected:
     friend class EbkNodeContainer;
+    static std::uint64_t NewSerial();
     virtual bool FixedFlowArrays() const { return false; }
     void ReallocFlowIncTo(EbkNode* to);
     void ReallocFlowIncFrom(EbkNode* from);
     void FreeFlows();
 
     EbkNodeContainer* owner_ = nullptr;
+    std::uint64_t serial_ = NewSerial();
     EbkNode* next_ = nullptr;
     EbkNode* prev_ = nullptr;
     std::uint32_t toCount_ = 0;
     std::uint32_t fromCount_ = 0;
     EbkNode** toFlows_ = nullptr;
     EbkNode** fromFlows_ = nullptr;
+};
+
+// Orders nodes by their creation.
+struct EbkNodeSerialLess {
+    bool operator()(const EbkNode* a, const EbkNode* b) const { return a->Serial() < b->Serial(); }
 };
 
 class EbkObjectNode : public EbkNode {

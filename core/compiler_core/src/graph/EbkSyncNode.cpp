@@ -1,5 +1,16 @@
 #include "core/compiler_core/src/graph/EbkSyncNode.h"
 
+#include "core/compiler_core/src/graph/EbkGraph.h"
+
+EbkStatementSyncNode* EbkSyncWithOutlineNode::InsertContinuationAfter(EbkNode* after) {
+    EbkNodeContainer* container = Owner();
+    std::unique_ptr<EbkSyncDebugInfo> info =
+        DebugInfo() != nullptr ? DebugInfo()->MakeContinuation() : std::make_unique<EbkSyncDebugInfo>();
+    auto* node = new EbkStatementSyncNode(std::move(info), outline_ != nullptr ? outline_ : container->OwnOutline());
+    container->InsertNodeAfter(node, after);
+    return node;
+}
+
 bool EbkOutlinePointSyncNode::SameOutlinePoint(const EbkOutlinePointSyncNode& other) const {
     return other.Outline() == Outline() && other.outlineRefs_ == outlineRefs_;
 }

@@ -4,19 +4,10 @@
 #include <vector>
 
 #include "core/compiler_core/src/graph/EbkNode.h"
+#include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
 
 class BeLabel;
 struct EbkOutline;
-
-// The debug information a sync node carries (statements, call and return points); the
-// debug-information writer supplies its kinds.
-class EbkSyncDebugInfo {
-public:
-    virtual ~EbkSyncDebugInfo() = default;
-    virtual std::unique_ptr<EbkSyncDebugInfo> Clone() const = 0;
-    // The information of the statement that continues this one after code moved away.
-    virtual std::unique_ptr<EbkSyncDebugInfo> MakeContinuation() const = 0;
-};
 
 // A node that carries debug information of the source; it occupies no bytes and has no flows.
 // Whether it belongs to the code after it or before it decides where it goes when code is cut
@@ -45,6 +36,9 @@ public:
     EbkSyncWithOutlineNode* AsSyncWithOutlineNode() override { return this; }
     const EbkSyncWithOutlineNode* AsSyncWithOutlineNode() const override { return this; }
     const EbkOutline* Outline() const { return outline_; }
+    // A statement sync node of this node's outline (the container's own when it has none) that
+    // continues this node's statement, inserted just after `after` (first when null).
+    EbkStatementSyncNode* InsertContinuationAfter(EbkNode* after);
 
 private:
     const EbkOutline* outline_;

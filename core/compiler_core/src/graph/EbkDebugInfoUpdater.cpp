@@ -1,0 +1,118 @@
+#include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
+
+#include <map>
+
+#include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkInstruction.h"
+#include "core/compiler_core/src/graph/EbkOutlineReachability.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+
+namespace {
+
+// Walks the graph in layout order with, per outline, the statement in effect and the statement
+// it continues; where an instruction is reached from none of the two, a continuation of a
+// statement that does reach it is put right before it.
+class EbkLinearizeStatementsExporter final
+    : public EbkPerOutlineDataflowExporter<EbkStatementsReachabilityOutlineState> {
+public:
+    void ExportOutline(const EbkOutline* outline, const EbkStatementsReachabilityOutlineState& share,
+                       EbkNode* node) override {
+        Linear& linear = linearState_[outline];
+        if (node->AsCodeNode() == nullptr) {
+            if (EbkStatementSyncNode* statement = node->AsStatementSyncNode(); statement != nullptr && statement->Outline() == outline)
+                linear = {statement, nullptr};
+            return;
+        }
+        if (share.lastSyncNodes.empty() || linear.current == nullptr) return;
+        for (EbkSyncWithOutlineNode* reaching : share.lastSyncNodes)
+            if (reaching == linear.current || reaching == linear.origin) return;
+        EbkGraph* graph = node->Owner()->AsGraph();
+        GeAssert(graph != nullptr, "NodeContainer should be graph.");
+        if (graph == nullptr) return;
+        EbkStatementSyncNode* origin = nullptr;
+        for (EbkNode* n = graph->FirstNode(); n != nullptr && origin == nullptr; n = n->Next()) {
+            EbkStatementSyncNode* statement = n->AsStatementSyncNode();
+            if (statement != nullptr && statement->Outline() == outline && share.lastSyncNodes.count(statement) != 0)
+                origin = statement;
+        }
+        if (origin == nullptr) return;
+        linear = {origin->InsertContinuationAfter(node->Prev()), origin};
+    }
+
+private:
+    struct Linear {
+        EbkSyncWithOutlineNode* current = nullptr;
+        EbkSyncWithOutlineNode* origin = nullptr;
+    };
+    std::map<const EbkOutline*, Linear, EbkOutlineNumberLess> linearState_;
+};
+
+void AddFlow(OgSegmentPart& part, DiStep* from, DiStep* to) {
+    if (from != nullptr && to != nullptr) part.AddFlowEdge(from, to);
+}
+
+// A step, or each gate into the node `to` stands for, follows `item`.
+void ReportFlowTo(OgSegmentPart& part, DiStep* item, const EbkSyncDebugInfo& to) {
+    if (to.Gates().empty()) {
+        AddFlow(part, item, to.LastStep());
+        return;
+    }
+    for (DiSourceOverlayGate* gate : to.Gates()) AddFlow(part, item, gate);
+}
+
+void ReportFlow(OgSegmentPart& part, const EbkSyncDebugInfo& from, const EbkSyncDebugInfo& to) {
+    if (from.Gates().empty()) {
+        ReportFlowTo(part, from.LastStep(), to);
+        return;
+    }
+    for (DiSourceOverlayGate* gate : from.Gates())
+        if (gate->Outline() == from.SourceOutline()) ReportFlowTo(part, gate, to);
+}
+
+class EbkStatementReachabilityExporter final : public EbkPerOutlineDataflowExporter<EbkSyncReachabilityOutlineState> {
+public:
+    explicit EbkStatementReachabilityExporter(OgSegmentPart& part) : part_(part) {}
+    void ExportOutline(const EbkOutline* outline, const EbkSyncReachabilityOutlineState& share,
+                       EbkNode* node) override {
+        if (const EbkCodeNode* code = node->AsCodeNode()) {
+            if (code->Instruction()->IsFunctionExit(code, false))
+                for (EbkSyncWithOutlineNode* last : share.lastSyncNodes)
+                    if (const EbkSyncDebugInfo* info = last->DebugInfo())
+                        for (DiSourceStep* step : info->Steps())
+                            if (step != nullptr) part_.AddExit(step);
+            return;
+        }
+        const EbkSyncWithOutlineNode* sync = node->AsSyncWithOutlineNode();
+        if (sync == nullptr || sync->Outline() != outline || !share.Tracks(*sync) || sync->DebugInfo() == nullptr) return;
+        for (EbkSyncWithOutlineNode* last : share.lastSyncNodes)
+            if (const EbkSyncDebugInfo* info = last->DebugInfo()) ReportFlow(part_, *info, *sync->DebugInfo());
+    }
+
+private:
+    OgSegmentPart& part_;
+};
+
+}  // namespace
+
+void EbkDebugInfoUpdater::LinearizeStatements(EbkGraph& graph) {
+    EbkStatementsReachabilityAnalyzer analyzer(graph);
+    analyzer.Solve();
+    EbkLinearizeStatementsExporter exporter;
+    analyzer.Export(exporter);
+}
+
+void EbkDebugInfoUpdater::ExportStatementFlow(EbkGraph& graph, OgSegmentPart& part) {
+    EbkSyncReachabilityAnalyzer analyzer(graph);
+    analyzer.Solve();
+    EbkStatementReachabilityExporter exporter(part);
+    analyzer.Export(exporter);
+}
+
+void EbkDebugInfoUpdater::ReportSyncNode(OgSegmentPart& part, const EbkSyncDebugInfo& info, EbkLocationMaker* locations,
+                                         const void* baseLocation, const void* frameObject, std::int32_t outline,
+                                         const EbkFrameOffsetRemap& remap) {
+    info.ExportVariables(locations, baseLocation, part, frameObject, outline, remap);
+    const std::vector<DiSourceStep*>& steps = info.Steps();
+    for (std::size_t i = 1; i < steps.size(); ++i) AddFlow(part, steps[i - 1], steps[i]);
+}
