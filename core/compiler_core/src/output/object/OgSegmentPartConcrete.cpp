@@ -299,15 +299,47 @@ void OgSegmentPartConcrete::EmitLabels(OgOutputFilter& filter, OgModuleLabels& l
 void OgSegmentPartConcrete::EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset) {
     const auto [first, last] = callFrameInfo_.equal_range(offset);
     for (auto it = first; it != last; ++it) filter.WriteCallFrameInfo(it->second.info);
+    const auto [from, to] = Statements().Information().equal_range(offset);
+    for (auto it = from; it != to; ++it) filter.AddSourceLine(it->second);
+}
+
+OgPartStatements& OgSegmentPartConcrete::Statements() {
+    if (!prepared_) {
+        OgPartStatements::Input input;
+        for (const StatementEntry& entry : statements_) input.entries.push_back({entry.step, entry.line, entry.outline});
+        input.lineOffsets = LineOffsets();
+        input.lineSizes = lineSizes_;
+        input.size = size_;
+        input.primaryOutline = primaryOutline_;
+        input.flowEdges = flowEdges_;
+        input.exits = exits_;
+        prepared_ = std::make_unique<OgPartStatements>(std::move(input));
+    }
+    return *prepared_;
 }
 
 void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels) {
-    // The debug steps of a part become statement information and blocks; their emission is
-    // not built yet, and a part that has them is refused rather than written without them.
-    GeAssert(statements_.empty(), "OgSegmentPart::Emit - the statements of a segment part cannot be emitted yet");
+    OgPartStatements& prepared = Statements();
+    const std::vector<std::size_t> emitted = prepared.Emitted(HasFunction());
+    const bool withStatements = prepared.EmitsStatements(emitted);
+    std::map<std::size_t, std::vector<OgPartStatements::BlockMark>> begins, ends;
+    if (withStatements) prepared.Blocks(emitted, begins, ends);
+
     const DiSourceRange range = SourceRange(labels);
     if (!excluded_ && !range.Start().IsNone() && !range.Start().IsEnd()) filter.ListSourceTo(range.Start());
     if (!BeginInFilter(filter)) return;
+    auto emittedStatement = emitted.begin();
+    auto statementsAt = [&](std::size_t line) {
+        for (; emittedStatement != emitted.end() && statements_[*emittedStatement].line == line; ++emittedStatement) {
+            if (!withStatements) continue;
+            for (const auto& mark : ends[*emittedStatement])
+                filter.EndBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
+            for (const auto& mark : begins[*emittedStatement])
+                filter.BeginBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
+            if (DiStatement* statement = statements_[*emittedStatement].step->AsSourceStep()->AsStatement())
+                filter.AddStatement(*statement);
+        }
+    };
     const bool assembled = assembled_.size() == lines_.size();
     std::uint32_t offset = 0;
     bool emittedAny = false;
@@ -321,6 +353,7 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             lastOffset = offset;
             emittedAny = true;
         }
+        statementsAt(i);
         if (i > 0) EmitLabels(filter, labels, i);
         for (; call != calls_.end() && call->line == i; ++call)
             filter.AddCall(*call->caller, call->callerFrame, call->callee, call->calleeFrame);
@@ -336,7 +369,12 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             filter.AddInstruction(OgAsmLineRecord(lines_[i].user, lines_[i].text), lineSizes_[i]);
         offset += lineSizes_[i];
     }
+    statementsAt(lines_.size());
+    if (withStatements)
+        for (const auto& mark : ends[statements_.size()])
+            filter.EndBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
     if (!emittedAny || offset != lastOffset) EmitAtOffset(filter, offset);
+    // A call recorded after the last line still belongs to the part's function.
     for (; call != calls_.end(); ++call)
         filter.AddCall(*call->caller, call->callerFrame, call->callee, call->calleeFrame);
     EmitLabels(filter, labels, lines_.size());

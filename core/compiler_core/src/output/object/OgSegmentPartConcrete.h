@@ -8,6 +8,7 @@
 
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
+#include "core/compiler_core/src/output/object/OgPartStatements.h"
 #include "core/compiler_core/src/output/object/OgSegmentPart.h"
 
 class OgAssemblerInterface;
@@ -158,6 +159,7 @@ private:
     void ComputeSourceRange();
     void EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line);
     void EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset);
+    OgPartStatements& Statements();
     std::uint32_t Measure(const Line& line);
     DiSourceRange LastStatementRange() const;
 
@@ -189,6 +191,8 @@ private:
     bool rangeComputed_ = false;
     DiSourceRange sourceRange_;
     std::string firstLabelName_;
+    // The statement information and blocks of the debug steps, made by the first replay.
+    std::unique_ptr<OgPartStatements> prepared_;
     // Each line as the built-in assembler generated it, with its object records.
     std::vector<OgAsmLineRecord> assembled_;
 };

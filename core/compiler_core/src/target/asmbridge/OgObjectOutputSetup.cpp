@@ -6,7 +6,8 @@
 
 namespace {
 
-// The SAM8 target's identification in the object module's target word, as the assembler writes it.
+// The object module's target word is the one the assembler writes for the same processor
+// option: 0x800 plus 16 times the option.
 constexpr std::uint8_t kTargetWordHigh = 0x08;
 
 }  // namespace
@@ -18,6 +19,6 @@ void OgRegisterObjectOutput(OgSetupAccessor& output, std::uint8_t processor) {
     output.SetAssemblerFactory(&assemblers);
     output.SetObjectWriter(&writer);
     output.SetTargetWordHigh(kTargetWordHigh);
-    output.SetTargetWordMiddle(0);
+    output.SetTargetWordMiddle(processor & 0x0F);
     output.SetTargetWordLow(0);
 }

@@ -6,7 +6,15 @@
 #include <vector>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/general/DiSourceLineSequence.h"
+#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
+#include "core/compiler_core/src/output/OgAsmLineRecord.h"
+#include "core/compiler_core/src/output/OgModuleFunctions.h"
+#include "core/compiler_core/src/output/OgModuleLabels.h"
+#include "core/compiler_core/src/output/OgObjectWriter.h"
+#include "core/compiler_core/src/output/OgOutputFilter.h"
+#include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/output/object/OgSegmentPartConcrete.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
 
@@ -161,3 +169,127 @@ TEST(OgSegmentPart, AGeneratedLineOfAnotherSizeThanItWasGivenIsAnInternalError) 
     EXPECT_EQ(view.WeakKind(), 0);
     EXPECT_TRUE(view.IsFreestanding());
 }
+
+namespace {
+
+// An output that writes down what a replay hands it.
+class Recorder final : public OgOutputFilter {
+public:
+    void BeginModule(const std::string&, bool) override {}
+    void EndModule(bool, bool, OgAsmLabel*, std::int32_t) override {}
+    void SetHeader(const OgListingHeader&, bool) override {}
+    void DeclareSegment(OgSegmentPart*, bool) override {}
+    void DeclareExtern(OgAsmLabel&, std::int32_t, const OgSymbolInfo&) override {}
+    void DefineSymbol(OgAsmLabel&, OgSegmentPart*, std::int32_t, const OgSymbolInfo&, bool) override {}
+    bool BeginRelocatableSegment(OgSegmentPart&, std::uint32_t, std::uint32_t, std::uint8_t, bool, bool) override {
+        seen.push_back("begin");
+        return true;
+    }
+    bool BeginAbsoluteSegment(OgSegmentPart&, std::uint32_t, bool, bool) override { return false; }
+    bool BeginCommonSegment(OgSegmentPart&, std::uint32_t, std::uint32_t, bool, bool) override { return false; }
+    void ListSourceTo(const DiSourcePosition& position) override { seen.push_back("source " + std::to_string(position.Entry())); }
+    void BeginBlock(const DiBlock&, std::uint32_t, std::uint32_t) override { seen.push_back("block"); }
+    void EndBlock(const DiBlock&, std::uint32_t, std::uint32_t) override { seen.push_back("end block"); }
+    void AddStatement(const DiStatement& statement) override {
+        seen.push_back("statement " + std::to_string(statement.Kind()));
+    }
+    void AddSourceLine(const OgStatementInfo& info) override {
+        infos.push_back(info);
+        seen.push_back("info");
+    }
+    void SetOffset(std::uint32_t offset) override { seen.push_back("offset " + std::to_string(offset)); }
+    void DefineLabelHere(OgAsmLabel& label) override { seen.push_back("label " + label.Name()); }
+    void AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) override {
+        seen.push_back(line.Text() + " " + std::to_string(size));
+    }
+    void AddCall(OgAsmLabel&, const OgFrameTable&, OgAsmLabel* callee, const OgFrameTable&) override {
+        seen.push_back("call " + (callee ? callee->Name() : std::string("?")));
+    }
+    void WriteCallFrameInfo(const OgCallFrameInfo&) override { seen.push_back("cfi"); }
+
+    std::vector<std::string> seen;
+    std::vector<OgStatementInfo> infos;
+};
+
+class AllGlobal final : public OgSymbolFacts {
+public:
+    bool IsGlobal(const quillc::PaSymbol&) const override { return true; }
+    bool IsDefinedHere(const quillc::PaSymbol&) const override { return true; }
+    bool IsFunction(const quillc::PaSymbol&) const override { return true; }
+    std::string LabelName(const quillc::PaSymbol&) const override { return {}; }
+    bool HasDecoratedName(const quillc::PaSymbol&) const override { return false; }
+    bool UniqueLabelMark(const quillc::PaSymbol&) const override { return false; }
+    bool MarkedWithPlainLinkName(const quillc::PaSymbol&) const override { return false; }
+    int SegmentOperator(const quillc::PaSymbol&) const override { return 0; }
+    std::string SegmentName(const quillc::PaSymbol&) const override { return {}; }
+};
+
+// Entry n is line n of one file.
+class Lines final : public DiSourceLineSequence {
+public:
+    std::uint32_t Line(std::uint32_t entry) const override { return entry; }
+    std::uint32_t Column(std::uint32_t) const override { return 0; }
+    bool HasNoSource(std::uint32_t) const override { return false; }
+    bool IsDashFile(std::uint32_t) const override { return false; }
+    std::uint32_t Depth(std::uint32_t) const override { return 1; }
+    DiFile* File(std::uint32_t) const override { return nullptr; }
+    std::uint32_t NextRowStart(std::uint32_t entry) const override { return entry + 1; }
+    void Walk(Builder&) const override {}
+};
+
+// A function's statements reach every output before their code, a continuation that repeats its
+// statement's ranges is dropped from the statement information with its successors joined, the
+// call goes before its line, and a label defined after the last line comes after it.
+TEST(OgSegmentPart, ReplayHandsStatementsAndTheirInformationBeforeTheirCode) {
+    Services services;
+    AllGlobal facts;
+    OgModuleLabels labels(&services.assembler, false, facts);
+    OgModuleFunctionsConcrete functions;
+    OgVariableLocations locations;
+    Lines sequence;
+    auto range = [&](std::uint32_t line) { return DiSourceRange({line, 1, &sequence}, {line, 9, &sequence}); };
+    DiStatement* first = new DiSimpleStatement(kDiExpression, range(3));
+    DiStatement* continued = DiStatement::Continue(first);
+    DiStatement* last = new DiSimpleStatement(kDiReturn, range(4));
+
+    OgNormalSegmentPart part(services, "CODE", 0, 1, 0, OgSegmentPart::kPlain, 1);
+    OgAsmLabel* f = labels.PublicLabel("f");
+    OgAsmLabel* g = labels.ExternalFunctionLabel("g");
+    OgAsmLabel* end = labels.PublicLabel("end");
+    part.BeginFunction(f, 0, {}, {}, {}, false, false, false, 0);
+    part.AddStatement(first, 0);
+    part.AddLine("\tLD\tR0,#5", 2);
+    part.AddStatement(continued, 0);
+    part.AddCall({}, g, {});
+    part.AddLine("\tCALL\tg", 3);
+    part.AddStatement(last, 0);
+    part.AddLine("\tRET", 1);
+    part.DefineLabel(end, 0);
+    part.AddFlowEdge(first, continued);
+    part.AddFlowEdge(continued, last);
+    part.AddExit(last);
+    part.SetIndex(1);
+    part.Publish(labels, locations, functions.Builder());
+    functions.Close();
+
+    Recorder recorder;
+    part.Emit(recorder, labels);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"source 3", "begin", "label f", "info", "statement 12",
+                                                      "\tLD\tR0,#5 2", "statement 20", "call g", "\tCALL\tg 3",
+                                                      "statement 9", "\tRET 1", "label end"}));
+    ASSERT_EQ(recorder.infos.size(), 1u);
+    const OgStatementInfo& info = recorder.infos[0];
+    EXPECT_EQ(info.Length(), 6u);
+    EXPECT_EQ(info.CodeFactor(), 1u);
+    ASSERT_EQ(info.StepCount(), 2u);  // the continuation repeats its statement: dropped
+    EXPECT_EQ(info.StepOffset(1), 5u);
+    EXPECT_EQ(info.Successors(0), std::vector<std::size_t>{1});
+    EXPECT_TRUE(info.IsExit(1));
+
+    // A second output receives the same replay.
+    Recorder again;
+    part.Emit(again, labels);
+    EXPECT_EQ(again.seen, recorder.seen);
+}
+
+}  // namespace

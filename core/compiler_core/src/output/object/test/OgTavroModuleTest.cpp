@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/target/asmbridge/OgObjectOutputSetup.h"
+#include "tools/joinex/JxDiagnostics.h"
+#include "tools/joinex/JxLinker.h"
 #include "tools/joinex/JxObjectReader.h"
+#include "tools/joinex/JxOptions.h"
 
 // A module written through the compiler's object writer, from segment parts filled with
 // assembler lines, holds the code and relocation records quilla writes for the same lines: the
@@ -103,11 +107,43 @@ std::map<std::string, std::string> PublicSymbols(const joinex::Module& m) {
     return symbols;
 }
 
+// The bytes of a link of the modules, by address: each memory type's segments placed in a
+// region of their own, absolute parts where they stand.
+std::map<std::uint32_t, std::uint8_t> LinkedImage(std::vector<joinex::Module> modules) {
+    joinex::Options options;
+    std::map<std::uint8_t, std::set<std::string>> segmentsOfType;
+    for (const joinex::Module& m : modules)
+        for (const joinex::SegmentDecl& decl : m.segments)
+            if (decl.declared && !decl.absolute) segmentsOfType[decl.typeCode].insert(decl.name);
+    for (const auto& [code, names] : segmentsOfType) {
+        joinex::Placement placement;
+        placement.typeCode = code;
+        for (const std::string& name : names) placement.segments.push_back({name, ""});
+        const std::uint32_t start = 0x1000u * (code + 1u);
+        placement.ranges = {{start, start + 0xFFF}};
+        options.placements.push_back(placement);
+    }
+    std::vector<std::string> problems;
+    joinex::Diagnostics diagnostics([&](char, int, const std::string& line) { problems.push_back(line); });
+    joinex::Linker linker(options, diagnostics);
+    linker.AddModules(std::move(modules));
+    linker.Link();
+    for (const std::string& problem : problems) ADD_FAILURE() << problem;
+    std::map<std::uint32_t, std::uint8_t> image;
+    for (const joinex::LinkedSegment& segment : linker.Segments())
+        for (std::size_t i = 0; i < segment.content.size(); ++i) image[segment.address + static_cast<std::uint32_t>(i)] = segment.content[i];
+    for (const joinex::Linker::AbsoluteBytes& part : linker.AbsoluteParts())
+        for (std::size_t i = 0; i < part.bytes.size(); ++i) image[part.address + static_cast<std::uint32_t>(i)] = part.bytes[i];
+    return image;
+}
+
 class OgTavroModuleTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("ogtavro-" + std::to_string(::getpid()));
+        // The run's file registry refuses to write a path twice in one process: a folder per test.
+        dir_ = fs::temp_directory_path() /
+               ("ogtavro-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         settings_.SetObjectFormatLevel(2);
         settings_.SetObjectOutput(true);
@@ -186,6 +222,98 @@ TEST_F(OgTavroModuleTest, SegmentRecordsAndPublicSymbolsAreQuillasForTheSameLine
     for (const char* segment : {"CODE", "NEAR_C", "COMN", "<absolute>"}) EXPECT_EQ(program.count(segment), 1u) << segment;
     EXPECT_EQ(PublicSymbols(ours), PublicSymbols(quillas));
     EXPECT_EQ(PublicSymbols(ours).size(), 3u);
+
+    // Linked with a module that defines the externals, both place the same bytes everywhere.
+    const std::string helper = "        NAME helper\n        PUBLIC ext_f\n        PUBLIC ext_d\n"
+                               "ext_d   EQU 42H\n        RSEG CODE:CODE:NOROOT\next_f:  RET\n        END\n";
+    quilla::MemoryRun other = quilla::AssembleInMemory({{"h.s18", helper}}, {"h.s18", "-o", "h.r18"});
+    ASSERT_EQ(other.code, 0) << other.console;
+    const joinex::Module helperModule = ReadModule(other.written["h.r18"], "h.r18");
+    const auto linked = LinkedImage({ours, helperModule});
+    EXPECT_EQ(linked, LinkedImage({quillas, helperModule}));
+    // The absolute part's first word is main's address: the start of the code region.
+    std::uint32_t codeStart = 0;
+    for (const joinex::SegmentDecl& decl : ours.segments)
+        if (decl.declared && decl.name == "CODE") codeStart = 0x1000u * (decl.typeCode + 1u);
+    ASSERT_TRUE(linked.count(0x100) && linked.count(0x101));
+    EXPECT_EQ((linked.at(0x100) << 8) | linked.at(0x101), codeStart);
+}
+
+// A version-10 module: the version record's patch number says a multiply-defined weak label
+// is in it, weak parts give their public labels the weak kinds, the entry is a label's offset,
+// and the file ends after the check value with its end byte.
+TEST_F(OgTavroModuleTest, VersionTenModuleWithWeakLabelsAndAnEntry) {
+    settings_.SetObjectFormatLevel(3);
+    settings_.listFiles.clear();
+    {
+        OgOutputConcrete output(settings_, facts_);
+        output.BeginModule({});
+        OgAsmLabel* start = output.PublicLabel("start");
+        OgSegmentPart* code = output.CreateSegmentPart("CODE", 0, 1, OgSegmentPart::kPlain, 1);
+        code->DefineLabel(start, 0);
+        Line(code, "\tNOP");
+        Line(code, "\tRET");
+        OgSegmentPart* weak = output.CreateSegmentPart("CODE", 0, 1, 1, OgSegmentPart::kPlain, 0);
+        weak->DefineLabel(output.PublicLabel("weak"), 0);
+        Line(weak, "\tRET");
+        OgSegmentPart* multi = output.CreateSegmentPart("CODE", 0, 1, 2, OgSegmentPart::kPlain, 0);
+        multi->DefineLabel(output.PublicLabel("multi"), 0);
+        Line(multi, "\tRET");
+        output.SetEntry(start, 1);
+        output.EndModule(true, true);
+    }
+    ASSERT_TRUE(PaFinishOutputFiles(true).empty());
+    const std::string bytes = ReadFile(dir_ / "m.r18");
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\x01\x0A", 2));
+    const std::string version("\xBD\x0A\x00\x01\x00", 5);  // major 10, minor 0, patch 1, no size table
+    EXPECT_EQ(bytes.substr(7 + 1 + 1, 5), version);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes.back()), tavro::TvFileTag::kFileEnd);
+
+    // The linker's reader checks the check value and the records' fields.
+    const joinex::Module m = ReadModule(bytes, "m.r18");
+    std::map<std::string, int> kinds;
+    for (const joinex::Symbol& s : m.symbols) kinds[s.name] = s.kind;
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"multi", 29}, {"start", 2}, {"weak", 24}}));
+    EXPECT_EQ(m.entry, joinex::Module::Entry::Relocatable);
+    EXPECT_EQ(SegmentName(m, static_cast<std::int32_t>(m.entrySegment)), "CODE");
+    EXPECT_EQ(m.entryOffset, 1u);
+}
+
+// What the object format cannot hold ends the compilation with the format's limit error, and
+// no object file is left. The errors stay counted in the process: this test comes last.
+TEST_F(OgTavroModuleTest, AValueTheFormatCannotHoldEndsTheCompilationAndWritesNothing) {
+    struct Case {
+        const char* what;
+        std::uint32_t frame;
+        std::uint8_t weakKind;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a frame of 64 KiB", 0x10000, 0, "Object format limit exceeded (value 65536 > 65535)"},
+        {"a multiply-defined weak label below version 10", 2, 2, "Cannot use Multweak symbols in TAVRO before 10.0.1"},
+    };
+    settings_.listFiles.clear();
+    for (const Case& c : cases) {
+        const fs::path object = dir_ / (std::string(c.what, 3) + ".r18");
+        settings_.SetObjectFile(object.string());
+        const std::string text = Ending([&] {
+            OgOutputConcrete output(settings_, facts_);
+            output.BeginModule({});
+            OgFrameKind* stack = output.AddStackFrameKind({"CSTACK", 3}, 0);
+            OgSegmentPart* frames = output.CreateSegmentPart("CSTACK", 0, 3, OgSegmentPart::kPlain, 0);
+            Line(frames, "\tDS\t2");
+            OgFrameTable arguments;
+            arguments.Set(stack->Index(), c.frame);
+            OgSegmentPart* code = output.CreateSegmentPart("CODE", 0, 1, c.weakKind, OgSegmentPart::kPlain, 1);
+            code->BeginFunction(output.PublicLabel("f"), 0, arguments, {}, {}, false, false, false, 0);
+            Line(code, "\tRET");
+            output.EndModule(true, true);
+        });
+        EXPECT_NE(text.find(c.error), std::string::npos) << c.what << ": " << text;
+        PaFinishOutputFiles(false);
+        EXPECT_FALSE(fs::exists(object)) << c.what;
+    }
 }
 
 }  // namespace
