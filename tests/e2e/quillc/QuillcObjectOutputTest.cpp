@@ -1,0 +1,47 @@
+// The object module and the assembler file of a compiled function: both are written, and the
+// assembler file, assembled by quilla for the same core, makes a module for the same target as
+// the compiler's.
+#include <gtest/gtest.h>
+
+#include "QuillcRun.h"
+#include "tools/joinex/JxObjectReader.h"
+
+namespace {
+
+joinex::Module ReadModule(const QuillcSandbox& box, const std::string& name) {
+    const std::string text = box.Read(name);
+    const joinex::Bytes bytes(text.begin(), text.end());
+    std::vector<joinex::Module> modules = joinex::ReadObjectFile(bytes, name);
+    EXPECT_EQ(modules.size(), 1u) << name;
+    return modules.empty() ? joinex::Module() : modules.front();
+}
+
+}  // namespace
+
+TEST(QuillcObjectOutput, EachCoreWritesTheModuleQuillaWritesForItsProcessorOption) {
+    struct Case {
+        const char* core;
+        const char* quillaOption;
+    };
+    const Case cases[] = {
+        {"sam8", "-v0"}, {"sam8x", "-v1"}, {"sam8xrc", "-v2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.core);
+        QuillcSandbox box;
+        box.Write("f.c", "int f(int a) { return a; }\n");
+        const QuillcResult compiled = box.Run({"--core", c.core, "-lA", ".", "f.c"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+        ASSERT_TRUE(box.Exists("f.r18"));
+        ASSERT_TRUE(box.Exists("f.s18"));
+
+        const e2e::RunResult assembled =
+            e2e::Run({.argv = {e2e::ToolPath("quilla"), c.quillaOption, "f.s18", "-o", "again.r18"}, .dir = box.Dir()});
+        ASSERT_EQ(assembled.code, 0) << assembled.out;
+        const joinex::Module compiler = ReadModule(box, "f.r18");
+        const joinex::Module assembler = ReadModule(box, "again.r18");
+        EXPECT_EQ(compiler.target, assembler.target);
+        EXPECT_EQ(compiler.name, "f");
+        EXPECT_EQ(assembler.name, "f");
+    }
+}
