@@ -14,9 +14,11 @@
 #include "debugger/kernel/core/KrSession.h"
 #include "debugger/kernel/core/KrSlots.h"
 #include "debugger/kernel/expr/DeKernelSession.h"
+#include "debugger/kernel/expr/DeSession.h"
 #include "debugger/kernel/macro/DeBuiltins.h"
 #include "debugger/kernel/macro/DeMacroFiles.h"
 #include "debugger/kernel/model/DuContext.h"
+#include "debugger/kernel/model/DuSourceResolver.h"
 #include "debugger/kit/DkLog.h"
 #include "platform/ModuleExport.h"
 
@@ -177,9 +179,19 @@ std::uint32_t EndLoad(std::uint32_t status) {
     return status;
 }
 
+// A flash-mode hook ends the load when it fails, with its own status.
+std::uint16_t RunFlashMacro(const char* name, std::uint32_t severity) {
+    const std::uint16_t status = DeRunMacroFunction(name, DuContext::Current());
+    if (status != kDkOk) KrLog(severity, KrMessage(kKrMacroFailed, {name}));
+    return status;
+}
+
+// Options: reset after loading, normal mode (0: flash mode), loader image, reader flag. In
+// flash mode the flash hooks stand for the normal ones and a failing hook ends the load.
 std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
     if (!Proc() || !Driver() || !path) return kFailed;
     const std::uint8_t reset = options ? options[0] : 1;
+    const bool normal = options ? options[1] != 0 : true;
     const std::uint8_t loaderImage = options ? options[2] : 0;
     const std::uint8_t readerFlag = options ? options[3] : 0;
     const std::string name = path;
@@ -190,26 +202,39 @@ std::uint32_t LoadApplication(const char* path, const std::uint8_t* options) {
     KrHold();
     std::ifstream file(name, std::ios::binary);
     if (!file) return fail(kFailed);
+    DeApplicationLoadStarts();
     std::uint16_t status = DkStatus(Driver()->PrepareTarget());
     if (status == kDkNoMessage) return EndLoad(status);
     if (status != kDkOk) return fail(status);
     KrBroadcast(kDkNotifyLoadStarting);
-    RunSetupMacro("execUserPreload");
-    DeApplicationLoadStarts();
+    if (normal) {
+        RunSetupMacro("execUserPreload");
+    } else if ((status = RunFlashMacro("execUserFlashInit", kDkLogWarning)) != kDkOk) {
+        return EndLoad(status);
+    }
     status = static_cast<std::uint16_t>(KrLoadDebugInfo(name, file, readerFlag));
     if (status == kDkNoMessage) return EndLoad(status);
     if (status != kDkOk) return fail(status);
+    // The evaluator's caches name the replaced debug information: they go whatever follows.
     DeApplicationLoadDone();
     KrLog(1, KrMessage(kKrLoaded, {name}));
+    SetApplicationDirectory(name);
     if (reset) {
         status = KrMapDriverStatus(Driver()->Reset());
         if (status == kDkNoMessage) return EndLoad(status);
         if (status != kDkOk) return fail(status);
         KrLog(1, KrMessage(kKrTargetReset));
-        RunSetupMacro("execUserReset");
+    }
+    if (reset) {
+        if (normal) {
+            DeSetApplicationLoaded(true);
+            RunSetupMacro("execUserReset");
+        } else if ((status = RunFlashMacro("execUserFlashReset", kDkLogErrorSeverity)) != kDkOk) {
+            return EndLoad(status);
+        }
     }
     KrBroadcast(loaderImage ? kDkNotifyLoadedFlagged : kDkNotifyLoaded);
-    RunSetupMacro("execUserSetup");
+    if (normal) RunSetupMacro("execUserSetup");
     return EndLoad(0);
 }
 
@@ -264,6 +289,7 @@ std::uint32_t Reset() {
     if (status != kDkOk) return status;
     DxInvalidateGlobalAnalysis();
     KrLog(1, KrMessage(kKrTargetReset));
+    RunSetupMacro("execUserReset");
     KrBroadcast(kDkNotifyReset);
     return 0;
 }

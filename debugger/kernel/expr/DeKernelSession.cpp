@@ -16,10 +16,7 @@ void DeBindSession(const DbProcFunctions_1* processor) {
 
 void DeApplicationLoadStarts() { DeSetApplicationLoaded(false); }
 
-void DeApplicationLoadDone() {
-    DeStartSession();
-    DeSetApplicationLoaded(true);
-}
+void DeApplicationLoadDone() { DeStartSession(); }
 
 void DeUnbindSession() {
     DeClearMacroSymbols();

@@ -43,7 +43,6 @@ constexpr const char kSingles[] = "()[].,&*+-~!/%<>^|?:=;{}";
 std::vector<std::string> expansions;
 std::map<std::string, std::uint16_t> memoryAttributes;
 bool memoryAttributesRead = false;
-DeCLexer::MacroLookup macroLookup;
 
 const std::map<std::string, std::uint16_t>& MemoryAttributes() {
     if (!memoryAttributesRead && SsProxyProcessorBound()) {
@@ -68,8 +67,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSuffix(char c) { return c == 'u' || c == 'U' || c == 'l' || c == 'L'; }
 
 }  // namespace
-
-void DeCLexer::SetMacroLookup(MacroLookup lookup) { macroLookup = std::move(lookup); }
 
 DeCLexer::DeCLexer(std::string text, const DuContext& location) : text_(std::move(text)), location_(location) {}
 
@@ -238,7 +235,7 @@ bool DeCLexer::Identifier(DeToken& token, const std::string& name) {
     bool expanding = false;
     for (const std::string& pending : expansions) expanding = expanding || pending == name;
     std::string replacement;
-    if (!expanding && macroLookup && macroLookup(name, location_, replacement)) {
+    if (!expanding && DuCurrentModel().LookupNameInScope(name, location_, replacement) == 0) {
         text_.insert(at_, replacement + kEndOfReplacement);
         expansions.push_back(name);
         return false;

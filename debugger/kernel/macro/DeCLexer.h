@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "debugger/kernel/model/DuContext.h"
@@ -24,11 +23,6 @@ public:
 
     // The next token; code 0 at the end of the text, positioned at the last item read.
     DeToken Next();
-
-    // Where the scanner finds the program's preprocessor macros: the replacement text of a
-    // name visible at a location, or false. Only object-format debug information has them.
-    using MacroLookup = std::function<bool(const std::string& name, const DuContext& location, std::string& text)>;
-    static void SetMacroLookup(MacroLookup lookup);
 
 private:
     char Peek(std::size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }

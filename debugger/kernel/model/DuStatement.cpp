@@ -80,8 +80,10 @@ void DuStatement::StepInfo(std::vector<DiSourceRange>& ranges) const {
 
 void DuStatement::Successors(std::vector<DuStatementPtr>& out) const {
     out.clear();
+    // A row's default successor is the row after it: past the last row is the end of the code,
+    // where no statement stands.
     for (std::uint32_t next : program_->info->Successors(entry_))
-        out.emplace_back(DuStatement(program_, next, program_->EntryLocation(next)));
+        if (next < program_->info->StepCount()) out.emplace_back(DuStatement(program_, next, program_->EntryLocation(next)));
 }
 
 bool DuStatement::SuccessorsIfAny(std::vector<DuStatementPtr>& out) const {

@@ -124,10 +124,26 @@ TEST_F(Probixbat, TheProgramsConsoleIsTheProcesssConsoleByteForByte) {
     EXPECT_EQ(banner.out.substr(banner.out.size() - 5), "Hi!\n\r");
 }
 
+// A completed run: the limit stops the target, which is waited for before the time stamps that
+// its breakpoints kept writing are closed.
 TEST_F(Probixbat, ACycleLimitStopsARunThatNeverEnds) {
-    const auto r = Debug(Build("spin", kSpin), {"--silent", "--cycles", "20000"});
+    const auto r = Debug(Build("spin", kSpin),
+                         {"--silent", "--cycles", "20000", "--timestamp_file", "t.txt", "--timestamp", "tick"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("passed the limit 20000"), std::string::npos) << r.err;
+    const std::string stamps = box_.Read("t.txt");
+    ASSERT_FALSE(stamps.empty());
+    EXPECT_EQ(stamps.back(), '\n');
+    std::istringstream lines(stamps);
+    unsigned long long previous = 0, count = 0;
+    for (std::string label, value; lines >> label >> value; ++count) {
+        EXPECT_EQ(label, "tick");
+        EXPECT_GT(std::stoull(value), previous);
+        previous = std::stoull(value);
+    }
+    // A pass of the loop takes a few tens of cycles: hundreds of passes up to the limit.
+    EXPECT_GT(count, 500u);
+    EXPECT_GT(previous, 19000u);
 }
 
 TEST_F(Probixbat, TimeStampsAtFunctionsLabelsAndAddresses) {
@@ -200,6 +216,7 @@ TEST_F(Probixbat, AMacroFileThatDoesNotParseEndsTheRunBeforeTheProgramLoads) {
 
 TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
     const std::string program = Build("echo", kEcho);
+    const std::string spin = Build("spin", kSpin);
     // An opcode the SAM8 does not decode, wherever the program starts.
     box_.Write("illegal.hex", ":02002000D5D534\n:02010000D5D553\n:00000001FF\n");
     box_.Write("not-a-plugin.so", "no library");
@@ -213,6 +230,8 @@ TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
         {{}, box_.Path("missing.d18"), "Failed to load the application"},
         {{}, box_.Path("illegal.hex"), "The run ended with a driver error."},
         {{"--plugin", box_.Path("not-a-plugin.so")}, program, "Failed to load the plug-in"},
+        // A plug-in has the target running already: the run cannot start.
+        {{"--plugin", BUSY_PLUGIN}, spin, "The target could not be started."},
         {{"--flash_loader", "loader.board"}, program, "Flash loaders are not available"},
         {{"--macro", "setup.mac"}, program, "Failed to load the macro file setup.mac"},
         {{"--timestamp_file", box_.Path("stamps/t.txt"), "--timestamp", "main"}, program,

@@ -360,17 +360,17 @@ TEST_F(KernelUle, ExpressionsResolveToTheirPlaceAndSize) {
 }
 
 TEST_F(KernelUle, SourcePositionsKeepTheirFormAndScope) {
-    // The program's debug information has no statement records: nothing resolves, the
-    // position stays as given.
-    const DkSourcePositionRecord record{2, 1, "prog.c"};
+    // The program's debug information has no statement records, and this file is nowhere:
+    // nothing resolves, the position stays as given.
+    const DkSourcePositionRecord record{2, 1, "other.c"};
     DkUleHandle* line = k_->NewSourceUle(&record);
-    EXPECT_EQ(Text(line, false), "{prog.c}.2.1");
+    EXPECT_EQ(Text(line, false), "{other.c}.2.1");
     EXPECT_EQ(k_->GetUleKind(line), 0u);
     DkSourcePositionRecord position{};
     ASSERT_EQ(k_->GetSourceUlePosition(line, &position), 1u);
     EXPECT_EQ(position.line, 2u);
     EXPECT_EQ(position.column, 1u);
-    EXPECT_STREQ(position.file, "prog.c");
+    EXPECT_STREQ(position.file, "other.c");
     k_->FreeArray5(const_cast<char*>(position.file));
     DkStatementHandle** statements = nullptr;
     EXPECT_EQ(k_->GetSourceUleStatements(line, &statements), 0u);
@@ -380,8 +380,8 @@ TEST_F(KernelUle, SourcePositionsKeepTheirFormAndScope) {
     char scope[64] = {};
     EXPECT_EQ(k_->GetSourceUleScope(line, scope, sizeof scope), nullptr);
     EXPECT_STREQ(scope, "f");
-    EXPECT_EQ(Text(line, false), "{{f}prog.c}.2.1");
-    DkUleHandle* parsed = Parse("{{f}prog.c}.2");
+    EXPECT_EQ(Text(line, false), "{{f}other.c}.2.1");
+    DkUleHandle* parsed = Parse("{{f}other.c}.2");
     ASSERT_NE(parsed, nullptr);
     ASSERT_EQ(k_->GetSourceUlePosition(parsed, &position), 1u);
     EXPECT_EQ(position.column, 10u);
@@ -390,6 +390,13 @@ TEST_F(KernelUle, SourcePositionsKeepTheirFormAndScope) {
     EXPECT_STREQ(scope, "f");
     k_->FreeUle(parsed);
     k_->FreeUle(line);
+    // A source file beside the application is found there.
+    const DkSourcePositionRecord beside{2, 1, "prog.c"};
+    DkUleHandle* found = k_->NewSourceUle(&beside);
+    ASSERT_EQ(k_->GetSourceUlePosition(found, &position), 1u);
+    EXPECT_EQ(std::string(position.file), (folder_->Path() / "prog.c").string());
+    k_->FreeArray5(const_cast<char*>(position.file));
+    k_->FreeUle(found);
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ TEST_F(DuStatements, StatementsAtALocationAndTheirHandles) {
         program->AddStep(4, OgStatementStep(OgStatementStep::kDirectCall, lines.Range(4, 0, 4, 0), Symbol(2)));
         program->AddStep(8, OgStatementStep(OgStatementStep::kReturn, DiSourceRange()));
         program->AddExit(3);
+        // The default successor of the last row: the end of the code, where no statement is.
+        program->AddSuccessor(3, 4);
         model.StatInfo().AddProgram(DcLocation(1, 0x200), std::move(program));
         auto callee = Program(4, Symbol(2));
         callee->AddStep(0, OgStatementStep(OgStatementStep::kFuncBegin, lines.Range(10, 0, 10, 0)));
@@ -125,7 +127,7 @@ TEST_F(DuStatements, StatementsAtALocationAndTheirHandles) {
     EXPECT_FALSE(ret->Next());  // the last entry
     std::vector<DuStatementPtr> successors;
     EXPECT_TRUE(ret->SuccessorsIfAny(successors));  // an exit marks the program as changed
-    EXPECT_TRUE(successors.empty());
+    EXPECT_TRUE(successors.empty());                // nothing past the end
 
     // Holders copy deeply; a null holder copies to a null holder.
     DuStatementPtr copy = call;

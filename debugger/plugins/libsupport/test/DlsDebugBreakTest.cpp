@@ -8,6 +8,7 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/plugins/libsupport/DlsDebugBreak.h"
 #include "debugger/plugins/libsupport/DlsGeneric.h"
+#include "debugger/plugins/libsupport/TargetSupport.h"
 
 namespace {
 
@@ -216,6 +217,23 @@ TEST_F(DebugBreak, AnAssertionsDebugStepsOutTwiceThenStops) {
     EXPECT_EQ(reader_.assigned[4], 1);
     EXPECT_EQ(protocol_.Check(), 5);
     EXPECT_EQ(protocol_.Check(), 1);
+}
+
+// Without a register to read the character from, nothing reaches the terminal: the hook says
+// why in the debug log instead of printing whatever the buffer held.
+TEST_F(DebugBreak, APutcharWhoseCharacterCannotBeReadPrintsNothing) {
+    struct Terminal : FakeHost {
+        void WriteOutput(const char* bytes, std::size_t count) override { out.append(bytes, count); }
+        std::string out;
+    } terminal;
+    TargetSupport support;
+    ASSERT_TRUE(support.Init(terminal));
+    PutcharBreak hook;
+    EXPECT_EQ(hook.Execute(), 0);
+    EXPECT_EQ(terminal.out, "");
+    ASSERT_FALSE(Logged().empty());
+    EXPECT_EQ(Logged().back(), std::make_pair(kDkLogError, std::string("Could not read the character to print from RR14.")));
+    support.Shutdown();
 }
 
 }  // namespace
