@@ -1,13 +1,12 @@
+#include "assembler/AsmDiagnostics.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "ToolUtil/agent/YtConsoleAgentExe.h"
-#include "assembler/AsmEngine.h"
+#include "ToolUtil/agent/YtConsoleAgent.h"
 #include "assembler/AsmMessages.h"
-
-// Numbered errors and warnings: counting, layout on the console and in the list file, the
-// fatal rule, internal errors, and the console glue that turns output lines into tool-output
-// messages in agent mode.
 
 namespace quilla {
 namespace {
@@ -72,25 +71,25 @@ const char* BlockText(int kind) {
 
 }  // namespace
 
-std::string AsmEngine::ExpandMessage(const char* text, bool& fatal) {
+std::string AsmDiagnostics::Expand(const char* text, bool& fatal) const {
     std::string out;
     char buf[1200];
     for (const char* p = text; *p; ++p) {
         switch (*p) {
         case 1: break;
         case 2: fatal = true; break;
-        case 3: out += "'" + nameArg + "'"; break;
-        case 4: out += "\"" + nameArg + "\""; break;
+        case 3: out += "'" + nameArg_ + "'"; break;
+        case 4: out += "\"" + nameArg_ + "\""; break;
         case 5:
-            snprintf(buf, sizeof buf, "%s%ld", "", numberArg);
+            snprintf(buf, sizeof buf, "%s%ld", "", numberArg_);
             out += buf;
             break;
         case 6:
-            snprintf(buf, sizeof buf, "%s%lx", "", numberArg);
+            snprintf(buf, sizeof buf, "%s%lx", "", numberArg_);
             out += buf;
             break;
         case 7:
-            if (const AsmConditionals::Block open = conds_.Innermost(); open.kind != AsmConditionals::kNoBlock) {
+            if (const AsmConditionals::Block open = host_.InnermostBlock(); open.kind != AsmConditionals::kNoBlock) {
                 snprintf(buf, sizeof buf, "\n%s%ld\n", BlockText(open.kind), long(open.line));
                 out += buf;
             }
@@ -101,12 +100,15 @@ std::string AsmEngine::ExpandMessage(const char* text, bool& fatal) {
     return out;
 }
 
-void AsmEngine::ListAttach(const std::string& text) {
-    Stmt* s = curStmt;
+void AsmDiagnostics::ListAttach(const std::string& text) {
+    Attach(host_.StatementRead(), text);
+}
+
+void AsmDiagnostics::Attach(Stmt* s, const std::string& text) {
     // A diagnostic belongs to a statement. One found before the module's first statement is
     // held for it; outside the reading and writing of a module the list file would lose it.
     if (!s && !moduleOpen_) InternalError("error_to_AVM_A01", "last_avm == NULL");
-    std::vector<std::string>& lines = s ? s->AddExtras().diag : heldDiag_;
+    std::vector<std::string>& lines = s ? s->AddExtras().diag : heldLines_;
     size_t start = 0;
     while (start < text.size()) {
         size_t nl = text.find('\n', start);
@@ -132,17 +134,17 @@ std::string CallSiteLines(const Stmt* target) {
 
 }  // namespace
 
-void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column) {
+void AsmDiagnostics::Report(Stmt* record, int number, bool warning, int column) {
     const char* text = MessageText(number, warning);
     if (!text) InternalError("print_problem A01", "unknown error number", number);
     const int severity = (warning && !options_.testW) ? 1 : 2;
-    Problem p = ProblemPlace(record, text, column);
+    Problem p = Place(record, text, column);
     if (record && severity == 2) record->error = true;
-    p.target = record ? record : curStmt;
+    p.target = record ? record : host_.StatementRead();
     if (p.target && severity == 2) p.target->error = true;
 
     bool fatal = false;
-    p.message = ExpandMessage(text, fatal);
+    p.message = Expand(text, fatal);
     if (options_.testBang) fatal = false;
     char head[1400];
     snprintf(head, sizeof head, "\"%s\",%ld  %s[%d]: ", p.file.c_str(), p.line, severity == 1 ? "Warning" : "Error", number);
@@ -150,14 +152,14 @@ void AsmEngine::ReportProblem(Stmt* record, int number, bool warning, int column
     p.caret = std::string(static_cast<size_t>(p.col - 1), '-') + "^";
     p.callSite = CallSiteLines(p.target);
 
-    if (listFile || lineMode_) ProblemToList(p, fatal);
-    if (!options_.silentT) ProblemToConsole(p, fatal);
-    if (fatal) FatalExit();
+    if (host_.KeepsListedDiagnostics()) ToList(p, fatal);
+    if (!options_.silentT) ToConsole(p, fatal);
+    if (fatal) host_.EndFatally();
 }
 
 // Where a problem is: the statement's own line, or the line being read, at the current token
 // (or, for the messages marked so, behind the token before it).
-AsmEngine::Problem AsmEngine::ProblemPlace(const Stmt* record, const char* text, int column) const {
+AsmDiagnostics::Problem AsmDiagnostics::Place(const Stmt* record, const char* text, int column) const {
     Problem p;
     if (record) {
         p.file = record->file;
@@ -165,11 +167,12 @@ AsmEngine::Problem AsmEngine::ProblemPlace(const Stmt* record, const char* text,
         p.src = record->text;
         p.col = column;
     } else {
-        p.file = curFile;
-        p.line = curLineNo;
-        p.src = scanner_.Line();
-        if (text[0] == 1) p.col = scanner_.PreviousTokenEnd();
-        else p.col = Tok().col > 0 ? Tok().col : static_cast<int>(scanner_.Pos()) + 1;
+        Reading r = host_.ReadingPlace();
+        p.file = std::move(r.file);
+        p.line = r.line;
+        p.src = std::move(r.text);
+        if (text[0] == 1) p.col = r.previousTokenEnd;
+        else p.col = r.tokenColumn > 0 ? r.tokenColumn : r.readingColumn;
     }
     if (p.col < 1) p.col = 1;
     while (!p.src.empty() && (p.src.back() == '\n' || p.src.back() == '\r')) p.src.pop_back();
@@ -177,23 +180,20 @@ AsmEngine::Problem AsmEngine::ProblemPlace(const Stmt* record, const char* text,
 }
 
 // The list file's copy, attached to the statement.
-void AsmEngine::ProblemToList(const Problem& p, bool fatal) {
-    Stmt* keep = curStmt;
-    curStmt = p.target;
+void AsmDiagnostics::ToList(const Problem& p, bool fatal) {
     std::string lst = p.src + "\n" + p.caret + "\n" + p.head + p.message + "\n" + p.callSite;
     if (fatal) lst += "\nFatal! Execution terminated...\n";
-    ListAttach(lst);
-    curStmt = keep;
+    Attach(p.target, lst);
 }
 
 // The source line and its pointer are shown once for several problems at one place; in agent
 // mode they become the column marker.
-void AsmEngine::ProblemToConsole(const Problem& p, bool fatal) {
+void AsmDiagnostics::ToConsole(const Problem& p, bool fatal) {
     char key[1400];
     snprintf(key, sizeof key, "%ld:%d:%s", p.line, p.col, p.file.c_str());
     std::string out;
-    if (key != lastDiagKey_) {
-        lastDiagKey_ = key;
+    if (key != lastPlace_) {
+        lastPlace_ = key;
         if (options_.agent) {
             char c[40];
             snprintf(c, sizeof c, "%c%d\n", 0xC1, p.col);
@@ -211,85 +211,94 @@ void AsmEngine::ProblemToConsole(const Problem& p, bool fatal) {
     Console(out);
 }
 
-void AsmEngine::UserError(int number, const std::string& name) {
-    nameArg = name;
-    ++moduleErrors;
-    if (!options_.agent && moduleErrors == options_.maxErrors) {
-        numberArg = options_.maxErrors;
-        ReportProblem(nullptr, 9, false, 0);
+void AsmDiagnostics::Error(int number, const std::string& name) {
+    nameArg_ = name;
+    ++moduleErrors_;
+    if (!options_.agent && moduleErrors_ == options_.maxErrors) {
+        numberArg_ = options_.maxErrors;
+        Report(nullptr, 9, false, 0);
     }
-    ReportProblem(nullptr, number, false, 0);
-    nameArg.clear();
+    Report(nullptr, number, false, 0);
+    nameArg_.clear();
 }
 
-void AsmEngine::ScanError(int number, const std::string& name, long limit) {
-    if (limit >= 0) numberArg = limit;
-    UserError(number, name);
+void AsmDiagnostics::Warning(int number, const std::string& name) {
+    if (name.empty()) return Warning(number);
+    nameArg_ = name;
+    Warning(number);
+    nameArg_.clear();
 }
 
-void AsmEngine::ScanWarning(int number, const std::string& name) {
-    if (name.empty()) return UserWarning(number);
-    nameArg = name;
-    UserWarning(number);
-    nameArg.clear();
-}
-
-void AsmEngine::UserWarning(int number) {
+void AsmDiagnostics::Warning(int number) {
     if (number >= 0 && number < 500 && !options_.warnEnabled[number]) return;
     if (options_.testW) {
-        ++moduleErrors;
-        if (options_.warningsOn) ReportProblem(nullptr, number, true, 0);
+        ++moduleErrors_;
+        if (options_.warningsOn) Report(nullptr, number, true, 0);
         return;
     }
-    if (!options_.agent || options_.warningsOn) ++moduleWarnings;
-    if (options_.warningsOn) ReportProblem(nullptr, number, true, 0);
+    if (!options_.agent || options_.warningsOn) ++moduleWarnings_;
+    if (options_.warningsOn) Report(nullptr, number, true, 0);
 }
 
-void AsmEngine::StmtError(Stmt* s, int number, int column, const std::string& name) {
+void AsmDiagnostics::StatementError(Stmt* s, int number, int column, const std::string& name) {
     if (!s) {
-        UserError(number, name);
+        Error(number, name);
         return;
     }
-    nameArg = name;
-    ++moduleErrors;
+    nameArg_ = name;
+    ++moduleErrors_;
     int col = column == 1 ? s->colLabel : column == 2 ? s->colOp : s->colOperand;
-    if (!options_.agent && moduleErrors == options_.maxErrors) {
-        numberArg = options_.maxErrors;
-        ReportProblem(s, 9, false, col);
+    if (!options_.agent && moduleErrors_ == options_.maxErrors) {
+        numberArg_ = options_.maxErrors;
+        Report(s, 9, false, col);
     }
-    ReportProblem(s, number, false, col);
-    nameArg.clear();
+    Report(s, number, false, col);
+    nameArg_.clear();
 }
 
-void AsmEngine::StmtWarning(Stmt* s, int number, int column, const std::string& name) {
+void AsmDiagnostics::StatementWarning(Stmt* s, int number, int column, const std::string& name) {
     if (number >= 0 && number < 500 && !options_.warnEnabled[number]) return;
-    nameArg = name;
-    if (options_.testW) ++moduleErrors;
-    else if (!options_.agent || options_.warningsOn) ++moduleWarnings;
+    nameArg_ = name;
+    if (options_.testW) ++moduleErrors_;
+    else if (!options_.agent || options_.warningsOn) ++moduleWarnings_;
     if (options_.warningsOn) {
         int col = !s ? 0 : column == 1 ? s->colLabel : column == 2 ? s->colOp : s->colOperand;
-        ReportProblem(s, number, true, col);
+        Report(s, number, true, col);
     }
-    nameArg.clear();
+    nameArg_.clear();
 }
 
-void AsmEngine::InternalError(const char* function, const char* diagnostic, long p0, long p1) {
-    if (lineMode_ && lineHooks_.internalError) {
-        lineHooks_.internalError(function, diagnostic, p0, p1);
-        throw AsmExit{3};  // the hook must not return: the line cannot go on
-    }
+void AsmDiagnostics::StartModule() {
+    moduleErrors_ = moduleWarnings_ = 0;
+    heldLines_.clear();
+    moduleOpen_ = true;
+}
+
+void AsmDiagnostics::EndModule() {
+    totalErrors_ += moduleErrors_;
+    totalWarnings_ += moduleWarnings_;
+}
+
+void AsmDiagnostics::CloseModule() {
+    moduleOpen_ = false;
+    moduleErrors_ = moduleWarnings_ = 0;
+}
+
+void AsmDiagnostics::InternalError(const char* function, const char* diagnostic, long p0, long p1) {
+    if (host_.HandOverInternalError(function, diagnostic, p0, p1)) throw AsmExit{3};  // the line cannot go on
+    const long lineNo = host_.ReadingPlace().line;
     char buf[1400];
     if (options_.agent) {
-        snprintf(buf, sizeof buf, "In function: %s\nDiagnostic: %s\nLine: %d   P0: %ld    P1: %ld", function,
-                 diagnostic, curLineNo, p0, p1);
-        if (YtConsoleAgent* ag = console_agent()) ag->Message(30, buf, "", "", 0, 0, 0, 0);
+        snprintf(buf, sizeof buf, "In function: %s\nDiagnostic: %s\nLine: %ld   P0: %ld    P1: %ld", function,
+                 diagnostic, lineNo, p0, p1);
+        if (YtConsoleAgent* ag = host_.Agent()) ag->Message(30, buf, "", "", 0, 0, 0, 0);
         // The run cannot be trusted after an internal error: end it as a fatal one, so that
         // no object file of this run survives.
-        FatalExit();
+        host_.EndFatally();
     }
     std::string banner = "\n               * * *   I N T E R N A L   E R R O R   * * *\n";
-    snprintf(buf, sizeof buf, "\nIn function: %s\nDiagnostic: %s\nLine: %d   P0: %ld    P1: %ld\n\n", function,
-             diagnostic, curLineNo, p0, p1);
+    snprintf(buf, sizeof buf, "\nIn function: %s\nDiagnostic: %s\nLine: %ld   P0: %ld    P1: %ld\n\n", function,
+             diagnostic, lineNo, p0, p1);
     std::string body = banner + buf;
     static const char* kLetter[] = {
         "Dear User,",
@@ -310,23 +319,23 @@ void AsmEngine::InternalError(const char* function, const char* diagnostic, long
         "                           T H A N K   Y O U !",
     };
     for (const char* l : kLetter) body += std::string(l) + "\n";
-    if (listFile) {
+    if (host_.WriteListFile(body)) {
         Console(banner);
         Console("\n\n                        Please see list file \n");
-        listFile->Write(body);
     } else {
         Console(body);
     }
-    FatalExit();
+    host_.EndFatally();
+    std::abort();  // the host has ended the run; this only tells the compiler so
 }
 
-void AsmEngine::ConsoleMarker(int marker) {
+void AsmDiagnostics::ConsoleMarker(int marker) {
     Console(std::string(1, static_cast<char>(marker)));
 }
 
-void AsmEngine::Console(const std::string& text) {
+void AsmDiagnostics::Console(const std::string& text) {
     if (!options_.agent) {
-        io.console(text);
+        host_.WriteConsole(text);
         return;
     }
     for (char ch : text) {
@@ -339,8 +348,8 @@ void AsmEngine::Console(const std::string& text) {
     }
 }
 
-void AsmEngine::AgentLine(const std::string& line) {
-    YtConsoleAgent* ag = console_agent();
+void AsmDiagnostics::AgentLine(const std::string& line) {
+    YtConsoleAgent* ag = host_.Agent();
     if (!ag) return;
     unsigned char first = line.empty() ? 0 : static_cast<unsigned char>(line[0]);
     if (first == 0xC1) {

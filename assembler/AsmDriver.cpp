@@ -24,9 +24,9 @@ void AsmEngine::PrintBanner() {
 }
 
 int AsmEngine::ExitCode() const {
-    if (totalErrors != 0) return 2;
-    if (options_.agent) return totalWarnings != 0 ? 1 : 0;
-    return (options_.warningsAffectExit && options_.warningsOn && totalWarnings != 0) ? 1 : 0;
+    if (diags_.TotalErrors() != 0) return 2;
+    if (options_.agent) return diags_.TotalWarnings() != 0 ? 1 : 0;
+    return (options_.warningsAffectExit && options_.warningsOn && diags_.TotalWarnings() != 0) ? 1 : 0;
 }
 
 // Ends an output. After a failed write or a refused output elsewhere (`abandon`) the output is
@@ -53,13 +53,13 @@ void AsmEngine::CloseFiles() {
     if (listFile) FinishOutput(listFile, listName, OutputEnd::Keep, failed);
     inputs_.CloseFiles();
     if (objFile) {
-        const bool errors = moduleErrors != 0 || totalErrors != 0;
+        const bool errors = diags_.ModuleErrors() != 0 || diags_.TotalErrors() != 0;
         FinishOutput(objFile, objName, errors ? OutputEnd::DropAndRemoveOld : OutputEnd::Keep, failed);
     }
 }
 
 void AsmEngine::FatalExit() {
-    ++moduleErrors;
+    diags_.CountError();
     CloseFiles();
     throw AsmExit{3};
 }
@@ -186,7 +186,7 @@ int AsmEngine::Main(int argc, char** argv) {
     }
     AddIncludePrefix("");
     Assemble();
-    if (options_.testBang) moduleErrors = totalErrors = 0;
+    if (options_.testBang) diags_.ForgetErrors();
     CloseFiles();
     EndProgram(writeFailed ? 3 : ExitCode());
 }

@@ -1,5 +1,6 @@
 #include "assembler/AsmEngine.h"
 
+#include "ToolUtil/agent/YtConsoleAgent.h"
 #include "assembler/AsmAcfi.h"
 
 namespace quilla {
@@ -10,5 +11,34 @@ AsmEngine::AsmEngine(const AsmOptions& options)
 }
 
 AsmEngine::~AsmEngine() = default;
+
+// ---- What the diagnostics ask of the engine ----
+
+AsmDiagnostics::Reading AsmEngine::ReadingPlace() const {
+    AsmDiagnostics::Reading r;
+    r.file = curFile;
+    r.line = curLineNo;
+    r.text = scanner_.Line();
+    r.tokenColumn = scanner_.Tok().col;
+    r.readingColumn = static_cast<int>(scanner_.Pos()) + 1;
+    r.previousTokenEnd = scanner_.PreviousTokenEnd();
+    return r;
+}
+
+bool AsmEngine::WriteListFile(const std::string& text) {
+    if (!listFile) return false;
+    listFile->Write(text);
+    return true;
+}
+
+YtConsoleAgent* AsmEngine::Agent() const {
+    return console_agent();
+}
+
+bool AsmEngine::HandOverInternalError(const char* function, const char* diagnostic, long p0, long p1) {
+    if (!lineMode_ || !lineHooks_.internalError) return false;
+    lineHooks_.internalError(function, diagnostic, p0, p1);
+    return true;
+}
 
 }  // namespace quilla

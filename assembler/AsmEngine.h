@@ -17,6 +17,7 @@
 #include "ToolUtil/tavro/TvRecordTags.h"
 #include "assembler/AsmAcfi.h"
 #include "assembler/AsmConditionals.h"
+#include "assembler/AsmDiagnostics.h"
 #include "assembler/AsmExprSolver.h"
 #include "assembler/AsmLister.h"
 #include "assembler/AsmMacroProcessor.h"
@@ -64,7 +65,8 @@ class AsmEngine final : private AsmExprSolver::Host,
                   private AsmScanner::Host,
                   private AsmPreprocessor::Host,
                   private AsmStatementReader::Host,
-                  private AsmMacroProcessor::Host {
+                  private AsmMacroProcessor::Host,
+                  private AsmDiagnostics::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -87,28 +89,22 @@ public:
     void FinishOutput(std::unique_ptr<OutputStream>& stream, const std::string& name, OutputEnd end, bool abandon);
     int ExitCode() const;
 
-    // ---- Diagnostics (AsmDiagnostics.cpp) ----
-    void UserError(int number, const std::string& name = std::string());
-    void UserWarning(int number);
-    void StmtError(Stmt* s, int number, int column, const std::string& name = std::string());
-    void StmtWarning(Stmt* s, int number, int column, const std::string& name = std::string());
-    [[noreturn]] void InternalError(const char* function, const char* diagnostic, long p0 = 0, long p1 = 0);
-    void ReportProblem(Stmt* record, int number, bool warning, int column);
-    // One problem's report as it is built: its place, the statement it marks, and its texts.
-    struct Problem {
-        std::string file, src;
-        long line = 0;
-        int col = 1;
-        Stmt* target = nullptr;
-        std::string message, head, caret, callSite;
-    };
-    Problem ProblemPlace(const Stmt* record, const char* text, int column) const;
-    void ProblemToList(const Problem& p, bool fatal);
-    void ProblemToConsole(const Problem& p, bool fatal);
-    std::string ExpandMessage(const char* text, bool& fatal);
-    void Console(const std::string& text);  // text for standard output (agent mode: line glue)
-    void ConsoleMarker(int marker);
-    void ListAttach(const std::string& text);
+    // ---- Diagnostics (AsmDiagnostics) ----
+    AsmDiagnostics& Diagnostics() { return diags_; }
+    void UserError(int number, const std::string& name = std::string()) { diags_.Error(number, name); }
+    void UserWarning(int number) { diags_.Warning(number); }
+    void StmtError(Stmt* s, int number, int column, const std::string& name = std::string()) {
+        diags_.StatementError(s, number, column, name);
+    }
+    void StmtWarning(Stmt* s, int number, int column, const std::string& name = std::string()) {
+        diags_.StatementWarning(s, number, column, name);
+    }
+    [[noreturn]] void InternalError(const char* function, const char* diagnostic, long p0 = 0, long p1 = 0) {
+        diags_.InternalError(function, diagnostic, p0, p1);
+    }
+    void Console(const std::string& text) { diags_.Console(text); }  // standard output (agent mode: line glue)
+    void ConsoleMarker(int marker) { diags_.ConsoleMarker(marker); }
+    void ListAttach(const std::string& text) { diags_.ListAttach(text); }
 
     // ---- Source input (AsmSource.cpp) ----
     // Opens an input (mode 0, 1) or an output (mode 2, 3) by the naming rule and records it.
@@ -297,8 +293,8 @@ public:
     const std::string& CurFile() const { return curFile; }
     // Places the reader on a line as if it had been read (for tests of what follows reading).
     void SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin);
-    void SetNumberArgument(long value) { numberArg = value; }  // the %d of the next message
-    void SetNameArgument(const std::string& name) { nameArg = name; }  // the %s of the next message
+    void SetNumberArgument(long value) { diags_.SetNumberArgument(value); }  // the %d of the next message
+    void SetNameArgument(const std::string& name) { diags_.SetNameArgument(name); }  // the %s of the next message
     int LookupMode() const { return lookupMode; }
     bool PpExpression() const { return ppExpression; }  // reading a #if expression
     uint32_t ListControl() const { return listCtl; }
@@ -357,8 +353,6 @@ private:
 
     // Counters.
     int moduleCount = 0, outputModules = 0, modulesRead = 0;
-    std::string nameArg;
-    long numberArg = 0;
 
     // Current line.
     int curLineNo = 0;        // line number of the current line in its file
@@ -404,9 +398,6 @@ private:
     bool writeFailed = false;   // an output could not be written: the run fails
     bool keepOldFiles = false;  // an output was refused: no output of the run replaces a file
 
-    // Counters.
-    long moduleErrors = 0, moduleWarnings = 0, totalErrors = 0, totalWarnings = 0;
-
     // Time of the assembly.
     struct tm startTime {};
 
@@ -448,7 +439,7 @@ private:
     void EnterStatement(Stmt* s) override { curStmt = s; }
     void StatementError(Stmt* s, int number, const std::string& name) override { StmtError(s, number, 3, name); }
     void StatementWarning(Stmt* s, int number, long argument) override {
-        numberArg = argument;
+        diags_.SetNumberArgument(argument);
         StmtWarning(s, number, 3);
     }
     void ModuleError(int number) override { UserError(number); }
@@ -488,13 +479,6 @@ private:
     };
     std::array<FormChoice, 64> formChoices_{};  // the operator spelled by one non-alphanumeric character
     int nextIncludeNumber_ = 1;
-    std::string lastDiagKey_;
-    std::string agentLine_;
-    int agentColumn_ = 0;
-    // List-file lines of diagnostics found before the module's first statement, and whether a
-    // module is being read, written or listed (a diagnostic outside one has no statement).
-    std::vector<std::string> heldDiag_;
-    bool moduleOpen_ = false;
     AsmScanner scanner_{*this};
     TextMacro* TextMacroNamed(const std::string& name) override {
         Name* n = FindName(name);
@@ -503,8 +487,11 @@ private:
     void TextMacroUsed(TextMacro& macro) override {
         if (options_.xref) macro.refs.push_back({curIncludeNumber, curLineNo});
     }
-    void ScanError(int number, const std::string& name, long limit) override;
-    void ScanWarning(int number, const std::string& name) override;
+    void ScanError(int number, const std::string& name, long limit) override {
+        if (limit >= 0) diags_.SetNumberArgument(limit);
+        diags_.Error(number, name);
+    }
+    void ScanWarning(int number, const std::string& name) override { diags_.Warning(number, name); }
     AsmPreprocessor preproc_{*this, scanner_, symbols_};
     Entry* RegisterKeyword(const std::string& name, int kind) override { return Register(name, kind); }
     void PpError(int number, const std::string& name, long limit) override { ScanError(number, name, limit); }
@@ -523,7 +510,18 @@ private:
         InternalError(function, diagnostic);
     }
     int MacroCondState() const override { return conds_.Current(); }
-    void AgentLine(const std::string& line);
+
+    // ---- The diagnostics' host ----
+    AsmDiagnostics diags_{*this, options_};
+    AsmDiagnostics::Reading ReadingPlace() const override;
+    Stmt* StatementRead() const override { return curStmt; }
+    AsmConditionals::Block InnermostBlock() const override { return conds_.Innermost(); }
+    bool KeepsListedDiagnostics() const override { return listFile || lineMode_; }
+    bool WriteListFile(const std::string& text) override;
+    void WriteConsole(const std::string& text) override { io.console(text); }
+    YtConsoleAgent* Agent() const override;
+    bool HandOverInternalError(const char* function, const char* diagnostic, long p0, long p1) override;
+    [[noreturn]] void EndFatally() override { FatalExit(); }
 };
 
 }  // namespace quilla

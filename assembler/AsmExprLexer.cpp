@@ -41,11 +41,11 @@ bool AsmEngine::ReadExpression(Expr*& out, int mode) {
 
 int32_t AsmEngine::AbsoluteOperand(bool& ok) {
     Expr* e = nullptr;
-    long before = moduleErrors;
+    long before = diags_.ModuleErrors();
     ok = ReadExpression(e);
     if (!ok) return 0;
     if (e->type != X_ABSOLUTE) {
-        if (moduleErrors == before) UserError(54);
+        if (diags_.ModuleErrors() == before) UserError(54);
         ok = false;
         return 0;
     }

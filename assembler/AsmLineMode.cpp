@@ -103,7 +103,7 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
         result.size = 0;
         result.records.clear();
     }
-    moduleOpen_ = false;
+    diags_.CloseModule();
     curStmt = nullptr;
     return result;
 }

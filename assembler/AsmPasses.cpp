@@ -11,7 +11,6 @@
 namespace quilla {
 
 void AsmEngine::ModuleStart() {
-    moduleErrors = moduleWarnings = 0;
     segments.clear();
     CreateSegment("__EXTERNS", 1, 0, 0);
     CreateSegment("ASEG", 1, 0, 0);
@@ -33,8 +32,7 @@ void AsmEngine::ModuleStart() {
         if (l->entry) DeleteUserSymbol(l);
     moduleLabels.clear();
     curStmt = nullptr;
-    heldDiag_.clear();
-    moduleOpen_ = true;
+    diags_.StartModule();
     RecycleModuleRecords();
 }
 
@@ -114,7 +112,7 @@ void AsmEngine::Assemble() {
         if (listFile && moduleEnded && options_.listHeader) ListHeader();
         if (empty) {
             if (moduleEnded) {
-                nameArg = moduleName;
+                SetNameArgument(moduleName);
                 curStmt = moduleStmts.empty() ? nullptr : moduleStmts.back();
                 UserWarning(17);
             }
@@ -125,11 +123,10 @@ void AsmEngine::Assemble() {
         // Call-frame blocks still open at the end of the source are reported while the last
         // module's errors are counted, after its records were made.
         if (!(moduleEnded && !programEnded)) acfi->RunEnd();
-        totalErrors += moduleErrors;
-        totalWarnings += moduleWarnings;
+        diags_.EndModule();
         if (listFile) {
-            if (moduleErrors || moduleWarnings) {
-                for (const std::string& d : heldDiag_) lister_.Write(d + "\n");  // a module without statements
+            if (diags_.ModuleErrors() || diags_.ModuleWarnings()) {
+                for (const std::string& d : diags_.HeldLines()) lister_.Write(d + "\n");  // a module without statements
                 for (Stmt* s : moduleStmts)
                     for (const std::string& d : s->Extras().diag) lister_.Write(d + "\n");
                 lister_.Write("\n\n");
@@ -137,19 +134,18 @@ void AsmEngine::Assemble() {
             if (!empty) lister_.Module(moduleStmts);
             ListStatistics();
         }
-        moduleOpen_ = false;
         if (!options_.silent) {
             char buf[200];
-            snprintf(buf, sizeof buf, "\nErrors:   %ld\nWarnings: %ld\nBytes: %ld\n", moduleErrors, moduleWarnings,
-                     moduleBytes);
+            snprintf(buf, sizeof buf, "\nErrors:   %ld\nWarnings: %ld\nBytes: %ld\n", diags_.ModuleErrors(),
+                     diags_.ModuleWarnings(), moduleBytes);
             Console(buf);
             if (programEnded && modulesRead > 1) {
                 snprintf(buf, sizeof buf, "\nModules:   %d\nTotal errors:   %ld\nTotal warnings: %ld\n", modulesRead,
-                         totalErrors, totalWarnings);
+                         diags_.TotalErrors(), diags_.TotalWarnings());
                 Console(buf);
             }
         }
-        moduleErrors = moduleWarnings = 0;
+        diags_.CloseModule();  // after this, a diagnostic has no statement to go with
         programModule = !options_.libraryModule;
         more = moduleEnded && !programEnded;
     }
@@ -206,14 +202,14 @@ void AsmEngine::ListHeader() {
 void AsmEngine::ListStatistics() {
     if (listCtl & LC_XREF || options_.xref) lister_.CrossReference(SortedNames(), segments);
     AsmLister::Totals totals;
-    totals.errors = moduleErrors;
-    totals.warnings = moduleWarnings;
+    totals.errors = diags_.ModuleErrors();
+    totals.warnings = diags_.ModuleWarnings();
     totals.bytes = moduleBytes;
     totals.checksum = lastChecksum;
     totals.runTotals = programEnded && modulesRead > 1;
     totals.modules = modulesRead;
-    totals.totalErrors = totalErrors;
-    totals.totalWarnings = totalWarnings;
+    totals.totalErrors = diags_.TotalErrors();
+    totals.totalWarnings = diags_.TotalWarnings();
     lister_.Statistics(totals);
 }
 
@@ -343,7 +339,7 @@ void AsmEngine::RunOperation(Stmt* s, Entry* e, Label* label) {
 
 void AsmEngine::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
     if (loc > 0xFFFF && fixed) {
-        numberArg = 0xFFFF;
+        SetNumberArgument(0xFFFF);
         StmtError(l->def, 66, 1);
         FatalExit();
     }

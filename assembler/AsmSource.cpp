@@ -192,7 +192,7 @@ void AsmEngine::AddIncludePathsFromEnv() {
 
 void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
     if (inputs_.IncludeDepth() >= 10) {
-        numberArg = 10;
+        SetNumberArgument(10);
         UserError(1);
     }
     for (size_t i = quoted ? 0 : 1; i < includePrefixes.size(); ++i) {
@@ -279,7 +279,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         ++curLineNo;
         if (truncated && preproc_.Assembling()) {
             scanner_.ShowLine(line);
-            numberArg = 2048;
+            SetNumberArgument(2048);
             UserError(5);
         }
         return true;

@@ -23,10 +23,7 @@ Stmt* AsmEngine::NewStatement() {
     segments[static_cast<size_t>(curSeg)].stmts.push_back(s);
     moduleStmts.push_back(s);
     curStmt = s;
-    if (!heldDiag_.empty()) {
-        s->AddExtras().diag = std::move(heldDiag_);
-        heldDiag_.clear();
-    }
+    diags_.GiveHeldLines(s);
     return s;
 }
 
