@@ -1,12 +1,19 @@
 // The object module and the assembler file of a compiled function: both are written, and the
 // assembler file, assembled by quilla for the same core, makes a module for the same target as
-// the compiler's.
+// the compiler's, with the same public function.
 #include <gtest/gtest.h>
 
 #include "QuillcRun.h"
 #include "tools/joinex/JxObjectReader.h"
 
 namespace {
+
+const joinex::Symbol* FindSymbol(const joinex::Module& module, const std::string& name) {
+    for (const joinex::Symbol& symbol : module.symbols)
+        if (symbol.name == name)
+            return &symbol;
+    return nullptr;
+}
 
 joinex::Module ReadModule(const QuillcSandbox& box, const std::string& name) {
     const std::string text = box.Read(name);
@@ -43,5 +50,13 @@ TEST(QuillcObjectOutput, EachCoreWritesTheModuleQuillaWritesForItsProcessorOptio
         EXPECT_EQ(compiler.target, assembler.target);
         EXPECT_EQ(compiler.name, "f");
         EXPECT_EQ(assembler.name, "f");
+        // The function is one in both modules: the compiler's table and the file's FUNCTION line.
+        EXPECT_NE(box.Read("f.s18").find("\n        FUNCTION f,0"), std::string::npos) << box.Read("f.s18");
+        for (const joinex::Module* module : {&compiler, &assembler}) {
+            const joinex::Symbol* f = FindSymbol(*module, "f");
+            ASSERT_NE(f, nullptr);
+            EXPECT_TRUE(f->IsPublic());
+            EXPECT_TRUE(f->isFunction);
+        }
     }
 }

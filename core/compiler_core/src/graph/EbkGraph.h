@@ -210,6 +210,7 @@ public:
     const quillc::PaSymbol* FunctionSymbol() const { return setup_.functionSymbol; }
     BeLabel* EntryLabel() const { return entryLabel_.get(); }
     BeLabel* EndLabel() const { return setup_.endLabel; }
+    const std::uint8_t* FrameFlags() const { return setup_.frameFlags; }
     const std::vector<EbkGraph*>& ReferencedGraphs() const { return referencedGraphs_; }
     std::int32_t SubroutineKind() const { return subroutineKind_; }
     std::uint32_t OptimisationFlags() const { return optimisationFlags_; }

@@ -5,6 +5,8 @@
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/output/OgFrameTable.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
 
 EbkInstruction* EbkInstructionHandler::MakeJump(BeLabel*) {
     MsConsole::Instance().InternalError("EbkInstructionHandler::MakeJump", "Must define this");
@@ -29,5 +31,17 @@ void EbkInstructionHandler::CreatePadding(EbkGraph&, std::int32_t) {
 }
 
 void EbkInstructionHandler::GenerateFunctionHeader(EbkPartWriter& part, EbkGraph& graph) {
-    if (graph.EntryLabel() != nullptr) part.DefineLabel(graph.EntryLabel()->NameSymbol());
+    if (graph.EntryLabel() == nullptr) return;
+    OgAsmLabel* label = graph.EntryLabel()->NameSymbol();
+    OgSegmentPart* segmentPart = part.SegmentPart();
+    if (segmentPart == nullptr || graph.FunctionSymbol() == nullptr) {
+        part.DefineLabel(label);
+        return;
+    }
+    // The function begins in its part, which defines its label there and makes it known to the
+    // module's function table. The graphs keep no register usage of their own yet: the frame
+    // tables stay empty.
+    const std::uint8_t* flags = graph.FrameFlags();
+    segmentPart->BeginFunction(label, 0, OgFrameTable(), OgFrameTable(), OgFrameTable(), flags[0] != 0, flags[1] != 0,
+                               flags[2] != 0, 0);
 }

@@ -28,6 +28,10 @@ public:
     void SetPrimaryOutline(std::int32_t outline) override { journal.push_back("outline o" + std::to_string(outline)); }
 
     void DefineLabel(OgAsmLabel*, std::int32_t) override {}
+    void BeginFunction(OgAsmLabel*, std::int32_t, const OgFrameTable&, const OgFrameTable&, const OgFrameTable&, bool,
+                       bool, bool, std::int32_t) override {
+        journal.push_back("function");
+    }
     void AddLine(const std::string&, std::uint32_t size) override { size_ += size; }
     std::uint32_t AddInlineAsmLine(const std::string&) override { return 0; }
     std::uint32_t Size() const override { return size_; }
@@ -296,13 +300,14 @@ TEST_F(EbkDebugInfoTest, WritingAGraphPutsItsStepsAndFlowsIntoItsPart) {
         handler.GenerateModule();
     }
     EbkOutputLink::Connect(previous);
-    ASSERT_FALSE(link.part.journal.empty());
-    // The outline number comes from the compilation's counter: read it off the part's outline.
-    const std::string& first = link.part.journal.front();
+    ASSERT_GE(link.part.journal.size(), 2u);
+    // The function begins in the part before anything else. The outline number comes from the
+    // compilation's counter: read it off the part's outline.
+    const std::string& first = link.part.journal[1];
     ASSERT_EQ(first.rfind("outline o", 0), 0u) << first;
     const std::string outline = first.substr(first.rfind(" o") + 1);
     EXPECT_EQ(link.part.journal,
-              (std::vector<std::string>{first, "flow a->c", "exit b", "exit c", "step a " + outline,
+              (std::vector<std::string>{"function", first, "flow a->c", "exit b", "exit c", "step a " + outline,
                                         "step b " + outline, "step c " + outline, "flow b->c"}));
 }
 

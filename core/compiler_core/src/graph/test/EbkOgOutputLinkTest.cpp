@@ -55,6 +55,11 @@ public:
     DiSourceRange SourceRange(OgModuleLabels&) override { return {}; }
     std::string FirstLabelName(OgModuleLabels&) override { return {}; }
     void DefineLabel(OgAsmLabel* label, std::int32_t) override { entries_.push_back({"", 0, label}); }
+    void BeginFunction(OgAsmLabel* label, std::int32_t, const OgFrameTable&, const OgFrameTable&, const OgFrameTable&,
+                       bool, bool, bool, std::int32_t delta) override {
+        functions.push_back(label);
+        DefineLabel(label, delta);
+    }
     void AddLine(const std::string& text, std::uint32_t size) override {
         entries_.push_back({text, size, nullptr});
         size_ += size;
@@ -82,6 +87,7 @@ public:
         }
     }
     // Every line with its declared size, in order.
+    std::vector<OgAsmLabel*> functions;  // those begun here, in order
     std::vector<std::pair<std::string, std::uint32_t>> Lines() const {
         std::vector<std::pair<std::string, std::uint32_t>> lines;
         for (const Entry& e : entries_)
@@ -211,6 +217,8 @@ TEST_F(EbkOgOutputLinkTest, TheAssemblerFileOfAGraphReassemblesToTheDeclaredByte
         handler.CrossCallHandler().ResolveBranchSpans(*g);
         handler.GenerateModule();
         ASSERT_EQ(writer_.parts.size(), 1u);
+        ASSERT_EQ(writer_.parts[0]->functions.size(), 1u);
+        EXPECT_EQ(writer_.parts[0]->functions[0]->Name(), "f");
         lines = writer_.parts[0]->Lines();  // the parts go with the module
         link.reset();
         output.EndModule(true, true);
