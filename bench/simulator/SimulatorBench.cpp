@@ -65,7 +65,7 @@ int Driver(const std::string& hex, std::uint16_t done, const char* kernel, const
     if (DkInit(kernel) || DkLoadProcessor(coredesc) || DkLoadDriver(mimicdrv)) return 2;
     const char* args[] = {"--core", "sam8", "-d", "sim", "-B"};
     if (DkStartSession(5, args, nullptr) || DkSessionStarted()) return 2;
-    const std::uint8_t options[4] = {1, 0, 0, 0};
+    const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
     if (DkLoadApplication(hex.c_str(), options)) return 2;
     std::string error;
     auto module = platform::DynamicLibrary::Load(mimicdrv, error);

@@ -129,7 +129,7 @@ protected:
         ASSERT_EQ(DkBroadcastSessionStarted(), 0);
     }
     void LoadApplication() {
-        const std::uint8_t options[4] = {1, 0, 0, 0};
+        const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
         ASSERT_EQ(DkLoadApplication(box_.Path("prog.hex").c_str(), options), 0);
     }
     void EndSession() {

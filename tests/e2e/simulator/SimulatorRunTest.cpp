@@ -77,7 +77,7 @@ protected:
         auto entry = module_->EntryAs<const DbDriverFunctions_1*()>("DriverApi_3", error);
         ASSERT_TRUE(entry) << error;
         driver_ = entry();
-        const std::uint8_t options[4] = {1, 0, 0, 0};
+        const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
         ASSERT_EQ(DkLoadApplication(box_.Path("prog.hex").c_str(), options), 0);
     }
     void TearDown() override {
@@ -207,7 +207,7 @@ TEST_F(SimulatorRun, WrittenCodeRunsAtTheNextExecution) {
     EXPECT_EQ(Register("R0"), 155);
 
     // A download of the image again restores the old bytes.
-    const std::uint8_t options[4] = {1, 0, 0, 0};
+    const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
     ASSERT_EQ(DkLoadApplication(box_.Path("prog.hex").c_str(), options), 0);
     ASSERT_EQ(DkGo(), 0);
     ASSERT_TRUE(WaitStopped());
