@@ -56,6 +56,13 @@ public:
     }
 
     void Num(std::uint32_t value, Bytes& out) const { TvPutULeb(value, out); }
+    // A #define of the module's source.
+    void Macro(const std::string& name, const std::string& text) {
+        out_.push_back(tavro::t_macro);
+        TvPutString8(name, out_);
+        TvPut16(static_cast<std::uint32_t>(text.size()), out_);
+        out_.insert(out_.end(), text.begin(), text.end());
+    }
     void Leb(std::uint8_t tag, const Bytes& body) {
         out_.push_back(tag);
         TvPutULeb(body.size(), out_);
@@ -199,6 +206,7 @@ private:
 // pointers into the register file of two.
 Bytes DebugBreakDeclarations() {
     ModuleWriter w("?debug_break");
+    w.Macro("__DEBUG_LEVEL", "2 + 3");
     w.Memory(kTinyPageMemory, 2, "TINYP");
     w.DefaultDataMemory(kTinyPageMemory);
     for (const auto [basic, size] : {std::pair{kChar, 1}, {kInt, 2}, {kUnsignedInt, 2}, {kLong, 4}})
@@ -383,10 +391,11 @@ protected:
     }
 
     // A program that does not stop where it should runs into the cycle limit.
-    e2e::RunResult Debug(const std::string& debugFile) {
+    e2e::RunResult Debug(const std::string& debugFile, const std::vector<std::string>& options = {}) {
         const std::string bin = e2e::DistDir() + "/common/bin/";
         std::vector<std::string> argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
                                          debugFile, "--plugin", bin + "mimicbatch.so", "--silent", "--cycles", "2000000"};
+        argv.insert(argv.end(), options.begin(), options.end());
         for (const char* a : {"--backend", "--core", "sam8", "-d", "sim", "-p"}) argv.push_back(a);
         argv.push_back(e2e::DistDir() + "/sam8/config/iosam8.ddf");
         return e2e::Run({.argv = argv, .dir = box_.Dir(), .input = "/dev/null", .splitErr = true});
@@ -411,6 +420,20 @@ TEST_F(ProbixbatDebugBreak, AWriteToAHandleNeverOpenedStopsTheProgram) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("Error: Invalid file handle 77\n", 0), 0u) << r.err;
     EXPECT_EQ(r.err.find("limit"), std::string::npos) << r.err;
+}
+
+// A breakpoint's action is read where the target stopped: in __DebugBreak, whose module
+// defines __DEBUG_LEVEL, the name stands for its text as written (2 + 3 * 2). The break ends
+// the run.
+TEST_F(ProbixbatDebugBreak, AnActionAtTheBreakReadsThePreprocessorMacrosOfItsModule) {
+    const std::string program = Build("fileio", kFileIo);
+    box_.Write("level.mac",
+               "__var seen;\n"
+               "execUserSetup() { seen = 0; __setCodeBreak(\"__DebugBreak\", 0, \"\", \"TRUE\", \"seen = __DEBUG_LEVEL * 2\"); }\n"
+               "execUserExit() { __message \"seen \", seen; }\n");
+    const auto r = Debug(program, {"--macro", "level.mac"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("seen 8\n"), std::string::npos) << r.err;
 }
 
 }  // namespace
