@@ -8,6 +8,7 @@
 #include "debugger/batch/BatState.h"
 #include "debugger/batch/BatTexts.h"
 #include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkContext.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkSymbol.h"
@@ -26,7 +27,7 @@ bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 
 // The code location an item names by symbol: a function first, then an assembler label.
 bool FindSymbolLocation(const std::string& name, DcLocation& location) {
-    DkContextHandle* global = DkKernelTable() ? DkKernelTable()->GetGlobalContext() : nullptr;
+    const DkContext global = DkContext::GetGlobalContext();
     const DkFunctionSymbol function(name, global);
     if (function.GetHandle() && function.GetLocation(location)) return true;
     const DkAsmLabelSymbol label(name, global);

@@ -4,6 +4,7 @@
 #include "debugger/kit/DkRecords.h"
 
 struct DkKernelFunctions_1;
+struct DkSymbolHandle;
 struct DkUleHandle;
 struct DkUserBreakpointHandle;
 
@@ -20,7 +21,9 @@ struct DkClientFunctions_1 {
     std::uint32_t (*ExpandPath)(void* expander, const char* text, char* out, std::uint32_t outSize);    // 4
     std::uint32_t (*ExpandPathRelative)(void* expander, const char* text, const char* base, char* out,
                                         std::uint32_t outSize);                       // 5
-    DkClientSlot ResolveSymbol;                                                       // 6
+    // Slot 6: the index of the candidate the client's resolver chooses, negative for none.
+    std::int32_t (*ResolveSymbol)(void* resolver, const char* name, std::uint32_t count,
+                                  DkSymbolHandle* const* symbols);            // 6
     void (*Notify)(std::uint32_t code);                                               // 7
     std::uint32_t (*ExecutorExecute)(void* executor);                                 // 8
     std::uint32_t (*ExecutorOnStopped)(void* executor);                               // 9

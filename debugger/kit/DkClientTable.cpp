@@ -9,6 +9,7 @@
 #include "debugger/kit/DkLocationRemapper.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkSymbolResolver.h"
 #include "debugger/kit/DkTaskProvider.h"
 #include "debugger/kit/DkUserBreakCategoryProvider.h"
 #include "debugger/kit/DkValue.h"
@@ -105,9 +106,6 @@ std::uint32_t CallMacroFunction(std::uint32_t count, DkValueHandle** arguments, 
     return status;
 }
 
-// The families whose kit classes are not part of this library yet answer the failure status.
-std::uint32_t NotServed() { return kDkFailed; }
-
 DkClientFunctions_1 table;
 
 }  // namespace
@@ -115,7 +113,7 @@ DkClientFunctions_1 table;
 const DkClientFunctions_1* DkClientTable::Get() {
     table = DkClientFunctions_1{
         ClientMajor, ClientMinor, GetIdentity, ResolveAlias, ExpandPath, ExpandPathRelative,
-        NotServed, Notify, ExecutorExecute, ExecutorOnStopped, ExecutorCheck,
+        DkClientResolveSymbol, Notify, ExecutorExecute, ExecutorOnStopped, ExecutorCheck,
         RemapRead, RemapWrite, RemapGetLocation, RemapSetLocation, RemapQuery,
         LogMessage, DkRegisterMacroFunctions, DkUnregisterMacroFunctions,
         reinterpret_cast<DkClientSlot>(reinterpret_cast<void (*)()>(&CallMacroFunction)),

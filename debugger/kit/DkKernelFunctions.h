@@ -56,8 +56,9 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*UnregisterPathExpander)();  // 13
     std::uint8_t (*ExpandPath)(const char* path, char* out, std::uint32_t outSize);  // 14
     std::uint8_t (*ExpandPathRelative)(const char* path, const char* base, char* out, std::uint32_t outSize);  // 15
-    DkKernelSlot RegisterSymbolResolver;  // 16
-    DkKernelSlot UnregisterSymbolResolver;  // 17
+    // Slots 16, 17: the first resolver registered in the process is kept until it is forgotten.
+    void (*RegisterSymbolResolver)(std::uint32_t clientId, void* resolver);  // 16
+    std::uint32_t (*UnregisterSymbolResolver)();  // 17
     std::uint32_t (*Broadcast)(std::uint32_t code);  // 18
     void (*FreeArray)(void* array);  // 19
     std::uint32_t (*Go)();  // 20
@@ -119,8 +120,9 @@ struct DkKernelFunctions_1 {
     char* (*TypeName)(const DkHostTypeHandle* type);  // 74
     const DkTypeHandle* (*GetPointerType)(const DkTypeHandle* type);  // 75
     std::uint64_t (*GetTypeSize)(const DkTypeHandle* type);  // 76
-    std::uint8_t (*GetScalarBitCount)(const DkTypeHandle* type);  // 77
-    std::int32_t (*GetScalarBasicTypeCode)(const DkTypeHandle* type);  // 78
+    // Slots 77, 78: the scalar's width in bits and its basic target-value type identifier.
+    std::uint8_t (*GetScalarCType)(const DkTypeHandle* type);  // 77
+    std::int32_t (*GetScalarSignedness)(const DkTypeHandle* type);  // 78
     const DkTypeHandle* (*GetPointerTarget)(const DkTypeHandle* type);  // 79
     const DkTypeHandle* (*GetPointerIndexType)(const DkTypeHandle* type);  // 80
     const DkTypeHandle* (*GetArrayElement)(const DkTypeHandle* type);  // 81
@@ -150,15 +152,21 @@ struct DkKernelFunctions_1 {
     const DkTypeHandle* (*GetSymbolType)(DkSymbolHandle* symbol);  // 105
     std::uint8_t (*GetSymbolLocation)(DkSymbolHandle* symbol, DkContextHandle* context, DkLocationRecord* location);  // 106
     std::uint32_t (*GetSymbolValue)(DkSymbolHandle* symbol, DkContextHandle* context, DkValueHandle* value);  // 107
-    DkKernelSlot GetVariableStaticLocation;  // 108
-    DkKernelSlot GetAsmVariableRegister;  // 109
-    DkKernelSlot GetVariableFlag;  // 110
+    // Slot 108: 1 with the storage filled for a C variable of static storage, else 0.
+    std::uint32_t (*GetSymbolScopeRanges)(DkSymbolHandle* symbol, DkLocationRecord* location);  // 108
+    // Slot 109: an assembler variable's register description; 0 when it was filled.
+    std::uint32_t (*SetSymbolProperty)(DkSymbolHandle* symbol, DkRegisterInfo* info);  // 109
+    // Slot 110: whether a C variable's type is volatile-qualified.
+    std::uint32_t (*SymbolScopeFlag)(DkSymbolHandle* symbol);  // 110
     DkSymbolHandle* (*LookupSymbol)(const char* name, std::int32_t kind, DkContextHandle* context);  // 111
-    std::uint32_t (*GetSymbolsOfKind)(std::int32_t kind, DkSymbolHandle*** symbols);  // 112
+    std::uint32_t (*GetSymbolsById)(std::int32_t kind, DkSymbolHandle*** symbols);  // 112
     // Slot 113: the count; the array is freed with slot 116.
     std::uint32_t (*FindSymbolsByName)(const char* name, std::int32_t kind, DkSymbolHandle*** symbols);  // 113
-    DkKernelSlot FindSymbolsAtLocation;  // 114
-    DkKernelSlot FindNearestSymbolLocation;  // 115
+    std::uint32_t (*FindSymbolsAtLocation)(const DkLocationRecord* location, DkSymbolHandle*** symbols);  // 114
+    // Slot 115: the nearest location with symbols after (forward) or before the given one, or
+    // the given one itself when inclusive; non-zero when one was found and written.
+    std::uint32_t (*FindSymbolsAtLocationEx)(const DkLocationRecord* location, std::uint32_t forward,
+                                             std::uint32_t inclusive, DkLocationRecord* found);  // 115
     void (*FreeArray2)(void* array);  // 116
     DkValueHandle* (*NewValue)();  // 117
     void (*FreeValue)(DkValueHandle* value);  // 118
@@ -269,12 +277,13 @@ struct DkKernelFunctions_1 {
     std::uint32_t (*GetAbsoluteUleLocation)(DkUleHandle* expression, DkLocationRecord* location);  // 221
     std::uint32_t (*GetExpressionUleValue)(DkUleHandle* expression, DkValueHandle* value);  // 222
     void (*FreeArray5)(void* array);  // 223
-    void (*SetUleSize)(DkUleHandle* expression, std::uint32_t size);  // 224
-    std::uint32_t (*GetUleSize)(DkUleHandle* expression, std::uint8_t effective);  // 225
-    std::uint32_t (*EvaluateUle)(DkUleHandle* expression);  // 226
-    std::uint32_t (*SetSourceUleScope)(DkUleHandle* expression, const char* scope);  // 227
+    void (*SetUleResolved)(DkUleHandle* expression, std::uint32_t size);  // 224
+    // Slot 225: the stored size (0: automatic), or with the flag the effective size.
+    std::uint32_t (*ResolveUle)(DkUleHandle* expression, std::uint8_t effective);  // 225
+    std::uint32_t (*UpdateUle)(DkUleHandle* expression);  // 226
+    std::uint32_t (*SetSourceUleFunction)(DkUleHandle* expression, const char* function);  // 227
     // Slot 228: the scope name into the buffer; the function it names, or null.
-    DkSymbolHandle* (*GetSourceUleScope)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 228
+    DkSymbolHandle* (*GetSourceUleFunction)(DkUleHandle* expression, char* out, std::uint32_t outSize);  // 228
     DkBreakCategoryHandle* (*RegisterBreakCategory)(std::uint32_t clientId, void* provider);  // 229
     void (*UnregisterBreakCategory)(DkBreakCategoryHandle* category);  // 230
     std::uint32_t (*BreakCategoryName)(DkBreakCategoryHandle* category, char* out, std::uint32_t outSize);  // 231

@@ -4,6 +4,7 @@
 
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkSymbol.h"
+#include "debugger/kit/DkValue.h"
 
 namespace {
 
@@ -83,12 +84,12 @@ std::vector<DcLocation> DkUle::GetLocations(bool lookup) const {
     return locations;
 }
 
-std::uint32_t DkUle::Resolve() const { return handle_ && Kernel() ? Kernel()->GetUleSize(handle_, 1) : 1; }
-std::uint32_t DkUle::Update() const { return handle_ && Kernel() ? Kernel()->EvaluateUle(handle_) : 1; }
+std::uint32_t DkUle::Resolve() const { return handle_ && Kernel() ? Kernel()->ResolveUle(handle_, 1) : 1; }
+std::uint32_t DkUle::Update() const { return handle_ && Kernel() ? Kernel()->UpdateUle(handle_) : 1; }
 void DkUle::SetResolved(std::uint32_t size) {
-    if (handle_ && Kernel()) Kernel()->SetUleSize(handle_, size);
+    if (handle_ && Kernel()) Kernel()->SetUleResolved(handle_, size);
 }
-bool DkUle::NeedsResolving() const { return handle_ && Kernel() && Kernel()->GetUleSize(handle_, 0) == 0; }
+bool DkUle::NeedsResolving() const { return handle_ && Kernel() && Kernel()->ResolveUle(handle_, 0) == 0; }
 
 DkSourceUle::DkSourceUle(const DkSourcePosition& position) {
     if (!Kernel()) return;
@@ -113,14 +114,19 @@ DkSourcePosition DkSourceUle::GetSourcePosition() const {
 bool DkSourceUle::SetFunction(const DkSymbol& function) { return SetFunctionName(function.GetName()); }
 
 bool DkSourceUle::SetFunctionName(const std::string& name) {
-    return GetHandle() && Kernel() && Kernel()->SetSourceUleScope(GetHandle(), name.c_str()) != 0;
+    return GetHandle() && Kernel() && Kernel()->SetSourceUleFunction(GetHandle(), name.c_str()) != 0;
 }
 
 bool DkSourceUle::GetFunctionName(std::string& name) const {
     char text[kTextBuffer] = {};
-    if (GetHandle() && Kernel()) Kernel()->GetSourceUleScope(GetHandle(), text, sizeof text);
+    if (GetHandle() && Kernel()) Kernel()->GetSourceUleFunction(GetHandle(), text, sizeof text);
     name = text;
     return !name.empty();
+}
+
+DkFunctionSymbol DkSourceUle::GetFunction() const {
+    char text[kTextBuffer] = {};
+    return DkFunctionSymbol(GetHandle() && Kernel() ? Kernel()->GetSourceUleFunction(GetHandle(), text, sizeof text) : nullptr);
 }
 
 bool DkSourceUle::GetStatements(std::vector<DkStatement>& statements) const {
@@ -145,9 +151,12 @@ DcLocation DkAbsoluteUle::GetLocation() const {
     return DcLocation(record.zone, record.address);
 }
 
-std::uint16_t DkExpressionUle::GetValue(DkValueHandle* value) const {
-    if (!GetHandle() || !Kernel() || !value) return 0xffff;
-    return static_cast<std::uint16_t>(Kernel()->GetExpressionUleValue(GetHandle(), value));
+std::uint16_t DkExpressionUle::GetValue(DkValue& value) const {
+    if (!GetHandle() || !Kernel()) return kDkFailed;
+    DkValue fresh;
+    const std::uint16_t status = DkStatus(Kernel()->GetExpressionUleValue(GetHandle(), fresh.GetHandle()));
+    if (status == kDkOk) value = fresh;
+    return status;
 }
 
 std::uint32_t DkExpandSourceLocation(const DkSourcePosition& position, std::vector<DkSourceUle>& out) {

@@ -6,11 +6,11 @@
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKernelFunctions.h"
 #include "debugger/kit/DkStatement.h"
+#include "debugger/kit/DkSymbol.h"
 
 class DkSourceUle;
 class DkAbsoluteUle;
 class DkExpressionUle;
-class DkSymbol;
 class DkValue;
 
 // A user location expression as this library holds it: one kernel handle, owned (null means no
@@ -70,6 +70,8 @@ public:
     bool SetFunction(const DkSymbol& function);
     bool SetFunctionName(const std::string& name);
     bool GetFunctionName(std::string& name) const;
+    // The function the name resolves to; none without a name or when it names none.
+    DkFunctionSymbol GetFunction() const;
     // Appends the statements at the position: true when there is one at least.
     bool GetStatements(std::vector<DkStatement>& statements) const;
 };
@@ -87,8 +89,9 @@ class DkExpressionUle : public DkUle {
 public:
     DkExpressionUle() = default;
     explicit DkExpressionUle(DkUleHandle* handle) : DkUle(handle) {}
-    // The value of the last evaluation into `value`: the kernel's status.
-    std::uint16_t GetValue(DkValueHandle* value) const;
+    // Evaluates the expression now in the current context: the kernel's status; `value` is
+    // replaced by a fresh value only on success.
+    std::uint16_t GetValue(DkValue& value) const;
 };
 
 // One source expression per function whose code lies at the position (the plain form when

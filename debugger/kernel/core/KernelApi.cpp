@@ -31,9 +31,6 @@ constexpr std::uint32_t kDkLogErrorSeverity = 3;
 
 std::uint32_t Fail() { return kFailed; }
 
-// The slots not built yet whose answer is a truth value: GetVariableFlag.
-constexpr int kTruthSlots[] = {110};
-
 const DkKernelFunctions_1* KernelTable();
 
 const DbProcFunctions_1* Proc() {
@@ -164,6 +161,13 @@ KrModelAccess ModelAccess() {
     a.beforeTargetWrite = [] { PreExecution(); };
     a.memoryChanged = [](bool flag) {
         if (!flag) KrFlush(false);
+    };
+    a.resolveSymbol = [](const char* name, const void* const* candidates, std::uint32_t count) -> std::int32_t {
+        const KrHook& hook = KrState().symbolResolver;
+        if (!hook.installed) return -1;
+        // The kernel hands its own symbols out as the handles its clients hold.
+        auto* const* symbols = reinterpret_cast<DkSymbolHandle* const*>(const_cast<void* const*>(candidates));
+        return hook.client->ResolveSymbol(hook.handle, name ? name : "", count, symbols);
     };
     return a;
 }
@@ -354,9 +358,6 @@ DkKernelFunctions_1 table;
 void Fill() {
     auto** slots = reinterpret_cast<DkKernelSlot*>(&table);
     for (int i = 0; i < kDkKernelSlotCount; ++i) slots[i] = Fail;
-    // A family not built yet answers "no" where the answer is a truth value: the failure status
-    // would read as true.
-    for (int i : kTruthSlots) slots[i] = [] { return std::uint32_t{0}; };
     table.GetVersionMajor = [] { return kDkKernelMajor; };
     table.GetVersionMinor = [] { return kDkKernelMinor; };
     table.Init = Init;
@@ -371,6 +372,8 @@ void Fill() {
     table.UnregisterAliasResolver = [] { KrState().aliasResolver = KrHook{}; return std::uint32_t{0}; };
     table.RegisterPathExpander = [](std::uint32_t id, void* h) { RegisterHook(KrState().pathExpander, id, h); };
     table.UnregisterPathExpander = [] { KrState().pathExpander = KrHook{}; return std::uint32_t{0}; };
+    table.RegisterSymbolResolver = [](std::uint32_t id, void* h) { RegisterHook(KrState().symbolResolver, id, h); };
+    table.UnregisterSymbolResolver = [] { KrState().symbolResolver = KrHook{}; return std::uint32_t{0}; };
     table.ExpandPath = ExpandPath;
     table.ExpandPathRelative = ExpandPathRelative;
     table.Broadcast = Broadcast;

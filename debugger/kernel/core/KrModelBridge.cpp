@@ -37,7 +37,13 @@ void Fill() {
             return nullptr;
         }
     };
-    services.ResolveSymbol = [](const char*, const DuSymbol* const*, std::uint32_t) -> const DuSymbol* { return nullptr; };
+    // An answer outside the candidates takes none of them.
+    services.ResolveSymbol = [](const char* name, const DuSymbol* const* candidates, std::uint32_t count) -> const DuSymbol* {
+        if (!modelAccess.resolveSymbol || !candidates || count == 0) return nullptr;
+        const std::int32_t chosen =
+            modelAccess.resolveSymbol(name, reinterpret_cast<const void* const*>(candidates), count);
+        return chosen >= 0 && static_cast<std::uint32_t>(chosen) < count ? candidates[chosen] : nullptr;
+    };
     services.TypeDisplayClass = [](const dbginfo::PaType&) { return std::int32_t{0}; };
     services.FormatValue = [](const DuValue&) { return std::string(); };
 }

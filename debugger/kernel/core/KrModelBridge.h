@@ -18,6 +18,9 @@ struct KrModelAccess {
     bool (*targetStopped)();
     void (*beforeTargetWrite)();
     void (*memoryChanged)(bool flag);
+    // The registered client's choice among the symbols a name denotes: an index into
+    // `candidates`, negative for none.
+    std::int32_t (*resolveSymbol)(const char* name, const void* const* candidates, std::uint32_t count);
 };
 
 // Session start: the model gets its tables, the reader table and an empty model.

@@ -1,7 +1,8 @@
 // The symbol family of the kernel table: kind views, names, modules and locations of symbols,
-// and the searches by name and kind, for the libraries of the kernel (the processor
-// descriptor's stack lookup among them). A symbol handle is a DuSymbol of the current debug
-// information, owned by it; texts and arrays handed out are the caller's to free.
+// static storage, volatility and registers, and the searches by name, kind and location, for
+// the libraries of the kernel (the processor descriptor's stack lookup among them). A symbol
+// handle is a DuSymbol of the current debug information, owned by it; texts and arrays handed
+// out are the caller's to free.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/core/KrSlots.h"
+#include "debugger/kernel/model/DuAsmVariableSymbol.h"
+#include "debugger/kernel/model/DuCVariableSymbol.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuDebugInfo.h"
 #include "debugger/kernel/model/DuModelState.h"
@@ -61,9 +64,22 @@ std::uint8_t GetSymbolLocation(DkSymbolHandle* symbol, DkContextHandle* context,
     return 1;
 }
 
+// What a name of any kind denotes, in the order in which an expression takes it: a C variable,
+// a constant (enumerator, function), a register, an assembler label, another variable, then the
+// type names. Object files name a C object by a label as well, which must not make the name
+// ambiguous; the first kind that has symbols of the name decides, so that a resolver is asked
+// once at most.
+constexpr std::int32_t kAnyKindOrder[] = {7, 8, 6, 11, 5, 2, 3, 4, 1};
+
 DkSymbolHandle* Lookup(const char* name, std::int32_t kind, DkContextHandle* context) {
     if (!name || !KrModelBound()) return nullptr;
     const DuContext& in = context ? *Context(context) : DuContext::Current();
+    if (kind == 0) {
+        std::vector<const DuSymbol*> named;
+        for (std::int32_t each : kAnyKindOrder)
+            if (DuCurrentModel().SymbolsByName(name, DuSymbolFilterForKind(each), named) != 0)
+                return Handle(LookupSymbolInScope(name, in, true, DuSymbolFilterForKind(each), kLookupBoth));
+    }
     return Handle(LookupSymbolInScope(name, in, true, DuSymbolFilterForKind(kind), kLookupBoth));
 }
 
@@ -81,6 +97,66 @@ std::uint32_t FindSymbolsByName(const char* name, std::int32_t kind, DkSymbolHan
     return HandOut(symbols, out);
 }
 
+// What a C variable of static storage occupies; a symbol of any other kind has none.
+std::uint32_t StaticLocation(DkSymbolHandle* h, DkLocationRecord* out) {
+    const DuCVariableSymbol* variable = h && KrModelBound() ? Symbol(h)->AsCVariableSymbol() : nullptr;
+    DcLocation at;
+    if (!variable || !variable->GetStaticLocation(&at)) return 0;
+    if (out) *out = DkLocationRecord{at.zone, at.spare, at.address};
+    return 1;
+}
+
+std::uint32_t IsVolatile(DkSymbolHandle* h) {
+    const DuCVariableSymbol* variable = h ? Symbol(h)->AsCVariableSymbol() : nullptr;
+    return variable && variable->IsVolatile() ? 1 : 0;
+}
+
+// The processor's description of the register an assembler variable names.
+std::uint32_t RegisterOf(DkSymbolHandle* h, DkRegisterInfo* out) {
+    const DuAsmVariableSymbol* variable = h && KrModelBound() ? Symbol(h)->AsAsmVariableSymbol() : nullptr;
+    if (!variable || !out) return kDkFailed;
+    DbRegisterInfo description;
+    variable->Describe(description);
+    if (!description.name) return kDkFailed;
+    const auto record = [](const DcLocation& l) { return DkLocationRecord{l.zone, l.spare, l.address}; };
+    *out = DkRegisterInfo{};
+    out->name = description.name;
+    out->displayText = description.displayText ? description.displayText : "";
+    out->location = record(description.location);
+    out->memoryLocation = record(description.memoryLocation);
+    out->bitCount = description.bitCount;
+    out->sizeInBits = description.sizeInBits;
+    out->displayBase = description.displayBase;
+    out->readOnly = description.readOnly;
+    out->writeOnly = description.writeOnly;
+    out->typeCode = description.typeCode;
+    out->reserved = description.memoryAttribute;
+    out->hasBitMask = description.hasBitMask;
+    out->bitMask = description.bitMask;
+    return 0;
+}
+
+std::uint32_t AtLocation(const DkLocationRecord* at, DkSymbolHandle*** out) {
+    if (out) *out = nullptr;
+    if (!at || !KrModelBound()) return 0;
+    std::vector<const DuSymbol*> symbols;
+    DuCurrentModel().SymbolsAtLocation(DcLocation(at->zone, at->address), symbols);
+    return HandOut(symbols, out);
+}
+
+// Locations of other zones are neither before nor after one of this zone: a walk back from the
+// first function of the code would otherwise go on into the data.
+std::uint32_t NearestLocation(const DkLocationRecord* at, std::uint32_t forward, std::uint32_t inclusive,
+                              DkLocationRecord* out) {
+    if (!at || !out || !KrModelBound()) return 0;
+    DcLocation found;
+    if (!DuCurrentModel().FindAtLocationEx(DcLocation(at->zone, at->address), forward != 0, inclusive != 0, found) ||
+        found.zone != at->zone)
+        return 0;
+    *out = DkLocationRecord{found.zone, found.spare, found.address};
+    return 1;
+}
+
 }  // namespace
 
 void KrFillSymbolSlots(DkKernelFunctions_1& table) {
@@ -91,7 +167,12 @@ void KrFillSymbolSlots(DkKernelFunctions_1& table) {
     table.SymbolIsValid = IsValid;
     table.GetSymbolLocation = GetSymbolLocation;
     table.LookupSymbol = Lookup;
-    table.GetSymbolsOfKind = OfKind;
+    table.GetSymbolsById = OfKind;
     table.FindSymbolsByName = FindSymbolsByName;
+    table.GetSymbolScopeRanges = StaticLocation;
+    table.SetSymbolProperty = RegisterOf;
+    table.SymbolScopeFlag = IsVolatile;
+    table.FindSymbolsAtLocation = AtLocation;
+    table.FindSymbolsAtLocationEx = NearestLocation;
     table.FreeArray2 = [](void* array) { std::free(array); };
 }

@@ -35,6 +35,19 @@ const DuContext& ContextOf(DkContextHandle* handle) {
     return handle ? *reinterpret_cast<const DuContext*>(handle) : DuContext::Current();
 }
 
+// An enumeration, seen through typedefs and qualifiers: the fully resolved type is the
+// enumeration's integer, which is no enumeration any more.
+bool IsEnumeration(const PaType& given) {
+    const PaType* type = &given;
+    for (int step = 0; type && step < 64; ++step) {
+        if (type->AsIntegerType() && type->AsIntegerType()->AsEnumType()) return true;
+        const PaType* next = type->UnderlyingOnce();
+        if (next == type) break;
+        type = next;
+    }
+    return false;
+}
+
 const PaType* CastType(const PaType* type, std::uint32_t kind) {
     if (!type) return nullptr;
     const PaType& plain = DePlain(*type);
@@ -43,7 +56,7 @@ const PaType* CastType(const PaType* type, std::uint32_t kind) {
         case 1: return view(plain.AsDataType());
         case 2: return view(plain.AsScalarType());
         case 3: return view(plain.AsIntegerType());
-        case 4: return view(plain.AsIntegerType() ? plain.AsIntegerType()->AsEnumType() : nullptr);
+        case 4: return IsEnumeration(*type) ? type : nullptr;
         case 5: return view(plain.AsFloatType());
         case 6: return view(plain.AsFixedPointType());
         case 7: return view(plain.AsPointerType());
@@ -89,23 +102,22 @@ void KrFillTypeSlots(DkKernelFunctions_1& table) {
     KrSet(table.CastType, &CastType);
     KrSet(table.TypeToString, +[](const PaType* type) { return type ? NewText(TypeText(*type)) : nullptr; });
     KrSet(table.TypeName, +[](const DeHostType* type) { return type ? NewText(type->Name()) : nullptr; });
+    // The pointer type itself, not what it points to; none when the reader cannot make one.
     KrSet(table.GetPointerType, +[](const PaType* type) -> const PaType* {
-        if (!type) return nullptr;
-        const PaPointerType* pointer = type->PointerToDefaultMemory();
-        return pointer ? pointer->Ref() : type;
+        return type ? type->PointerToDefaultMemory() : nullptr;
     });
     KrSet(table.GetTypeSize, +[](const PaType* type) -> std::uint64_t {
         const PaDataType* data = type ? DeDataView(*type) : nullptr;
         return data ? data->Size() : 0;
     });
-    KrSet(table.GetScalarBitCount, +[](const PaType* type) -> std::uint8_t {
+    KrSet(table.GetScalarCType, +[](const PaType* type) -> std::uint8_t {
         try {
             return type ? DeValueTypeOf(*type)->BitCount() : 0;
         } catch (const DeExprException&) {
             return 0;
         }
     });
-    KrSet(table.GetScalarBasicTypeCode, +[](const PaType* type) -> std::int32_t {
+    KrSet(table.GetScalarSignedness, +[](const PaType* type) -> std::int32_t {
         const PaScalarType* scalar = type ? DeScalarView(*type) : nullptr;
         if (!scalar) return 0;
         const int code = scalar->CType();

@@ -103,30 +103,33 @@ void KrFillUleSlots(DkKernelFunctions_1& table) {
         return 1;
     });
     KrSet(table.GetExpressionUleValue, +[](DkUleHandle* h, DkValueHandle* out) -> std::uint32_t {
-        const DkExpressionUleImpl* expression = Expression(h);
-        if (!expression || !out) return 0xffff;
-        if (expression->LastValue()) *reinterpret_cast<DeValue*>(out) = *expression->LastValue();
-        return 0;
+        DkExpressionUleImpl* expression = Expression(h);
+        if (!expression || !out || !KrModelBound()) return 0xffff;
+        try {
+            return expression->ValueNow(*reinterpret_cast<DeValue*>(out));
+        } catch (const DeExprException&) {
+            return 0xffff;
+        }
     });
-    KrSet(table.SetUleSize, +[](DkUleHandle* h, std::uint32_t size) {
+    KrSet(table.SetUleResolved, +[](DkUleHandle* h, std::uint32_t size) {
         if (h) Ule(h)->SetSize(size);
     });
-    KrSet(table.GetUleSize, +[](DkUleHandle* h, std::uint8_t effective) -> std::uint32_t {
+    KrSet(table.ResolveUle, +[](DkUleHandle* h, std::uint8_t effective) -> std::uint32_t {
         if (!h) return 0;
         if (!effective) return Ule(h)->StoredSize();
         return Ule(h)->GetKind() == DkUleImpl::kExpression && !KrModelBound() ? 1 : Ule(h)->Size();
     });
-    KrSet(table.EvaluateUle, +[](DkUleHandle* h) -> std::uint32_t {
+    KrSet(table.UpdateUle, +[](DkUleHandle* h) -> std::uint32_t {
         if (!h || (Ule(h)->GetKind() == DkUleImpl::kExpression && !KrModelBound())) return 0;
         return Ule(h)->Evaluate();
     });
-    KrSet(table.SetSourceUleScope, +[](DkUleHandle* h, const char* scope) -> std::uint32_t {
+    KrSet(table.SetSourceUleFunction, +[](DkUleHandle* h, const char* scope) -> std::uint32_t {
         DkSourceUleImpl* source = Source(h);
         if (!source) return 0;
         source->SetScopeName(scope ? scope : "");
         return 1;
     });
-    KrSet(table.GetSourceUleScope, +[](DkUleHandle* h, char* out, std::uint32_t size) -> DkSymbolHandle* {
+    KrSet(table.GetSourceUleFunction, +[](DkUleHandle* h, char* out, std::uint32_t size) -> DkSymbolHandle* {
         DkSourceUleImpl* source = Resolvable(h);
         if (!source) {
             DeCopyToBuffer("", out, size);

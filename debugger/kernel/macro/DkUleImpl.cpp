@@ -281,18 +281,43 @@ std::vector<DcLocation> DkSourceUleImpl::GetLocations(bool) {
     return locations;
 }
 
+const DeOperator* DkExpressionUleImpl::Tree() {
+    if (tree_) return tree_.get();
+    DeOperatorPtr tree;
+    char error[512] = {};
+    if (DeParseExpression(Trimmed(Text()), tree, DuContext::Current(), false, error, sizeof error) == 0)
+        tree_ = std::shared_ptr<const DeOperator>(std::move(tree));
+    return tree_.get();
+}
+
+std::uint16_t DkExpressionUleImpl::ValueNow(DeValue& out) {
+    const DeOperator* tree = Tree();
+    if (!tree) return 0xffff;
+    char buffer[512] = {};
+    DeValue value;
+    const std::uint16_t status = DeEvaluateTree(*tree, value, DuContext::Current(), false, buffer, sizeof buffer, false, false);
+    if (status != 0) return status;
+    value_ = value;
+    out = value;
+    return 0;
+}
+
 bool DkExpressionUleImpl::Place(DcLocation& location, std::uint64_t& size, std::string& error) {
-    if (!tree_) return false;
+    const DeOperator* tree = Tree();
+    if (!tree) return false;
     char buffer[512] = {};
     DeValue value;
     const std::uint16_t status =
-        DeEvaluateTree(*tree_, value, DuContext::Current(), false, buffer, sizeof buffer, false, false);
+        DeEvaluateTree(*tree, value, DuContext::Current(), false, buffer, sizeof buffer, false, false);
     if (status != 0) {
         error = buffer;
         return false;
     }
     value_ = value;
-    return value.ToLocation(location, size, zoneGiven_, zone_, pointerKind_);
+    if (!value.ToLocation(location, size, zoneGiven_, zone_, pointerKind_)) return false;
+    // A place of no data size (a function's code) still covers the unit it starts at.
+    if (size == 0) size = 1;
+    return true;
 }
 
 std::vector<DcLocation> DkExpressionUleImpl::GetLocations(bool lookup) {

@@ -120,12 +120,18 @@ public:
     std::vector<DcLocation> GetLocations(bool lookup) override;
     std::uint32_t Size() override;
     std::uint32_t Evaluate() override;
+    // Evaluates the expression now in the current context into `out`: the evaluator's status,
+    // the failure status when the text does not compile yet.
+    std::uint16_t ValueNow(DeValue& out);
     // The value of the last evaluation; none before the first.
     const std::optional<DeValue>& LastValue() const { return value_; }
 
 private:
-    // Evaluates the tree into the last value and turns it into a place; false with the
-    // error text when either fails.
+    // The parsed tree; a word that named nothing when it was parsed is compiled again, since a
+    // program loaded since may have it.
+    const DeOperator* Tree();
+    // Evaluates the tree into the last value and turns it into a place (of one unit at least);
+    // false with the error text when either fails.
     bool Place(DcLocation& location, std::uint64_t& size, std::string& error);
 
     // Copies share the parsed tree.

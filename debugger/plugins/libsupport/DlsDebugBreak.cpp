@@ -173,7 +173,7 @@ class DlsDebugBreakSupport::Break : public DkBreakpoint {
 public:
     explicit Break(DlsDebugBreakProtocol& protocol) : protocol_(protocol) {
         std::vector<DkFunctionSymbol> functions;
-        DkFindSymbolsByName("__DebugBreak", functions);
+        DkFunctionSymbol::FindByName("__DebugBreak", functions);
         if (functions.empty() || !functions.front().GetHandle()) return;
         DcLocation at;
         std::vector<DkStatement> statements;

@@ -51,7 +51,7 @@ private:
 }  // namespace
 
 DlsRequestReader::Operation DlsKernelRequestReader::ReadOperation(std::int64_t& value) {
-    const DkCVariableSymbol operation("operation", nullptr);
+    const DkCVariableSymbol operation("operation", DkContext::GetCurrentContext());
     if (!operation.GetHandle()) return Operation::Missing;
     DkValue contents;
     std::uint64_t number = 0;

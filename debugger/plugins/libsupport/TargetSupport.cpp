@@ -21,7 +21,7 @@ constexpr const char* kCharacterRegister = "RR14";
 DlsLabelHookBreak::DlsLabelHookBreak(const char* label) {
     registerKnown_ = DkRegister::LocationOf(kCharacterRegister, register_);
     std::vector<DkAsmLabelSymbol> labels;
-    DkFindSymbolsByName(label, labels);
+    DkAsmLabelSymbol::FindByName(label, labels);
     for (const DkAsmLabelSymbol& symbol : labels) {
         if (!symbol.GetHandle()) continue;
         DcLocation at;

@@ -23,7 +23,7 @@ void BatGeneric::ShutdownTarget() {
 
 void BatGeneric::SetExitBreakpoints(const std::string& label) {
     std::vector<DkAsmLabelSymbol> labels;
-    DkFindSymbolsByName(label, labels);
+    DkAsmLabelSymbol::FindByName(label, labels);
     for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
         DcLocation at;
         if (!it->GetLocation(at)) continue;

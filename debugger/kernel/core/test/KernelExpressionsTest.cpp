@@ -302,7 +302,7 @@ TEST_F(KernelUle, NumbersLieInTheGivenOrThePointerZone) {
     // Other kinds answer nothing for a typed question.
     DkUleHandle* expression = Parse("counter");
     EXPECT_EQ(k_->GetAbsoluteUleLocation(expression, &at), 0u);
-    EXPECT_EQ(k_->SetSourceUleScope(expression, "f"), 0u);
+    EXPECT_EQ(k_->SetSourceUleFunction(expression, "f"), 0u);
     DkSourcePositionRecord position{};
     EXPECT_EQ(k_->GetSourceUlePosition(expression, &position), 0u);
     EXPECT_EQ(k_->GetExpressionUleValue(code, nullptr), 0xffffu);
@@ -336,11 +336,11 @@ TEST_F(KernelUle, ExpressionsResolveToTheirPlaceAndSize) {
     EXPECT_EQ(places[0].zone, expected.zone);
     EXPECT_EQ(places[0].address, expected.address);
     // The object's size when none is given: an int of the program.
-    EXPECT_EQ(k_->GetUleSize(variable, 0), 0u);
-    EXPECT_EQ(k_->GetUleSize(variable, 1), 4u);
-    EXPECT_EQ(k_->EvaluateUle(variable), 4u);
-    EXPECT_EQ(k_->GetUleSize(sized, 1), 1u);
-    k_->SetUleSize(variable, 2);
+    EXPECT_EQ(k_->ResolveUle(variable, 0), 0u);
+    EXPECT_EQ(k_->ResolveUle(variable, 1), 4u);
+    EXPECT_EQ(k_->UpdateUle(variable), 4u);
+    EXPECT_EQ(k_->ResolveUle(sized, 1), 1u);
+    k_->SetUleResolved(variable, 2);
     EXPECT_EQ(Text(variable, true), "counter@2");
     // The last value is the caller's copy.
     DkValueHandle* last = As<NewValueSlot>(k_->NewValue)();
@@ -353,7 +353,7 @@ TEST_F(KernelUle, ExpressionsResolveToTheirPlaceAndSize) {
     // looked up by name.
     DkUleHandle* unknown = Parse("nowhere");
     EXPECT_TRUE(Locations(unknown).empty());
-    EXPECT_EQ(k_->EvaluateUle(unknown), 0u);
+    EXPECT_EQ(k_->UpdateUle(unknown), 0u);
     DkUleHandle* function = Parse("_start");
     EXPECT_EQ(Locations(function).size(), 1u);
     for (DkUleHandle* ule : {variable, sized, unknown, function}) k_->FreeUle(ule);
@@ -376,9 +376,9 @@ TEST_F(KernelUle, SourcePositionsKeepTheirFormAndScope) {
     EXPECT_EQ(k_->GetSourceUleStatements(line, &statements), 0u);
     EXPECT_EQ(statements, nullptr);
     EXPECT_TRUE(Locations(line).empty());
-    EXPECT_EQ(k_->SetSourceUleScope(line, "f"), 1u);
+    EXPECT_EQ(k_->SetSourceUleFunction(line, "f"), 1u);
     char scope[64] = {};
-    EXPECT_EQ(k_->GetSourceUleScope(line, scope, sizeof scope), nullptr);
+    EXPECT_EQ(k_->GetSourceUleFunction(line, scope, sizeof scope), nullptr);
     EXPECT_STREQ(scope, "f");
     EXPECT_EQ(Text(line, false), "{{f}other.c}.2.1");
     DkUleHandle* parsed = Parse("{{f}other.c}.2");
@@ -386,7 +386,7 @@ TEST_F(KernelUle, SourcePositionsKeepTheirFormAndScope) {
     ASSERT_EQ(k_->GetSourceUlePosition(parsed, &position), 1u);
     EXPECT_EQ(position.column, 10u);
     k_->FreeArray5(const_cast<char*>(position.file));
-    EXPECT_EQ(k_->GetSourceUleScope(parsed, scope, sizeof scope), nullptr);
+    EXPECT_EQ(k_->GetSourceUleFunction(parsed, scope, sizeof scope), nullptr);
     EXPECT_STREQ(scope, "f");
     k_->FreeUle(parsed);
     k_->FreeUle(line);

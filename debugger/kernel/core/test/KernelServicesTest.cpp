@@ -115,8 +115,8 @@ TEST_F(KernelServices, ContextsSeeTheTargetAndAnnounceTheirSelection) {
     kernel_->FreeContext(context);
 }
 
-TEST_F(KernelServices, UnbuiltFamiliesNeverAnswerTrue) {
-    EXPECT_EQ(kernel_->GetVariableFlag(), 0u);
+TEST_F(KernelServices, QueriesWithoutAnObjectAnswerNothing) {
+    EXPECT_EQ(kernel_->SymbolScopeFlag(nullptr), 0u);
     // A context without a statement of the program's source uses no names.
     DkContextHandle* context = kernel_->GetGlobalContext();
     DkAutoExpressionList* list = kernel_->NewAutoExpressionList(context);
