@@ -186,35 +186,36 @@ int ScanSegment(A& a, Label* label, int kind) {
         a.SkipLine();
         return 1;
     }
-    const int first = a.FindSegmentPart(name);
-    if (first >= 0 && a.SegmentAt(first).reloc != kind) {
+    AsmSegments& segs = a.Segments();
+    const int first = segs.Find(name);
+    if (first >= 0 && segs.Part(first).reloc != kind) {
         a.UserError(100);
         a.SkipLine();
         return 1;
     }
     SegmentSpec spec;
-    if (first >= 0) spec.type = a.SegmentAt(first).type, spec.align = -1;
+    if (first >= 0) spec.type = segs.Part(first).type, spec.align = -1;
     a.Next();
     if (!ReadSegmentSpec(a, spec)) return 1;
     if ((kind == 3 && (spec.reorder || spec.sort)) || (spec.hasAddr && (spec.reorder || spec.sort))) {
         a.UserError(0);
         return 1;
     }
-    if (first >= 0 && a.SegmentAt(first).hasAddr != spec.hasAddr) {
+    if (first >= 0 && segs.Part(first).hasAddr != spec.hasAddr) {
         a.UserError(100);
         return 1;
     }
-    int part = a.CreateSegment(name, spec.type, kind, spec.align < 0 ? a.SegmentAt(first).alignExp : spec.align);
-    Segment& seg = a.SegmentAt(part);
+    const int part = segs.Create(name, spec.type, kind, spec.align < 0 ? segs.Part(first).alignExp : spec.align);
+    Segment& seg = segs.Part(part);
     seg.hasAddr = spec.hasAddr;
     seg.addr = static_cast<uint32_t>(spec.addr);
     seg.noroot = spec.noroot;
     seg.reorder = spec.reorder;
     seg.sort = spec.sort;
-    a.SelectSegment(part);
+    segs.Select(part, s);
     a.SetKind(s, S_RSEG);
-    a.CountSegmentOpening();
-    if (label) a.DefineLabelHere(label, s);
+    segs.CountOpening();
+    if (label) segs.DefineLabel(label, s);
     return 1;
 }
 int DirRseg(A& a, Label* l) { return ScanSegment(a, l, 1); }
@@ -223,7 +224,7 @@ int DirCommon(A& a, Label* l) { return ScanSegment(a, l, 3); }
 
 int DirAseg(A& a, Label* label) {
     Stmt* s = a.CurStmt();
-    a.SelectSegment(1);
+    a.Segments().Select(AsmSegments::kAbsolute, s);
     a.SetKind(s, S_ASEG);
     a.SkipBlanks();
     if (!a.AtEnd()) {
@@ -234,7 +235,7 @@ int DirAseg(A& a, Label* label) {
         }
         s->addr = e;
     }
-    if (label) a.DefineLabelHere(label, s);
+    if (label) a.Segments().DefineLabel(label, s);
     a.CheckStatementEnd();
     return 1;
 }
@@ -249,7 +250,7 @@ int DirOrg(A& a, Label* label) {
         return 1;
     }
     s->addr = e;
-    if (label) a.DefineLabelHere(label, s);
+    if (label) a.Segments().DefineLabel(label, s);
     a.CheckStatementEnd();
     return 1;
 }
@@ -272,7 +273,7 @@ int Align(A& a, int maxExp, const char* message, bool even) {
             return 1;
         }
     }
-    a.AlignmentStatement(exp);
+    a.Segments().Align(s, exp);
     a.SkipBlanks();
     if (!even && a.Tok().code == T_COMMA) a.Next();
     if (!a.AtEnd()) {
@@ -296,17 +297,41 @@ int DirEven(A& a, Label*) { return Align(a, 1, "", true); }
 
 // ---- Data ----
 
+// One item of a data list: a string, padded to whole units, or an expression of one unit.
+bool ReadDataItem(A& a, Stmt* s, int size) {
+    a.SkipBlanks();
+    DataItem d;
+    d.size = size;
+    if (a.Tok().code == T_STRING) {
+        d.isString = true;
+        d.str = a.Tok().text;
+        while (d.str.size() % static_cast<size_t>(size)) d.str += '\0';
+        d.count = static_cast<int32_t>(d.str.size());
+        d.size = 1;
+        a.Next();
+    } else {
+        if (size > 4) {
+            a.UserError(55);
+            d.size = 4;
+        }
+        Expr* e = nullptr;
+        if (!a.ReadExpression(e)) return false;
+        d.value = e;
+    }
+    a.Segments().AddData(s, std::move(d));
+    return true;
+}
+
 int Data(A& a, int size) {
     Stmt* s = a.CurStmt();
     if (!BlankThenOperand(a)) return 0;
-    bool first = true;
+    a.Segments().StartData(s);
     for (;;) {
-        if (!a.ReadDataItem(s, size, first)) {
+        if (!ReadDataItem(a, s, size)) {
             a.SetKind(s, S_SYNTAX);
             a.SkipLine();
             return 0;
         }
-        first = false;
         a.SkipBlanks();
         if (a.Tok().code == T_COMMA) {
             a.Next();
@@ -327,7 +352,15 @@ int DirDd(A& a, Label*) { return Data(a, 4); }
 
 int DirDs(A& a, Label*) {
     if (!BlankThenOperand(a)) return 0;
-    a.StorageStatement(1);
+    Stmt* s = a.CurStmt();
+    a.SetKind(s, S_DATA);
+    s->fill = true;
+    Expr* e = nullptr;
+    if (!a.ReadExpression(e)) {
+        a.SetKind(s, S_SYNTAX);
+    } else if (const int error = a.Segments().Storage(s, e, 1)) {
+        a.UserError(error);
+    }
     a.SkipLine();
     return 1;
 }
@@ -437,7 +470,7 @@ int DirRadix(A& a, Label*) {
 
 int DirCfi(A& a, Label* label) {
     if (label) {
-        a.DefineLabelHere(label, a.CurStmt());
+        a.Segments().DefineLabel(label, a.CurStmt());
         a.SetKind(a.CurStmt(), S_LABELDEF);
     }
     return a.Cfi().ParseDirective();

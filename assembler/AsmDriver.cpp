@@ -68,7 +68,7 @@ void AsmEngine::OutOfMemory() {
     Console("\n            * * *   A S S E M B L E R   O U T   O F   M E M O R Y   * * *\n");
     char buf[120];
     snprintf(buf, sizeof buf, "\n                    Dynamic memory used: %ld bytes\n",
-             static_cast<long>(stmtPool.size() * sizeof(Stmt) + exprs_.Pool().size() * sizeof(Expr)));
+             static_cast<long>(segs_.Pool().size() * sizeof(Stmt) + exprs_.Pool().size() * sizeof(Expr)));
     Console(buf);
     FatalExit();
 }

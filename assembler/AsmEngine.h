@@ -27,6 +27,7 @@
 #include "assembler/AsmPool.h"
 #include "assembler/AsmPreprocessor.h"
 #include "assembler/AsmScanner.h"
+#include "assembler/AsmSegments.h"
 #include "assembler/AsmStatementReader.h"
 #include "assembler/AsmSourceStack.h"
 #include "assembler/AsmSymbolTable.h"
@@ -37,10 +38,10 @@
 
 // The assembler engine: one run of quilla, the passes over its modules, and the parts they
 // use — the scanner, the preprocessor, the statement reader, the macro processor, the symbol
-// table, the expression solver, the object writer and the lister, each a class of its own that
-// the engine holds and serves as host. The engine's member functions are defined by subject in
-// the AsmXxx.cpp files (driver, diagnostics, source input, passes, statements, directives and
-// the macro directives) and the Sam8Xxx.cpp files (the target: instruction table, operand
+// table, the expression solver, the segment parts with their statements, the object writer and
+// the lister, each a class of its own that the engine holds and serves as host. The engine's
+// member functions are defined by subject in the AsmXxx.cpp files (driver, diagnostics, source
+// input, passes, statements, directives and the macro directives) and the Sam8Xxx.cpp files (the target: instruction table, operand
 // parser, encoders).
 
 namespace quilla {
@@ -61,6 +62,7 @@ class AsmEngine final : private AsmExprSolver::Host,
                         private AsmAcfi::Host,
                   private AsmObjectWriter::Host,
                   private AsmLister::Host,
+                  private AsmSegments::Host,
                   private Sam8Encoder::Host,
                   private AsmScanner::Host,
                   private AsmPreprocessor::Host,
@@ -83,7 +85,6 @@ public:
     void PrintBanner();
     [[noreturn]] void FatalExit();
     [[noreturn]] void OutOfMemory();
-    static constexpr size_t kMaxModuleStatements = 500000;
     [[noreturn]] void EndProgram(int code);
     void CloseFiles();
     void FinishOutput(std::unique_ptr<OutputStream>& stream, const std::string& name, OutputEnd end, bool abandon);
@@ -167,7 +168,7 @@ public:
 
     // ---- Expressions (AsmExprSolver; reading them in AsmExprLexer.cpp) ----
     AsmExprSolver& Exprs() { return exprs_; }
-    Expr* NewExpr() { return exprs_.NewExpr(curSeg); }  // an expression read at the current location
+    Expr* NewExpr() { return exprs_.NewExpr(segs_.Current()); }  // an expression read at the current location
     bool ReadExpression(Expr*& out, int mode = 4);  // expression mode of the operand parser
     int32_t AbsoluteOperand(bool& ok);
     Label* LocationLabel();
@@ -190,15 +191,13 @@ public:
     void VerifySfrUsage(Stmt* s, int pass);
     int TargetId() const;
 
-    // ---- Statements and segments (AsmStatements.cpp) ----
+    // ---- Statements and segments (AsmSegments; the statement's place in AsmStatements.cpp) ----
+    AsmSegments& Segments() { return segs_; }
+    // A statement of the line being read, in the current segment part; it becomes the current one.
     Stmt* NewStatement();
-    void SetKind(Stmt* s, int kind);
-    int CreateSegment(const std::string& name, int type, int reloc, int alignExp);
-    void SelectSegment(int index);
-    bool ReadDataItem(Stmt* s, int size, bool first);
-    void StorageStatement(int unit);
-    void AlignmentStatement(int exponent);
-    void DefineLabelHere(Label* l, Stmt* s);
+    void SetKind(Stmt* s, int kind) {
+        if (s) s->kind = kind;
+    }
 
     // ---- Passes (AsmPasses.cpp) ----
     void Assemble();
@@ -208,19 +207,6 @@ public:
     [[gnu::always_inline]] inline bool ReadOtherLine(Stmt* s);
     [[gnu::always_inline]] inline void RunOperation(Stmt* s, Entry* e, Label* label);
     void Resolve();
-    bool CalcCodeOffsets(int pass);
-    // The layout of one segment part while the offsets are computed: the location, whether it
-    // is known for certain, and whether a repeat count was still unsolved.
-    struct Layout {
-        uint32_t loc = 0;
-        bool fixed = true;
-        bool unsolvedFill = false;
-    };
-    [[gnu::always_inline]] inline uint32_t PlaceStatement(Stmt* s, int pass, Layout& lay);
-    uint32_t PlaceOrigin(Stmt* s, int pass, Layout& lay);
-    void SizeRepeatedData(Stmt* s, Layout& lay);
-    void CheckAbsoluteOverlap(Stmt* s, uint32_t start, std::vector<std::pair<uint32_t, uint32_t>>& ranges);
-    void SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg);
     bool ModuleEmpty() const;
     void ModuleStart();
     void RecycleModuleRecords();
@@ -301,17 +287,6 @@ public:
     void SetListControl(uint32_t bits, bool on) { listCtl = on ? listCtl | bits : listCtl & ~bits; }
     bool Listing() const { return listFile != nullptr; }
     void SetRadix(int value) { scanner_.SetRadix(value); }
-    const std::vector<Stmt*>& ModuleStatements() const { return moduleStmts; }
-
-    // Segments. RestoreSegment returns to a segment without moving the current statement, as a
-    // directive that reads its symbols outside every segment does afterwards.
-    const std::vector<Segment>& Segments() const { return segments; }
-    Segment& SegmentAt(int index) { return segments[static_cast<size_t>(index)]; }
-    int FindSegmentPart(const std::string& key) const;  // index of a relocatable part, or -1
-    int CurSegment() const { return curSeg; }
-    void RestoreSegment(int index) { curSeg = index; }
-    void CountSegmentOpening() { ++segmentOpenings; }
-    int SegmentOpenings() const { return segmentOpenings; }
 
     // Modules.
     bool InModule() const { return inModule; }
@@ -370,10 +345,6 @@ private:
     std::vector<std::string> registerPrefixes;
 
     // Module.
-    std::vector<Stmt*> moduleStmts;  // in creation order
-    std::vector<Segment> segments;
-    int curSeg = 1;
-    int segmentOpenings = 0;
     bool inModule = false, moduleEnded = false, programEnded = false, endSeen = false;
     bool programModule = true;
     std::string moduleName;
@@ -414,7 +385,6 @@ private:
     std::map<int, std::string> operatorNames;
 
     // Module.
-    AsmPool<Stmt> stmtPool;
     uint16_t lastChecksum = 0;
     long moduleBytes = 0;
 
@@ -424,17 +394,23 @@ private:
     AsmSourceStack inputs_;
     std::string nextLine_;  // the line being read from a file
     AsmExprSolver exprs_{*this};
-    int SegmentReloc(int seg) const override { return segments[static_cast<size_t>(seg)].reloc; }
+    int SegmentReloc(int seg) const override { return segs_.Part(seg).reloc; }
     const std::tm& AssemblyTime() const override { return startTime; }
     void ReportDateArgument() override { UserError(48, "1-6"); }
     void ReportDivisionByZero() override { UserWarning(14); }
     [[noreturn]] void ReportInternalError(const char* function, const char* diagnostic, long p0, long p1) override {
         InternalError(function, diagnostic, p0, p1);
     }
+    AsmSegments segs_{*this, exprs_};
+    void SegmentError(Stmt* s, int number, int column, const std::string& name) override {
+        StmtError(s, number, column, name);
+    }
+    [[noreturn]] void LocationOverflow(Stmt* s, uint32_t limit) override;
+    [[noreturn]] void TooManyStatements() override { OutOfMemory(); }
     AsmObjectWriter object_{*this, exprs_};
     AsmLister lister_{*this, exprs_};
     Sam8Encoder encoder_{*this, exprs_, object_};
-    const Segment& SegmentPart(int seg) const override { return segments[static_cast<size_t>(seg)]; }
+    const Segment& SegmentPart(int seg) const override { return segs_.Part(seg); }
     void EncoderWarning(Stmt* s, int number) override { StmtWarning(s, number, 3); }
     void EnterStatement(Stmt* s) override { curStmt = s; }
     void StatementError(Stmt* s, int number, const std::string& name) override { StmtError(s, number, 3, name); }
@@ -457,13 +433,14 @@ private:
     Label* CfiSymbol(const std::string& name) override { return UserSymbol(name, false, false); }
     void CfiSolve(Expr* e) override { exprs_.Solve(e); }
     const Segment* CfiSegmentNamed(const std::string& name) const override {
-        const int i = FindSegmentPart(symbols_.Key(name));
-        return i < 0 ? nullptr : &segments[static_cast<size_t>(i)];
+        const int i = segs_.Find(symbols_.Key(name));
+        return i < 0 ? nullptr : &segs_.Part(i);
     }
     const Segment* CfiCurrentSegment() const override {
-        return curSeg < 2 || curSeg >= static_cast<int>(segments.size()) ? nullptr : &segments[static_cast<size_t>(curSeg)];
+        const int i = segs_.Current();
+        return i <= AsmSegments::kAbsolute || i >= static_cast<int>(segs_.Parts().size()) ? nullptr : &segs_.Part(i);
     }
-    int CfiSegmentOpenings() const override { return segmentOpenings; }
+    int CfiSegmentOpenings() const override { return segs_.Openings(); }
     int CfiModuleCount() const override { return moduleCount; }
     void CfiError(const std::string& text) override { UserError(103, text); }
     [[noreturn]] void CfiInternalError(const char* function, const char* diagnostic) override {

@@ -288,8 +288,9 @@ int AsmExprLexer::PreprocessorName(AsmExprValue& value) {
 int AsmExprLexer::SegmentOfToken() const {
     if (a_.Tok().code != T_NAME) return -1;
     if (a_.InLineMode()) return a_.LineSegment(a_.Tok().text);
-    for (size_t i = 2; i < a_.Segments().size(); ++i)
-        if (a_.Segments()[i].name == a_.Tok().text || a_.Segments()[i].name == a_.SymbolKey(a_.Tok().text))
+    const std::vector<Segment>& parts = a_.Segments().Parts();
+    for (size_t i = AsmSegments::kAbsolute + 1; i < parts.size(); ++i)
+        if (parts[i].name == a_.Tok().text || parts[i].name == a_.SymbolKey(a_.Tok().text))
             return static_cast<int>(i);
     return -1;
 }

@@ -25,7 +25,7 @@ void AsmEngine::StartLineMode(LineHooks hooks, LineSettings settings) {
 // since a relocatable value names its part by index.
 int AsmEngine::LinePart(int part) {
     const int index = part + 2;
-    while (static_cast<int>(segments.size()) <= index) CreateSegment("", 1, 1, 0);
+    while (static_cast<int>(segs_.Parts().size()) <= index) segs_.Create("", 1, 1, 0);
     return index;
 }
 
@@ -47,7 +47,7 @@ void AsmEngine::ResolveLineName(Label* l) {
     case LineName::Relocatable:
         l->value = exprs_.NewExpr(1);
         l->value->owner = l;
-        SetLabelValue(l, static_cast<uint32_t>(found.value), true, LinePart(found.part));
+        segs_.SetLabelValue(l, static_cast<uint32_t>(found.value), true, LinePart(found.part));
         break;
     case LineName::Absolute:
         l->attrs |= A_EQU;
@@ -69,8 +69,8 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
     try {
         ModuleStart();
         const int seg = LinePart(part);
-        segments[static_cast<size_t>(seg)].start = location;
-        curSeg = seg;
+        segs_.Part(seg).start = location;
+        segs_.SetCurrent(seg);
         // The line is read as a source line is: tabs expanded, carriage returns dropped.
         std::string plain;
         std::copy_if(text.begin(), text.end(), std::back_inserter(plain), [](char c) { return c != '\x01' && c != '\n'; });
@@ -88,15 +88,15 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
         AsmObjectWriter::Settings settings;
         settings.compilerLines = true;
         settings.variableLengthIndex = lineSettings_.variableLengthIndex;
-        object_.LineRecords(moduleStmts, segments, location, settings);
-        for (Stmt* s : moduleStmts) {
+        object_.LineRecords(segs_.Statements(), segs_.Parts(), location, settings);
+        for (Stmt* s : segs_.Statements()) {
             result.records.insert(result.records.end(), s->rec.begin(), s->rec.end());
             if (s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_FILL) result.size += s->bytes;
         }
     } catch (const AsmExit&) {
         result.error = "Error: Unrecoverable assembly error";
     }
-    for (Stmt* s : moduleStmts)
+    for (Stmt* s : segs_.Statements())
         for (const std::string& d : s->Extras().diag)
             if (!result.error && d.find("Error[") != std::string::npos) result.error = d;
     if (result.error) {

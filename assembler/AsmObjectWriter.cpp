@@ -536,7 +536,7 @@ void AsmObjectWriter::Location(Stmt* s, const Segment& seg, uint32_t addr) {
     Emit32(addr);
 }
 
-void AsmObjectWriter::LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location,
+void AsmObjectWriter::LineRecords(const std::vector<Stmt*>& stmts, const std::vector<Segment>& segments, uint32_t location,
                                   const Settings& settings) {
     AsmObjectModule module;
     module.segments = &segments;
@@ -722,7 +722,7 @@ void AsmObjectWriter::SegmentRecords(std::vector<uint8_t>& m) {
     // bytes after an earlier statement while its own record is made.
     codeCounter_ = 0;
     lastSourceFile_ = -1;
-    for (Segment& seg : *module_->segments)
+    for (const Segment& seg : *module_->segments)
         for (Stmt* s : seg.stmts) {
             host_.EnterStatement(s);
             GenStatement(s);
@@ -734,7 +734,7 @@ void AsmObjectWriter::SegmentRecords(std::vector<uint8_t>& m) {
     }
     m.reserve(recordBytes);
     for (size_t i = 0; i < module_->segments->size(); ++i) {
-        Segment& seg = (*module_->segments)[i];
+        const Segment& seg = (*module_->segments)[i];
         if (i == 1) {
             bool code = false;
             for (Stmt* s : seg.stmts)

@@ -29,7 +29,7 @@ struct AsmObjectModule {
     std::vector<std::pair<std::string, std::string>> runtimeModel;
     std::vector<SourceFile> sourceFiles;  // debug records: the files the statements came from
     std::vector<std::pair<std::string, std::string>> textMacros;  // debug records: name and text
-    std::vector<Segment>* segments = nullptr;  // 0 the externals, 1 the absolute part, then the user's
+    const std::vector<Segment>* segments = nullptr;  // 0 the externals, 1 the absolute part, then the user's
     Expr* entry = nullptr;  // the start address, or null
 };
 
@@ -76,7 +76,7 @@ public:
 
     // The records of one line's statements (a compiler's line), laid out in their segment parts
     // already; the code counter starts at the line's location.
-    void LineRecords(const std::vector<Stmt*>& stmts, std::vector<Segment>& segments, uint32_t location,
+    void LineRecords(const std::vector<Stmt*>& stmts, const std::vector<Segment>& segments, uint32_t location,
                      const Settings& settings);
 
     // The records of the calls below go to out (a statement's record) from here on.

@@ -11,11 +11,7 @@
 namespace quilla {
 
 void AsmEngine::ModuleStart() {
-    segments.clear();
-    CreateSegment("__EXTERNS", 1, 0, 0);
-    CreateSegment("ASEG", 1, 0, 0);
-    curSeg = 1;
-    moduleStmts.clear();
+    segs_.StartModule();
     conds_.StartModule();
     preproc_.CloseLevels();
     inModule = false;
@@ -23,7 +19,6 @@ void AsmEngine::ModuleStart() {
     moduleAttr = nullptr;
     entryExpr = nullptr;
     moduleName = baseName;
-    segmentOpenings = 0;
     macros_.StartModule();
     rtmodel.clear();
     curFunction = nullptr;
@@ -40,6 +35,7 @@ void AsmEngine::ModuleStart() {
 // reuse, except what the symbols that outlive it (DEFINE'd ones, the target's own) still reach,
 // directly or through the symbols their values name.
 void AsmEngine::RecycleModuleRecords() {
+    AsmPool<Stmt>& stmtPool = segs_.Pool();
     stmtPool.ClearPins();
     exprs_.Pool().ClearPins();
     // A lasting symbol that lost its name since (a macro or SET took it over) is no root.
@@ -113,7 +109,7 @@ void AsmEngine::Assemble() {
         if (empty) {
             if (moduleEnded) {
                 SetNameArgument(moduleName);
-                curStmt = moduleStmts.empty() ? nullptr : moduleStmts.back();
+                curStmt = segs_.Statements().empty() ? nullptr : segs_.Statements().back();
                 UserWarning(17);
             }
             moduleBytes = 0;
@@ -127,11 +123,11 @@ void AsmEngine::Assemble() {
         if (listFile) {
             if (diags_.ModuleErrors() || diags_.ModuleWarnings()) {
                 for (const std::string& d : diags_.HeldLines()) lister_.Write(d + "\n");  // a module without statements
-                for (Stmt* s : moduleStmts)
+                for (Stmt* s : segs_.Statements())
                     for (const std::string& d : s->Extras().diag) lister_.Write(d + "\n");
                 lister_.Write("\n\n");
             }
-            if (!empty) lister_.Module(moduleStmts);
+            if (!empty) lister_.Module(segs_.Statements());
             ListStatistics();
         }
         if (!options_.silent) {
@@ -174,7 +170,7 @@ void AsmEngine::WriteModule() {
         for (const Name* name : SortedNames())
             if (name->textMacro && name->textMacro->params == -1) module.textMacros.emplace_back(name->text, name->textMacro->body);
     }
-    module.segments = &segments;
+    module.segments = &segs_.Parts();
     module.entry = entryExpr;
     AsmObjectWriter::Settings settings;
     settings.debugOutput = options_.debugOutput;
@@ -200,7 +196,7 @@ void AsmEngine::ListHeader() {
 }
 
 void AsmEngine::ListStatistics() {
-    if (listCtl & LC_XREF || options_.xref) lister_.CrossReference(SortedNames(), segments);
+    if (listCtl & LC_XREF || options_.xref) lister_.CrossReference(SortedNames(), segs_.Parts());
     AsmLister::Totals totals;
     totals.errors = diags_.ModuleErrors();
     totals.warnings = diags_.ModuleWarnings();
@@ -216,8 +212,8 @@ void AsmEngine::ListStatistics() {
 // With debug output, the module's own labels are written as local symbols.
 void AsmEngine::DeclareLocalSymbols() {
     Stmt* keep = curStmt;
-    int seg = curSeg;
-    curSeg = 0;
+    const int seg = segs_.Current();
+    segs_.SetCurrent(AsmSegments::kExterns);
     for (Label* l : moduleLabels) {
         if (!l->entry || (l->attrs & (A_PUBLIC | A_EXTERN | A_UNDEFINED | A_LOCATION | A_MODULE_NAME))) continue;
         if (!l->def && !(l->attrs & (A_EQU | A_SET))) continue;
@@ -232,11 +228,12 @@ void AsmEngine::DeclareLocalSymbols() {
         }
         l->attrs |= A_PUBLIC | A_LOCAL_DECLARED;
     }
-    curSeg = seg;
+    segs_.SetCurrent(seg);
     curStmt = keep;
 }
 
 bool AsmEngine::ModuleEmpty() const {
+    const std::vector<Stmt*>& moduleStmts = segs_.Statements();
     size_t start = 0;
     for (size_t i = 0; i < moduleStmts.size(); ++i)
         if (moduleStmts[i]->kind == S_MODULE) start = i + 1;
@@ -268,7 +265,7 @@ void AsmEngine::ReadStatement() {
     if (fields.label) s->colLabel = fields.labelColumn;
     s->colOp = fields.operationColumn;
     if (fields.empty) {
-        if (fields.label) DefineLabelHere(fields.label, s);
+        if (fields.label) segs_.DefineLabel(fields.label, s);
         s->kind = S_EMPTY;
         return;
     }
@@ -315,13 +312,13 @@ void AsmEngine::RunOperation(Stmt* s, Entry* e, Label* label) {
     if (e && e->kind == K_DIRECTIVE) {
         // Directives that give the label a meaning of their own read it themselves.
         bool takesLabel = e->value != 0;
-        if (label && !takesLabel) DefineLabelHere(label, s);
+        if (label && !takesLabel) segs_.DefineLabel(label, s);
         Next();
         e->handler(*this, takesLabel ? label : nullptr);
         if (s->kind == S_NONE || s->kind == S_SYNTAX) s->kind = s->kind == S_SYNTAX ? S_SYNTAX : S_DIRECTIVE;
         return;
     }
-    if (label) DefineLabelHere(label, s);
+    if (label) segs_.DefineLabel(label, s);
     if (e && e->kind == K_MNEMONIC) {
         InstructionStatement(e->mnemonic);
         return;
@@ -337,136 +334,14 @@ void AsmEngine::RunOperation(Stmt* s, Entry* e, Label* label) {
     SkipLine();
 }
 
-void AsmEngine::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
-    if (loc > 0xFFFF && fixed) {
-        SetNumberArgument(0xFFFF);
-        StmtError(l->def, 66, 1);
-        FatalExit();
-    }
-    Expr* e = l->value;
-    if (!e) InternalError("set_label_value in A03", "No expression");
-    Elem c;
-    c.value = static_cast<int32_t>(loc);
-    const Segment& sg = segments[static_cast<size_t>(seg)];
-    // A part placed at a given address holds absolute labels.
-    bool reloc = sg.reloc != 0 && !sg.hasAddr;
-    if (reloc) {
-        c.reloc = sg.reloc;
-        c.seg = seg;
-    }
-    AsmExprSolver::SetSingleElem(e->elems, c);
-    AsmExprSolver::SetSingleElem(e->folded, c);
-    e->type = reloc ? X_RELOC : X_ABSOLUTE;
-    e->value = c.value;
-    e->seg = reloc ? seg : 1;
-    l->seg = seg;
-}
-
-bool AsmEngine::CalcCodeOffsets(int pass) {
-    Layout lay;
-    std::vector<std::pair<uint32_t, uint32_t>> absRanges;
-    for (size_t si = 1; si < segments.size(); ++si) {
-        Segment& seg = segments[si];
-        lay.loc = seg.hasAddr ? seg.addr : seg.start;
-        lay.fixed = true;
-        for (Stmt* s : seg.stmts) {
-            const uint32_t start = PlaceStatement(s, pass, lay);
-            s->loc = start;
-            if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? lay.loc : start, lay.fixed, static_cast<int>(si));
-            for (Label* l : s->Extras().locLabels) SetLabelValue(l, start, lay.fixed, static_cast<int>(si));
-            if (si == 1 && pass == 3 && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA))
-                CheckAbsoluteOverlap(s, start, absRanges);
-        }
-        seg.size = lay.loc;
-    }
-    return lay.unsolvedFill;
-}
-
-// Moves the location past one statement and returns where the statement starts.
-uint32_t AsmEngine::PlaceStatement(Stmt* s, int pass, Layout& lay) {
-    const uint32_t start = lay.loc;
-    switch (s->kind) {
-    case S_ASEG:
-    case S_ORG: return PlaceOrigin(s, pass, lay);
-    case S_INSTR:
-        lay.loc += s->bytes;
-        if (!s->bytesFixed) lay.fixed = false;
-        break;
-    case S_DATA:
-        if (s->fill && s->addr) SizeRepeatedData(s, lay);
-        lay.loc += s->bytes;
-        break;
-    case S_FILL:
-        if (lay.fixed && s->alignExp >= 0) {
-            uint32_t a = 1u << s->alignExp;
-            s->bytes = (a - lay.loc % a) % a;
-            s->bytesFixed = true;
-        }
-        lay.loc += s->bytes;
-        break;
-    case S_RSEG:
-        lay.loc = 0;
-        lay.fixed = true;
-        return 0;
-    default: break;
-    }
-    return start;
-}
-
-// ASEG and ORG set the location; an address not yet known makes it unknown until a later pass.
-uint32_t AsmEngine::PlaceOrigin(Stmt* s, int pass, Layout& lay) {
-    if (s->error || !s->addr) {
-        const uint32_t start = lay.loc;
-        lay.loc = s->kind == S_ASEG && !s->addr ? lay.loc : 0;
-        return start;
-    }
-    exprs_.Solve(s->addr);
-    if (s->addr->type == X_ABSOLUTE || s->addr->type == X_RELOC) {
-        lay.loc = static_cast<uint32_t>(s->addr->value);
-        lay.fixed = true;
-    } else if (pass == 0) {
-        lay.loc = 257;
-        lay.fixed = false;
-    } else {
-        if (!s->error) StmtError(s, 52, 3);
-        lay.loc = 0;
-    }
-    return lay.loc;
-}
-
-// Data repeated by a count: its size once the count is an absolute value.
-void AsmEngine::SizeRepeatedData(Stmt* s, Layout& lay) {
-    exprs_.Solve(s->addr);
-    if (s->addr->type == X_ABSOLUTE) {
-        s->bytes = static_cast<uint32_t>(s->addr->value) * static_cast<uint32_t>(s->data[0].size);
-        s->bytesFixed = true;
-    } else if (s->addr->type == X_UNSOLVED) {
-        lay.fixed = false;
-        lay.unsolvedFill = true;
-        s->bytes = 0;
-    } else if (!s->error) {
-        StmtError(s, 53, 3);
-        s->bytes = 0;
-        s->bytesFixed = true;
-    }
-}
-
-// Code and data of the absolute segment may not overlap what came before them.
-void AsmEngine::CheckAbsoluteOverlap(Stmt* s, uint32_t start, std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
-    for (auto& r : ranges)
-        if (start < r.second && r.first < start + s->bytes) {
-            StmtError(s, 90, 2);
-            break;
-        }
-    ranges.push_back({start, start + s->bytes});
-}
-
+// The layout passes, with the sizes of instructions whose form depends on a value between the
+// first two, and the final evaluation of every expression before the last.
 void AsmEngine::Resolve() {
-    CalcCodeOffsets(0);
+    const std::vector<Stmt*>& moduleStmts = segs_.Statements();
+    segs_.Layout(0);
     for (Stmt* s : moduleStmts)
         if (s->kind == S_INSTR && !s->bytesFixed && !s->error && s->form) SizeStatement(s);
-    bool third = CalcCodeOffsets(1);
-    if (third) CalcCodeOffsets(2);
+    if (segs_.Layout(1)) segs_.Layout(2);
     // Final evaluation: undefined symbols are reported once, at the first statement using them.
     auto check = [&](Stmt* s, Expr* e) {
         if (!e) return;
@@ -498,7 +373,7 @@ void AsmEngine::Resolve() {
     }
     if (entryExpr) check(moduleStmts.empty() ? nullptr : moduleStmts.back(), entryExpr);
     // The final walk, which also reports what only a final layout can tell.
-    CalcCodeOffsets(3);
+    segs_.Layout(AsmSegments::kFinalPass);
     for (Stmt* s : moduleStmts)
         if ((s->kind == S_INSTR || s->kind == S_DATA) && !s->bytesFixed && !s->error)
             InternalError("resolve in A03", "Bytecount not fixed");

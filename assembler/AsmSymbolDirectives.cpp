@@ -32,10 +32,11 @@ bool NeedLabel(A& a, Label* l) {
 // Reads the value of a symbol definition, with segment 1 current while it is read, as every
 // defining directive reads it; a value that does not read skips the rest of the line.
 bool ReadValue(A& a, Expr*& e) {
-    const int saved = a.CurSegment();
-    a.RestoreSegment(1);
+    AsmSegments& segs = a.Segments();
+    const int saved = segs.Current();
+    segs.SetCurrent(AsmSegments::kAbsolute);
     const bool ok = a.ReadExpression(e);
-    a.RestoreSegment(saved);
+    segs.SetCurrent(saved);
     if (!ok) a.SkipLine();
     return ok;
 }
@@ -90,8 +91,8 @@ int SymbolList(A& a, uint32_t bits) {
     Stmt* s = a.CurStmt();
     bool isExtern = bits & A_EXTERN;
     bool publicLike = bits & A_PUBLIC;
-    int saved = a.CurSegment();
-    if (bits & (A_PUBLIC | A_EXTERN)) a.SelectSegment(0);
+    const int saved = a.Segments().Current();
+    if (bits & (A_PUBLIC | A_EXTERN)) a.Segments().Select(AsmSegments::kExterns, s);
     bool firstItem = true;
     a.SkipBlanks();
     while (!a.AtEnd()) {
@@ -153,7 +154,7 @@ int SymbolList(A& a, uint32_t bits) {
         break;
     }
     a.SetCurStmt(s);
-    if (bits & (A_PUBLIC | A_EXTERN)) a.RestoreSegment(saved);
+    if (bits & (A_PUBLIC | A_EXTERN)) a.Segments().SetCurrent(saved);
     return 1;
 }
 
@@ -436,7 +437,7 @@ int Frame(AsmEngine& a, bool argument) {
     Stmt* fn = a.CurrentFunction();
     if (!fn) a.InternalError("funcframe_A10", "NULL avm ptr");
     a.SkipBlanks();
-    const int seg = a.Tok().code == T_NAME ? a.FindSegmentPart(a.SymbolKey(a.Tok().text)) : -1;
+    const int seg = a.Tok().code == T_NAME ? a.Segments().Find(a.SymbolKey(a.Tok().text)) : -1;
     if (seg < 0) {
         a.UserError(47);
         a.SkipLine();
@@ -464,10 +465,10 @@ int Frame(AsmEngine& a, bool argument) {
 
 int DirFunction(AsmEngine& a, Label*) {
     Stmt* s = a.CurStmt();
-    int saved = a.CurSegment();
-    a.SelectSegment(0);
+    const int saved = a.Segments().Current();
+    a.Segments().Select(AsmSegments::kExterns, s);
     Label* l = SymbolOperand(a);
-    a.RestoreSegment(saved);
+    a.Segments().SetCurrent(saved);
     if (!l) return 1;
     l->attrs |= A_FUNCTION;
     l->funcStmt = s;

@@ -23,8 +23,9 @@ Label* AsmEngine::NewLabel(Name* name) {
     labelPool.emplace_back();
     Label* l = &labelPool.back();
     l->name = name;
-    l->seg = curSeg;
-    l->segType = curSeg < static_cast<int>(segments.size()) ? segments[curSeg].type : 1;
+    const int seg = segs_.Current();
+    l->seg = seg;
+    l->segType = seg < static_cast<int>(segs_.Parts().size()) ? segs_.Part(seg).type : 1;
     l->value = NewExpr();
     l->value->owner = l;
     return l;

@@ -40,7 +40,7 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
     std::string listed;
     TextOutput out([&](std::string&& text) { listed = std::move(text); }, nullptr);
     a.Lister().SetOutput(&out);
-    a.Lister().Module(a.ModuleStatements());
+    a.Lister().Module(a.Segments().Statements());
     std::string reason;
     out.Finish(OutputEnd::Keep, reason);
     std::istringstream in(listed);
