@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs quillc's front end over the C90 programs of gcc's torture suite and reports the rate
-# accepted without error.
+# accepted without error. The programs go through quillc's driver without code generation
+# (translate_bench), so that what the code generator does not support yet is no rejection.
 #   bench/frontend/torture.sh BUILD_DIR [LIMIT]     LIMIT: at most this many programs (default all)
 # The programs are the torture set of bench/frontend/torture-set.sh (gcc's torture suite,
 # filtered to C90 programs in this system's dialect). Programs quillc rejects are listed with
@@ -14,8 +15,8 @@ if [ -z "$BUILD_DIR" ] || ! [[ "$LIMIT" =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-QUILLC="$BUILD_DIR/dist/sam8/bin/quillc"
-[ -x "$QUILLC" ] || { echo "torture.sh: no quillc in $BUILD_DIR/dist; build first" >&2; exit 2; }
+QUILLC="$BUILD_DIR/bench/frontend/translate_bench"
+[ -x "$QUILLC" ] || { echo "torture.sh: no translate_bench in $BUILD_DIR; build first" >&2; exit 2; }
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=bench/frontend/torture-set.sh
@@ -37,8 +38,8 @@ for f in $(torture_extract "$work"); do
         continue
     fi
     total=$((total + 1))
-    # quillc ends an error-free unit with its "not available yet" message; anything counted as
-    # an error besides it is a rejection.
+    # The driver ends an error-free unit with its "not available yet" message; anything counted
+    # as an error besides it is a rejection.
     out="$(cd "$(dirname "$f")" && "$QUILLC" "${GCC_MACROS[@]}" "$(basename "$f")" 2>&1 || true)"
     # Here-strings, not pipes: grep -q stops reading early, and under pipefail the writer's
     # broken pipe would turn a unit with many warnings into a rejection.

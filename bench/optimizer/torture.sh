@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the C90 programs of gcc's torture suite through quillc's translation into the
 # optimizer's trees and its canonicalisation at every optimization level, and lists every
-# program that meets an internal error.
+# program that meets an internal error. The programs go through quillc's driver without code
+# generation (bench/frontend's translate_bench).
 #   bench/optimizer/torture.sh BUILD_DIR [LIMIT]     LIMIT: at most this many programs (default all)
 # The programs are the torture set of bench/frontend/torture-set.sh, which the front end's
 # script counts too. Programs the front end rejects are skipped (its own script lists them). Internal errors are
@@ -15,8 +16,8 @@ if [ -z "$BUILD_DIR" ] || ! [[ "$LIMIT" =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-QUILLC="$BUILD_DIR/dist/sam8/bin/quillc"
-[ -x "$QUILLC" ] || { echo "torture.sh: no quillc in $BUILD_DIR/dist; build first" >&2; exit 2; }
+QUILLC="$BUILD_DIR/bench/frontend/translate_bench"
+[ -x "$QUILLC" ] || { echo "torture.sh: no translate_bench in $BUILD_DIR; build first" >&2; exit 2; }
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=bench/frontend/torture-set.sh
