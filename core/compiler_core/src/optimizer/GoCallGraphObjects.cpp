@@ -18,7 +18,8 @@ std::uint32_t nextSequence = 0;
 
 // Calls `visit` for every root of the function: through its blocks when it has a graph, else
 // through its statement list.
-void ForEachRoot(GoFunctionOptimizer& function, const std::function<void(GoRootCvm*)>& visit) {
+template <class Visit>
+void ForEachRoot(GoFunctionOptimizer& function, const Visit& visit) {
     auto walk = [&](GoCvmList& list) {
         for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head()))
             visit(root);
@@ -31,7 +32,8 @@ void ForEachRoot(GoFunctionOptimizer& function, const std::function<void(GoRootC
 }
 
 // Every node of an expression in evaluation order.
-void ForEachNode(GoExprCvm* expression, const std::function<void(GoExprCvm*)>& visit) {
+template <class Visit>
+void ForEachNode(GoExprCvm* expression, const Visit& visit) {
     if (expression == nullptr)
         return;
     for (GoExprCvm* node = static_cast<GoExprCvm*>(expression->FirstLeaf()); node != nullptr;

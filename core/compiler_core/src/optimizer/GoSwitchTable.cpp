@@ -78,9 +78,15 @@ void GoSwitchTable::ChangeType(quillc::PaType* type) {
     const unsigned oldWidth = static_cast<unsigned>(caseType_->AsScalarType()->BitCount());
     const unsigned newWidth = static_cast<unsigned>(type->AsScalarType()->BitCount());
     const SsValue one(valueType, 1);
+    // The value with the low `width` bits set; bits beyond the value type's own width drop out.
     auto maskOf = [&](unsigned width) {
+        const unsigned bits = std::min<unsigned>(width, valueType->BitCount());
+        if (bits <= 64) {
+            const std::uint64_t mask = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+            return SsValue(valueType, static_cast<SsWord>(mask), static_cast<SsWord>(mask >> 32));
+        }
         SsValue mask(valueType, 0);
-        for (unsigned bit = 0; bit < width; ++bit)
+        for (unsigned bit = 0; bit < bits; ++bit)
             mask = mask | (one << SsValue(valueType, static_cast<std::int32_t>(bit)));
         return mask;
     };

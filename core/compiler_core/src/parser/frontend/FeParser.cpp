@@ -51,12 +51,41 @@ constexpr PunctName kPuncts[] = {
     {",", Punct::Comma}, {"#", Punct::Hash}, {"##", Punct::HashHash},
 };
 
+// A spelling of at most three characters packed into one number, the first in the low byte.
+constexpr std::uint32_t PackedSpelling(std::string_view text) {
+    std::uint32_t key = 0;
+    for (std::size_t i = text.size(); i-- > 0;)
+        key = key << 8 | static_cast<unsigned char>(text[i]);
+    return key;
+}
+
+// The punctuator of a token's spelling. Every punctuator token of the unit comes here, so the
+// spellings are found through tables made once from kPuncts: one by character for the single
+// ones, and the longer ones sorted by their packed spelling.
 Punct PunctOf(std::string_view text) {
-    for (const PunctName& p : kPuncts) {
-        if (text == p.text)
-            return p.punct;
-    }
-    return Punct::None;
+    struct Tables {
+        Punct single[256] = {};
+        std::vector<std::pair<std::uint32_t, Punct>> longer;
+    };
+    static const Tables tables = [] {
+        Tables t;
+        for (const PunctName& p : kPuncts) {
+            const std::string_view spelling(p.text);
+            if (spelling.size() == 1)
+                t.single[static_cast<unsigned char>(spelling[0])] = p.punct;
+            else
+                t.longer.emplace_back(PackedSpelling(spelling), p.punct);
+        }
+        std::sort(t.longer.begin(), t.longer.end());
+        return t;
+    }();
+    if (text.size() == 1)
+        return tables.single[static_cast<unsigned char>(text[0])];
+    if (text.size() < 2 || text.size() > 3)
+        return Punct::None;
+    const std::uint32_t key = PackedSpelling(text);
+    const auto it = std::lower_bound(tables.longer.begin(), tables.longer.end(), std::make_pair(key, Punct::None));
+    return it != tables.longer.end() && it->first == key ? it->second : Punct::None;
 }
 
 bool ExtendedOnly(Keyword keyword) {

@@ -354,15 +354,15 @@ private:
     std::uint32_t generatedTags_ = 0;
     std::uint32_t errors_ = 0;          // errors this parser reported
     std::vector<Statement*> pendingInits_;  // initializations of the block-scope declarations just read
-    // The integer constant records by type and decimal text, one record per value and type.
+    // The integer constant records by type and value, one record per value and type.
     struct ConstantKey {
         const TypeRecord* type;
-        std::string text;
-        bool operator==(const ConstantKey& other) const { return type == other.type && text == other.text; }
+        std::uint64_t value;   // the value's two low words, as the type holds it
+        bool operator==(const ConstantKey& other) const { return type == other.type && value == other.value; }
     };
     struct ConstantKeyHash {
         std::size_t operator()(const ConstantKey& key) const {
-            return std::hash<std::string>()(key.text) ^ (std::hash<const void*>()(key.type) << 1);
+            return std::hash<std::uint64_t>()(key.value) ^ (std::hash<const void*>()(key.type) << 1);
         }
     };
     std::unordered_map<ConstantKey, Constant*, ConstantKeyHash> integerConstants_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/src/parser/frontend/FeParser.h"
@@ -205,11 +206,15 @@ bool Parser::FoldFloat(Punct op, const Operand& left, const Operand& right, cons
 
 Operand Parser::IntegerConstant(const SsValue& value, const TypeRecord* type, Position where) {
     Operand op;
-    // Constant records are read-only: one record serves every use of a value in a type.
-    char text[40];
-    ValueIn(value, type).ToDecimalString(text, sizeof text);
-    Constant*& constant = integerConstants_[ConstantKey{type, text}];
+    op.value = ValueIn(value, type);
+    // Constant records are read-only: one record serves every use of a value in a type. The
+    // value's two low words hold all of it (no integer type is wider than 64 bits).
+    const SsWord* words = op.value->Data();
+    Constant*& constant =
+        integerConstants_[ConstantKey{type, std::uint64_t{words[0]} | std::uint64_t{words[1]} << 32}];
     if (constant == nullptr) {
+        char text[40];
+        op.value->ToDecimalString(text, sizeof text);
         constant = il_.Make<Constant>();
         constant->type = type;
         constant->kind = ConstantKind::Integer;
@@ -217,7 +222,6 @@ Operand Parser::IntegerConstant(const SsValue& value, const TypeRecord* type, Po
     }
     op.expr = NewExpr(ExpressionKind::Constant, type, where);
     op.expr->constant = constant;
-    op.value = ValueIn(value, type);
     op.nullPointer = value.IsZero();
     return op;
 }
@@ -1407,7 +1411,6 @@ Operand Parser::NumberLiteral(const Tok& tok) {
     }
     const std::size_t start = i;
     SsValue value(ssTypes_[static_cast<unsigned>(IntegerKind::UnsignedLong)].get());
-    const SsValue radix(value.Type(), static_cast<std::int32_t>(base));
     bool overflow = false, badDigit = false;
     std::uint64_t exact = 0;
     for (; i < text.size(); ++i) {
@@ -1447,29 +1450,39 @@ Operand Parser::NumberLiteral(const Tok& tok) {
         exact = 0xffffffffULL;
     }
     value = SsValue(value.Type(), static_cast<SsWord>(exact), 0);
+    // The value as the unsigned long holds it: non-negative, so it fits an integer type when it
+    // is at most that type's largest value.
+    const unsigned longBits = value.Type()->BitCount();
+    const std::uint64_t held = longBits >= 64 ? exact : exact & ((std::uint64_t{1} << longBits) - 1);
+    const auto fits = [&](IntegerKind kind) {
+        const SsIntegralType* t = ssTypes_[static_cast<unsigned>(kind)].get();
+        const unsigned bits = t->BitCount() - (t->IsSigned() ? 1u : 0u);
+        return bits >= 64 || held <= (std::uint64_t{1} << bits) - 1;
+    };
     // The first type of the list that holds the value.
-    std::vector<IntegerKind> candidates;
+    using K = IntegerKind;
+    static constexpr K kDecimal[] = {K::Int, K::Long, K::UnsignedLong};
+    static constexpr K kOther[] = {K::Int, K::UnsignedInt, K::Long, K::UnsignedLong};
+    static constexpr K kUnsigned[] = {K::UnsignedInt, K::UnsignedLong};
+    static constexpr K kLong[] = {K::Long, K::UnsignedLong};
+    static constexpr K kUnsignedLong[] = {K::UnsignedLong};
+    std::span<const K> candidates = kUnsignedLong;
     if (!isUnsigned && !isLong)
-        candidates = base == 10 ? std::vector<IntegerKind>{IntegerKind::Int, IntegerKind::Long, IntegerKind::UnsignedLong}
-                                : std::vector<IntegerKind>{IntegerKind::Int, IntegerKind::UnsignedInt, IntegerKind::Long,
-                                                           IntegerKind::UnsignedLong};
+        candidates = base == 10 ? std::span<const K>(kDecimal) : std::span<const K>(kOther);
     else if (isUnsigned && !isLong)
-        candidates = {IntegerKind::UnsignedInt, IntegerKind::UnsignedLong};
+        candidates = kUnsigned;
     else if (!isUnsigned)
-        candidates = {IntegerKind::Long, IntegerKind::UnsignedLong};
-    else
-        candidates = {IntegerKind::UnsignedLong};
-    const TypeRecord* type = IntegerType(IntegerKind::UnsignedLong);
-    for (const IntegerKind kind : candidates) {
-        const TypeRecord* candidate = IntegerType(kind);
-        if (ValueFits(value, candidate)) {
-            type = candidate;
+        candidates = kLong;
+    IntegerKind kind = K::UnsignedLong;
+    for (const IntegerKind candidate : candidates) {
+        if (fits(candidate)) {
+            kind = candidate;
             break;
         }
     }
-    if (!ValueFits(value, type) && !overflow)
+    if (!fits(kind) && !overflow)
         Report(M(FeMessage::ConstantTooLarge), tok.position);
-    return IntegerConstant(value, type, tok.position);
+    return IntegerConstant(value, IntegerType(kind), tok.position);
 }
 
 namespace {

@@ -122,6 +122,33 @@ TEST_F(FeParser, FoldsConstantsInTheTargetsIntegerTypes) {
     EXPECT_NE(dump.find("variable g: long none = 200000"), std::string::npos) << dump;
 }
 
+TEST_F(FeParser, IntegerConstantsTakeTheFirstTypeOfTheirListThatHoldsThem) {
+    // int 16 bits, long 32: the type shows in the constant's size and in whether (c) - (c) - 1
+    // is negative. avr-gcc, with the same sizes, agrees with every row.
+    struct Case {
+        const char* constant;
+        int size;
+        bool isSigned;
+    };
+    const Case cases[] = {
+        {"0", 2, true}, {"32767", 2, true}, {"32768", 4, true}, {"2147483647", 4, true},
+        {"2147483648", 4, false}, {"4294967295", 4, false}, {"0x7FFF", 2, true}, {"0x8000", 2, false},
+        {"0xFFFF", 2, false}, {"0x10000", 4, true}, {"0x7FFFFFFF", 4, true}, {"0x80000000", 4, false},
+        {"0177777", 2, false}, {"0200000", 4, true}, {"65535u", 2, false}, {"65536U", 4, false},
+        {"1l", 4, true}, {"2147483648L", 4, false}, {"0x80000000l", 4, false}, {"1ul", 4, false},
+        {"1LU", 4, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool isSigned : {c.isSigned, !c.isSigned}) {
+            const std::string k = c.constant;
+            const std::string unit = "char t[sizeof(" + k + ") == " + std::to_string(c.size) + " && ((" + k + ") - (" +
+                                     k + ") - 1 < 0) == " + (isSigned ? "1" : "0") + " ? 1 : -1];\n";
+            const FeDiagnosticRecorder& r = Parse(unit);
+            EXPECT_EQ(r.Errors(), isSigned == c.isSigned ? 0u : 1u) << c.constant << "\n" << r.Text();
+        }
+    }
+}
+
 TEST_F(FeParser, FileScopeDefinitionsWithoutInitializerAreInitializedImplicitly) {
     const FeDiagnosticRecorder& r = Parse(
         "int tentative;\nstatic int internal;\nextern int declared;\nint given = 1;\n"
