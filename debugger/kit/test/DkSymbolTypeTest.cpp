@@ -473,6 +473,19 @@ TEST_F(GccSymbols, ADisplayDescriptionWalksAContainer) {
     EXPECT_FALSE(none.NewIterator(value).HasElement());
 }
 
+// A source expression restricted to a function names the function's symbol.
+TEST_F(GccSymbols, ASourceExpressionsFunctionIsTheSymbolOfItsName) {
+    const DkContext global = DkContext::GetGlobalContext();
+    DkSourceUle ule(DkSourcePosition((*folder_ / "prog.c").string(), 15, 1));
+    ASSERT_NE(ule.GetHandle(), nullptr);
+    EXPECT_EQ(ule.GetFunction().GetHandle(), nullptr);
+    ASSERT_TRUE(ule.SetFunction(DkFunctionSymbol("add", global)));
+    EXPECT_EQ(ule.GetFunction().GetHandle(), DkFunctionSymbol("add", global).GetHandle());
+    ASSERT_TRUE(ule.SetFunctionName("nowhere"));
+    EXPECT_EQ(ule.GetFunction().GetHandle(), nullptr);
+    EXPECT_EQ(DkSourceUle().GetFunction().GetHandle(), nullptr);
+}
+
 // The size of the place an expression-kind location expression designates, as gdb sizes it;
 // an expression that designates nothing now counts as one unit.
 TEST_F(GccSymbols, TheSizeOfAnExpressionIsThatOfTheObjectItDesignates) {
