@@ -237,7 +237,7 @@ TEST(GoTrees, StaticInitializersOfEveryKind) {
         "data arr\n  begin\n  integer:int 1\n  integer:int 2\n  integer:int 3\n  skip 4\n  end\n",
         "data str\n  begin\n  string 3 \"hi\\0\" 8\n  skip 5\n  end\n",
         "data u\n  begin\n  integer:int 7\n  end\n",
-        "data pa\n  begin\n  address:int * 1 &arr+0\n  end\n",
+        "data pa\n  begin\n  address:int *__tiny 1 &arr+0\n  end\n",
         // The last element of an array is padded to the array's size by the final padding.
         "data q\n  begin\n  integer:char 1\n  skip 1\n  integer:long 2\n  skip 6\n  end\n",
     });
@@ -265,18 +265,18 @@ TEST(GoTrees, AddressConstantsCarryTheirObjectAndOffset) {
         "                        + third; }\n");
     ExpectContains(r.out, {
         // int is 2 bytes; the structure's array starts after a byte of padding.
-        "data p2\n  begin\n  address:int * 1 &arr+4\n",
-        "data pc\n  begin\n  address:char * 1 &arr+3\n",
-        "data pb\n  begin\n  address:int * 1 &s+4\n",
-        "data ps\n  begin\n  address:char * 1 &str+1\n",
-        "data lit\n  begin\n  address:char * 2 &<literal>+2\n",
-        "data back\n  begin\n  address:int * 1 &arr+4\n",
-        "data pick\n  begin\n  address:int * 1 &arr+6\n",
-        "data whole\n  begin\n  address-integer:long 1 &arr+2\n",
-        "data fn\n  begin\n  address:int (*)(void) 0 &g+0\n",
+        "data p2\n  begin\n  address:int *__tiny 1 &arr+4\n",
+        "data pc\n  begin\n  address:char *__tiny 1 &arr+3\n",
+        "data pb\n  begin\n  address:int *__tiny 1 &s+4\n",
+        "data ps\n  begin\n  address:char *__tiny 1 &str+1\n",
+        "data lit\n  begin\n  address:char *__tiny 2 &<literal>+2\n",
+        "data back\n  begin\n  address:int *__tiny 1 &arr+4\n",
+        "data pick\n  begin\n  address:int *__tiny 1 &arr+6\n",
+        "data whole\n  begin\n  address-integer:long __tiny 1 &arr+2\n",
+        "data fn\n  begin\n  address:int (*__tiny)(void) 0 &g+0\n",
         // An absolute address is an integer of the pointer's type (shown in hexadecimal).
-        "data fixed\n  begin\n  integer-pointer:int * 1236\n",
-        "data count\n  begin\n  integer:int 2\n",
+        "data fixed\n  begin\n  integer-pointer:int *__tiny 1236\n",
+        "data count\n  begin\n  integer:int __tiny 2\n",
         // The float quotient, widened to double (the target's double has float's precision).
         "data third\n  begin\n  float:double 3.33333343E-1\n",
     });

@@ -86,8 +86,8 @@ TEST(QuillcExtendedLanguage, MessagesNameTheTypesAndTheEndOfTheUnitChecksDefinit
               "struct u w;\n");
     const QuillcResult r = box.Run({"t.c"});
     EXPECT_EQ(r.exitCode, 2);
-    for (const char* line : {"\"t.c\",3  Warning[Pe371]: a value of type char is converted between an integer",
-                             "\"t.c\",3  Warning[Pe370]: a pointer of type struct t * is converted to an",
+    for (const char* line : {"\"t.c\",3  Warning[Pe371]: a value of type char __tiny is converted between an",
+                             "\"t.c\",3  Warning[Pe370]: a pointer of type struct t *__tiny is converted to an",
                              "\"t.c\",4  Error[Pe388]: arithmetic on a pointer to void or to a function is not",
                              "\"t.c\",5  Error[Pe393]: the object \"w\" has an incomplete type"}) {
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;

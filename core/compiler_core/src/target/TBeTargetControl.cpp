@@ -14,6 +14,12 @@ using quillc::PaType;
 namespace {
 
 constexpr int kGeneralDefaultRole = 0, kFunctionRole = 8, kDataOverrideRole = 15;
+// The default memories of declared objects and functions, by the declaration's kind. Of the
+// located and the other non-constant data the target gives one role each (the second of each
+// pair stands for both).
+constexpr int kAutomaticRole = 1, kLocatedConstantRole = 4, kLocatedDataRole = 3, kConstantRole = 7, kDataRole = 6,
+              kInterruptRole = 9;
+constexpr std::uint16_t kNoMemory = 255;
 
 // The target accepts no change of a type attribute across a pointer conversion: every
 // attribute the pointed-to types carry must be the same on both sides.
@@ -78,4 +84,21 @@ bool TBeTargetControl::IsIntrinsicFunction(const PaFunctionSymbol& function, PaI
         return false;
     number = *id;
     return true;
+}
+
+std::uint16_t TBeTargetControl::RoleMemory(int role, int fallback) const {
+    if (memories_.roles[role].present)
+        return memories_.roles[role].memory;
+    return memories_.roles[fallback].present ? memories_.roles[fallback].memory : kNoMemory;
+}
+
+std::uint16_t TBeTargetControl::DefaultMemory(const quillc::PaDeclarationFacts& facts, bool function) const {
+    if (function)
+        return RoleMemory(facts.interruptKind ? kInterruptRole : kFunctionRole, kFunctionRole);
+    int role = facts.isConst ? kConstantRole : kDataRole;
+    if (facts.automatic)
+        role = kAutomaticRole;
+    else if (facts.located)
+        role = facts.isConst ? kLocatedConstantRole : kLocatedDataRole;
+    return RoleMemory(role, kGeneralDefaultRole);
 }

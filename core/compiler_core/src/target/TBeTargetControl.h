@@ -16,6 +16,9 @@ public:
     std::uint16_t DefaultDataMemory() const override;
     bool ConvertsPointer(const quillc::PaPointerType& from, const quillc::PaType& to, std::uint32_t& flags) const override;
     bool IsIntrinsicFunction(const quillc::PaFunctionSymbol& function, quillc::PaIntrinsicFunctionNumber& number) const override;
+    // The default memory of a declaration's kind: automatic, located, constant or other data;
+    // interrupt or plain functions.
+    std::uint16_t DefaultMemory(const quillc::PaDeclarationFacts& facts, bool function) const override;
 
     const TaMemoryDescription& Memories() const { return memories_; }
     int Flags() const { return flags_; }
@@ -23,6 +26,8 @@ public:
 private:
     // The memory a pointed-to type lies in: its own attribute, else the default of its kind.
     std::uint16_t MemoryOf(const quillc::PaType& type) const;
+    // The memory of role `role`, else of role `fallback`; 255 when neither is given.
+    std::uint16_t RoleMemory(int role, int fallback) const;
 
     const TaMemoryDescription& memories_;
     int flags_;

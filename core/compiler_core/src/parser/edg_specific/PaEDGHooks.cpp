@@ -223,6 +223,15 @@ bool Ask(Query query) {
     }
 }
 
+// A declared type that names no memory takes the target's default for the declaration's kind.
+std::uint64_t WithDefaultMemory(std::uint64_t qualifiers, const PaDeclarationFacts& facts, bool function) {
+    if (MemoryByte(qualifiers) != fe::kNoMemory)
+        return qualifiers;
+    const PaTargetControl* target = Target();
+    const std::uint16_t memory = target != nullptr ? target->DefaultMemory(facts, function) : fe::kNoMemory;
+    return memory < fe::kNoMemory ? WithMemory(qualifiers, static_cast<std::uint8_t>(memory)) : qualifiers;
+}
+
 const fe::TypeRecord* DataObjectTypeProcessing(const fe::TypeRecord* type, fe::DeclarationRecord* record, int kind) {
     if (record == nullptr)
         return type;
@@ -258,6 +267,13 @@ const fe::TypeRecord* DataObjectTypeProcessing(const fe::TypeRecord* type, fe::D
         if (memory != fe::kNoMemory && MemoryByte(fe::QualifiersOf(type)) == fe::kNoMemory &&
             MemoryByte(merged) == fe::kNoMemory)
             merged = WithMemory(merged, memory);
+        if (MemoryByte(fe::QualifiersOf(type)) == fe::kNoMemory) {
+            PaDeclarationFacts facts;
+            facts.automatic = record->automatic;
+            facts.isConst = ((fe::QualifiersOf(type) | merged) & fe::kQualConst) != 0;
+            facts.located = record->located;
+            merged = WithDefaultMemory(merged, facts, false);
+        }
         if (!IsErrorType(type) && (merged & fe::kQualLowBits) != 0 &&
             Merge(fe::QualifiersOf(type), merged) != fe::QualifiersOf(type))
             type = fe::MakeQualifiedType(type, merged);
@@ -285,7 +301,12 @@ const fe::TypeRecord* FunctionObjectTypeProcessing(const fe::TypeRecord* type, f
     std::uint64_t functionQualifiers = pragmas.functionTypeAttributes;
     if (pragmas.functionMemory != fe::kNoMemory)
         functionQualifiers = WithMemory(functionQualifiers, pragmas.functionMemory);
-    const std::uint64_t merged = Merge(gathered.qualifiers, functionQualifiers);
+    std::uint64_t merged = Merge(gathered.qualifiers, functionQualifiers);
+    if (MemoryByte(fe::QualifiersOf(type)) == fe::kNoMemory) {
+        PaDeclarationFacts facts;
+        facts.interruptKind = ((fe::QualifiersOf(type) | merged) & (std::uint64_t{1} << fe::kQualAttributeShift)) != 0;
+        merged = WithDefaultMemory(merged, facts, true);
+    }
     if (!IsErrorType(type) && (merged & fe::kQualLowBits) != 0 &&
         Merge(fe::QualifiersOf(type), merged) != fe::QualifiersOf(type))
         type = fe::MakeQualifiedType(type, merged);

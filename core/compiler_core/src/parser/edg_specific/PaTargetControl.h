@@ -59,6 +59,9 @@ public:
     virtual bool CheckVariableDeclaration(PaDeclarationFacts& facts) const;
     virtual bool CheckFunctionDeclaration(PaDeclarationFacts& facts) const;
     virtual bool AcceptsLiteral(std::uint16_t memory) const;
+    // The memory a declared object (or, with `function`, a function) gets when its type names
+    // none (255: none). Without target rules declarations keep no memory.
+    virtual std::uint16_t DefaultMemory(const PaDeclarationFacts& facts, bool function) const;
 
     // Whether the target treats two parse-tree types as the same representation.
     virtual bool ParstEquivalent(std::uint16_t first, std::uint16_t second) const = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
+#include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
@@ -95,6 +96,7 @@ void TaCall(CgDerivation* below, CgDerivation* result) {
     FreshRegister();
     FreshRegister();
     TaOpRegister* value = FreshRegister();
+    auto* call = dynamic_cast<CgCallCvmBase*>(NodeOf(below));
     std::unique_ptr<EctBitSet> arguments(ArgumentSet(below->right));
     if (!arguments) {
         TaInternalError("TaCall", "argument list missing", 0, 0, -1);
@@ -102,6 +104,12 @@ void TaCall(CgDerivation* below, CgDerivation* result) {
     }
     SetArgumentSet(below->right, nullptr);
     TaRequireTargetLink("TaFuncSupport::GenCall")->GenCall(OpOf(below->left), *arguments);
+    // The call's points are emitted: the call and return sync nodes around the CALL carry the
+    // statement's debug record.
+    if (call != nullptr) {
+        call->TakeCallPointValue();
+        call->TakeReturnPointRecord();
+    }
     SetOp(result, value);
 }
 
