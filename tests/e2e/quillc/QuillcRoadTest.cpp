@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+#include "tools/joinex/JxObjectReader.h"
+
+// The road of a C program: quillc compiles it to an object module and an assembler file, quilla
+// reassembles the assembler file, joinex links the object with the tool kit's start-up code and
+// runtime library, and probixbat runs it in the simulator. The host's gcc runs the same source
+// as the oracle of what the program prints.
+namespace {
+
+// Prints the low 16 bits of a value through putchar, the lowest first: the programs below need
+// neither division nor shifts to show their results.
+std::string PrintFunctions() {
+    std::string text =
+        "int putchar(int c);\n"
+        "void showbit(long v, long b) { if (v & b) putchar(49); else putchar(48); }\n"
+        "void number(long v) {\n";
+    for (int k = 0; k < 16; ++k) {
+        char line[40];
+        std::snprintf(line, sizeof line, "    showbit(v, 0x%lxL);\n", 1ul << k);
+        text += line;
+    }
+    return text + "    putchar(10);\n}\n";
+}
+
+struct Program {
+    const char* name;
+    const char* source;   // after the print functions
+};
+
+// short is 16 bits and long 32 on the target; the oracle maps long to the host's 32-bit int.
+const Program kPrograms[] = {
+    {"arith",
+     "short add(short a, short b) { return a + b; }\n"
+     "short logic(short a, short b) { return (a & b) | (a ^ 0x0f0f); }\n"
+     "long wide(long a, long b) { return (a + b) - (a & 0xffffL) + (b ^ 0x10L); }\n"
+     "short less(short a, short b) { return a < b; }\n"
+     "short below(unsigned short a, unsigned short b) { return a < b; }\n"
+     "short order(long a, long b) { if (a == b) return 0; else if (a > b) return 1; return 2; }\n"
+     "int main(void) {\n"
+     "    number(add(1200, 34)); number(logic(0x3c3c, 0x0ff0)); number(wide(70000L, 123456L));\n"
+     "    number(less(-5, 3)); number(below(65535u, 3)); number(order(100000L, 99999L));\n"
+     "    number(order(-1L, 0L)); number(order(7L, 7L));\n"
+     "    return 0;\n"
+     "}\n"},
+    {"loops",
+     "long sum(short n) { long s = 0; short i; for (i = 1; i <= n; i++) s = s + i; return s; }\n"
+     "short countdown(short n) { short steps = 0; while (n > 0) { n = n - 3; steps++; } return steps; }\n"
+     "short twice(short n) { short k = 0; do { k = k + 2; } while (--n > 0); return k; }\n"
+     "int main(void) { number(sum(200)); number(countdown(100)); number(twice(9)); number(twice(0)); return 0; }\n"},
+    {"calls",
+     "short fib(short n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+     "short six(short a, short b, short c, short d, short e, short f) { return a + 2 * 0 + b - c + d - e + f; }\n"
+     "long three(long a, long b, long c) { return a - b + c; }\n"
+     "int main(void) {\n"
+     "    number(fib(12)); number(six(10, 20, 3, 400, 5, 6000)); number(three(100000L, 1L, 20000L));\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+// The code bytes of each segment part of a module, by segment name in the order the parts come.
+std::map<std::string, std::vector<joinex::Bytes>> CodeParts(const std::string& file) {
+    e2e::Folder none;
+    std::ifstream in(file, std::ios::binary);
+    const joinex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    std::map<std::string, std::vector<joinex::Bytes>> parts;
+    for (const joinex::Module& module : joinex::ReadObjectFile(bytes, file)) {
+        std::map<std::int32_t, joinex::Bytes> images;
+        for (const joinex::Element& element : module.program) {
+            if (element.segment < 0) continue;
+            joinex::Bytes& image = images[element.segment];
+            const std::size_t end = element.offset + (element.kind == joinex::Element::Kind::Data
+                                                          ? element.data.size()
+                                                          : element.width);
+            if (image.size() < end) image.resize(end);
+            if (element.kind == joinex::Element::Kind::Data)
+                std::copy(element.data.begin(), element.data.end(), image.begin() + element.offset);
+        }
+        for (const auto& [segment, image] : images)
+            parts[module.segments.at(static_cast<std::size_t>(segment)).name].push_back(image);
+    }
+    return parts;
+}
+
+class QuillcRoad : public ::testing::TestWithParam<Program> {
+protected:
+    std::string Source() const { return PrintFunctions() + GetParam().source; }
+
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDeterministic) {
+    box_.Write("p.c", Source());
+    const auto first = Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
+    ASSERT_EQ(first.code, 0) << first.out;
+    const std::string object = box_.Read("p.r18"), assembler = box_.Read("p.s18");
+    ASSERT_FALSE(object.empty());
+
+    // The same source, compiled again in a folder of its own by the same command, gives the
+    // same bytes.
+    QuillcSandbox other;
+    other.Write("p.c", Source());
+    const QuillcResult again = other.Run({"p.c", "-la", "p.s18", "--silent"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(other.Read("p.r18"), object);
+    EXPECT_EQ(other.Read("p.s18"), assembler);
+
+    const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
+    ASSERT_EQ(quilla.code, 0) << quilla.out;
+    const auto compiled = CodeParts(box_.Path("p.r18"));
+    const auto reassembled = CodeParts(box_.Path("re.r18"));
+    ASSERT_TRUE(compiled.count("CODE"));
+    EXPECT_EQ(compiled.at("CODE"), reassembled.at("CODE"));
+    EXPECT_EQ(compiled, reassembled);
+}
+
+TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    box_.Write("p.c", Source());
+    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-funsigned-char", "-Dlong=int", "p.c", "-o", "host"},
+                               .dir = box_.Dir()});
+    ASSERT_EQ(gcc.code, 0) << gcc.out;
+    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
+    ASSERT_EQ(expected.code, 0);
+
+    ASSERT_EQ(Tool("quillc", {"p.c", "--silent"}).code, 0);
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const auto link = Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                                      "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s",
+                                      "__program_start", "-rt", "-o", "p.d18"});
+    ASSERT_EQ(link.code, 0) << link.out;
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                        box_.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
+                                        "5000000", "--backend", "--core", "sam8", "-d", "sim", "-p",
+                                        kit + "config/iosam8.ddf"},
+                               .dir = box_.Dir(),
+                               .splitErr = true});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, expected.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcRoad, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+// What needs the next steps of the compiler is refused by name, with the error exit and no
+// object module.
+TEST(QuillcNotYetSupported, EachConstructIsNamed) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"int f(int a, int b) { return a * b; }\n", "not yet supported: multiplication (in function 'f')"},
+        {"long f(long a, long b) { return a / b; }\n", "not yet supported: division (in function 'f')"},
+        {"int f(int a, int b) { return a % b; }\n", "not yet supported: remainder (in function 'f')"},
+        {"int f(int a, int b) { return a << b; }\n", "not yet supported: shifts (in function 'f')"},
+        {"int f(int a) { switch (a) { case 1: return 5; case 2: return 7; } return 0; }\n",
+         "not yet supported: switch statements (in function 'f')"},
+        {"int g = 5;\n", "not yet supported: global data with initializers ('g')"},
+        {"float f(float a) { return a + 1; }\n", "not yet supported: floating point (in function 'f')"},
+        {"struct S { int a : 3; }; int f(struct S *p) { return p->a; }\n",
+         "not yet supported: bit fields (in function 'f')"},
+        {"struct T { int a, b, c; }; void f(struct T *p, struct T *q) { *p = *q; }\n",
+         "not yet supported: structure copies (in function 'f')"},
+    };
+    for (const Case& c : cases) {
+        QuillcSandbox box;
+        box.Write("t.c", c.source);
+        const QuillcResult r = box.Run({"t.c", "--silent"});
+        EXPECT_EQ(r.exitCode, 2) << c.source << r.err;
+        EXPECT_NE(r.err.find(std::string("Error[Su004]: ") + c.message), std::string::npos) << c.source << r.err;
+        EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << c.source << r.err;
+        EXPECT_FALSE(box.Exists("t.r18")) << c.source;
+    }
+}
+
+TEST(QuillcNotYetSupported, TheCompilerListFileIsRefusedByName) {
+    QuillcSandbox box;
+    box.Write("t.c", "int f(int a) { return a; }\n");
+    const QuillcResult r = box.Run({"t.c", "-lc", "t.lst", "--silent"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("The compiler list file t.lst cannot be written yet"), std::string::npos) << r.err;
+    EXPECT_FALSE(box.Exists("t.lst"));
+}
+
+}  // namespace
