@@ -4,7 +4,8 @@
 # linked by joinex with the tool kit's start-up code and runtime library, as the build engine
 # links it, into an Intel hex file and a Tavro executable for the debugger, with a list file.
 # Then benchbuild makes a project of the same program and the start-up code, and makes it again
-# with nothing to do.
+# with nothing to do. Then probixbat runs a small program in the simulator, and quillc compiles a
+# small C program that joinex links and probixbat runs.
 set -euo pipefail
 DIST="$(cd "${1:?usage: demo.sh DIST_DIR}" && pwd)"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -60,3 +61,13 @@ cp "$HERE/hello/hello.msa" "$WORK/"
 (cd "$WORK" && "$BIN/quilla" hello.msa -r >/dev/null && "$BIN/joinex" hello.r18 "${LINK[@]:1}" -rt -o hello.d18 >/dev/null)
 printf 'typed input\n' | (cd "$WORK" && "$DIST/common/bin/probixbat" "$BIN/coredesc.dll" "$BIN/mimicdrv.dll" hello.d18 \
     --plugin mimicbatch.dll --backend --core sam8 -d sim -p "$DIST/sam8/config/iosam8.ddf") && echo "== exit code $?"
+echo
+echo "== quillc: compiling examples/fib/fib.c into an object module and an assembler file"
+cp "$HERE/fib/fib.c" "$WORK/"
+(cd "$WORK" && "$BIN/quillc" fib.c -la fib.s18 --silent)
+echo "== the assembler file fib.s18"
+cat "$WORK/fib.s18"
+echo "== joinex: fib.r18 linked with the start-up code and the runtime library; probixbat runs it"
+(cd "$WORK" && "$BIN/joinex" fib.r18 clsam8ss.r18 "${LINK[@]:2}" -rt -o fib.d18 >/dev/null)
+(cd "$WORK" && "$DIST/common/bin/probixbat" "$BIN/coredesc.dll" "$BIN/mimicdrv.dll" fib.d18 \
+    --plugin mimicbatch.dll --silent --backend --core sam8 -d sim -p "$DIST/sam8/config/iosam8.ddf")
