@@ -63,7 +63,6 @@ void AsmEngine::TargetSetup() {
         Entry* e = Register(o.name, K_OPERATOR);
         e->value = o.code;
         e->cls = o.cls;
-        operatorNames[o.code] = o.name;
         // Operators are registered here only, so a one-character delimiter's operator is known now.
         const unsigned char c = static_cast<unsigned char>(o.name[0]);
         if (o.name[0] && !o.name[1] && !std::isalnum(c) && !charOperators_[c].code)
@@ -225,6 +224,20 @@ void AsmEngine::VerifySfrUsage(Stmt* s, int pass) {
         if ((size == SZ_BYTE && !isByte) || (size == SZ_WORD && !isWord) || (size == SZ_BYTE_WORD && !isByte && !isWord))
             report(402);
     }
+}
+
+bool AsmEngine::ParseOperands(Stmt* s) {
+    if (operands_.Parse(s)) return true;
+    UserError(0);
+    s->error = true;
+    return false;
+}
+
+bool AsmEngine::OperandExpression(Expr*& out) {
+    out = NewExpr();
+    if (!ParseExpr(out, 4)) return false;
+    exprs_.Solve(out);
+    return true;
 }
 
 }  // namespace quilla
