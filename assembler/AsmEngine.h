@@ -34,6 +34,7 @@
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
 #include "assembler/Sam8Encoder.h"
+#include "assembler/Sam8FormMatcher.h"
 #include "assembler/Sam8OperandParser.h"
 #include "assembler/Sam8Table.h"
 
@@ -70,7 +71,8 @@ class AsmEngine final : private AsmExprSolver::Host,
                   private AsmStatementReader::Host,
                   private AsmMacroProcessor::Host,
                   private AsmDiagnostics::Host,
-                  private Sam8OperandParser::Host {
+                  private Sam8OperandParser::Host,
+                  private Sam8FormMatcher::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -186,7 +188,6 @@ public:
     // ---- Target (Sam8Target.cpp; the encoder Sam8Encoder) ----
     void TargetSetup();
     const Form* FindForm(const Mnemonic* m, Stmt* s, int pass);
-    const Form* MatchForm(const Mnemonic* m, const Stmt* s);
     void InstructionStatement(const Mnemonic* m);
     Sam8Encoder& Encoder() { return encoder_; }
     // The statement's bytes and linker records, through the object writer's record calls.
@@ -445,15 +446,8 @@ private:
     [[noreturn]] void CfiInternalError(const char* function, const char* diagnostic) override {
         InternalError(function, diagnostic);
     }
-    OperatorInfo charOperators_[256] = {};
-    // The form chosen last for an instruction shape (mnemonic and operand kinds).
-    struct FormChoice {
-        const Mnemonic* mnemonic = nullptr;
-        int nops = 0;
-        std::array<int, 3> kinds = {};
-        const Form* form = nullptr;
-    };
-    std::array<FormChoice, 64> formChoices_{};  // the operator spelled by one non-alphanumeric character
+    OperatorInfo charOperators_[256] = {};  // the operator spelled by one non-alphanumeric character
+    Sam8FormMatcher forms_{*this};
     int nextIncludeNumber_ = 1;
     AsmScanner scanner_{*this};
     TextMacro* TextMacroNamed(const std::string& name) override {
