@@ -157,9 +157,20 @@ public:
     Name* FindName(std::string_view text) const { return symbols_.Find(text); }
     Name* NameSlot(const std::string& key) { return symbols_.Slot(key); }
     static constexpr int kLookupModes = AsmSymbolTable::kLookupModes;
-    // The lookup of the current token's text keeps its answers until the next token.
+    // The lookup of the current token's text keeps its answers until the next token. A name
+    // the token wrote between back quotes is only ever a user symbol, never a keyword.
     Entry* Lookup(const std::string& text, int mode, bool* exists = nullptr) {
-        return symbols_.Lookup(text, mode, exists, &text == &scanner_.Tok().text ? scanner_.Serial() + 1 : 0);
+        const bool current = &text == &scanner_.Tok().text;
+        if (current && scanner_.Tok().quotedName) return QuotedSymbolEntry(text, exists);
+        return symbols_.Lookup(text, mode, exists, current ? scanner_.Serial() + 1 : 0);
+    }
+    Entry* QuotedSymbolEntry(const std::string& text, bool* exists) const {
+        Name* n = FindName(symbols_.Key(text));
+        if (exists) *exists = n != nullptr;
+        if (n)
+            for (const auto& e : n->entries)
+                if (e->kind == K_SYMBOL) return e.get();
+        return nullptr;
     }
     Entry* LookupByMode(Name* exact, Name* upper, int mode) const { return symbols_.ChooseByMode(exact, upper, mode); }
     Entry* Register(const std::string& name, int kind);  // a keyword; a second one of a kind is an internal error

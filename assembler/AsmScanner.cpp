@@ -210,6 +210,7 @@ void AsmScanner::ScanRaw() {
     tok_.text.clear();
     tok_.singleQuoted = false;
     tok_.labelColon = false;
+    tok_.quotedName = false;
     tok_.col = 0;
     if (inComment_ && !SkipCommentRest()) return;
     // The line does not change while one token is scanned: a view keeps its start and length in
@@ -427,6 +428,7 @@ void AsmScanner::ScanQuotedName(std::string_view L) {
     if (CharAt(L, pos_) == '`') ++pos_;
     tok_.code = T_NAME;
     tok_.text = name;
+    tok_.quotedName = true;
 }
 
 // The punctuator starting with c (n follows it); \' and \\ are character constants.

@@ -131,6 +131,7 @@ struct Token {
     std::string text;  // identifier, string literal, or the spelling of a delimiter
     bool singleQuoted = false;
     bool labelColon = false;  // a name written with a colon directly after it
+    bool quotedName = false;  // a name written between back quotes
     int col = 0;  // 1-based column of the token's first character
 };
 

@@ -88,5 +88,23 @@ TEST(AsmMemoryRun, DefinedSymbolsOutliveTheRecordsOfTheirModule) {
     EXPECT_TRUE(Has(list, "0000 12               DB      width+1")) << list;
 }
 
+// A name between back quotes is a user symbol even when it is spelled like an operator: the
+// compiler quotes such names in its assembler files, and declares, defines and uses them.
+TEST(AsmMemoryRun, ANameBetweenBackQuotesIsAUserSymbol) {
+    const char source[] =
+        "        MODULE  q\n        PUBLIC  `SFB`, `LOW`\n        FUNCTION `SFB`,00H\nLOW:    EQU     5\n"
+        "        RSEG    CODE\nSFB:\n        DB      `LOW`\n        JP      `SFB`\n        END\n";
+    MemoryRun r = AssembleInMemory({{"q.msa", source}}, {"q.msa", "-S", "-l", "q.lst"});
+    EXPECT_EQ(r.code, 0) << r.console;
+    const std::string& list = r.written["q.lst"];
+    EXPECT_TRUE(Has(list, "0000 05               DB      `LOW`")) << list;
+    EXPECT_TRUE(Has(list, "0001 8D....           JP      `SFB`")) << list;
+    // Unquoted, the same words are still the operators.
+    MemoryRun plain = AssembleInMemory({{"p.msa", "        RSEG    CODE\n        DB      LOW 1234H\n        END\n"}},
+                                       {"p.msa", "-S", "-l", "p.lst"});
+    EXPECT_EQ(plain.code, 0) << plain.console;
+    EXPECT_TRUE(Has(plain.written["p.lst"], "0000 34 ")) << plain.written["p.lst"];
+}
+
 }  // namespace
 }  // namespace quilla

@@ -60,3 +60,30 @@ TEST(QuillcObjectOutput, EachCoreWritesTheModuleQuillaWritesForItsProcessorOptio
         }
     }
 }
+
+// C names that are words of the assembler stand quoted or in the colon form in the assembler
+// file, and quilla takes them back as the module's own labels.
+TEST(QuillcObjectOutput, FunctionsNamedLikeAssemblerWordsReassemble) {
+    QuillcSandbox box;
+    std::string source;
+    const char* names[] = {"SFB", "HIGH", "LIMIT", "DATE", "END", "RSEG", "EQU", "LD", "R1", "MACRO"};
+    for (const char* name : names)
+        source += std::string("int ") + name + "(int a) { return a; }\n";
+    box.Write("w.c", source);
+    const QuillcResult compiled = box.Run({"-la", ".", "w.c"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+    const e2e::RunResult assembled =
+        e2e::Run({.argv = {e2e::ToolPath("quilla"), "w.s18", "-o", "again.r18"}, .dir = box.Dir()});
+    ASSERT_EQ(assembled.code, 0) << assembled.out << box.Read("w.s18");
+    const joinex::Module compiler = ReadModule(box, "w.r18");
+    const joinex::Module assembler = ReadModule(box, "again.r18");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        for (const joinex::Module* module : {&compiler, &assembler}) {
+            const joinex::Symbol* f = FindSymbol(*module, name);
+            ASSERT_NE(f, nullptr);
+            EXPECT_TRUE(f->IsPublic());
+            EXPECT_TRUE(f->isFunction);
+        }
+    }
+}
