@@ -87,3 +87,26 @@ TEST(QuillcObjectOutput, FunctionsNamedLikeAssemblerWordsReassemble) {
         }
     }
 }
+
+// A branch takes its short form while its target is in reach and the long one beyond; quilla,
+// which checks every distance, takes the file back.
+TEST(QuillcObjectOutput, BranchesTakeTheFormThatReachesTheirTarget) {
+    QuillcSandbox box;
+    std::string body;
+    for (int i = 0; i < 40; ++i)
+        body += "    x = x + " + std::to_string(i) + "; y = y ^ x;\n";
+    box.Write("b.c", "int shortLoop(int x) { while (x > 0) x = x - 1; return x; }\n"
+                     "int longLoop(int x, int y) {\n  while (x > 0) {\n" + body + "  }\n  return y;\n}\n");
+    const QuillcResult compiled = box.Run({"-la", ".", "b.c"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+    const std::string file = box.Read("b.s18");
+    const std::size_t longStart = file.find("\nlongLoop:");
+    ASSERT_NE(longStart, std::string::npos) << file;
+    const std::string shortPart = file.substr(0, longStart), longPart = file.substr(longStart);
+    EXPECT_NE(shortPart.find("        JR        "), std::string::npos) << shortPart;
+    EXPECT_EQ(shortPart.find("        JP        "), std::string::npos) << shortPart;
+    EXPECT_NE(longPart.find("        JP        "), std::string::npos) << longPart;
+    const e2e::RunResult assembled =
+        e2e::Run({.argv = {e2e::ToolPath("quilla"), "b.s18", "-o", "again.r18"}, .dir = box.Dir()});
+    EXPECT_EQ(assembled.code, 0) << assembled.out;
+}

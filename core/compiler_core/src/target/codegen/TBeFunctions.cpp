@@ -136,8 +136,12 @@ EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const st
 }
 
 void TBeFunctions::EndFunction() {
-    if (EbkGraph* graph = TaSupport::CurrentGraph())
+    if (EbkGraph* graph = TaSupport::CurrentGraph()) {
         graph->SetDone();
+        // Every branch starts in its shortest form and grows until its target is in reach.
+        if (handler_)
+            handler_->CrossCallHandler().ResolveBranchSpans(*graph);
+    }
     TaGCRegistry::CollectAll();
     TaGlobalState::Instance().finalSimplification = false;
 }
