@@ -26,6 +26,9 @@ bool TaIsIndirect16(const TaOp& op) {
 
 TaOp* TaSized(const TaOp& op, std::int32_t size) {
     TaOp* copy = op.Clone();
+    // A symbol's clone starts without the memory kind the operand was seen with; the sized
+    // operand is the same access and keeps it.
+    if (copy->GetMemoryKind() != op.GetMemoryKind()) copy = copy->WithKind(op.GetMemoryKind());
     copy->SetSize(static_cast<std::uint8_t>(size));
     return copy;
 }

@@ -4,6 +4,7 @@
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsValue.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
+#include "core/compiler_core/src/sam8/TaParst.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
 #include "core/compiler_core/src/target/ops/TaCond.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
@@ -114,6 +115,17 @@ TEST_F(OpsChoiceTest, MovesPickTheirInstructionFamilyAndByteOrder) {
         EXPECT_EQ(Mnemonics(lines), c.expected) << c.what;
         Bytes(lines);
     }
+}
+
+// A variable operand seen with its memory kind is moved by that kind also where the move works
+// on sized copies of it: a word of a register-file variable is one LDW in its page.
+TEST_F(OpsChoiceTest, AVariableKeepsTheMemoryKindItIsSeenWith) {
+    sam8test::Variable tiny("t", 2);
+    NewFunction();
+    TaOp* seen = (new TaOpSymbol(nullptr, &tiny, 0))->WithKind(TaParst::kTiny);
+    EXPECT_EQ(TaSized(*seen, 2)->GetMemoryKind(), TaParst::kTiny);
+    gen_move_P04(2, seen, Reg(RR(4)));
+    EXPECT_EQ(Mnemonics(Finish()), (Strings{"SB0", "LD", "LDW", "SB0", "CLR", "SB0"}));
 }
 
 TEST_F(OpsChoiceTest, MovesBetweenTwoPagesSetBothPagesOnlyOnTheCoresThatHaveThem) {
