@@ -263,6 +263,7 @@ TEST(GoTrees, AddressConstantsCarryTheirObjectAndOffset) {
         "double third = 1.0f / 3;\n"
         "int used(void) { return *p2 + *pc + *pb + *ps + *lit + *back + *pick + whole + fn() + *fixed + count\n"
         "                        + third; }\n");
+    // The objects lie in the small data model's default memory, which their types name.
     ExpectContains(r.out, {
         // int is 2 bytes; the structure's array starts after a byte of padding.
         "data p2\n  begin\n  address:int *__tiny 1 &arr+4\n",

@@ -179,3 +179,33 @@ void TaChainLoad2(CgDerivation* below, CgDerivation* result);
 void TaChainLoad4(CgDerivation* below, CgDerivation* result);
 void TaRegvarLeaf(CgDerivation* below, CgDerivation* result);
 void TaRegvarRead(CgDerivation* below, CgDerivation* result);
+
+// Accesses through a pointer stepped with them, and stores of a paged address's low byte.
+void TaPushIncrement(CgDerivation* below, CgDerivation* result);
+void TaPushDecrement(CgDerivation* below, CgDerivation* result);
+void TaPopIncrement1(CgDerivation* below, CgDerivation* result);
+void TaPopIncrement2(CgDerivation* below, CgDerivation* result);
+void TaPopDecrement1(CgDerivation* below, CgDerivation* result);
+void TaCopyPopIncrement1(CgDerivation* below, CgDerivation* result);
+void TaCopyPopIncrement2(CgDerivation* below, CgDerivation* result);
+void TaCopyPopDecrement1(CgDerivation* below, CgDerivation* result);
+void TaCopyPopDecrementRegvar2(CgDerivation* below, CgDerivation* result);
+void TaLoadIncrementRegvar(CgDerivation* below, CgDerivation* result);
+void TaStoreAddressLowValue(CgDerivation* below, CgDerivation* result);
+void TaStoreAddressLowEffect(CgDerivation* below, CgDerivation* result);
+
+// Short shifts, negation and complement, widening conversions.
+void TaShiftByteByOne(CgDerivation* below, CgDerivation* result);
+void TaShiftPairByOne(CgDerivation* below, CgDerivation* result);
+void TaShiftRightByEight(CgDerivation* below, CgDerivation* result);
+void TaUnary1(CgDerivation* below, CgDerivation* result);
+void TaUnary2(CgDerivation* below, CgDerivation* result);
+void TaUnary4(CgDerivation* below, CgDerivation* result);
+void TaWidenUnsigned8To16(CgDerivation* below, CgDerivation* result);
+void TaWidenSigned8To16(CgDerivation* below, CgDerivation* result);
+void TaWidenPagedAddress(CgDerivation* below, CgDerivation* result);
+void TaWiden16To32Unsigned(CgDerivation* below, CgDerivation* result);
+void TaWiden24To32(CgDerivation* below, CgDerivation* result);
+void TaShiftRoutine1(CgDerivation* below, CgDerivation* result);
+void TaShiftRoutine2(CgDerivation* below, CgDerivation* result);
+void TaShiftRoutine4(CgDerivation* below, CgDerivation* result);

@@ -1,0 +1,38 @@
+// Integer functions whose trees need the grammar's conversions, unary operations, short shifts
+// and stepped pointers compile at the lowest and the highest level into an object module,
+// without an internal error of the instruction selection.
+#include <gtest/gtest.h>
+
+#include "QuillcRun.h"
+
+TEST(QuillcSelection, IntegerFunctionsCompileAtBothLevels) {
+    const char* const functions[] = {
+        "int widen_signed(signed char c) { return c; }",
+        "unsigned widen_unsigned(unsigned char c) { return c; }",
+        "long widen_word(unsigned u) { return u; }",
+        "int negate(int a) { return -a; }",
+        "char negate_byte(char a) { return -a; }",
+        "long complement(long a) { return ~a; }",
+        "unsigned high_byte(unsigned a) { return a >> 8; }",
+        "unsigned twice(unsigned a) { return a << 1; }",
+        "char half(char a) { return a >> 1; }",
+        "long twice_long(long a) { return a << 1; }",
+        "char stepped(char *p) { char c = *p++; return c + *p; }",
+        "int sum(int *p, int n) { int s = 0; while (n--) s += *p++; return s; }",
+        "void copy(char *d, char *s) { while ((*d++ = *s++)) ; }",
+        "long pick(long a, long b) { return a == b ? a - b : a + b; }",
+        "int callee(int a, int b) { return a + b; }\n"
+        "int caller(void) { char c = 3; int x = callee(1, 2); if (x > c) x = 4; else x = -c; return ~x; }",
+    };
+    for (const char* function : functions) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(level) + " " + function);
+            QuillcSandbox box;
+            box.Write("f.c", std::string(function) + "\n");
+            const QuillcResult r = box.Run({level, "f.c"});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(box.Exists("f.r18"));
+        }
+    }
+}
