@@ -217,6 +217,8 @@ TEST_F(GccSymbols, LocationsValuesAndStaticStorage) {
     EXPECT_FALSE(locals[0].GetStaticLocation(&untouched));
     EXPECT_FALSE(locals[0].GetLocation(untouched));
     EXPECT_EQ(untouched.GetAddress(), 0x77u);
+    // A symbol of another kind has no static storage of a variable.
+    EXPECT_FALSE(DkCVariableSymbol(DkFunctionSymbol("add", global).GetHandle()).GetStaticLocation(nullptr));
     EXPECT_TRUE(DkCVariableSymbol("ticks", global).IsVolatile());
     EXPECT_FALSE(DkCVariableSymbol("counter", global).IsVolatile());
 }
