@@ -156,7 +156,7 @@ bool AsmEngine::PpConditionValue() {
     ppExpression = true;
     Next();
     SkipBlanks();
-    bool ok = ParseExpr(e);
+    bool ok = ParseExpr(e, 4);  // its names are read by the preprocessor's rules
     ppExpression = false;
     if (!ok) return false;
     exprs_.Solve(e);

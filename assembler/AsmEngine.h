@@ -34,15 +34,17 @@
 #include "assembler/AsmTypes.h"
 #include "assembler/IoHooks.h"
 #include "assembler/Sam8Encoder.h"
+#include "assembler/Sam8FormMatcher.h"
+#include "assembler/Sam8OperandParser.h"
 #include "assembler/Sam8Table.h"
 
 // The assembler engine: one run of quilla, the passes over its modules, and the parts they
 // use — the scanner, the preprocessor, the statement reader, the macro processor, the symbol
 // table, the expression solver, the segment parts with their statements, the object writer and
-// the lister, each a class of its own that the engine holds and serves as host. The engine's
-// member functions are defined by subject in the AsmXxx.cpp files (driver, diagnostics, source
-// input, passes, statements, directives and the macro directives) and the Sam8Xxx.cpp files (the target: instruction table, operand
-// parser, encoders).
+// the lister, each a class of its own that the engine holds and serves as host; the target's
+// operand parser and encoder as well. The engine's member functions are defined by subject in
+// the AsmXxx.cpp files (driver, diagnostics, source input, passes, statements, directives and
+// the macro directives) and Sam8Target.cpp (the target's vocabulary and instruction forms).
 
 namespace quilla {
 
@@ -68,7 +70,9 @@ class AsmEngine final : private AsmExprSolver::Host,
                   private AsmPreprocessor::Host,
                   private AsmStatementReader::Host,
                   private AsmMacroProcessor::Host,
-                  private AsmDiagnostics::Host {
+                  private AsmDiagnostics::Host,
+                  private Sam8OperandParser::Host,
+                  private Sam8FormMatcher::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -180,20 +184,21 @@ public:
     // ---- Expressions (AsmExprSolver; reading them in AsmExprLexer.cpp) ----
     AsmExprSolver& Exprs() { return exprs_; }
     Expr* NewExpr() { return exprs_.NewExpr(segs_.Current()); }  // an expression read at the current location
-    bool ReadExpression(Expr*& out, int mode = 4);  // expression mode of the operand parser
+    // An expression read and solved; `mode` is the lookup mode of the names in it.
+    bool ReadExpression(Expr*& out, int mode = 4);
     int32_t AbsoluteOperand(bool& ok);
     Label* LocationLabel();
 
-    // ---- Operand parser (Sam8Operands.cpp, AsmExprLexer.cpp) ----
+    // ---- Operands and expressions (Sam8OperandParser; AsmExprLexer.cpp) ----
+    // The operands of an instruction; a line whose operands do not read is reported.
     bool ParseOperands(Stmt* s);
-    bool ParseExpr(Expr* e);  // the generated grammar (AsmExprGrammar.y) through AsmExprLexer
+    // The generated grammar (AsmExprGrammar.y) through AsmExprLexer, names looked up in `mode`.
+    bool ParseExpr(Expr* e, int mode);
     int OperatorOf(const Token& t, int* cls) const;
-    static int OperatorOfEntry(const Entry* e, int* cls);  // the operator code of a mode-4 entry, or 0
 
     // ---- Target (Sam8Target.cpp; the encoder Sam8Encoder) ----
     void TargetSetup();
     const Form* FindForm(const Mnemonic* m, Stmt* s, int pass);
-    const Form* MatchForm(const Mnemonic* m, const Stmt* s);
     void InstructionStatement(const Mnemonic* m);
     Sam8Encoder& Encoder() { return encoder_; }
     // The statement's bytes and linker records, through the object writer's record calls.
@@ -292,7 +297,6 @@ public:
     void SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin);
     void SetNumberArgument(long value) { diags_.SetNumberArgument(value); }  // the %d of the next message
     void SetNameArgument(const std::string& name) { diags_.SetNameArgument(name); }  // the %s of the next message
-    int LookupMode() const { return lookupMode; }
     bool PpExpression() const { return ppExpression; }  // reading a #if expression
     uint32_t ListControl() const { return listCtl; }
     void SetListControl(uint32_t bits, bool on) { listCtl = on ? listCtl | bits : listCtl & ~bits; }
@@ -346,7 +350,6 @@ private:
     int curOrigin = O_SOURCE;
     Stmt* curStmt = nullptr;
     LineSource* curSource = nullptr;
-    int lookupMode = 1;
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
     // Symbols.
@@ -391,9 +394,6 @@ private:
     std::deque<Label> labelPool;
     int locationLabels = 0;
     uint32_t sfrAttrUnion = 0;
-
-    // Expressions.
-    std::map<int, std::string> operatorNames;
 
     // Module.
     uint16_t lastChecksum = 0;
@@ -457,15 +457,8 @@ private:
     [[noreturn]] void CfiInternalError(const char* function, const char* diagnostic) override {
         InternalError(function, diagnostic);
     }
-    OperatorInfo charOperators_[256] = {};
-    // The form chosen last for an instruction shape (mnemonic and operand kinds).
-    struct FormChoice {
-        const Mnemonic* mnemonic = nullptr;
-        int nops = 0;
-        std::array<int, 3> kinds = {};
-        const Form* form = nullptr;
-    };
-    std::array<FormChoice, 64> formChoices_{};  // the operator spelled by one non-alphanumeric character
+    OperatorInfo charOperators_[256] = {};  // the operator spelled by one non-alphanumeric character
+    Sam8FormMatcher forms_{*this};
     int nextIncludeNumber_ = 1;
     AsmScanner scanner_{*this};
     TextMacro* TextMacroNamed(const std::string& name) override {
@@ -492,6 +485,8 @@ private:
     AsmStatementReader statements_{scanner_, symbols_, *this};
     Label* LabelNamed(const std::string& name) override { return UserSymbol(name, true, false); }
     void FieldError(int number) override { UserError(number); }
+    Sam8OperandParser operands_{scanner_, symbols_, *this};
+    bool OperandExpression(Expr*& out) override;
     AsmMacroProcessor macros_{*this};
     void MacroError(int number, const std::string& name, long limit) override { ScanError(number, name, limit); }
     [[noreturn]] void MacroInternalError(const char* function, const char* diagnostic) override {

@@ -8,9 +8,24 @@
 
 namespace quilla {
 
-bool AsmEngine::ParseExpr(Expr* e) {
-    AsmExprLexer lexer(*this, e);
+bool AsmEngine::ParseExpr(Expr* e, int mode) {
+    AsmExprLexer lexer(*this, e, mode);
     return lexer.ReadSingleOperand() || AsmExprparse(lexer) == 0;
+}
+
+int AsmEngine::OperatorOf(const Token& t, int* cls) const {
+    if (t.code == T_NUMBER || t.code == T_STRING || t.code == T_CHAR || t.code == T_EOL || t.code == T_BLANK ||
+        t.code == T_EOF || t.text.empty())
+        return 0;
+    if (t.code != T_NAME && t.text.size() == 1) {
+        const OperatorInfo& o = charOperators_[static_cast<unsigned char>(t.text[0])];
+        if (o.code && cls) *cls = o.cls;
+        return o.code;
+    }
+    const Entry* e = const_cast<AsmEngine*>(this)->Lookup(t.text, 4);
+    if (!e || e->kind != K_OPERATOR) return 0;
+    if (cls) *cls = e->cls;
+    return static_cast<int>(e->value);
 }
 
 Label* AsmEngine::LocationLabel() {
@@ -25,13 +40,9 @@ Label* AsmEngine::LocationLabel() {
 }
 
 bool AsmEngine::ReadExpression(Expr*& out, int mode) {
-    int saved = lookupMode;
-    lookupMode = mode;
     out = NewExpr();
     SkipBlanks();
-    bool ok = ParseExpr(out);
-    lookupMode = saved;
-    if (!ok) {
+    if (!ParseExpr(out, mode)) {
         if (curStmt) curStmt->error = true;
         return false;
     }
@@ -228,7 +239,7 @@ int AsmExprLexer::OperatorToken(AsmExprValue& value) {
 int AsmExprLexer::NameOperand(AsmExprValue& value) {
     const Token& t = a_.Tok();
     bool exists = false;
-    Entry* en = a_.Lookup(t.text, a_.LookupMode(), &exists);
+    Entry* en = a_.Lookup(t.text, lookupMode_, &exists);
     const int kind = en ? en->kind : 0;
     if (kind == K_SEGMENT || kind == K_MACRO) {
         a_.UserError(84, t.text);

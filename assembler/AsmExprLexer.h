@@ -30,7 +30,7 @@ struct AsmExprValue {
 // expression) and stops the run at the parser's limit.
 class AsmExprLexer {
 public:
-    AsmExprLexer(AsmEngine& a, Expr* e) : a_(a), e_(e) {}
+    AsmExprLexer(AsmEngine& a, Expr* e, int lookupMode) : a_(a), e_(e), lookupMode_(lookupMode) {}
 
     int Lex(AsmExprValue& value);  // the next token code of the grammar
     // Most expressions are one constant or symbol. Reads such an expression without the parser
@@ -63,6 +63,7 @@ private:
 
     AsmEngine& a_;
     Expr* e_;
+    int lookupMode_;  // of the names that are operands
     Place place_ = Place::Operand;
     bool advance_ = false;  // the current token was taken: scan the next before classifying
     bool reported_ = false;

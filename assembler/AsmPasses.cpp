@@ -256,7 +256,6 @@ void AsmEngine::ReadStatement() {
     Stmt* s = NewStatement();
     if (ReadOtherLine(s)) return;
     constFlag = false;
-    lookupMode = 1;
     AsmStatementReader::Fields fields;
     if (!statements_.Read(fields)) {
         s->kind = S_SYNTAX;

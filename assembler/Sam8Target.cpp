@@ -63,7 +63,6 @@ void AsmEngine::TargetSetup() {
         Entry* e = Register(o.name, K_OPERATOR);
         e->value = o.code;
         e->cls = o.cls;
-        operatorNames[o.code] = o.name;
         // Operators are registered here only, so a one-character delimiter's operator is known now.
         const unsigned char c = static_cast<unsigned char>(o.name[0]);
         if (o.name[0] && !o.name[1] && !std::isalnum(c) && !charOperators_[c].code)
@@ -99,44 +98,12 @@ void AsmEngine::TargetSetup() {
 }
 
 const Form* AsmEngine::FindForm(const Mnemonic* m, Stmt* s, int pass) {
-    // The form depends on the mnemonic and the kinds of the operands only (the processor option
-    // is fixed for the run), and programs repeat their instruction shapes: the last answer for a
-    // shape is kept in a small table.
-    FormChoice key{m, s->nops, {s->nops > 0 ? s->ops[0].kind : 0, s->nops > 1 ? s->ops[1].kind : 0,
-                                s->nops > 2 ? s->ops[2].kind : 0}, nullptr};
-    const size_t slot = (reinterpret_cast<uintptr_t>(m) / alignof(Mnemonic) * 31 + static_cast<size_t>(key.kinds[0]) * 7 +
-                         static_cast<size_t>(key.kinds[1]) * 3 + static_cast<size_t>(key.kinds[2]) + static_cast<size_t>(key.nops)) %
-                        formChoices_.size();
-    FormChoice& known = formChoices_[slot];
-    const bool hit = known.mnemonic == m && known.nops == key.nops && known.kinds == key.kinds;
-    const Form* f = hit ? known.form : MatchForm(m, s);
-    if (!hit) {
-        key.form = f;
-        known = key;
-    }
+    const Form* f = forms_.Find(m, *s, options_.procOption <= 2);
     if (!f) return nullptr;
     s->form = f;
     s->bytes = f->bytes;
     VerifySfrUsage(s, pass);
     return f;
-}
-
-// The first form of the mnemonic that the operands fit, or null.
-const Form* AsmEngine::MatchForm(const Mnemonic* m, const Stmt* s) {
-    int mask = options_.procOption <= 2 ? SET_FULL : 4;
-    for (const Form& f : FormsOf(m->table)) {
-        if (!(f.set & mask) || f.nops != s->nops) continue;
-        bool match = true;
-        for (int i = 0; i < f.nops && match; ++i) {
-            int k = s->ops[i].kind;
-            uint16_t w = f.ea[i];
-            if (w == 0) InternalError("find_instr_B00", "Empty p_ea");
-            match = (k == (w & 0xFF) && (w & 0xFF)) || (k == (w & 0xFF00) && (w & 0xFF00));
-        }
-        if (!match) continue;
-        return &f;
-    }
-    return nullptr;
 }
 
 void AsmEngine::InstructionStatement(const Mnemonic* m) {
@@ -225,6 +192,20 @@ void AsmEngine::VerifySfrUsage(Stmt* s, int pass) {
         if ((size == SZ_BYTE && !isByte) || (size == SZ_WORD && !isWord) || (size == SZ_BYTE_WORD && !isByte && !isWord))
             report(402);
     }
+}
+
+bool AsmEngine::ParseOperands(Stmt* s) {
+    if (operands_.Parse(s)) return true;
+    UserError(0);
+    s->error = true;
+    return false;
+}
+
+bool AsmEngine::OperandExpression(Expr*& out) {
+    out = NewExpr();
+    if (!ParseExpr(out, 4)) return false;
+    exprs_.Solve(out);
+    return true;
 }
 
 }  // namespace quilla
