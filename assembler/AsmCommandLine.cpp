@@ -182,7 +182,7 @@ int OptUndef(AsmCommandLine& cl, const std::string* t) {
 }
 
 int OptInclude(AsmCommandLine& cl, const std::string* t) {
-    cl.Engine().AddIncludePrefix(t ? *t : "");
+    cl.Engine().Input().AddIncludePrefix(t ? *t : "");
     return 0;
 }
 
@@ -306,7 +306,9 @@ void AsmCommandLine::RegisterOptions() {
 
 void AsmCommandLine::ReadOptionFile(const std::string* name) {
     std::string full;
-    std::unique_ptr<InputStream> f = engine_.OpenInput(0, "", name ? *name : "", "xcl", 0, 0xFFFF, &full);
+    std::unique_ptr<InputStream> f =
+        engine_.Input().OpenInput(AsmSourceInput::kReadText, "", name ? *name : "", "xcl", AsmSourceInput::kMissingEnds,
+                                  AsmSourceInput::kOptionFileIndex, &full);
     // An option file named, directly or through others, by its own words would expand forever.
     const int parent = words_[parseIndex_].optionFile;
     for (int level = parent; level >= 0; level = optionFiles_[static_cast<size_t>(level)].parent) {

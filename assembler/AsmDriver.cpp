@@ -46,12 +46,12 @@ void AsmEngine::FinishOutput(std::unique_ptr<OutputStream>& stream, const std::s
 
 void AsmEngine::CloseFiles() {
     // A write that failed in any output fails the run: every output is checked before any is kept.
-    bool failed = keepOldFiles;
+    bool failed = input_.OutputRefused();
     for (OutputStream* f : {listFile.get(), objFile.get()})
         if (f && !f->Flush()) failed = true;
     lister_.SetOutput(nullptr);
     if (listFile) FinishOutput(listFile, listName, OutputEnd::Keep, failed);
-    inputs_.CloseFiles();
+    input_.CloseFiles();
     if (objFile) {
         const bool errors = diags_.ModuleErrors() != 0 || diags_.TotalErrors() != 0;
         FinishOutput(objFile, objName, errors ? OutputEnd::DropAndRemoveOld : OutputEnd::Keep, failed);
@@ -78,11 +78,11 @@ void AsmEngine::EndProgram(int code) {
 }
 
 void AsmEngine::OpenObject(const std::string& prefix, const std::string& name, const char* defExt) {
-    objFile = OpenOutput(3, prefix, name, defExt, &objName);
+    objFile = input_.OpenOutput(AsmSourceInput::kWriteBinary, prefix, name, defExt, &objName);
 }
 
 void AsmEngine::OpenList(const std::string& prefix, const std::string& name, const char* defExt) {
-    listFile = OpenOutput(2, prefix, name, defExt, &listName);
+    listFile = input_.OpenOutput(AsmSourceInput::kWriteText, prefix, name, defExt, &listName);
     lister_.SetOutput(listFile.get());
 }
 
@@ -122,10 +122,10 @@ std::string Printable(char c) {
 void AsmEngine::RegisterPreprocessor() {
     preproc_.RegisterCommands();
     auto predefined = [&](const char* name, std::function<std::string()> f) { preproc_.DefineProduced(name, std::move(f)); };
-    predefined("__LINE__", [this] { return std::to_string(curLineNo); });
+    predefined("__LINE__", [this] { return std::to_string(input_.Line()); });
     predefined("__FILE__", [this] {
         std::string t = "\"";
-        for (char c : curFile) {
+        for (char c : input_.File()) {
             if (t.size() >= 1023) break;
             if (c == '\\' || c == '"') t += '\\';
             t += Printable(c);
@@ -179,12 +179,12 @@ int AsmEngine::Main(int argc, char** argv) {
     }
     RegisterPreprocessor();
     commandLine.RunDeferredOptions();
-    if (!objFile) OpenObject("", baseName + ".r18", nullptr);
+    if (!objFile) OpenObject("", input_.BaseName() + ".r18", nullptr);
     if (!options_.agent) {
         if (!options_.silent) PrintBanner();
-        AddIncludePathsFromEnv();
+        input_.AddIncludePathsFromEnv();
     }
-    AddIncludePrefix("");
+    input_.AddIncludePrefix("");
     Assemble();
     if (options_.testBang) diags_.ForgetErrors();
     CloseFiles();

@@ -16,8 +16,8 @@ AsmEngine::~AsmEngine() = default;
 
 AsmDiagnostics::Reading AsmEngine::ReadingPlace() const {
     AsmDiagnostics::Reading r;
-    r.file = curFile;
-    r.line = curLineNo;
+    r.file = input_.File();
+    r.line = input_.Line();
     r.text = scanner_.Line();
     r.tokenColumn = scanner_.Tok().col;
     r.readingColumn = static_cast<int>(scanner_.Pos()) + 1;
@@ -31,6 +31,13 @@ bool AsmEngine::WriteListFile(const std::string& text) {
     return true;
 }
 
+void AsmEngine::FileFailure(const std::string& text) {
+    Console("\n");
+    if (options_.agent) ConsoleMarker(0xC8);
+    Console(text + "\n");
+    FatalExit();
+}
+
 YtConsoleAgent* AsmEngine::Agent() const {
     return console_agent();
 }
@@ -39,6 +46,13 @@ bool AsmEngine::HandOverInternalError(const char* function, const char* diagnost
     if (!lineMode_ || !lineHooks_.internalError) return false;
     lineHooks_.internalError(function, diagnostic, p0, p1);
     return true;
+}
+
+// ---- Source input ----
+
+void AsmEngine::OpenSource(const std::string* name) {
+    input_.OpenSource(name);
+    moduleName = input_.BaseName();
 }
 
 }  // namespace quilla

@@ -29,6 +29,7 @@
 #include "assembler/AsmScanner.h"
 #include "assembler/AsmSegments.h"
 #include "assembler/AsmStatementReader.h"
+#include "assembler/AsmSourceInput.h"
 #include "assembler/AsmSourceStack.h"
 #include "assembler/AsmSymbolTable.h"
 #include "assembler/AsmTypes.h"
@@ -39,12 +40,13 @@
 #include "assembler/Sam8Table.h"
 
 // The assembler engine: one run of quilla, the passes over its modules, and the parts they
-// use — the scanner, the preprocessor, the statement reader, the macro processor, the symbol
-// table, the expression solver, the segment parts with their statements, the object writer and
-// the lister, each a class of its own that the engine holds and serves as host; the target's
-// operand parser and encoder as well. The engine's member functions are defined by subject in
-// the AsmXxx.cpp files (driver, diagnostics, source input, passes, statements, directives and
-// the macro directives) and Sam8Target.cpp (the target's vocabulary and instruction forms).
+// use — the diagnostics, the source input, the scanner, the preprocessor, the statement reader,
+// the macro processor, the symbol table, the expression solver, the segment parts with their
+// statements, the object writer and the lister, each a class of its own that the engine holds
+// and serves as host (the glue of each is beside its part below); the target's operand parser
+// and encoder as well. The engine's member functions are defined by subject in the AsmXxx.cpp
+// files (driver, passes, statements, directives and the macro directives) and Sam8Target.cpp
+// (the target's vocabulary and instruction forms).
 
 namespace quilla {
 
@@ -52,13 +54,6 @@ namespace quilla {
 size_t DirectiveTableSize();
 // Whether a word, in any case, names a directive or conditional keyword of a full run.
 bool IsDirectiveWord(const std::string& text);
-
-struct RegisteredFile {
-    std::string name;
-    int mode;  // 0 read text, 1 read binary, 2 write text, 3 write binary
-    int index;
-    int date[6];
-};
 
 class AsmEngine final : private AsmExprSolver::Host,
                         private AsmAcfi::Host,
@@ -72,7 +67,8 @@ class AsmEngine final : private AsmExprSolver::Host,
                   private AsmMacroProcessor::Host,
                   private AsmDiagnostics::Host,
                   private Sam8OperandParser::Host,
-                  private Sam8FormMatcher::Host {
+                  private Sam8FormMatcher::Host,
+                  private AsmSourceInput::Host {
 public:
     explicit AsmEngine(const AsmOptions& options = AsmOptions());
     ~AsmEngine();
@@ -85,7 +81,7 @@ public:
     void StartFromOptions();
     void OpenObject(const std::string& prefix, const std::string& name, const char* defExt);
     void OpenList(const std::string& prefix, const std::string& name, const char* defExt);
-    const std::string& BaseName() const { return baseName; }
+    const std::string& BaseName() const { return input_.BaseName(); }
     void PrintBanner();
     [[noreturn]] void FatalExit();
     [[noreturn]] void OutOfMemory();
@@ -111,28 +107,15 @@ public:
     void ConsoleMarker(int marker) { diags_.ConsoleMarker(marker); }
     void ListAttach(const std::string& text) { diags_.ListAttach(text); }
 
-    // ---- Source input (AsmSource.cpp) ----
-    // Opens an input (mode 0, 1) or an output (mode 2, 3) by the naming rule and records it.
-    // With policy 1 a missing file gives null; any other failure ends the run.
-    std::unique_ptr<InputStream> OpenInput(int mode, const std::string& prefix, const std::string& name,
-                                           const char* defExt, int policy, int index, std::string* fullName = nullptr);
-    std::unique_ptr<OutputStream> OpenOutput(int mode, const std::string& prefix, const std::string& name,
-                                             const char* defExt, std::string* fullName);
-    [[noreturn]] void FileError(const std::string& text);
-    void CheckFileName(const std::string& composed, int mode);
-    void RecordFile(const std::string& composed, int mode, int index);
-    void OpenSource(const std::string* name);
-    void AddIncludePrefix(const std::string& prefix);
-    void AddIncludePathsFromEnv();
-    void IncludeFile(const std::string& name, bool quoted);
-    bool ReadPhysicalLine(std::string& line);  // from the file stack
-    bool BackslashInMultibyte(const std::string& line);
-    bool AppendPhysical(std::string& line, const char* text, size_t len) const;
-    bool NextSourceLine();                      // gives the scanner the next line to assemble
-    void PushText(const std::string& text, bool leadingBlank, bool trailingNewline);
-    void PushSource(std::unique_ptr<LineSource> src);
-    AsmSourceStack& Inputs() { return inputs_; }
-    int IncludeDepth() const { return inputs_.IncludeDepth(); }
+    // ---- Source input (AsmSourceInput) ----
+    AsmSourceInput& Input() { return input_; }
+    void OpenSource(const std::string* name);  // and the module's name from it
+    bool NextSourceLine() { return input_.NextLine(); }  // gives the scanner the next line to assemble
+    void PushText(const std::string& text, bool leadingBlank, bool trailingNewline) {
+        input_.PushText(text, leadingBlank, trailingNewline);
+    }
+    void PushSource(std::unique_ptr<LineSource> src) { input_.Push(std::move(src)); }
+    AsmSourceStack& Inputs() { return input_.Stack(); }
 
     // ---- Scanner (AsmScanner) ----
     AsmScanner& Scanner() { return scanner_; }
@@ -292,7 +275,7 @@ public:
     Stmt* CurStmt() const { return curStmt; }
     void SetCurStmt(Stmt* s) { curStmt = s; }
     const std::string& CurLine() const { return scanner_.Line(); }
-    const std::string& CurFile() const { return curFile; }
+    const std::string& CurFile() const { return input_.File(); }
     // Places the reader on a line as if it had been read (for tests of what follows reading).
     void SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin);
     void SetNumberArgument(long value) { diags_.SetNumberArgument(value); }  // the %d of the next message
@@ -339,17 +322,13 @@ private:
     // Files.
     std::unique_ptr<OutputStream> objFile;
     std::unique_ptr<OutputStream> listFile;
-    std::string objName, listName, sourceName, baseName;
+    std::string objName, listName;
 
     // Counters.
     int moduleCount = 0, outputModules = 0, modulesRead = 0;
 
     // Current line.
-    int curLineNo = 0;        // line number of the current line in its file
-    std::string curFile;
-    int curOrigin = O_SOURCE;
     Stmt* curStmt = nullptr;
-    LineSource* curSource = nullptr;
     bool ppExpression = false;  // reading a #if expression: "defined", unknown names are 0
 
     // Symbols.
@@ -378,16 +357,10 @@ private:
     void ResolveLineName(Label* l);
     int LinePart(int part);
     // Files.
-    std::vector<RegisteredFile> registry;
-    std::vector<std::string> includePrefixes;
     bool writeFailed = false;   // an output could not be written: the run fails
-    bool keepOldFiles = false;  // an output was refused: no output of the run replaces a file
 
     // Time of the assembly.
     struct tm startTime {};
-
-    // Current line.
-    int curIncludeNumber = 0;
 
     // Symbols.
     const std::vector<Name*>& SortedNames() { return symbols_.Sorted(); }
@@ -402,8 +375,6 @@ private:
     // Macros.
     AsmOptions options_;
     AsmSymbolTable symbols_;
-    AsmSourceStack inputs_;
-    std::string nextLine_;  // the line being read from a file
     AsmExprSolver exprs_{*this};
     int SegmentReloc(int seg) const override { return segs_.Part(seg).reloc; }
     const std::tm& AssemblyTime() const override { return startTime; }
@@ -459,14 +430,13 @@ private:
     }
     OperatorInfo charOperators_[256] = {};  // the operator spelled by one non-alphanumeric character
     Sam8FormMatcher forms_{*this};
-    int nextIncludeNumber_ = 1;
     AsmScanner scanner_{*this};
     TextMacro* TextMacroNamed(const std::string& name) override {
         Name* n = FindName(name);
         return n ? n->textMacro.get() : nullptr;
     }
     void TextMacroUsed(TextMacro& macro) override {
-        if (options_.xref) macro.refs.push_back({curIncludeNumber, curLineNo});
+        if (options_.xref) macro.refs.push_back({input_.IncludeNumber(), input_.Line()});
     }
     void ScanError(int number, const std::string& name, long limit) override {
         if (limit >= 0) diags_.SetNumberArgument(limit);
@@ -479,9 +449,9 @@ private:
     void PpWarning(int number) override { UserWarning(number); }
     bool PpConditionValue() override;
     void PpMessage(const std::string& text) override { Console(text); }
-    void PpInclude(const std::string& file, bool quoted) override { IncludeFile(file, quoted); }
+    void PpInclude(const std::string& file, bool quoted) override { input_.IncludeFile(file, quoted); }
     bool PpInMacro() const override { return macros_.Depth() > 0; }
-    std::pair<int, int> PpPlace() const override { return {curIncludeNumber, curLineNo}; }
+    std::pair<int, int> PpPlace() const override { return {input_.IncludeNumber(), input_.Line()}; }
     AsmStatementReader statements_{scanner_, symbols_, *this};
     Label* LabelNamed(const std::string& name) override { return UserSymbol(name, true, false); }
     void FieldError(int number) override { UserError(number); }
@@ -505,6 +475,14 @@ private:
     YtConsoleAgent* Agent() const override;
     bool HandOverInternalError(const char* function, const char* diagnostic, long p0, long p1) override;
     [[noreturn]] void EndFatally() override { FatalExit(); }
+
+    // ---- The source input's host ----
+    AsmSourceInput input_{*this, io, options_, scanner_};
+    void InputError(int number, const std::string& name, long numberArg) override { ScanError(number, name, numberArg); }
+    void InputWarning(int number) override { UserWarning(number); }
+    [[noreturn]] void FileFailure(const std::string& text) override;
+    int ConditionalDepth() const override { return conds_.Depth(); }
+    bool Assembling() const override { return preproc_.Assembling(); }
 };
 
 }  // namespace quilla

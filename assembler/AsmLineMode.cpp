@@ -75,13 +75,11 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
         std::string plain;
         std::copy_if(text.begin(), text.end(), std::back_inserter(plain), [](char c) { return c != '\x01' && c != '\n'; });
         std::string line;
-        AppendPhysical(line, plain.data(), plain.size());
+        input_.AppendPhysical(line, plain.data(), plain.size());
         line += '\n';
         scanner_.StartLine(line);
-        curFile = file;
-        curLineNo = lineNo;
-        curOrigin = O_SOURCE;
-        curSource = nullptr;
+        input_.SetPlace(file, lineNo, O_SOURCE);
+        input_.LeaveSource();
         scanner_.SetInComment(false);  // a block comment ends with its line
         ReadStatement();
         Resolve();

@@ -192,7 +192,7 @@ void AsmEngine::CallMacro(const Macro* m) {
     auto src = macros_.Call(*m, CurLine(), start, options_.quoteOpen, options_.quoteClose);
     SkipLine();
     src->call = std::make_shared<const MacroCallSite>(
-        MacroCallSite{curLineNo, curFile, CurLine(), curStmt ? curStmt->colOp : 1});
+        MacroCallSite{input_.Line(), input_.File(), CurLine(), curStmt ? curStmt->colOp : 1});
     src->condLevel = conds_.Depth();
     MacroExpansion* raw = src.get();
     Trace(*this, std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->Actuals()) +
@@ -439,7 +439,7 @@ int DirEndr(A& a, Label*) {
 }
 
 void AsmEngine::LeaveMacro() {
-    curSource = nullptr;
+    input_.LeaveSource();
     macros_.Left();
 }
 

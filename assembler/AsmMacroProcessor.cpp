@@ -426,13 +426,13 @@ std::string AsmMacroProcessor::Operator(const std::vector<std::string>& actuals,
     return MacroOperators(host_, stack_, unique_, actuals, body, i).Run(up);
 }
 
-bool MacroExpansion::NextLine(AsmEngine&, std::string& line) {
+bool MacroExpansion::NextLine(std::string& line) {
     if (next_ >= macro_.lines.size()) return false;
     line = processor_.ExpandLine(macro_, actuals_, macro_.lines[next_++]);
     return true;
 }
 
-bool RepeatExpansion::NextLine(AsmEngine&, std::string& line) {
+bool RepeatExpansion::NextLine(std::string& line) {
     for (;;) {
         if (iteration_ >= count) return false;
         if (next_ < body.size()) {

@@ -30,7 +30,7 @@ public:
         origin = O_MACRO;
         isMacro = true;
     }
-    bool NextLine(AsmEngine&, std::string& line) override;
+    bool NextLine(std::string& line) override;
     const Macro& Definition() const { return macro_; }
     const std::vector<std::string>& Actuals() const { return actuals_; }
 
@@ -49,7 +49,7 @@ private:
 class RepeatExpansion final : public LineSource {
 public:
     RepeatExpansion() { origin = O_REPEAT; }
-    bool NextLine(AsmEngine&, std::string& line) override;
+    bool NextLine(std::string& line) override;
 
     std::vector<std::string> body;
     std::vector<std::string> actuals;

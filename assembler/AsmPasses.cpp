@@ -18,7 +18,7 @@ void AsmEngine::ModuleStart() {
     moduleEnded = false;
     moduleAttr = nullptr;
     entryExpr = nullptr;
-    moduleName = baseName;
+    moduleName = input_.BaseName();
     macros_.StartModule();
     rtmodel.clear();
     curFunction = nullptr;
@@ -92,7 +92,7 @@ void AsmEngine::Assemble() {
     scanner_.SetMultibyte(options_.multibyte);
     preproc_.SetStrictLevels(options_.ifdefCheck);
     TargetSetup();
-    lister_.SetSettings({baseName, options_.xref2 != 0, options_.xrefD != 0, options_.xrefI != 0});
+    lister_.SetSettings({input_.BaseName(), options_.xref2 != 0, options_.xrefD != 0, options_.xrefI != 0});
     bool more = true;
     while (more) {
         ModuleStart();
@@ -164,8 +164,8 @@ void AsmEngine::WriteModule() {
     module.targetId = TargetId();
     module.runtimeModel = rtmodel;
     if (options_.debugOutput) {
-        for (const RegisteredFile& f : registry)
-            if (f.mode < 2 && f.index != 0xFFFF)
+        for (const RegisteredFile& f : input_.Registry())
+            if (f.mode < AsmSourceInput::kWriteText && f.index != AsmSourceInput::kOptionFileIndex)
                 module.sourceFiles.push_back({f.index, f.name, {f.date[0], f.date[1], f.date[2], f.date[3], f.date[4], f.date[5]}});
         for (const Name* name : SortedNames())
             if (name->textMacro && name->textMacro->params == -1) module.textMacros.emplace_back(name->text, name->textMacro->body);
@@ -186,7 +186,7 @@ void AsmEngine::WriteModule() {
 void AsmEngine::ListHeader() {
     AsmLister::Header header;
     header.processor = options_.procOption;
-    header.source = sourceName;
+    header.source = input_.SourceName();
     header.list = listName;
     header.object = objName;
     header.commandWords = &options_.commandWords;
@@ -301,7 +301,7 @@ bool AsmEngine::ReadOtherLine(Stmt* s) {
         while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != '\n') ++e;
         s->kind = S_EMPTY;
         if (macros_.Depth() > 0) UserError(99);
-        IncludeFile(line.substr(q, e - q), true);
+        input_.IncludeFile(line.substr(q, e - q), true);
         return true;
     }
     return false;

@@ -15,13 +15,11 @@
 // texts in memory when another program runs it.
 namespace quilla {
 
-class AsmEngine;
-
 // A level of line input above the source files: pushed texts, macro expansions, repeats.
 struct LineSource {
     virtual ~LineSource() = default;
     // The next line, ending with '\n'; false at the end of this source.
-    virtual bool NextLine(AsmEngine& a, std::string& line) = 0;
+    virtual bool NextLine(std::string& line) = 0;
     int origin = O_SOURCE;
     uint32_t listFlags = 0;
     bool hasListFlags = false;

@@ -7,16 +7,16 @@ namespace quilla {
 
 Stmt* AsmEngine::NewStatement() {
     Stmt* s = segs_.NewStatement();
-    s->line = curLineNo;
-    s->file = curFile;
+    s->line = input_.Line();
+    s->file = input_.File();
     s->text = scanner_.Line();
-    s->fileIndex = curIncludeNumber;
+    s->fileIndex = input_.IncludeNumber();
     s->listFlags = listCtl;
-    if (curSource && curSource->hasListFlags) s->listFlags = curSource->listFlags;
-    if (inputs_.IncludeDepth() > 0 && !options_.listIncludes) s->listFlags &= ~uint32_t{LC_ON};
-    s->origin = curOrigin;
+    if (const LineSource* source = input_.Source(); source && source->hasListFlags) s->listFlags = source->listFlags;
+    if (input_.IncludeDepth() > 0 && !options_.listIncludes) s->listFlags &= ~uint32_t{LC_ON};
+    s->origin = input_.Origin();
     // Lines of a macro expansion remember the call (of the outermost expansion).
-    if (const LineSource* outermost = inputs_.OutermostMacro()) s->call = outermost->call;
+    if (const LineSource* outermost = input_.Stack().OutermostMacro()) s->call = outermost->call;
     curStmt = s;
     diags_.GiveHeldLines(s);
     return s;
@@ -29,10 +29,8 @@ void AsmEngine::LocationOverflow(Stmt* s, uint32_t limit) {
 }
 
 void AsmEngine::SetCurrentLine(const std::string& file, int lineNo, const std::string& text, int origin) {
-    curFile = file;
-    curLineNo = lineNo;
+    input_.SetPlace(file, lineNo, origin);
     scanner_.StartLine(text);
-    curOrigin = origin;
 }
 
 }  // namespace quilla

@@ -31,8 +31,7 @@ std::vector<std::string> Expand(AsmMacroProcessor& p, const Macro& m, const std:
     auto x = p.Call(m, actuals, 0, '<', '>');
     std::vector<std::string> lines;
     std::string line;
-    AsmEngine* none = nullptr;
-    while (x->NextLine(*none, line)) lines.push_back(line);
+    while (x->NextLine(line)) lines.push_back(line);
     return lines;
 }
 

@@ -59,7 +59,7 @@ TEST(AsmSourceStack, StandardInputIsKnownOnlyWhileItIsRead) {
 
 struct Marked final : LineSource {
     explicit Marked(bool macro) { isMacro = macro; }
-    bool NextLine(AsmEngine&, std::string&) override { return false; }
+    bool NextLine(std::string&) override { return false; }
 };
 
 TEST(AsmSourceStack, LineSourcesAndTheirMacroExpansions) {

@@ -1,15 +1,12 @@
+#include "assembler/AsmSourceInput.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 
-#include "ToolUtil/agent/YtConsoleAgentExe.h"
-#include "assembler/AsmEngine.h"
+#include "ToolUtil/agent/YtConsoleAgent.h"
 #include "platform/FileIdentity.h"
-
-// Files: the one open routine with its naming rule and registry, the source file, include
-// prefixes and nested include files, and the physical lines of the source.
 
 namespace quilla {
 namespace {
@@ -18,7 +15,7 @@ namespace {
 class TextSource final : public LineSource {
 public:
     explicit TextSource(std::deque<std::string> lines) : lines_(std::move(lines)) {}
-    bool NextLine(AsmEngine&, std::string& line) override {
+    bool NextLine(std::string& line) override {
         if (lines_.empty()) return false;
         line = lines_.front();
         lines_.pop_front();
@@ -41,7 +38,7 @@ std::string FullPath(const std::string& name) {
 
 // In multibyte mode a backslash at the end of a line continues it only when it is a character
 // of its own, not the last byte of a multibyte character.
-bool AsmEngine::BackslashInMultibyte(const std::string& line) {
+bool AsmSourceInput::BackslashInMultibyte(const std::string& line) {
     if (!options_.multibyte) return false;
     std::mblen(nullptr, 0);
     size_t i = 0;
@@ -49,7 +46,7 @@ bool AsmEngine::BackslashInMultibyte(const std::string& line) {
         int n = std::mblen(&line[i], line.size() - i);
         if (n < 0) {
             scanner_.ShowLine(line + "\n");
-            UserError(105);
+            host_.InputError(105, std::string(), -1);
             return true;
         }
         if (n == 0) n = 1;
@@ -78,56 +75,50 @@ std::string ComposeName(const std::string& prefix, const std::string& name, cons
 
 }  // namespace
 
-void AsmEngine::FileError(const std::string& text) {
-    Console("\n");
-    if (options_.agent) ConsoleMarker(0xC8);
-    Console(text + "\n");
-    FatalExit();
-}
-
 // A name too long to open, or an output that is already a file of the run, ends the run.
-void AsmEngine::CheckFileName(const std::string& composed, int mode) {
-    if (composed.size() > 1015)
+void AsmSourceInput::CheckFileName(const std::string& composed, Mode mode) {
+    if (composed.size() > kMaxName)
         FileError("Could not open file: '" + composed + "': " + std::strerror(ENAMETOOLONG));
-    for (const RegisteredFile& r : registry) {
-        if ((r.mode >= 2 || mode >= 2) && (r.name == composed || io.sameFile(r.name, composed))) {
-            keepOldFiles = true;
+    for (const RegisteredFile& r : registry_) {
+        if ((r.mode >= kWriteText || mode >= kWriteText) && (r.name == composed || io_.sameFile(r.name, composed))) {
+            outputRefused_ = true;
             FileError("Try to overwrite file: '" + composed + "'");
         }
     }
 }
 
-void AsmEngine::RecordFile(const std::string& composed, int mode, int index) {
+void AsmSourceInput::RecordFile(const std::string& composed, Mode mode, int index) {
     RegisteredFile r{composed, mode, index, {}};
     if (options_.testHash) {
         int fixed[6] = {80, 8, 17, 7, 20, 0};
         std::memcpy(r.date, fixed, sizeof fixed);
-    } else if (std::optional<std::tm> t = io.modified(composed)) {
+    } else if (std::optional<std::tm> t = io_.modified(composed)) {
         int d[6] = {t->tm_year, t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec};
         std::memcpy(r.date, d, sizeof d);
     } else {
         r.date[0] = 255;
     }
-    registry.push_back(r);
+    registry_.push_back(r);
     if (options_.agent) {
-        if (YtConsoleAgent* ag = console_agent()) {
+        if (YtConsoleAgent* ag = host_.Agent()) {
             std::string full = FullPath(composed);
-            if (mode >= 2) ag->Output(full.c_str());
-            else if (inputs_.HasMain() && index != 0xFFFF) ag->Dependency(full.c_str());
+            if (mode >= kWriteText) ag->Output(full.c_str());
+            else if (stack_.HasMain() && index != kOptionFileIndex) ag->Dependency(full.c_str());
         }
     }
 }
 
-std::unique_ptr<InputStream> AsmEngine::OpenInput(int mode, const std::string& prefix, const std::string& name,
-                                                  const char* defExt, int policy, int index, std::string* fullName) {
+std::unique_ptr<InputStream> AsmSourceInput::OpenInput(Mode mode, const std::string& prefix, const std::string& name,
+                                                       const char* defExt, Missing missing, int index,
+                                                       std::string* fullName) {
     const std::string composed = ComposeName(prefix, name, defExt);
-    if (composed.size() > 1015 && policy == 1) return nullptr;
+    if (composed.size() > kMaxName && missing == kMissingIsNull) return nullptr;
     CheckFileName(composed, mode);
     std::string reason;
-    std::unique_ptr<InputStream> f = io.open(composed, reason);
+    std::unique_ptr<InputStream> f = io_.open(composed, reason);
     if (!f) {
         // A search goes on past a missing file, never past one that exists and cannot be read.
-        if (policy == 1 && reason.empty()) return nullptr;
+        if (missing == kMissingIsNull && reason.empty()) return nullptr;
         FileError("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason));
     }
     RecordFile(composed, mode, index);
@@ -135,48 +126,47 @@ std::unique_ptr<InputStream> AsmEngine::OpenInput(int mode, const std::string& p
     return f;
 }
 
-std::unique_ptr<OutputStream> AsmEngine::OpenOutput(int mode, const std::string& prefix, const std::string& name,
-                                                    const char* defExt, std::string* fullName) {
+std::unique_ptr<OutputStream> AsmSourceInput::OpenOutput(Mode mode, const std::string& prefix, const std::string& name,
+                                                         const char* defExt, std::string* fullName) {
     const std::string composed = ComposeName(prefix, name, defExt);
     CheckFileName(composed, mode);
     std::string reason;
-    std::unique_ptr<OutputStream> f = io.create(composed, reason);
+    std::unique_ptr<OutputStream> f = io_.create(composed, reason);
     if (!f) FileError("Could not open file: '" + composed + "': " + (reason.empty() ? std::strerror(ENOENT) : reason));
     RecordFile(composed, mode, 0);
     if (fullName) *fullName = composed;
     return f;
 }
 
-void AsmEngine::OpenSource(const std::string* name) {
-    if (inputs_.HasMain()) FileError("Try to open more than one source file");
+void AsmSourceInput::OpenSource(const std::string* name) {
+    if (stack_.HasMain()) FileError("Try to open more than one source file");
     if (name) {
         std::string full;
-        std::unique_ptr<InputStream> source = OpenInput(0, "", *name, "msa", 1, 0, &full);
-        if (!source) source = OpenInput(0, "", *name, "s18", 0, 0, &full);
-        inputs_.OpenMain(std::move(source), false);
-        sourceName = full;
+        std::unique_ptr<InputStream> source = OpenInput(kReadText, "", *name, "msa", kMissingIsNull, 0, &full);
+        if (!source) source = OpenInput(kReadText, "", *name, "s18", kMissingEnds, 0, &full);
+        stack_.OpenMain(std::move(source), false);
+        sourceName_ = full;
     } else {
-        std::unique_ptr<InputStream> source = io.openStdin ? io.openStdin() : nullptr;
+        std::unique_ptr<InputStream> source = io_.openStdin ? io_.openStdin() : nullptr;
         if (!source) FileError("Could not open file: 'stdin': " + std::string(std::strerror(ENOENT)));
-        inputs_.OpenMain(std::move(source), true);
-        sourceName = "stdin.c";
+        stack_.OpenMain(std::move(source), true);
+        sourceName_ = "stdin.c";
     }
-    size_t slash = sourceName.find_last_of("/:\\");
-    std::string base = slash == std::string::npos ? sourceName : sourceName.substr(slash + 1);
-    baseName = base.substr(0, base.find('.'));
-    std::string dir = slash == std::string::npos ? std::string() : sourceName.substr(0, slash + 1);
+    size_t slash = sourceName_.find_last_of("/:\\");
+    std::string base = slash == std::string::npos ? sourceName_ : sourceName_.substr(slash + 1);
+    baseName_ = base.substr(0, base.find('.'));
+    std::string dir = slash == std::string::npos ? std::string() : sourceName_.substr(0, slash + 1);
     AddIncludePrefix(dir);
-    curFile = sourceName;
-    moduleName = baseName;
+    file_ = sourceName_;
 }
 
-void AsmEngine::AddIncludePrefix(const std::string& prefix) {
+void AsmSourceInput::AddIncludePrefix(const std::string& prefix) {
     std::string p = prefix;
     if (!p.empty() && p.back() != '\\' && p.back() != '/') p += '\\';
-    includePrefixes.push_back(p);
+    prefixes_.push_back(p);
 }
 
-void AsmEngine::AddIncludePathsFromEnv() {
+void AsmSourceInput::AddIncludePathsFromEnv() {
     const char* env = std::getenv("QUILLA_INC");
     if (!env) return;
     std::string v = env;
@@ -190,31 +180,29 @@ void AsmEngine::AddIncludePathsFromEnv() {
     }
 }
 
-void AsmEngine::IncludeFile(const std::string& name, bool quoted) {
-    if (inputs_.IncludeDepth() >= 10) {
-        SetNumberArgument(10);
-        UserError(1);
-    }
-    for (size_t i = quoted ? 0 : 1; i < includePrefixes.size(); ++i) {
+void AsmSourceInput::IncludeFile(const std::string& name, bool quoted) {
+    if (stack_.IncludeDepth() >= kMaxIncludeDepth) host_.InputError(1, std::string(), kMaxIncludeDepth);
+    for (size_t i = quoted ? 0 : 1; i < prefixes_.size(); ++i) {
         std::string full;
-        std::unique_ptr<InputStream> f = OpenInput(0, includePrefixes[i], name, nullptr, 1, nextIncludeNumber_, &full);
+        std::unique_ptr<InputStream> f =
+            OpenInput(kReadText, prefixes_[i], name, nullptr, kMissingIsNull, nextIncludeNumber_, &full);
         if (!f) continue;
-        inputs_.PushInclude(std::move(f), IncludeLevel{curFile, curLineNo, curIncludeNumber,
-                                                       conds_.Depth(), scanner_.InComment()});
-        curFile = full;
-        curLineNo = 0;
-        curIncludeNumber = nextIncludeNumber_++;
+        stack_.PushInclude(std::move(f), IncludeLevel{file_, line_, includeNumber_, host_.ConditionalDepth(),
+                                                      scanner_.InComment()});
+        file_ = full;
+        line_ = 0;
+        includeNumber_ = nextIncludeNumber_++;
         scanner_.SetInComment(false);
         return;
     }
-    UserError(2, name);
+    host_.InputError(2, name, -1);
 }
 
 // Appends one physical line without its break: carriage returns are dropped, tabs become blanks
 // up to the next column (counted from 1) that is a multiple of the tab width, and the line is cut
 // at 2047 characters (2048 with the break). Returns whether it was cut.
-bool AsmEngine::AppendPhysical(std::string& line, const char* text, size_t len) const {
-    if (line.size() + len <= 2047 && !std::memchr(text, '\t', len) && !std::memchr(text, '\r', len)) {
+bool AsmSourceInput::AppendPhysical(std::string& line, const char* text, size_t len) const {
+    if (line.size() + len <= kMaxLine && !std::memchr(text, '\t', len) && !std::memchr(text, '\r', len)) {
         line.append(text, len);
         return false;
     }
@@ -226,18 +214,18 @@ bool AsmEngine::AppendPhysical(std::string& line, const char* text, size_t len) 
             line.append(width - (line.size() + 1) % width, ' ');
         else
             line += ch;
-        if (line.size() > 2047) {
-            line.resize(2047);
+        if (line.size() > kMaxLine) {
+            line.resize(kMaxLine);
             return true;
         }
     }
     return false;
 }
 
-bool AsmEngine::ReadPhysicalLine(std::string& line) {
+bool AsmSourceInput::ReadPhysicalLine(std::string& line) {
     for (;;) {
-        if (!inputs_.HasMain()) return false;
-        if (inputs_.ReadingStandardInput() && options_.agent) FatalExit();
+        if (!stack_.HasMain()) return false;
+        if (stack_.ReadingStandardInput() && options_.agent) host_.EndFatally();
         line.clear();
         bool truncated = false;
         bool any = false;
@@ -245,7 +233,7 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
         for (;;) {
             std::string_view physical;
             bool hasBreak = false;
-            if (!inputs_.NextPhysical(physical, hasBreak)) {
+            if (!stack_.NextPhysical(physical, hasBreak)) {
                 atEnd = true;
                 break;
             }
@@ -258,35 +246,34 @@ bool AsmEngine::ReadPhysicalLine(std::string& line) {
             // A backslash before the line break joins the next physical line.
             if (!line.empty() && line.back() == '\\' && !truncated && !BackslashInMultibyte(line)) {
                 line.pop_back();
-                ++curLineNo;
+                ++line_;
                 continue;
             }
             break;
         }
         if (!any && atEnd) {
-            if (inputs_.IncludeDepth() == 0) return false;
-            const IncludeLevel lv = inputs_.PopInclude();
+            if (stack_.IncludeDepth() == 0) return false;
+            const IncludeLevel lv = stack_.PopInclude();
             bool endedInComment = scanner_.InComment();
-            curFile = lv.name;
-            curLineNo = lv.line;
-            curIncludeNumber = lv.number;
-            if (lv.inComment && endedInComment) UserWarning(1);
+            file_ = lv.name;
+            line_ = lv.line;
+            includeNumber_ = lv.number;
+            if (lv.inComment && endedInComment) host_.InputWarning(1);
             scanner_.SetInComment(lv.inComment || endedInComment);
-            if (conds_.Depth() != lv.condLevel) UserError(57);
+            if (host_.ConditionalDepth() != lv.condLevel) host_.InputError(57, std::string(), -1);
             continue;
         }
         line += '\n';
-        ++curLineNo;
-        if (truncated && preproc_.Assembling()) {
+        ++line_;
+        if (truncated && host_.Assembling()) {
             scanner_.ShowLine(line);
-            SetNumberArgument(2048);
-            UserError(5);
+            host_.InputError(5, std::string(), static_cast<long>(kMaxLine + 1));
         }
         return true;
     }
 }
 
-void AsmEngine::PushText(const std::string& text, bool leadingBlank, bool trailingNewline) {
+void AsmSourceInput::PushText(const std::string& text, bool leadingBlank, bool trailingNewline) {
     std::deque<std::string> lines;
     std::string t = (leadingBlank ? " " : "") + text + (trailingNewline ? "\n" : "");
     size_t start = 0;
@@ -297,29 +284,25 @@ void AsmEngine::PushText(const std::string& text, bool leadingBlank, bool traili
         start = nl + 1;
     }
     auto src = std::make_unique<TextSource>(std::move(lines));
-    src->origin = curOrigin;
-    PushSource(std::move(src));
+    src->origin = origin_;
+    stack_.Push(std::move(src));
 }
 
-void AsmEngine::PushSource(std::unique_ptr<LineSource> src) {
-    inputs_.Push(std::move(src));
-}
-
-bool AsmEngine::NextSourceLine() {
-    while (inputs_.HasLines()) {
-        LineSource* top = &inputs_.Top();
+bool AsmSourceInput::NextLine() {
+    while (stack_.HasLines()) {
+        LineSource* top = &stack_.Top();
         std::string line;
-        if (top->NextLine(*this, line)) {
+        if (top->NextLine(line)) {
             if (line.empty() || line.back() != '\n') line += '\n';
             scanner_.StartLine(line);
-            curOrigin = top->origin;
-            curSource = top;
+            origin_ = top->origin;
+            source_ = top;
             return true;
         }
-        inputs_.Pop();
+        stack_.Pop();
     }
-    curSource = nullptr;
-    curOrigin = O_SOURCE;
+    source_ = nullptr;
+    origin_ = O_SOURCE;
     // The two line buffers take turns, so that neither is allocated again for each line.
     if (!ReadPhysicalLine(nextLine_)) return false;
     scanner_.TakeLine(nextLine_);
