@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Compiles the programs of gcc's execute torture set with quillc at the lowest and the highest
+# optimization level, links each with the tool kit's start-up code and runtime library, runs it
+# in the simulator under probixbat, and counts the outcomes. The programs check themselves: they
+# call abort() on a wrong result and end through exit(0) or a return of 0 from main.
+#   torture-exec.sh BUILD_DIR [JOBS] [LIMIT] [NAME-PATTERN]
+# The programs are those of bench/frontend/torture-set.sh's set under execute/; a program that
+# quillc refuses with "not yet supported" is counted by the construct it names. Runs only where
+# the set's packages (gcc-12-source, gcc-avr, avr-libc) are installed; exits 77 (skipped)
+# otherwise. Outcomes per program and level:
+#   passed    the program ended with the code 0
+#   failed    it called abort() or ended with another code
+#   hung      it passed the cycle limit
+#   internal  quillc stopped with an internal error or crashed
+#   link      joinex refused the module
+#   error     quillc reported an error of the program (a front-end difference from gcc)
+set -euo pipefail
+
+if [ "${1:-}" = "--one" ]; then
+    # One program: --one BUILD_DIR WORK SOURCE NAME. Prints "OUTCOME NAME LEVEL DETAIL".
+    BUILD_DIR="$2" WORK="$3" SOURCE="$4" NAME="$5"
+    eval "$GCC_MACROS_TEXT"
+    DIST="$BUILD_DIR/dist"
+    KIT="$DIST/sam8"
+    dir="$WORK/run/${NAME//\//_}"
+    mkdir -p "$dir"
+    for level in -z2 -z9; do
+        base="$dir/p${level}"
+        set +e
+        out="$(cd "$(dirname "$SOURCE")" && timeout 120 "$KIT/bin/quillc" "$level" --silent "${GCC_MACROS[@]}" \
+                   "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
+        code=$?
+        set -e
+        construct="$(grep -m1 -o "not yet supported: [a-z ]*[a-z]" <<<"$out" || true)"
+        if [ -n "$construct" ]; then
+            echo "refused $NAME $level ${construct#not yet supported: }"
+            exit 0
+        fi
+        if [ "$code" -ge 3 ] || grep -q "Internal error" <<<"$out"; then
+            echo "internal $NAME $level $(grep -m1 -i "internal error" <<<"$out" || echo "exit $code")"
+            continue
+        fi
+        if [ "$code" -ne 0 ]; then
+            echo "error $NAME $level $(grep -m1 -i "error" <<<"$out" | cut -c1-160)"
+            continue
+        fi
+        set +e
+        out="$(cd "$dir" && "$KIT/bin/joinex" "$base.r18" "$WORK/support.r18" clsam8ss.r18 -I"$KIT/lib/" \
+                   -f "$KIT/config/lnksam8.xcl" -s __program_start -rt -o "$base.d18" 2>&1)"
+        code=$?
+        set -e
+        if [ "$code" -ne 0 ]; then
+            echo "link $NAME $level $(grep -m1 -i "error" <<<"$out" | cut -c1-160)"
+            continue
+        fi
+        set +e
+        timeout 300 "$DIST/common/bin/probixbat" "$KIT/bin/coredesc.so" "$KIT/bin/mimicdrv.so" "$base.d18" \
+            --plugin "$DIST/common/bin/mimicbatch.so" --silent --cycles "$CYCLES" \
+            --backend --core sam8 -d sim -p "$KIT/config/iosam8.ddf" </dev/null >"$base.out" 2>"$base.err"
+        code=$?
+        set -e
+        if grep -q "^\*torture\* abort" "$base.out"; then
+            echo "failed $NAME $level abort"
+        elif grep -q "^\*torture\* exit" "$base.out"; then
+            echo "failed $NAME $level $(grep -m1 -o "exit [0-9A-F]*" "$base.out")"
+        elif grep -q "passed the limit" "$base.err"; then
+            echo "hung $NAME $level"
+        elif [ "$code" -ne 0 ]; then
+            echo "failed $NAME $level probixbat: $(head -1 "$base.err" | cut -c1-160)"
+        else
+            echo "passed $NAME $level"
+        fi
+    done
+    exit 0
+fi
+
+BUILD_DIR="$(cd "$1" && pwd)"
+JOBS="${2:-3}"
+LIMIT="${3:-0}"
+PATTERN="${4:-}"
+for p in gcc-12-source gcc-avr avr-libc; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || { echo "skipped: no $p"; exit 77; }
+done
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../../.." && pwd)"
+# shellcheck source=bench/frontend/torture-set.sh
+source "$ROOT/bench/frontend/torture-set.sh"
+work="$(mktemp -d /tmp/torture-exec-XXXXXX)"
+[ -n "${TORTURE_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+[ -n "${TORTURE_KEEP:-}" ] && echo "work folder: $work"
+
+# abort and the reporting exit, assembled once.
+cp "$HERE/torture-exec-support.msa" "$work/support.msa"
+(cd "$work" && "$BUILD_DIR/dist/sam8/bin/quilla" support.msa -r >/dev/null) || { echo "support file does not assemble"; exit 1; }
+
+list="$work/programs"
+: >"$list"
+total=0
+mkdir -p "$work/src"
+for f in $(torture_extract "$work/src"); do
+    case "$f" in */gcc.c-torture/execute/*) ;; *) continue ;; esac
+    name="${f#"$work"/src/*/gcc/testsuite/gcc.c-torture/}"
+    # shellcheck disable=SC2053  # the pattern is a glob
+    [ -n "$PATTERN" ] && [[ "$name" != $PATTERN ]] && continue
+    [ "$LIMIT" -gt 0 ] && [ "$total" -ge "$LIMIT" ] && break
+    torture_filter "$f" || continue
+    total=$((total + 1))
+    printf '%s\t%s\n' "$f" "$name" >>"$list"
+done
+
+export CYCLES="${TORTURE_CYCLES:-20000000}"
+export GCC_MACROS_TEXT
+GCC_MACROS_TEXT="$(declare -p GCC_MACROS)"
+results="$work/results"
+# Each worker gets GCC_MACROS back from its text.
+tr '\t' '\n' <"$list" |
+    xargs -r -d '\n' -n 2 -P "$JOBS" "${BASH_SOURCE[0]}" --one "$BUILD_DIR" "$work" >"$results" || true
+
+declare -A count
+for outcome in passed failed hung internal link error refused; do count[$outcome]=0; done
+while read -r outcome _; do count[$outcome]=$((count[$outcome] + 1)); done <"$results"
+for outcome in failed hung internal link error; do
+    grep "^$outcome " "$results" | sort -k2,2 -k3,3 || true
+done
+sed -n 's/^refused [^ ]* [^ ]* //p' "$results" | sort | uniq -c | sort -rn | sed 's/^/not yet supported: /'
+echo "programs: $total; refused: ${count[refused]}; runs at -z2 and -z9: passed ${count[passed]}, failed ${count[failed]}," \
+     "hung ${count[hung]}, internal errors ${count[internal]}, link errors ${count[link]}, program errors ${count[error]}"
+[ "$((count[failed] + count[hung] + count[internal] + count[link]))" -eq 0 ]
