@@ -4,6 +4,9 @@
 # in the simulator under probixbat, and counts the outcomes. The programs check themselves: they
 # call abort() on a wrong result and end through exit(0) or a return of 0 from main.
 #   torture-exec.sh BUILD_DIR [JOBS] [LIMIT] [NAME-PATTERN]
+# (LIMIT: the first programs of the execute set, before the filter; NAME-PATTERN: a glob on
+# names such as execute/2000*; TORTURE_CYCLES: the cycle limit of a run; TORTURE_KEEP=1 keeps
+# the work folder.)
 # The programs are those of bench/frontend/torture-set.sh's set under execute/; a program that
 # quillc refuses with "not yet supported" is counted by the construct it names. Runs only where
 # the set's packages (gcc-12-source, gcc-avr, avr-libc) are installed; exits 77 (skipped)
@@ -19,7 +22,12 @@ set -euo pipefail
 if [ "${1:-}" = "--one" ]; then
     # One program: --one BUILD_DIR WORK SOURCE NAME. Prints "OUTCOME NAME LEVEL DETAIL".
     BUILD_DIR="$2" WORK="$3" SOURCE="$4" NAME="$5"
-    eval "$GCC_MACROS_TEXT"
+    # shellcheck source=bench/frontend/torture-set.sh
+    source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/bench/frontend/torture-set.sh"
+    if ! torture_filter "$SOURCE"; then
+        echo "skipped $NAME - $TORTURE_SKIPPED"
+        exit 0
+    fi
     DIST="$BUILD_DIR/dist"
     KIT="$DIST/sam8"
     dir="$WORK/run/${NAME//\//_}"
@@ -93,32 +101,30 @@ work="$(mktemp -d /tmp/torture-exec-XXXXXX)"
 cp "$HERE/torture-exec-support.msa" "$work/support.msa"
 (cd "$work" && "$BUILD_DIR/dist/sam8/bin/quilla" support.msa -r >/dev/null) || { echo "support file does not assemble"; exit 1; }
 
+# The programs of the execute set; each worker applies the set's filter to its own.
 list="$work/programs"
 : >"$list"
-total=0
+candidates=0
 mkdir -p "$work/src"
 for f in $(torture_extract "$work/src"); do
     case "$f" in */gcc.c-torture/execute/*) ;; *) continue ;; esac
     name="${f#"$work"/src/*/gcc/testsuite/gcc.c-torture/}"
     # shellcheck disable=SC2053  # the pattern is a glob
     [ -n "$PATTERN" ] && [[ "$name" != $PATTERN ]] && continue
-    [ "$LIMIT" -gt 0 ] && [ "$total" -ge "$LIMIT" ] && break
-    torture_filter "$f" || continue
-    total=$((total + 1))
+    [ "$LIMIT" -gt 0 ] && [ "$candidates" -ge "$LIMIT" ] && break
+    candidates=$((candidates + 1))
     printf '%s\t%s\n' "$f" "$name" >>"$list"
 done
 
 export CYCLES="${TORTURE_CYCLES:-20000000}"
-export GCC_MACROS_TEXT
-GCC_MACROS_TEXT="$(declare -p GCC_MACROS)"
 results="$work/results"
-# Each worker gets GCC_MACROS back from its text.
 tr '\t' '\n' <"$list" |
     xargs -r -d '\n' -n 2 -P "$JOBS" "${BASH_SOURCE[0]}" --one "$BUILD_DIR" "$work" >"$results" || true
 
 declare -A count
-for outcome in passed failed hung internal link error refused; do count[$outcome]=0; done
+for outcome in passed failed hung internal link error refused skipped; do count[$outcome]=0; done
 while read -r outcome _; do count[$outcome]=$((count[$outcome] + 1)); done <"$results"
+total=$((candidates - count[skipped]))
 for outcome in failed hung internal link error; do
     grep "^$outcome " "$results" | sort -k2,2 -k3,3 || true
 done
