@@ -27,6 +27,13 @@ DkKitState& DkState() {
 
 const DkKernelFunctions_1* DkKernelTable() { return DkState().kernelTable; }
 
+std::string DkTakeKernelText(char* text) {
+    if (!text) return std::string();
+    std::string copy(text);
+    DkKernelTable()->FreeArray(text);
+    return copy;
+}
+
 std::uint32_t DkClientHandle() { return DkState().clientHandle; }
 
 void DkSetClientIdentity(const char* name, const char* version) {

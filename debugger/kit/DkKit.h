@@ -35,6 +35,8 @@ public:
 
 // The kernel table this library calls (null while the kit is unbound) and its client handle.
 const DkKernelFunctions_1* DkKernelTable();
+// A text the kernel allocated, copied and given back to the kernel; empty for null.
+std::string DkTakeKernelText(char* text);
 std::uint32_t DkClientHandle();
 
 // How this library names itself to the kernel (client slot 2).

@@ -8,16 +8,8 @@ namespace {
 
 const DkKernelFunctions_1* Kernel() { return DkKernelTable(); }
 
-// A text the kernel allocated, copied and handed back.
-std::string TakeText(char* text) {
-    if (!text) return std::string();
-    std::string copy(text);
-    Kernel()->FreeArray(text);
-    return copy;
-}
-
 std::string Text(DkSymbolHandle* handle, char* (*DkKernelFunctions_1::*slot)(DkSymbolHandle*)) {
-    return handle && Kernel() ? TakeText((Kernel()->*slot)(handle)) : std::string();
+    return handle && Kernel() ? DkTakeKernelText((Kernel()->*slot)(handle)) : std::string();
 }
 
 // The handles of a kernel array freed with slot 116.

@@ -40,10 +40,7 @@ std::uint16_t DkGetTasks(std::vector<std::uint32_t>& tasks) {
 std::string DkGetTaskName(std::uint32_t task) {
     const DkKernelFunctions_1* kernel = DkKernelTable();
     if (!kernel) return "<No task>";
-    char* text = kernel->GetTaskName(task);
-    std::string name = text ? text : "";
-    kernel->FreeArray(text);
-    return name;
+    return DkTakeKernelText(kernel->GetTaskName(task));
 }
 
 std::uint32_t DkGetCurrentTask() {

@@ -34,14 +34,6 @@ constexpr std::int32_t kLastBasicType = 22;
 
 const DkKernelFunctions_1* Kernel() { return DkKernelTable(); }
 
-// A text the kernel allocated, copied and handed back.
-std::string TakeText(char* text) {
-    if (!text) return std::string();
-    std::string copy(text);
-    Kernel()->FreeArray(text);
-    return copy;
-}
-
 // What a kernel slot answers for a C type, or `none` without a type or a kernel.
 template <class Result, class Slot, class... Args>
 Result Ask(const DkTypeHandle* type, Slot slot, Result none, Args... args) {
@@ -87,9 +79,9 @@ void DkType::GetName(std::string& name) const {
     name.clear();
     if (!Kernel()) return;
     if (type_)
-        name = TakeText(Kernel()->TypeToString(type_));
+        name = DkTakeKernelText(Kernel()->TypeToString(type_));
     else if (hostType_)
-        name = TakeText(Kernel()->TypeName(hostType_));
+        name = DkTakeKernelText(Kernel()->TypeName(hostType_));
 }
 
 DkTypeDescription DkType::GetDescription() const {
@@ -126,7 +118,7 @@ std::uint64_t DkArrayType::GetElementCount() const {
 }
 
 void DkStructureType::GetTagName(std::string& tag) const {
-    tag = TakeText(Ask<char*>(CHandle(), &DkKernelFunctions_1::GetStructTag, nullptr));
+    tag = DkTakeKernelText(Ask<char*>(CHandle(), &DkKernelFunctions_1::GetStructTag, nullptr));
 }
 std::uint32_t DkStructureType::GetMemberCount() const {
     return Ask<std::uint32_t>(CHandle(), &DkKernelFunctions_1::GetMemberCount, 0);
@@ -135,7 +127,7 @@ DkCType DkStructureType::GetMemberType(std::uint32_t index) const {
     return DkCType(Ask<const DkTypeHandle*>(CHandle(), &DkKernelFunctions_1::GetMemberType, nullptr, index));
 }
 void DkStructureType::GetMemberName(std::string& name, std::uint32_t index) const {
-    name = TakeText(Ask<char*>(CHandle(), &DkKernelFunctions_1::GetMemberName, nullptr, index));
+    name = DkTakeKernelText(Ask<char*>(CHandle(), &DkKernelFunctions_1::GetMemberName, nullptr, index));
 }
 std::uint64_t DkStructureType::GetMemberOffset(std::uint32_t index) const {
     return Ask<std::uint64_t>(CHandle(), &DkKernelFunctions_1::GetMemberOffset, 0, index);
