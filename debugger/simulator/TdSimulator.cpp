@@ -270,7 +270,7 @@ std::uint16_t TdSimulator::CollectHits(bool mayRunOn, std::uint32_t& reason) {
     return mayRunOn && !hits.empty() && decision == DbuLowLevelBreakHandler::kContinue ? kRunOn : 0;
 }
 
-std::uint16_t TdSimulator::Finish(TdCore::Result result, std::uint32_t& reason) {
+std::uint16_t TdSimulator::Finish(TdCore::Result result, bool moved, std::uint32_t& reason) {
     running_ = false;
     if (result == TdCore::Result::Illegal)
         DbuUserErrorF(2, "ILLEGAL opcode found at adress 0x%lX.\n", static_cast<unsigned long>(state_.GetPc()));
@@ -279,7 +279,9 @@ std::uint16_t TdSimulator::Finish(TdCore::Result result, std::uint32_t& reason) 
         violation_.clear();
         DbuUserError(2, text);
     }
-    if (result == TdCore::Result::Break || breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc()))
+    // A stop that ends a run before it has moved came while the host handled the last stop: the
+    // target is where that stop left it, and the break there was reported then.
+    if (result == TdCore::Result::Break || (moved && breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc())))
         hits_.push_back(Hit{DkLocationRecord{TdState::kCode, 0, state_.GetPc()}, 0});
     // Only a run that no one asked to stop goes on past breakpoints that let it.
     const bool mayRunOn = result == TdCore::Result::Break || (result == TdCore::Result::Stopped && !stopAsked_);
@@ -295,12 +297,13 @@ std::uint16_t TdSimulator::Go(std::uint32_t& reason) {
     for (;;) {
         hits_.clear();
         running_ = true;
+        const Position start = Here();
         // A break at a PC set from outside stops before its instruction runs.
         const TdCore::Result result =
             startAtBreak ? TdCore::Result::Break : core_.Run(UINT64_MAX, breakpoints_.FetchFlags(), &interrupts_);
         startAtBreak = false;
         core_.ClearStop();
-        const std::uint16_t status = Finish(result, reason);
+        const std::uint16_t status = Finish(result, Here() != start, reason);
         if (status != kRunOn) return status;
         if (stopAsked_) return 0;
     }
@@ -314,15 +317,17 @@ std::uint16_t TdSimulator::Step(std::uint32_t& reason) {
     if (pcWritten_) {
         pcWritten_ = false;
         if (breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc())) {
-            const std::uint16_t status = Finish(TdCore::Result::Break, reason);
+            const std::uint16_t status = Finish(TdCore::Result::Break, false, reason);
             // A breakpoint that lets execution go on does not hold the step back.
             if (status != kRunOn) return status;
         }
     }
     running_ = true;
+    const Position start = Here();
     const TdCore::Result result = core_.Run(1, nullptr, &interrupts_);
     core_.ClearStop();
-    const std::uint16_t status = Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, reason);
+    const std::uint16_t status =
+        Finish(result == TdCore::Result::Limit ? TdCore::Result::Ok : result, Here() != start, reason);
     return status == kRunOn ? 0 : status;
 }
 

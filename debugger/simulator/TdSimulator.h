@@ -119,7 +119,17 @@ private:
     // The memory entries of the device description become the map's description ranges.
     void LoadDdfRanges();
     void ApplyMemoryMap();
-    std::uint16_t Finish(TdCore::Result result, std::uint32_t& reason);
+    // Where the target is: the PC and the instructions executed so far; a run that ends where
+    // it began has not moved.
+    struct Position {
+        std::uint16_t pc;
+        std::uint64_t instructions;
+        bool operator!=(const Position& other) const { return pc != other.pc || instructions != other.instructions; }
+    };
+    Position Here() const { return Position{state_.GetPc(), core_.InstructionCount()}; }
+    // Ends a run or a step: its errors, then the hits; a break at the PC is a hit of its own only
+    // when the run reached it (`result` Break) or `moved` there.
+    std::uint16_t Finish(TdCore::Result result, bool moved, std::uint32_t& reason);
     // The registry's decision on the step's hits: 2 stop for a user breakpoint, 0 otherwise,
     // kRunOn when only breakpoints that let execution go on were hit.
     std::uint16_t CollectHits(bool mayRunOn, std::uint32_t& reason);
