@@ -1,11 +1,12 @@
 #include "core/compiler_core/src/target/codegen/TBeBackend.h"
 
 #include "core/compiler_core/src/backend/BeFunctionGenerator.h"
-#include "core/compiler_core/src/backend/BeVariableEmitter.h"
+#include "core/compiler_core/src/backend/BeVariables.h"
 #include "core/compiler_core/src/backend/IntrinsicMap.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/TaIntrinsicNames.h"
+#include "core/compiler_core/src/target/TBeVariablesTargetDependent.h"
 #include "core/compiler_core/src/target/TaSegmentNames.h"
 #include "core/compiler_core/src/target/codegen/TBeCallingConvention.h"
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
@@ -25,12 +26,17 @@ void RegisterIntrinsicNames() {
             map.Insert(entry->name, static_cast<int>(entry->id));
 }
 
+std::unique_ptr<BeVariableEmitter> NewVariableEmitter() {
+    static const TaSegmentNames names;
+    return std::make_unique<BeVariables>(std::make_unique<TBeVariablesTargetDependent>(), &names);
+}
+
 }  // namespace
 
 TBeBackend::TBeBackend(std::unique_ptr<BeFunctionGenerator> functions, std::unique_ptr<SegmentRegistry> segments,
                        std::unique_ptr<CgCvmFactory> factory, TBeCallingConvention& convention,
                        TCgInterface& interface, std::unique_ptr<TaPagingLink> paging)
-    : BeBackend(std::move(functions), nullptr, std::move(factory), std::move(segments)), convention_(convention),
+    : BeBackend(std::move(functions), NewVariableEmitter(), std::move(factory), std::move(segments)), convention_(convention),
       interface_(interface), paging_(std::move(paging)) {
     RegisterIntrinsicNames();
     if (paging_) TaTargetLink::Connect(paging_.get());

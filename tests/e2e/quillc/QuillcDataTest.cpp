@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+
+// Static data without initial values: globals, file-scope statics and static locals get storage
+// in their memory's segment, the start-up code clears what must start at zero, and a program
+// that reads and writes them runs as the host's build of it does.
+namespace {
+
+// Prints a 16-bit value through putchar, the lowest bit first.
+const char* const kPrint =
+    "int putchar(int c);\n"
+    "void number(short v) {\n"
+    "    short b = 1, k;\n"
+    "    for (k = 0; k < 16; k++) { if (v & b) putchar(49); else putchar(48); b = b + b; }\n"
+    "    putchar(10);\n"
+    "}\n";
+
+struct Program {
+    const char* name;
+    const char* source;  // after the print function
+};
+
+const Program kPrograms[] = {
+    {"globals",
+     "short g; unsigned char u; long total; short h;\n"
+     "void add(short v) { total = total + v; }\n"
+     "int main(void) {\n"
+     "    short i;\n"
+     "    number(g); number(u); number((short)total); number(h);\n"
+     "    g = 1234; u = 200; h = -3;\n"
+     "    for (i = 1; i <= 10; i++) add(i);\n"
+     "    number(g); number(u); number((short)total); number(h); number(g + h);\n"
+     "    return 0;\n"
+     "}\n"},
+    {"statics",
+     "static short kept;\n"
+     "short one(void) { static short n; n = n + 1; return n; }\n"
+     "short two(void) { static short n; n = n + 10; kept = kept + n; return n; }\n"
+     "int main(void) {\n"
+     "    one(); two(); one();\n"
+     "    number(one()); number(two()); number(kept);\n"
+     "    return 0;\n"
+     "}\n"},
+    {"memories",
+     "__near short far1; __near char far2; __no_init short raw; __tiny short near1;\n"
+     "int main(void) {\n"
+     "    number(far1); number(far2); number(near1);\n"
+     "    far1 = 300; far2 = 7; raw = 9; near1 = far1 + far2;\n"
+     "    number(far1); number(far2); number(raw); number(near1);\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+class QuillcData : public ::testing::TestWithParam<Program> {
+protected:
+    std::string Source() const { return std::string(kPrint) + GetParam().source; }
+
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcData, TheProgramPrintsWhatTheHostsBuildOfItPrintsAtEachLevel) {
+    box_.Write("p.c", Source());
+    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-funsigned-char", "-Dlong=int", "-D__near=", "-D__tiny=",
+                                        "-D__no_init=", "p.c", "-o", "host"},
+                               .dir = box_.Dir()});
+    ASSERT_EQ(gcc.code, 0) << gcc.out;
+    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
+    ASSERT_EQ(expected.code, 0);
+
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    for (const char* level : {"-z2", "-z9"}) {
+        SCOPED_TRACE(level);
+        const auto compiled = Tool("quillc", {"p.c", "-e", level, "-la", "p.s18", "--silent"});
+        ASSERT_EQ(compiled.code, 0) << compiled.out;
+        // The assembler file, data segments included, is one quilla takes.
+        const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
+        ASSERT_EQ(quilla.code, 0) << quilla.out;
+        const auto link =
+            Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                            "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s", "__program_start",
+                            "-rt", "-o", "p.d18"});
+        ASSERT_EQ(link.code, 0) << link.out;
+        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
+                                            e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
+                                            bin + "mimicbatch.so", "--silent", "--cycles", "5000000", "--backend",
+                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
+                                   .dir = box_.Dir(),
+                                   .splitErr = true});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, expected.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcData, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+// The lines of the assembler file from the variable's segment line to the code's.
+std::string DataLines(const std::string& declarations) {
+    QuillcSandbox box;
+    box.Write("d.c", declarations + "\nint main(void) { return 0; }\n");
+    const QuillcResult r = box.Run({"d.c", "-e", "-la", "d.s18", "--silent"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::vector<std::string> lines = Lines(box.Read("d.s18"));
+    std::string text;
+    bool inData = false;
+    for (const std::string& line : lines) {
+        if (line.find("CODE`:CODE") != std::string::npos) break;
+        inData = inData || line.find("SEG") != std::string::npos;
+        if (inData && !line.empty()) text += line.substr(line.find_first_not_of(" \t")) + "\n";
+    }
+    return text;
+}
+
+// Each memory's variables lie in its segment of their kind, and the start-up routine that
+// clears the memory is required where there is one; a paged tiny variable is described to the
+// start-up code by its length and address.
+TEST(QuillcDataSegments, EachVariableLiesInItsMemorysSegmentWithItsStartUpRoutine) {
+    struct Case {
+        const char* declaration;
+        const char* lines;
+    };
+    // A located variable that nothing uses is left out: a function uses it.
+    const Case cases[] = {
+        {"short v;", "RSEG TINY_Z:IDATA:REORDER:NOROOT(1)\nv:\nDS 2\nREQUIRE __INIT_TINY_Z\n"},
+        {"char v;", "RSEG TINY_Z:IDATA:REORDER:NOROOT(0)\nv:\nDS 1\nREQUIRE __INIT_TINY_Z\n"},
+        {"long v[3];", "RSEG TINY_Z:IDATA:REORDER:NOROOT(1)\nv:\nDS 12\nREQUIRE __INIT_TINY_Z\n"},
+        {"__near short v;", "RSEG NEAR_Z:XDATA:REORDER:NOROOT(1)\nv:\nDS 2\nREQUIRE __INIT_NEAR_Z\n"},
+        {"__tiny2 char v;", "RSEG TINY2_Z:IDATA:REORDER:NOROOT(0)\nv:\nDS 1\nREQUIRE __INIT_TINY2_Z\n"},
+        {"__bank0 char v;", "RSEG BANK0_Z:DATA:REORDER:NOROOT(0)\nv:\nDS 1\n"},
+        {"__no_init short v;", "RSEG TINY_N:IDATA:REORDER:NOROOT(1)\nv:\nDS 2\n"},
+        {"__no_init char v @ 0x20; char use(void) { return v; }", "ASEGN TINY_A:IDATA:NOROOT,020H\nv:\nDS 1\n"},
+        {"__tinyp short v;",
+         "RSEG TINYP_Z:IDATA:REORDER:NOROOT(1)\nv:\nDS 2\nREQUIRE `?<Initializer for v>`\nREQUIRE __INIT_TINYP_Z\n"
+         "RSEG TINYP_Z_ID:CODE:NOROOT(0)\n`?<Initializer for v>`:\nDB  2\nDW  v\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        EXPECT_EQ(DataLines(c.declaration), c.lines);
+    }
+}
+
+// What is not placed yet is refused by name, without an internal error.
+TEST(QuillcDataSegments, ConstantDataIsRefusedByName) {
+    QuillcSandbox box;
+    box.Write("d.c", "const short v;\nint main(void) { return 0; }\n");
+    const QuillcResult r = box.Run({"d.c", "--silent"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE((r.out + r.err).find("not yet supported: constant data ('v')"), std::string::npos) << r.out << r.err;
+}
+
+}  // namespace
