@@ -17,14 +17,14 @@
 // as the oracle of what the program prints.
 namespace {
 
-// Prints the low 16 bits of a value through putchar, the lowest first: the programs below need
+// Prints the 32 bits of a value through putchar, the lowest first: the programs below need
 // neither division nor shifts to show their results.
 std::string PrintFunctions() {
     std::string text =
         "int putchar(int c);\n"
         "void showbit(long v, long b) { if (v & b) putchar(49); else putchar(48); }\n"
         "void number(long v) {\n";
-    for (int k = 0; k < 16; ++k) {
+    for (int k = 0; k < 32; ++k) {
         char line[40];
         std::snprintf(line, sizeof line, "    showbit(v, 0x%lxL);\n", 1ul << k);
         text += line;
@@ -42,7 +42,7 @@ const Program kPrograms[] = {
     {"arith",
      "short add(short a, short b) { return a + b; }\n"
      "short logic(short a, short b) { return (a & b) | (a ^ 0x0f0f); }\n"
-     "long wide(long a, long b) { return (a + b) - (a & 0xffffL) + (b ^ 0x10L); }\n"
+     "long wide(long a, long b) { return ((a + b) - (a & 0xffffL) + (b ^ 0x10L)) | 0x10000L; }\n"
      "short less(short a, short b) { return a < b; }\n"
      "short below(unsigned short a, unsigned short b) { return a < b; }\n"
      "short order(long a, long b) { if (a == b) return 0; else if (a > b) return 1; return 2; }\n"

@@ -214,7 +214,8 @@ TEST(Sam8Grammar, EveryProductionMatchesAndPicksTheCheapestDerivation) {
                          p.second >= 0 ? Copy(witness[p.second].get()) : nullptr);
         const std::string what = "t" + std::to_string(p.terminal) + " rule " + std::to_string(p.rule);
         Matcher m;
-        ASSERT_NE(m.Label(tree.get()), -1) << what;
+        EXPECT_NE(m.Label(tree.get()), -1) << what;
+                if (tree->State() < 0) continue;
         if (p.left < g.goalCount) {
             EXPECT_NE(m.RuleFor(tree->State(), p.left), -1) << what;
         }
@@ -264,6 +265,59 @@ TEST(Sam8Grammar, RandomTreesPickTheCheapestDerivation) {
         EXPECT_EQ(m.log.back(), "root k12");
     }
     EXPECT_EQ(statements, 100);
+}
+
+// The code-generation routines along the derivation the tables chose for `goal` at `node`.
+void ChosenRoutines(const Matcher& m, const CgCvm* node, int goal, std::vector<std::string>& out) {
+    const TaGrammar& tables = Sam8Grammar();
+    int i = m.RuleFor(node->State(), goal);
+    ASSERT_GE(i, 0) << "goal " << goal;
+    for (; i >= tables.patternCount; i = tables.items[i].second)
+        out.push_back(Grammar().codegenName[tables.items[i].first]);
+    const TaItem& pattern = tables.items[i];
+    if (pattern.first >= 0) ChosenRoutines(m, node->Op1(), pattern.first, out);
+    if (pattern.second >= 0) ChosenRoutines(m, node->Op2(), pattern.second, out);
+}
+
+// An equality, an inequality or a test against zero jumps on all the bytes of its operands:
+// four-byte operands never reach a two-byte comparison, nor two-byte ones a four-byte one,
+// whichever operand is the register, on both forms of the equality terminals and both forms
+// of the conditional jump.
+TEST(Sam8Grammar, AnEqualityComparesTheWidthOfItsOperands) {
+    // Operands: the smallest trees of a four-byte (18) and a two-byte (19) register value, and
+    // constant leaves (79 and 78 other than zero, 89 and 84 zero); -18 and -19 name the trees.
+    struct Operands {
+        int left, right;
+        int width;
+    };
+    const Operands operands[] = {{-18, 79, 4}, {79, -18, 4}, {-18, 89, 4}, {89, -18, 4}, {-18, -18, 4},
+                                 {-19, 78, 2}, {78, -19, 2}, {-19, 84, 2}, {84, -19, 2}, {-19, -19, 2}};
+    auto witness = Witnesses();
+    auto operand = [&](int k) { return k < 0 ? Copy(witness[-k].get()) : Node(k); };
+    int checked = 0;
+    for (int jump : {9, 10, 11, 12}) {
+        for (int equality : {19, 20, 21, 22}) {
+            for (const Operands& o : operands) {
+                auto tree = Node(jump, Node(equality, operand(o.left), operand(o.right)));
+                auto name = [](int k) { return k < 0 ? "nt" + std::to_string(-k) : "t" + std::to_string(k); };
+                const std::string what = "t" + std::to_string(jump) + "(t" + std::to_string(equality) + "(" +
+                                         name(o.left) + "," + name(o.right) + "))";
+                Matcher m;
+                ASSERT_NE(m.Label(tree.get()), -1) << what;
+                std::vector<std::string> routines;
+                ChosenRoutines(m, tree.get(), 0, routines);
+                bool compared = false;
+                for (const std::string& name : routines) {
+                    if (name.find("Jump") == std::string::npos || name.find("JumpIf") != std::string::npos) continue;
+                    EXPECT_EQ(name.back(), o.width == 4 ? '4' : '2') << what << " " << name;
+                    compared = true;
+                }
+                EXPECT_TRUE(compared) << what;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 160);
 }
 
 // The register-allocation pass as far as the grammar's actions go: a register-variable leaf's

@@ -1,0 +1,145 @@
+// Programs whose results hang on the width the selected instructions work at: each is compiled
+// at the lowest and the highest level, linked with the tool kit's start-up code and runtime
+// library and run in the simulator; what it prints must be what the host's build of the same
+// source prints (long mapped to the host's 32-bit int, the oracle).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* source;  // after kPrelude; main calls check() and ends the line with putchar(10)
+};
+
+// One character per check: '.' when the result is the wanted one, 'X' when not. Names that are
+// condition codes of the assembler (eq, lt, ...) are avoided on purpose: they are another matter.
+const char* const kPrelude =
+    "int putchar(int c);\n"
+    "void check(int got, int want) { putchar(got == want ? 46 : 88); }\n";
+
+const Program kPrograms[] = {
+    // Operands that differ only in the upper word, compared for (in)equality, tested for zero
+    // and masked as conditions, in jumps and as values.
+    {"LongEquality",
+     "int same(long a, long b) { if (a == b) return 1; return 0; }\n"
+     "int differ(long a, long b) { if (a != b) return 1; return 0; }\n"
+     "int sameValue(long a, long b) { return a == b; }\n"
+     "int differValue(long a, long b) { return a != b; }\n"
+     "int truth(long a) { if (a) return 1; return 0; }\n"
+     "int falsity(long a) { if (!a) return 1; return 0; }\n"
+     "int masked(long a, long b) { if (a & b) return 1; return 0; }\n"
+     "int isHigh(long a) { if (a == 0x10000L) return 1; return 0; }\n"
+     "int notMixed(long a) { if (a != 0x12340005L) return 1; return 0; }\n"
+     "int unsignedSame(unsigned long a, unsigned long b) { return a == b ? 7 : 9; }\n"
+     "int main(void) {\n"
+     "    check(same(0x10005L, 5L), 0); check(same(0x10005L, 0x10005L), 1); check(same(-1L, 0xffffL), 0);\n"
+     "    check(same(0x80000000L, 0L), 0);\n"
+     "    check(differ(0x10005L, 5L), 1); check(differ(7L, 7L), 0); check(differ(0x7fff0000L, 0x7ffe0000L), 1);\n"
+     "    check(sameValue(0x20000L, 0L), 0); check(sameValue(3L, 3L), 1);\n"
+     "    check(differValue(0x20000L, 0L), 1); check(differValue(-3L, -3L), 0);\n"
+     "    check(truth(0x10000L), 1); check(truth(0L), 0); check(truth(0x80000000L), 1);\n"
+     "    check(falsity(0x10000L), 0); check(falsity(0L), 1);\n"
+     "    check(masked(0x30000L, 0x10000L), 1); check(masked(0x30000L, 0x40000L), 0);\n"
+     "    check(masked(0x30001L, 1L), 1); check(masked(0xffff0000L, 0xffffL), 0);\n"
+     "    check(isHigh(0L), 0); check(isHigh(0x10000L), 1); check(isHigh(0x20000L), 0);\n"
+     "    check(notMixed(5L), 1); check(notMixed(0x12340005L), 0); check(notMixed(0x12350005L), 1);\n"
+     "    check(unsignedSame(0x10000UL, 0UL), 9); check(unsignedSame(0xfffffffeUL, 0xfffffffeUL), 7);\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
+    // Signed and unsigned ordering of longs whose order the upper word decides.
+    {"LongOrder",
+     "int below(long a, long b) { if (a < b) return 1; return 0; }\n"
+     "int above(long a, long b) { if (a > b) return 1; return 0; }\n"
+     "int atMost(long a, long b) { if (a <= b) return 1; return 0; }\n"
+     "int atLeast(long a, long b) { if (a >= b) return 1; return 0; }\n"
+     "int ubelow(unsigned long a, unsigned long b) { if (a < b) return 1; return 0; }\n"
+     "int uabove(unsigned long a, unsigned long b) { if (a > b) return 1; return 0; }\n"
+     "int uatMost(unsigned long a, unsigned long b) { if (a <= b) return 1; return 0; }\n"
+     "int uatLeast(unsigned long a, unsigned long b) { if (a >= b) return 1; return 0; }\n"
+     "int main(void) {\n"
+     "    check(below(0x10000L, 5L), 0); check(below(5L, 0x10000L), 1); check(below(-0x10000L, 5L), 1);\n"
+     "    check(below(-1L, 0L), 1); check(below(0x7fffffffL, -0x7fffffffL), 0);\n"
+     "    check(above(0x10000L, 5L), 1); check(above(-0x10000L, -0x20000L), 1); check(above(-0x20000L, 1L), 0);\n"
+     "    check(atMost(0x10000L, 0x10000L), 1); check(atMost(0x20000L, 0x10000L), 0); check(atMost(-0x20000L, 0x10000L), 1);\n"
+     "    check(atLeast(-0x20000L, -0x10000L), 0); check(atLeast(0x7fff0000L, -0x7fff0000L), 1);\n"
+     "    check(ubelow(0xffff0000UL, 5UL), 0); check(ubelow(5UL, 0x10000UL), 1); check(ubelow(0x10000UL, 0x10000UL), 0);\n"
+     "    check(uabove(0x80000000UL, 0x7fffffffUL), 1); check(uabove(0x1ffffUL, 0x20000UL), 0);\n"
+     "    check(uatMost(0x10001UL, 0x10000UL), 0); check(uatMost(0xffffUL, 0x10000UL), 1);\n"
+     "    check(uatLeast(0x10000UL, 0xffffUL), 1); check(uatLeast(0xfffeffffUL, 0xffff0000UL), 0);\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
+    // The same questions of shorts, whose upper byte decides.
+    {"ShortEquality",
+     "int same(short a, short b) { if (a == b) return 1; return 0; }\n"
+     "int truth(short a) { if (a) return 1; return 0; }\n"
+     "int masked(unsigned short a, unsigned short b) { if (a & b) return 1; return 0; }\n"
+     "int below(short a, short b) { return a < b; }\n"
+     "int ubelow(unsigned short a, unsigned short b) { return a < b; }\n"
+     "int main(void) {\n"
+     "    check(same(5, 5), 1); check(same(0x105, 5), 0); check(truth(0x100), 1); check(truth(0), 0);\n"
+     "    check(masked(0x300, 0x100), 1); check(masked(0x300, 0xff), 0);\n"
+     "    check(below(-0x100, 1), 1); check(ubelow(0xff00u, 1), 0);\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+class QuillcSelectionRun : public ::testing::TestWithParam<Program> {
+protected:
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+    }
+
+    // What the program prints when compiled by quillc with `level` and run in the simulator.
+    std::string RunOnTarget(const std::string& level) {
+        const auto compiled = Tool("quillc", {level, "p.c", "--silent", "-o", "p.r18"});
+        EXPECT_EQ(compiled.code, 0) << compiled.out;
+        if (compiled.code != 0) return {};
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const auto link = Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+                                          kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
+                                          "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "p.d18"});
+        EXPECT_EQ(link.code, 0) << link.out;
+        if (link.code != 0) return {};
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
+                                            e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
+                                            bin + "mimicbatch.so", "--silent", "--cycles", "5000000", "--backend",
+                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
+                                   .dir = box_.Dir(),
+                                   .splitErr = true});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
+        return run.out;
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcSelectionRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    box_.Write("p.c", std::string(kPrelude) + GetParam().source);
+    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-Dlong=int", "p.c", "-o", "host"}, .dir = box_.Dir()});
+    ASSERT_EQ(gcc.code, 0) << gcc.out;
+    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
+    ASSERT_EQ(expected.code, 0);
+    // The oracle itself passes every check.
+    ASSERT_EQ(expected.out.find('X'), std::string::npos) << expected.out;
+    for (const char* level : {"-z2", "-z9"}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(RunOnTarget(level), expected.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcSelectionRun, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+}  // namespace
