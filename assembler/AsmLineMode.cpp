@@ -10,6 +10,7 @@ namespace quilla {
 
 void AsmEngine::StartLineMode(LineHooks hooks, LineSettings settings) {
     lineMode_ = true;
+    segs_.KeepParts();
     statements_.SetLabelField(false);
     lineHooks_ = std::move(hooks);
     lineSettings_ = settings;
@@ -69,7 +70,7 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
     try {
         ModuleStart();
         const int seg = LinePart(part);
-        segs_.Part(seg).start = location;
+        segs_.SetStart(seg, location);
         segs_.SetCurrent(seg);
         // The line is read as a source line is: tabs expanded, carriage returns dropped.
         std::string plain;

@@ -1,11 +1,27 @@
 #include "assembler/AsmSegments.h"
 
+#include <algorithm>
+
 namespace quilla {
 
 void AsmSegments::StartModule() {
-    parts_.clear();
-    Create("__EXTERNS", 1, 0, 0);
-    Create("ASEG", 1, 0, 0);
+    if (keepParts_ && parts_.size() >= 2) {
+        // Every part that the last module did not use is as a new module makes it.
+        for (const int index : used_) {
+            Segment& part = parts_[static_cast<size_t>(index)];
+            std::vector<Stmt*> stmts = std::move(part.stmts);
+            stmts.clear();
+            part = Segment();
+            part.stmts = std::move(stmts);
+            part.name = index == kExterns ? "__EXTERNS" : index == kAbsolute ? "ASEG" : "";
+            part.reloc = index > kAbsolute ? 1 : 0;
+        }
+        used_.clear();
+    } else {
+        parts_.clear();
+        Create("__EXTERNS", 1, 0, 0);
+        Create("ASEG", 1, 0, 0);
+    }
     current_ = kAbsolute;
     stmts_.clear();
     openings_ = 0;
@@ -18,6 +34,7 @@ Stmt* AsmSegments::NewStatement() {
     Stmt* s = &pool_.Make();
     s->seg = current_;
     parts_[static_cast<size_t>(current_)].stmts.push_back(s);
+    Use(current_);
     stmts_.push_back(s);
     return s;
 }
@@ -46,6 +63,11 @@ int AsmSegments::Create(const std::string& name, int type, int reloc, int alignE
     return static_cast<int>(parts_.size()) - 1;
 }
 
+void AsmSegments::SetStart(int index, uint32_t location) {
+    Part(index).start = location;
+    Use(index);
+}
+
 void AsmSegments::Select(int index, Stmt* reading) {
     if (index < 0 || index >= static_cast<int>(parts_.size()))
         host_.ReportInternalError("select_segment A08", "No segment created", 0, 0);
@@ -55,6 +77,7 @@ void AsmSegments::Select(int index, Stmt* reading) {
             from.pop_back();
             Part(index).stmts.push_back(reading);
             reading->seg = index;
+            Use(index);
         }
     }
     current_ = index;
@@ -128,22 +151,32 @@ void AsmSegments::SetLabelValue(Label* l, uint32_t loc, bool fixed, int seg) {
 bool AsmSegments::Layout(int pass) {
     Place at;
     absoluteRanges_.clear();
-    for (size_t si = kAbsolute; si < parts_.size(); ++si) {
-        Segment& seg = parts_[si];
-        const int index = static_cast<int>(si);
-        at.loc = seg.hasAddr ? seg.addr : seg.start;
-        at.fixed = true;
-        for (Stmt* s : seg.stmts) {
-            const uint32_t start = PlaceStatement(s, pass, at);
-            s->loc = start;
-            if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? at.loc : start, at.fixed, index);
-            for (Label* l : s->Extras().locLabels) SetLabelValue(l, start, at.fixed, index);
-            if (index == kAbsolute && pass == kFinalPass && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA))
-                CheckAbsoluteOverlap(s, start);
-        }
-        seg.size = at.loc;
+    if (keepParts_) {
+        // The parts not used keep the size a new part has.
+        std::sort(used_.begin(), used_.end());
+        used_.erase(std::unique(used_.begin(), used_.end()), used_.end());
+        for (const int index : used_)
+            if (index >= kAbsolute) PlacePart(static_cast<size_t>(index), pass, at);
+        return at.unsolvedFill;
     }
+    for (size_t si = kAbsolute; si < parts_.size(); ++si) PlacePart(si, pass, at);
     return at.unsolvedFill;
+}
+
+void AsmSegments::PlacePart(size_t si, int pass, Place& at) {
+    Segment& seg = parts_[si];
+    const int index = static_cast<int>(si);
+    at.loc = seg.hasAddr ? seg.addr : seg.start;
+    at.fixed = true;
+    for (Stmt* s : seg.stmts) {
+        const uint32_t start = PlaceStatement(s, pass, at);
+        s->loc = start;
+        if (s->label) SetLabelValue(s->label, s->kind == S_ORG || s->kind == S_ASEG ? at.loc : start, at.fixed, index);
+        for (Label* l : s->Extras().locLabels) SetLabelValue(l, start, at.fixed, index);
+        if (index == kAbsolute && pass == kFinalPass && s->bytes && (s->kind == S_INSTR || s->kind == S_DATA))
+            CheckAbsoluteOverlap(s, start);
+    }
+    seg.size = at.loc;
 }
 
 // Moves the location past one statement and answers where the statement starts.

@@ -46,6 +46,18 @@ public:
 
     // A module starts with the two fixed parts, in the absolute one, and no statement.
     void StartModule();
+    // Line mode: a compiler's module is read a line at a time, each line a module of its own,
+    // while the module has many parts (one for each function and more) of which a line uses
+    // one or two. The parts then stay from line to line: a new module makes new again only the
+    // parts the last one used, and the layout places only the parts used, so that a line costs
+    // what it holds and not what the whole module holds.
+    void KeepParts() {
+        keepParts_ = true;
+        parts_.clear();
+        used_.clear();
+    }
+    // Where a relocatable part's first statement goes.
+    void SetStart(int index, uint32_t location);
 
     // ---- Statements ----
     // A new statement in the current part; its place in the source is the caller's to fill in.
@@ -98,6 +110,10 @@ private:
     uint32_t PlaceOrigin(Stmt* s, int pass, Place& at);
     void SizeRepeatedData(Stmt* s, Place& at);
     void CheckAbsoluteOverlap(Stmt* s, uint32_t start);
+    void PlacePart(size_t index, int pass, Place& at);
+    void Use(int index) {
+        if (keepParts_) used_.push_back(index);
+    }
 
     Host& host_;
     AsmExprSolver& solver_;
@@ -107,6 +123,8 @@ private:
     int current_ = kAbsolute;
     int openings_ = 0;
     std::vector<std::pair<uint32_t, uint32_t>> absoluteRanges_;  // code and data placed in ASEG, by the final pass
+    bool keepParts_ = false;
+    std::vector<int> used_;  // in line mode, the parts given a statement or a start since the module began
 };
 
 }  // namespace quilla

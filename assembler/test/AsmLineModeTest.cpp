@@ -68,6 +68,34 @@ TEST(AsmLineMode, LinesGiveQuillasRecords) {
     }
 }
 
+// The engine keeps the parts of a compiler's module from line to line: a line read after lines
+// of other parts, and of its own part at other locations, gives what it gives on an engine that
+// reads nothing else.
+TEST(AsmLineMode, ALineGivesTheSameAfterLinesOfOtherParts) {
+    struct Case {
+        const char* line;
+        int part;
+        uint32_t location;
+    };
+    const Case cases[] = {
+        {"\tJP\there", 0, 0x10},      {"\tDB\t1,2,3", 300, 0x40},   {"\tJR\tNZ,here", 0, 0x30},
+        {"\tJR\tNZ,here", 5, 0x30},   {"\tDS\t3", 300, 0x43},       {"\tLD\tR0,#unknown", 7, 0},
+        {"\tCALL\toutside", 7, 0x08}, {"\tDW\there", 2, 0x200},     {"\tJP\there", 300, 0x46},
+        {"\tJR\tNZ,here", 0, 0x12},   {"\tDJNZ\tR1,here", 1, 0x20}, {"\tNOP", 0, 0x13},
+    };
+    AsmEngine engine;
+    engine.StartLineMode(Names());
+    for (const Case& c : cases) {
+        const AsmEngine::LineResult r = engine.AssembleLine(c.line, c.part, c.location, "t.c", 3);
+        AsmEngine alone;
+        alone.StartLineMode(Names());
+        const AsmEngine::LineResult expected = alone.AssembleLine(c.line, c.part, c.location, "t.c", 3);
+        EXPECT_EQ(r.error, expected.error) << c.line << " in part " << c.part;
+        EXPECT_EQ(r.size, expected.size) << c.line << " in part " << c.part;
+        EXPECT_EQ(Hex(r.records), Hex(expected.records)) << c.line << " in part " << c.part;
+    }
+}
+
 TEST(AsmLineMode, ErrorsAndTheReducedDirectiveSet) {
     AsmEngine engine;
     engine.StartLineMode(Names());
