@@ -180,7 +180,9 @@ int ScanSegment(A& a, Label* label, int kind) {
         return 1;
     }
     std::string name = a.SymbolKey(a.Tok().text);
-    Entry* e = a.Lookup(a.Tok().text, 3);
+    // Segments and symbols are kept apart: a name between back quotes names the segment even
+    // when a public or external symbol is spelt the same (a C function called CODE).
+    Entry* e = a.Tok().quotedName ? nullptr : a.Lookup(a.Tok().text, 3);
     if (e && e->kind == K_SYMBOL && (e->label->attrs & (A_PUBLIC | A_EXTERN))) {
         a.UserError(41);
         a.SkipLine();

@@ -109,7 +109,16 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
 
 bool AsmEngine::KnowsName(const std::string& text) const {
     const Name* n = FindName(symbols_.Key(text));
-    return (n && !n->entries.empty()) || IsDirectiveWord(text);
+    if ((n && !n->entries.empty()) || IsDirectiveWord(text)) return true;
+    // A keyword is kept under its capitals and matches every spelling of them: a name written
+    // in small letters (c, f, bit, rr0) is read as the keyword unless it is quoted.
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const Name* keyword = FindName(upper);
+    return keyword && std::any_of(keyword->entries.begin(), keyword->entries.end(), [](const auto& e) {
+               return e->kind != K_SYMBOL && e->kind != K_MACRO;
+           });
 }
 
 }  // namespace quilla

@@ -152,7 +152,8 @@ bool Sam8OperandParser::ParseBit(Operand& op, int kind) {
 }
 
 Entry* Sam8OperandParser::Word() {
-    if (Tok().code != T_NAME) return nullptr;
+    // A name between back quotes is a user symbol, never a register, condition or operator.
+    if (Tok().code != T_NAME || Tok().quotedName) return nullptr;
     // Keyed on the token: the helpers below ask again for the same token at no cost.
     return symbols_.Lookup(Tok().text, 4, nullptr, scanner_.Serial() + 1);
 }

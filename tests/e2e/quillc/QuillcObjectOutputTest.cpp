@@ -51,7 +51,7 @@ TEST(QuillcObjectOutput, EachCoreWritesTheModuleQuillaWritesForItsProcessorOptio
         EXPECT_EQ(compiler.name, "f");
         EXPECT_EQ(assembler.name, "f");
         // The function is one in both modules: the compiler's table and the file's FUNCTION line.
-        EXPECT_NE(box.Read("f.s18").find("\n        FUNCTION f,0"), std::string::npos) << box.Read("f.s18");
+        EXPECT_NE(box.Read("f.s18").find("\n        FUNCTION `f`,0"), std::string::npos) << box.Read("f.s18");
         for (const joinex::Module* module : {&compiler, &assembler}) {
             const joinex::Symbol* f = FindSymbol(*module, "f");
             ASSERT_NE(f, nullptr);

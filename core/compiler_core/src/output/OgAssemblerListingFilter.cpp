@@ -16,6 +16,7 @@
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/object/OgSegmentPart.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 
 namespace {
 
@@ -99,6 +100,21 @@ std::string OgAssemblerListingFilter::AsmName(const std::string& name) const {
     return name;
 }
 
+std::string OgAssemblerListingFilter::SegmentName(const std::string& name) const {
+    // A segment named like one of the module's labels (a C function called CODE) is written
+    // between back quotes: the assembler then takes it as the segment's name even where a
+    // public or external symbol has the same spelling.
+    if (!labels_.HasLabelNamed(name))
+        return AsmName(name);
+    std::string quoted = "`";
+    for (const char c : name) {
+        if (c == '`' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
 bool OgAssemblerListingFilter::NeedsColonForm(OgAsmLabel& label) const {
     // quilla takes a directive's name in the label field as the directive, even between back
     // quotes; written with the colon right after it, a plain word is a label.
@@ -171,7 +187,7 @@ void OgAssemblerListingFilter::WriteSegmentLine(OgSegmentPart& part, const std::
         MsConsole::Instance().InternalError("Output generator", "Unknown segment type: " + std::to_string(type));
         return;
     }
-    WriteLine(word + " " + AsmName(part.Name()) + ":" + OgSegmentConstants::AsmName(type) + attributes, target);
+    WriteLine(word + " " + SegmentName(part.Name()) + ":" + OgSegmentConstants::AsmName(type) + attributes, target);
 }
 
 namespace {
@@ -303,6 +319,17 @@ void OgAssemblerListingFilter::SetOffset(std::uint32_t offset) {
 }
 
 void OgAssemblerListingFilter::DefineLabelHere(OgAsmLabel& label) {
+    // The file shows no source line of a symbol declared in an included file, or of one
+    // without a place in the source: its C declaration stands before its label instead.
+    const quillc::PaSymbol* symbol = labels_.SymbolOf(label);
+    if (symbol != nullptr && !symbol->IsUnnamed()) {
+        const DiSourceRange range = symbol->SourceRange();
+        if (range.IsNone() || range.End().FileLevel() > 1) {
+            std::ostringstream declaration;
+            symbol->PrintDeclaration(declaration);
+            body_ << prefix_ << ' ' << declaration.str() << '\n';
+        }
+    }
     body_ << (NeedsColonForm(label) ? label.Name() : label.AsmName()) << ":\n";
 }
 

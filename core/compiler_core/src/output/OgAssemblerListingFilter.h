@@ -66,6 +66,8 @@ private:
 
     std::string Word(std::uint8_t directive) const;
     std::string AsmName(const std::string& name) const;
+    // A segment's name as a segment line writes it.
+    std::string SegmentName(const std::string& name) const;
     // Whether the label must stand in the label field as its plain name with the colon right
     // after it.
     bool NeedsColonForm(OgAsmLabel& label) const;

@@ -76,6 +76,10 @@ public:
     OgAsmLabel* MarkReferenced(const std::string& name);
 
     OgAsmLabel* FindSymbolLabel(const quillc::PaSymbol& symbol) const;
+    // Whether the module has a label, local or external, of that name.
+    bool HasLabelNamed(const std::string& name) const {
+        return locals_.find(name) != locals_.end() || externals_.find(name) != externals_.end();
+    }
     const quillc::PaSymbol* SymbolOf(const OgAsmLabel& label) const;
     Def GetDef(const OgAsmLabel& label) const;
     std::int32_t ExternalNumber(const OgAsmLabel& label) const;

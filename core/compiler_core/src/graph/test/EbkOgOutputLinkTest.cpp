@@ -227,7 +227,7 @@ TEST_F(EbkOgOutputLinkTest, TheAssemblerFileOfAGraphReassemblesToTheDeclaredByte
 
     std::ifstream in(dir_ / "m.s18");
     const std::string file(std::istreambuf_iterator<char>(in), {});
-    ASSERT_NE(file.find("        PUBLIC f\n"), std::string::npos) << file;
+    ASSERT_NE(file.find("        PUBLIC `f`\n"), std::string::npos) << file;
     ASSERT_NE(file.find("\nf:\n"), std::string::npos) << file;
     quilla::MemoryRun run = quilla::AssembleInMemory({{"m.s18", file}}, {"m.s18", "-S", "-l", "m.lst"});
     ASSERT_EQ(run.code, 0) << run.console << file;

@@ -234,8 +234,8 @@ TEST_F(OgAssemblerListingTest, AFullFileIsTheModuleAsAssemblerSource) {
         "\n"
         "        RSEG CSTACK:DATA:REORDER:NOROOT(1)\n"  // the stack declares itself, and only here
         "\n"
-        "        EXTERN f\n"
-        "        FUNCTION f,00H\n"
+        "        EXTERN `f`\n"
+        "        FUNCTION `f`,00H\n"
         "        ARGFRAME CSTACK, 2, STACK\n"
         "\n"
         "LIMIT:  EQU 7\n"  // quilla takes a directive's name in the label field as the directive
@@ -252,7 +252,7 @@ TEST_F(OgAssemblerListingTest, AFullFileIsTheModuleAsAssemblerSource) {
         "main:\n"
         "\tLD\tR0,#1\n"
         "\tCALL\tf\n"
-        "        FUNCALL main, f\n"
+        "        FUNCALL main, `f`\n"
         "        LOCFRAME CSTACK, 2, STACK\n"
         "        ARGFRAME CSTACK, 2, STACK\n"
         "\tRET\n"

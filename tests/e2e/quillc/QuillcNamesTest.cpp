@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+
+// C names in the assembler file: whatever a C name is to the assembler (a condition code, a
+// register, an operator, a keyword, a segment's name), the compiler's built-in assembler and
+// quilla take it as the program's symbol.
+namespace {
+
+class QuillcNames : public ::testing::Test {
+protected:
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+    }
+
+    QuillcSandbox box_;
+};
+
+// Each program is compiled, its assembler file reassembled by quilla, and quilla's object
+// linked and run: it prints what the names' values make.
+TEST_F(QuillcNames, NamesThatAreAssemblerWordsSurviveTheLineModeAndTheAssemblerFile) {
+    struct Case {
+        const char* variable;
+        const char* function;
+    };
+    const Case cases[] = {
+        {"c", "f"},       {"z", "t"},        {"n", "bit"},    {"r0", "RR2"},
+        {"EQ", "LOW"},    {"IDATA", "CODE"}, {"TINY_Z", "nz"}, {"ugt", "NEAR_Z"},
+    };
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.function);
+        const std::string v = c.variable, f = c.function;
+        box_.Write("p.c", "int putchar(int ch);\nshort " + v + ";\nshort " + f + "(short a) { return a + 1; }\n" +
+                              "int main(void) { " + v + " = " + f + "(64); putchar(" + v + "); " + v + " = " + f +
+                              "(" + v + "); putchar(" + v + "); putchar(10); return 0; }\n");
+        const auto compiled = Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
+        ASSERT_EQ(compiled.code, 0) << compiled.out;
+        const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
+        ASSERT_EQ(quilla.code, 0) << quilla.out;
+        const auto link =
+            Tool("joinex", {"re.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                            "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s", "__program_start",
+                            "-rt", "-o", "p.d18"});
+        ASSERT_EQ(link.code, 0) << link.out;
+        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
+                                            e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
+                                            bin + "mimicbatch.so", "--silent", "--cycles", "1000000", "--backend",
+                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
+                                   .dir = box_.Dir(),
+                                   .splitErr = true});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "AB\n");
+    }
+}
+
+// The file shows no source line of what an included file declares: the symbol's C declaration
+// stands before its label as a comment. A symbol of the source file itself has none.
+TEST(QuillcAssemblerFile, ASymbolOfAnIncludedFileHasItsDeclarationBeforeItsLabel) {
+    QuillcSandbox box;
+    box.Write("h.h", "static short twice(short a) { return a + a; }\nshort counter;\n__near char flag;\n");
+    box.Write("m.c", "#include \"h.h\"\nshort local(void) { return 1; }\n"
+                     "int main(void) { counter = twice(3) + local(); flag = 1; return counter; }\n");
+    const QuillcResult r = box.Run({"m.c", "-e", "-la", "m.s18", "--silent"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const std::string text = box.Read("m.s18");
+    EXPECT_NE(text.find("\n// short __tiny counter\ncounter:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n// char __near flag\nflag:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n// static short __func twice(short)\ntwice:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(":NOROOT(0)\nlocal:\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("// short local"), std::string::npos) << text;
+}
+
+}  // namespace
