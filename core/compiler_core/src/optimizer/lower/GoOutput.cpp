@@ -30,6 +30,21 @@ bool IsAggregate(const quillc::PaType* type) {
     return type != nullptr && type->Underlying()->AsAggregateType() != nullptr;
 }
 
+// An array read as a value under a conversion to a pointer: C's decay of the array to the
+// address of its first element, which copies nothing. Answers the load of the array.
+GoExprCvm* DecayedArray(GoCvm* conversion) {
+    if (conversion == nullptr || conversion->Operation() != C::kConvert) return nullptr;
+    GoExprCvm* expression = conversion->AsExpr();
+    GoExprCvm* operand = conversion->Op1();
+    if (expression == nullptr || operand == nullptr || operand->Operation() != C::kLoad || operand->Op1() == nullptr)
+        return nullptr;
+    const quillc::PaType* target = expression->Type();
+    const quillc::PaType* source = operand->Type();
+    const bool decays = target != nullptr && target->Underlying()->AsPointerType() != nullptr && source != nullptr &&
+                        source->Underlying()->AsArrayType() != nullptr;
+    return decays ? operand : nullptr;
+}
+
 // The constructs whose code needs parts the compiler does not have yet, by operation.
 const char* UnsupportedOperation(GoCvm* node) {
     switch (node->Operation()) {
@@ -51,7 +66,8 @@ const char* UnsupportedOperation(GoCvm* node) {
     // A structure-valued call whose value is dropped writes into a temporary of its own.
     const bool dropped = node->Operation() == C::kCall && expression->Parent() != nullptr &&
                          expression->Parent()->Operation() == C::kExpressionStatement;
-    if (IsAggregate(expression->Type()) && !dropped &&
+    const bool decayed = expression->Parent() != nullptr && DecayedArray(expression->Parent()) == expression;
+    if (IsAggregate(expression->Type()) && !dropped && !decayed &&
         (node->Operation() == C::kLoad || node->Operation() == C::kStore || node->Operation() == C::kCall ||
          node->Operation() == C::kDependentLoad || node->Operation() == C::kDependentStore))
         return "structure copies";
@@ -302,6 +318,10 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
             return factory_.VariableRef(BeCvmConstants::kVariableAddress, typeId,
                                         LocationOf(node->AsVarAddr()->Variable()));
         case C::kConvert: {
+            if (GoExprCvm* array = DecayedArray(node)) {
+                GoExprCvm* address = array->Op1();
+                return factory_.Cast(type, address->Type(), LowerExpression(address));
+            }
             const quillc::PaType* source = node->Op1()->Type();
             return factory_.Cast(type, source, LowerExpression(node->Op1()));
         }

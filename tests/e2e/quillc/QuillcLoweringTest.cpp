@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+
+// C constructs whose trees the lowering must shape so that instruction selection derives them:
+// each program is compiled at the lowest and the highest level, linked with the tool kit and run
+// in the simulator, and prints what the host's gcc build of the same source prints.
+namespace {
+
+// Prints the 16 bits of a value through putchar, the lowest first.
+const char* const kPrint =
+    "int putchar(int c);\n"
+    "void showbit(short v, short b) { if (v & b) putchar(49); else putchar(48); }\n"
+    "void number(short v) {\n"
+    "    short b = 1, k;\n"
+    "    for (k = 0; k < 16; k++) { showbit(v, b); b = b + b; }\n"
+    "    putchar(10);\n"
+    "}\n";
+
+struct Program {
+    const char* name;
+    const char* source;   // after the print functions
+};
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+const Program kPrograms[] = {
+    {"local_arrays",
+     "short sum(short *p, short n) { short s = 0; while (n-- > 0) s = s + *p++; return s; }\n"
+     "short arrays(short k) {\n"
+     "    short a[5]; char c[6]; short i; short *p = a;\n"
+     "    for (i = 0; i < 5; i++) *p++ = i + k;\n"
+     "    for (i = 0; i < 6; i++) c[i] = i + 1;\n"
+     "    c[2] = c[0] + c[k];\n"
+     "    a[4] = a[0] - 100;\n"
+     "    return sum(a, 5) + a[1] - c[2] + c[5];\n"
+     "}\n"
+     "int main(void) { number(arrays(1)); number(arrays(3)); return 0; }\n"},
+};
+
+class QuillcLowering : public ::testing::TestWithParam<std::tuple<Program, const char*>> {
+protected:
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcLowering, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    const auto& [program, level] = GetParam();
+    box_.Write("p.c", std::string(kPrint) + program.source);
+    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-funsigned-char", "p.c", "-o", "host"}, .dir = box_.Dir()});
+    ASSERT_EQ(gcc.code, 0) << gcc.out;
+    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
+    ASSERT_EQ(expected.code, 0);
+
+    const auto compiled = Tool("quillc", {level, "p.c", "--silent"});
+    ASSERT_EQ(compiled.code, 0) << compiled.out;
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const auto link = Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                                      "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s",
+                                      "__program_start", "-rt", "-o", "p.d18"});
+    ASSERT_EQ(link.code, 0) << link.out;
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                        box_.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
+                                        "5000000", "--backend", "--core", "sam8", "-d", "sim", "-p",
+                                        kit + "config/iosam8.ddf"},
+                               .dir = box_.Dir(),
+                               .splitErr = true});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, expected.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcLowering,
+                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::Values("-z2", "-z9")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::string(std::get<1>(info.param)) == "-z2" ? "_z2" : "_z9");
+                         });
+
+}  // namespace
