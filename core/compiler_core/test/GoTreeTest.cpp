@@ -295,4 +295,39 @@ TEST(GoTrees, UnreferencedStaticsGoAndReferencedOnesStay) {
     EXPECT_EQ(r.out.find("function unused"), std::string::npos) << r.out;
 }
 
+// The translation hands the memory of the expressions of the bodies it has translated to the
+// trees of the next ones. Many bodies alike, with more expressions than one piece of that memory
+// holds, translated in an order other than the one they were read in (the prototypes of the
+// second half come first, last to first): every body must give the trees of the first.
+TEST(GoTrees, BodiesTranslatedOutOfTheirOrderKeepTheirExpressions) {
+    constexpr int kBodies = 1500;
+    std::string source = "int sink;\n";
+    for (int i = kBodies - 1; i >= kBodies / 2; --i)
+        source += "int g" + std::to_string(i) + "(int a, int b);\n";
+    for (int i = 0; i < kBodies; ++i)
+        source += "int g" + std::to_string(i) +
+                  "(int a, int b)\n"
+                  "{\n"
+                  "    int i, s = 0;\n"
+                  "    for (i = 0; i < a; i++) {\n"
+                  "        if ((b & 3) == (1 + 2))\n"
+                  "            s += a * 3 - b;\n"
+                  "        else\n"
+                  "            s ^= (a << 2) + (int)sizeof(long) + sink;\n"
+                  "    }\n"
+                  "    switch (s & 3) { case 0: s++; break; case 1: s--; break; default: s = -s; }\n"
+                  "    return s + b;\n"
+                  "}\n";
+    const Compiled r = Compile(source);
+    ASSERT_EQ(r.exitCode, 2) << r.out.substr(0, 2000);
+    auto body = [&](int i) {
+        const std::string section = Section(r.out, "function g" + std::to_string(i) + " level 2");
+        return section.substr(section.find('\n') + 1);
+    };
+    const std::string first = body(0);
+    ASSERT_NE(first.find("switch"), std::string::npos) << first;
+    for (int i = 1; i < kBodies; ++i)
+        ASSERT_EQ(body(i), first) << "g" << i;
+}
+
 }  // namespace

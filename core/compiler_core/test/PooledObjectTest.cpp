@@ -63,6 +63,37 @@ TEST(SmallObjectPool, BlocksAreWordAlignedApartByTheirRoundedSizeAndReused) {
     }
 }
 
+TEST(SmallObjectPool, AdoptedMemoryIsCutUpWholeBeforeAFreshChunk) {
+    // A size no other test of this process takes, so that no free list holds blocks of it.
+    constexpr std::size_t kSize = 472;
+    constexpr std::size_t kCount = 40;
+    alignas(kPoolAlignment) static unsigned char adopted[kSize * kCount];
+    quillc::PoolAdopt(adopted, sizeof adopted);
+    const auto begin = reinterpret_cast<std::uintptr_t>(adopted);
+    const auto end = begin + sizeof adopted;
+    // What is left of the chunk in use comes first (less than a chunk), then the adopted
+    // memory, block after block, then a fresh chunk.
+    std::vector<std::uintptr_t> blocks;
+    std::size_t before = 0, inside = 0, after = 0;
+    for (std::size_t i = 0; i < (std::size_t{4} << 20) / kSize && after < kCount; ++i) {
+        const auto block = reinterpret_cast<std::uintptr_t>(PoolAllocate(kSize));
+        blocks.push_back(block);
+        if (block >= begin && block < end) {
+            EXPECT_EQ(after, 0u) << "a fresh chunk before the adopted memory was used up";
+            EXPECT_EQ(block, begin + inside * kSize);
+            ++inside;
+        } else if (inside == 0) {
+            ++before;
+        } else {
+            ++after;
+        }
+    }
+    EXPECT_EQ(inside, kCount);
+    EXPECT_EQ(after, kCount);
+    for (std::uintptr_t b : blocks)
+        PoolRelease(reinterpret_cast<void*>(b), kSize);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator is not the one set up here
 
 // The flags of the mapping that holds `address`, from /proc/self/smaps.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace quillc {
 namespace {
@@ -43,15 +44,22 @@ public:
         }
         const std::size_t bytes = bucket * kGrain;
         if (left_ < bytes) {
-            next_ = static_cast<char*>(NewChunk());
-            left_ = kChunk;
-            AdviseHeapGrowth();
+            if (adopted_.empty()) {
+                next_ = static_cast<char*>(NewChunk());
+                left_ = kChunk;
+                AdviseHeapGrowth();
+            } else {
+                next_ = static_cast<char*>(adopted_.back().memory);
+                left_ = adopted_.back().size;
+                adopted_.pop_back();
+            }
         }
         void* block = next_;
         next_ += bytes;
         left_ -= bytes;
         return block;
     }
+    void Adopt(void* memory, std::size_t size) { adopted_.push_back(Adopted{memory, size}); }
     void Release(void* block, std::size_t size) {
         const std::size_t bucket = (size + kGrain - 1) / kGrain;
         if (bucket >= kBuckets) {
@@ -86,7 +94,12 @@ private:
     // Blocks in steps of a word: the trees' nodes come in many sizes a word apart, and rounding
     // them to two words would cost a tenth of the trees' memory.
     static constexpr std::size_t kGrain = kPoolAlignment, kBuckets = 64, kChunk = kHugePage;
+    struct Adopted {
+        void* memory;
+        std::size_t size;
+    };
     Free* free_[kBuckets] = {};
+    std::vector<Adopted> adopted_;   // memory given to the pool, used before fresh chunks
     char* next_ = nullptr;
     std::size_t left_ = 0;
 };
@@ -125,6 +138,7 @@ void PrepareHeapForUnit() {
 
 void* PoolAllocate(std::size_t size) { return Pool().Allocate(size); }
 void PoolRelease(void* block, std::size_t size) { Pool().Release(block, size); }
+void PoolAdopt(void* memory, std::size_t size) { Pool().Adopt(memory, size); }
 void* PooledObject::operator new(std::size_t size) { return Pool().Allocate(size); }
 void PooledObject::operator delete(void* block, std::size_t size) { Pool().Release(block, size); }
 

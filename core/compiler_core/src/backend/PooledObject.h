@@ -17,6 +17,10 @@ void PrepareHeapForUnit();
 constexpr std::size_t kPoolAlignment = 8;
 void* PoolAllocate(std::size_t size);
 void PoolRelease(void* block, std::size_t size);
+// Gives the free lists `size` bytes at `memory` (aligned for kPoolAlignment) to cut blocks from,
+// before they map fresh chunks; the memory is the pool's from then on and is never returned.
+// Memory the process has touched already costs nothing more to use.
+void PoolAdopt(void* memory, std::size_t size);
 
 // Gives a class small-object allocation from the compiler's free lists. The translation, the
 // debug statements and the optimizer's passes make and drop trees, blocks and statements by

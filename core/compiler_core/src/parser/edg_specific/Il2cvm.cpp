@@ -1,9 +1,11 @@
 #include "core/compiler_core/src/parser/edg_specific/Il2cvm.h"
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/backend/PooledObject.h"
 #include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/parser/edg_specific/GoModuleBuilder.h"
@@ -181,6 +183,31 @@ void TranslateFileScope(const fe::Scope* scope, DeclaredLiterals& declared, GoMo
     }
 }
 
+TranslatedRegions::TranslatedRegions(const fe::TranslationUnit& unit) : done_(unit.regionScopes.size(), false) {
+    // The file scope's region and bodies that are not translated are read no more.
+    for (std::size_t region = 0; region < done_.size(); ++region) {
+        const fe::Scope* scope = unit.regionScopes[region];
+        done_[region] = region == 0 || scope == nullptr || scope->routine == nullptr ||
+                        (scope->routine->flags & 2) != 0;
+    }
+    Advance();
+}
+
+void TranslatedRegions::Done(std::uint32_t region) {
+    done_[region] = true;
+    if (region == below_)
+        Advance();
+}
+
+// The trees of the next bodies take up the memory of the expressions translated so far.
+void TranslatedRegions::Advance() {
+    const std::uint32_t before = below_;
+    while (below_ < done_.size() && done_[below_])
+        ++below_;
+    if (below_ != before)
+        fe::ReleaseExpressions(below_, quillc::PoolAdopt);
+}
+
 void TranslateFunction(const fe::Scope* bodyScope, DeclaredLiterals& declared, GoModuleBuilder& module) {
     const fe::Routine* routine = bodyScope->routine;
     if (routine == nullptr || (routine->flags & 2) != 0)
@@ -230,13 +257,18 @@ void Il2cvmBackEndEntry() {
     if (console.ErrorCount() == 0 && unit.fileScope != nullptr) {
         DeclaredLiterals declared;
         TranslateFileScope(unit.fileScope, declared, module);
+        TranslatedRegions translated(unit);
         for (const fe::Routine* routine = unit.fileScope->routines; routine != nullptr; routine = routine->next) {
             if (console.ErrorCount() != 0)
                 break;
             if (routine->bodyRegion != 0 && routine->bodyRegion < unit.regionScopes.size() &&
-                unit.regionScopes[routine->bodyRegion] != nullptr)
+                unit.regionScopes[routine->bodyRegion] != nullptr) {
                 TranslateFunction(unit.regionScopes[routine->bodyRegion], declared, module);
+                translated.Done(routine->bodyRegion);
+            }
         }
     }
+    // Nothing reads the IL's expressions after the translation.
+    fe::ReleaseExpressions(UINT32_MAX, quillc::PoolAdopt);
     module.FinishModule();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@ struct Label;
 struct Routine;
 struct Scope;
 struct Statement;
+struct TranslationUnit;
 struct Variable;
 }  // namespace fe
 
@@ -52,6 +54,19 @@ struct FunctionContext {
     int blockCounter = 0;
     LiteralList literals;
     GoModuleBuilder& module;
+};
+
+// The body regions translated so far: once every region below one is, the IL's expressions of
+// those regions are handed on to the compiler's small-object pool.
+class TranslatedRegions {
+public:
+    explicit TranslatedRegions(const fe::TranslationUnit& unit);
+    void Done(std::uint32_t region);
+
+private:
+    void Advance();
+    std::vector<bool> done_;
+    std::uint32_t below_ = 0;   // every region below is translated or has nothing to translate
 };
 
 void TranslateFileScope(const fe::Scope* scope, DeclaredLiterals& declared, GoModuleBuilder& module);

@@ -321,6 +321,11 @@ void WrapUp() {}
 
 std::uint32_t HighestRegion() { return 0; }
 
+void ReleaseExpressions(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
+    if (State().il && !State().unitReleased)
+        State().il->ReleaseExpressions(regions, take);
+}
+
 // Region 0 holds the unit's records; the source files live on in the preprocessor until
 // ReleaseSourceFiles.
 void ReleaseRegion(std::uint32_t region) {

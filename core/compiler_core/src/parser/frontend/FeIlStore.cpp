@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 #include <sys/mman.h>
 
 namespace fe {
@@ -55,6 +56,38 @@ void* RecordArena::Allocate(std::size_t size, std::size_t alignment) {
     next_ = result + size;
     left_ -= pad + size;
     return result;
+}
+
+ExpressionArena::~ExpressionArena() {
+    for (std::size_t i = released_; i < chunks_.size(); ++i) {
+        if (chunks_[i].mapped)
+            ::munmap(chunks_[i].base, kChunk);
+        else
+            std::free(chunks_[i].base);
+    }
+}
+
+void ExpressionArena::NewChunk() {
+    static_assert(std::is_trivially_destructible_v<Expression>, "expression records are never destroyed");
+    static_assert(kChunk == kHugePage);
+    Chunk made{MapAligned(kChunk), true};
+    if (made.base == nullptr)
+        made = Chunk{std::aligned_alloc(kChunk, kChunk), false};
+    if (made.base == nullptr)
+        throw std::bad_alloc();
+    chunks_.push_back(made);
+    next_ = reinterpret_cast<Expression*>(static_cast<char*>(made.base) + kFirst);
+    left_ = (kChunk - kFirst) / sizeof(Expression);
+}
+
+void ExpressionArena::Release(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
+    while (released_ < chunks_.size() && Header(chunks_[released_].base)->regions <= regions) {
+        if (released_ + 1 == chunks_.size()) {
+            next_ = nullptr;
+            left_ = 0;
+        }
+        take(chunks_[released_++].base, kChunk);
+    }
 }
 
 }  // namespace fe

@@ -1,9 +1,11 @@
 #pragma once
 // The memory of one unit's IL records: every record the parser makes lives here until the
-// region release, at a stable address. Records of one kind are made in blocks of many, so a
-// unit of a hundred thousand lines costs a few thousand allocations, not millions.
+// region release, at a stable address, but expressions, which live until the adaptor has
+// translated their body. Records of one kind are made in blocks of many, so a unit of a hundred
+// thousand lines costs a few thousand allocations, not millions.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <memory>
 #include <string>
@@ -38,11 +40,65 @@ private:
     std::size_t left_ = 0;
 };
 
+// The memory of the expression records, which only the translation of their own function body
+// reads: it can be handed on piece by piece as the bodies are translated, so that the trees the
+// translation builds reuse memory the process has touched already instead of fresh memory.
+// Chunks are huge-page sized and aligned; each starts with a header that says how many body
+// regions had begun when a record of the chunk was last made or reused, so that a chunk holds
+// records of lower regions only.
+class ExpressionArena {
+public:
+    ExpressionArena() = default;
+    ExpressionArena(const ExpressionArena&) = delete;
+    ExpressionArena& operator=(const ExpressionArena&) = delete;
+    ~ExpressionArena();
+    Expression* Make(std::uint32_t regions) {
+        if (left_ == 0)
+            NewChunk();
+        --left_;
+        Header(next_)->regions = regions;
+        return ::new (static_cast<void*>(next_++)) Expression();
+    }
+    // A record made earlier, taken up again while `regions` regions have begun.
+    static void Reuse(Expression* record, std::uint32_t regions) { Header(record)->regions = regions; }
+    // Hands the chunks whose records all belong to regions below `regions`, in the order they
+    // were made up to the first that holds a higher region's record, to `take`, which owns them
+    // from then on.
+    void Release(std::uint32_t regions, void (*take)(void* memory, std::size_t size));
+
+private:
+    struct ChunkHeader {
+        std::uint32_t regions;
+    };
+    static constexpr std::size_t kChunk = std::size_t{2} << 20;
+    static constexpr std::size_t kFirst = (sizeof(ChunkHeader) + alignof(Expression) - 1) / alignof(Expression) *
+                                          alignof(Expression);
+    static ChunkHeader* Header(const void* record) {
+        return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(record) & ~(kChunk - 1));
+    }
+    void NewChunk();
+    struct Chunk {
+        void* base;
+        bool mapped;
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t released_ = 0;   // chunks handed on, from the first
+    Expression* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
 class IlStore {
 public:
     template <class T>
     T* Make() {
         return Pool<T>().Make(arena_);
+    }
+    // The region count the parser records in expressions: the regions begun so far and the one
+    // that may begin next, whose declaration may already be read.
+    Expression* MakeExpression() { return expressions_.Make(RegionsBegun()); }
+    void ReuseExpression(Expression* record) { ExpressionArena::Reuse(record, RegionsBegun()); }
+    void ReleaseExpressions(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
+        expressions_.Release(regions, take);
     }
     const char* Text(std::string_view text) { return texts_.Store(text).data(); }
     // `count` consecutive ranges.
@@ -55,6 +111,8 @@ public:
     TranslationUnit& Unit() { return unit_; }
 
 private:
+    std::uint32_t RegionsBegun() const { return static_cast<std::uint32_t>(unit_.regionScopes.size() + 1); }
+
     template <class T>
     class Blocks {
     public:
@@ -95,7 +153,7 @@ private:
     Blocks<Constant> constants_;
     Blocks<Label> labels_;
     Blocks<Statement> statements_;
-    Blocks<Expression> expressions_;
+    ExpressionArena expressions_;
     Blocks<Scope> scopes_;
     Blocks<TypeRecord> types_;
     Blocks<RoutineSupplement> supplements_;
@@ -113,7 +171,6 @@ template <> inline IlStore::Blocks<Routine>& IlStore::Pool<Routine>() { return r
 template <> inline IlStore::Blocks<Constant>& IlStore::Pool<Constant>() { return constants_; }
 template <> inline IlStore::Blocks<Label>& IlStore::Pool<Label>() { return labels_; }
 template <> inline IlStore::Blocks<Statement>& IlStore::Pool<Statement>() { return statements_; }
-template <> inline IlStore::Blocks<Expression>& IlStore::Pool<Expression>() { return expressions_; }
 template <> inline IlStore::Blocks<Scope>& IlStore::Pool<Scope>() { return scopes_; }
 template <> inline IlStore::Blocks<TypeRecord>& IlStore::Pool<TypeRecord>() { return types_; }
 template <> inline IlStore::Blocks<RoutineSupplement>& IlStore::Pool<RoutineSupplement>() { return supplements_; }

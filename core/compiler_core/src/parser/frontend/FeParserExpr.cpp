@@ -107,10 +107,11 @@ std::int64_t Parser::ValueAsInt64(const SsValue& value) {
 Expression* Parser::NewExpr(ExpressionKind kind, const TypeRecord* type, Position where) {
     Expression* e;
     if (freeExpressions_.empty()) {
-        e = il_.Make<Expression>();
+        e = il_.MakeExpression();
     } else {
         e = freeExpressions_.back();
         freeExpressions_.pop_back();
+        il_.ReuseExpression(e);
         *e = Expression();
     }
     e->kind = kind;
@@ -130,7 +131,7 @@ Expression* Parser::Operation(Operator op, const TypeRecord* type, Position wher
         if (operand == nullptr)
             continue;
         if (operand->next != nullptr) {
-            Expression* copy = il_.Make<Expression>();
+            Expression* copy = il_.MakeExpression();
             *copy = *operand;
             copy->next = nullptr;
             operand = copy;
@@ -1230,7 +1231,7 @@ Operand Parser::Call(Operand callee, Position where) {
         }
         Expression* node = argument.expr;
         if (node->next != nullptr) {
-            Expression* copy = il_.Make<Expression>();
+            Expression* copy = il_.MakeExpression();
             *copy = *node;
             copy->next = nullptr;
             node = copy;
@@ -1250,7 +1251,7 @@ Operand Parser::Call(Operand callee, Position where) {
     call->calledRoutine = called;
     Expression* target = callee.expr;
     if (target->next != nullptr) {
-        Expression* copy = il_.Make<Expression>();
+        Expression* copy = il_.MakeExpression();
         *copy = *target;
         copy->next = nullptr;
         target = copy;
