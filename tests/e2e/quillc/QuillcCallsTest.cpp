@@ -1,0 +1,212 @@
+// Calls at run time: programs whose results hang on the calling convention (which argument
+// travels in which register and which on the stack, results of every size), on frames and on
+// recursion. Each is compiled at the lowest and the highest level, linked with the tool kit's
+// start-up code and runtime library and run in the simulator; what it prints must be what the
+// host's build of the same source prints (long mapped to the host's 32-bit int, the oracle).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+
+namespace {
+
+// Prints the 32 bits of a value through putchar, the lowest first: the programs need neither
+// division nor shifts to show their results.
+std::string Prelude() {
+    std::string text =
+        "int putchar(int c);\n"
+        "void showbit(long v, long b) { if (v & b) putchar(49); else putchar(48); }\n"
+        "void number(long v) {\n";
+    for (int k = 0; k < 32; ++k) {
+        char line[40];
+        std::snprintf(line, sizeof line, "    showbit(v, 0x%lxL);\n", 1ul << k);
+        text += line;
+    }
+    return text + "    putchar(10);\n}\n";
+}
+
+struct Program {
+    const char* name;
+    const char* source;  // after the prelude
+};
+
+// Function names that are condition codes of the assembler (c, pl, ...) are avoided: they are
+// another matter.
+const Program kPrograms[] = {
+    // Char, short, long and pointer arguments in every order: which register each takes depends on
+    // what the earlier ones took.
+    {"ArgumentOrders",
+     "short csl(char a, short b, long c) { return a - b + (short)c; }\n"
+     "long lsc(long c, short b, char a) { return c - b + a; }\n"
+     "long scl(short b, char a, long c) { return (a ^ b) + c; }\n"
+     "long slc(short b, long c, char a) { return c - b - a; }\n"
+     "long cls(char a, long c, short b) { return c + a - b; }\n"
+     "long lcs(long c, char a, short b) { return (c ^ b) + a; }\n"
+     "long ll(long a, long b) { return a - b; }\n"
+     "char cc(char a, char b) { return a - b; }\n"
+     "signed char sc(signed char a, signed char b) { return a - b; }\n"
+     "short pch(char *p, char c) { return *p + c; }\n"
+     "short cp(char c, short *p) { return *p - c; }\n"
+     "long lp(long a, long *p) { return *p - a; }\n"
+     "long plo(long *p, long a) { return *p + a; }\n"
+     "short ps(short *p, short *q, char *r) { return *p - *q + *r; }\n"
+     "int main(void) {\n"
+     "    char x = 40; short y = 1000; short z = -7; long w = 0x12345678L;\n"
+     "    number(csl(5, 300, 70000L)); number(lsc(0x7fff0000L, 300, 5)); number(scl(0x0ff0, 0x3c, 123456L));\n"
+     "    number(slc(-2, -100000L, 200)); number(cls(255, 0x10000L, 1)); number(lcs(-1L, 1, 0x7ff));\n"
+     "    number(ll(100000L, -1L)); number(cc(200, 7)); number(sc(-100, 27));\n"
+     "    number(pch(&x, 3)); number(cp(9, &y)); number(lp(8L, &w)); number(plo(&w, 0x10000000L)); number(ps(&y, &z, &x));\n"
+     "    return 0;\n"
+     "}\n"},
+    // More arguments than registers: twelve bytes fill R15 to R4, the thirteenth and fourteenth go
+    // on the stack; six words fill RR14 to RR4; the third long goes on the stack.
+    {"ManyArguments",
+     "short c12(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l) {\n"
+     "    return a + (b ^ 2) - c + (d ^ 8) + e - f + g + h - i + j + k - l;\n"
+     "}\n"
+     "short c14(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n) {\n"
+     "    return a - b + c - d + e - f + g - h + i - j + k - l + m + n + n;\n"
+     "}\n"
+     "char c14last(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n) { return n; }\n"
+     "short s6(short a, short b, short c, short d, short e, short f) { return a - b + c - d + e - f + f + f; }\n"
+     "long l3(long a, long b, long c) { return a - b + c; }\n"
+     "long l3last(long a, long b, long c) { return c; }\n"
+     "int main(void) {\n"
+     "    number(c12(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));\n"
+     "    number(c14(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 130, 99)); number(c14last(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 77));\n"
+     "    number(s6(1000, 2, 300, 4, 5000, 6));\n"
+     "    number(l3(100000L, 2L, 0x7ff00000L)); number(l3last(1L, 2L, 0x12345678L));\n"
+     "    return 0;\n"
+     "}\n"},
+    // Results of every size, narrowed and widened on the way out, and a pointer result.
+    {"Results",
+     "char ch(short v) { return v; }\n"
+     "unsigned char uc(short v) { return v; }\n"
+     "signed char sc(short v) { return v; }\n"
+     "short s(long v) { return v; }\n"
+     "unsigned short us(long v) { return v; }\n"
+     "long l(short v) { return v; }\n"
+     "long ul(unsigned short v) { return v; }\n"
+     "long big(void) { return 0x89abcdefL; }\n"
+     "short *ptr(short *p) { return p; }\n"
+     "void put(long *p, long v) { *p = v; }\n"
+     "int main(void) {\n"
+     "    short k = 5; long out = 0;\n"
+     "    number(ch(0x1ff)); number(uc(0x2fe)); number(sc(0x180)); number(s(0x12348765L)); number(us(0x1ffffL));\n"
+     "    number(l(-2)); number(ul(65535u)); number(big()); number(*ptr(&k)); put(&out, -0x10001L); number(out);\n"
+     "    number(ch(300) + sc(200)); number(big() - l(-1));\n"
+     "    return 0;\n"
+     "}\n"},
+    // Calls inside argument lists: the registers of one call's arguments are loaded while another
+    // call is made.
+    {"CallsInArguments",
+     "short add(short a, short b) { return a + b; }\n"
+     "long addl(long a, long b) { return a + b; }\n"
+     "char inc(char a) { return a + 1; }\n"
+     "short three(short a, char b, long c) { return a - b + (short)c; }\n"
+     "int main(void) {\n"
+     "    number(add(add(1, 2), add(add(3, 4), 5)));\n"
+     "    number(addl(addl(0x10000L, 1L), addl(2L, addl(0x20000L, 3L))));\n"
+     "    number(three(add(100, 1), inc(inc(7)), addl(0x10000L, 9L)));\n"
+     "    number(add(inc(1), three(add(2, 3), inc(4), addl(5L, 6L))));\n"
+     "    return 0;\n"
+     "}\n"},
+    // Recursion: direct, mutual, with stack arguments and through a pointer to the caller's local.
+    {"Recursion",
+     "short fib(short n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+     "long sum(long n) { if (n == 0) return 0; return n + sum(n - 1); }\n"
+     "short odd(short n);\n"
+     "short even(short n) { if (n == 0) return 1; return odd(n - 1); }\n"
+     "short odd(short n) { if (n == 0) return 0; return even(n - 1); }\n"
+     "short deep(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n) {\n"
+     "    if (n == 0) return a + m;\n"
+     "    return deep(a + 1, b, c, d, e, f, g, h, i, j, k, l, m + 2, n - 1);\n"
+     "}\n"
+     "void walk(short *p, short n) { if (n > 0) { *p = *p + n; walk(p, n - 1); } }\n"
+     "int main(void) {\n"
+     "    short t = 0;\n"
+     "    number(fib(10)); number(sum(8L)); number(even(21)); number(odd(21)); number(deep(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 5));\n"
+     "    walk(&t, 9); number(t);\n"
+     "    return 0;\n"
+     "}\n"},
+    // A frame of many locals whose addresses go to the callees.
+    {"Frames",
+     "void set(short *p, short v) { *p = v; }\n"
+     "void setl(long *p, long v) { *p = v; }\n"
+     "void setc(char *p, char v) { *p = v; }\n"
+     "long keep(short a, short b, short c) {\n"
+     "    short x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12;\n"
+     "    long y1, y2, y3, y4;\n"
+     "    char z1, z2, z3;\n"
+     "    set(&x1, a); set(&x2, b); set(&x3, c); set(&x4, 4); set(&x5, 5); set(&x6, 6);\n"
+     "    set(&x7, 7); set(&x8, 8); set(&x9, 9); set(&x10, 10); set(&x11, 11); set(&x12, 12);\n"
+     "    setl(&y1, 0x10000L); setl(&y2, 0x20000L); setl(&y3, -3L); setl(&y4, 0x7fffffffL);\n"
+     "    setc(&z1, 1); setc(&z2, 200); setc(&z3, 3);\n"
+     "    return x1 - x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10 + x11 + x12 + y1 + y2 + y4 + z1 + z2 + z3 + y3;\n"
+     "}\n"
+     "int main(void) { number(keep(1000, 2, 30)); return 0; }\n"},
+};
+
+struct Case {
+    Program program;
+    int level;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.program.name << " at -z" << c.level; }
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const Program& program : kPrograms)
+        for (int level : {2, 9}) cases.push_back({program, level});
+    return cases;
+}
+
+class QuillcCalls : public ::testing::TestWithParam<Case> {
+protected:
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    box_.Write("p.c", Prelude() + GetParam().program.source);
+    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-funsigned-char", "-Dlong=int", "p.c", "-o", "host"},
+                               .dir = box_.Dir()});
+    ASSERT_EQ(gcc.code, 0) << gcc.out;
+    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
+    ASSERT_EQ(expected.code, 0);
+
+    const auto compiled = Tool("quillc", {"-z" + std::to_string(GetParam().level), "p.c", "--silent"});
+    ASSERT_EQ(compiled.code, 0) << compiled.out;
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    // The whole register-file stack area (sizes are hexadecimal): recursion and frames need it.
+    const auto link = Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                                      "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s",
+                                      "__program_start", "-rt", "-o", "p.d18"});
+    ASSERT_EQ(link.code, 0) << link.out;
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                        box_.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
+                                        "5000000", "--backend", "--core", "sam8", "-d", "sim", "-p",
+                                        kit + "config/iosam8.ddf"},
+                               .dir = box_.Dir(),
+                               .splitErr = true});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, expected.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcCalls, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.program.name) + "_z" + std::to_string(info.param.level);
+                         });
+
+}  // namespace
