@@ -1,10 +1,12 @@
 // Programs whose results hang on the width the selected instructions work at: each is compiled
-// at the lowest and the highest level, linked with the tool kit's start-up code and runtime
-// library and run in the simulator; what it prints must be what the host's build of the same
-// source prints (long mapped to the host's 32-bit int, the oracle).
+// at the lowest and the highest level for a sam8 and a sam8xri core (whose instruction set lacks
+// LDW, INCW, SWAP and the bank switches), linked with the tool kit's start-up code and runtime
+// library of the core and run in the simulator; what it prints must be what the host's build of
+// the same source prints (long mapped to the host's 32-bit int, the oracle).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QuillcRun.h"
@@ -99,13 +101,14 @@ protected:
         return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
     }
 
-    // What the program prints when compiled by quillc with `level` and run in the simulator.
-    std::string RunOnTarget(const std::string& level) {
-        const auto compiled = Tool("quillc", {level, "p.c", "--silent", "-o", "p.r18"});
+    // What the program prints when compiled by quillc with `level` for `core` and run in the
+    // simulator.
+    std::string RunOnTarget(const std::string& level, const std::string& core, const std::string& library) {
+        const auto compiled = Tool("quillc", {level, "--core", core, "p.c", "--silent", "-o", "p.r18"});
         EXPECT_EQ(compiled.code, 0) << compiled.out;
         if (compiled.code != 0) return {};
         const std::string kit = e2e::DistDir() + "/sam8/";
-        const auto link = Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+        const auto link = Tool("joinex", {"p.r18", library, "-I" + kit + "lib/", "-f",
                                           kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
                                           "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "p.d18"});
         EXPECT_EQ(link.code, 0) << link.out;
@@ -114,7 +117,7 @@ protected:
         const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
                                             e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
                                             bin + "mimicbatch.so", "--silent", "--cycles", "5000000", "--backend",
-                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
+                                            "--core", core, "-d", "sim", "-p", kit + "config/io" + core + ".ddf"},
                                    .dir = box_.Dir(),
                                    .splitErr = true});
         EXPECT_EQ(run.code, 0) << run.err;
@@ -133,9 +136,12 @@ TEST_P(QuillcSelectionRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     ASSERT_EQ(expected.code, 0);
     // The oracle itself passes every check.
     ASSERT_EQ(expected.out.find('X'), std::string::npos) << expected.out;
-    for (const char* level : {"-z2", "-z9"}) {
-        SCOPED_TRACE(level);
-        EXPECT_EQ(RunOnTarget(level), expected.out);
+    const std::pair<const char*, const char*> cores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
+    for (const auto& [core, library] : cores) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(core) + " " + level);
+            EXPECT_EQ(RunOnTarget(level, core, library), expected.out);
+        }
     }
 }
 

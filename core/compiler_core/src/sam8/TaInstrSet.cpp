@@ -530,6 +530,14 @@ LOWCLRPAGE::LOWCLRPAGE() : TaInstr(TaOpcode::LOWCLRPAGE) { written_.Set(kPagePoi
 
 EbkInstruction* LOWCLRPAGE::Clone() const { return Finish(new LOWCLRPAGE); }
 
+// The low two bits of the page pointer cleared with the flags kept: PUSH, AND and POP, the seven
+// bytes the marker declares.
+void LOWCLRPAGE::Output(EbkPartWriter& part, EbkGraph*, EbkCodeNode*) {
+    part.AddInstructionLine(PadMnemonic("PUSH") + "0xD5", 2);
+    part.AddInstructionLine(WithComment(PadMnemonic("AND") + "0xDF,#252"), 3);
+    part.AddInstructionLine(PadMnemonic("POP") + "0xD5", 2);
+}
+
 SB::SB(bool bank1) : TaInstr(bank1 ? TaOpcode::SB1 : TaOpcode::SB0), bank1_(bank1) { written_.Set(kBank); }
 
 EbkInstruction* SB::Clone() const { return Finish(new SB(bank1_)); }

@@ -433,6 +433,8 @@ public:
     LOWCLRPAGE();
     std::int32_t Size() override { return 7; }
     std::int32_t Cost() const override { return 4; }
+    // Left in place, it is written as that longest form.
+    void Output(EbkPartWriter& part, EbkGraph* graph, EbkCodeNode* node) override;
     EbkInstruction* Clone() const override;
 };
 

@@ -25,6 +25,7 @@
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
+#include "core/compiler_core/src/target/ops/TaOperandKinds.h"
 
 namespace {
 
@@ -118,6 +119,16 @@ void Emit(TaInstr* instruction, TaTransferList transfers = {}) {
         state.transfers->Attach(code, transfers);
 }
 
+// A word move with its transfers: LDW, or on the sam8xri cores, which have no LDW, the high byte
+// and then the low byte, the transfers on the second.
+void MoveWord(TaOp* destination, TaOp* source, TaTransferList transfers = {}) {
+    if (Core() != 2) return Emit(new LDW(destination, source), transfers);
+    const TaOp* d = TaSized(*destination, 2);
+    const TaOp* s = TaSized(*source, 2);
+    Emit(new LD(TaByteOf(*d, 1), TaByteOf(*s, 1)));
+    Emit(new LD(TaByteOf(*d, 0), TaByteOf(*s, 0)), transfers);
+}
+
 // The elements left at the function's end go with its stack.
 void DropStack() {
     FunctionState& state = State();
@@ -202,10 +213,10 @@ void AllocateAutoArea(std::int32_t size, bool monitor, bool interrupt) {
             continue;
         if (monitor || interrupt)
             break;
-        Emit(new LDW(Reg(pair), Sfr(kStackPointer)));
+        MoveWord(Reg(pair), Sfr(kStackPointer));
         Emit(new ARITH(TaOpcode::SUB, Reg(low), Imm(size)));
         Emit(new ARITH(TaOpcode::SBC, Reg(high), Imm(size >> 8)));
-        Emit(new LDW(Sfr(kStackPointer), Reg(pair)), {Cfa(size)});
+        MoveWord(Sfr(kStackPointer), Reg(pair), {Cfa(size)});
         return;
     }
     if (monitor || interrupt) {
@@ -218,7 +229,7 @@ void AllocateAutoArea(std::int32_t size, bool monitor, bool interrupt) {
         const std::int32_t w = Stack().SizeToElement(TaFuncSupport::kEntry);
         Emit(new ARITH(TaOpcode::SUB, Reg(kFramePointerLow), Imm(w)));
         Emit(new ARITH(TaOpcode::SBC, Reg(kFramePointerHigh), Imm(w >> 8)));
-        Emit(new LDW(Sfr(kStackPointer), Reg(RR(2))), {Cfa(size)});
+        MoveWord(Sfr(kStackPointer), Reg(RR(2)), {Cfa(size)});
         Emit(new ARITH(TaOpcode::ADD, Reg(kFramePointerLow), Imm(w)));
         Emit(new ARITH(TaOpcode::ADC, Reg(kFramePointerHigh), Imm(w >> 8)));
         return;
@@ -235,11 +246,11 @@ void ReleaseAutoArea(std::int32_t a, bool monitor, bool interrupt) {
     } else if (a < (monitor ? 4 : 7)) {
         for (std::int32_t k = 0; k < a; ++k) Emit(new PUSHPOP(TaOpcode::POP, Reg(kScratch)), {Cfa(-1)});
     } else {
-        Emit(new LDW(Reg(kScratchPair), Sfr(kStackPointer)));
+        MoveWord(Reg(kScratchPair), Sfr(kStackPointer));
         TaOp* pair = Reg(kScratchPair);
         pair->SetSize(2);
         TaSupport::BinOp(kAddOperation, 2, pair, new TaOpConstantImm(static_cast<std::uint32_t>(a), TaParst::kUnsignedInt));
-        Emit(new LDW(Sfr(kStackPointer), Reg(kScratchPair)), {Cfa(-a)});
+        MoveWord(Sfr(kStackPointer), Reg(kScratchPair), {Cfa(-a)});
     }
 }
 
@@ -280,11 +291,11 @@ void ReleaseArguments() {
         if (n == 0)
             return;
         if (n >= 7) {
-            Emit(new LDW(Reg(kScratchPair), Sfr(kStackPointer)));
+            MoveWord(Reg(kScratchPair), Sfr(kStackPointer));
             TaOp* pair = Reg(kScratchPair);
             pair->SetSize(2);
             TaSupport::BinOp(kAddOperation, 2, pair, new TaOpConstantImm(static_cast<std::uint32_t>(n), TaParst::kUnsignedInt));
-            Emit(new LDW(Sfr(kStackPointer), Reg(kScratchPair)), {Cfa(-n)});
+            MoveWord(Sfr(kStackPointer), Reg(kScratchPair), {Cfa(-n)});
         } else {
             for (std::int32_t k = 0; k < n; ++k) Emit(new PUSHPOP(TaOpcode::POP, Reg(kScratch)), {Cfa(-1)});
         }
@@ -421,7 +432,7 @@ void TaFuncSupport::GenPrologue() {
              {Cfa(1), Save(kFramePointerHigh, SaveSlotOffset(0) - 1)});
         state.framePointerBytes = 2;
         frame.Allocate(2);
-        Emit(new LDW(Reg(RR(2)), Sfr(kStackPointer)));
+        MoveWord(Reg(RR(2)), Sfr(kStackPointer));
     }
 
     if (SavesRegisters()) {
@@ -500,7 +511,7 @@ void TaFuncSupport::GenEpilogue() {
              {Save(kFramePointerSmall, state.saveOffsets[kFramePointerSmall]), Cfa(-1)});
     } else if (LargeCode() && Used(kFramePointerHigh) && Used(kFramePointerLow)) {
         if (!released)
-            Emit(new LDW(Sfr(kStackPointer), Reg(RR(2))), {Cfa(-a)});
+            MoveWord(Sfr(kStackPointer), Reg(RR(2)), {Cfa(-a)});
         Emit(new PUSHPOP(TaOpcode::POP, Reg(kFramePointerHigh)),
              {Save(kFramePointerHigh, state.saveOffsets[kFramePointerHigh]), Cfa(-1)});
         Emit(new PUSHPOP(TaOpcode::POP, Reg(kFramePointerLow)),

@@ -47,7 +47,12 @@ void LdBytes(const TaOp& d, const TaOp& s, int size, bool ascending = false) {
     for (int k = 0; k < size; ++k) Ld(d, s, ascending ? k : size - 1 - k);
 }
 
-void Ldw(TaOp* d, TaOp* s) { TaSupport::Emit(new LDW(d, s)); }
+// A word move: LDW, or on the sam8xri cores, whose instruction set has no LDW, the two bytes from
+// the high one down.
+void Ldw(TaOp* d, TaOp* s) {
+    if (TaGlobalState::Instance().coreFamily == 2) return LdBytes(*d, *s, 2);
+    TaSupport::Emit(new LDW(d, s));
+}
 
 // register or direct := register or direct.
 void MoveDirect(int size, const TaOp& d, const TaOp& s, Class dc, Class sc) {

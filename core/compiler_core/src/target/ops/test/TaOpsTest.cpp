@@ -40,7 +40,8 @@ TEST_F(OpsChoiceTest, BinOpPicksItsInstructionsByTypeSizeSourceAndCore) {
         {1, 1, 0xFF, 0, false, {"INC", "SB0", "SB0", "CLR"}},
         {0, 1, 2, 0, false, {"ADD", "SB0", "SB0", "CLR"}},
         {0, 2, 1, 0, false, {"INCW", "SB0", "SB0", "CLR"}},
-        {0, 2, 1, 2, false, {"ADD", "ADC", "(marker)"}},
+        // The page-clearing marker of the sam8xri cores, not simplified here, is written in full.
+        {0, 2, 1, 2, false, {"ADD", "ADC", "PUSH", "AND", "POP"}},
         {0, 2, 0xFFFE, 0, false, {"DECW", "DECW", "SB0", "SB0", "CLR"}},
         {0, 2, 2, 0, true, {"ADD", "ADC", "SB0", "SB0", "CLR"}},
         {1, 2, 1, 0, false, {"SUB", "SBC", "SB0", "SB0", "CLR"}},
