@@ -25,18 +25,21 @@ protected:
 // linked and run: it prints what the names' values make.
 TEST_F(QuillcNames, NamesThatAreAssemblerWordsSurviveTheLineModeAndTheAssemblerFile) {
     struct Case {
-        const char* variable;
-        const char* function;
+        std::string variable;
+        std::string function;
     };
+    // The assembler cuts a plain name to 255 characters; longer C names stay whole.
     const Case cases[] = {
-        {"c", "f"},       {"z", "t"},        {"n", "bit"},    {"r0", "RR2"},
+        {"c", "f"},       {"z", "t"},        {"n", "bit"},     {"r0", "RR2"},
         {"EQ", "LOW"},    {"IDATA", "CODE"}, {"TINY_Z", "nz"}, {"ugt", "NEAR_Z"},
+        {"END", "DB"},    {"NAME", "EQU"},   {std::string(300, 'v'), std::string(256, 'w') + "1"},
     };
     const std::string kit = e2e::DistDir() + "/sam8/";
     const std::string bin = e2e::DistDir() + "/common/bin/";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.variable) + " " + c.function);
-        const std::string v = c.variable, f = c.function;
+        SCOPED_TRACE(c.variable + " " + c.function);
+        const std::string& v = c.variable;
+        const std::string& f = c.function;
         box_.Write("p.c", "int putchar(int ch);\nshort " + v + ";\nshort " + f + "(short a) { return a + 1; }\n" +
                               "int main(void) { " + v + " = " + f + "(64); putchar(" + v + "); " + v + " = " + f +
                               "(" + v + "); putchar(" + v + "); putchar(10); return 0; }\n");

@@ -17,6 +17,9 @@ constexpr std::uint32_t kProvisionalSegment = 4711;
 const MsMessageId kUnknownSymbol("Og", 5);
 const MsMessageId kInlineSyntaxError("Og", 6);
 
+// The longest name the assembler keeps whole when it is written plainly.
+constexpr std::size_t kPlainNameLimit = 255;
+
 bool PlainNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?'; }
 
 // The code bytes of a line's records that are known now; the bytes the linker computes show as
@@ -111,7 +114,10 @@ std::uint32_t OgAfe1::SetLineLocation(std::uint16_t segment, std::uint32_t offse
 }
 
 std::optional<std::string> OgAfe1::QuoteSymbol(const std::string& name) {
-    const bool plain = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_' || name[0] == '?') &&
+    // The assembler cuts a plain name to its first 255 characters: a longer one is quoted, which
+    // keeps it whole.
+    const bool plain = !name.empty() && name.size() <= kPlainNameLimit &&
+                       (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_' || name[0] == '?') &&
                        std::all_of(name.begin(), name.end(), PlainNameCharacter) && !IsAssemblerName(name);
     if (plain) return std::nullopt;
     std::string quoted = "`";

@@ -191,6 +191,9 @@ TEST(OgAfe1, QuoteSymbol) {
     const Case cases[] = {
         {"counter_1?", nullptr}, {"TID", "`TID`"},       {"two words", "`two words`"}, {"9lives", "`9lives`"},
         {"", "``"},              {"a`b\\c", "`a\\`b\\\\c`"}, {"LD", "`LD`"},
+        // Words the assembler knows in capitals: a condition code, the size prefix T, a
+        // register pair, an operand keyword.
+        {"c", "`c`"},            {"t", "`t`"},             {"rr2", "`rr2`"},             {"bit", "`bit`"},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> q = bridge.QuoteSymbol(c.name);
@@ -201,7 +204,9 @@ TEST(OgAfe1, QuoteSymbol) {
             EXPECT_FALSE(q.has_value()) << c.name << " -> " << *q;
         }
     }
-    EXPECT_FALSE(bridge.QuoteSymbol(std::string(256, 'x')).has_value());
+    // The assembler keeps 255 characters of a plain name: a longer one is quoted to stay whole.
+    EXPECT_FALSE(bridge.QuoteSymbol(std::string(255, 'x')).has_value());
+    EXPECT_EQ(bridge.QuoteSymbol(std::string(256, 'x')), "`" + std::string(256, 'x') + "`");
 }
 
 TEST(OgAfe1, OnlyDataDirectivesInALine) {
