@@ -20,7 +20,11 @@ void* CgAllocator::Allocate(std::size_t size) {
     }
     const std::size_t rounded = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
     if (!last_ || last_->used + size > kLargestRequest) {
-        Block* block = new Block;
+        Block* block = spare_;
+        if (block)
+            spare_ = block->previous;
+        else
+            block = new Block;
         block->previous = last_;
         block->used = 0;
         last_ = block;
@@ -34,8 +38,18 @@ void* CgAllocator::Allocate(std::size_t size) {
 void CgAllocator::Free() {
     while (last_) {
         Block* previous = last_->previous;
-        delete last_;
+        last_->previous = spare_;
+        spare_ = last_;
         last_ = previous;
+    }
+}
+
+CgAllocator::~CgAllocator() {
+    Free();
+    while (spare_) {
+        Block* previous = spare_->previous;
+        delete spare_;
+        spare_ = previous;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "core/compiler_core/src/backend/CgInterface.h"
@@ -146,6 +148,21 @@ TEST(CgAllocator, ServesUpToOneBlockAndRefusesMore) {
     EXPECT_TRUE(CheckCapture::Saw("Too large request (32681)"));
     arena.Free();
     EXPECT_EQ(arena.BlockCount(), 0u);
+}
+
+// The arena keeps its blocks for the next function's records; they come zeroed all the same.
+TEST(CgAllocator, RecordsInAKeptBlockComeZeroed) {
+    CgAllocator arena;
+    auto* first = static_cast<unsigned char*>(arena.Allocate(64));
+    std::memset(first, 0xAB, 64);
+    arena.Allocate(CgAllocator::kLargestRequest);
+    arena.Free();
+    auto* again = static_cast<unsigned char*>(arena.Allocate(64));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(arena.BlockCount(), 1u);
+    EXPECT_TRUE(std::all_of(again, again + 64, [](unsigned char b) { return b == 0; }));
+    EXPECT_NE(arena.Allocate(CgAllocator::kLargestRequest), nullptr);
+    EXPECT_EQ(arena.BlockCount(), 2u);
 }
 
 }  // namespace
