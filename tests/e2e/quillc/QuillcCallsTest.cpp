@@ -150,6 +150,29 @@ const Program kPrograms[] = {
      "    return x1 - x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10 + x11 + x12 + y1 + y2 + y4 + z1 + z2 + z3 + y3;\n"
      "}\n"
      "int main(void) { number(keep(1000, 2, 30)); return 0; }\n"},
+    // More parameters than the registers their body can keep: the seventh word arrives in RR2,
+    // longs and shorts crowd the quads, a long parameter meets many live locals; the parameters
+    // that do not fit are kept in the frame.
+    {"SpilledParameters",
+     "void twice(short *p) { *p = *p + *p; }\n"
+     "short s7(short a, short b, short c, short d, short e, short f, short g) { return a - b + c - d + e - f + g + g; }\n"
+     "short s8(short a, short b, short c, short d, short e, short f, short g, short h) { return h - g + a; }\n"
+     "long mix(char a, long b, short c, char d, long e, short f, char g) { return a + b - c + d - e + f - g; }\n"
+     "long tail(long a, long b, short c, char d, long e) { return e - d; }\n"
+     "short sl(short a, long b, long c, long d, short e) { return e + (short)d; }\n"
+     "long live(long a) {\n"
+     "    short s1 = 1, s2 = 2, s3 = 3, s4 = 4, s5 = 5, s6 = 6, s7 = 7, s8 = 8, s9 = 9, s10 = 10;\n"
+     "    long t = a;\n"
+     "    twice(&s10);\n"
+     "    t = t + s1 + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10;\n"
+     "    return t;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    number(s7(1, 2, 3, 4, 5, 6, 7000)); number(s8(1, 2, 3, 4, 5, 6, 7, 8000));\n"
+     "    number(mix(1, 0x70000L, 3, 4, 5L, 600, 7)); number(tail(1L, 2L, 3, 4, 0x40000L));\n"
+     "    number(sl(1, 2L, 3L, 0x55555L, 7)); number(live(0x10000L));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {

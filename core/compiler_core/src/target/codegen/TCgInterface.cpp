@@ -220,12 +220,22 @@ std::int32_t IncDecTerminal(const CgCvm& node, bool firstKind) {
     }
 }
 
+// A variable of the frame, addressed directly: with the small code model the stack lies in the
+// register file, so the store is a tiny one whatever pointer type the reference carries (a
+// parameter's home in the frame is referenced through its declared type's pointer).
+bool TinyFrameAddress(const CgCvm* node) {
+    const auto* variable = dynamic_cast<const CgVariableCvm*>(node);
+    if (LargeCode() || variable == nullptr || node->Kind() != BeCvmConstants::kVariableAddress) return false;
+    const CgLocation* location = variable->Location();
+    return location != nullptr && location->IsInFrame();
+}
+
 std::int32_t StoreTerminal(const CgCvm& node) {
     const std::int32_t type = node.TypeId();
     if (PagedOperand(node.Op1()))
         return Core() == 1 ? Pick({227, 228, 240, 224}, type) : Pick({222, 223, 240, 224}, type);
     const std::int32_t pointer = node.Op1() != nullptr ? node.Op1()->TypeId() : 0;
-    if (pointer == TaParst::kTiny || pointer == TaParst::kTiny2)
+    if (pointer == TaParst::kTiny || pointer == TaParst::kTiny2 || TinyFrameAddress(node.Op1()))
         return Pick({110, 111, 240, 112}, type);
     return Core() == 2 ? Pick({107, 108, 240, 109}, type) : Pick({113, 114, 240, 109}, type);
 }
