@@ -41,6 +41,37 @@ const Program kPrograms[] = {
      "    return sum(a, 5) + a[1] - c[2] + c[5];\n"
      "}\n"
      "int main(void) { number(arrays(1)); number(arrays(3)); return 0; }\n"},
+    // Addresses of parameters, of locals and of members, used directly and passed to calls.
+    {"addresses",
+     "struct pair { short a; char b; short c; };\n"
+     "struct pair g;\n"
+     "void bump(short *p) { *p = *p + 1; }\n"
+     "short viaparam(short v, char w) {\n"
+     "    short *q = &v; char *r = &w;\n"
+     "    bump(&v); *q = *q + 10; *r = *r + 2;\n"
+     "    return v + w;\n"
+     "}\n"
+     "short members(short k) {\n"
+     "    struct pair s; char *cp; struct pair *ps = &s;\n"
+     "    s.a = k; s.b = 3; s.c = 100;\n"
+     "    bump(&s.c); cp = &s.b; *cp = *cp + 1;\n"
+     "    ps->a = ps->a + ps->b;\n"
+     "    g.a = s.a + s.c; g.c = s.b; bump(&g.c);\n"
+     "    return g.a + g.c;\n"
+     "}\n"
+     "int main(void) { number(viaparam(5, 40)); number(members(7)); number(g.a); return 0; }\n"},
+    // Loops and chains whose optimized trees once derived no goal.
+    {"patterns",
+     "short quotient(unsigned short v, unsigned short p) { short c = 0; while (v >= p) { v -= p; c++; } return c; }\n"
+     "short doubled(short n) { short b = 1; while (n-- > 0) b = b + b; return b; }\n"
+     "short step(short v, short k) { return v - k + 3; }\n"
+     "short chain(short v) { v = step(v, 1); v = step(v, 20); v = step(v, 300); return v; }\n"
+     "short flags(short x) { short n = 0; if (x & 4) n += 3; if (x & 8) n += 5; if (x & 0x100) n += 64; return n; }\n"
+     "int main(void) {\n"
+     "    number(quotient(1000, 7)); number(quotient(5, 9)); number(doubled(9)); number(chain(1000));\n"
+     "    number(flags(12)); number(flags(0x104)); number(flags(3));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcLowering : public ::testing::TestWithParam<std::tuple<Program, const char*>> {

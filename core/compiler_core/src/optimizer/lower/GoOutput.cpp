@@ -12,6 +12,9 @@
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
@@ -88,6 +91,50 @@ DiStatement* FirstStatement(GoFunctionOptimizer& function) {
     return nullptr;
 }
 
+// The memory a pointer type points into, or none.
+std::uint8_t PointeeMemory(const quillc::PaType* type) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
+    return pointee != nullptr && pointee->HasMemoryAttribute() ? pointee->MemoryAttribute() : fe::kNoMemory;
+}
+
+// `type`, a pointer, pointing into `memory`.
+const quillc::PaType* IntoMemory(const quillc::PaType* type, std::uint8_t memory) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
+    if (memory == fe::kNoMemory || pointee == nullptr || pointee->AsDataType() == nullptr ||
+        (pointee->HasMemoryAttribute() && pointee->MemoryAttribute() == memory))
+        return type;
+    const quillc::PaType* placed = pointee->WithMemoryAttribute(memory);
+    const quillc::PaType* answer = placed != nullptr ? placed->PointerTo() : nullptr;
+    return answer != nullptr ? answer : type;
+}
+
+// The memory of automatic variables.
+std::uint8_t AutomaticMemory() {
+    const quillc::PaTargetControl* target = PaEDG::TargetControl();
+    quillc::PaDeclarationFacts facts;
+    facts.automatic = true;
+    const std::uint16_t memory = target != nullptr ? target->DefaultMemory(facts, false) : fe::kNoMemory;
+    return memory < fe::kNoMemory ? static_cast<std::uint8_t>(memory) : fe::kNoMemory;
+}
+
+// A variable's type with the memory the variable lives in: the memory its declaration names,
+// else, for an automatic variable (a parameter's declaration names none), the memory of
+// automatic variables.
+const quillc::PaType* PlacedType(const quillc::PaSymbol* symbol, const quillc::PaType* type) {
+    if (type == nullptr || type->AsDataType() == nullptr) return type;
+    const quillc::PaType* declared = symbol != nullptr && symbol->Type() != nullptr ? symbol->Type() : type;
+    std::uint8_t memory = declared->HasMemoryAttribute() ? declared->MemoryAttribute() : fe::kNoMemory;
+    if (memory == fe::kNoMemory) {
+        const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+        if (symbol == nullptr || (data != nullptr && !data->HasStaticStorage())) memory = AutomaticMemory();
+    }
+    if (memory == fe::kNoMemory || (type->HasMemoryAttribute() && type->MemoryAttribute() == memory)) return type;
+    const quillc::PaType* placed = type->WithMemoryAttribute(memory);
+    return placed != nullptr ? placed : type;
+}
+
 }  // namespace
 
 GoOutput::GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug)
@@ -113,8 +160,7 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
 
 std::int32_t GoOutput::TypeId(const quillc::PaType* type) const { return factory_.TypeId(type); }
 
-std::uint8_t GoOutput::AccessFlag(GoExprCvm* address) {
-    const quillc::PaType* type = address != nullptr ? address->Type() : nullptr;
+std::uint8_t GoOutput::AccessFlag(const quillc::PaType* type) {
     const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
     const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
     return pointee != nullptr && pointee->HasMemoryAttribute() ? pointee->MemoryAttribute() : 0;
@@ -153,9 +199,9 @@ CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
         const quillc::PaDataType* data = type != nullptr ? type->AsDataType() : nullptr;
         const bool candidate = registerVariables_ && variable != nullptr && !variable->AddressTaken() &&
                                !(data != nullptr && data->IsVolatile());
-        CgVariableLocation* location = factory_.Parameter(symbol, type, candidate, variable != nullptr,
-                                                          static_cast<int>(index),
-                                                          variable != nullptr && variable->AddressTaken());
+        CgVariableLocation* location =
+            factory_.Parameter(symbol, PlacedType(symbol, type), candidate, variable != nullptr,
+                               static_cast<int>(index), variable != nullptr && variable->AddressTaken());
         if (variable != nullptr) {
             locations_[variable] = location;
             if (variable->AddressTaken() && location != nullptr) escaped_->Insert(location);
@@ -193,6 +239,53 @@ CgLabelCvm* GoOutput::LabelOf(GoLabelCvm* label) {
     return it->second;
 }
 
+// The optimizer types an address by the value read or written through it, and an assignment's
+// value has no qualifiers, nor has a member's or an element's type: the memory is the
+// variable's, in its declaration, and a member or an element lies where its whole does.
+const quillc::PaType* GoOutput::AddressType(GoExprCvm* address) const {
+    const quillc::PaType* own = address != nullptr ? address->Type() : nullptr;
+    if (GoVar* variable = AddressedVariable(address)) {
+        const quillc::PaType* type = PlacedType(variable->Symbol(), variable->Type());
+        if (type == nullptr || type->AsDataType() == nullptr || !type->HasMemoryAttribute()) return own;
+        const quillc::PaType* pointer = type->PointerTo();
+        return pointer != nullptr ? pointer : own;
+    }
+    if (address == nullptr) return own;
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset)
+        return IntoMemory(own, PointeeMemory(AddressType(address->Op1())));
+    if (GoExprCvm* array = DecayedArray(address)) return IntoMemory(own, PointeeMemory(AddressType(array->Op1())));
+    return own;
+}
+
+GoVar* GoOutput::AddressedVariable(GoExprCvm* address) const {
+    if (address == nullptr) return nullptr;
+    if (address->Operation() == C::kAutoAddress || address->Operation() == C::kSymbol)
+        if (GoVarAddrCvm* variable = address->AsVarAddr()) return variable->Variable();
+    if (address->Operation() == C::kSymbol && address->AsSymbol() != nullptr) {
+        quillc::PaSymbol* named = address->AsSymbol()->Symbol();
+        if (named != nullptr && named->AsDataSymbol() != nullptr) {
+            GoVar* variable = function_->Variables().Lookup(named, 0);
+            return variable != nullptr ? variable : function_->Variables().CreateVariable(named, 0);
+        }
+    }
+    return nullptr;
+}
+
+CgCvm* GoOutput::LowerAddress(GoExprCvm* address) {
+    if (GoVar* variable = AddressedVariable(address)) {
+        const int kind = address->Operation() == C::kAutoAddress ? BeCvmConstants::kVariableAddress
+                                                                  : BeCvmConstants::kObjectAddress;
+        return factory_.VariableRef(kind, TypeId(AddressType(address)), LocationOf(variable));
+    }
+    if (address == nullptr) return nullptr;
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset)
+        return factory_.Expression(GoOperationToBe(address->Operation()), TypeId(AddressType(address)),
+                                   LowerAddress(address->Op1()), LowerExpression(address->Op2()));
+    if (GoExprCvm* array = DecayedArray(address))
+        return factory_.Cast(AddressType(address), AddressType(array->Op1()), LowerAddress(array->Op1()));
+    return LowerExpression(address);
+}
+
 CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
     auto it = locations_.find(variable);
     if (it != locations_.end()) return it->second;
@@ -203,7 +296,7 @@ CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
     const bool candidate = registerVariables_ && !variable->AddressTaken() && local &&
                            !(symbol != nullptr && type != nullptr && type->IsVolatile());
     CgVariableLocation* location =
-        factory_.Variable(variable->Type(), candidate, symbol, 0, variable->AddressTaken());
+        factory_.Variable(PlacedType(symbol, variable->Type()), candidate, symbol, 0, variable->AddressTaken());
     locations_[variable] = location;
     if (variable->AddressTaken() || !local) escaped_->Insert(location);
     return location;
@@ -302,57 +395,48 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
             return LowerCall(node);
         case C::kConstant:
             return factory_.Const(typeId, node->AsConst()->Constant());
-        case C::kSymbol: {
-            // A static variable's address, or a symbol itself.
-            if (GoVarAddrCvm* address = node->AsVarAddr())
-                return factory_.VariableRef(BeCvmConstants::kObjectAddress, typeId, LocationOf(address->Variable()));
-            if (node->AsSymbol() == nullptr) return nullptr;
-            quillc::PaSymbol* symbol = node->AsSymbol()->Symbol();
+        case C::kSymbol: case C::kAutoAddress: {
+            // A variable's address, in the memory of the variable, converted to the pointer the
+            // expression wants; or a function.
+            if (AddressedVariable(node) != nullptr) return factory_.Cast(type, AddressType(node), LowerAddress(node));
+            quillc::PaSymbol* symbol = node->AsSymbol() != nullptr ? node->AsSymbol()->Symbol() : nullptr;
             if (symbol != nullptr && symbol->AsFunctionSymbol() != nullptr) return factory_.Function(typeId, symbol);
-            if (symbol == nullptr || symbol->AsDataSymbol() == nullptr) return nullptr;
-            GoVar* variable = function_->Variables().Lookup(symbol, 0);
-            if (variable == nullptr) variable = function_->Variables().CreateVariable(symbol, 0);
-            return factory_.VariableRef(BeCvmConstants::kObjectAddress, typeId, LocationOf(variable));
+            return nullptr;
         }
-        case C::kAutoAddress:
-            return factory_.VariableRef(BeCvmConstants::kVariableAddress, typeId,
-                                        LocationOf(node->AsVarAddr()->Variable()));
         case C::kConvert: {
-            if (GoExprCvm* array = DecayedArray(node)) {
-                GoExprCvm* address = array->Op1();
-                return factory_.Cast(type, address->Type(), LowerExpression(address));
-            }
+            if (DecayedArray(node) != nullptr) return factory_.Cast(type, AddressType(node), LowerAddress(node));
             const quillc::PaType* source = node->Op1()->Type();
             return factory_.Cast(type, source, LowerExpression(node->Op1()));
         }
         case C::kArgument:
             return LowerArguments(node, nullptr, 0);
         case C::kLoad:
-            return factory_.Ind(BeCvmConstants::kLoad, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
-                                LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+            return factory_.Ind(BeCvmConstants::kLoad, AccessFlag(AddressType(node->Op1())), typeId,
+                                LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
         case C::kStore:
-            return factory_.Store(BeCvmConstants::kStore, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
-                                  LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+            return factory_.Store(BeCvmConstants::kStore, AccessFlag(AddressType(node->Op1())), typeId,
+                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
         case C::kPostIncrement: case C::kPostDecrement: case C::kPreIncrement: case C::kPreDecrement: {
             GoIncDecCvm* step = node->AsIncDec();
             const quillc::PaType* target = node->Op1() != nullptr ? node->Op1()->Type() : type;
             const quillc::PaType* pointee = target != nullptr && target->Underlying()->AsPointerType() != nullptr
                                                 ? target->Underlying()->AsPointerType()->Ref()
                                                 : type;
-            return factory_.IncDec(kind, AccessFlag(node->Op1()), TypeId(pointee), static_cast<std::int32_t>(step->Step()),
-                                   LocationSetFor(node->Op1()), LowerExpression(node->Op1()));
+            return factory_.IncDec(kind, AccessFlag(AddressType(node->Op1())), TypeId(pointee),
+                                   static_cast<std::int32_t>(step->Step()), LocationSetFor(node->Op1()),
+                                   LowerAddress(node->Op1()));
         }
         case C::kConditional:
             return factory_.QMark(typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()),
                                   node->AsQMark()->Info());
         case C::kDependentLoad: case 85:
-            return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
-                                LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+            return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(AddressType(node->Op1())), typeId,
+                                LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
         case C::kDependentStore: case 86:
-            return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
-                                  LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+            return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(AddressType(node->Op1())), typeId,
+                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
         case C::kDiscard:
-            return factory_.Ind(BeCvmConstants::kInitAuto, 0, typeId, nullptr, LowerExpression(node->Op1()), nullptr);
+            return factory_.Ind(BeCvmConstants::kInitAuto, 0, typeId, nullptr, LowerAddress(node->Op1()), nullptr);
         case C::kComplement: {
             CgCvm* operand = LowerExpression(node->Op1());
             const quillc::PaScalarType* scalar = type != nullptr ? type->Underlying()->AsScalarType() : nullptr;
@@ -373,6 +457,8 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                        operation == C::kLess || operation == C::kGreaterEqual || operation == C::kEqual ||
                        operation == C::kNotEqual || operation == C::kAddOffset || operation == C::kSubtractOffset ||
                        operation == C::kPair;
+    if (operation == C::kAddOffset || operation == C::kSubtractOffset)
+        return factory_.Cast(type, AddressType(node), LowerAddress(node));
     if (plain)
         return factory_.Expression(kind, typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()));
     const bool indirect = (operation >= C::kAddAssign && operation <= C::kRemainderAssign) ||
@@ -380,8 +466,8 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                           (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
                           operation == C::kPointerAddAssign || operation == C::kPointerSubtractAssign;
     if (indirect)
-        return factory_.Ind(kind, AccessFlag(node->Op1()), typeId, LocationSetFor(node->Op1()),
-                            LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+        return factory_.Ind(kind, AccessFlag(AddressType(node->Op1())), typeId, LocationSetFor(node->Op1()),
+                            LowerAddress(node->Op1()), LowerExpression(node->Op2()));
     GoInternalError("GoOutput::LowerExpression", ("Illegal CVM (" + std::to_string(operation) + ")").c_str());
     return nullptr;
 }

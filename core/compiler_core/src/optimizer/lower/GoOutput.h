@@ -52,7 +52,14 @@ private:
     CgLabelCvm* LabelOf(GoLabelCvm* label);
     std::int32_t TypeId(const quillc::PaType* type) const;
     // The memory attribute of the type an address points to, or 0.
-    static std::uint8_t AccessFlag(GoExprCvm* address);
+    static std::uint8_t AccessFlag(const quillc::PaType* address);
+    // The type of an access's address: for a variable's address, a pointer into the memory
+    // the variable lives in; else the address's own type.
+    const quillc::PaType* AddressType(GoExprCvm* address) const;
+    // An access's address; a variable's address is typed as AddressType says.
+    CgCvm* LowerAddress(GoExprCvm* address);
+    // The variable whose address `address` is, or null.
+    GoVar* AddressedVariable(GoExprCvm* address) const;
 
     CgCvmFactory& factory_;
     BeInput& input_;

@@ -94,7 +94,7 @@ TEST(Lowering, HandCheckedForestsOfSmallFunctions) {
          " block 0\n"
          "  enter:s16\n"
          "  expr:s16(store:s16(&x:f, load:s16(&x:in)))\n"
-         "  expr:p16(store:p16(&q:r, &x:f))\n"
+         "  expr:p16(store:p16(&q:r, cast:p16<-p8(&x:f)))\n"
          "  expr:s16(store:s16(&y:f, load:s16{x:f,y:f}(load:p16(&q:r))))\n"
          "  result:s16(load:s16(&y:f))\n"
          "  return:void\n"},
