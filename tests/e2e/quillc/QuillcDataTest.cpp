@@ -106,6 +106,51 @@ TEST_P(QuillcData, TheProgramPrintsWhatTheHostsBuildOfItPrintsAtEachLevel) {
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcData, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
+// The program sets a variable of each memory, then starts again from the reset address with a
+// mark kept in a __no_init variable: the start-up code must clear them all before main runs
+// again, which prints 0 for each (and 1 for values written afterwards).
+TEST(QuillcDataStartUp, TheStartUpCodeClearsTheZeroedVariablesOfEveryMemory) {
+    QuillcSandbox box;
+    box.Write("r.c",
+              "int putchar(int c);\n"
+              "extern void __program_start(void);\n"
+              "__no_init short runs;\n"
+              "__tinyp short pz; __tiny2 short t2z; short tz; __near short nz; __tiny2p char p2z;\n"
+              "void show(short v) { putchar(v == 0 ? 48 : 49); }\n"
+              "int main(void) {\n"
+              "    if (runs != 0x5a5a) { runs = 0x5a5a; pz = 7; t2z = 8; tz = 9; nz = 10; p2z = 3; __program_start(); }\n"
+              "    show(pz); show(t2z); show(tz); show(nz); show(p2z);\n"
+              "    pz = 1; t2z = 2; show(pz); show(t2z); putchar(10);\n"
+              "    runs = 0;\n"
+              "    return 0;\n"
+              "}\n");
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    const auto tool = [&](const std::string& name, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), e2e::ToolPath(name));
+        return e2e::Run({.argv = arguments, .dir = box.Dir(), .unset = {"ZEDOZE8"}});
+    };
+    for (const char* level : {"-z2", "-z9"}) {
+        SCOPED_TRACE(level);
+        const auto compiled = tool("quillc", {"r.c", "-e", level, "--silent"});
+        ASSERT_EQ(compiled.code, 0) << compiled.out;
+        // The stack lies beside the tiny memory, so that set 2 is free for the __tiny2 variables.
+        const auto link =
+            tool("joinex", {"r.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                            "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=0", "-D_CSTACK_SIZE=40", "-s", "__program_start",
+                            "-rt", "-o", "r.d18"});
+        ASSERT_EQ(link.code, 0) << link.out;
+        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
+                                            e2e::ToolPath("mimicdrv.so"), box.Path("r.d18"), "--plugin",
+                                            bin + "mimicbatch.so", "--silent", "--cycles", "2000000", "--backend",
+                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
+                                   .dir = box.Dir(),
+                                   .splitErr = true});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "0000011\n");
+    }
+}
+
 // The lines of the assembler file from the variable's segment line to the code's.
 std::string DataLines(const std::string& declarations) {
     QuillcSandbox box;
