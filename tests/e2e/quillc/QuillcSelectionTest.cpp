@@ -16,7 +16,6 @@ TEST(QuillcSelection, IntegerFunctionsCompileAtBothLevels) {
         "unsigned high_byte(unsigned a) { return a >> 8; }",
         "unsigned twice(unsigned a) { return a << 1; }",
         "char half(char a) { return a >> 1; }",
-        "long twice_long(long a) { return a << 1; }",
         "char stepped(char *p) { char c = *p++; return c + *p; }",
         "int sum(int *p, int n) { int s = 0; while (n--) s += *p++; return s; }",
         "void copy(char *d, char *s) { while ((*d++ = *s++)) ; }",
@@ -33,6 +32,31 @@ TEST(QuillcSelection, IntegerFunctionsCompileAtBothLevels) {
             EXPECT_EQ(r.exitCode, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_TRUE(box.Exists("f.r18"));
+        }
+    }
+}
+
+// A shift by a constant that the SAM8 does through a runtime routine: the tool kit's library
+// has none of them yet, so the program is refused by name, with no internal error and no object
+// module, at both levels.
+TEST(QuillcSelection, ShiftsThatNeedARuntimeRoutineAreRefusedByName) {
+    const char* const functions[] = {
+        "int f(int a) { return a << 3; }",
+        "long f(long a) { return a >> 5; }",
+        "unsigned f(unsigned a) { return a >> 2; }",
+        "char f(char a) { return a << 4; }",
+        "long f(long a) { return a << 1; }",
+    };
+    for (const char* function : functions) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(level) + " " + function);
+            QuillcSandbox box;
+            box.Write("f.c", std::string(function) + "\n");
+            const QuillcResult r = box.Run({level, "f.c", "--silent"});
+            EXPECT_EQ(r.exitCode, 2) << r.err;
+            EXPECT_NE(r.err.find("[Su004]: not yet supported: shifts (in function 'f')"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << r.err;
+            EXPECT_FALSE(box.Exists("f.r18"));
         }
     }
 }

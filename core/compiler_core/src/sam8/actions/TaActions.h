@@ -209,3 +209,15 @@ void TaWiden24To32(CgDerivation* below, CgDerivation* result);
 void TaShiftRoutine1(CgDerivation* below, CgDerivation* result);
 void TaShiftRoutine2(CgDerivation* below, CgDerivation* result);
 void TaShiftRoutine4(CgDerivation* below, CgDerivation* result);
+void TaShiftByMultiply(CgDerivation* below, CgDerivation* result);
+
+// Constructs of later steps reached by the selection anyway: refused by name.
+void TaRefuseLibraryOperation(CgDerivation* below, CgDerivation* result);
+void TaRefuseShift(CgDerivation* below, CgDerivation* result);
+void TaRefuseFloatingPoint(CgDerivation* below, CgDerivation* result);
+void TaRefuseStructureCopy(CgDerivation* below, CgDerivation* result);
+void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
+void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);
+void TaRefuseSwitch(CgDerivation* below, CgDerivation* result);
+void TaRefuseIntrinsic(CgDerivation* below, CgDerivation* result);
+void TaRefuseInlineAssembler(CgDerivation* below, CgDerivation* result);

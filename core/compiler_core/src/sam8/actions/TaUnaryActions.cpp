@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/sam8/TaOpConstant.h"
 #include "core/compiler_core/src/sam8/TaOpRegister.h"
 #include "core/compiler_core/src/sam8/TaParst.h"
+#include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/sam8/actions/TaActionSupport.h"
 #include "core/compiler_core/src/sam8/actions/TaActions.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
@@ -43,6 +44,15 @@ void TaShiftRightByEight(CgDerivation* below, CgDerivation* result) {
     gen_move_P04(1, TaByteOf(*reg, 0), TaByteOf(*OpOf(below->left), 1));
     gen_move_P04(1, TaByteOf(*reg, 1), Byte(0));
     SetOp(result, reg);
+}
+
+// A byte in R14 shifted left by 2 to 6: MULT RR14 by the power of two; the product's low byte,
+// R15, is the result.
+void TaShiftByMultiply(CgDerivation* below, CgDerivation* result) {
+    TaOpRegister* product = FreshRegister();
+    const auto count = static_cast<std::int32_t>(NodeOf(below)->Op2()->ConstantWord(0) & 0xFF);
+    TaSupport::GenMultPow2(TaOpRegister::Create(16), count);
+    SetOp(result, product);
 }
 
 void TaUnary1(CgDerivation* below, CgDerivation*) { Unary(1, below); }

@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/sam8/TaRegisters.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
+#include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
 
 bool TaPagingLink::TwoOperandSetup(const char* routine, const TaOp& destination, const TaOp& source) {
@@ -42,3 +43,8 @@ void TaPagingLink::BeginArguments() {
 void TaPagingLink::GenPush(std::int32_t size, TaOp* op) { TaFuncSupport::GenPush(size, op); }
 
 void TaPagingLink::GenCall(TaOp* callee, const EctBitSet& used) { TaFuncSupport::GenCall(callee, used); }
+
+std::string TaPagingLink::FunctionName() {
+    const TaFunctionFrame* frame = TaFuncSupport::CurrentFrame();
+    return frame != nullptr ? frame->Name() : std::string();
+}

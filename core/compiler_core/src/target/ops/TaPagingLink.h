@@ -20,6 +20,7 @@ public:
     void GenCall(TaOp* callee, const EctBitSet& used) override;
     bool NoWordIncrement() override { return noWordIncrement_; }
     bool IsInterruptFunction() override { return interrupt_; }
+    std::string FunctionName() override;
 
     void SetFunctionFacts(bool noWordIncrement, bool interrupt) {
         noWordIncrement_ = noWordIncrement;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/compiler_core/src/sam8/TaIntrinsic.h"
 
@@ -42,6 +43,8 @@ public:
     // The function's code-generator flag that keeps 2-byte additions of 1 and 2 as ADD/ADC.
     virtual bool NoWordIncrement() = 0;
     virtual bool IsInterruptFunction() = 0;
+    // The name of the function being generated, for messages; empty when none is known.
+    virtual std::string FunctionName() { return std::string(); }
 
     // The connected link; null when none is.
     static TaTargetLink* Get();

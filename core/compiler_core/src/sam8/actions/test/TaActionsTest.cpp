@@ -573,6 +573,25 @@ TEST_F(ActionsTest, EightBitProductsAreTheLowByteOfTheProduct) {
         }
 }
 
+// A byte in R14 shifted left by 2 to 6 through MULT RR14: R15 holds the shifted byte.
+TEST_F(ActionsTest, AByteShiftedByAConstantIsTheLowByteOfAProduct) {
+    for (int count = 2; count <= 6; ++count) {
+        NewFunction();
+        queue = {R(15)};
+        CgDerivation result{};
+        CgCvm* shift = Node(new CgCvm(24, 2, nullptr, new CgConstCvm(3, SsValue(&int32_, count))));
+        TaShiftByMultiply(Record(shift, Record(Reg(R(14)))), &result);
+        EXPECT_EQ(Value(result)->AsRegister()->Number(), R(15));
+        const std::vector<std::uint8_t> code = Bytes(Finish());
+        for (int a : {0, 1, 3, 37, 128, 255}) {
+            Machine m(code);
+            m.Byte(R(14)) = static_cast<std::uint8_t>(a);
+            ASSERT_TRUE(m.Run());
+            EXPECT_EQ(m.Byte(R(15)), static_cast<std::uint8_t>(a << count)) << a << " << " << count;
+        }
+    }
+}
+
 TEST_F(ActionsTest, ReadModifyWriteOfFourBytesInMemory) {
     queue = {24};
     TaOp* memory = new TaOpConstant(0x20, 10);
