@@ -60,6 +60,18 @@ const Program kPrograms[] = {
      "    return g.a + g.c;\n"
      "}\n"
      "int main(void) { number(viaparam(5, 40)); number(members(7)); number(g.a); return 0; }\n"},
+    // Pointers to locals passed where no parameter is declared: a call without prototype and a
+    // function declared implicitly.
+    {"unprototyped",
+     "short total();\n"
+     "short viaold(short k) {\n"
+     "    short a[3]; char c[2];\n"
+     "    a[0] = k; a[1] = 20; a[2] = 300; c[0] = 4; c[1] = 5;\n"
+     "    return total(a, 3) + bytes(c, &k);\n"
+     "}\n"
+     "short total(short *p, int n) { short s = 0; while (n-- > 0) s = s + *p++; return s; }\n"
+     "int bytes(char *c, short *k) { return c[0] - c[1] + *k; }\n"
+     "int main(void) { number(viaold(1)); number(viaold(-7)); return 0; }\n"},
     // Loops and chains whose optimized trees once derived no goal.
     {"patterns",
      "short quotient(unsigned short v, unsigned short p) { short c = 0; while (v >= p) { v -= p; c++; } return c; }\n"

@@ -66,6 +66,17 @@ const char* UnsupportedOperation(GoCvm* node) {
     GoExprCvm* expression = node->AsExpr();
     if (expression == nullptr) return nullptr;
     if (IsFloating(expression->Type())) return "floating point";
+    // A string literal is data with an initializer that has no memory yet.
+    const quillc::PaSymbol* symbol = nullptr;
+    if (node->Operation() == C::kSymbol) {
+        if (GoVarAddrCvm* address = expression->AsVarAddr())
+            symbol = address->Variable() != nullptr ? address->Variable()->Symbol() : nullptr;
+        else if (expression->AsSymbol() != nullptr)
+            symbol = expression->AsSymbol()->Symbol();
+    }
+    const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+    if (data != nullptr && data->HasInitializer() && symbol->Type() != nullptr && !symbol->Type()->HasMemoryAttribute())
+        return "global data with initializers";
     // A structure-valued call whose value is dropped writes into a temporary of its own.
     const bool dropped = node->Operation() == C::kCall && expression->Parent() != nullptr &&
                          expression->Parent()->Operation() == C::kExpressionStatement;
@@ -89,6 +100,12 @@ DiStatement* FirstStatement(GoFunctionOptimizer& function) {
         if (GoSyncCvm* sync = (*it)->AsSync())
             if (sync->Statement() != nullptr) return sync->Statement();
     return nullptr;
+}
+
+// The type a pointer type points to, or null.
+const quillc::PaType* Pointee(const quillc::PaType* type) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    return pointer != nullptr ? pointer->Ref() : nullptr;
 }
 
 // The memory a pointer type points into, or none.
@@ -380,6 +397,19 @@ CgCvm* GoOutput::LowerArguments(GoExprCvm* node, const quillc::PaType* signature
                                           : node->Op1()->Type();
     // The optimizer keeps the value first and the rest second; the back end the other way round.
     CgCvm* value = LowerExpression(node->Op1());
+    const bool declared = function != nullptr && function->IsPrototyped() && index < function->NumberOfParameters();
+    if (!declared) {
+        // Without a declared parameter a pointer goes as a pointer of the default data memory,
+        // which a definition without prototype declares its pointer parameters with.
+        const quillc::PaType* pointee = Pointee(parameter);
+        const bool placed = pointee != nullptr && pointee->HasMemoryAttribute() && pointee->AsDataType() != nullptr;
+        const quillc::PaType* plain = placed ? pointee->WithoutMemoryAttribute() : nullptr;
+        const quillc::PaType* standard = plain != nullptr ? plain->PointerToDefault() : nullptr;
+        if (standard != nullptr && PointeeMemory(standard) != pointee->MemoryAttribute()) {
+            value = factory_.Cast(standard, parameter, value);
+            parameter = standard;
+        }
+    }
     CgCvm* rest = LowerArguments(node->Op2(), signature, index + 1);
     return factory_.Argument(parameter, rest, value);
 }
