@@ -173,6 +173,21 @@ const Program kPrograms[] = {
      "    number(sl(1, 2L, 3L, 0x55555L, 7)); number(live(0x10000L));\n"
      "    return 0;\n"
      "}\n"},
+    // A callee that hands its parameters' addresses on: byte, word and long parameters, one of
+    // them written through the address and then changed again, and a recursion that passes the
+    // address of its own local down.
+    {"ParameterAddresses",
+     "void twice(short *p) { *p = *p + *p; }\n"
+     "void bump(char *p) { *p = *p + 1; }\n"
+     "void neg(long *p) { *p = -*p; }\n"
+     "short addr(short a) { twice(&a); return a + 1; }\n"
+     "char addrc(char a, char b) { bump(&b); bump(&a); return a - b; }\n"
+     "long addrl(short s, long a) { neg(&a); a = a + s; return a; }\n"
+     "short down(short a, short *y) { short x = a + 10; if (a == 0) return *y; return down(a - 1, &x); }\n"
+     "int main(void) {\n"
+     "    number(addr(1234)); number(addrc(10, 20)); number(addrl(5, 0x12345L)); number(down(4, 0));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {
