@@ -170,6 +170,11 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
             if (IsAggregate(type->Parameter(i))) return "structure copies";
         }
     }
+    // A definition without prototype declares its parameters apart from its type.
+    for (const quillc::PaVariableSymbol* parameter : function.Parameters()) {
+        if (IsFloating(parameter->Type())) return "floating point";
+        if (IsAggregate(parameter->Type())) return "structure copies";
+    }
     for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
         if (const char* construct = UnsupportedIn(*it)) return construct;
     return {};

@@ -183,6 +183,8 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
         {"struct B { int b : 3; } s; int f(void) { return s.b; }", "not yet supported: bit fields (in function 'f')"},
         {"struct S { int a, b; } s, t; void f(void) { s = t; }",
          "not yet supported: structure copies (in function 'f')"},
+        {"struct S { int a, b; }; int f(s) struct S s; { return s.a; }",
+         "not yet supported: structure copies (in function 'f')"},
         {"int h(const char *); int f(void) { return h(\"abc\"); }",
          "not yet supported: global data with initializers (in function"},
     };
