@@ -145,6 +145,32 @@ TEST_P(QuillcSelectionRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     }
 }
 
+// With a 16-bit int, a short compared with an unsigned short (an int with an unsigned int, a
+// long with an unsigned long) is compared unsigned, whichever side the unsigned operand is on.
+// The host's int is wider, so the expected line is written here.
+TEST_F(QuillcSelectionRun, ASignedOperandComparedWithAnUnsignedOneOfItsSizeIsComparedUnsigned) {
+    box_.Write("p.c", std::string(kPrelude) +
+                          "int below(short a, unsigned short b) { return a < b; }\n"
+                          "int atLeast(short a, unsigned short b) { return a >= b; }\n"
+                          "int belowLong(long a, unsigned long b) { if (a < b) return 1; return 0; }\n"
+                          "int belowSigned(short a, short b) { return a < b; }\n"
+                          "int main(void) {\n"
+                          "    short ssi = 126; unsigned short usi = 65280;\n"
+                          "    check(!(ssi < usi), 0); check(below(126, 65280u), 1); check(below(-1, 1), 0);\n"
+                          "    check(atLeast(-1, 1), 1); check(belowLong(-1L, 1UL), 0);\n"
+                          "    check(belowLong(5L, 0x80000000UL), 1); check(belowSigned(-1, 1), 1);\n"
+                          "    putchar(10);\n"
+                          "    return 0;\n"
+                          "}\n");
+    const std::pair<const char*, const char*> cores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
+    for (const auto& [core, library] : cores) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(core) + " " + level);
+            EXPECT_EQ(RunOnTarget(level, core, library), ".......\n");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcSelectionRun, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 

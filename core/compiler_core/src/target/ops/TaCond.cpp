@@ -56,11 +56,17 @@ void Jump(std::int32_t condition, TaOp* label) { TaSupport::Emit(new TaInstrSet:
 std::uint32_t TaCond::GetType(const CgCvm& node) {
     const std::int32_t type = node.Op1() != nullptr ? node.Op1()->TypeId() : node.TypeId();
     const bool floatKind = type == 7 || type == 8;
+    // An unsigned integer of at least the first operand's size on the other side makes the
+    // comparison unsigned: a conversion of the first operand to it that changes no bits may
+    // have been left out of the tree.
+    const std::int32_t other = node.Op2() != nullptr ? node.Op2()->TypeId() : type;
+    const bool otherUnsigned = (other == 4 || other == 6) && type >= 3 && type <= 6 && other >= type;
+    const bool isSigned = IsSignedType(type) && !otherUnsigned;
     switch (node.Kind()) {
         case 34:
-            return floatKind ? 110 : IsSignedType(type) ? kSignedLess : kUnsignedLess;
+            return floatKind ? 110 : isSigned ? kSignedLess : kUnsignedLess;
         case 35:
-            return floatKind ? 113 : IsSignedType(type) ? kSignedGreaterEqual : kUnsignedGreaterEqual;
+            return floatKind ? 113 : isSigned ? kSignedGreaterEqual : kUnsignedGreaterEqual;
         case 36:
             return kEqual;
         case 37:
