@@ -205,7 +205,7 @@ void TranslatedRegions::Advance() {
     while (below_ < done_.size() && done_[below_])
         ++below_;
     if (below_ != before)
-        fe::ReleaseExpressions(below_, quillc::PoolAdopt);
+        fe::ReleaseBodyRecords(below_, quillc::PoolAdopt);
 }
 
 void TranslateFunction(const fe::Scope* bodyScope, DeclaredLiterals& declared, GoModuleBuilder& module) {
@@ -268,7 +268,7 @@ void Il2cvmBackEndEntry() {
             }
         }
     }
-    // Nothing reads the IL's expressions after the translation.
-    fe::ReleaseExpressions(UINT32_MAX, quillc::PoolAdopt);
+    // Nothing reads the IL's expressions and statements after the translation.
+    fe::ReleaseBodyRecords(UINT32_MAX, quillc::PoolAdopt);
     module.FinishModule();
 }

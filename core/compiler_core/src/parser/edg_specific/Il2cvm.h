@@ -56,8 +56,8 @@ struct FunctionContext {
     GoModuleBuilder& module;
 };
 
-// The body regions translated so far: once every region below one is, the IL's expressions of
-// those regions are handed on to the compiler's small-object pool.
+// The body regions translated so far: once every region below one is, the IL's expressions and
+// statements of those regions are handed on to the compiler's small-object pool.
 class TranslatedRegions {
 public:
     explicit TranslatedRegions(const fe::TranslationUnit& unit);

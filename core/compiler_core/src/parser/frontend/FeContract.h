@@ -925,11 +925,12 @@ void WrapUp();
 // positions stay valid until ReleaseSourceFiles, at the very end of the compilation.
 std::uint32_t HighestRegion();
 void ReleaseRegion(std::uint32_t region);
-// Hands the memory of the expression records of the body regions below `regions` on to `take`,
-// which owns it from then on: the adaptor calls it as it goes through the bodies, once it reads
-// the expressions of those regions no more (region 0, the file scope's, included). What holds
-// records of a higher region is kept, so memory may be handed on later than asked.
-void ReleaseExpressions(std::uint32_t regions, void (*take)(void* memory, std::size_t size));
+// Hands the memory of the expression and statement records of the body regions below `regions`
+// on to `take`, which owns it from then on: the adaptor calls it as it goes through the bodies,
+// once it reads the expressions and statements of those regions no more (region 0, the file
+// scope's, included; a scope's body statement is gone with them). What holds records of a
+// higher region is kept, so memory may be handed on later than asked.
+void ReleaseBodyRecords(std::uint32_t regions, void (*take)(void* memory, std::size_t size));
 void ReleaseSourceFiles();
 
 

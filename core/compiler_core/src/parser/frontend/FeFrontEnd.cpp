@@ -321,9 +321,9 @@ void WrapUp() {}
 
 std::uint32_t HighestRegion() { return 0; }
 
-void ReleaseExpressions(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
+void ReleaseBodyRecords(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
     if (State().il && !State().unitReleased)
-        State().il->ReleaseExpressions(regions, take);
+        State().il->ReleaseBodyRecords(regions, take);
 }
 
 // Region 0 holds the unit's records; the source files live on in the preprocessor until

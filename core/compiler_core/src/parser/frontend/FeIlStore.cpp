@@ -58,8 +58,10 @@ void* RecordArena::Allocate(std::size_t size, std::size_t alignment) {
     return result;
 }
 
-ExpressionArena::~ExpressionArena() {
+template <class T>
+BodyArena<T>::~BodyArena() {
     for (std::size_t i = released_; i < chunks_.size(); ++i) {
+        Destroy(i);
         if (chunks_[i].mapped)
             ::munmap(chunks_[i].base, kChunk);
         else
@@ -67,8 +69,8 @@ ExpressionArena::~ExpressionArena() {
     }
 }
 
-void ExpressionArena::NewChunk() {
-    static_assert(std::is_trivially_destructible_v<Expression>, "expression records are never destroyed");
+template <class T>
+void BodyArena<T>::NewChunk() {
     static_assert(kChunk == kHugePage);
     Chunk made{MapAligned(kChunk), true};
     if (made.base == nullptr)
@@ -76,12 +78,24 @@ void ExpressionArena::NewChunk() {
     if (made.base == nullptr)
         throw std::bad_alloc();
     chunks_.push_back(made);
-    next_ = reinterpret_cast<Expression*>(static_cast<char*>(made.base) + kFirst);
-    left_ = (kChunk - kFirst) / sizeof(Expression);
+    next_ = reinterpret_cast<T*>(static_cast<char*>(made.base) + kFirst);
+    left_ = kPerChunk;
 }
 
-void ExpressionArena::Release(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
+template <class T>
+void BodyArena<T>::Destroy(std::size_t index) {
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+        T* first = std::launder(reinterpret_cast<T*>(static_cast<char*>(chunks_[index].base) + kFirst));
+        const std::size_t count = index + 1 == chunks_.size() ? kPerChunk - left_ : kPerChunk;
+        for (std::size_t i = 0; i < count; ++i)
+            first[i].~T();
+    }
+}
+
+template <class T>
+void BodyArena<T>::Release(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
     while (released_ < chunks_.size() && Header(chunks_[released_].base)->regions <= regions) {
+        Destroy(released_);
         if (released_ + 1 == chunks_.size()) {
             next_ = nullptr;
             left_ = 0;
@@ -89,5 +103,8 @@ void ExpressionArena::Release(std::uint32_t regions, void (*take)(void* memory, 
         take(chunks_[released_++].base, kChunk);
     }
 }
+
+template class BodyArena<Expression>;
+template class BodyArena<Statement>;
 
 }  // namespace fe

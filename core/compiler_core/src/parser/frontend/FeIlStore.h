@@ -40,30 +40,31 @@ private:
     std::size_t left_ = 0;
 };
 
-// The memory of the expression records, which only the translation of their own function body
-// reads: it can be handed on piece by piece as the bodies are translated, so that the trees the
-// translation builds reuse memory the process has touched already instead of fresh memory.
-// Chunks are huge-page sized and aligned; each starts with a header that says how many body
-// regions had begun when a record of the chunk was last made or reused, so that a chunk holds
-// records of lower regions only.
-class ExpressionArena {
+// The memory of the records of one kind that only the translation of their own function body
+// reads (expressions and statements): it is handed on piece by piece as the bodies are
+// translated, so that the trees the translation builds reuse memory the process has touched
+// already instead of fresh memory. Chunks are huge-page sized and aligned; each starts with a
+// header that says how many body regions had begun when a record of the chunk was last made or
+// reused, so that a chunk holds records of lower regions only.
+template <class T>
+class BodyArena {
 public:
-    ExpressionArena() = default;
-    ExpressionArena(const ExpressionArena&) = delete;
-    ExpressionArena& operator=(const ExpressionArena&) = delete;
-    ~ExpressionArena();
-    Expression* Make(std::uint32_t regions) {
+    BodyArena() = default;
+    BodyArena(const BodyArena&) = delete;
+    BodyArena& operator=(const BodyArena&) = delete;
+    ~BodyArena();
+    T* Make(std::uint32_t regions) {
         if (left_ == 0)
             NewChunk();
         --left_;
         Header(next_)->regions = regions;
-        return ::new (static_cast<void*>(next_++)) Expression();
+        return ::new (static_cast<void*>(next_++)) T();
     }
     // A record made earlier, taken up again while `regions` regions have begun.
-    static void Reuse(Expression* record, std::uint32_t regions) { Header(record)->regions = regions; }
+    static void Reuse(T* record, std::uint32_t regions) { Header(record)->regions = regions; }
     // Hands the chunks whose records all belong to regions below `regions`, in the order they
     // were made up to the first that holds a higher region's record, to `take`, which owns them
-    // from then on.
+    // from then on; their records are destroyed first.
     void Release(std::uint32_t regions, void (*take)(void* memory, std::size_t size));
 
 private:
@@ -71,19 +72,21 @@ private:
         std::uint32_t regions;
     };
     static constexpr std::size_t kChunk = std::size_t{2} << 20;
-    static constexpr std::size_t kFirst = (sizeof(ChunkHeader) + alignof(Expression) - 1) / alignof(Expression) *
-                                          alignof(Expression);
+    static constexpr std::size_t kFirst = (sizeof(ChunkHeader) + alignof(T) - 1) / alignof(T) * alignof(T);
+    static constexpr std::size_t kPerChunk = (kChunk - kFirst) / sizeof(T);
     static ChunkHeader* Header(const void* record) {
         return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(record) & ~(kChunk - 1));
     }
     void NewChunk();
+    // Destroys the records of chunk `index` (all but the last chunk are full).
+    void Destroy(std::size_t index);
     struct Chunk {
         void* base;
         bool mapped;
     };
     std::vector<Chunk> chunks_;
     std::size_t released_ = 0;   // chunks handed on, from the first
-    Expression* next_ = nullptr;
+    T* next_ = nullptr;
     std::size_t left_ = 0;
 };
 
@@ -96,9 +99,11 @@ public:
     // The region count the parser records in expressions: the regions begun so far and the one
     // that may begin next, whose declaration may already be read.
     Expression* MakeExpression() { return expressions_.Make(RegionsBegun()); }
-    void ReuseExpression(Expression* record) { ExpressionArena::Reuse(record, RegionsBegun()); }
-    void ReleaseExpressions(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
+    void ReuseExpression(Expression* record) { BodyArena<Expression>::Reuse(record, RegionsBegun()); }
+    Statement* MakeStatement() { return statements_.Make(RegionsBegun()); }
+    void ReleaseBodyRecords(std::uint32_t regions, void (*take)(void* memory, std::size_t size)) {
         expressions_.Release(regions, take);
+        statements_.Release(regions, take);
     }
     const char* Text(std::string_view text) { return texts_.Store(text).data(); }
     // `count` consecutive ranges.
@@ -152,8 +157,8 @@ private:
     Blocks<Routine> routines_;
     Blocks<Constant> constants_;
     Blocks<Label> labels_;
-    Blocks<Statement> statements_;
-    ExpressionArena expressions_;
+    BodyArena<Statement> statements_;
+    BodyArena<Expression> expressions_;
     Blocks<Scope> scopes_;
     Blocks<TypeRecord> types_;
     Blocks<RoutineSupplement> supplements_;
@@ -170,7 +175,6 @@ template <> inline IlStore::Blocks<Variable>& IlStore::Pool<Variable>() { return
 template <> inline IlStore::Blocks<Routine>& IlStore::Pool<Routine>() { return routines_; }
 template <> inline IlStore::Blocks<Constant>& IlStore::Pool<Constant>() { return constants_; }
 template <> inline IlStore::Blocks<Label>& IlStore::Pool<Label>() { return labels_; }
-template <> inline IlStore::Blocks<Statement>& IlStore::Pool<Statement>() { return statements_; }
 template <> inline IlStore::Blocks<Scope>& IlStore::Pool<Scope>() { return scopes_; }
 template <> inline IlStore::Blocks<TypeRecord>& IlStore::Pool<TypeRecord>() { return types_; }
 template <> inline IlStore::Blocks<RoutineSupplement>& IlStore::Pool<RoutineSupplement>() { return supplements_; }

@@ -379,7 +379,7 @@ const Constant* Parser::BracedConstant(const TypeRecord* type, Position where, i
 // ---------------------------------------------------------------------------------------------
 
 Statement* Parser::NewStatement(StatementKind kind, Position start) {
-    Statement* s = il_.Make<Statement>();
+    Statement* s = il_.MakeStatement();
     s->kind = kind;
     s->start = start;
     s->end = start;

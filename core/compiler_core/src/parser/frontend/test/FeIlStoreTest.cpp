@@ -1,4 +1,4 @@
-// The expression records' memory, handed on chunk by chunk as the bodies that use it are done.
+// The memory of the records only a body reads, handed on chunk by chunk as the bodies are done.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace {
 
 using fe::Expression;
-using fe::ExpressionArena;
+using ExpressionArena = fe::BodyArena<Expression>;
 
 struct Taken {
     void* memory;
@@ -38,7 +38,7 @@ Expression* FillChunk(ExpressionArena& arena, std::uint32_t regions, Expression*
     }
 }
 
-TEST(FeExpressionArena, HandsOnChunksInOrderOnceTheirRegionsAreDone) {
+TEST(FeBodyArena, HandsOnChunksInOrderOnceTheirRegionsAreDone) {
     taken.clear();
     // Chunk A holds records of regions up to 2 (count 3), chunk B up to 4, chunk C up to 5.
     ExpressionArena arena;
@@ -71,7 +71,7 @@ TEST(FeExpressionArena, HandsOnChunksInOrderOnceTheirRegionsAreDone) {
         EXPECT_FALSE(Inside(chunk, fresh));
 }
 
-TEST(FeExpressionArena, ARecordTakenUpAgainKeepsItsChunkAndThoseAfterIt) {
+TEST(FeBodyArena, ARecordTakenUpAgainKeepsItsChunkAndThoseAfterIt) {
     taken.clear();
     ExpressionArena arena;
     Expression* last = nullptr;
