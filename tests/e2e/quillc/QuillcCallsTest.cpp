@@ -188,6 +188,24 @@ const Program kPrograms[] = {
      "    number(addr(1234)); number(addrc(10, 20)); number(addrl(5, 0x12345L)); number(down(4, 0));\n"
      "    return 0;\n"
      "}\n"},
+    // Calls in the right operand of `||` and `&&`, of a condition and of a value: each call is
+    // made before its result is tested, and only when the left operand leaves it to decide.
+    {"CallsInLogicalOperands",
+     "short calls;\n"
+     "short one(short v) { calls = calls + 1; return v; }\n"
+     "long wide(long v) { calls = calls + 16; return v; }\n"
+     "short either(short x) { if (x == 0 || one(x - 1)) return 1; return 0; }\n"
+     "short both(short x) { if (x != 0 && one(x - 1)) return 1; return 0; }\n"
+     "short three(short x, short y) { if (one(x) || (y != 0 && one(y - 1)) || one(7)) return x + 5; return y; }\n"
+     "short longs(long x, long y) { if (wide(x) != 2 || wide(y) != 5) return 1; return 0; }\n"
+     "short value(short x) { return x == 3 || one(x); }\n"
+     "int main(void) {\n"
+     "    number(either(0)); number(either(1)); number(either(2)); number(both(0)); number(both(1)); number(both(2));\n"
+     "    number(three(0, 0)); number(three(0, 1)); number(three(0, 2)); number(three(4, 0));\n"
+     "    number(longs(2L, 5L)); number(longs(2L, 0x50005L)); number(longs(0x20002L, 5L));\n"
+     "    number(value(3)); number(value(0)); number(value(9)); number(calls);\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {

@@ -875,9 +875,10 @@ GoRootCvm* GoCanonicalizeImpl::SplitAnd(GoJumpCvm* jump, GoCanonicalizeState& st
     pass_.CanonicalizeInPlace(first, pass_.Head());
     MakeTest(b)->PasteInto(jump, 1);
     GoRootCvm* result = pass_.Expression(jump, state);
-    // The label follows the jump; the statements the jump's test needs go before the jump.
+    // The label follows the jump. The jump is the statement handed back, so that the statements
+    // its test needs (a call's value kept in a temporary) go before it, not after it.
     result->RawNext()->LinkBefore(skip);
-    return skip;
+    return result;
 }
 
 GoRootCvm* GoCanonicalizeImpl::SplitOr(GoJumpCvm* jump, GoCanonicalizeState& state) {
