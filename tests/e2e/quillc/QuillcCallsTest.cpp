@@ -206,6 +206,17 @@ const Program kPrograms[] = {
      "    number(value(3)); number(value(0)); number(value(9)); number(calls);\n"
      "    return 0;\n"
      "}\n"},
+    // Definitions without prototype (K&R style), called before and after them: the calls reach
+    // the functions through the memory their declarations were given.
+    {"OldStyleDefinitions",
+     "short early(void) { short v = 3; return sum(1, &v, 0x20000L); }\n"
+     "int sum(a, p, l) short a; short *p; long l; { return a + *p + (short)(l - 0x20000L); }\n"
+     "long twice(l) long l; { return l + l; }\n"
+     "int main(void) {\n"
+     "    short w = 40;\n"
+     "    number(early()); number(sum(5, &w, 0x20007L)); number(twice(0x12345L));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {

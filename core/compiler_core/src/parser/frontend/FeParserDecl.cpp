@@ -1327,8 +1327,12 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
     scope->routine = routine;
     if (b != nullptr) {
         routine->type = b->type;
-        if (suffix.identifierList)
-            routine->type = d.type;
+        // A definition without prototype gives its body the parameters' own types; its memory
+        // and attributes are the ones its declaration was given.
+        if (suffix.identifierList) {
+            const std::uint64_t qualifiers = QualifiersOf(b->type);
+            routine->type = qualifiers != QualifiersOf(d.type) ? MakeQualifiedType(d.type, qualifiers) : d.type;
+        }
     }
     if (routine->entry != nullptr)
         const_cast<SymbolEntry*>(routine->entry)->definition = true;
