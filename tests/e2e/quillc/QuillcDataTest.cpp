@@ -70,15 +70,9 @@ protected:
 
 TEST_P(QuillcData, TheProgramPrintsWhatTheHostsBuildOfItPrintsAtEachLevel) {
     box_.Write("p.c", Source());
-    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-funsigned-char", "-Dlong=int", "-D__near=", "-D__tiny=",
-                                        "-D__no_init=", "p.c", "-o", "host"},
-                               .dir = box_.Dir()});
-    ASSERT_EQ(gcc.code, 0) << gcc.out;
-    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
-    ASSERT_EQ(expected.code, 0);
+    const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int", "-D__near=", "-D__tiny=", "-D__no_init="});
+    ASSERT_EQ(expected.code, 0) << expected.out;
 
-    const std::string kit = e2e::DistDir() + "/sam8/";
-    const std::string bin = e2e::DistDir() + "/common/bin/";
     for (const char* level : {"-z2", "-z9"}) {
         SCOPED_TRACE(level);
         const auto compiled = Tool("quillc", {"p.c", "-e", level, "-la", "p.s18", "--silent"});
@@ -86,20 +80,11 @@ TEST_P(QuillcData, TheProgramPrintsWhatTheHostsBuildOfItPrintsAtEachLevel) {
         // The assembler file, data segments included, is one quilla takes.
         const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
         ASSERT_EQ(quilla.code, 0) << quilla.out;
-        const auto link =
-            Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
-                            "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s", "__program_start",
-                            "-rt", "-o", "p.d18"});
-        ASSERT_EQ(link.code, 0) << link.out;
-        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
-                                            e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
-                                            bin + "mimicbatch.so", "--silent", "--cycles", "5000000", "--backend",
-                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
-                                   .dir = box_.Dir(),
-                                   .splitErr = true});
-        EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, expected.out);
+        const auto target = LinkAndRun(box_, "p.r18");
+        ASSERT_EQ(target.link.code, 0) << target.link.out;
+        EXPECT_EQ(target.run.code, 0) << target.run.err;
+        EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
+        EXPECT_EQ(target.run.out, expected.out);
     }
 }
 

@@ -34,8 +34,6 @@ TEST_F(QuillcNames, NamesThatAreAssemblerWordsSurviveTheLineModeAndTheAssemblerF
         {"EQ", "LOW"},    {"IDATA", "CODE"}, {"TINY_Z", "nz"}, {"ugt", "NEAR_Z"},
         {"END", "DB"},    {"NAME", "EQU"},   {std::string(300, 'v'), std::string(256, 'w') + "1"},
     };
-    const std::string kit = e2e::DistDir() + "/sam8/";
-    const std::string bin = e2e::DistDir() + "/common/bin/";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable + " " + c.function);
         const std::string& v = c.variable;
@@ -47,19 +45,10 @@ TEST_F(QuillcNames, NamesThatAreAssemblerWordsSurviveTheLineModeAndTheAssemblerF
         ASSERT_EQ(compiled.code, 0) << compiled.out;
         const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
         ASSERT_EQ(quilla.code, 0) << quilla.out;
-        const auto link =
-            Tool("joinex", {"re.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
-                            "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s", "__program_start",
-                            "-rt", "-o", "p.d18"});
-        ASSERT_EQ(link.code, 0) << link.out;
-        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
-                                            e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
-                                            bin + "mimicbatch.so", "--silent", "--cycles", "1000000", "--backend",
-                                            "--core", "sam8", "-d", "sim", "-p", kit + "config/iosam8.ddf"},
-                                   .dir = box_.Dir(),
-                                   .splitErr = true});
-        EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.out, "AB\n");
+        const auto target = LinkAndRun(box_, "re.r18", "sam8", "clsam8ss.r18", "1000000");
+        ASSERT_EQ(target.link.code, 0) << target.link.out;
+        EXPECT_EQ(target.run.code, 0) << target.run.err;
+        EXPECT_EQ(target.run.out, "AB\n");
     }
 }
 

@@ -130,28 +130,15 @@ TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDet
 
 TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     box_.Write("p.c", Source());
-    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-funsigned-char", "-Dlong=int", "p.c", "-o", "host"},
-                               .dir = box_.Dir()});
-    ASSERT_EQ(gcc.code, 0) << gcc.out;
-    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
-    ASSERT_EQ(expected.code, 0);
+    const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
+    ASSERT_EQ(expected.code, 0) << expected.out;
 
     ASSERT_EQ(Tool("quillc", {"p.c", "--silent"}).code, 0);
-    const std::string kit = e2e::DistDir() + "/sam8/";
-    const auto link = Tool("joinex", {"p.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
-                                      "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s",
-                                      "__program_start", "-rt", "-o", "p.d18"});
-    ASSERT_EQ(link.code, 0) << link.out;
-    const std::string bin = e2e::DistDir() + "/common/bin/";
-    const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
-                                        box_.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
-                                        "5000000", "--backend", "--core", "sam8", "-d", "sim", "-p",
-                                        kit + "config/iosam8.ddf"},
-                               .dir = box_.Dir(),
-                               .splitErr = true});
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, expected.out);
+    const auto target = LinkAndRun(box_, "p.r18");
+    ASSERT_EQ(target.link.code, 0) << target.link.out;
+    EXPECT_EQ(target.run.code, 0) << target.run.err;
+    EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
+    EXPECT_EQ(target.run.out, expected.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcRoad, ::testing::ValuesIn(kPrograms),

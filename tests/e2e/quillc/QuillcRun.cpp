@@ -21,3 +21,33 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(line);
     return lines;
 }
+
+e2e::RunResult HostRun(const QuillcSandbox& box, const std::string& source, const std::vector<std::string>& flags) {
+    std::vector<std::string> argv{"gcc", "-w"};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    argv.insert(argv.end(), {source, "-o", "host"});
+    e2e::RunResult build = e2e::Run({.argv = argv, .dir = box.Dir()});
+    if (build.code != 0) return build;
+    return e2e::Run({.argv = {box.Path("host")}, .dir = box.Dir()});
+}
+
+TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core,
+                     const std::string& library, const std::string& cycles) {
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    TargetRun result;
+    // Stack sizes are hexadecimal.
+    result.link = e2e::Run({.argv = {e2e::ToolPath("joinex"), object, library, "-I" + kit + "lib/", "-f",
+                                     kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
+                                     "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "p.d18"},
+                            .dir = box.Dir(),
+                            .unset = {"ZEDOZE8"}});
+    if (result.link.code != 0) return result;
+    result.run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                    box.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles", cycles,
+                                    "--backend", "--core", core, "-d", "sim", "-p",
+                                    kit + "config/io" + core + ".ddf"},
+                           .dir = box.Dir(),
+                           .splitErr = true});
+    return result;
+}

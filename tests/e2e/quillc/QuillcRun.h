@@ -24,3 +24,21 @@ public:
 
 // Splits text into lines (without their line feeds).
 std::vector<std::string> Lines(const std::string& text);
+
+// What the host's build of the sandbox's `source` prints: the oracle of the programs run in the
+// simulator. `flags` come before the file (e.g. "-Dlong=int", which gives long the target's
+// 32 bits). The build's or the run's failure is the result's code.
+e2e::RunResult HostRun(const QuillcSandbox& box, const std::string& source, const std::vector<std::string>& flags);
+
+// A program linked with the tool kit's start-up code and run in the simulator: what the linker
+// said, and what the run printed.
+struct TargetRun {
+    e2e::RunResult link;
+    e2e::RunResult run;
+};
+
+// Links the sandbox's `object` with the kit's start-up code and `library`, the whole register-file
+// stack area given to the stack (recursion and frames need it), and runs it under probixbat for
+// `core` within `cycles`. The run is left out when the link fails.
+TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core = "sam8",
+                     const std::string& library = "clsam8ss.r18", const std::string& cycles = "5000000");

@@ -107,22 +107,12 @@ protected:
         const auto compiled = Tool("quillc", {level, "--core", core, "p.c", "--silent", "-o", "p.r18"});
         EXPECT_EQ(compiled.code, 0) << compiled.out;
         if (compiled.code != 0) return {};
-        const std::string kit = e2e::DistDir() + "/sam8/";
-        const auto link = Tool("joinex", {"p.r18", library, "-I" + kit + "lib/", "-f",
-                                          kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
-                                          "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "p.d18"});
-        EXPECT_EQ(link.code, 0) << link.out;
-        if (link.code != 0) return {};
-        const std::string bin = e2e::DistDir() + "/common/bin/";
-        const auto run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"),
-                                            e2e::ToolPath("mimicdrv.so"), box_.Path("p.d18"), "--plugin",
-                                            bin + "mimicbatch.so", "--silent", "--cycles", "5000000", "--backend",
-                                            "--core", core, "-d", "sim", "-p", kit + "config/io" + core + ".ddf"},
-                                   .dir = box_.Dir(),
-                                   .splitErr = true});
-        EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.err.find("limit"), std::string::npos) << run.err;
-        return run.out;
+        const auto target = LinkAndRun(box_, "p.r18", core, library);
+        EXPECT_EQ(target.link.code, 0) << target.link.out;
+        if (target.link.code != 0) return {};
+        EXPECT_EQ(target.run.code, 0) << target.run.err;
+        EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
+        return target.run.out;
     }
 
     QuillcSandbox box_;
@@ -130,10 +120,8 @@ protected:
 
 TEST_P(QuillcSelectionRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     box_.Write("p.c", std::string(kPrelude) + GetParam().source);
-    const auto gcc = e2e::Run({.argv = {"gcc", "-w", "-Dlong=int", "p.c", "-o", "host"}, .dir = box_.Dir()});
-    ASSERT_EQ(gcc.code, 0) << gcc.out;
-    const auto expected = e2e::Run({.argv = {box_.Path("host")}, .dir = box_.Dir()});
-    ASSERT_EQ(expected.code, 0);
+    const auto expected = HostRun(box_, "p.c", {"-Dlong=int"});
+    ASSERT_EQ(expected.code, 0) << expected.out;
     // The oracle itself passes every check.
     ASSERT_EQ(expected.out.find('X'), std::string::npos) << expected.out;
     const std::pair<const char*, const char*> cores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
