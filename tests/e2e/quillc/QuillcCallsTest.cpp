@@ -5,7 +5,6 @@
 // host's build of the same source prints (long mapped to the host's 32-bit int, the oracle).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,24 +14,9 @@
 
 namespace {
 
-// Prints the 32 bits of a value through putchar, the lowest first: the programs need neither
-// division nor shifts to show their results.
-std::string Prelude() {
-    std::string text =
-        "int putchar(int c);\n"
-        "void showbit(long v, long b) { if (v & b) putchar(49); else putchar(48); }\n"
-        "void number(long v) {\n";
-    for (int k = 0; k < 32; ++k) {
-        char line[40];
-        std::snprintf(line, sizeof line, "    showbit(v, 0x%lxL);\n", 1ul << k);
-        text += line;
-    }
-    return text + "    putchar(10);\n}\n";
-}
-
 struct Program {
     const char* name;
-    const char* source;  // after the prelude
+    const char* source;  // after the number printer
 };
 
 // Function names that are condition codes of the assembler (c, pl, ...) are avoided: they are
@@ -244,7 +228,7 @@ protected:
 };
 
 TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    box_.Write("p.c", Prelude() + GetParam().program.source);
+    box_.Write("p.c", NumberPrinter() + GetParam().program.source);
     const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 

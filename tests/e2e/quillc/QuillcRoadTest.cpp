@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,24 +16,9 @@
 // as the oracle of what the program prints.
 namespace {
 
-// Prints the 32 bits of a value through putchar, the lowest first: the programs below need
-// neither division nor shifts to show their results.
-std::string PrintFunctions() {
-    std::string text =
-        "int putchar(int c);\n"
-        "void showbit(long v, long b) { if (v & b) putchar(49); else putchar(48); }\n"
-        "void number(long v) {\n";
-    for (int k = 0; k < 32; ++k) {
-        char line[40];
-        std::snprintf(line, sizeof line, "    showbit(v, 0x%lxL);\n", 1ul << k);
-        text += line;
-    }
-    return text + "    putchar(10);\n}\n";
-}
-
 struct Program {
     const char* name;
-    const char* source;   // after the print functions
+    const char* source;   // after the number printer
 };
 
 // short is 16 bits and long 32 on the target; the oracle maps long to the host's 32-bit int.
@@ -93,7 +77,7 @@ std::map<std::string, std::vector<joinex::Bytes>> CodeParts(const std::string& f
 
 class QuillcRoad : public ::testing::TestWithParam<Program> {
 protected:
-    std::string Source() const { return PrintFunctions() + GetParam().source; }
+    std::string Source() const { return NumberPrinter() + GetParam().source; }
 
     e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), e2e::ToolPath(name));

@@ -1,5 +1,6 @@
 #include "QuillcRun.h"
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -50,4 +51,17 @@ TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const 
                            .dir = box.Dir(),
                            .splitErr = true});
     return result;
+}
+
+std::string NumberPrinter() {
+    std::string text =
+        "int putchar(int c);\n"
+        "void showbit(long v, long b) { if (v & b) putchar(49); else putchar(48); }\n"
+        "void number(long v) {\n";
+    for (int k = 0; k < 32; ++k) {
+        char line[40];
+        std::snprintf(line, sizeof line, "    showbit(v, 0x%lxL);\n", 1ul << k);
+        text += line;
+    }
+    return text + "    putchar(10);\n}\n";
 }

@@ -25,6 +25,10 @@ public:
 // Splits text into lines (without their line feeds).
 std::vector<std::string> Lines(const std::string& text);
 
+// C functions `number(long v)`, which prints the 32 bits of v through putchar, the lowest first,
+// and a line feed: the run tests' programs show their results with neither division nor shifts.
+std::string NumberPrinter();
+
 // What the host's build of the sandbox's `source` prints: the oracle of the programs run in the
 // simulator. `flags` come before the file (e.g. "-Dlong=int", which gives long the target's
 // 32 bits). The build's or the run's failure is the result's code.
