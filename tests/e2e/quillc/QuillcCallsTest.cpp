@@ -219,11 +219,6 @@ std::vector<Case> Cases() {
 
 class QuillcCalls : public ::testing::TestWithParam<Case> {
 protected:
-    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), e2e::ToolPath(name));
-        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-    }
-
     QuillcSandbox box_;
 };
 
@@ -232,7 +227,7 @@ TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    const auto compiled = Tool("quillc", {"-z" + std::to_string(GetParam().level), "p.c", "--silent"});
+    const auto compiled = box_.Tool("quillc", {"-z" + std::to_string(GetParam().level), "p.c", "--silent"});
     ASSERT_EQ(compiled.code, 0) << compiled.out;
     const auto target = LinkAndRun(box_, "p.r18");
     ASSERT_EQ(target.link.code, 0) << target.link.out;

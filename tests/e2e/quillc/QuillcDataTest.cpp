@@ -60,11 +60,6 @@ class QuillcData : public ::testing::TestWithParam<Program> {
 protected:
     std::string Source() const { return std::string(kPrint) + GetParam().source; }
 
-    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), e2e::ToolPath(name));
-        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-    }
-
     QuillcSandbox box_;
 };
 
@@ -75,10 +70,10 @@ TEST_P(QuillcData, TheProgramPrintsWhatTheHostsBuildOfItPrintsAtEachLevel) {
 
     for (const char* level : {"-z2", "-z9"}) {
         SCOPED_TRACE(level);
-        const auto compiled = Tool("quillc", {"p.c", "-e", level, "-la", "p.s18", "--silent"});
+        const auto compiled = box_.Tool("quillc", {"p.c", "-e", level, "-la", "p.s18", "--silent"});
         ASSERT_EQ(compiled.code, 0) << compiled.out;
         // The assembler file, data segments included, is one quilla takes.
-        const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
+        const auto quilla = box_.Tool("quilla", {"p.s18", "-o", "re.r18"});
         ASSERT_EQ(quilla.code, 0) << quilla.out;
         const auto target = LinkAndRun(box_, "p.r18");
         ASSERT_EQ(target.link.code, 0) << target.link.out;

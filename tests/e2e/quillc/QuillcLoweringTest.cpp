@@ -88,11 +88,6 @@ const Program kPrograms[] = {
 
 class QuillcLowering : public ::testing::TestWithParam<std::tuple<Program, const char*>> {
 protected:
-    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), e2e::ToolPath(name));
-        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-    }
-
     QuillcSandbox box_;
 };
 
@@ -102,7 +97,7 @@ TEST_P(QuillcLowering, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const auto expected = HostRun(box_, "p.c", {"-funsigned-char"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    const auto compiled = Tool("quillc", {level, "p.c", "--silent"});
+    const auto compiled = box_.Tool("quillc", {level, "p.c", "--silent"});
     ASSERT_EQ(compiled.code, 0) << compiled.out;
     const auto target = LinkAndRun(box_, "p.r18");
     ASSERT_EQ(target.link.code, 0) << target.link.out;

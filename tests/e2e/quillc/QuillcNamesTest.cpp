@@ -13,11 +13,6 @@ namespace {
 
 class QuillcNames : public ::testing::Test {
 protected:
-    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), e2e::ToolPath(name));
-        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-    }
-
     QuillcSandbox box_;
 };
 
@@ -41,9 +36,9 @@ TEST_F(QuillcNames, NamesThatAreAssemblerWordsSurviveTheLineModeAndTheAssemblerF
         box_.Write("p.c", "int putchar(int ch);\nshort " + v + ";\nshort " + f + "(short a) { return a + 1; }\n" +
                               "int main(void) { " + v + " = " + f + "(64); putchar(" + v + "); " + v + " = " + f +
                               "(" + v + "); putchar(" + v + "); putchar(10); return 0; }\n");
-        const auto compiled = Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
+        const auto compiled = box_.Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
         ASSERT_EQ(compiled.code, 0) << compiled.out;
-        const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
+        const auto quilla = box_.Tool("quilla", {"p.s18", "-o", "re.r18"});
         ASSERT_EQ(quilla.code, 0) << quilla.out;
         const auto target = LinkAndRun(box_, "re.r18", "sam8", "clsam8ss.r18", "1000000");
         ASSERT_EQ(target.link.code, 0) << target.link.out;

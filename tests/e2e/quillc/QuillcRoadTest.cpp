@@ -79,17 +79,12 @@ class QuillcRoad : public ::testing::TestWithParam<Program> {
 protected:
     std::string Source() const { return NumberPrinter() + GetParam().source; }
 
-    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), e2e::ToolPath(name));
-        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-    }
-
     QuillcSandbox box_;
 };
 
 TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDeterministic) {
     box_.Write("p.c", Source());
-    const auto first = Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
+    const auto first = box_.Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
     ASSERT_EQ(first.code, 0) << first.out;
     const std::string object = box_.Read("p.r18"), assembler = box_.Read("p.s18");
     ASSERT_FALSE(object.empty());
@@ -103,7 +98,7 @@ TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDet
     EXPECT_EQ(other.Read("p.r18"), object);
     EXPECT_EQ(other.Read("p.s18"), assembler);
 
-    const auto quilla = Tool("quilla", {"p.s18", "-o", "re.r18"});
+    const auto quilla = box_.Tool("quilla", {"p.s18", "-o", "re.r18"});
     ASSERT_EQ(quilla.code, 0) << quilla.out;
     const auto compiled = CodeParts(box_.Path("p.r18"));
     const auto reassembled = CodeParts(box_.Path("re.r18"));
@@ -117,7 +112,7 @@ TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    ASSERT_EQ(Tool("quillc", {"p.c", "--silent"}).code, 0);
+    ASSERT_EQ(box_.Tool("quillc", {"p.c", "--silent"}).code, 0);
     const auto target = LinkAndRun(box_, "p.r18");
     ASSERT_EQ(target.link.code, 0) << target.link.out;
     EXPECT_EQ(target.run.code, 0) << target.run.err;

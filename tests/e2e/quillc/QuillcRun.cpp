@@ -15,6 +15,11 @@ QuillcResult QuillcSandbox::Run(const std::vector<std::string>& arguments,
     return QuillcResult{run.code, run.out, run.err};
 }
 
+e2e::RunResult QuillcSandbox::Tool(const std::string& name, std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), e2e::ToolPath(name));
+    return e2e::Run({.argv = arguments, .dir = Dir(), .unset = {"ZEDOZE8"}});
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

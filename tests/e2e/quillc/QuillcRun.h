@@ -20,6 +20,10 @@ public:
     // `environment` sets it.
     QuillcResult Run(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment = {}) const;
+
+    // Runs the installed tool `name` (quillc, quilla, joinex, …) in the folder, with
+    // "ZEDOZE8" removed from the environment; standard error goes with standard output.
+    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) const;
 };
 
 // Splits text into lines (without their line feeds).

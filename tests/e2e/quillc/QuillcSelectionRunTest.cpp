@@ -96,15 +96,10 @@ const Program kPrograms[] = {
 
 class QuillcSelectionRun : public ::testing::TestWithParam<Program> {
 protected:
-    e2e::RunResult Tool(const std::string& name, std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), e2e::ToolPath(name));
-        return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-    }
-
     // What the program prints when compiled by quillc with `level` for `core` and run in the
     // simulator.
     std::string RunOnTarget(const std::string& level, const std::string& core, const std::string& library) {
-        const auto compiled = Tool("quillc", {level, "--core", core, "p.c", "--silent", "-o", "p.r18"});
+        const auto compiled = box_.Tool("quillc", {level, "--core", core, "p.c", "--silent", "-o", "p.r18"});
         EXPECT_EQ(compiled.code, 0) << compiled.out;
         if (compiled.code != 0) return {};
         const auto target = LinkAndRun(box_, "p.r18", core, library);
