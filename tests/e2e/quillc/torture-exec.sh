@@ -5,12 +5,13 @@
 # call abort() on a wrong result and end through exit(0) or a return of 0 from main.
 #   torture-exec.sh BUILD_DIR [JOBS] [LIMIT] [NAME-PATTERN]
 # (LIMIT: the first programs of the execute set, before the filter; NAME-PATTERN: a glob on
-# names such as execute/2000*; TORTURE_CYCLES: the cycle limit of a run; TORTURE_KEEP=1 keeps
-# the work folder.)
-# The programs are those of bench/frontend/torture-set.sh's set under execute/; a program that
-# quillc refuses with "not yet supported" is counted by the construct it names. Runs only where
-# the set's packages (gcc-12-source, gcc-avr, avr-libc) are installed; exits 77 (skipped)
-# otherwise. Outcomes per program and level:
+# names such as execute/2000*; TORTURE_CORE: the core compiled for, linked for and simulated,
+# sam8 unless set (sam8xri: the reduced core); TORTURE_CYCLES: the cycle limit of a run;
+# TORTURE_KEEP=1 keeps the work folder.)
+# The programs are those of bench/frontend/torture-set.sh's set under execute/, walked by
+# torture-common.sh; a program that quillc refuses with "not yet supported" is counted by the
+# construct it names. Runs only where the set's packages (gcc-12-source, gcc-avr, avr-libc) are
+# installed; exits 77 (skipped) otherwise. Outcomes per program and level:
 #   passed    the program ended with the code 0
 #   failed    it called abort() or ended with another code
 #   hung      it passed the cycle limit
@@ -18,12 +19,15 @@
 #   link      joinex refused the module
 #   error     quillc reported an error of the program (a front-end difference from gcc)
 set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/e2e/quillc/torture-common.sh
+source "$HERE/torture-common.sh"
+CORE="${TORTURE_CORE:-sam8}"
 
 if [ "${1:-}" = "--one" ]; then
     # One program: --one BUILD_DIR WORK SOURCE NAME. Prints "OUTCOME NAME LEVEL DETAIL".
-    BUILD_DIR="$2" WORK="$3" SOURCE="$4" NAME="$5"
-    # shellcheck source=bench/frontend/torture-set.sh
-    source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/bench/frontend/torture-set.sh"
+    WORK="$3" SOURCE="$4" NAME="$5"
+    torture_set "$2"
     if ! torture_filter "$SOURCE"; then
         echo "skipped $NAME - $TORTURE_SKIPPED"
         exit 0
@@ -35,25 +39,17 @@ if [ "${1:-}" = "--one" ]; then
     for level in -z2 -z9; do
         base="$dir/p${level}"
         set +e
-        out="$(cd "$(dirname "$SOURCE")" && timeout 120 "$KIT/bin/quillc" "$level" --silent "${GCC_MACROS[@]}" \
-                   "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
+        out="$(cd "$(dirname "$SOURCE")" && timeout 120 "$KIT/bin/quillc" "$level" --core "$CORE" --silent \
+                   "${GCC_MACROS[@]}" "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
         code=$?
         set -e
-        construct="$(grep -m1 -o "not yet supported: [a-z ]*[a-z]" <<<"$out" || true)"
-        if [ -n "$construct" ]; then
-            echo "refused $NAME $level ${construct#not yet supported: }"
-            exit 0
-        fi
-        if [ "$code" -ge 3 ] || grep -q "Internal error" <<<"$out"; then
-            echo "internal $NAME $level $(grep -m1 -i "internal error" <<<"$out" || echo "exit $code")"
-            continue
-        fi
-        if [ "$code" -ne 0 ]; then
-            echo "error $NAME $level $(grep -m1 -i "error" <<<"$out" | cut -c1-160)"
-            continue
-        fi
+        torture_outcome "$code" "$out"
+        case "$TORTURE_OUTCOME" in
+            refused) echo "refused $NAME $level $TORTURE_DETAIL"; exit 0 ;;
+            internal | error) echo "$TORTURE_OUTCOME $NAME $level $TORTURE_DETAIL"; continue ;;
+        esac
         set +e
-        out="$(cd "$dir" && "$KIT/bin/joinex" "$base.r18" "$WORK/support.r18" clsam8ss.r18 -I"$KIT/lib/" \
+        out="$(cd "$dir" && "$KIT/bin/joinex" "$base.r18" "$WORK/support.r18" "cl${CORE}ss.r18" -I"$KIT/lib/" \
                    -f "$KIT/config/lnksam8.xcl" -s __program_start -rt -o "$base.d18" 2>&1)"
         code=$?
         set -e
@@ -64,7 +60,7 @@ if [ "${1:-}" = "--one" ]; then
         set +e
         timeout 300 "$DIST/common/bin/probixbat" "$KIT/bin/coredesc.so" "$KIT/bin/mimicdrv.so" "$base.d18" \
             --plugin "$DIST/common/bin/mimicbatch.so" --silent --cycles "$CYCLES" \
-            --backend --core sam8 -d sim -p "$KIT/config/iosam8.ddf" </dev/null >"$base.out" 2>"$base.err"
+            --backend --core "$CORE" -d sim -p "$KIT/config/io$CORE.ddf" </dev/null >"$base.out" 2>"$base.err"
         code=$?
         set -e
         if grep -q "^\*torture\* abort" "$base.out"; then
@@ -82,20 +78,11 @@ if [ "${1:-}" = "--one" ]; then
     exit 0
 fi
 
-BUILD_DIR="$(cd "$1" && pwd)"
+torture_begin "$(cd "$1" && pwd)" torture-exec
 JOBS="${2:-3}"
 LIMIT="${3:-0}"
 PATTERN="${4:-}"
-for p in gcc-12-source gcc-avr avr-libc; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || { echo "skipped: no $p"; exit 77; }
-done
-HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-ROOT="$(cd "$HERE/../../.." && pwd)"
-# shellcheck source=bench/frontend/torture-set.sh
-source "$ROOT/bench/frontend/torture-set.sh"
-work="$(mktemp -d /tmp/torture-exec-XXXXXX)"
-[ -n "${TORTURE_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-[ -n "${TORTURE_KEEP:-}" ] && echo "work folder: $work"
+work="$TORTURE_WORK"
 
 # abort and the reporting exit, assembled once.
 cp "$HERE/torture-exec-support.msa" "$work/support.msa"
@@ -103,27 +90,17 @@ cp "$HERE/torture-exec-support.msa" "$work/support.msa"
 
 # The programs of the execute set; each worker applies the set's filter to its own.
 list="$work/programs"
-: >"$list"
-candidates=0
-mkdir -p "$work/src"
-for f in $(torture_extract "$work/src"); do
-    case "$f" in */gcc.c-torture/execute/*) ;; *) continue ;; esac
-    name="${f#"$work"/src/*/gcc/testsuite/gcc.c-torture/}"
-    # shellcheck disable=SC2053  # the pattern is a glob
-    [ -n "$PATTERN" ] && [[ "$name" != $PATTERN ]] && continue
-    [ "$LIMIT" -gt 0 ] && [ "$candidates" -ge "$LIMIT" ] && break
-    candidates=$((candidates + 1))
-    printf '%s\t%s\n' "$f" "$name" >>"$list"
-done
+torture_programs "$PATTERN" | grep -P '\texecute/' >"$list.all" || true
+if [ "$LIMIT" -gt 0 ]; then head -n "$LIMIT" "$list.all" >"$list"; else mv "$list.all" "$list"; fi
+candidates="$(wc -l <"$list")"
 
-export CYCLES="${TORTURE_CYCLES:-20000000}"
-results="$work/results"
+export CYCLES="${TORTURE_CYCLES:-20000000}" TORTURE_CORE="$CORE"
+results="$TORTURE_RESULTS"
 tr '\t' '\n' <"$list" |
     xargs -r -d '\n' -n 2 -P "$JOBS" "${BASH_SOURCE[0]}" --one "$BUILD_DIR" "$work" >"$results" || true
 
 declare -A count
-for outcome in passed failed hung internal link error refused skipped; do count[$outcome]=0; done
-while read -r outcome _; do count[$outcome]=$((count[$outcome] + 1)); done <"$results"
+for outcome in passed failed hung internal link error refused skipped; do count[$outcome]="$(torture_count "$outcome")"; done
 total=$((candidates - count[skipped]))
 for outcome in failed hung internal link error; do
     grep "^$outcome " "$results" | sort -k2,2 -k3,3 || true

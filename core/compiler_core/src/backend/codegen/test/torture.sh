@@ -7,38 +7,23 @@
 #   torture.sh BUILD_DIR [LIMIT] [SHARD/SHARDS]
 # LIMIT stops after that many programs of the set (0: all). SHARD/SHARDS takes every SHARDS-th
 # program from the SHARD-th on (0-based), so that several runs share the set by hand.
-# The programs are the torture set of bench/frontend/torture-set.sh. Runs only where its
-# packages (gcc-12-source, gcc-avr, avr-libc) are installed; exits 77 (skipped) otherwise.
+# The programs are the torture set of bench/frontend/torture-set.sh, walked by
+# tests/e2e/quillc/torture-common.sh. Runs only where the set's packages (gcc-12-source,
+# gcc-avr, avr-libc) are installed; exits 77 (skipped) otherwise.
 set -euo pipefail
 
-BUILD_DIR="$(cd "$1" && pwd)"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../../../.." && pwd)"
+# shellcheck source=tests/e2e/quillc/torture-common.sh
+source "$ROOT/tests/e2e/quillc/torture-common.sh"
+torture_begin "$(cd "$1" && pwd)" codegen-torture
 LIMIT="${2:-0}"
 SHARD="${3:-0/1}"
 QUILLC="$BUILD_DIR/dist/sam8/bin/quillc"
-for p in gcc-12-source gcc-avr avr-libc; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || { echo "skipped: no $p"; exit 77; }
-done
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../../../.." && pwd)"
-# shellcheck source=bench/frontend/torture-set.sh
-source "$ROOT/bench/frontend/torture-set.sh"
-work="$(mktemp -d /tmp/codegen-torture-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-out="$work/out"
+out="$TORTURE_WORK/out"
 mkdir -p "$out"
 
-index=-1
-total=0
-compiled=0
-failed=0
-declare -A refused
-declare -A rejected
-for f in $(torture_extract "$work"); do
-    [ "$LIMIT" -gt 0 ] && [ "$total" -ge "$LIMIT" ] && break
-    torture_filter "$f" || continue
-    index=$((index + 1))
-    [ $((index % ${SHARD#*/})) -eq "${SHARD%/*}" ] || continue
-    total=$((total + 1))
-    name="${f#"$work"/*/gcc/testsuite/gcc.c-torture/}"
+compile_program() {
+    local f="$1" name="$2" level text code
     for level in -z2 -z9; do
         rm -f "$out"/*
         set +e
@@ -46,37 +31,35 @@ for f in $(torture_extract "$work"); do
                 "$(basename "$f")" 2>&1)"
         code=$?
         set -e
-        if [ "$code" -ge 3 ] || grep -q -i "internal error\|no rule" <<<"$text"; then
-            failed=$((failed + 1))
-            echo "FAILED $name $level (exit $code): $(grep -m1 -i "internal error\|no rule" <<<"$text" || tail -1 <<<"$text")"
-            break
+        torture_outcome "$code" "$text"
+        if [ "$TORTURE_OUTCOME" = compiled ] && [ ! -s "$out/unit.r18" ]; then
+            TORTURE_OUTCOME=internal
+            TORTURE_DETAIL="no object module written"
         fi
-        construct="$(grep -m1 -o "not yet supported: [a-z ]*[a-z]" <<<"$text" || true)"
-        if [ -n "$construct" ]; then
-            refused["${construct#not yet supported: }"]+=" $name"
-            break
-        fi
-        if [ "$code" -ne 0 ]; then
-            # The front end's and the target's own errors, by their tag.
-            tag="$(grep -m1 -o "Error\[[A-Za-z]*[0-9]*\]" <<<"$text" || echo "exit $code")"
-            rejected["$tag"]+=" $name"
-            break
-        fi
-        if [ ! -s "$out/unit.r18" ]; then
-            failed=$((failed + 1))
-            echo "FAILED $name $level: no object module written"
-            break
-        fi
-        [ "$level" = "-z9" ] && compiled=$((compiled + 1))
+        case "$TORTURE_OUTCOME" in
+            internal)
+                if [ "$TORTURE_DETAIL" = "no object module written" ]; then
+                    echo "FAILED $name $level: $TORTURE_DETAIL"
+                else
+                    echo "FAILED $name $level (exit $code): $TORTURE_DETAIL"
+                fi ;;
+            error)
+                # The front end's and the target's own errors, by their tag.
+                TORTURE_DETAIL="$(grep -m1 -o "Error\[[A-Za-z]*[0-9]*\]" <<<"$text" || echo "exit $code")" ;;
+        esac
+        torture_record "$TORTURE_OUTCOME" "$name" "$level" "$TORTURE_DETAIL"
+        [ "$TORTURE_OUTCOME" = compiled ] || break
     done
-done
-for construct in "${!refused[@]}"; do
-    set -- ${refused[$construct]}
-    echo "not yet supported: $construct: $# programs:${refused[$construct]}" | cut -c1-400
-done | sort
-for tag in "${!rejected[@]}"; do
-    set -- ${rejected[$tag]}
-    echo "refused with $tag: $# programs:${rejected[$tag]}" | cut -c1-400
-done | sort
+}
+
+torture_each "$LIMIT" "$SHARD" compile_program
+
+torture_refusals
+awk '$1 == "error" { n[$4]++; names[$4] = names[$4] " " $2 }
+     END { for (t in n) printf "refused with %s: %d programs:%s\n", t, n[t], names[t] }' "$TORTURE_RESULTS" |
+    cut -c1-400 | sort
+total="$(awk '$3 == "-z2" { n++ } END { print n + 0 }' "$TORTURE_RESULTS")"
+compiled="$(awk '$1 == "compiled" && $3 == "-z9" { n++ } END { print n + 0 }' "$TORTURE_RESULTS")"
+failed="$(torture_count internal)"
 echo "programs of the torture set: $total; compiled at both levels: $compiled; internal errors: $failed"
 [ "$failed" -eq 0 ]
