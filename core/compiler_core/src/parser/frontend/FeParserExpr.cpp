@@ -278,6 +278,15 @@ Operand Parser::Decay(Operand op) {
     }
     if (skipped->kind == TypeKind::Routine) {
         Operand result;
+        const Expression* e = op.expr;
+        if (e->routine == nullptr && e->kind == ExpressionKind::Operation &&
+            e->op == static_cast<std::uint8_t>(Operator::Indirect) && e->operands != nullptr) {
+            // A function reached through a pointer (`*fp`, `**fp`) stands for the pointer's value.
+            result.expr = const_cast<Expression*>(e->operands);
+            result.addressConstant = op.addressConstant;
+            result.designates = op.designates;
+            return result;
+        }
         result.expr = NewExpr(ExpressionKind::RoutineAddress, PointerType(op.expr->type), op.expr->position);
         result.expr->routine = op.expr->routine;
         result.addressConstant = true;
