@@ -84,6 +84,53 @@ const Program kPrograms[] = {
      "    number(flags(12)); number(flags(0x104)); number(flags(3));\n"
      "    return 0;\n"
      "}\n"},
+    // Subscripts wider than the one-byte addresses of arrays in the register file: int indexes
+    // of local and global arrays and of an array member, and a difference of member addresses.
+    {"byte_addressed_arrays",
+     "struct foo { char a[3]; char b; char c; };\n"
+     "struct foo bs; char y[3]; short k; short x;\n"
+     "short subscripts(short i) {\n"
+     "    char c[6]; short j;\n"
+     "    for (j = 0; j < 6; j++) c[j] = j + j + j;\n"
+     "    c[i] = 1; y[i] = 2; bs.a[i] = 3;\n"
+     "    bs.a[k] = bs.a[i] + y[k] + c[k + 1];\n"
+     "    return c[i] + bs.a[1] + bs.a[2] + bs.a[2];\n"
+     "}\n"
+     "short distance(void) {\n"
+     "    bs.a[1] = ((x ? &bs.b : &bs.c) - (char *)&bs) - 2;\n"
+     "    return bs.a[1];\n"
+     "}\n"
+     "int main(void) {\n"
+     "    k = 2; number(subscripts(1)); number(subscripts(2)); number(distance()); x = 1; number(distance());\n"
+     "    return 0;\n"
+     "}\n"},
+    // Calls through a pointer written as `(*p)(...)`, `(**p)(...)` and `p(...)`, from variables,
+    // parameters, an array and a member.
+    {"function_pointers",
+     "short twice(short v) { return v + v; }\n"
+     "short less(short v) { return v - 7; }\n"
+     "short (*gp)(short);\n"
+     "struct ops { short (*op)(short); short k; };\n"
+     "short apply(short (*f)(short), short v) { return (*f)(v) + (**f)(1) + f(2); }\n"
+     "short pick(short n, short v) {\n"
+     "    short (*table[2])(short); struct ops s;\n"
+     "    table[0] = twice; table[1] = &less; s.op = n ? table[1] : table[0]; s.k = v;\n"
+     "    gp = s.op;\n"
+     "    return (*table[1])(v) + (*s.op)(s.k) + (*gp)(3);\n"
+     "}\n"
+     "int main(void) { number(apply(twice, 5)); number(apply(less, 100)); number(pick(0, 9)); number(pick(1, 9)); return 0; }\n"},
+    // `*p` of a `void *` reads nothing; only the effects of computing the address remain.
+    {"void_reads",
+     "short calls; char cell;\n"
+     "void *next(void) { calls = calls + 1; return &cell; }\n"
+     "short reads(void *pv, const void *pcv, volatile void *pvv, short i) {\n"
+     "    *pv; i ? *pv : *pv; *pv, *pv;\n"
+     "    *pcv; i ? *pcv : *pcv;\n"
+     "    *pvv; i ? *pvv : *pvv; *pvv, *pvv;\n"
+     "    *next(); i ? *next() : *pv; (void)*next();\n"
+     "    return calls;\n"
+     "}\n"
+     "int main(void) { number(reads(&cell, &cell, &cell, 1)); number(reads(&cell, &cell, &cell, 0)); return 0; }\n"},
 };
 
 class QuillcLowering : public ::testing::TestWithParam<std::tuple<Program, const char*>> {

@@ -95,6 +95,48 @@ const char* UnsupportedIn(GoCvm* node) {
     return UnsupportedIn(node->Op2());
 }
 
+bool IsVoid(const quillc::PaType* type) { return type != nullptr && type->Underlying()->AsVoidType() != nullptr; }
+
+// Whether evaluating `node` does more than compute a value: a call, a write, a volatile read.
+bool HasEffects(GoCvm* node) {
+    if (node == nullptr) return false;
+    switch (node->Operation()) {
+        case C::kConstant: case C::kSymbol: case C::kAutoAddress: case C::kConvert: case C::kAddOffset:
+        case C::kSubtractOffset: case C::kNegate: case C::kComplement: case C::kAdd: case C::kSubtract:
+        case C::kAnd: case C::kOr: case C::kXor: case C::kShiftLeft: case C::kShiftRight: case C::kGreater:
+        case C::kLess: case C::kGreaterEqual: case C::kLessEqual: case C::kEqual: case C::kNotEqual:
+        case C::kMemberAddress:
+            break;
+        case C::kLoad: {
+            GoExprCvm* load = node->AsExpr();
+            const quillc::PaType* type = load != nullptr ? load->Type() : nullptr;
+            const quillc::PaDataType* data = type != nullptr ? type->AsDataType() : nullptr;
+            if (data != nullptr && data->IsVolatile() && !IsVoid(type)) return true;
+            break;
+        }
+        default:
+            return true;
+    }
+    return HasEffects(node->Op1()) || HasEffects(node->Op2());
+}
+
+// What is left to evaluate of an expression statement that reads or writes a void object
+// (`*pv` of a `void *`, kept by the optimizer in a void temporary): such an access touches no
+// memory, only its operands' effects remain. Null when nothing remains; the expression itself
+// when it is no void access.
+GoExprCvm* WithoutVoidAccess(GoExprCvm* node) {
+    if (node == nullptr || !IsVoid(node->Type())) return node;
+    switch (node->Operation()) {
+        case C::kLoad: case C::kDependentLoad:
+            return HasEffects(node->Op1()) ? WithoutVoidAccess(node->Op1()) : nullptr;
+        case C::kStore: case C::kDependentStore:
+            if (HasEffects(node->Op1())) return node->Op1();
+            return HasEffects(node->Op2()) ? WithoutVoidAccess(node->Op2()) : nullptr;
+        default:
+            return node;
+    }
+}
+
 DiStatement* FirstStatement(GoFunctionOptimizer& function) {
     for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
         if (GoSyncCvm* sync = (*it)->AsSync())
@@ -300,12 +342,27 @@ CgCvm* GoOutput::LowerAddress(GoExprCvm* address) {
         return factory_.VariableRef(kind, TypeId(AddressType(address)), LocationOf(variable));
     }
     if (address == nullptr) return nullptr;
-    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset)
-        return factory_.Expression(GoOperationToBe(address->Operation()), TypeId(AddressType(address)),
-                                   LowerAddress(address->Op1()), LowerExpression(address->Op2()));
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset) {
+        const quillc::PaType* type = AddressType(address);
+        return factory_.Expression(GoOperationToBe(address->Operation()), TypeId(type), LowerAddress(address->Op1()),
+                                   LowerOffset(type, address->Op2()));
+    }
     if (GoExprCvm* array = DecayedArray(address))
         return factory_.Cast(AddressType(address), AddressType(array->Op1()), LowerAddress(array->Op1()));
     return LowerExpression(address);
+}
+
+// An address space no larger than its pointers wraps around: an offset wider than the pointer
+// (an int subscript of an array in one-byte memory) is taken in the memory's index type.
+CgCvm* GoOutput::LowerOffset(const quillc::PaType* addressType, GoExprCvm* offset) {
+    CgCvm* lowered = LowerExpression(offset);
+    const quillc::PaPointerType* pointer = addressType != nullptr ? addressType->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* type = offset != nullptr ? offset->Type() : nullptr;
+    const quillc::PaDataType* wide = type != nullptr ? type->Underlying()->AsIntegerType() : nullptr;
+    const quillc::PaIntegerType* index = pointer != nullptr ? pointer->Index() : nullptr;
+    if (wide == nullptr || index == nullptr || pointer->Size() >= wide->Size() || index->Size() >= wide->Size())
+        return lowered;
+    return factory_.Cast(index, type, lowered);
 }
 
 CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
@@ -353,6 +410,10 @@ CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
             return factory_.Expression(BeCvmConstants::kNoSuccessor, factory_.DefaultType(), nullptr, nullptr);
         case C::kReturnValue: case C::kExpressionStatement: {
             GoExprCvm* expression = root->Op1();
+            if (operation == C::kExpressionStatement) {
+                expression = WithoutVoidAccess(expression);
+                if (expression == nullptr) return nullptr;
+            }
             CgCvm* value = LowerExpression(expression);
             const std::int32_t type = expression != nullptr ? TypeId(expression->Type()) : factory_.DefaultType();
             return factory_.Expression(GoOperationToBe(operation), type, value, nullptr);

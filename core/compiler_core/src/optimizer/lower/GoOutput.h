@@ -58,6 +58,9 @@ private:
     const quillc::PaType* AddressType(GoExprCvm* address) const;
     // An access's address; a variable's address is typed as AddressType says.
     CgCvm* LowerAddress(GoExprCvm* address);
+    // The offset added to an address of type `addressType`, narrowed to the memory's index
+    // type where the address is narrower than the offset.
+    CgCvm* LowerOffset(const quillc::PaType* addressType, GoExprCvm* offset);
     // The variable whose address `address` is, or null.
     GoVar* AddressedVariable(GoExprCvm* address) const;
 

@@ -447,6 +447,11 @@ bool MemoryPlacementCheck(std::uint8_t memory) {
 
 }  // namespace
 
+const fe::TypeRecord* PaEDG::PointerIntoMemory(const fe::TypeRecord* pointee) {
+    const fe::TypeRecord* pointer = PointerTo(pointee, false);
+    return pointer != nullptr ? pointer : fe::PointerType(pointee);
+}
+
 void PaEDG::RegisterMemory(std::uint16_t memory, std::uint16_t pointerSize, std::uint16_t pointerAlignment, bool code,
                            std::int64_t largestObject) {
     Memories()[memory] = {pointerSize, static_cast<std::uint8_t>(pointerAlignment == 0 ? 1 : pointerAlignment), code,

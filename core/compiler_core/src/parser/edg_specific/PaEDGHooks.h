@@ -15,6 +15,10 @@ namespace PaEDG {
 void RegisterMemory(std::uint16_t memory, std::uint16_t pointerSize, std::uint16_t pointerAlignment, bool code,
                     std::int64_t largestObject);
 
+// A pointer to `pointee` of the size and alignment its memory's pointers have; the front end's
+// plain pointer when the pointee has no memory or its memory has no pointers of its own.
+const fe::TypeRecord* PointerIntoMemory(const fe::TypeRecord* pointee);
+
 // Fills the type and declaration hooks of the table.
 void InstallDeclarationHooks(fe::HookTable& hooks);
 

@@ -9,6 +9,7 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsAbstractType.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
@@ -296,12 +297,12 @@ PaPointerType* PaType::PointerToDefault() const {
         const std::uint64_t q = fe::QualifiersOf(record_) & ~(std::uint64_t{0xff} << fe::kQualMemoryShift);
         pointee = fe::MakeQualifiedType(record_, q | fe::kQualMemory | (std::uint64_t{memory} << fe::kQualMemoryShift));
     }
-    PaType* pointer = PaAllTypesEDG::Create(fe::PointerType(pointee));
+    PaType* pointer = PaAllTypesEDG::Create(PaEDG::PointerIntoMemory(pointee));
     return pointer != nullptr ? pointer->AsPointerType() : nullptr;
 }
 
 PaPointerType* PaType::PointerTo() const {
-    PaType* pointer = PaAllTypesEDG::Create(fe::PointerType(record_));
+    PaType* pointer = PaAllTypesEDG::Create(PaEDG::PointerIntoMemory(record_));
     return pointer != nullptr ? pointer->AsPointerType() : nullptr;
 }
 
