@@ -92,6 +92,18 @@ const Program kPrograms[] = {
      "    putchar(10);\n"
      "    return 0;\n"
      "}\n"},
+    // A one-byte address into the frame plus a two-byte offset: the sum is formed in a pair
+    // whose low byte is the address, and the access goes through that byte register.
+    {"FrameAddressPlusAWordOffset",
+     "char at(char c, int k) { return (&c)[k]; }\n"
+     "int whole(int a) { return (&a)[-1 + 1]; }\n"
+     "char element(int k) { char a[3]; a[0] = 5; a[1] = 6; a[2] = 7; return *(a + k) + (&a[1])[k - 1]; }\n"
+     "int main(void) {\n"
+     "    check(at(65, 0), 65); check(at(100, 0), 100); check(whole(1234), 1234); check(whole(-2), -2);\n"
+     "    check(element(0), 10); check(element(1), 12); check(element(2), 14);\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcSelectionRun : public ::testing::TestWithParam<Program> {

@@ -17,6 +17,12 @@ TaOp* WithFlags(TaOp* op, std::uint8_t flags) {
     return op;
 }
 
+// The register file's own memories take a one-byte address. A pointer into them may still be
+// held in a pair (a two-byte pointer value, or a byte address added into the low byte of a
+// two-byte offset): the address is then the pair's low byte, since no instruction reaches the
+// register file through a pair.
+bool OneByteAddress(std::int32_t kind) { return kind == TaParst::kTiny || kind == TaParst::kTiny2; }
+
 }  // namespace
 
 // ---- TaOpRegister
@@ -42,6 +48,7 @@ TaOpRegisterIndirect* TaOpRegister::IndirectOffset(std::int32_t offset, std::int
     auto* op = new TaOpRegisterIndirect(Number(), offset == 0 ? TaOpRegisterIndirect::kPlain : TaOpRegisterIndirect::kOffset,
                                         offset, kind, nullptr);
     if ((kind == TaParst::kTinyP || kind == TaParst::kTiny2P) && op->IsPairRegister()) op->ConvertToPaged();
+    else if (OneByteAddress(kind) && op->IsPairRegister()) op->NarrowToLowByte();
     return op;
 }
 
@@ -107,6 +114,12 @@ void TaOpRegisterIndirect::ConvertToPaged() {
     SetNumber(2 * k);
     index_ = new TaOpRegister(2 * k + 1);
     form_ = kPaged;
+    registerFile_ = true;
+    wide_ = false;
+}
+
+void TaOpRegisterIndirect::NarrowToLowByte() {
+    SetNumber(TaResource::ByteOf(Number(), 0));
     registerFile_ = true;
     wide_ = false;
 }
@@ -229,6 +242,8 @@ TaOp* TaOpRegisterIndirect::WithKind(std::int32_t kind) {
     if (form_ != kPlain && form_ != kPaged) return copy;
     if (copy->IsPairRegister() && kind >= TaParst::kTinyP && kind <= TaParst::kTiny2P1 + 14) {
         copy->ConvertToPaged();
+    } else if (copy->IsPairRegister() && OneByteAddress(kind)) {
+        copy->NarrowToLowByte();
     } else if (copy->IsByteRegister() && kind >= TaParst::kTinyP1 && kind <= TaParst::kTinyP1 + 14) {
         copy->SetIndexRegister(new TaOpConstantImm(static_cast<std::uint32_t>(kind - 15), TaParst::kUnsignedChar));
     } else if (copy->IsByteRegister() && kind >= TaParst::kTiny2P1 && kind <= TaParst::kTiny2P1 + 14) {

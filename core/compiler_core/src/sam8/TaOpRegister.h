@@ -93,6 +93,8 @@ private:
     // A pair used as the base into paged memory splits into the byte register of the address
     // within the page and the byte register of the page.
     void ConvertToPaged();
+    // A pair base becomes its low byte (an address into the register file's own memories).
+    void NarrowToLowByte();
     TaOpRegisterIndirect* CloneWithOffset(std::int32_t raise) const;
 
     Form form_;
