@@ -191,6 +191,7 @@ void TaCopyPopIncrement2(CgDerivation* below, CgDerivation* result);
 void TaCopyPopDecrement1(CgDerivation* below, CgDerivation* result);
 void TaCopyPopDecrementRegvar2(CgDerivation* below, CgDerivation* result);
 void TaLoadIncrementRegvar(CgDerivation* below, CgDerivation* result);
+void TaLoadPostIncrementMemory(CgDerivation* below, CgDerivation* result);
 void TaStoreAddressLowValue(CgDerivation* below, CgDerivation* result);
 void TaStoreAddressLowEffect(CgDerivation* below, CgDerivation* result);
 

@@ -1,10 +1,14 @@
 // The accesses through a pointer that is stepped as part of them (the SAM8's POPUI, POPUD,
-// PUSHUI, PUSHUD, LDCI and LDEI), and the stores of a paged variable's one-byte address.
+// PUSHUI, PUSHUD, LDCI and LDEI, or a pointer held in memory that is loaded, used and stored
+// back stepped), and the stores of a paged variable's one-byte address.
 // The pointer is the operand under the increment node of the pattern, not a child of the
 // access itself: the records are followed down to it.
+#include <cstdlib>
+
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/sam8/TaInstr.h"
 #include "core/compiler_core/src/sam8/TaInstrSet.h"
+#include "core/compiler_core/src/sam8/TaOpConstant.h"
 #include "core/compiler_core/src/sam8/TaOpRegister.h"
 #include "core/compiler_core/src/sam8/TaParst.h"
 #include "core/compiler_core/src/sam8/TaSupport.h"
@@ -90,6 +94,26 @@ void TaLoadIncrementRegvar(CgDerivation* below, CgDerivation* result) {
     const std::int32_t kind = load.Op1()->TypeId();
     pointer = pointer->WithKind(kind);
     TaSupport::Emit(new TaInstrSet::LDCI(kind == TaParst::kCode ? TaOpcode::LDCI : TaOpcode::LDEI, reg, pointer));
+    SetOp(result, reg);
+}
+
+void TaLoadPostIncrementMemory(CgDerivation* below, CgDerivation* result) {
+    TaOpRegister* pair = FreshRegister();
+    TaOpRegister* reg = FreshRegister();
+    const CgCvm& load = *NodeOf(below);
+    const CgCvm& step = *load.Op1();
+    TaOp* home = OpOf(PointerRecord(below->left))->Clone();
+    home->AddAccessFlags(TaSupport::AccessFlag(load));
+    home = home->WithKind(step.Op1()->TypeId());
+    gen_move_P04(2, pair, home);
+    // The byte is read through the pointer's old value; the move chooses LDC for program
+    // memory, LDE for external data and the paged access for the register file's pages.
+    TaOp* pointer = pair->Indirect();
+    pointer->AddAccessFlags(TaSupport::AccessFlag(load));
+    gen_move_P04(1, reg, pointer->WithKind(load.Op1()->TypeId()));
+    TaSupport::BinOp(TaSupport::BinOpType(step), 2, pair->Clone(),
+                     new TaOpConstantImm(static_cast<std::uint32_t>(std::abs(step.Step())), TaParst::kInt));
+    gen_move_P04(2, home->Clone(), pair->Clone());
     SetOp(result, reg);
 }
 

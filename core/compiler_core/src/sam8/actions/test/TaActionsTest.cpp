@@ -592,6 +592,50 @@ TEST_F(ActionsTest, AByteShiftedByAConstantIsTheLowByteOfAProduct) {
     }
 }
 
+// A byte read through a two-byte pointer that lives in the register file and is stepped
+// after the read (*p++, *p--): the byte comes from the memory the pointer names (external data
+// or program memory), and the pointer's home then holds the stepped address, across a page.
+TEST_F(ActionsTest, AByteReadThroughAPointerInMemoryThatIsSteppedAfterwards) {
+    struct Case {
+        std::int32_t kind;  // 49 post-increment, 50 post-decrement (its step negated)
+        std::int32_t step;
+        std::int32_t memory;  // what the pointer points into: 12 external data, 13 program memory
+        std::uint16_t address;
+        std::uint16_t after;
+    };
+    const Case cases[] = {
+        {49, 1, 12, 0x12FF, 0x1300}, {50, -1, 12, 0x1300, 0x12FF}, {49, 1, 13, 0x2040, 0x2041},
+        {50, -1, 13, 0x2100, 0x20FF},
+    };
+    for (const Case& c : cases) {
+        NewFunction();
+        queue = {RR(8), R(3)};
+        TaOp* home = new TaOpConstant(0x20, 10);
+        home->SetSize(2);
+        CgCvm* step = new CgIncDecCvm(c.kind, c.memory, 0, c.step, nullptr, new CgCvm(47, 10));
+        CgCvm* load = Node(new CgIndCvm(47, 2, 0, nullptr, step));
+        CgDerivation* stepped = Record(step, Record(home));
+        TaActions::SetOp(stepped, home);
+        CgDerivation result{};
+        TaLoadPostIncrementMemory(Record(load, stepped), &result);
+        EXPECT_EQ(Value(result)->Put(), "R3");
+        const std::vector<std::string> lines = Finish();
+        const std::string access = c.memory == 13 ? "LDC" : "LDE";
+        const Strings mnemonics = Mnemonics(lines);
+        EXPECT_NE(std::find(mnemonics.begin(), mnemonics.end(), access), mnemonics.end()) << access;
+        const std::vector<std::uint8_t> code = Bytes(lines);
+        Machine m(code);
+        m.state.Pages()[0x20] = static_cast<std::uint8_t>(c.address >> 8);
+        m.state.Pages()[0x21] = static_cast<std::uint8_t>(c.address);
+        const std::uint8_t wanted = 0xA7;
+        const TdState::Zone zone = c.memory == 13 ? TdState::kCode : TdState::kXram;
+        m.state.WriteMemory(zone, c.address, 1, &wanted, nullptr);
+        ASSERT_TRUE(m.Run());
+        EXPECT_EQ(m.Byte(R(3)), wanted) << c.kind << " " << c.memory;
+        EXPECT_EQ(m.state.Pages()[0x20] << 8 | m.state.Pages()[0x21], c.after) << c.kind << " " << c.memory;
+    }
+}
+
 TEST_F(ActionsTest, ReadModifyWriteOfFourBytesInMemory) {
     queue = {24};
     TaOp* memory = new TaOpConstant(0x20, 10);
