@@ -1,8 +1,11 @@
 #include "core/compiler_core/src/backend/BeFrontEndTypes.h"
 
 #include "core/compiler_core/src/backend/IntrinsicMap.h"
+#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
 
 namespace {
 
@@ -104,6 +107,17 @@ bool BeFrontEndTypes::IsSpecialLong(std::int32_t) const { return false; }
 
 const quillc::PaType* BeFrontEndTypes::PointerTo(const quillc::PaType* type) const {
     return type != nullptr ? type->PointerToDefault() : nullptr;
+}
+
+const quillc::PaType* BeFrontEndTypes::InAutomaticMemory(const quillc::PaType* type) const {
+    const quillc::PaTargetControl* target = PaEDG::TargetControl();
+    if (type == nullptr || target == nullptr) return type;
+    quillc::PaDeclarationFacts facts;
+    facts.automatic = true;
+    const std::uint16_t memory = target->DefaultMemory(facts, false);
+    if (memory >= fe::kNoMemory || (type->HasMemoryAttribute() && type->MemoryAttribute() == memory)) return type;
+    const quillc::PaType* placed = type->WithMemoryAttribute(static_cast<std::uint8_t>(memory));
+    return placed != nullptr ? placed : type;
 }
 
 const quillc::PaType* BeFrontEndTypes::Pointee(const quillc::PaType* type) const {

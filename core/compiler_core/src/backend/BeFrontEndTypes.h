@@ -31,6 +31,7 @@ public:
     bool IsVolatile(const quillc::PaType* type) const override;
     bool IsSpecialLong(std::int32_t typeId) const override;
     const quillc::PaType* PointerTo(const quillc::PaType* type) const override;
+    const quillc::PaType* InAutomaticMemory(const quillc::PaType* type) const override;
     const quillc::PaType* Pointee(const quillc::PaType* type) const override;
     const quillc::PaType* NextLargerInteger(const quillc::PaType* type) const override;
     const quillc::PaType* NextSmallerInteger(const quillc::PaType* type) const override;

@@ -42,6 +42,9 @@ public:
     virtual bool IsSpecialLong(std::int32_t typeId) const = 0;
 
     virtual const quillc::PaType* PointerTo(const quillc::PaType* type) const = 0;
+    // The type placed in the memory of automatic variables, where the frame lies; the type
+    // itself where there is no such memory.
+    virtual const quillc::PaType* InAutomaticMemory(const quillc::PaType* type) const { return type; }
     // The type a pointer points to; null for a type that is no pointer.
     virtual const quillc::PaType* Pointee(const quillc::PaType* type) const = 0;
     // The integer types of the same signedness one size up or down; null at either end.

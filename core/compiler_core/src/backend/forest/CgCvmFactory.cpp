@@ -201,6 +201,14 @@ std::shared_ptr<BeArgumentLayout> CgCvmFactory::LayoutArguments(const quillc::Pa
 CgCvm* CgCvmFactory::BuiltIn(const std::string& name, const quillc::PaFunctionType* functionType, CgCvm* calleeNode,
                              CgCvm* arguments) {
     CgFrameLocation* area = info_->Locations().ArgumentArea();
+    // The area lies in the frame: its address points into the memory of automatic variables,
+    // as a local's does, and is converted to the pointer asked for.
+    auto areaAddress = [&](const quillc::PaType* pointer) {
+        const quillc::PaType* areaPointer = types_->PointerTo(types_->InAutomaticMemory(area->Type()));
+        CgVariableCvm* reference = OwnReference(area);
+        reference->SetTypeId(TypeId(areaPointer));
+        return Cast(pointer, areaPointer, reference);
+    };
     CgCvm* answer = nullptr;
     if (name == "__va_start") {
         // The first argument is the address of the list pointer, which gets the argument area.
@@ -219,7 +227,7 @@ CgCvm* CgCvmFactory::BuiltIn(const std::string& name, const quillc::PaFunctionTy
                               ? address->Op1()
                               : address->Op2();
             address->Detach();
-            CgCvm* start = Cast(list, types_->PointerTo(area->Type()), OwnReference(area));
+            CgCvm* start = areaAddress(list);
             answer = new CgStoreIndCvm(BeCvmConstants::kStore, TypeId(list), 0, false, nullptr, address, start);
         }
     } else {
@@ -228,7 +236,7 @@ CgCvm* CgCvmFactory::BuiltIn(const std::string& name, const quillc::PaFunctionTy
         if (!types_->IsPointer(result))
             FactoryError("Illegal __va_start1");
         else
-            answer = Cast(result, types_->PointerTo(area->Type()), OwnReference(area));
+            answer = areaAddress(result);
     }
     delete arguments;
     delete calleeNode;

@@ -159,10 +159,11 @@ TEST(Lowering, VariableArgumentStartsReadTheArgumentArea) {
         "char *w(int n, ...) { return __va_start1(); }\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     const std::string v = ForestOf(r.out, "v");
-    EXPECT_NE(v.find("store:p16(&ap:f, &args:f)"), std::string::npos) << v;
+    // The area lies in the frame: its address points into the memory of automatic variables.
+    EXPECT_NE(v.find("store:p16(&ap:f, cast:p16<-p8(&args:f))"), std::string::npos) << v;
     EXPECT_EQ(v.find("call"), std::string::npos) << v;
     const std::string w = ForestOf(r.out, "w");
-    EXPECT_NE(w.find("store:p16(&t1:r, &args:f)"), std::string::npos) << w;
+    EXPECT_NE(w.find("store:p16(&t1:r, cast:p16<-p8(&args:f))"), std::string::npos) << w;
     EXPECT_EQ(w.find("call"), std::string::npos) << w;
 }
 

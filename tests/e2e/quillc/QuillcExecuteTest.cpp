@@ -1,0 +1,115 @@
+// Programs run in the simulator whose results hang on how the compiler translates a construct as
+// a whole: the front end's trees, the optimizer's, the built-ins the tool kit's headers use.
+// Each is compiled at the lowest and the highest level for a sam8 and a sam8xri core, linked with
+// the tool kit's start-up code and runtime library and run under probixbat; what it prints must be
+// what the host's build of the same source prints (long mapped to the host's 32-bit int, the
+// oracle; the host's own headers where the source includes one).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tests/e2e/ToolRun.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    const char* source;  // after the number printer
+};
+
+const Program kPrograms[] = {
+    // Variable argument lists: the variable part travels on the stack and va_start finds it
+    // whatever register the named parameters took; ints, longs, promoted chars and pointers,
+    // a list handed to another function, a list walked twice, and two named parameters.
+    {"VariableArguments",
+     "#include <stdarg.h>\n"
+     "long sum(char n, ...) {\n"
+     "    va_list ap; long s = 0;\n"
+     "    va_start(ap, n);\n"
+     "    while (n--) s += va_arg(ap, long);\n"
+     "    va_end(ap);\n"
+     "    return s;\n"
+     "}\n"
+     "int pick(va_list ap, int k) { int v = 0; while (k-- >= 0) v = va_arg(ap, int); return v; }\n"
+     "int nth(int k, ...) { va_list ap; int v; va_start(ap, k); v = pick(ap, k); va_end(ap); return v; }\n"
+     "short mixed(long base, char count, ...) {\n"
+     "    va_list ap; short s = (short)base; char *p;\n"
+     "    va_start(ap, count);\n"
+     "    while (count--) {\n"
+     "        s = s + s + s + (char)va_arg(ap, int);\n"
+     "        p = va_arg(ap, char *);\n"
+     "        s -= *p;\n"
+     "    }\n"
+     "    va_end(ap);\n"
+     "    return s;\n"
+     "}\n"
+     "long twice(int n, ...) {\n"
+     "    va_list ap; long s = 0; int i;\n"
+     "    va_start(ap, n);\n"
+     "    for (i = 0; i < n; i++) s += va_arg(ap, int);\n"
+     "    va_end(ap);\n"
+     "    va_start(ap, n);\n"
+     "    for (i = 0; i < n; i++) s = s + s - va_arg(ap, int);\n"
+     "    va_end(ap);\n"
+     "    return s;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    char a = 'a', z = 'z'; char c = -3;\n"
+     "    number(sum(0)); number(sum(3, 1L, 0x10000L, 0x1000000L)); number(sum(2, -1L, 0x7fffffffL));\n"
+     "    number(nth(0, 11, 22, 33)); number(nth(2, 11, 22, 33)); number(nth(1, -5, 300));\n"
+     "    number(mixed(0x12340005L, 2, c, &a, 100, &z)); number(mixed(7L, 0));\n"
+     "    number(twice(3, 5, -6, 7));\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+struct Case {
+    Program program;
+    const char* core;
+    const char* library;
+    int level;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.program.name << " on " << c.core << " at -z" << c.level;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const Program& program : kPrograms)
+        for (const auto& [core, library] : {std::pair{"sam8", "clsam8ss.r18"}, std::pair{"sam8xri", "clsam8xriss.r18"}})
+            for (int level : {2, 9}) cases.push_back({program, core, library, level});
+    return cases;
+}
+
+class QuillcExecute : public ::testing::TestWithParam<Case> {
+protected:
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcExecute, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    const Case& c = GetParam();
+    box_.Write("p.c", NumberPrinter() + c.program.source);
+    const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
+    ASSERT_EQ(expected.code, 0) << expected.out;
+
+    const auto compiled = box_.Tool("quillc", {"-z" + std::to_string(c.level), "--core", c.core, "-I",
+                                               e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18"});
+    ASSERT_EQ(compiled.code, 0) << compiled.out;
+    const auto target = LinkAndRun(box_, "p.r18", c.core, c.library);
+    ASSERT_EQ(target.link.code, 0) << target.link.out;
+    EXPECT_EQ(target.run.code, 0) << target.run.err;
+    EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
+    EXPECT_EQ(target.run.out, expected.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcExecute, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.program.name) + "_" + info.param.core + "_z" +
+                                    std::to_string(info.param.level);
+                         });
+
+}  // namespace
