@@ -18,7 +18,8 @@ class OgOutput;
 // Use: VerifyAsmLine sizes a line without emitting it (the caller's line is left unchanged);
 // to write a segment part, BeginSegment(part, 0), then for each line SetLineLocation(part,
 // offset) and AsmLine, which adds the line's object records and list text to the line as items
-// and answers the bytes it places.
+// and answers the bytes it places. The list text is made only while the caller asks for it
+// (SetListText): a list file with the lines' code reads it, the object module does not.
 class OgAssemblerInterface {
 public:
     virtual ~OgAssemblerInterface() = default;
@@ -30,6 +31,8 @@ public:
     virtual std::uint32_t AsmLine(OgAsmLineRecord& line, OgLabelFinder& finder, const DiSourceRange& range) = 0;
     virtual std::uint32_t VerifyAsmLine(const OgAsmLineRecord& line, OgLabelFinder& finder,
                                         const DiSourceRange& range) = 0;
+    // Whether AsmLine adds the list text of a line besides its object records (at first it does).
+    virtual void SetListText(bool wanted) = 0;
 };
 
 // Makes the assembler interface of an output generator; the setting byte selects the number

@@ -340,6 +340,13 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
             RunAssemblerListPass(request, all, last);
     }
     if ((noErrors && needSizes) || settings_.combinedOrder) {
+        // Only a compiler list file shows the lines' code: without one the assembler makes no
+        // list text.
+        bool codeListed = false;
+        for (const OgListFileRequest& request : settings_.listFiles)
+            codeListed = codeListed || request.flags.kind > 1;
+        if (assembler_)
+            assembler_->SetListText(codeListed);
         for (OgSegmentPart* part : all)
             part->VerifyAndAssemble();
         noErrors = console.ErrorCount() == 0;

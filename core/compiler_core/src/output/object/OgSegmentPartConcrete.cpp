@@ -249,7 +249,10 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
     std::uint32_t location = 0;
     auto statement = statements_.begin();
     auto origin = origins_.begin();
-    assembled_.assign(lines_.size(), OgAsmLineRecord());
+    code_.clear();
+    codeEnds_.clear();
+    wholeLines_.clear();
+    codeEnds_.reserve(lines_.size());
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         for (; statement != statements_.end() && statement->line == i; ++statement)
             if (DiSourceStep* step = statement->step != nullptr ? statement->step->AsSourceStep() : nullptr)
@@ -257,12 +260,14 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
         if (origin != origins_.end() && origin->line == i) {
             location = origin->offset;
             ++origin;
+            codeEnds_.push_back(static_cast<std::uint32_t>(code_.size()));
             continue;
         }
         assembler.SetLineLocation(segment, location);
         const Line& line = lines_[i];
-        assembled_[i] = OgAsmLineRecord(line.user, line.text);
-        const std::uint32_t size = assembler.AsmLine(assembled_[i], services_.LabelFinder(), current);
+        OgAsmLineRecord record(line.user, line.text);
+        const std::uint32_t size = assembler.AsmLine(record, services_.LabelFinder(), current);
+        KeepAssembled(i, std::move(record));
         location += size;
         if (size == lineSizes_[i]) continue;
         if (line.user)
@@ -271,6 +276,19 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
             GeAssert(false, "Size mismatch for \"%s\", inserted as %lu bytes, assembled as %lu bytes", line.text.c_str(),
                      static_cast<unsigned long>(lineSizes_[i]), static_cast<unsigned long>(size));
     }
+}
+
+void OgSegmentPartConcrete::KeepAssembled(std::size_t line, OgAsmLineRecord record) {
+    // Kept compactly: no item, or one item of records alone whose byte count is the line's size.
+    const auto& items = record.Items();
+    const bool recordsOnly = items.empty() || (items.size() == 1 && items[0].text.empty() && !items[0].bytes.empty() &&
+                                               items[0].byteCount == lineSizes_[line]);
+    if (recordsOnly) {
+        if (!items.empty()) code_.insert(code_.end(), items[0].bytes.begin(), items[0].bytes.end());
+    } else {
+        wholeLines_.emplace_back(line, std::move(record));
+    }
+    codeEnds_.push_back(static_cast<std::uint32_t>(code_.size()));
 }
 
 bool OgNormalSegmentPart::BeginInFilter(OgOutputFilter& filter) {
@@ -340,7 +358,8 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
                 filter.AddStatement(*statement);
         }
     };
-    const bool assembled = assembled_.size() == lines_.size();
+    const bool assembled = codeEnds_.size() == lines_.size();
+    auto whole = wholeLines_.begin();
     std::uint32_t offset = 0;
     bool emittedAny = false;
     std::uint32_t lastOffset = 0;
@@ -363,10 +382,19 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             ++origin;
             continue;
         }
-        if (assembled)
-            filter.AddInstruction(assembled_[i], lineSizes_[i]);
-        else
-            filter.AddInstruction(OgAsmLineRecord(lines_[i].user, lines_[i].text), lineSizes_[i]);
+        if (assembled && whole != wholeLines_.end() && whole->first == i) {
+            filter.AddInstruction(whole->second, lineSizes_[i]);
+            ++whole;
+        } else {
+            OgAsmLineRecord record(lines_[i].user, lines_[i].text);
+            if (assembled) {
+                const std::uint32_t from = i > 0 ? codeEnds_[i - 1] : 0;
+                if (codeEnds_[i] > from)
+                    record.Append(lineSizes_[i], std::vector<std::uint8_t>(code_.begin() + from, code_.begin() + codeEnds_[i]),
+                                  std::string());
+            }
+            filter.AddInstruction(record, lineSizes_[i]);
+        }
         offset += lineSizes_[i];
     }
     statementsAt(lines_.size());

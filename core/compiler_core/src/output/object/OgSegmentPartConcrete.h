@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -141,7 +142,7 @@ public:
     // moves the running offset to its offset at its line; other lines advance it by their size.
     std::vector<std::uint32_t> LineOffsets() const;
 
-    const std::vector<Line>& Lines() const { return lines_; }
+    const std::deque<Line>& Lines() const { return lines_; }
     const std::vector<std::uint32_t>& LineSizes() const { return lineSizes_; }
     const std::vector<LabelDefinition>& LabelDefinitions() const { return labelDefinitions_; }
     const std::vector<StatementEntry>& Statements() const { return statements_; }
@@ -156,6 +157,7 @@ public:
 
 private:
     void Add(Line line, std::uint32_t size);
+    void KeepAssembled(std::size_t line, OgAsmLineRecord record);
     void ComputeSourceRange();
     void EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line);
     void EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset);
@@ -173,7 +175,10 @@ private:
     std::int32_t root_;
     std::string name_;
     OgAsmLabel* currentFunction_ = nullptr;
-    std::vector<Line> lines_;
+    // A deque: a module holds hundreds of thousands of lines, and the blocks of a deque come
+    // from the small sizes the allocator serves fastest, where a growing vector asks for ever
+    // larger ones.
+    std::deque<Line> lines_;
     std::vector<std::uint32_t> lineSizes_;
     std::vector<Origin> origins_;
     std::vector<LabelDefinition> labelDefinitions_;
@@ -193,8 +198,14 @@ private:
     std::string firstLabelName_;
     // The statement information and blocks of the debug steps, made by the first replay.
     std::unique_ptr<OgPartStatements> prepared_;
-    // Each line as the built-in assembler generated it, with its object records.
-    std::vector<OgAsmLineRecord> assembled_;
+    // What the built-in assembler generated for the lines. A line whose items are only object
+    // records keeps them in `code_`, all lines' one after another, the end of line i's at
+    // codeEnds_[i]; a line with a text item (its list text, an error) is kept whole in
+    // `wholeLines_`, by line number in ascending order. Most of a module is code, so the records
+    // are kept this compactly until the outputs have taken them.
+    std::vector<std::uint8_t> code_;
+    std::vector<std::uint32_t> codeEnds_;
+    std::vector<std::pair<std::size_t, OgAsmLineRecord>> wholeLines_;
 };
 
 // A relocatable part: aligned, and kept with the next part of its segment unless its placement

@@ -16,7 +16,7 @@ class AsmEngine;
 // line it makes, and every line of the user's inline assembler, is assembled here.
 //
 // A line that generates gets two kinds of items: its object records (byte count = the bytes
-// it places) and its list text. The list text starts with the index at which the source text
+// it places) and, unless the output generator said no list file reads it, its list text. The list text starts with the index at which the source text
 // begins (one byte), then the location in four hexadecimal digits, the code bytes in an
 // 8-column field, and the source line with its tabs expanded; further code bytes follow on
 // their own lines.
@@ -37,6 +37,7 @@ public:
     bool IsAssemblerName(const std::string& text) override;
     std::uint32_t AsmLine(OgAsmLineRecord& line, OgLabelFinder& finder, const DiSourceRange& range) override;
     std::uint32_t VerifyAsmLine(const OgAsmLineRecord& line, OgLabelFinder& finder, const DiSourceRange& range) override;
+    void SetListText(bool wanted) override { listText_ = wanted; }
 
     // The list text of a line placed at location with the given object records, whose index
     // values are in variable length when `variableLengthIndex`.
@@ -56,6 +57,7 @@ private:
     std::uint16_t segment_ = 0;
     std::uint32_t location_ = 0;
     bool variableLengthIndex_ = false;
+    bool listText_ = true;
     std::vector<std::string> names_;  // the names of the line being verified, numbered by position
 };
 

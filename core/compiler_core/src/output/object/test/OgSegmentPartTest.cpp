@@ -201,6 +201,7 @@ public:
     void DefineLabelHere(OgAsmLabel& label) override { seen.push_back("label " + label.Name()); }
     void AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) override {
         seen.push_back(line.Text() + " " + std::to_string(size));
+        items.push_back(line.Items());
     }
     void AddCall(OgAsmLabel&, const OgFrameTable&, OgAsmLabel* callee, const OgFrameTable&) override {
         seen.push_back("call " + (callee ? callee->Name() : std::string("?")));
@@ -208,6 +209,7 @@ public:
     void WriteCallFrameInfo(const OgCallFrameInfo&) override { seen.push_back("cfi"); }
 
     std::vector<std::string> seen;
+    std::vector<std::vector<OgAsmLineItem>> items;
     std::vector<OgStatementInfo> infos;
 };
 
@@ -290,6 +292,57 @@ TEST(OgSegmentPart, ReplayHandsStatementsAndTheirInformationBeforeTheirCode) {
     Recorder again;
     part.Emit(again, labels);
     EXPECT_EQ(again.seen, recorder.seen);
+}
+
+// The assembled lines reach an output with the same object records whether the assembler made
+// their list text or not; the list text, when made, follows the records of its line.
+TEST(OgSegmentPart, AssembledLinesReachTheOutputsAlikeWithOrWithoutListText) {
+    struct Case {
+        const char* line;
+        std::uint32_t size;
+    };
+    const Case cases[] = {{"\tNOP", 1},      {"\tLD\tR0,#5", 2}, {"\tDS\t3", 3},
+                          {"\tDB\t1,2,3", 3}, {"\tLDW\tRR4,#1234H", 4}, {"\tADD\tR1,R2", 2}};
+    std::vector<std::vector<OgAsmLineItem>> replayed[2];
+    for (const bool listText : {true, false}) {
+        Services services;
+        AllGlobal facts;
+        OgModuleLabels labels(&services.assembler, false, facts);
+        OgNormalSegmentPart part(services, "CODE", 0, 1, 0, OgSegmentPart::kPlain, 1);
+        for (const Case& c : cases) {
+            part.AddLine(c.line, c.size);
+            if (c.size == 3) part.Org(40);  // an origin between lines is no instruction
+        }
+        part.SetIndex(1);
+        services.assembler.SetListText(listText);
+        part.VerifyAndAssemble();
+        Recorder recorder;
+        part.Emit(recorder, labels);
+        ASSERT_EQ(recorder.items.size(), std::size(cases)) << listText;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::vector<OgAsmLineItem>& items = recorder.items[i];
+            ASSERT_EQ(items.size(), listText ? 2u : 1u) << cases[i].line;
+            EXPECT_EQ(items[0].byteCount, cases[i].size) << cases[i].line;
+            EXPECT_FALSE(items[0].bytes.empty()) << cases[i].line;
+            EXPECT_TRUE(items[0].text.empty()) << cases[i].line;
+            const std::string text = cases[i].line + 1;
+            if (listText) EXPECT_NE(items[1].text.find(text.substr(0, text.find('\t'))), std::string::npos) << items[1].text;
+            replayed[listText ? 0 : 1].push_back({items[0]});
+        }
+        // A second output is handed the same.
+        Recorder again;
+        part.Emit(again, labels);
+        ASSERT_EQ(again.items.size(), recorder.items.size());
+        for (std::size_t i = 0; i < again.items.size(); ++i) {
+            ASSERT_EQ(again.items[i].size(), recorder.items[i].size());
+            EXPECT_EQ(again.items[i][0].bytes, recorder.items[i][0].bytes);
+        }
+    }
+    ASSERT_EQ(replayed[0].size(), replayed[1].size());
+    for (std::size_t i = 0; i < replayed[0].size(); ++i) {
+        EXPECT_EQ(replayed[0][i][0].bytes, replayed[1][i][0].bytes) << cases[i].line;
+        EXPECT_EQ(replayed[0][i][0].byteCount, replayed[1][i][0].byteCount) << cases[i].line;
+    }
 }
 
 }  // namespace

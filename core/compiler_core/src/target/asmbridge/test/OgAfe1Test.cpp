@@ -180,6 +180,21 @@ TEST(OgAfe1, ListTextShowsLocationCodeAndSource) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text[0], 24);  // where the source text starts
     EXPECT_EQ(text.substr(1), "0123   0C05" + std::string(13, ' ') + "        LD      R0,#5");
+
+    // Without list text the line gets its records alone, the same as with it.
+    bridge.SetListText(false);
+    OgAsmLineRecord bare(false, "\tLD\tR0,#5");
+    bridge.SetLineLocation(0, 0x123);
+    EXPECT_EQ(bridge.AsmLine(bare, finder, DiSourceRange()), 2u);
+    ASSERT_EQ(bare.Items().size(), 1u);
+    EXPECT_EQ(bare.Items()[0].bytes, line.Items()[0].bytes);
+    EXPECT_EQ(bare.Items()[0].byteCount, 2u);
+    // An error still comes with the line's text and the diagnostic.
+    OgAsmLineRecord wrong(false, "\tBOGUS\tR0");
+    EXPECT_THROW(bridge.AsmLine(wrong, finder, DiSourceRange()), MsConsoleException);
+    ASSERT_EQ(wrong.Items().size(), 2u);
+    EXPECT_EQ(wrong.Items()[0].text, "\tBOGUS\tR0");
+    EXPECT_FALSE(wrong.Items()[1].text.empty());
 }
 
 TEST(OgAfe1, QuoteSymbol) {
