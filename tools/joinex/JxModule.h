@@ -64,8 +64,10 @@ struct Symbol {
     std::uint32_t type = 0;
     std::vector<SymbolLocation> locations;
     // A function record that followed the symbol: the module's number of the function (the
-    // call-frame blocks and call records name functions by it) and its attributes.
+    // call-frame blocks and call records name functions by it) and its attributes. An external
+    // function's record gives the same, with its argument frame only.
     bool isFunction = false;
+    bool isExternalFunction = false;
     std::uint16_t functionNumber = 0;
     std::uint32_t functionAttributes = 0;
     std::vector<FrameEntry> frames;
@@ -102,6 +104,15 @@ struct Element {
     std::uint32_t b = 0;
     std::string text;
     Bytes data;
+};
+
+// A call record: the calling and the called function by their numbers in the module, and the
+// frames in use at the call (the caller's list, then the callee's).
+struct CallEntry {
+    std::uint16_t caller = 0;
+    std::uint16_t callee = 0;
+    bool indirect = false;
+    std::vector<FrameEntry> frames;
 };
 
 // A source position of an assembler statement, at a location of the module.
@@ -174,6 +185,7 @@ struct Module {
     std::vector<LineEntry> lines;
     std::vector<std::pair<std::string, std::string>> macros;
     std::vector<CallFrameRecord> callFrames;            // in record order
+    std::vector<CallEntry> calls;                       // in record order
     Bytes lineSequence;                                 // the source-line sequence record's body
     std::vector<Bytes> registerLists;                   // register-list bodies by index
     std::vector<PlacedDebug> debug;                     // in record order

@@ -288,7 +288,9 @@ void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
         if (in_.Byte() != tavro::t_sub_def_frame_size) throw ReadError("a frame list entry is not a frame-size record", entryAt);
         FrameEntry entry;
         entry.segment = in_.Num(leb_);
-        CheckSegment(entry.segment, entryAt);
+        // The assembler writes a function's frames with its symbol, before the declarations of
+        // the segments they name: checked at the module's end.
+        segmentReferences_.emplace_back(entry.segment, entryAt);
         entry.size = in_.U32();
         entry.flags = static_cast<std::uint16_t>(in_.U16());
         if (frames) frames->push_back(entry);
@@ -541,15 +543,28 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             ReadFrameList(frames);
             return true;
         }
-        case tavro::t_sub_def_xfunc:
-            in_.Skip(6, "an external function record");
-            ReadFrameList(nullptr);
+        case tavro::t_sub_def_xfunc: {
+            const auto number = static_cast<std::uint16_t>(in_.U16());
+            const std::uint32_t attributes = in_.U32();
+            Symbol* symbol = LastSymbol();
+            if (symbol) {
+                symbol->isExternalFunction = true;
+                symbol->functionNumber = number;
+                symbol->functionAttributes = attributes;
+            }
+            ReadFrameList(symbol ? &symbol->frames : nullptr);
             return true;
-        case tavro::t_src_call:
-            in_.Skip(6, "a call record");
-            ReadFrameList(nullptr);
-            ReadFrameList(nullptr);
+        }
+        case tavro::t_src_call: {
+            CallEntry call;
+            call.caller = static_cast<std::uint16_t>(in_.U16());
+            call.callee = static_cast<std::uint16_t>(in_.U16());
+            call.indirect = in_.U16() != 0;
+            ReadFrameList(&call.frames);
+            ReadFrameList(&call.frames);
+            module_.calls.push_back(std::move(call));
             return true;
+        }
         case tavro::t_block_begin:
         case tavro::t_func_begin: {
             if (tag == tavro::t_func_begin) {
