@@ -142,7 +142,8 @@ std::string DataLines(const std::string& declarations) {
     bool inData = false;
     for (const std::string& line : lines) {
         if (line.find("CODE`:CODE") != std::string::npos) break;
-        inData = inData || line.find("SEG") != std::string::npos;
+        // The stack of the functions' frames declares itself first, apart from the data.
+        inData = inData || (line.find("SEG") != std::string::npos && line.find("CSTACK") == std::string::npos);
         if (inData && !line.empty()) text += line.substr(line.find_first_not_of(" \t")) + "\n";
     }
     return text;

@@ -105,6 +105,14 @@ TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDet
     ASSERT_TRUE(compiled.count("CODE"));
     EXPECT_EQ(compiled.at("CODE"), reassembled.at("CODE"));
     EXPECT_EQ(compiled, reassembled);
+
+    // The assembler file's FUNCTION, ARGFRAME, LOCFRAME and FUNCALL lines give the function
+    // and call records of the object.
+    const FunctionRecords functions = ReadFunctionRecords(box_, "p.r18");
+    ASSERT_TRUE(functions.functions.count("main")) << functions;
+    EXPECT_FALSE(functions.functions.at("main").localFrame.empty()) << functions;
+    EXPECT_FALSE(functions.calls.empty()) << functions;
+    EXPECT_EQ(ReadFunctionRecords(box_, "re.r18"), functions);
 }
 
 TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {

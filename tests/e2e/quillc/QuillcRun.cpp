@@ -1,8 +1,12 @@
 #include "QuillcRun.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "tools/joinex/JxObjectReader.h"
 
 QuillcResult QuillcSandbox::Run(const std::vector<std::string>& arguments,
                                 const std::map<std::string, std::string>& environment) const {
@@ -69,4 +73,53 @@ std::string NumberPrinter() {
         text += line;
     }
     return text + "    putchar(10);\n}\n";
+}
+
+FunctionRecords ReadFunctionRecords(const QuillcSandbox& box, const std::string& object) {
+    std::ifstream in(box.Path(object), std::ios::binary);
+    const joinex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<joinex::Module> modules = joinex::ReadObjectFile(bytes, object);
+    FunctionRecords records;
+    if (modules.empty()) return records;
+    const joinex::Module& module = modules.front();
+    // Bit 0 of a frame entry's flags marks an argument or callee frame.
+    const auto add = [&](const joinex::FrameEntry& entry, FunctionRecords::Frame& argument, FunctionRecords::Frame& local) {
+        const std::string& segment = module.segments.at(entry.segment).name;
+        ((entry.flags & 1) != 0 ? argument : local)[segment] += entry.size;
+    };
+    std::map<std::uint16_t, std::string> names;
+    for (const joinex::Symbol& symbol : module.symbols) {
+        if (!symbol.isFunction && !symbol.isExternalFunction) continue;
+        names[symbol.functionNumber] = symbol.name;
+        FunctionRecords::Function& function = records.functions[symbol.name];
+        function.external = symbol.isExternalFunction;
+        function.attributes = symbol.functionAttributes;
+        for (const joinex::FrameEntry& entry : symbol.frames) add(entry, function.argumentFrame, function.localFrame);
+    }
+    for (const joinex::CallEntry& entry : module.calls) {
+        FunctionRecords::Call call;
+        call.caller = names.at(entry.caller);
+        if (!entry.indirect) call.callee = names.at(entry.callee);
+        for (const joinex::FrameEntry& frame : entry.frames) add(frame, call.calleeFrame, call.callerFrame);
+        records.calls.push_back(std::move(call));
+    }
+    return records;
+}
+
+std::ostream& operator<<(std::ostream& out, const FunctionRecords& records) {
+    const auto frame = [&](const char* word, const FunctionRecords::Frame& frame) {
+        for (const auto& [segment, bytes] : frame) out << "  " << word << ' ' << segment << ", " << bytes << '\n';
+    };
+    for (const auto& [name, function] : records.functions) {
+        out << (function.external ? "EXTERN " : "") << "FUNCTION " << name << ',' << std::hex << function.attributes
+            << std::dec << '\n';
+        frame("ARGFRAME", function.argumentFrame);
+        frame("LOCFRAME", function.localFrame);
+    }
+    for (const FunctionRecords::Call& call : records.calls) {
+        out << "FUNCALL " << call.caller << (call.callee.empty() ? "" : ", " + call.callee) << '\n';
+        frame("LOCFRAME", call.callerFrame);
+        frame("ARGFRAME", call.calleeFrame);
+    }
+    return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,3 +52,33 @@ struct TargetRun {
 // `core` within `cycles`. The run is left out when the link fails.
 TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core = "sam8",
                      const std::string& library = "clsam8ss.r18", const std::string& cycles = "5000000");
+
+// The function table of an object module as its records give it, with functions named instead
+// of numbered (the compiler and the assembler number them differently): each function's
+// attribute word and frames, and each call with its frames. A frame maps the frame segment's name
+// to bytes.
+struct FunctionRecords {
+    using Frame = std::map<std::string, std::uint32_t>;
+    struct Function {
+        bool external = false;
+        std::uint32_t attributes = 0;
+        Frame argumentFrame;
+        Frame localFrame;
+        bool operator==(const Function&) const = default;
+    };
+    struct Call {
+        std::string caller;
+        std::string callee;  // empty for an indirect call
+        Frame callerFrame;
+        Frame calleeFrame;
+        bool operator==(const Call&) const = default;
+    };
+    std::map<std::string, Function> functions;
+    std::vector<Call> calls;
+    bool operator==(const FunctionRecords&) const = default;
+};
+
+// The records of the first module of the sandbox's object file; what the file lacks is absent.
+FunctionRecords ReadFunctionRecords(const QuillcSandbox& box, const std::string& object);
+// As the assembler file's lines read, for test failures.
+std::ostream& operator<<(std::ostream& out, const FunctionRecords& records);

@@ -3,10 +3,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/compiler_core/src/graph/EbkNode.h"
 #include "core/compiler_core/src/graph/EbkSyncNode.h"
+#include "core/compiler_core/src/output/OgFrameTable.h"
 
 namespace quillc {
 class PaSymbol;
@@ -168,6 +170,15 @@ struct EbkGraphSetup {
     std::vector<std::int32_t> extraReferences;
 };
 
+// A function's stack use as the module's function table records it, in bytes per frame kind:
+// what its callers push for it, what lies on the stack when it is entered, and the most the
+// function has on the stack at any time.
+struct EbkFunctionFrames {
+    OgFrameTable argumentFrame;
+    OgFrameTable enter;
+    OgFrameTable localMaximum;
+};
+
 // The instruction graph of one function (or of a subroutine made by code factoring): its
 // nodes, the flows between them and their byte offsets.
 class EbkGraph : public EbkNodeContainer {
@@ -211,6 +222,9 @@ public:
     BeLabel* EntryLabel() const { return entryLabel_.get(); }
     BeLabel* EndLabel() const { return setup_.endLabel; }
     const std::uint8_t* FrameFlags() const { return setup_.frameFlags; }
+    // Measured by the target once the function's code is generated; empty before.
+    const EbkFunctionFrames& FunctionFrames() const { return frames_; }
+    void SetFunctionFrames(EbkFunctionFrames frames) { frames_ = std::move(frames); }
     const std::vector<EbkGraph*>& ReferencedGraphs() const { return referencedGraphs_; }
     std::int32_t SubroutineKind() const { return subroutineKind_; }
     std::uint32_t OptimisationFlags() const { return optimisationFlags_; }
@@ -232,6 +246,7 @@ private:
     std::vector<EbkGraph*> referencedGraphs_;
     std::unique_ptr<BeLabel> entryLabel_;
     EbkGraphSetup setup_;
+    EbkFunctionFrames frames_;
     bool pinned_ = false;
     bool done_ = false;
     std::int32_t endOffset_ = 0;

@@ -38,10 +38,10 @@ void EbkInstructionHandler::GenerateFunctionHeader(EbkPartWriter& part, EbkGraph
         part.DefineLabel(label);
         return;
     }
-    // The function begins in its part, which defines its label there and makes it known to the
-    // module's function table. The graphs keep no register usage of their own yet: the frame
-    // tables stay empty.
+    // The function begins in its part, which defines its label there and makes it known, with
+    // the frames the target measured, to the module's function table.
     const std::uint8_t* flags = graph.FrameFlags();
-    segmentPart->BeginFunction(label, 0, OgFrameTable(), OgFrameTable(), OgFrameTable(), flags[0] != 0, flags[1] != 0,
-                               flags[2] != 0, 0);
+    const EbkFunctionFrames& frames = graph.FunctionFrames();
+    segmentPart->BeginFunction(label, 0, frames.argumentFrame, frames.enter, frames.localMaximum, flags[0] != 0,
+                               flags[1] != 0, flags[2] != 0, 0);
 }

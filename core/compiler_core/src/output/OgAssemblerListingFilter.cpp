@@ -235,7 +235,7 @@ void OgAssemblerListingFilter::WriteFrameLines(std::uint8_t directive, const OgF
 void OgAssemblerListingFilter::WriteFunctionLines(OgAsmLabel& label, bool withLocalFrame, std::ostream& stream) {
     if (!options_.fullFile || !functions_.IsKnown(&label))
         return;
-    const auto attributes = static_cast<std::uint32_t>(functions_.Fdef(&label));
+    const std::uint32_t attributes = functions_.AttributeWord(&label);
     WriteLine(Word(kOgDirFunction) + " " + label.AsmName() + ",0" + Hex(attributes) + "H", stream);
     WriteFrameLines(kOgDirArgFrame, functions_.ArgFrame(&label), stream);
     if (withLocalFrame)

@@ -136,6 +136,21 @@ OgModuleFunctionsQuery::CallRange OgModuleFunctionsQuery::Calls(const OgAsmLabel
     return {info.calls.begin(), info.calls.end()};
 }
 
+std::uint32_t OgModuleFunctionsQuery::AttributeWord(const OgAsmLabel* label) const {
+    // Bits of the word. The target describes no memory attribute of its functions to the output
+    // settings, so none is marked in their function-attribute table.
+    constexpr std::uint32_t kUnmarkedMemoryAttribute = 1u << 9;
+    constexpr std::uint32_t kAnyCall = 1u << 12;
+    constexpr std::uint32_t kDirectCall = 1u << 17;
+    constexpr std::uint32_t kIndirectCall = 1u << 18;
+    constexpr std::uint32_t kInlineAssembler = 1u << 19;
+    std::uint32_t word = static_cast<std::uint32_t>(Fdef(label)) | kUnmarkedMemoryAttribute;
+    if (HasDirectCall(label)) word |= kDirectCall | kAnyCall;
+    if (HasIndirectCall(label)) word |= kIndirectCall | kAnyCall;
+    if (HasInlineAsm(label)) word |= kInlineAssembler;
+    return word;
+}
+
 bool OgModuleFunctionsQuery::HasFlag(const OgAsmLabel* label, std::uint8_t flag) const {
     const FunctionInfo* info = Lookup(label);
     return info != nullptr && (info->definition.callFlags & flag) != 0;

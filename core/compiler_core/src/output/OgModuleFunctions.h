@@ -123,6 +123,9 @@ public:
     bool HasIndirectCall(const OgAsmLabel* label) const { return HasFlag(label, kIndirectCall); }
     bool HasInlineAsm(const OgAsmLabel* label) const { return HasFlag(label, kInlineAsm); }
     std::uint8_t Attributes() const { return attributes_; }
+    // The attribute word the object module and the assembler file give a function: its Fdef
+    // word with the bits of its calls and of its inline assembler.
+    std::uint32_t AttributeWord(const OgAsmLabel* label) const;
 
 private:
     bool HasFlag(const OgAsmLabel* label, std::uint8_t flag) const;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
 #include "core/compiler_core/src/sam8/TaInternalError.h"
 #include "core/compiler_core/src/sam8/TaOpConstant.h"
 #include "core/compiler_core/src/sam8/TaOpLabel.h"
@@ -461,7 +462,18 @@ bool CALL::EndsFlow() const {
 EbkInstruction* CALL::Clone() const {
     auto* copy = new CALL(GetOperand(0), read_, written_);
     copy->memoryRead_ = memoryRead_;
+    copy->frames_ = frames_;
     return Finish(copy);
+}
+
+void CALL::Output(EbkPartWriter& part, EbkGraph* graph, EbkCodeNode* node) {
+    if (OgSegmentPart* segmentPart = part.SegmentPart(); segmentPart != nullptr && frames_) {
+        if (frames_->callee != nullptr)
+            segmentPart->AddCallTo(frames_->callerFrame, frames_->callee, frames_->calleeFrame);
+        else
+            segmentPart->AddIndirectCall(frames_->callerFrame, frames_->calleeFrame);
+    }
+    TaInstr::Output(part, graph, node);
 }
 
 // ---- Special instructions

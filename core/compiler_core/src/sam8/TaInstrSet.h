@@ -1,10 +1,25 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "core/compiler_core/src/output/OgFrameTable.h"
 #include "core/compiler_core/src/sam8/TaInstr.h"
 
+namespace quillc {
+class PaSymbol;
+}
 class TaOp;
+
+// A call as the module's function table records it: the function called (null through a
+// pointer), the bytes the caller has on each stack besides the call's arguments, and the
+// arguments' bytes.
+struct TaCallFrames {
+    const quillc::PaSymbol* callee = nullptr;
+    OgFrameTable callerFrame;
+    OgFrameTable calleeFrame;
+};
 
 // The SAM8 instruction groups. Each group's constructor decides, from its operation code and
 // operands, the instruction's size, the resources it reads and writes and its side-effect flag.
@@ -367,10 +382,16 @@ public:
     std::int32_t Cost() const override { return size_ == 2 ? 12 : 14; }
     EbkInstruction* Clone() const override;
     bool ReadsMemory() const { return memoryRead_; }
+    // A call of the function's own code carries its frames to the module's function table, at
+    // the call's line.
+    void SetCallFrames(TaCallFrames frames) { frames_ = std::make_shared<const TaCallFrames>(std::move(frames)); }
+    const TaCallFrames* CallFrames() const { return frames_.get(); }
+    void Output(EbkPartWriter& part, EbkGraph* graph, EbkCodeNode* node) override;
 
 private:
     std::uint8_t size_;
     bool memoryRead_ = false;
+    std::shared_ptr<const TaCallFrames> frames_;
 };
 
 // ---- Special instructions

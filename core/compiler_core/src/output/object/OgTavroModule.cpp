@@ -31,12 +31,6 @@ constexpr std::uint16_t kStaticFrame = 2;
 // The frame size of a frame-size record holds 16 bits of the frame table's value.
 constexpr std::uint32_t kFrameSizeLimit = 0xFFFF;
 constexpr std::uint16_t kNoSourceFile = 0xFFFF;
-// Bits of a function's attribute word.
-constexpr std::uint32_t kUnmarkedMemoryAttribute = 1u << 9;
-constexpr std::uint32_t kAnyCall = 1u << 12;
-constexpr std::uint32_t kDirectCall = 1u << 17;
-constexpr std::uint32_t kIndirectCall = 1u << 18;
-constexpr std::uint32_t kInlineAssembler = 1u << 19;
 
 const MsMessageId kPlainText("Su", 4);
 
@@ -60,17 +54,6 @@ OgTavroModule::OgTavroModule(OgTavroModuleContext context, std::ostream& stream)
     : context_(std::move(context)), stream_(stream) {}
 
 OgTavroModule::~OgTavroModule() = default;
-
-std::uint32_t OgTavroModule::FunctionAttributes(const OgModuleFunctionsQuery& functions, const OgAsmLabel& label) {
-    std::uint32_t word = static_cast<std::uint32_t>(functions.Fdef(&label));
-    // The target describes no memory attribute of its functions to the output settings: none
-    // is marked in the function-attribute table.
-    word |= kUnmarkedMemoryAttribute;
-    if (functions.HasDirectCall(&label)) word |= kDirectCall | kAnyCall;
-    if (functions.HasIndirectCall(&label)) word |= kIndirectCall | kAnyCall;
-    if (functions.HasInlineAsm(&label)) word |= kInlineAssembler;
-    return word;
-}
 
 void OgTavroModule::BeginModule(const std::string& moduleName, bool programModule) {
     const OgSettingsConcrete& settings = *context_.settings;
@@ -163,7 +146,7 @@ void OgTavroModule::DeclareExtern(OgAsmLabel& label, std::int32_t number, const 
     if (!functions.IsKnown(&label)) return;
     symbols_.push_back(t_sub_def_xfunc);
     TvPut16(functions.FunctionIndex(&label), symbols_);
-    TvPut32(FunctionAttributes(functions, label), symbols_);
+    TvPut32(functions.AttributeWord(&label), symbols_);
     FrameList(functions.ArgFrame(&label), true, symbols_);
 }
 
@@ -193,7 +176,7 @@ void OgTavroModule::DefineSymbol(OgAsmLabel& label, OgSegmentPart* part, std::in
     // Without debug information no function has a source position.
     TvPut16(kNoSourceFile, symbols_);
     TvPut16(0, symbols_);
-    TvPut32(FunctionAttributes(functions, label), symbols_);
+    TvPut32(functions.AttributeWord(&label), symbols_);
     symbols_.push_back(0);
     symbols_.push_back(0);
     FrameList(functions.ArgFrame(&label), true, symbols_);

@@ -67,10 +67,6 @@ public:
     // The bytes the module's lines placed so far.
     std::uint32_t CodeBytes() const { return codeBytes_; }
 
-    // The attribute word of a function's record: the Fdef the code generator set, the memory
-    // attribute bit, and what the module's function table knows of its calls and inline code.
-    static std::uint32_t FunctionAttributes(const OgModuleFunctionsQuery& functions, const OgAsmLabel& label);
-
 private:
     void Num(std::uint32_t value, TvBuffer& buffer) const { TvPutNumber(value, leb_, buffer); }
     std::uint32_t NameIndex(const std::string& name);

@@ -235,13 +235,13 @@ TEST_F(OgAssemblerListingTest, AFullFileIsTheModuleAsAssemblerSource) {
         "        RSEG CSTACK:DATA:REORDER:NOROOT(1)\n"  // the stack declares itself, and only here
         "\n"
         "        EXTERN `f`\n"
-        "        FUNCTION `f`,00H\n"
+        "        FUNCTION `f`,0200H\n"  // the object's attribute word: no memory attribute marked
         "        ARGFRAME CSTACK, 2, STACK\n"
         "\n"
         "LIMIT:  EQU 7\n"  // quilla takes a directive's name in the label field as the directive
         "TEN     EQU 10\n"
         "        PUBLIC main\n"
-        "        FUNCTION main,00H\n"
+        "        FUNCTION main,021200H\n"  // and a direct call
         "        LOCFRAME CSTACK, 2, STACK\n"
         "\n"
         "        ASEGN REGS:DATA:ROOT,0f0H\n"

@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/backend/CgFrameLayout.h"
 #include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
+#include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 #include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
@@ -17,8 +18,8 @@ constexpr int kLowestFirst = 0;
 
 }  // namespace
 
-TBeFunctionFrame::TBeFunctionFrame(CgFunctionInfo& info)
-    : info_(info), layout_(info.CreateFrameLayout(CgFrameArea::kDownward)) {}
+TBeFunctionFrame::TBeFunctionFrame(CgFunctionInfo& info, const OgFrameKind* stack)
+    : info_(info), stack_(stack), layout_(info.CreateFrameLayout(CgFrameArea::kDownward)) {}
 
 TBeFunctionFrame::~TBeFunctionFrame() = default;
 
@@ -95,3 +96,10 @@ std::int32_t TBeFunctionFrame::AllocateAutoArea(std::int32_t alignment) {
 }
 
 void TBeFunctionFrame::MarkFrameEnd() { layout_->ComputeOffsets(); }
+
+OgFrameTable TBeFunctionFrame::StackFrame(std::uint32_t bytes) const {
+    OgFrameTable table;
+    if (stack_ != nullptr && bytes != 0)
+        table.Set(stack_->Index(), bytes);
+    return table;
+}

@@ -8,6 +8,7 @@
 
 class CgFrameLayout;
 class CgFunctionInfo;
+class OgFrameKind;
 
 // The function being generated as the SAM8 prologue, epilogue and calls see it, answered from
 // the back end's function information: its kind from the function's type, the registers from
@@ -20,7 +21,8 @@ class CgFunctionInfo;
 // addressing adds those bytes.
 class TBeFunctionFrame final : public TaFunctionFrame {
 public:
-    explicit TBeFunctionFrame(CgFunctionInfo& info);
+    // `stack` is the module's frame kind of the stack the function uses, or null.
+    explicit TBeFunctionFrame(CgFunctionInfo& info, const OgFrameKind* stack = nullptr);
     ~TBeFunctionFrame() override;
 
     bool IsInterrupt() const override;
@@ -38,8 +40,10 @@ public:
     void Allocate(std::int32_t size) override;
     std::int32_t AllocateAutoArea(std::int32_t alignment) override;
     void MarkFrameEnd() override;
+    OgFrameTable StackFrame(std::uint32_t bytes) const override;
 
 private:
     CgFunctionInfo& info_;
+    const OgFrameKind* stack_;
     std::unique_ptr<CgFrameLayout> layout_;
 };

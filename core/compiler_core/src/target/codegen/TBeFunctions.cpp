@@ -1,11 +1,14 @@
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
 
+#include "core/compiler_core/src/backend/BeStack.h"
 #include "core/compiler_core/src/backend/CgFunctionInfo.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkOgOutputLink.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgOutput.h"
+#include "core/compiler_core/src/output/object/OgSegmentPart.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/sam8/TaInstrSet.h"
 #include "core/compiler_core/src/sam8/TaOp.h"
@@ -34,6 +37,22 @@ constexpr std::int32_t kFunctionMode = 2;
 Sam8RegisterAllocatorLink& Allocator() {
     static Sam8RegisterAllocatorLink allocator;
     return allocator;
+}
+
+// The stack segments' memory (IDATA) where no segment registry gives it.
+constexpr std::intptr_t kStackSegmentType = 14;
+
+// What the function's code had on its stack, as the module's function table takes it: the
+// arguments its callers push, the bytes there at its entry, and the deepest it went.
+EbkFunctionFrames MeasuredFrames(TBeFunctionFrame& frame) {
+    EbkFunctionFrames frames;
+    frames.argumentFrame = frame.StackFrame(static_cast<std::uint32_t>(frame.ParameterSize()));
+    if (const BeStackUsage* usage = TaFuncSupport::StackUsage(); usage != nullptr && usage->Key() != nullptr) {
+        const int stack = usage->Key()->Index();
+        frames.enter = frame.StackFrame(usage->Entry(stack));
+        frames.localMaximum = frame.StackFrame(usage->Maximum(stack));
+    }
+    return frames;
 }
 
 // The grammar's tables give every rule that rightly emits nothing an empty action of its own,
@@ -69,6 +88,7 @@ void TBeFunctions::SetOutputGenerator(OgOutput* output) {
 
 void TBeFunctions::StartModule() {
     connection_.reset();
+    stackFrameKind_ = nullptr;
     if (auto* output = dynamic_cast<OgOutputConcrete*>(Output()))
         connection_ = std::make_unique<OutputConnection>(*output);
     handler_ = std::make_unique<EbkHandler>();
@@ -87,8 +107,10 @@ void TBeFunctions::EndModule() {
         TaSupport::SetCurrentContainer(nullptr);
         handler_.reset();
     }
-    // The labels of this module's output die with it; the next module asks again.
+    // The labels and frame kinds of this module's output die with it; the next module asks
+    // again.
     runtimeModelLabel_ = nullptr;
+    stackFrameKind_ = nullptr;
     connection_.reset();
 }
 
@@ -100,7 +122,9 @@ BeFunctions::Segment* TBeFunctions::GetFunctionSegment(const quillc::PaFunctionS
 }
 
 void TBeFunctions::GenerateFunction(CgFunctionInfo& info, Segment* segment, const std::vector<quillc::PaSymbol*>&) {
-    TBeFunctionFrame frame(info);
+    if (!handler_)
+        StartModule();
+    TBeFunctionFrame frame(info, StackFrameKind());
     TaFuncSupport::BeginFunction(&frame, nullptr);
     if (paging_ != nullptr)
         paging_->SetFunctionFacts(false, frame.IsInterrupt());
@@ -113,6 +137,8 @@ void TBeFunctions::GenerateFunction(CgFunctionInfo& info, Segment* segment, cons
         TaFuncSupport::EndFunction();
         throw;
     }
+    if (EbkGraph* graph = TaSupport::CurrentGraph())
+        graph->SetFunctionFrames(MeasuredFrames(frame));
     EndFunction();
     TaFuncSupport::EndFunction();
 }
@@ -150,6 +176,21 @@ const char* TBeFunctions::StackSegment(const TaGlobalState& state) {
     if (state.codeModel != 0)
         return "CSTACKN";
     return state.coreFamily == 2 ? "CSTACK" : "CSTACK2";
+}
+
+const OgFrameKind* TBeFunctions::StackFrameKind() {
+    if (stackFrameKind_ != nullptr || !connection_)
+        return stackFrameKind_;
+    const TaGlobalState& state = TaGlobalState::Instance();
+    const std::string name = StackSegment(state);
+    const std::uint32_t memory = state.codeModel != 0      ? TaMemoryCode::kStackNear
+                                 : state.coreFamily == 2 ? TaMemoryCode::kStack
+                                                         : TaMemoryCode::kStack2;
+    const SegmentRegistry::Segment* segment = segments_ != nullptr ? TaSegmentFor(memory, TaPlacement::kNone) : nullptr;
+    const auto type = static_cast<std::uint8_t>(segment != nullptr ? segment->type : kStackSegmentType);
+    Output()->CreateSegmentPart(name, 1, type, 0, OgSegmentPart::kPlain, 0);
+    stackFrameKind_ = Output()->AddStackFrameKind({name, type}, 0);
+    return stackFrameKind_;
 }
 
 TaFrameRules TBeFunctions::FrameRules(bool interrupt, bool fast) {

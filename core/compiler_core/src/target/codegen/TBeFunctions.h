@@ -13,6 +13,7 @@ class EbkGraph;
 class EbkHandler;
 class EbkPartWriter;
 class OgAsmLabel;
+class OgFrameKind;
 class SegmentRegistry;
 class TaPagingLink;
 struct TaGlobalState;
@@ -64,6 +65,10 @@ public:
     // The stack segment of the frames: CSTACKN with the large code model, else CSTACK on the
     // cores without banks and CSTACK2 on the others.
     static const char* StackSegment(const TaGlobalState& state);
+    // The module's frame kind of that stack, registered with the output generator (with a part
+    // of the stack segment, which the frame records name) for the module's first function;
+    // null without an open module.
+    const OgFrameKind* StackFrameKind();
     static TaFrameRules FrameRules(bool interrupt, bool fast);
 
 private:
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<EbkHandler> handler_;
     std::unique_ptr<OutputConnection> connection_;
     OgAsmLabel* runtimeModelLabel_ = nullptr;
+    const OgFrameKind* stackFrameKind_ = nullptr;
 };
 
 // The interrupt-vector emitter's line: "DW" and seven blanks before the function's name.

@@ -151,6 +151,40 @@ BeStack& Stack() {
     return state.stack ? *state.stack : NewStack();
 }
 
+// Bytes the prologue pushes without an element of their own (the frame pointer, a monitor's
+// interrupt state) still count in the function's stack depth.
+void CountUnlisted(std::int32_t bytes) {
+    if (FunctionState& state = State(); state.usage)
+        state.usage->AddDepth(StackKey(), bytes);
+}
+
+// The bytes of the arguments pushed for the call being made: the elements above its argument
+// mark, or none without one.
+std::int32_t ArgumentBytes() {
+    BeStack& stack = Stack();
+    std::int32_t bytes = 0;
+    for (auto element = stack.Top(); element != stack.End(); ++element) {
+        if (element->kind == TaFuncSupport::kArguments)
+            return bytes;
+        bytes += element->size;
+    }
+    return 0;
+}
+
+// The call's frames for the module's function table: the caller's depth apart from the
+// arguments, and the arguments; the callee when the call names a function.
+TaCallFrames CallFrames(const TaOp* callee) {
+    FunctionState& state = State();
+    const std::int32_t arguments = ArgumentBytes();
+    const std::uint32_t depth = state.usage ? state.usage->Current(StackKey().Index()) : 0;
+    TaCallFrames frames;
+    if (const TaOpSymbol* symbol = callee->AsSymbol() != nullptr ? callee->AsSymbol() : callee->AsSymbolImm())
+        frames.callee = symbol->Symbol();
+    frames.callerFrame = state.frame->StackFrame(depth - static_cast<std::uint32_t>(arguments));
+    frames.calleeFrame = state.frame->StackFrame(static_cast<std::uint32_t>(arguments));
+    return frames;
+}
+
 TaFunctionFrame& Frame() { return *State().frame; }
 
 bool Used(std::int32_t r) { return Frame().RegisterUsed(r); }
@@ -413,7 +447,8 @@ void TaFuncSupport::GenPrologue() {
     frame.MarkParametersEnd();
     if (!fast)
         frame.Allocate(interrupt ? 3 : 2);
-    stack.Enter(0);
+    // The return address (and an interrupt's flags) lie on the stack when the function starts.
+    stack.Enter(fast ? 0 : interrupt ? 3 : 2);
     stack.Push(kEntry, 0);
     if (!interrupt)
         Emit(new SETPAGE());
@@ -422,6 +457,7 @@ void TaFuncSupport::GenPrologue() {
         state.saveOffsets[kFramePointerSmall] = SaveSlotOffset(0);
         Emit(new PUSHPOP(TaOpcode::PUSH, Reg(kFramePointerSmall)), {Cfa(1), Save(kFramePointerSmall, SaveSlotOffset(0))});
         state.framePointerBytes = 1;
+        CountUnlisted(1);
         frame.Allocate(1);
         Emit(new LD(Reg(kFramePointerSmall), Sfr(kStackPointerLow)));
     } else if (LargeCode() && Used(kFramePointerHigh) && Used(kFramePointerLow)) {
@@ -431,6 +467,7 @@ void TaFuncSupport::GenPrologue() {
         Emit(new PUSHPOP(TaOpcode::PUSH, Reg(kFramePointerHigh)),
              {Cfa(1), Save(kFramePointerHigh, SaveSlotOffset(0) - 1)});
         state.framePointerBytes = 2;
+        CountUnlisted(2);
         frame.Allocate(2);
         MoveWord(Reg(RR(2)), Sfr(kStackPointer));
     }
@@ -457,6 +494,7 @@ void TaFuncSupport::GenPrologue() {
 
     if (monitor) {
         Emit(new PUSHPOP(TaOpcode::PUSH, Core() == kRiCore ? TaPagePointer() : Sfr(kInterruptMask)), {Cfa(1)});
+        CountUnlisted(1);
         frame.Allocate(1);
         Emit(new DI());
     }
@@ -606,6 +644,7 @@ void TaFuncSupport::GenCall(TaOp* callee, const EctBitSet& used) {
 
     const std::string tiny = TinyCalleeName(callee);
     const EctBitSet written(TaResource::kCount);
+    CALL* call = nullptr;
     if (!tiny.empty()) {
         // One table entry per callee and module: "__T_name" holding the callee's address.
         if (TinyFunctionTable().insert(tiny).second) {
@@ -616,10 +655,13 @@ void TaFuncSupport::GenCall(TaOp* callee, const EctBitSet& used) {
             }
         }
         const TaOpSymbol* symbol = callee->AsSymbol() != nullptr ? callee->AsSymbol() : callee->AsSymbolImm();
-        Emit(new CALL(new TaOpPrefix(TaOpPrefix::kTinyFunc, symbol->ToSymbol()), read, written));
+        call = new CALL(new TaOpPrefix(TaOpPrefix::kTinyFunc, symbol->ToSymbol()), read, written);
     } else {
-        Emit(new CALL(callee, read, written));
+        call = new CALL(callee, read, written);
     }
+    if (State().frame != nullptr)
+        call->SetCallFrames(CallFrames(callee));
+    Emit(call);
     if (statement != nullptr && sink != nullptr)
         sink->NewReturnPointSyncNode(statement->Clone(), nullptr);
     ReleaseArguments();

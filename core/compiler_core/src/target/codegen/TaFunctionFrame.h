@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ToolUtil/general/DiSourceRange.h"
+#include "core/compiler_core/src/output/OgFrameTable.h"
 
 class EbkCodeNode;
 
@@ -37,6 +38,10 @@ public:
     virtual void Allocate(std::int32_t size) = 0;
     virtual std::int32_t AllocateAutoArea(std::int32_t alignment) = 0;
     virtual void MarkFrameEnd() = 0;
+
+    // Bytes on the function's stack as a frame table of the module's function table; without a
+    // frame kind for the stack, or for no bytes, the table holds no entry.
+    virtual OgFrameTable StackFrame(std::uint32_t) const { return OgFrameTable(); }
 };
 
 // One call-frame transfer of an instruction that moves the stack pointer or saves a register:

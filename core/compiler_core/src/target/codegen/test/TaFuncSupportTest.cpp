@@ -230,7 +230,9 @@ TEST_F(TaFuncSupportTest, StackDepthPerRunTimeStack) {
         const BeStackUsage* usage = TaFuncSupport::StackUsage();
         ASSERT_NE(usage, nullptr);
         const int used = large ? 2 : 1;
-        EXPECT_EQ(usage->Maximum(used), 8u) << large;
+        // The return address, the two saved registers, the four auto bytes and the pushed pair.
+        EXPECT_EQ(usage->Maximum(used), 10u) << large;
+        EXPECT_EQ(usage->Entry(used), 2u) << large;
         EXPECT_EQ(usage->Maximum(large ? 1 : 2), 0u) << large;
         TaFuncSupport::EndFunction();
     }
