@@ -38,9 +38,10 @@ TEST(MessageTables, SizesAndSampleRows) {
                  "__restricted is only available for __bankX and __tiny/__tiny2/__tinyPX/__tiny2Px variables");
     EXPECT_STREQ(TaMessageTable[18], "Line Info");
 
-    EXPECT_EQ(TextCount(OgMessageTable, OgMessageCount), 8);
+    EXPECT_EQ(TextCount(OgMessageTable, OgMessageCount), 9);
     EXPECT_EQ(OgMessageTable[7], nullptr);
     EXPECT_STREQ(OgMessageTable[10], "Inline assembler instruction does not have a unique size: %sq");
+    EXPECT_STREQ(OgMessageTable[11], "Object format limit exceeded (value %s)");
 
     EXPECT_EQ(TextCount(GoMessageTable, GoMessageCount), 5);
     EXPECT_STREQ(GoMessageTable[4], "Could not inline %n");

@@ -129,4 +129,19 @@ TEST(QuillcFramesAcrossModules, TheCallersArgumentFrameOfAnExternalFunctionIsThe
     EXPECT_NE(assembler.find(declaration), std::string::npos) << assembler;
 }
 
+// More segment parts than the object format numbers is the program meeting the format's limit:
+// an error of the program, reported as such, and no object module.
+TEST(QuillcFramesFormatLimit, TooManySegmentPartsAreAnErrorOfTheProgram) {
+    QuillcSandbox box;
+    std::string source;
+    for (int i = 0; i < 65536; ++i) source += "char t" + std::to_string(i) + ";\n";
+    box.Write("many.c", source);
+    const QuillcResult r = box.Run({"many.c", "--silent"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("Fatal error[Og011]: Object format limit exceeded (value 65536 > 65535)"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << r.err;
+    EXPECT_FALSE(box.Exists("many.r18"));
+}
+
 }  // namespace

@@ -14,6 +14,7 @@ const char* const OgMessageTable[OgMessageCount + 1] = {
     nullptr,
     "Public equ %sq is in conflict with another symbol",
     "Inline assembler instruction does not have a unique size: %sq",
+    "Object format limit exceeded (value %s)",
 };
 
 void OgRegisterMessages() {

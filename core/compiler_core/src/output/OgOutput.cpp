@@ -23,6 +23,9 @@
 namespace {
 
 const MsMessageId kPublicEquConflict("Og", 9);
+const MsMessageId kFormatLimit("Og", 11);
+// The object module and the assembler number segment parts in 16 bits.
+constexpr std::size_t kPartLimit = 0xFFFF;
 // The compiler's message that carries its text as its argument.
 const MsMessageId kPlainText("Su", 4);
 
@@ -317,6 +320,11 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
         CreateSegmentPart(name, static_cast<std::uint32_t>(declared.alignment), type, 0, OgSegmentPart::kPlain, 0);
     }
     const std::vector<OgSegmentPart*> all = NumberParts();
+    // More parts than the format numbers is the program's size meeting the format, no fault of
+    // the compiler: an error of the program, and no output is written.
+    if (all.size() > kPartLimit)
+        console.Report(MsConsole::Level::Fatal, kFormatLimit, DiSourceRange(),
+                       (std::to_string(all.size()) + " > " + std::to_string(kPartLimit)).c_str(), nullptr);
     OgModuleFunctions& builder = module.functions->Builder();
     for (OgSegmentPart* part : all)
         part->Publish(*labels_, *module.variableLocations, builder);
