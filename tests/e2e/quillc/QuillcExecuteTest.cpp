@@ -64,6 +64,35 @@ const Program kPrograms[] = {
      "    number(twice(3, 5, -6, 7));\n"
      "    return 0;\n"
      "}\n"},
+    // A post-increment or post-decrement whose old value is tested, returned or passed to a
+    // call: the variable is stepped whichever way the test goes, before the function returns,
+    // and before a callee that reads it is called.
+    {"PostfixOperatorsInTestsReturnsAndCalls",
+     "int g; int seen;\n"
+     "void peek(int x) { seen = g + x + x; }\n"
+     "int countdown(int n) { int x = 0; while (n--) x++; return x + n + n; }\n"
+     "int through(int *p) { int x = 0; while ((*p)--) x++; return x; }\n"
+     "int once(int n) { int x = 0; if (n--) x++; return x + n + n; }\n"
+     "int flag(int n) { int x; x = (n-- == 0); return x + n + n; }\n"
+     "int bump(int *p) { return (*p)++; }\n"
+     "int walk(void) {\n"
+     "    int a = 10, b = 20, i, x = 0; int *pa = &a;\n"
+     "    for (i = 0; i < 10; i++) {\n"
+     "        if (pa == &a) pa = &b; else pa = &a;\n"
+     "        while ((*pa)--) { x++; if (*pa < 3) break; else pa = &b; }\n"
+     "        x++; pa = &b;\n"
+     "    }\n"
+     "    return a + b + b + x;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    int v = 4;\n"
+     "    number(countdown(3)); number(countdown(0)); number(through(&v)); number(v);\n"
+     "    number(once(0)); number(once(5)); number(flag(0)); number(flag(2));\n"
+     "    v = 7; number(bump(&v)); number(v);\n"
+     "    g = 5; peek(g--); number(seen); number(g); peek(g++); number(seen); number(g);\n"
+     "    number(walk());\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
 
 using C = GoCvmConstants;
@@ -47,6 +48,23 @@ GoRootCvm* GoCanonicalizeState::TakePreceding() {
 namespace {
 
 bool IsExpressionStatement(GoRootCvm* root) { return root->AsRootExpr(C::kExpressionStatement) != nullptr; }
+
+// Whether a function called from the statement may read what `address` names: anything but
+// an automatic variable whose address is never taken.
+bool CalleeMaySee(GoExprCvm* address) {
+    GoVarAddrCvm* variable = address->AsVarAddr();
+    if (variable == nullptr || variable->Variable()->AddressTaken()) return true;
+    quillc::PaSymbol* symbol = variable->Variable()->Symbol();
+    const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+    return data != nullptr && data->HasStaticStorage();
+}
+
+bool HasCall(GoRootCvm* root) {
+    GoCvm* leaf = root->FirstLeaf();
+    for (GoExprCvm* n = leaf != nullptr ? leaf->AsExpr() : nullptr; n != nullptr; n = n->NextInEvaluationOrder())
+        if (n->Operation() == C::kCall) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -180,7 +198,7 @@ GoRootCvm* GoCanonicalize::Expression(GoRootCvm* statement, GoCanonicalizeState&
 }
 
 // A post-increment whose old value is read once: `t = *A; *A = t + c;` followed by the one
-// use of t becomes the use of `*A` followed by the increment.
+// use of t, in an expression statement, becomes the use of `*A` followed by the increment.
 void GoCanonicalize::SinkIncrement(GoCanonicalizeState& state, GoRootCvm* current) {
     GoRootCvm** head = state.PrecedingHead();
     for (GoRootCvm* t1 = *head; t1 != nullptr;) {
@@ -233,7 +251,12 @@ void GoCanonicalize::SinkIncrement(GoCanonicalizeState& state, GoRootCvm* curren
             if (r->AsJump(C::kJumpIfTrue) != nullptr || r->AsSwitch() != nullptr || !IsExpressionStatement(r) || call)
                 unsafeSeen = true;
         }
-        if (refused || uses != 1) {
+        // The increment goes after the use's statement: that must be one after which control
+        // always goes on (after a conditional jump it would be done on one edge only, after a
+        // switch on none, after a return never), and that calls no function that may read the
+        // variable before the increment it must already see.
+        if (refused || uses != 1 || !IsExpressionStatement(useRoot) ||
+            (HasCall(useRoot) && CalleeMaySee(load->Op1()))) {
             t1 = next1;
             continue;
         }
