@@ -93,6 +93,26 @@ const Program kPrograms[] = {
      "    number(walk());\n"
      "    return 0;\n"
      "}\n"},
+    // Orderings compared in the type the conversions give, though a conversion that changes no
+    // bits leaves the operand its own type: signed after a cast of an unsigned value, unsigned
+    // after a cast of a signed one, against a constant 0 and against a variable.
+    {"OrderingsInTheConvertedType",
+     "int neg(unsigned short n) { if ((short)n >= 0) return 0; return 1; }\n"
+     "int sneg(unsigned short n) { return (short)n < 0; }\n"
+     "int both(short x, short y) { return (x <= y) && ((unsigned short)x >= (unsigned short)y); }\n"
+     "int lneg(unsigned long a) { return (long)a < 0; }\n"
+     "int lpos(unsigned long a) { if ((long)a >= 0) return 1; return 0; }\n"
+     "int ubelow(short a, short b) { return (unsigned short)a < (unsigned short)b; }\n"
+     "int lubelow(long a, long b) { return (unsigned long)a < (unsigned long)b; }\n"
+     "int sbelow(unsigned short a, unsigned short b) { return (short)a < (short)b; }\n"
+     "int main(void) {\n"
+     "    number(neg(0xffff)); number(neg(5)); number(sneg(0x8000)); number(sneg(0x7fff));\n"
+     "    number(both(-1, 0)); number(both(3, 3)); number(both(2, 5));\n"
+     "    number(lneg(0x80000000UL)); number(lneg(1)); number(lpos(0xffffffffUL)); number(lpos(7));\n"
+     "    number(ubelow(-1, 1)); number(ubelow(1, -1)); number(lubelow(-1L, 1L)); number(lubelow(1L, -1L));\n"
+     "    number(sbelow(0xffff, 1)); number(sbelow(1, 0xffff));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {

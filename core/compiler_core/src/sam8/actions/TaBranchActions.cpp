@@ -164,8 +164,8 @@ void TaWordNegative(CgDerivation* below, CgDerivation* result) {
     StackCleanup();
     ClearPage();
     TaSupport::Emit(new CP(TaByteOf(*TaSized(*OpOf(below->left), 2), 1), new TaOpConstantImm(0, TaParst::kUnsignedChar)));
-    const std::int32_t type = node->Op1() != nullptr ? node->Op1()->TypeId() : node->TypeId();
-    SetCode(result, TaParst::IsSigned(type) ? TaCond::kSignedLess : TaCond::kUnsignedLess);
+    // Signed or not as the comparison is, which its operand's own type need not show.
+    SetCode(result, TaParst::IsSigned(node->TypeId()) ? TaCond::kSignedLess : TaCond::kUnsignedLess);
 }
 
 void TaWordTruthInPlace(CgDerivation* below, CgDerivation* result) {

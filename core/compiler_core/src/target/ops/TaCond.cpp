@@ -54,14 +54,12 @@ void Jump(std::int32_t condition, TaOp* label) { TaSupport::Emit(new TaInstrSet:
 }  // namespace
 
 std::uint32_t TaCond::GetType(const CgCvm& node) {
-    const std::int32_t type = node.Op1() != nullptr ? node.Op1()->TypeId() : node.TypeId();
+    // The comparison node carries the type its operands are compared in. An operand's own type
+    // may differ: a conversion that changes no bits (int to unsigned int and back) is left out
+    // of the tree, so `(int)u < 0` has an unsigned operand and `s < u` a signed one.
+    const std::int32_t type = node.TypeId();
     const bool floatKind = type == 7 || type == 8;
-    // An unsigned integer of at least the first operand's size on the other side makes the
-    // comparison unsigned: a conversion of the first operand to it that changes no bits may
-    // have been left out of the tree.
-    const std::int32_t other = node.Op2() != nullptr ? node.Op2()->TypeId() : type;
-    const bool otherUnsigned = (other == 4 || other == 6) && type >= 3 && type <= 6 && other >= type;
-    const bool isSigned = IsSignedType(type) && !otherUnsigned;
+    const bool isSigned = IsSignedType(type);
     switch (node.Kind()) {
         case 34:
             return floatKind ? 110 : isSigned ? kSignedLess : kUnsignedLess;

@@ -373,7 +373,7 @@ TEST_F(ActionsTest, ConditionCodesOfComparisonPatterns) {
                           {&TaSwappedCondition, 34, 3, 106}, {&TaSwappedCondition, 35, 6, 105}};
     for (const Case& c : cases) {
         CgDerivation result{};
-        c.action(Record(Node(new CgCvm(c.kind, 3, new CgCvm(47, c.type), new CgCvm(47, c.type)))), &result);
+        c.action(Record(Node(new CgCvm(c.kind, c.type, new CgCvm(47, c.type), new CgCvm(47, c.type)))), &result);
         EXPECT_EQ(static_cast<std::uint32_t>(result.value), c.code) << c.kind << " " << c.type;
     }
 }

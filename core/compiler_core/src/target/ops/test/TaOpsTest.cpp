@@ -273,16 +273,19 @@ TEST(TaConditions, FlipAndInvertMeanWhatTheirRelationsSay) {
             }
 }
 
-TEST_F(OpsChoiceTest, ComparisonNodesGiveTheirCodeByOperationAndOperandType) {
+// The comparison node is typed by the type its operands are compared in; an operand may keep
+// a type of its own where a conversion that changes no bits was left out.
+TEST_F(OpsChoiceTest, ComparisonNodesGiveTheirCodeByOperationAndComparedType) {
     struct Case {
-        std::int32_t kind, type;
+        std::int32_t kind, type, operand;
         std::uint32_t code;
     };
-    const Case cases[] = {{34, 1, 102}, {34, 4, 103}, {35, 5, 108}, {35, 6, 109}, {34, 7, 110},
-                          {35, 8, 113}, {36, 7, 100}, {37, 2, 101}};
+    const Case cases[] = {{34, 1, 1, 102}, {34, 4, 4, 103}, {35, 5, 5, 108}, {35, 6, 6, 109}, {34, 7, 7, 110},
+                          {35, 8, 8, 113}, {36, 7, 7, 100}, {37, 2, 2, 101}, {34, 3, 4, 102}, {34, 4, 3, 103},
+                          {35, 5, 6, 108}, {35, 6, 5, 109}};
     for (const Case& c : cases) {
-        CgCvm node(c.kind, 3, new CgCvm(47, c.type), new CgCvm(47, c.type));
-        EXPECT_EQ(TaCond::GetType(node), c.code) << c.kind << " " << c.type;
+        CgCvm node(c.kind, c.type, new CgCvm(47, c.operand), new CgCvm(47, c.type));
+        EXPECT_EQ(TaCond::GetType(node), c.code) << c.kind << " " << c.type << " " << c.operand;
     }
     EXPECT_EQ(Diagnostic([] { CgCvm add(13, 3); TaCond::GetType(add); }), "Illegal CVM");
 }
