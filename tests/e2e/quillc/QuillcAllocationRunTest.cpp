@@ -75,6 +75,22 @@ const Program kPrograms[] = {
      "    number(mixed(1, 0x12345L, 300, 2, 0x10001L, -5)); number(mixed(9, 0x12345L, 300, 2, 0x10001L, -5));\n"
      "    return 0;\n"
      "}\n"},
+    // Fifteen char parameters fill every byte register (twelve in R15 to R4, two on the stack, the
+    // fifteenth in R1); those that the body never reads are copied at the entry all the same, and
+    // those copies must not keep their registers.
+    {"FifteenCharParametersMostlyUnused",
+     "char last15(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l,\n"
+     "            char m, char n, char o) { return o; }\n"
+     "int ends15(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l,\n"
+     "           char m, char n, char o) { return a - n + o; }\n"
+     "int few15(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l,\n"
+     "          char m, char n, char o) { return (b ^ m) + (g - o) + l; }\n"
+     "int main(void) {\n"
+     "    number(last15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));\n"
+     "    number(ends15(100, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));\n"
+     "    number(few15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 150));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 const std::pair<const char*, const char*> kCores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};

@@ -97,6 +97,13 @@ void CgRegalPhase::Defined(CgCvm* node) {
 }
 
 void CgRegalPhase::Used(CgCvm* node) {
+    // A definition that nothing reads (a complete one, marked as the last reference) ends the
+    // variable's value at once. Defined revives the variable and so drops the delayed kill that
+    // its pre-action set; without this the dead value would hold a register to the end of the
+    // block, and a function whose unused parameters are copied into register candidates ran out
+    // of registers at its entry.
+    regal_node* handle = node->RegisterHandle();
+    if (handle && is_regvar_C01(handle) && node->FlagB()) kill_regvar_C01(handle);
     CgVariableLocation* location = node->ReferencedLocation();
     if (!location) return;
     live_.Remove(location);

@@ -76,6 +76,40 @@ TEST(CgRegalPhase, CandidatesLiveAtABlockStayActiveAndTheOthersDie) {
     free_nodes_C01();
 }
 
+// The location events the rewriter sends for a variable reference that ends the value: the
+// pre-action, Defined when the reference is a complete definition, then Used.
+TEST(CgRegalPhase, ADefinitionNothingReadsFreesTheCandidatesRegisterALastReadWaitsForItsRelease) {
+    for (bool definition : {true, false}) {
+        SCOPED_TRACE(definition ? "definition nothing reads" : "last read");
+        Function f;
+        CgRegisterLocation* candidate = f.table.RegisterCandidate(f.types.schar, &f.variables[0], 0);
+        candidate->SetRegisterClass(0);
+        begin_regal_C01(4);
+        candidate->CreateVariableNode(f.allocator);
+        regal_node* node = candidate->AllocatorNode();
+        CgRegalPhase phase(Sam8Grammar(), f.interface, f.table, &f.lookup);
+        CgLocationSet live = f.Set({candidate});
+        phase.BeginBlock(&live);
+        ASSERT_TRUE(node->flags & kRegalActive);
+        CgVariableCvm reference(BeCvmConstants::kVariableAddress, 1, candidate, false);
+        reference.SetFlagB(definition);
+        reference.SetFlagA(true);
+        CgDerivation d{nullptr, nullptr, 0};
+        phase.PreAction(&reference, &d);
+        if (definition) phase.Defined(&reference);
+        phase.Used(&reference);
+        if (definition) {
+            EXPECT_FALSE(node->flags & kRegalActive);
+        } else {
+            // The read's action still holds the register: the release ends it.
+            EXPECT_TRUE(node->flags & kRegalActive);
+            release_C01(node);
+            EXPECT_FALSE(node->flags & kRegalActive);
+        }
+        free_nodes_C01();
+    }
+}
+
 TEST(CgRegalPhase, SpillWalkKeepsPathsOfLiveTemporariesOnly) {
     Function f;
     begin_regal_C01(8);
