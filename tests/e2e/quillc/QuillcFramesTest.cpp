@@ -57,6 +57,10 @@ const Program kPrograms[] = {
      "int seven(int a, int b, int c, int d, int e, char f, int g) { return a - b + c - d + e - f + g; }\n"
      "int call(int x) { return seven(x, 1, 2, 3, 4, 5, x); }\n"
      "int main(void) { return call(9) - 9; }\n"},
+    {"frame_pointer",  // a local array lies in the frame, which the frame pointer's saved byte precedes
+     "int sum3(int *p) { return p[0] + p[1] - p[2]; }\n"
+     "int arr(int x) { int a[3]; a[0] = x; a[1] = x + 1; a[2] = x + 2; return sum3(a); }\n"
+     "int main(void) { return arr(4) - 3; }\n"},
     {"indirect",
      "long twice(long a, long b, long c) { return a + b + c + a + b + c; }\n"
      "long through(long (*f)(long, long, long), long v) { return f(v, v, v); }\n"
