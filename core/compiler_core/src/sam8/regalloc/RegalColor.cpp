@@ -122,7 +122,10 @@ bool may_coalesce(regal_node* p, regal_node* q) {
     return true;
 }
 
-void coalesce(regal_node* p, regal_node* q, int w) {
+// `end`, when given, remembers where p's preference list ends (null: not known yet) between
+// coalescings into p that nothing else changes p's list between: a node that takes in
+// thousands of others walks its growing list once instead of once for each.
+void coalesce(regal_node* p, regal_node* q, int w, pref_arc*** end = nullptr) {
     if (Coalesced(p)) return RegalError("coalesce (C01)", "Register already coalesced");
     q = regal_representative(q);
     if (p->style == 0 && q->style == 1) {
@@ -157,10 +160,11 @@ void coalesce(regal_node* p, regal_node* q, int w) {
         pref_arc* last = q->prefs;
         while (last->next) last = last->next;
         last->next = nullptr;
-        pref_arc** end = &p->prefs;
-        while (*end) end = &(*end)->next;
-        *end = q->prefs;
+        pref_arc** at = end != nullptr && *end != nullptr ? *end : &p->prefs;
+        while (*at) at = &(*at)->next;
+        *at = q->prefs;
         q->prefs = nullptr;
+        if (end != nullptr) *end = &last->next;
     }
     q->coalesced_into = p;
 }
@@ -294,6 +298,7 @@ bool assign_colors_C01() {
     RegalState& s = Regal();
     bool allVariables = true;
     std::vector<regal_node*> representative(kClassCount, nullptr);
+    std::vector<pref_arc**> representativeEnd(kClassCount, nullptr);
     auto nodes = [&](auto&& visit) {
         for (regal_node* n = s.firstNode; n; n = n->queue_next) visit(n);
     };
@@ -308,7 +313,7 @@ bool assign_colors_C01() {
         }
         if (find_hard_interference(n, rep))
             RegalError("assign_colors_C01", "cannot coalesce physical regs (" + std::to_string(n->reg_class) + ")");
-        coalesce(rep, n, 0);
+        coalesce(rep, n, 0, &representativeEnd[n->reg_class]);
     });
     nodes([&](regal_node* n) {
         if (!Coalesced(n) && n->prefs) normalize_prefs(n);
@@ -317,12 +322,13 @@ bool assign_colors_C01() {
         nodes([&](regal_node* p) {
             if (Coalesced(p) || !p->prefs) return;
             bool any = false;
+            pref_arc** end = nullptr;
             for (pref_arc* arc = p->prefs; arc && !Coalesced(p); arc = arc->next) {
                 if (arc->style != kPrefShare) continue;
                 regal_node* other = regal_representative(arc->other);
                 if (sameClass && other->reg_class != p->reg_class) continue;
                 if (may_coalesce(p, other)) {
-                    coalesce(p, other, arc->weight);
+                    coalesce(p, other, arc->weight, &end);
                     any = true;
                 }
             }
