@@ -261,6 +261,7 @@ OgSegmentPart* OgOutputConcrete::FindSegmentPart(const std::string& name) const 
 
 std::vector<OgSegmentPart*> OgOutputConcrete::NumberParts() {
     std::vector<OgSegmentPart*> all;
+    all.reserve(module_->otherParts.size() + module_->normalParts.size());
     std::int32_t index = 1;
     for (const auto* list : {&module_->otherParts, &module_->normalParts})
         for (const auto& part : *list) {

@@ -311,15 +311,17 @@ void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryL
         }
     }
 
-    // Every record is built: the module goes out in the order of its layout.
-    TvBuffer module;
+    // Every record is built: the module goes out in the order of its layout, group by group, the
+    // check value running over them (the groups are not copied into one buffer first).
+    std::uint16_t checksum = 0;
     for (const TvBuffer* group : std::initializer_list<const TvBuffer*>{&begin_, &version, &attributes_, &sourceFiles_, &debugTexts_, &memoryAttributes_,
                                   &names, &basicTypes_, &segments_, &callFrameNames_, &registerLists_, &symbols_,
                                   &contents_})
-        OgAppend(module, *group);
-    checksum_ = OgChecksum(0, module.data(), module.size());
-    OgAppend(module, end);
-    TvPut16(OgChecksum(0, module.data(), module.size()), module);
-    if (lastModule) module.push_back(TvFileTag::kFileEnd);
-    OgWrite(module, stream_);
+        OgWrite(*group, stream_, checksum);
+    checksum_ = checksum;
+    OgWrite(end, stream_, checksum);
+    TvBuffer tail;
+    TvPut16(checksum, tail);
+    if (lastModule) tail.push_back(TvFileTag::kFileEnd);
+    OgWrite(tail, stream_);
 }
