@@ -104,6 +104,24 @@ const Program kPrograms[] = {
      "    putchar(10);\n"
      "    return 0;\n"
      "}\n"},
+    // Registers of the system banks, declared at their register-file addresses: written,
+    // updated in place and read back.
+    {"BankRegisters",
+     "#ifdef __QUILLC__\n"
+     "#pragma language=extended\n"
+     "__bank0 __no_init volatile unsigned char low @ 0xE0;\n"
+     "__bank1 __no_init volatile unsigned char high @ 0xE8;\n"
+     "#else\n"
+     "volatile unsigned char low, high;\n"
+     "#endif\n"
+     "void set(unsigned char a, unsigned char b) { low = a; high = b; }\n"
+     "int sum(void) { return low + high; }\n"
+     "int main(void) {\n"
+     "    set(0x5A, 0x21); check(low, 0x5A); check(high, 0x21); check(sum(), 0x7B);\n"
+     "    low |= 0x81; high &= 0x0F; check(low, 0xDB); check(high, 0x01); low ^= 0xFF; check(low, 0x24);\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcSelectionRun : public ::testing::TestWithParam<Program> {

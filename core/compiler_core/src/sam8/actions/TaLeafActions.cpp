@@ -20,7 +20,12 @@ using namespace TaActions;
 
 namespace {
 
-std::uint32_t ConstantOf(const CgDerivation* record) { return NodeOf(record)->ConstantWord(0); }
+// A constant, or the fixed address of a located variable (the system registers of the banks are
+// reached only through their addresses).
+std::uint32_t ConstantOf(const CgDerivation* record) {
+    std::uint32_t address = 0;
+    return TaFixedAddress(*NodeOf(record), address) ? address : NodeOf(record)->ConstantWord(0);
+}
 
 TaOpSymbolImm* SymImm(const CgCvm& node, std::int32_t offset) {
     TaOpSymbol* symbol = SymbolOf(node, offset);
@@ -51,7 +56,7 @@ void TaImm8(CgDerivation* below, CgDerivation* result) {
 
 void TaConst8(CgDerivation* below, CgDerivation* result) {
     const CgCvm* node = NodeOf(below);
-    SetOp(result, new TaOpConstant(node->ConstantWord(0) & 0xFF, node->TypeId()));
+    SetOp(result, new TaOpConstant(ConstantOf(below) & 0xFF, node->TypeId()));
 }
 
 void TaConstWhole(CgDerivation* below, CgDerivation* result) {

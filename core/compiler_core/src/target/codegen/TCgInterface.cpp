@@ -15,6 +15,7 @@
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
+#include "core/compiler_core/src/target/ops/TaNodeOperands.h"
 
 namespace {
 
@@ -128,6 +129,13 @@ std::int32_t CastTerminal(const CgCvm& node) {
         return 201;
     }
     return 212;
+}
+
+// A system register of a bank is a variable located at its register-file address: its address
+// is that constant, as the bank registers' rules take it.
+bool BankAddress(const CgCvm& node) {
+    std::uint32_t address = 0;
+    return TaIsBankRegister(node) && TaFixedAddress(node, address);
 }
 
 std::int32_t AddressTerminal(std::int32_t type) {
@@ -356,7 +364,7 @@ std::int32_t TCgInterface::Terminal(const CgCvm& node) {
         case 36: return ri ? 21 : 19;
         case 37: return ri ? 22 : 20;
         case 38: return ConstantTerminal(node);
-        case 39: return AddressTerminal(type);
+        case 39: return BankAddress(node) ? (TaIsMarkedLogicAssignTarget(node) ? 106 : 105) : AddressTerminal(type);
         case 40:
             if (PagedOperand(node.Op1())) return Report("Illegal paged bit store");
             return SizeClass(type) == 0 ? (Core() == 1 ? 264 : 266) : Report("Illegal label", -1);

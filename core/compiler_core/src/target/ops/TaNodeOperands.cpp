@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/target/ops/TaNodeOperands.h"
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
+#include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
@@ -94,6 +95,20 @@ TaOpRegister* TaSupport::Reg(std::int32_t number) { return TaOpRegister::Create(
 
 bool TaIsBankRegister(const CgCvm& node) {
     return node.TypeId() == TaParst::kBank0 || node.TypeId() == TaParst::kBank1;
+}
+
+bool TaFixedAddress(const CgCvm& node, std::uint32_t& address) {
+    if (node.Kind() == CgCvm::kConst) {
+        address = node.ConstantWord(0);
+        return true;
+    }
+    const auto* reference = dynamic_cast<const CgVariableCvm*>(&node);
+    const CgLocation* location = reference != nullptr && node.Kind() == CgCvm::kObjectAddress ? node.Location() : nullptr;
+    const quillc::PaSymbol* object = location != nullptr ? SymbolOf(*location) : nullptr;
+    const quillc::PaVariableSymbol* variable = object != nullptr ? object->AsVariableSymbol() : nullptr;
+    if (variable == nullptr || !variable->IsLocated()) return false;
+    address = static_cast<std::uint32_t>(variable->Location());
+    return true;
 }
 
 bool TaIsMarkedLogicAssignTarget(const CgCvm& node) {
