@@ -122,6 +122,24 @@ const Program kPrograms[] = {
      "    putchar(10);\n"
      "    return 0;\n"
      "}\n"},
+    // Offsets from a pointer into external data that need the 16-bit displacement: below -128
+    // and beyond 255.
+    {"FarDisplacements",
+     "#ifdef __QUILLC__\n"
+     "#pragma language=extended\n"
+     "#define NEAR __near\n"
+     "#else\n"
+     "#define NEAR\n"
+     "#endif\n"
+     "NEAR unsigned char buffer[300];\n"
+     "int below(NEAR unsigned char *p) { return p[-200] + p[-129]; }\n"
+     "int beyond(NEAR unsigned char *p) { return p[280]; }\n"
+     "int main(void) {\n"
+     "    buffer[50] = 7; buffer[121] = 5; buffer[290] = 9;\n"
+     "    check(below(buffer + 250), 12); check(beyond(buffer + 10), 9);\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcSelectionRun : public ::testing::TestWithParam<Program> {

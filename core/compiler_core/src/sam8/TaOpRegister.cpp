@@ -48,7 +48,6 @@ TaOpRegisterIndirect* TaOpRegister::IndirectOffset(std::int32_t offset, std::int
     auto* op = new TaOpRegisterIndirect(Number(), offset == 0 ? TaOpRegisterIndirect::kPlain : TaOpRegisterIndirect::kOffset,
                                         offset, kind, nullptr);
     if ((kind == TaParst::kTinyP || kind == TaParst::kTiny2P) && op->IsPairRegister()) op->ConvertToPaged();
-    else if (OneByteAddress(kind) && op->IsPairRegister()) op->NarrowToLowByte();
     return op;
 }
 
@@ -193,7 +192,8 @@ std::string TaOpRegisterIndirect::Put() const {
             if (const TaOpSymbolImm* sym = index_->AsSymbolImm()) {
                 s = std::unique_ptr<TaOp>(sym->ToSymbol())->Put();
             } else if (const TaOpConstantImm* imm = index_->AsConstantImm()) {
-                s = std::unique_ptr<TaOp>(imm->ToConstant())->Put();
+                // A 16-bit displacement: the address wraps within the 64K of the memory.
+                s = std::unique_ptr<TaOp>(new TaOpConstant(imm->Value() & 0xFFFFu, imm->Kind()))->Put();
             } else {
                 known = false;
                 report_internal_error("TaOpRegisterIndirect::Put", "offset type not supported", -1);
@@ -211,8 +211,8 @@ std::string TaOpRegisterIndirect::Put() const {
         std::snprintf(buffer, sizeof buffer, "#0x%02X[", static_cast<unsigned>(offset_ & 0xFF));
     else if (offset_ >= -128 && offset_ <= 127)
         std::snprintf(buffer, sizeof buffer, "#T:%d[", static_cast<int>(offset_));
-    else
-        std::snprintf(buffer, sizeof buffer, "#N:%u[", static_cast<unsigned>(static_cast<std::int32_t>(offset_)));
+    else  // a 16-bit displacement: the address wraps within the 64K of the memory
+        std::snprintf(buffer, sizeof buffer, "#N:%u[", static_cast<unsigned>(offset_) & 0xFFFFu);
     return buffer + r + "]";
 }
 
@@ -239,11 +239,13 @@ TaOp* TaOpRegisterIndirect::GetIndex(TaWord word) const {
 TaOp* TaOpRegisterIndirect::WithKind(std::int32_t kind) {
     auto* copy = static_cast<TaOpRegisterIndirect*>(Clone());
     copy->kind_ = kind;
+    if (copy->IsPairRegister() && OneByteAddress(kind) && (form_ == kPlain || form_ == kOffset)) {
+        copy->NarrowToLowByte();
+        return copy;
+    }
     if (form_ != kPlain && form_ != kPaged) return copy;
     if (copy->IsPairRegister() && kind >= TaParst::kTinyP && kind <= TaParst::kTiny2P1 + 14) {
         copy->ConvertToPaged();
-    } else if (copy->IsPairRegister() && OneByteAddress(kind)) {
-        copy->NarrowToLowByte();
     } else if (copy->IsByteRegister() && kind >= TaParst::kTinyP1 && kind <= TaParst::kTinyP1 + 14) {
         copy->SetIndexRegister(new TaOpConstantImm(static_cast<std::uint32_t>(kind - 15), TaParst::kUnsignedChar));
     } else if (copy->IsByteRegister() && kind >= TaParst::kTiny2P1 && kind <= TaParst::kTiny2P1 + 14) {

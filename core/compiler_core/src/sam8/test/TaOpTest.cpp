@@ -134,9 +134,13 @@ TEST_F(TaOpTest, IndirectRegisterTexts) {
         {rr6.IndirectOffset(300, 12), "#N:300[RR6]"},
         {rr6.IndirectOffset(-1, 12), "#T:-1[RR6]"},
         {rr6.IndirectOffset(256, 12), "#N:256[RR6]"},
-        {rr6.IndirectOffset(-200, 12), "#N:4294967096[RR6]"},
+        {rr6.IndirectOffset(-200, 12), "#N:65336[RR6]"},
+        // A one-byte address into the register file held in a pair is the pair's low byte.
+        {rr6.Indirect()->WithKind(10), "@R7"},
+        {rr6.IndirectOffset(5, 12)->WithKind(11), "#0x05[R7]"},
         {rr2.IndirectIndexed(new TaOpConstantImm(0, 2), 12), "@RR2"},
         {rr2.IndirectIndexed(new TaOpConstantImm(0x1234, 4), 12), "#N:0x1234[RR2]"},
+        {rr2.IndirectIndexed(new TaOpConstantImm(0xFFFFFF38u, 3), 12), "#N:0xFF38[RR2]"},
         {r4.IndirectIndexed(TaOpRegister::Create(R(9)), 10), "R9[R4]"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.op->Put(), c.text);
