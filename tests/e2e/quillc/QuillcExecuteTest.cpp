@@ -113,6 +113,18 @@ const Program kPrograms[] = {
      "    number(sbelow(0xffff, 1)); number(sbelow(1, 0xffff));\n"
      "    return 0;\n"
      "}\n"},
+    // No variable lies at address 0: the address of each is unequal to a null pointer, however
+    // the linker orders them.
+    {"VariablesAreNeverAtTheNullAddress",
+     "static int i; int j; char c; static char d; long l;\n"
+     "int nonnull(void *p) { return p != (void *)0; }\n"
+     "int distance(char *p, char *q) { return p - q; }\n"
+     "int main(void) {\n"
+     "    int *p = &i;\n"
+     "    number(nonnull(&i)); number(nonnull(&j)); number(nonnull(&c)); number(nonnull(&d)); number(nonnull(&l));\n"
+     "    number(p != 0); number(&c == 0); number(distance(0, &d) != 0);\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {
