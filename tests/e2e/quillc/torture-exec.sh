@@ -23,6 +23,8 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/e2e/quillc/torture-common.sh
 source "$HERE/torture-common.sh"
 CORE="${TORTURE_CORE:-sam8}"
+#   execute/pushpop_macro.c  #pragma push_macro and pop_macro
+TORTURE_EXEC_UNFIT='execute/pushpop_macro.c'
 
 if [ "${1:-}" = "--one" ]; then
     # One program: --one BUILD_DIR WORK SOURCE NAME. Prints "OUTCOME NAME LEVEL DETAIL".
@@ -30,6 +32,13 @@ if [ "${1:-}" = "--one" ]; then
     torture_set "$2"
     if ! torture_filter "$SOURCE"; then
         echo "skipped $NAME - $TORTURE_SKIPPED"
+        exit 0
+    fi
+    # Programs whose result the target cannot give: gcc runs them only where int has 32 bits
+    # (the target's has 16), or they rely on a pragma the dialect does not have (unknown
+    # pragmas are ignored).
+    if grep -q "dg-require-effective-target int32plus" "$SOURCE" || torture_listed "$SOURCE" "$TORTURE_EXEC_UNFIT"; then
+        echo "skipped $NAME - target"
         exit 0
     fi
     DIST="$BUILD_DIR/dist"
