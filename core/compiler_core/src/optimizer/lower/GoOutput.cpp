@@ -77,11 +77,18 @@ const char* UnsupportedOperation(GoCvm* node) {
     const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
     if (data != nullptr && data->HasInitializer() && symbol->Type() != nullptr && !symbol->Type()->HasMemoryAttribute())
         return "global data with initializers";
-    // A structure-valued call whose value is dropped writes into a temporary of its own.
-    const bool dropped = node->Operation() == C::kCall && expression->Parent() != nullptr &&
-                         expression->Parent()->Operation() == C::kExpressionStatement;
+    // A structure result comes back through a `__near` pointer to a result area the caller
+    // provides; the frame lies in the register file, which such a pointer cannot reach. The
+    // optimizer may type the call by the structure's only member: the callee's type tells.
+    if (node->Operation() == C::kCall && node->AsCall() != nullptr) {
+        const quillc::PaType* signature = node->AsCall()->Signature();
+        const quillc::PaType* plain = signature != nullptr ? signature->Underlying() : nullptr;
+        if (plain != nullptr && plain->AsPointerType() != nullptr) plain = plain->AsPointerType()->Ref()->Underlying();
+        const quillc::PaFunctionType* function = plain != nullptr ? plain->AsFunctionType() : nullptr;
+        if (function != nullptr && IsAggregate(function->ReturnType())) return "structure copies";
+    }
     const bool decayed = expression->Parent() != nullptr && DecayedArray(expression->Parent()) == expression;
-    if (IsAggregate(expression->Type()) && !dropped && !decayed &&
+    if (IsAggregate(expression->Type()) && !decayed &&
         (node->Operation() == C::kLoad || node->Operation() == C::kStore || node->Operation() == C::kCall ||
          node->Operation() == C::kDependentLoad || node->Operation() == C::kDependentStore))
         return "structure copies";

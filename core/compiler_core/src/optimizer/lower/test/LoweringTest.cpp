@@ -129,7 +129,6 @@ TEST(Lowering, CallArgumentsInRegistersFirstThenOnTheStack) {
         {"long g(long a, long b, long c, long d);", "g(1, 2, 3, 4)", "r r stack stack"},
         {"int g(char a, int b, long c, char d, int e);", "g(1, 2, 3, 4, 5)", "r r r r r"},
         {"int g(char *f, ...);", "g(p, 1, 2L, p)", "r stack stack stack"},
-        {"struct S { int a; char b[5]; }; struct S g(int x);", "g(1)", "r r"},
     };
     for (const Case& c : cases) {
         const std::string source = std::string(c.declarations) + "\nvoid f(char *p) { " + c.call + "; }\n";
@@ -137,18 +136,6 @@ TEST(Lowering, CallArgumentsInRegistersFirstThenOnTheStack) {
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_EQ(Placements(ForestOf(r.out, "f")), c.placements) << c.declarations;
     }
-}
-
-// The hidden pointer points into __near memory, a pointer type of its own: the temporary's
-// address is converted to it.
-TEST(Lowering, AStructureResultComesBackThroughAHiddenFirstArgument) {
-    const Compiled r = Compile("struct S { int a; char b[5]; }; struct S h(int);\nvoid d(void) { h(7); }\n");
-    EXPECT_EQ(ForestOf(r.out, "d"),
-              "Forest d\n"
-              " block 0\n"
-              "  enter:void\n"
-              "  expr:p16(call:p16(@h, arg[r27](cast:p16<-p16(&t1:f), arg[r26](7:s16, nil:void))))\n"
-              "  return:void\n");
 }
 
 TEST(Lowering, VariableArgumentStartsReadTheArgumentArea) {
@@ -185,6 +172,14 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
         {"struct S { int a, b; } s, t; void f(void) { s = t; }",
          "not yet supported: structure copies (in function 'f')"},
         {"struct S { int a, b; }; int f(s) struct S s; { return s.a; }",
+         "not yet supported: structure copies (in function 'f')"},
+        // A structure result, dropped or read, and one of a single member that the optimizer
+        // takes for its member's value.
+        {"struct S { int a; char b[5]; }; struct S h(int);\nvoid f(void) { h(7); }",
+         "not yet supported: structure copies (in function 'f')"},
+        {"typedef struct { char x; } T; T h(T); char f(T a) { return h(a).x; }",
+         "not yet supported: structure copies (in function 'f')"},
+        {"typedef struct { char x; } T; T h(T); char f(T a) { T b; b = h(a); return b.x; }",
          "not yet supported: structure copies (in function 'f')"},
         {"int h(const char *); int f(void) { return h(\"abc\"); }",
          "not yet supported: global data with initializers (in function"},
