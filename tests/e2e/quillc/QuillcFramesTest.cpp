@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QuillcRun.h"
 
@@ -131,6 +133,65 @@ TEST(QuillcFramesAcrossModules, TheCallersArgumentFrameOfAnExternalFunctionIsThe
     const std::string assembler = box.Read("caller.s18");
     const std::string declaration = "        EXTERN sum\n        FUNCTION sum,0200H\n        ARGFRAME CSTACK2, ";
     EXPECT_NE(assembler.find(declaration), std::string::npos) << assembler;
+}
+
+// The kind of a function its keyword gives reaches its code: an interrupt function keeps every
+// register it uses and returns with IRET, a monitor function runs with interrupts disabled and
+// gives back the state it found; a plain function beside them returns with RET. The object's
+// records and the assembler file reassembled by quilla agree on each function.
+TEST(QuillcFunctionKinds, InterruptAndMonitorFunctionsGetTheirOwnEntryAndExit) {
+    QuillcSandbox box;
+    box.Write("k.c",
+              "char g; int h;\n"
+              "__interrupt void tick(void) { g = g + 1; h = h + g; }\n"
+              "__monitor int guarded(int x) { return x + h; }\n"
+              "int plain(int x) { return x + 1; }\n");
+    for (const char* level : {"-z2", "-z9"}) {
+        SCOPED_TRACE(level);
+        const QuillcResult r = box.Run({"k.c", "-e", level, "-la", "k.s18", "--silent"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Each function's instructions, from its label to the next segment or the end.
+        std::map<std::string, std::vector<std::string>> code;
+        std::string function;
+        for (const std::string& line : Lines(box.Read("k.s18"))) {
+            if (!line.empty() && line.back() == ':' && line.find(' ') == std::string::npos && line[0] != '?') {
+                function = line.substr(0, line.size() - 1);
+            } else if (line.find("RSEG") != std::string::npos || line.find(" END") != std::string::npos) {
+                function.clear();
+            } else if (!function.empty() && line.size() > 8 && line.compare(0, 8, "        ") == 0 && line[8] != ';') {
+                std::istringstream words(line);
+                std::string mnemonic, operands;
+                words >> mnemonic >> operands;
+                code[function].push_back(operands.empty() ? mnemonic : mnemonic + " " + operands);
+            }
+        }
+        const auto has = [&](const std::string& f, const std::string& instruction) {
+            return std::find(code[f].begin(), code[f].end(), instruction) != code[f].end();
+        };
+        ASSERT_FALSE(code["tick"].empty()) << box.Read("k.s18");
+        EXPECT_EQ(code["tick"].back(), "IRET") << box.Read("k.s18");
+        EXPECT_FALSE(has("tick", "RET")) << box.Read("k.s18");
+        // Every register the interrupt function writes was pushed at its entry and popped before
+        // its IRET, the last pushed first.
+        std::vector<std::string> pushed, popped;
+        for (const std::string& instruction : code["tick"]) {
+            if (instruction.rfind("PUSH ", 0) == 0) pushed.push_back(instruction.substr(5));
+            if (instruction.rfind("POP ", 0) == 0) popped.insert(popped.begin(), instruction.substr(4));
+        }
+        EXPECT_EQ(pushed.size(), popped.size() + 1) << "the frame's byte is released by adding to the stack pointer";
+        for (const char* r : {"R14", "R15"}) {
+            EXPECT_NE(std::find(pushed.begin(), pushed.end(), r), pushed.end()) << r << box.Read("k.s18");
+            EXPECT_NE(std::find(popped.begin(), popped.end(), r), popped.end()) << r << box.Read("k.s18");
+        }
+        EXPECT_TRUE(has("guarded", "DI") && has("guarded", "EI")) << box.Read("k.s18");
+        EXPECT_EQ(code["guarded"].back(), "RET");
+        EXPECT_FALSE(has("plain", "DI") || has("plain", "IRET")) << box.Read("k.s18");
+        EXPECT_EQ(code["plain"].back(), "RET");
+
+        const auto quilla = box.Tool("quilla", {"k.s18", "-o", "re.r18"});
+        ASSERT_EQ(quilla.code, 0) << quilla.out;
+        EXPECT_EQ(ReadFunctionRecords(box, "re.r18"), ReadFunctionRecords(box, "k.r18"));
+    }
 }
 
 // More segment parts than the object format numbers is the program meeting the format's limit:

@@ -143,8 +143,12 @@ const quillc::PaType* BeFrontEndTypes::UnderlyingInteger(const quillc::PaType* t
 }
 
 const quillc::PaFunctionType* BeFrontEndTypes::FunctionTypeOf(const quillc::PaFunctionSymbol* function) const {
+    // The symbol's own type, not its underlying one: the function's attributes (interrupt,
+    // monitor, task) and its memory qualify the type the declaration gave it.
     const quillc::PaType* type = function != nullptr ? function->Type() : nullptr;
-    return type != nullptr ? type->Underlying()->AsFunctionType() : nullptr;
+    if (type == nullptr) return nullptr;
+    const quillc::PaFunctionType* own = type->AsFunctionType();
+    return own != nullptr ? own : type->Underlying()->AsFunctionType();
 }
 
 const quillc::PaType* BeFrontEndTypes::ReturnType(const quillc::PaFunctionType* type) const {
