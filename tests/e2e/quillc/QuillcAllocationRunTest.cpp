@@ -93,8 +93,6 @@ const Program kPrograms[] = {
      "}\n"},
 };
 
-const std::pair<const char*, const char*> kCores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
-
 struct Case {
     Program program;
     int level;
@@ -108,7 +106,7 @@ std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const Program& program : kPrograms)
         for (int level : {2, 9})
-            for (const auto& [core, library] : kCores) cases.push_back({program, level, core, library});
+            for (const auto& [core, library] : kRunCores) cases.push_back({program, level, core, library});
     return cases;
 }
 
@@ -119,18 +117,7 @@ protected:
 
 TEST_P(QuillcAllocationRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const Case& c = GetParam();
-    box_.Write("p.c", NumberPrinter() + c.program.source);
-    const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
-    ASSERT_EQ(expected.code, 0) << expected.out;
-
-    const auto compiled =
-        box_.Tool("quillc", {"-z" + std::to_string(c.level), std::string("--core=") + c.core, "p.c", "--silent"});
-    ASSERT_EQ(compiled.code, 0) << compiled.out;
-    const auto target = LinkAndRun(box_, "p.r18", c.core, c.library);
-    ASSERT_EQ(target.link.code, 0) << target.link.out;
-    EXPECT_EQ(target.run.code, 0) << target.run.err;
-    EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
-    EXPECT_EQ(target.run.out, expected.out);
+    ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, {c.core, c.library});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcAllocationRun, ::testing::ValuesIn(Cases()),

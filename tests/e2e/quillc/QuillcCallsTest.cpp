@@ -223,17 +223,7 @@ protected:
 };
 
 TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    box_.Write("p.c", NumberPrinter() + GetParam().program.source);
-    const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
-    ASSERT_EQ(expected.code, 0) << expected.out;
-
-    const auto compiled = box_.Tool("quillc", {"-z" + std::to_string(GetParam().level), "p.c", "--silent"});
-    ASSERT_EQ(compiled.code, 0) << compiled.out;
-    const auto target = LinkAndRun(box_, "p.r18");
-    ASSERT_EQ(target.link.code, 0) << target.link.out;
-    EXPECT_EQ(target.run.code, 0) << target.run.err;
-    EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
-    EXPECT_EQ(target.run.out, expected.out);
+    ExpectPrintsWhatTheHostPrints(box_, GetParam().program.source, GetParam().level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcCalls, ::testing::ValuesIn(Cases()),

@@ -141,7 +141,7 @@ void PrintTo(const Case& c, std::ostream* out) {
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const Program& program : kPrograms)
-        for (const auto& [core, library] : {std::pair{"sam8", "clsam8ss.r18"}, std::pair{"sam8xri", "clsam8xriss.r18"}})
+        for (const auto& [core, library] : kRunCores)
             for (int level : {2, 9}) cases.push_back({program, core, library, level});
     return cases;
 }
@@ -153,18 +153,7 @@ protected:
 
 TEST_P(QuillcExecute, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const Case& c = GetParam();
-    box_.Write("p.c", NumberPrinter() + c.program.source);
-    const auto expected = HostRun(box_, "p.c", {"-funsigned-char", "-Dlong=int"});
-    ASSERT_EQ(expected.code, 0) << expected.out;
-
-    const auto compiled = box_.Tool("quillc", {"-z" + std::to_string(c.level), "--core", c.core, "-I",
-                                               e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18"});
-    ASSERT_EQ(compiled.code, 0) << compiled.out;
-    const auto target = LinkAndRun(box_, "p.r18", c.core, c.library);
-    ASSERT_EQ(target.link.code, 0) << target.link.out;
-    EXPECT_EQ(target.run.code, 0) << target.run.err;
-    EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
-    EXPECT_EQ(target.run.out, expected.out);
+    ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, {c.core, c.library});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcExecute, ::testing::ValuesIn(Cases()),

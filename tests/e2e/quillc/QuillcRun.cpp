@@ -1,5 +1,7 @@
 #include "QuillcRun.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -122,4 +124,20 @@ std::ostream& operator<<(std::ostream& out, const FunctionRecords& records) {
         frame("ARGFRAME", call.calleeFrame);
     }
     return out;
+}
+
+void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
+                                   const RunCore& core) {
+    box.Write("p.c", NumberPrinter() + program);
+    const auto expected = HostRun(box, "p.c", {"-funsigned-char", "-Dlong=int"});
+    ASSERT_EQ(expected.code, 0) << expected.out;
+
+    const auto compiled = box.Tool("quillc", {"-z" + std::to_string(level), std::string("--core=") + core.core, "-I",
+                                              e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18"});
+    ASSERT_EQ(compiled.code, 0) << compiled.out;
+    const auto target = LinkAndRun(box, "p.r18", core.core, core.library);
+    ASSERT_EQ(target.link.code, 0) << target.link.out;
+    EXPECT_EQ(target.run.code, 0) << target.run.err;
+    EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
+    EXPECT_EQ(target.run.out, expected.out);
 }

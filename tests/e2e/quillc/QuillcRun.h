@@ -53,6 +53,20 @@ struct TargetRun {
 TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core = "sam8",
                      const std::string& library = "clsam8ss.r18", const std::string& cycles = "5000000");
 
+// The cores the run tests run on, each with its runtime library.
+struct RunCore {
+    const char* core;
+    const char* library;
+};
+inline constexpr RunCore kRunCores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
+
+// Expects `program` (after the number printer), compiled by quillc at `level` for `core` with the
+// kit's headers, linked with `library` and run in the simulator, to print what the host's build of
+// the same source prints (plain char unsigned, long of 32 bits), and to end without reaching a
+// limit.
+void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
+                                   const RunCore& core = kRunCores[0]);
+
 // The function table of an object module as its records give it, with functions named instead
 // of numbered (the compiler and the assembler number them differently): each function's
 // attribute word and frames, and each call with its frames. A frame maps the frame segment's name

@@ -167,8 +167,7 @@ TEST_P(QuillcSelectionRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     ASSERT_EQ(expected.code, 0) << expected.out;
     // The oracle itself passes every check.
     ASSERT_EQ(expected.out.find('X'), std::string::npos) << expected.out;
-    const std::pair<const char*, const char*> cores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
-    for (const auto& [core, library] : cores) {
+    for (const auto& [core, library] : kRunCores) {
         for (const char* level : {"-z2", "-z9"}) {
             SCOPED_TRACE(std::string(core) + " " + level);
             EXPECT_EQ(RunOnTarget(level, core, library), expected.out);
@@ -193,8 +192,7 @@ TEST_F(QuillcSelectionRun, ASignedOperandComparedWithAnUnsignedOneOfItsSizeIsCom
                           "    putchar(10);\n"
                           "    return 0;\n"
                           "}\n");
-    const std::pair<const char*, const char*> cores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
-    for (const auto& [core, library] : cores) {
+    for (const auto& [core, library] : kRunCores) {
         for (const char* level : {"-z2", "-z9"}) {
             SCOPED_TRACE(std::string(core) + " " + level);
             EXPECT_EQ(RunOnTarget(level, core, library), ".......\n");
