@@ -20,9 +20,16 @@
 # Needs BUILD_DIR (absolute). Defines GCC_MACROS, torture_extract DIR (unpacks the suite and
 # prints its programs in name order) and torture_filter FILE (0 when the program counts; the
 # reason it does not in TORTURE_SKIPPED: gnu, headers, deep or gcc).
+#
+# The filter's verdicts are kept in BUILD_DIR/torture-filter/, one file per version of what
+# decides them (the suite's source package, avr-gcc, the tool kit's headers and this file), one
+# line "NAME VERDICT" per program, so that a second run asks avr-gcc nothing. The file's path is
+# exported as TORTURE_FILTER_CACHE; a script started by one that sourced this file (a worker)
+# finds it there and skips the package check and the version's computation.
 
 missing=""
 for p in gcc-12-source gcc-avr avr-libc; do
+    [ -n "${TORTURE_FILTER_CACHE:-}" ] && break
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
@@ -82,7 +89,7 @@ torture_listed() {
     return 1
 }
 
-torture_filter() {
+torture_filter_uncached() {
     local f="$1" included
     included="$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$f" |
                 while read -r name; do [ -e "$(dirname "$f")/$name" ] && echo "$(dirname "$f")/$name"; done)"
@@ -100,4 +107,35 @@ torture_filter() {
     fi
     if ! avr-gcc -std=c90 -pedantic-errors -fsyntax-only "$f" >/dev/null 2>&1; then TORTURE_SKIPPED=gcc; return 1; fi
     return 0
+}
+
+# The verdicts known so far, by program name (the path below gcc.c-torture/).
+declare -gA TORTURE_VERDICTS=()
+if [ -z "${TORTURE_FILTER_CACHE:-}" ]; then
+    TORTURE_FILTER_CACHE="$BUILD_DIR/torture-filter/$(
+        { ls -l /usr/src/gcc-12/gcc-12*.tar.xz; avr-gcc -dumpversion; printf '%s\n' "$TORTURE_KIT_HEADERS"
+          cat "${BASH_SOURCE[0]}"; } 2>&1 | sha1sum | cut -c1-16)"
+    mkdir -p "$(dirname "$TORTURE_FILTER_CACHE")"
+    export TORTURE_FILTER_CACHE
+fi
+if [ -f "$TORTURE_FILTER_CACHE" ]; then
+    while read -r torture_cached_name torture_cached_verdict; do
+        [ -n "$torture_cached_verdict" ] && TORTURE_VERDICTS[$torture_cached_name]="$torture_cached_verdict"
+    done <"$TORTURE_FILTER_CACHE"
+    unset torture_cached_name torture_cached_verdict
+fi
+
+torture_filter() {
+    local name="${1##*/gcc.c-torture/}" verdict
+    verdict="${TORTURE_VERDICTS[$name]:-}"
+    if [ -z "$verdict" ]; then
+        if torture_filter_uncached "$1"; then verdict=counts; else verdict="$TORTURE_SKIPPED"; fi
+        TORTURE_VERDICTS[$name]="$verdict"
+        # One short line per write: workers running side by side append whole lines. A cache
+        # that cannot be written only costs the next run its time.
+        echo "$name $verdict" 2>/dev/null >>"$TORTURE_FILTER_CACHE" || true
+    fi
+    [ "$verdict" = counts ] && return 0
+    TORTURE_SKIPPED="$verdict"
+    return 1
 }

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Compiles the programs of gcc's execute torture set with quillc at the lowest and the highest
-# optimization level, links each with the tool kit's start-up code and runtime library, runs it
+# optimization level (or the levels asked for), links each with the tool kit's start-up code and runtime library, runs it
 # in the simulator under probixbat, and counts the outcomes. The programs check themselves: they
 # call abort() on a wrong result and end through exit(0) or a return of 0 from main.
 #   torture-exec.sh BUILD_DIR [JOBS] [LIMIT] [NAME-PATTERN]
 # (LIMIT: the first programs of the execute set, before the filter; NAME-PATTERN: a glob on
 # names such as execute/2000*; TORTURE_CORE: the core compiled for, linked for and simulated,
-# sam8 unless set (sam8xri: the reduced core); TORTURE_CYCLES: the cycle limit of a run;
+# sam8 unless set (sam8xri: the reduced core); TORTURE_LEVELS: the optimization options, one run
+# each, "-z2 -z9" unless set; TORTURE_MODELS: the code and the data model, two letters s or l as
+# the kit's library names them, "ss" unless set; TORTURE_CYCLES: the cycle limit of a run;
 # TORTURE_KEEP=1 keeps the work folder.)
-# The programs are those of bench/frontend/torture-set.sh's set under execute/, walked by
+# The programs are those of bench/frontend/torture-set.sh's set under execute/ (not the helper
+# files of execute/builtins/, which gcc links to its own programs there), walked by
 # torture-common.sh; a program that quillc refuses with "not yet supported" is counted by the
 # construct it names. Runs only where the set's packages (gcc-12-source, gcc-avr, avr-libc) are
 # installed; exits 77 (skipped) otherwise. Outcomes per program and level:
@@ -23,6 +26,12 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=tests/e2e/quillc/torture-common.sh
 source "$HERE/torture-common.sh"
 CORE="${TORTURE_CORE:-sam8}"
+LEVELS="${TORTURE_LEVELS:--z2 -z9}"
+MODELS="${TORTURE_MODELS:-ss}"
+case "$MODELS" in
+    [sl][sl]) ;;
+    *) echo "TORTURE_MODELS: two letters s or l (code model, data model), not '$MODELS'" >&2; exit 2 ;;
+esac
 #   execute/pushpop_macro.c  #pragma push_macro and pop_macro
 TORTURE_EXEC_UNFIT='execute/pushpop_macro.c'
 
@@ -45,10 +54,11 @@ if [ "${1:-}" = "--one" ]; then
     KIT="$DIST/sam8"
     dir="$WORK/run/${NAME//\//_}"
     mkdir -p "$dir"
-    for level in -z2 -z9; do
+    for level in $LEVELS; do
         base="$dir/p${level}"
         set +e
         out="$(cd "$(dirname "$SOURCE")" && timeout 120 "$KIT/bin/quillc" "$level" --core "$CORE" --silent \
+                   --code_model="${MODELS:0:1}" --data_model="${MODELS:1:1}" \
                    "${GCC_MACROS[@]}" "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
         code=$?
         set -e
@@ -58,7 +68,7 @@ if [ "${1:-}" = "--one" ]; then
             internal | error) echo "$TORTURE_OUTCOME $NAME $level $TORTURE_DETAIL"; continue ;;
         esac
         set +e
-        out="$(cd "$dir" && "$KIT/bin/joinex" "$base.r18" "$WORK/support.r18" "cl${CORE}ss.r18" -I"$KIT/lib/" \
+        out="$(cd "$dir" && "$KIT/bin/joinex" "$base.r18" "$WORK/support.r18" "cl${CORE}${MODELS}.r18" -I"$KIT/lib/" \
                    -f "$KIT/config/lnksam8.xcl" -s __program_start -rt -o "$base.d18" 2>&1)"
         code=$?
         set -e
@@ -99,11 +109,11 @@ cp "$HERE/torture-exec-support.msa" "$work/support.msa"
 
 # The programs of the execute set; each worker applies the set's filter to its own.
 list="$work/programs"
-torture_programs "$PATTERN" | grep -P '\texecute/' >"$list.all" || true
+torture_programs "$PATTERN" | grep -P '\texecute/' | grep -vP '\texecute/builtins/' >"$list.all" || true
 if [ "$LIMIT" -gt 0 ]; then head -n "$LIMIT" "$list.all" >"$list"; else mv "$list.all" "$list"; fi
 candidates="$(wc -l <"$list")"
 
-export CYCLES="${TORTURE_CYCLES:-20000000}" TORTURE_CORE="$CORE"
+export CYCLES="${TORTURE_CYCLES:-20000000}" TORTURE_CORE="$CORE" TORTURE_LEVELS="$LEVELS" TORTURE_MODELS="$MODELS"
 results="$TORTURE_RESULTS"
 tr '\t' '\n' <"$list" |
     xargs -r -d '\n' -n 2 -P "$JOBS" "${BASH_SOURCE[0]}" --one "$BUILD_DIR" "$work" >"$results" || true
@@ -115,6 +125,8 @@ for outcome in failed hung internal link error; do
     grep "^$outcome " "$results" | sort -k2,2 -k3,3 || true
 done
 sed -n 's/^refused [^ ]* [^ ]* //p' "$results" | sort | uniq -c | sort -rn | sed 's/^/not yet supported: /'
-echo "programs: $total; refused: ${count[refused]}; runs at -z2 and -z9: passed ${count[passed]}, failed ${count[failed]}," \
+read -r -a levels <<<"$LEVELS"
+if [ "${#levels[@]}" -eq 2 ]; then at="${levels[0]} and ${levels[1]}"; else at="${LEVELS// /, }"; fi
+echo "programs: $total; refused: ${count[refused]}; runs at $at: passed ${count[passed]}, failed ${count[failed]}," \
      "hung ${count[hung]}, internal errors ${count[internal]}, link errors ${count[link]}, program errors ${count[error]}"
 [ "$((count[failed] + count[hung] + count[internal] + count[link]))" -eq 0 ]
