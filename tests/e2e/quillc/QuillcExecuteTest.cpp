@@ -125,6 +125,30 @@ const Program kPrograms[] = {
      "    number(p != 0); number(&c == 0); number(distance(0, &d) != 0);\n"
      "    return 0;\n"
      "}\n"},
+    // Elements of volatile arrays, in a system bank and in plain memory: written, read twice in
+    // one expression, updated in place, and (in plain memory) through a pointer and by a
+    // computed index. Each access reads or writes its element once; none copies the whole array
+    // first.
+    {"VolatileArrayElements",
+     "#ifdef __QUILLC__\n"
+     "#pragma language=extended\n"
+     "__bank0 __no_init volatile unsigned char regs[4] @ 0xE0;\n"
+     "#else\n"
+     "volatile unsigned char regs[4];\n"
+     "#endif\n"
+     "volatile unsigned char counts[3];\n"
+     "void set(unsigned char x) { regs[2] = x; regs[3] = x + 1; }\n"
+     "int twice(void) { return regs[2] + regs[2] + regs[3]; }\n"
+     "void step(int k) { counts[k]++; counts[k] += 10; }\n"
+     "int through(volatile unsigned char *p) { return p[1] + p[1] - *p; }\n"
+     "int main(void) {\n"
+     "    int k;\n"
+     "    set(0x41); number(regs[2]); number(regs[3]); number(twice());\n"
+     "    regs[0] = 7; regs[0] |= 0x30; regs[1] = regs[0] ^ 0xFF; number(regs[0]); number(regs[1]);\n"
+     "    for (k = 0; k < 3; k++) { counts[k] = k + 100; step(k); step(k); }\n"
+     "    number(counts[0]); number(counts[1]); number(counts[2]); number(through(counts + 1));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Case {

@@ -42,7 +42,10 @@ bool GoIsVolatileAddress(GoExprCvm* address) {
     quillc::PaPointerType* pointer = address->Type()->Underlying()->AsPointerType();
     PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
     quillc::PaDataType* data = pointee != nullptr ? pointee->AsDataType() : nullptr;
-    return data != nullptr && data->IsVolatile();
+    // Only a scalar is read by a load: the load of a volatile array is its designator, which
+    // the conversion to a pointer to its first element reads nothing of, and copying the whole
+    // array to a temporary first would read every element (a structure copy).
+    return data != nullptr && data->IsVolatile() && pointee->Underlying()->AsScalarType() != nullptr;
 }
 
 GoExprCvm* GoCanonicalizeImpl::Copy(GoExprCvm* node) {

@@ -79,5 +79,5 @@ private:
     GoCanonicalize& pass_;
 };
 
-// The address points to volatile data.
+// The address points to volatile scalar data: a load of it is an access.
 bool GoIsVolatileAddress(GoExprCvm* address);
