@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "tests/e2e/joinex/LinkRun.h"
+#include "tools/joinex/JxObjectReader.h"
 
 // A program linked as the build engine links it: the tool kit's configuration file, runtime
 // library and start-up code, with the stack sizes and the entry label on the command line.
@@ -79,6 +84,35 @@ TEST(JoinexToolkit, TheDebuggerFindsTheStackTheConfigurationReserves) {
     EXPECT_EQ(debug.code, 0) << debug.out;
     // The start-up code's call of main, then main's and one's calls: three return addresses.
     EXPECT_EQ(box.Read("stack.log"), "C Stack\t6\t32\n");
+}
+
+// Each core's runtime is assembled for that core: every module of its libraries records the
+// core's processor, so the assembler checked each instruction against what the core has (the
+// reduced cores lack INCW, DECW, LDW and others). The same modules are in every core's library.
+TEST(JoinexToolkit, EachCoresRuntimeIsAssembledForThatCore) {
+    struct Core {
+        const char* name;
+        std::uint8_t processor;
+    };
+    const Core cores[] = {{"sam8", 0}, {"sam8x", 1}, {"sam8xri", 3}};
+    std::set<std::string> firstNames;
+    for (const Core& core : cores)
+        for (const char* models : {"ss", "sl", "ls", "ll", "sse", "sle", "lse", "lle"}) {
+            const std::string name = std::string("cl") + core.name + models + ".r18";
+            std::ifstream in(e2e::DistDir() + "/sam8/lib/" + name, std::ios::binary);
+            ASSERT_TRUE(in) << name;
+            const joinex::Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+            const std::vector<joinex::Module> modules = joinex::ReadObjectFile(bytes, name);
+            std::set<std::string> names;
+            for (const joinex::Module& module : modules) {
+                EXPECT_EQ(module.header[2], core.processor) << name << " " << module.name;
+                names.insert(module.name);
+            }
+            EXPECT_TRUE(names.count("CSTARTUP") && names.count("exit")) << name;
+            if (firstNames.empty())
+                firstNames = names;
+            EXPECT_EQ(names, firstNames) << name;
+        }
 }
 
 }  // namespace
