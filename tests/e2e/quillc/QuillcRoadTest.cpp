@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "QuillcRun.h"
 #include "tests/e2e/ToolRun.h"
-#include "tools/joinex/JxObjectReader.h"
 
 // The road of a C program: quillc compiles it to an object module and an assembler file, quilla
 // reassembles the assembler file, joinex links the object with the tool kit's start-up code and
@@ -51,30 +46,6 @@ const Program kPrograms[] = {
      "}\n"},
 };
 
-// The code bytes of each segment part of a module, by segment name in the order the parts come.
-std::map<std::string, std::vector<joinex::Bytes>> CodeParts(const std::string& file) {
-    e2e::Folder none;
-    std::ifstream in(file, std::ios::binary);
-    const joinex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
-    std::map<std::string, std::vector<joinex::Bytes>> parts;
-    for (const joinex::Module& module : joinex::ReadObjectFile(bytes, file)) {
-        std::map<std::int32_t, joinex::Bytes> images;
-        for (const joinex::Element& element : module.program) {
-            if (element.segment < 0) continue;
-            joinex::Bytes& image = images[element.segment];
-            const std::size_t end = element.offset + (element.kind == joinex::Element::Kind::Data
-                                                          ? element.data.size()
-                                                          : element.width);
-            if (image.size() < end) image.resize(end);
-            if (element.kind == joinex::Element::Kind::Data)
-                std::copy(element.data.begin(), element.data.end(), image.begin() + element.offset);
-        }
-        for (const auto& [segment, image] : images)
-            parts[module.segments.at(static_cast<std::size_t>(segment)).name].push_back(image);
-    }
-    return parts;
-}
-
 class QuillcRoad : public ::testing::TestWithParam<Program> {
 protected:
     std::string Source() const { return NumberPrinter() + GetParam().source; }
@@ -98,13 +69,7 @@ TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDet
     EXPECT_EQ(other.Read("p.r18"), object);
     EXPECT_EQ(other.Read("p.s18"), assembler);
 
-    const auto quilla = box_.Tool("quilla", {"p.s18", "-o", "re.r18"});
-    ASSERT_EQ(quilla.code, 0) << quilla.out;
-    const auto compiled = CodeParts(box_.Path("p.r18"));
-    const auto reassembled = CodeParts(box_.Path("re.r18"));
-    ASSERT_TRUE(compiled.count("CODE"));
-    EXPECT_EQ(compiled.at("CODE"), reassembled.at("CODE"));
-    EXPECT_EQ(compiled, reassembled);
+    ExpectReassemblesToTheObjectsCode(box_, "p.s18", "p.r18", "sam8");
 
     // The assembler file's FUNCTION, ARGFRAME, LOCFRAME and FUNCALL lines give the function
     // and call records of the object.
@@ -112,7 +77,7 @@ TEST_P(QuillcRoad, TheAssemblerFileReassemblesToTheObjectsBytesAndTheOutputIsDet
     ASSERT_TRUE(functions.functions.count("main")) << functions;
     EXPECT_FALSE(functions.functions.at("main").localFrame.empty()) << functions;
     EXPECT_FALSE(functions.calls.empty()) << functions;
-    EXPECT_EQ(ReadFunctionRecords(box_, "re.r18"), functions);
+    EXPECT_EQ(ReadFunctionRecords(box_, "reassembled.r18"), functions);
 }
 
 TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {

@@ -126,6 +126,40 @@ std::ostream& operator<<(std::ostream& out, const FunctionRecords& records) {
     return out;
 }
 
+std::map<std::string, std::vector<std::vector<std::uint8_t>>> CodeParts(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const joinex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    std::map<std::string, std::vector<joinex::Bytes>> parts;
+    for (const joinex::Module& module : joinex::ReadObjectFile(bytes, file)) {
+        std::map<std::int32_t, joinex::Bytes> images;
+        for (const joinex::Element& element : module.program) {
+            if (element.segment < 0) continue;
+            joinex::Bytes& image = images[element.segment];
+            const std::size_t end = element.offset + (element.kind == joinex::Element::Kind::Data
+                                                          ? element.data.size()
+                                                          : element.width);
+            if (image.size() < end) image.resize(end);
+            if (element.kind == joinex::Element::Kind::Data)
+                std::copy(element.data.begin(), element.data.end(), image.begin() + element.offset);
+        }
+        for (const auto& [segment, image] : images)
+            parts[module.segments.at(static_cast<std::size_t>(segment)).name].push_back(image);
+    }
+    return parts;
+}
+
+void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::string& assemblerFile,
+                                       const std::string& object, const std::string& core) {
+    // quilla's processor options, by the core's name.
+    const std::map<std::string, std::string> options = {
+        {"sam8", "-v0"}, {"sam8x", "-v1"}, {"sam8xrc", "-v2"}, {"sam8xri", "-v3"}, {"sam8xrcri", "-v4"}};
+    const auto reassembled = box.Tool("quilla", {assemblerFile, options.at(core), "-o", "reassembled.r18"});
+    ASSERT_EQ(reassembled.code, 0) << reassembled.out;
+    const auto compiled = CodeParts(box.Path(object));
+    ASSERT_TRUE(compiled.count("CODE"));
+    EXPECT_EQ(CodeParts(box.Path("reassembled.r18")), compiled);
+}
+
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core) {
     box.Write("p.c", NumberPrinter() + program);
@@ -133,8 +167,9 @@ void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& 
     ASSERT_EQ(expected.code, 0) << expected.out;
 
     const auto compiled = box.Tool("quillc", {"-z" + std::to_string(level), std::string("--core=") + core.core, "-I",
-                                              e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18"});
+                                              e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18", "-la", "p.s18"});
     ASSERT_EQ(compiled.code, 0) << compiled.out;
+    ExpectReassemblesToTheObjectsCode(box, "p.s18", "p.r18", core.core);
     const auto target = LinkAndRun(box, "p.r18", core.core, core.library);
     ASSERT_EQ(target.link.code, 0) << target.link.out;
     EXPECT_EQ(target.run.code, 0) << target.run.err;

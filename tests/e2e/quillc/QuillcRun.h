@@ -60,10 +60,20 @@ struct RunCore {
 };
 inline constexpr RunCore kRunCores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "clsam8xriss.r18"}};
 
+// The code bytes of each segment part of an object file's modules, by segment name in the order
+// the parts come.
+std::map<std::string, std::vector<std::vector<std::uint8_t>>> CodeParts(const std::string& file);
+
+// Expects quilla, with the processor option of `core`, to reassemble the sandbox's assembler file
+// to the code bytes of the object quillc wrote beside it. The option makes quilla refuse an
+// instruction the core lacks, so the reduced core's code is checked against its instruction set.
+void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::string& assemblerFile,
+                                       const std::string& object, const std::string& core);
+
 // Expects `program` (after the number printer), compiled by quillc at `level` for `core` with the
 // kit's headers, linked with `library` and run in the simulator, to print what the host's build of
 // the same source prints (plain char unsigned, long of 32 bits), and to end without reaching a
-// limit.
+// limit; its assembler file reassembles to the object's code.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core = kRunCores[0]);
 
