@@ -3,6 +3,12 @@
 // the compiler's, with the same public function.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
 #include "QuillcRun.h"
 #include "tools/joinex/JxObjectReader.h"
 
@@ -109,4 +115,57 @@ TEST(QuillcObjectOutput, BranchesTakeTheFormThatReachesTheirTarget) {
     const e2e::RunResult assembled =
         e2e::Run({.argv = {e2e::ToolPath("quilla"), "b.s18", "-o", "again.r18"}, .dir = box.Dir()});
     EXPECT_EQ(assembled.code, 0) << assembled.out;
+}
+
+// An interrupt function's vector holds its address: the linked program's word at each vector
+// offset is the address the linker gave the function. The assembler file, reassembled, gives the
+// same vector parts.
+TEST(QuillcObjectOutput, AnInterruptFunctionsVectorHoldsItsAddress) {
+    QuillcSandbox box;
+    box.Write("v.c",
+              "char g;\n"
+              "#pragma vector=0x10\n"
+              "__interrupt void tick(void) { g = g + 1; }\n"
+              "#pragma vector=0x14\n"
+              "__interrupt void tock(void) { }\n"
+              "__interrupt void unvectored(void) { }\n"
+              "int main(void) { return g; }\n");
+    const QuillcResult compiled = box.Run({"-e", "v.c", "-la", "v.s18", "--silent"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+    ExpectReassemblesToTheObjectsCode(box, "v.s18", "v.r18", "sam8");
+    EXPECT_EQ(CodeParts(box.Path("v.r18")).at("INTVEC").size(), 2u);
+
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    const auto linked = box.Tool("joinex", {"v.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+                                            kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
+                                            "-D_CSTACK_SIZE=0", "-s", "__program_start", "-Fintel-extended", "-o",
+                                            "v.a18", "-l", "v.map", "-xems"});
+    ASSERT_EQ(linked.code, 0) << linked.out;
+    // The program's bytes by address, from the Intel hex file's data records.
+    std::map<std::uint32_t, std::uint8_t> image;
+    std::uint32_t base = 0;
+    for (const std::string& line : Lines(box.Read("v.a18"))) {
+        ASSERT_GE(line.size(), 11u) << line;
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16)); };
+        const std::uint32_t count = byte(0), address = byte(1) << 8 | byte(2), type = byte(3);
+        if (type == 0)
+            for (std::uint32_t i = 0; i < count; ++i) image[base + address + i] = static_cast<std::uint8_t>(byte(4 + i));
+        if (type == 4) base = (byte(4) << 8 | byte(5)) << 16;
+    }
+    // A symbol's address in the map's list of the module's entries.
+    const std::string map = box.Read("v.map");
+    const auto addressOf = [&](const std::string& name) {
+        for (const std::string& line : Lines(map)) {
+            std::istringstream words(line);
+            std::string word, value;
+            if (words >> word >> value && word == name) return static_cast<std::uint32_t>(std::stoul(value, nullptr, 16));
+        }
+        ADD_FAILURE() << name << " not in the map\n" << map;
+        return 0u;
+    };
+    for (const auto& [name, vector] : {std::pair<std::string, std::uint32_t>{"tick", 0x10}, {"tock", 0x14}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(image.count(vector) && image.count(vector + 1));
+        EXPECT_EQ(static_cast<std::uint32_t>(image[vector] << 8 | image[vector + 1]), addressOf(name));
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkOgOutputLink.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/object/OgSegmentPart.h"
@@ -39,8 +40,10 @@ Sam8RegisterAllocatorLink& Allocator() {
     return allocator;
 }
 
-// The stack segments' memory (IDATA) where no segment registry gives it.
+// The stack segments' memory (IDATA) and the vector table's (CODE) where no segment registry
+// gives them.
 constexpr std::intptr_t kStackSegmentType = 14;
+constexpr std::intptr_t kVectorSegmentType = 1;
 
 // What the function's code had on its stack, as the module's function table takes it: the
 // arguments its callers push, the bytes there at its entry, and the deepest it went.
@@ -153,12 +156,30 @@ EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const st
     EbkGraph* graph = handler_->NewGraph(setup);
     handler_->GraphOrder().InsertGraph(graph);
     TaSupport::SetCurrentContainer(graph);
+    WriteInterruptVector(function);
     if (function != nullptr && function->Name() == kLowLevelInit) {
         if (EbkOutputLink* link = EbkOutputLink::Get())
             link->ExternalLabel(kLowLevelInitCaller);
         TaSupport::Emit(new TaInstrSet::INLINE(std::string("REQUIRE   ") + kLowLevelInitCaller));
     }
     return graph;
+}
+
+void TBeFunctions::WriteInterruptVector(const quillc::PaSymbol* function) {
+    const quillc::PaFunctionSymbol* routine = function != nullptr ? function->AsFunctionSymbol() : nullptr;
+    if (routine == nullptr || !routine->IsVectorized() || Output() == nullptr)
+        return;
+    const std::vector<std::uintmax_t> vectors = routine->Vector();
+    if (vectors.empty())
+        return;
+    // The vector table's entry at the first offset holds the function's address; the segment
+    // keeps every part, so the linker places each entry whether or not anything refers to it.
+    const SegmentRegistry::Segment* segment =
+        segments_ != nullptr ? TaSegmentFor(TaMemoryCode::kIntVec, TaPlacement::kNone) : nullptr;
+    const auto type = static_cast<std::uint8_t>(segment != nullptr ? segment->type : kVectorSegmentType);
+    OgSegmentPart* part = Output()->CreateAbsoluteSegmentPart(segment != nullptr ? segment->name : "INTVEC",
+                                                              static_cast<std::uint32_t>(vectors.front()), type, 0, 1);
+    part->AddLine("\tDW " + Output()->SymbolLabel(*function)->AsmName(), TBeFunctionsInterrupt::kEntrySize);
 }
 
 void TBeFunctions::EndFunction() {

@@ -74,6 +74,10 @@ public:
 private:
     class OutputConnection;
 
+    // An interrupt function's entry in the vector table: an absolute part of INTVEC at its first
+    // vector offset holding the function's address.
+    void WriteInterruptVector(const quillc::PaSymbol* function);
+
     SegmentRegistry* segments_;
     TaPagingLink* paging_;
     std::unique_ptr<EbkHandler> handler_;
