@@ -1,8 +1,9 @@
 // Calls at run time: programs whose results hang on the calling convention (which argument
 // travels in which register and which on the stack, results of every size), on frames and on
-// recursion. Each is compiled at the lowest and the highest level, linked with the tool kit's
-// start-up code and runtime library and run in the simulator; what it prints must be what the
-// host's build of the same source prints (long mapped to the host's 32-bit int, the oracle).
+// recursion. Each is compiled at the lowest and the highest level for both cores, linked with
+// the tool kit's start-up code and runtime library and run in the simulator; what it prints must
+// be what the host's build of the same source prints (long mapped to the host's 32-bit int, the
+// oracle).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -190,6 +191,57 @@ const Program kPrograms[] = {
      "    number(value(3)); number(value(0)); number(value(9)); number(calls);\n"
      "    return 0;\n"
      "}\n"},
+    // Parameters that fill every argument register and are all read: fifteen bytes take R15 to R4
+    // and R1 with the thirteenth and fourteenth on the stack, six words and three bytes or two
+    // longs, two words and three bytes do the same, so no byte register is left for a frame
+    // address when a parameter's copy goes to the frame; nine words, five longs and a mix of
+    // sizes pass the registers too. The second function of each pair calls the first with its
+    // parameters reversed, keeping them all live across the call.
+    {"FullArgumentRegisters",
+     "short c15(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n, char o) {\n"
+     "    return a + b - c + d + e - f + g + h - i + j + k - l + m + n - o + o + o;\n"
+     "}\n"
+     "short c15r(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n, char o) {\n"
+     "    return c15(o, n, m, l, k, j, i, h, g, f, e, d, c, b, a) - a + o + (m ^ n);\n"
+     "}\n"
+     "short c16(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n, char o, char p) {\n"
+     "    return a - b + c - d + e - f + g - h + i - j + k - l + m - n + o - p + p + p;\n"
+     "}\n"
+     "short s9(short a, short b, short c, short d, short e, short f, short g, short h, short i) {\n"
+     "    return a - b + c - d + e - f + g - h + i + i;\n"
+     "}\n"
+     "short s9r(short a, short b, short c, short d, short e, short f, short g, short h, short i) {\n"
+     "    return s9(i, h, g, f, e, d, c, b, a) - a + (i ^ h);\n"
+     "}\n"
+     "long l5(long a, long b, long c, long d, long e) { return a - b + c - d + e + e; }\n"
+     "long l5r(long a, long b, long c, long d, long e) { return l5(e, d, c, b, a) - a + (e ^ d); }\n"
+     "long mixed(char a, short b, long c, char d, short e, long f, char g, short h, long i, char j, short k) {\n"
+     "    return a - b + c - d + e - f + g - h + i - j + k + k;\n"
+     "}\n"
+     "long mixedr(char a, short b, long c, char d, short e, long f, char g, short h, long i, char j, short k) {\n"
+     "    return mixed(j, k, i, g, h, f, d, e, c, a, b) - c + (i ^ f) + a + j;\n"
+     "}\n"
+     "short s6c3(short a, short b, short c, short d, short e, short f, char g, char h, char i) {\n"
+     "    return a - b + c - d + e - f + g - h + i + i;\n"
+     "}\n"
+     "short s6c3r(short a, short b, short c, short d, short e, short f, char g, char h, char i) {\n"
+     "    return s6c3(f, e, d, c, b, a, i, h, g) + a - i;\n"
+     "}\n"
+     "long l2s2c3(long a, long b, short c, short d, char e, char f, char g) { return a - b + c - d + e - f + g + g; }\n"
+     "long l2s2c3r(long a, long b, short c, short d, char e, char f, char g) {\n"
+     "    return l2s2c3(b, a, d, c, g, f, e) - a + g;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    number(c15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 200));\n"
+     "    number(c15r(21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 250));\n"
+     "    number(c16(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 160));\n"
+     "    number(s9(1000, 2, 300, 4, 5000, 6, 700, 8, 9000)); number(s9r(1, 20, 300, 4000, -5, -60, -700, -8000, 9));\n"
+     "    number(l5(0x10000L, 2L, 0x300000L, 4L, 0x5000005L)); number(l5r(-1L, 0x20000L, 3L, 0x4000000L, 5L));\n"
+     "    number(mixed(1, 2000, 0x30000L, 4, 500, 0x600000L, 7, 8000, -9L, 10, 1100));\n"
+     "    number(mixedr(11, -12, 0x130000L, 14, 15, 0x16000000L, 17, 18, 19L, 200, 21));\n"
+     "    number(s6c3r(1, 20, 300, 4000, 5, 6, 7, 8, 9)); number(l2s2c3r(0x10000L, 2L, 3, 400, 5, 6, 7));\n"
+     "    return 0;\n"
+     "}\n"},
     // Definitions without prototype (K&R style), called before and after them: the calls reach
     // the functions through the memory their declarations were given.
     {"OldStyleDefinitions",
@@ -206,14 +258,18 @@ const Program kPrograms[] = {
 struct Case {
     Program program;
     int level;
+    RunCore core;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.program.name << " at -z" << c.level; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.program.name << " at -z" << c.level << " on " << c.core.core;
+}
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const Program& program : kPrograms)
-        for (int level : {2, 9}) cases.push_back({program, level});
+        for (int level : {2, 9})
+            for (const RunCore& core : kRunCores) cases.push_back({program, level, core});
     return cases;
 }
 
@@ -223,12 +279,13 @@ protected:
 };
 
 TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    ExpectPrintsWhatTheHostPrints(box_, GetParam().program.source, GetParam().level);
+    ExpectPrintsWhatTheHostPrints(box_, GetParam().program.source, GetParam().level, GetParam().core);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcCalls, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.program.name) + "_z" + std::to_string(info.param.level);
+                             return std::string(info.param.program.name) + "_z" + std::to_string(info.param.level) +
+                                    "_" + info.param.core.core;
                          });
 
 }  // namespace

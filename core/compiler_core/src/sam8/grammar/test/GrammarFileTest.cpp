@@ -53,7 +53,10 @@ TEST(Sam8GrammarFile, HasTheCountsOfTheTargetGrammar) {
     EXPECT_EQ(regalOnlyWithoutCopy, 15);
     EXPECT_EQ(both, 671);
     EXPECT_EQ(bothWithCopy, 172);
-    EXPECT_EQ(unselected, 60);
+    // Three fewer than the published figure: the stores of one, two and four bytes through the
+    // small code model's indexed frame operand are selected (rules 596, 605, 576), so a
+    // parameter's copy into the frame needs no register for the frame address.
+    EXPECT_EQ(unselected, 57);
 
     // Code-generation routines are named by lists of rules.
     EXPECT_EQ(g.codegenName[72], "TaLoad1");
@@ -149,8 +152,9 @@ TEST(Sam8GrammarTables, BuildingTwiceGivesTheSameTables) {
         EXPECT_EQ(a.items[i].first, b.items[i].first);
         EXPECT_EQ(a.items[i].second, b.items[i].second);
     }
-    // Every pattern of the grammar has its item, and only those.
-    EXPECT_EQ(a.patternCount, 377);
+    // Every pattern of the grammar has its item, and only those: the published 377 and the three
+    // stores through the indexed frame operand.
+    EXPECT_EQ(a.patternCount, 380);
 }
 
 TEST(Sam8GrammarTables, AStateLimitStopsABuildThatDoesNotClose) {
