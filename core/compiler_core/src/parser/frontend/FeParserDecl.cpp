@@ -2,6 +2,7 @@
 // variables, routines and typedef names, and function definitions with K&R parameter lists.
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "core/compiler_core/src/parser/frontend/FeParser.h"
@@ -640,6 +641,17 @@ bool Parser::DeclaratorLevelParse(DeclaratorLevel& level, Declarator& d, bool al
 bool Parser::ParameterList(DeclaratorLevel::Suffix& suffix) {
     if (Accept(Punct::RParen))
         return true;
+    // How often each name already stands in the list: a name repeated is reported once for
+    // every earlier parameter of that name, without comparing it with every earlier name.
+    std::unordered_map<std::uint32_t, int> earlier;
+    for (const ParamInfo& p : suffix.parameters)
+        ++earlier[p.ident];
+    const auto reportRepeats = [&](std::uint32_t ident, Position position, std::string_view text) {
+        int& count = earlier[ident];
+        for (int i = 0; i < count; ++i)
+            Report(M(FeMessage::ParameterRedeclared), position, text);
+        ++count;
+    };
     if (Peek().cls == TokClass::Identifier && !IsTypedefName(Peek())) {
         suffix.identifierList = true;
         do {
@@ -648,10 +660,7 @@ bool Parser::ParameterList(DeclaratorLevel::Suffix& suffix) {
                 return false;
             }
             const Tok name = Take();
-            for (const ParamInfo& p : suffix.parameters) {
-                if (p.ident == name.ident)
-                    Report(M(FeMessage::ParameterRedeclared), name.position, name.text);
-            }
+            reportRepeats(name.ident, name.position, name.text);
             ParamInfo info;
             info.ident = name.ident;
             info.position = name.position;
@@ -690,10 +699,8 @@ bool Parser::ParameterList(DeclaratorLevel::Suffix& suffix) {
         }
         if (IsVoid(info.type))
             Report(M(FeMessage::VoidObject), info.position);
-        for (const ParamInfo& p : suffix.parameters) {
-            if (d.ident != 0 && p.ident == d.ident)
-                Report(M(FeMessage::ParameterRedeclared), d.position, Name(d.ident));
-        }
+        if (d.ident != 0)
+            reportRepeats(d.ident, d.position, Name(d.ident));
         suffix.parameters.push_back(info);
         if (!Accept(Punct::Comma))
             break;

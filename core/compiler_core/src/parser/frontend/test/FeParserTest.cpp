@@ -414,6 +414,20 @@ TEST_F(FeParser, TheOracleRejectsEveryInvalidProgram) {
     EXPECT_EQ(accepted, acceptedByGcc);
 }
 
+// A name given to several parameters is reported at each repetition, once for every earlier
+// parameter of that name, in a prototype as in an identifier list.
+TEST_F(FeParser, RepeatedParameterNamesAreReportedOncePerEarlierParameter) {
+    const char* const texts[] = {"int f(int a, int b, int a, int a);\n", "int f(a, b, a, a) { return 0; }\n"};
+    const std::vector<std::vector<int>> columns = {{25, 32, 32}, {13, 16, 16}};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const FeDiagnosticRecorder& r = Parse(texts[i]);
+        std::vector<int> found;
+        for (const auto& e : r.Entries())
+            if (e.number == 374) found.push_back(static_cast<int>(e.column));
+        EXPECT_EQ(found, columns[i]) << texts[i] << r.Text();
+    }
+}
+
 // Programs of gcc's torture suite the front end once refused.
 TEST_F(FeParser, AcceptsBlockExternsAndStructuresInitializedByExpressions) {
     const FeDiagnosticRecorder& r =
