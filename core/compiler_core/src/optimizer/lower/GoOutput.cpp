@@ -214,7 +214,9 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
     if (type != nullptr) {
         if (IsFloating(type->ReturnType())) return "floating point";
         if (IsAggregate(type->ReturnType())) return "structure copies";
-        for (std::size_t i = 0; i < type->NumberOfParameters(); ++i) {
+        // The count walks the parameter list: taken once.
+        const std::size_t count = type->NumberOfParameters();
+        for (std::size_t i = 0; i < count; ++i) {
             if (IsFloating(type->Parameter(i))) return "floating point";
             if (IsAggregate(type->Parameter(i))) return "structure copies";
         }
