@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/backend/CgLocationTable.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/backend/BeTypeServices.h"
@@ -153,12 +154,14 @@ void CgLocationTable::AssignRegisterParameters(CgInterface& interface, CgSpillNo
     }
 
     std::vector<CgRegisterLocation*> kept;
+    // Candidates without a use go together at the end: one by one was quadratic in a
+    // function of many unused parameters.
+    std::unordered_set<const CgRegisterLocation*> unused;
     for (CgRegisterLocation* candidate : candidates_) {
         if (!candidate->HasUses()) {
             notifier.Replaced(candidate, nullptr);
             locations_[static_cast<std::size_t>(candidate->TableIndex())] = nullptr;
-            candidateStore_.erase(std::find_if(candidateStore_.begin(), candidateStore_.end(),
-                                               [&](const auto& held) { return held.get() == candidate; }));
+            unused.insert(candidate);
             continue;
         }
         if (candidate->Representative() != candidate) continue;
@@ -175,6 +178,8 @@ void CgLocationTable::AssignRegisterParameters(CgInterface& interface, CgSpillNo
         }
     }
     candidates_ = std::move(kept);
+    if (!unused.empty())
+        std::erase_if(candidateStore_, [&](const auto& held) { return unused.count(held.get()) != 0; });
 }
 
 int CgLocationTable::RegisterNodeCount() const {

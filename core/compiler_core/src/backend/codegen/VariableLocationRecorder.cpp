@@ -8,10 +8,9 @@ int VariableLocationRecorder::Mark(const void* step) {
 VariableLocationRecorder::Entry& VariableLocationRecorder::EntryFor(const void* variable, std::int32_t offset) {
     // Entries keep the order in which variables were first recorded, so what is written from
     // them does not depend on addresses.
-    for (Entry& entry : entries_)
-        if (entry.variable == variable && entry.offset == offset) return entry;
-    entries_.push_back(Entry{variable, offset, kGone, 0, 0, {}});
-    return entries_.back();
+    const auto [at, added] = index_.try_emplace({variable, offset}, entries_.size());
+    if (added) entries_.push_back(Entry{variable, offset, kGone, 0, 0, {}});
+    return entries_[at->second];
 }
 
 void VariableLocationRecorder::RecordLocation(const void* variable, std::int32_t offset, int kind, std::int32_t word1,
@@ -31,7 +30,6 @@ void VariableLocationRecorder::RecordRegister(const void* variable, std::int32_t
 }
 
 const VariableLocationRecorder::Entry* VariableLocationRecorder::Find(const void* variable, std::int32_t offset) const {
-    for (const Entry& entry : entries_)
-        if (entry.variable == variable && entry.offset == offset) return &entry;
-    return nullptr;
+    const auto at = index_.find({variable, offset});
+    return at != index_.end() ? &entries_[at->second] : nullptr;
 }

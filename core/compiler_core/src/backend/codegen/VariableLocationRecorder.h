@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 // What code emission learns, statement by statement, about where each variable part lives:
@@ -34,4 +36,7 @@ private:
 
     std::vector<const void*> steps_;
     std::vector<Entry> entries_;
+    // Where each variable part's entry is in entries_: a function of many variables records
+    // them all at once.
+    std::map<std::pair<const void*, std::int32_t>, std::size_t> index_;
 };
