@@ -206,6 +206,9 @@ int CgForestGenerator::Allocate(CgCvmForest& forest) {
     CollectAccessGroups(forest);
 
     Prepare(forest);
+    // The copy of a parameter nothing reads is dead code that would hold a register from the
+    // entry on; without it the parameter's candidate has no use and goes.
+    if (forest.DropDeadEntryCopies() > 0) Prepare(forest);
     LabelAll(forest);
     DecideAccessGroups();
     Prepare(forest);

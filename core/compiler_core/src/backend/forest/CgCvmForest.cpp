@@ -266,16 +266,39 @@ void CgCvmForest::SortEntryCopies(const std::function<bool(const CgCvm*)>& inReg
         }
         return cls;
     };
-    std::vector<int> classes(count);
-    for (std::size_t i = 0; i < count; ++i) classes[i] = classOf(roots[i]);
-    for (std::size_t i = 1; i < count; ++i) {
-        std::size_t j = i;
-        while (j > 0 && classes[j - 1] > classes[j]) {
-            std::swap(classes[j - 1], classes[j]);
-            std::swap(roots[j - 1], roots[j]);
-            --j;
-        }
+    // A stable sort: copies of one class keep their order. A function of many parameters
+    // has as many copies, so no sort by insertion.
+    std::vector<std::pair<int, std::size_t>> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = {classOf(roots[i]), i};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CgRootEntry> sorted;
+    sorted.reserve(count);
+    for (const auto& [cls, index] : order) sorted.push_back(std::move(roots[index]));
+    std::move(sorted.begin(), sorted.end(), roots.begin());
+}
+
+int CgCvmForest::DropDeadEntryCopies() {
+    if (blocks_.empty()) return 0;
+    std::vector<CgRootEntry>& roots = blocks_.front()->roots;
+    const std::size_t count = std::min<std::size_t>(entryCopyCount_ + 1, roots.size());
+    int dropped = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        CgCvm* root = roots[i].root;
+        if (!root || root->Kind() != BeCvmConstants::kExpressionStatement) continue;
+        CgCvm* assignment = root->Op1();
+        if (!assignment || assignment->Kind() != BeCvmConstants::kStore) continue;
+        const CgCvm* destination = assignment->Op1();
+        CgVariableLocation* location = destination ? destination->ReferencedLocation() : nullptr;
+        // A complete definition that is also the last reference: nothing reads the value.
+        if (!location || !location->AsRegisterCandidate() || !destination->FlagA() || !destination->FlagB())
+            continue;
+        assignment->ReleaseReferences();
+        root->SetOp1(nullptr);
+        delete assignment;
+        ++dropped;
     }
+    return dropped;
 }
 
 void CgCvmForest::RunPhase(CgTreeRewriter& phase) {

@@ -87,6 +87,10 @@ public:
     // Brings the entry copies into the order that lets register parameters be read before
     // they are overwritten. `inRegister` says whether a location node stands in a register.
     void SortEntryCopies(const std::function<bool(const CgCvm*)>& inRegister);
+    // Takes out the entry copies into register candidates whose value nothing reads (an unused
+    // parameter): the candidate keeps no use, gets no register and no code. Needs the last-use
+    // and complete-definition flags of the live-location pass. Answers how many went.
+    int DropDeadEntryCopies();
     void RunPhase(CgTreeRewriter& phase);
 
 private:

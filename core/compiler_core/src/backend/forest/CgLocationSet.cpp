@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
@@ -13,17 +14,26 @@ int CgLocationSet::NumberOf(const BeLocation* location) {
 }
 
 bool CgLocationSet::ContainsNumber(int number) const {
-    if (number < 0 || number >= BitCount()) return false;
-    return (bits_[number / 32] >> (number % 32)) & 1u;
+    if (number < 0 || number < firstWord_ * 32 || number >= EndNumber()) return false;
+    return (bits_[number / 32 - firstWord_] >> (number % 32)) & 1u;
 }
 
 void CgLocationSet::InsertNumber(int number) {
     if (number < 0) return;
-    if (number >= BitCount()) bits_.resize(number / 32 + 1, 0);
-    std::uint32_t& word = bits_[number / 32];
+    const int word = number / 32;
+    if (bits_.empty()) {
+        firstWord_ = word;
+        bits_.assign(1, 0);
+    } else if (word < firstWord_) {
+        bits_.insert(bits_.begin(), static_cast<std::size_t>(firstWord_ - word), 0);
+        firstWord_ = word;
+    } else if (number >= EndNumber()) {
+        bits_.resize(static_cast<std::size_t>(word - firstWord_ + 1), 0);
+    }
+    std::uint32_t& bits = bits_[word - firstWord_];
     const std::uint32_t bit = 1u << (number % 32);
-    if (word & bit) return;
-    word |= bit;
+    if (bits & bit) return;
+    bits |= bit;
     if (count_ >= 0) {
         if (count_ == 0) single_ = number;
         ++count_;
@@ -32,7 +42,7 @@ void CgLocationSet::InsertNumber(int number) {
 
 void CgLocationSet::RemoveNumber(int number) {
     if (!ContainsNumber(number)) return;
-    bits_[number / 32] &= ~(1u << (number % 32));
+    bits_[number / 32 - firstWord_] &= ~(1u << (number % 32));
     if (count_ >= 0) {
         --count_;
         single_ = -1;
@@ -46,14 +56,25 @@ void CgLocationSet::Remove(const BeLocation* location) { RemoveNumber(NumberOf(l
 void CgLocationSet::UnionWith(const BeLocationSet& other) {
     // Only our own kind of set can be merged bit by bit; no other kind exists in the compiler.
     auto* set = dynamic_cast<const CgLocationSet*>(&other);
-    if (!set) return;
-    if (set->bits_.size() > bits_.size()) bits_.resize(set->bits_.size(), 0);
-    for (std::size_t i = 0; i < set->bits_.size(); ++i) bits_[i] |= set->bits_[i];
+    if (!set || set->bits_.empty()) return;
+    if (bits_.empty()) {
+        bits_ = set->bits_;
+        firstWord_ = set->firstWord_;
+    } else {
+        const int first = std::min(firstWord_, set->firstWord_);
+        const int end = std::max(EndNumber(), set->EndNumber()) / 32;
+        if (first < firstWord_) bits_.insert(bits_.begin(), static_cast<std::size_t>(firstWord_ - first), 0);
+        firstWord_ = first;
+        bits_.resize(static_cast<std::size_t>(end - first), 0);
+        const std::size_t shift = static_cast<std::size_t>(set->firstWord_ - first);
+        for (std::size_t i = 0; i < set->bits_.size(); ++i) bits_[shift + i] |= set->bits_[i];
+    }
     count_ = -1;
 }
 
 void CgLocationSet::AssignBits(const std::vector<std::uint32_t>& bits) {
     bits_ = bits;
+    firstWord_ = 0;
     count_ = -1;
 }
 
@@ -64,7 +85,7 @@ bool CgLocationSet::IsSingle() const {
         for (std::size_t i = 0; i < bits_.size(); ++i) {
             if (!bits_[i]) continue;
             count_ += std::popcount(bits_[i]);
-            single_ = static_cast<int>(i) * 32 + 31 - std::countl_zero(bits_[i]);
+            single_ = (firstWord_ + static_cast<int>(i)) * 32 + 31 - std::countl_zero(bits_[i]);
         }
     }
     return count_ == 1;
@@ -79,12 +100,12 @@ bool CgLocationSet::IsEmpty() const {
 
 CgLocationSet::Iterator CgLocationSet::Begin() const {
     if (count_ == 1 && single_ >= 0) return Iterator(this, single_, true);
-    Iterator it(this, 0, false);
-    if (!it.AtEnd() && !ContainsNumber(0)) ++it;
+    Iterator it(this, firstWord_ * 32, false);
+    if (!it.AtEnd() && !ContainsNumber(it.number_)) ++it;
     return it;
 }
 
-bool CgLocationSet::Iterator::AtEnd() const { return !set_ || number_ >= set_->BitCount(); }
+bool CgLocationSet::Iterator::AtEnd() const { return !set_ || number_ >= set_->EndNumber(); }
 
 CgLocationSet::Iterator& CgLocationSet::Iterator::operator++() {
     if (single_) {
@@ -93,7 +114,7 @@ CgLocationSet::Iterator& CgLocationSet::Iterator::operator++() {
     }
     do {
         ++number_;
-    } while (number_ < set_->BitCount() && !set_->ContainsNumber(number_));
+    } while (number_ < set_->EndNumber() && !set_->ContainsNumber(number_));
     return *this;
 }
 

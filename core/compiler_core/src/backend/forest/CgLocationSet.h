@@ -32,7 +32,8 @@ public:
 // location counts through its representative, so a register candidate that moved to memory
 // is the memory location here. The member count and the single member are cached because
 // the register allocator asks "exactly one?" of almost every access; bulk changes drop the
-// cache and the next question recounts once.
+// cache and the next question recounts once. The bits start at the word of the lowest number
+// ever inserted: a set of one location late in a large table stays small.
 class CgLocationSet : public BeLocationSet {
 public:
     class Iterator {
@@ -74,8 +75,8 @@ public:
     bool ContainsNumber(int number) const;
     void InsertNumber(int number);
     void RemoveNumber(int number);
+    // Bits over the numbers from 0 on.
     void AssignBits(const std::vector<std::uint32_t>& bits);
-    const std::vector<std::uint32_t>& Bits() const { return bits_; }
     bool IsSingle() const;
     bool IsEmpty() const;
     const CgLocationSetLookup* Lookup() const { return lookup_; }
@@ -86,10 +87,12 @@ public:
     Iterator end() const { return End(); }
 
 private:
-    int BitCount() const { return static_cast<int>(bits_.size()) * 32; }
+    // The first number past the bits held.
+    int EndNumber() const { return (firstWord_ + static_cast<int>(bits_.size())) * 32; }
 
     const CgLocationSetLookup* lookup_;
-    std::vector<std::uint32_t> bits_;
+    std::vector<std::uint32_t> bits_;  // from word firstWord_ on
+    int firstWord_ = 0;
     mutable std::int32_t count_ = 0;
     mutable std::int32_t single_ = -1;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "core/compiler_core/src/backend/forest/test/LivenessTestSupport.h"
 
 namespace {
@@ -54,6 +58,55 @@ TEST(CgLocationSet, CountsAndSingleMemberFollowEveryChange) {
     set.AssignBits({1u << 4});
     EXPECT_TRUE(set.IsSingle());
     EXPECT_EQ(*set.Begin(), l[4]);
+}
+
+// A set keeps bits only from the word of its lowest member on; members far from zero, added
+// below the lowest one, and unions of sets that start at other words must behave as any set.
+TEST(CgLocationSet, MembersFarFromZeroBehaveAsAnySet) {
+    TinyFunction f;
+    std::vector<CgVariableLocation*> l;
+    for (int i = 0; i < 200; ++i) l.push_back(f.Local("l" + std::to_string(i)));
+    auto expect = [&](const CgLocationSet& set, const std::set<int>& model, const std::string& step) {
+        EXPECT_EQ(Walk(set), std::vector<int>(model.begin(), model.end())) << step;
+        EXPECT_EQ(set.IsEmpty(), model.empty()) << step;
+        EXPECT_EQ(set.IsSingle(), model.size() == 1) << step;
+        for (int n : {0, 31, 32, 63, 64, 150, 160, 199})
+            EXPECT_EQ(set.Contains(l[n]), model.count(n) != 0) << step << " " << n;
+    };
+
+    CgLocationSet set(&f);
+    std::set<int> model;
+    for (int n : {160, 161, 199, 64, 3, 130}) {
+        set.Insert(l[n]);
+        model.insert(n);
+        expect(set, model, "insert " + std::to_string(n));
+    }
+    for (int n : {3, 199, 120}) {
+        set.Remove(l[n]);
+        model.erase(n);
+        expect(set, model, "remove " + std::to_string(n));
+    }
+
+    // Unions where either side starts lower, ends higher, or is empty.
+    const std::vector<std::vector<int>> others = {{100}, {31, 190}, {}, {5, 6, 7}, {199}};
+    for (const std::vector<int>& members : others) {
+        CgLocationSet other(&f);
+        for (int n : members) other.Insert(l[n]);
+        CgLocationSet high(&f);
+        high.Insert(l[170]);
+        high.UnionWith(other);
+        std::set<int> highModel(members.begin(), members.end());
+        highModel.insert(170);
+        expect(high, highModel, "union into a set of 170");
+        set.UnionWith(other);
+        model.insert(members.begin(), members.end());
+        expect(set, model, "union");
+    }
+    CgLocationSet copy(&f);
+    copy.UnionWith(set);
+    expect(copy, model, "union into an empty set");
+    copy.AssignBits({0u, 1u << 2});
+    expect(copy, {34}, "bits from number 0 on");
 }
 
 TEST(CgLocationSet, MovedCandidateCountsAsItsMemoryLocation) {
