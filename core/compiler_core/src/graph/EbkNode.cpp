@@ -12,8 +12,6 @@ namespace {
 
 void Internal(const char* module, const char* text) { MsConsole::Instance().InternalError(module, text); }
 
-// A code node's flow arrays are made once with room for two flows each.
-constexpr std::uint32_t kCodeNodeFlows = 2;
 
 void Resize(EbkNode**& array, std::uint32_t oldCount, std::uint32_t newCount) {
     const std::int64_t oldCapacity = EbkNode::ActualAllocated(oldCount);
@@ -56,7 +54,7 @@ std::int64_t EbkNode::ActualAllocated(std::uint64_t count) {
 
 void EbkNode::ReallocFlowIncTo(EbkNode* to) {
     if (FixedFlowArrays()) {
-        if (toCount_ + 1 > kCodeNodeFlows) {
+        if (toCount_ + 1 > EbkCodeNode::kFlows) {
             Internal("EbkNode::ReallocFlowIncTo", "too many 'to' code flows");
             return;
         }
@@ -164,12 +162,15 @@ EbkObjectNode* EbkNode::ThisOrNextObjectNode(EbkNode* node) {
 // ---- EbkCodeNode
 
 EbkCodeNode::EbkCodeNode(EbkInstruction* instruction) : instruction_(instruction) {
-    toFlows_ = new EbkNode*[kCodeNodeFlows];
-    fromFlows_ = new EbkNode*[kCodeNodeFlows];
+    toFlows_ = flows_;
+    fromFlows_ = flows_ + kFlows;
     size_ = instruction != nullptr ? instruction->Size() : 0;
 }
 
-EbkCodeNode::~EbkCodeNode() = default;
+EbkCodeNode::~EbkCodeNode() {
+    // The flow arrays are the node's own members, not for the base to free.
+    toFlows_ = fromFlows_ = nullptr;
+}
 
 void EbkCodeNode::ClearFlows() { toCount_ = fromCount_ = 0; }
 

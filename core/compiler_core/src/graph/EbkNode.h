@@ -171,9 +171,15 @@ protected:
     bool FixedFlowArrays() const override { return true; }
 
 private:
+    // Room for a code node's flows, two each way, held in the node: a graph has many code
+    // nodes, and two small arrays of their own for each would double their allocations.
+    static constexpr std::uint32_t kFlows = 2;
+    friend class EbkNode;
+
     std::unique_ptr<EbkInstruction> instruction_;
     std::uint32_t flags_ = 0;
     std::int32_t size_ = 0;
+    EbkNode* flows_[2 * kFlows] = {};
 };
 
 // The node that defines a label; it owns the label.

@@ -190,6 +190,56 @@ TEST_F(EbkHandlerTest, GenerateModuleWritesEveryGraphAndNamesTheFallThrough) {
     EXPECT_NE(InternalError([&] { handler.GenerateModule(); }).find("Must define this"), std::string::npos);
 }
 
+TEST_F(EbkHandlerTest, GenerateModuleDeletesEachGraphOnceItsCodeIsWrittenUnlessALaterGraphReadsIt) {
+    // Which of the graphs a, b and c are alive (their entry labels known) as each code part is
+    // made.
+    struct AliveLink : NameLink {
+        explicit AliveLink(std::function<std::string()> alive) : alive_(std::move(alive)) {}
+        EbkPartWriter* NewCodePart(const std::string& segment, std::uint16_t alignment, int linkage, bool pinned) override {
+            seen.push_back(alive_());
+            return NameLink::NewCodePart(segment, alignment, linkage, pinned);
+        }
+        std::vector<std::string> seen;
+        std::function<std::string()> alive_;
+    };
+    const auto alive = [this] {
+        std::string names;
+        for (const char* name : {"a", "b", "c"})
+            if (EbkGraph::EntryLabelOf(&Function(name)) != nullptr) names += name;
+        return names;
+    };
+    for (const bool jumpBack : {false, true}) {
+        SCOPED_TRACE(jumpBack ? "c jumps into a" : "no graph reads another");
+        AliveLink link(alive);
+        EbkOutputLink* outer = EbkOutputLink::Connect(&link);
+        {
+            EbkHandler handler;
+            BeLabel* inA = new BeLabel;
+            for (const char* name : {"a", "b", "c"}) {
+                EbkGraph* graph = handler.NewGraph(Setup(name));
+                if (std::string(name) == "a") graph->NewLabelNode(inA);
+                if (std::string(name) == "c" && jumpBack) {
+                    inA->SetFlags(BeLabel::kInterproceduralEntry);
+                    graph->NewCodeNode(Branch(inA, false))->SetFlags(EbkCodeNode::kInterprocedural);
+                }
+                graph->NewCodeNode(Exit());
+                graph->SetDone();
+                handler.GraphOrder().InsertGraph(graph);
+            }
+            handler.GenerateModule();
+            EXPECT_TRUE(handler.GraphOrder().Placement().empty());
+            EXPECT_EQ(EbkGraph::EntryLabelOf(&Function("a")), nullptr);
+        }
+        EbkOutputLink::Connect(outer);
+        // The label c jumps to is a's, which a's label node owns: a stays until the end.
+        EXPECT_EQ(link.seen, jumpBack ? (std::vector<std::string>{"abc", "abc", "abc"})
+                                      : (std::vector<std::string>{"abc", "bc", "c"}));
+        ASSERT_EQ(link.parts.size(), 3u);
+        // The return after c's jump is never reached.
+        EXPECT_EQ(link.parts[2]->lines, jumpBack ? (std::vector<std::string>{"c:", "OP2"}) : (std::vector<std::string>{"c:", "RET"}));
+    }
+}
+
 // A target that answers the local call and return: calls of 3 bytes, returns of 1.
 class CallingTarget : public EbkCrossCallHandler {
 public:
