@@ -131,6 +131,27 @@ TEST(QuillcDataStartUp, TheStartUpCodeClearsTheZeroedVariablesOfEveryMemory) {
     }
 }
 
+// A program's own __low_level_init runs before the start-up code initialises the variables;
+// its result 0 keeps them as it left them, another result lets the initialisation clear them.
+TEST(QuillcStartUp, TheProgramsLowLevelInitRunsFirstAndItsResultDecidesTheInitialisation) {
+    for (const RunCore& core : kRunCores)
+        for (const char* result : {"0", "1"}) {
+            SCOPED_TRACE(std::string(core.core) + " result " + result);
+            QuillcSandbox box;
+            box.Write("l.c", std::string("int putchar(int c);\n"
+                                         "char g;\n"
+                                         "int __low_level_init(void) { g = 7; putchar(76); return ") +
+                                 result + "; }\n"
+                                          "int main(void) { putchar(48 + g); putchar(10); return 0; }\n");
+            const auto compiled = box.Tool("quillc", {"l.c", std::string("--core=") + core.core, "--silent"});
+            ASSERT_EQ(compiled.code, 0) << compiled.out;
+            const TargetRun target = LinkAndRun(box, "l.r18", core.core, core.library);
+            ASSERT_EQ(target.link.code, 0) << target.link.out;
+            EXPECT_EQ(target.run.code, 0) << target.run.err;
+            EXPECT_EQ(target.run.out, std::string(result) == "0" ? "L7\n" : "L0\n");
+        }
+}
+
 // The lines of the assembler file from the variable's segment line to the code's.
 std::string DataLines(const std::string& declarations) {
     QuillcSandbox box;
