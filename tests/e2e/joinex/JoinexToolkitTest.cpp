@@ -49,11 +49,12 @@ TEST(JoinexToolkit, TheBuildEnginesCommandLinesLinkAProgramWithTheRuntime) {
     ASSERT_EQ(box.Tool("joinex", release).code, 0);
     const Result hex = box.Run("objcopy", {"-I", "ihex", "-O", "binary", "app.a18", "app.bin"});
     ASSERT_EQ(hex.code, 0) << hex.out;
-    // The image starts at the reset address: DI, then the stack pointer set to the end of
-    // CSTACK2, the stack that has a size.
+    // The image starts at the reset address: DI, EMT's stack bit left clear (OR with 0: the
+    // stack is in the register file), then the stack pointer set to the end of CSTACK2, the
+    // stack that has a size.
     const std::string image = box.Read("app.bin");
-    ASSERT_GT(image.size(), 8u);
-    EXPECT_EQ(image.substr(0, 7), std::string("\x8F\xE6\xD8\x01\xE6\xD9\x00", 7));
+    ASSERT_GT(image.size(), 11u);
+    EXPECT_EQ(image.substr(0, 10), std::string("\x8F\x46\xFE\x00\xE6\xD8\x01\xE6\xD9\x00", 10));
 }
 
 // The road to the debugger: a stack that the build engine's size option reserves is found by the

@@ -44,14 +44,16 @@ e2e::RunResult HostRun(const QuillcSandbox& box, const std::string& source, cons
 }
 
 TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core,
-                     const std::string& library, const std::string& cycles) {
+                     const std::string& library, const std::string& cycles, bool externalStack) {
     const std::string kit = e2e::DistDir() + "/sam8/";
     const std::string bin = e2e::DistDir() + "/common/bin/";
     TargetRun result;
     // Stack sizes are hexadecimal.
     result.link = e2e::Run({.argv = {e2e::ToolPath("joinex"), object, library, "-I" + kit + "lib/", "-f",
-                                     kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
-                                     "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "p.d18"},
+                                     kit + "config/lnksam8.xcl",
+                                     externalStack ? "-D_CSTACKN_SIZE=400" : "-D_CSTACKN_SIZE=0",
+                                     externalStack ? "-D_CSTACK2_SIZE=0" : "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0",
+                                     "-s", "__program_start", "-rt", "-o", "p.d18"},
                             .dir = box.Dir(),
                             .unset = {"ZEDOZE8"}});
     if (result.link.code != 0) return result;
@@ -161,16 +163,19 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 }
 
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
-                                   const RunCore& core) {
+                                   const RunCore& core, const std::string& models) {
     box.Write("p.c", NumberPrinter() + program);
     const auto expected = HostRun(box, "p.c", {"-funsigned-char", "-Dlong=int"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    const auto compiled = box.Tool("quillc", {"-z" + std::to_string(level), std::string("--core=") + core.core, "-I",
-                                              e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18", "-la", "p.s18"});
+    const auto compiled = box.Tool("quillc", {"-z" + std::to_string(level), std::string("--core=") + core.core,
+                                              "--code_model=" + models.substr(0, 1), "--data_model=" + models.substr(1, 1),
+                                              "-I", e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18",
+                                              "-la", "p.s18"});
     ASSERT_EQ(compiled.code, 0) << compiled.out;
     ExpectReassemblesToTheObjectsCode(box, "p.s18", "p.r18", core.core);
-    const auto target = LinkAndRun(box, "p.r18", core.core, core.library);
+    const std::string library = "cl" + std::string(core.core) + models + ".r18";
+    const auto target = LinkAndRun(box, "p.r18", core.core, library, "5000000", models[0] == 'l');
     ASSERT_EQ(target.link.code, 0) << target.link.out;
     EXPECT_EQ(target.run.code, 0) << target.run.err;
     EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;

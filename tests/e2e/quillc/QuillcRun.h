@@ -48,10 +48,12 @@ struct TargetRun {
 };
 
 // Links the sandbox's `object` with the kit's start-up code and `library`, the whole register-file
-// stack area given to the stack (recursion and frames need it), and runs it under probixbat for
-// `core` within `cycles`. The run is left out when the link fails.
+// stack area given to the stack (recursion and frames need it) or, with `externalStack` (the large
+// code model), 1 KB of external data, and runs it under probixbat for `core` within `cycles`. The
+// run is left out when the link fails.
 TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core = "sam8",
-                     const std::string& library = "clsam8ss.r18", const std::string& cycles = "5000000");
+                     const std::string& library = "clsam8ss.r18", const std::string& cycles = "5000000",
+                     bool externalStack = false);
 
 // The cores the run tests run on, each with its runtime library.
 struct RunCore {
@@ -71,11 +73,12 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
                                        const std::string& object, const std::string& core);
 
 // Expects `program` (after the number printer), compiled by quillc at `level` for `core` with the
-// kit's headers, linked with `library` and run in the simulator, to print what the host's build of
-// the same source prints (plain char unsigned, long of 32 bits), and to end without reaching a
-// limit; its assembler file reassembles to the object's code.
+// kit's headers and `models` (the code and the data model, "s" or "l" each), linked with the core's
+// library of those models and run in the simulator, to print what the host's build of the same
+// source prints (plain char unsigned, long of 32 bits), and to end without reaching a limit; its
+// assembler file reassembles to the object's code.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
-                                   const RunCore& core = kRunCores[0]);
+                                   const RunCore& core = kRunCores[0], const std::string& models = "ss");
 
 // The function table of an object module as its records give it, with functions named instead
 // of numbered (the compiler and the assembler number them differently): each function's
