@@ -32,6 +32,15 @@ case "$MODELS" in
     [sl][sl]) ;;
     *) echo "TORTURE_MODELS: two letters s or l (code model, data model), not '$MODELS'" >&2; exit 2 ;;
 esac
+# The stack: under the large code model every frame lies in external data (CSTACKN), which the
+# reduced cores cannot hold a stack in; otherwise the whole stack area of set 2 in the register
+# file (sizes hexadecimal).
+if [ "${MODELS:0:1}" = l ]; then
+    case "$CORE" in *ri) echo "the large code model needs a stack in external data, which $CORE has not" >&2; exit 2 ;; esac
+    STACKS=(-D_CSTACKN_SIZE=400 -D_CSTACK2_SIZE=0 -D_CSTACK_SIZE=0)
+else
+    STACKS=(-D_CSTACKN_SIZE=0 -D_CSTACK2_SIZE=40 -D_CSTACK_SIZE=0)
+fi
 #   execute/pushpop_macro.c  #pragma push_macro and pop_macro
 TORTURE_EXEC_UNFIT='execute/pushpop_macro.c'
 
@@ -69,7 +78,7 @@ if [ "${1:-}" = "--one" ]; then
         esac
         set +e
         out="$(cd "$dir" && "$KIT/bin/joinex" "$base.r18" "$WORK/support.r18" "cl${CORE}${MODELS}.r18" -I"$KIT/lib/" \
-                   -f "$KIT/config/lnksam8.xcl" -s __program_start -rt -o "$base.d18" 2>&1)"
+                   -f "$KIT/config/lnksam8.xcl" "${STACKS[@]}" -s __program_start -rt -o "$base.d18" 2>&1)"
         code=$?
         set -e
         if [ "$code" -ne 0 ]; then
