@@ -242,6 +242,41 @@ const Program kPrograms[] = {
      "    number(s6c3r(1, 20, 300, 4000, 5, 6, 7, 8, 9)); number(l2s2c3r(0x10000L, 2L, 3, 400, 5, 6, 7));\n"
      "    return 0;\n"
      "}\n"},
+    // Structures of one member with its size and alignment travel and come back as the member
+    // does: in the member's registers, with no hidden result pointer (a char, a word, a long, a
+    // pointer, a structure of such a structure, among scalars and fourteen of them).
+    {"OneMemberStructures",
+     "struct C { char x; };\n"
+     "struct I { short x; };\n"
+     "struct L { long x; };\n"
+     "struct P { short *p; };\n"
+     "struct N { struct C c; };\n"
+     "typedef struct I Word;\n"
+     "char getc1(struct C c) { return c.x + 1; }\n"
+     "short geti(Word i) { return i.x - 3; }\n"
+     "long getl(struct L l) { return l.x + 0x10001L; }\n"
+     "short getp(struct P p) { return *p.p + 1; }\n"
+     "struct C mkc(char v) { struct C r; r.x = v + 2; return r; }\n"
+     "Word mki(short v) { Word r; r.x = v - 5; return r; }\n"
+     "struct L mkl(long v) { struct L r; r.x = v + 7; return r; }\n"
+     "struct P mkp(short *q) { struct P r; r.p = q; return r; }\n"
+     "struct N mkn(char v) { struct N n; n.c.x = v; return n; }\n"
+     "char getn(struct N n) { return n.c.x; }\n"
+     "long mix(char a, struct I b, struct L c, struct C d, short e) { return a + b.x + c.x + d.x + e; }\n"
+     "struct L twice(struct L l) { l.x = l.x + l.x; return l; }\n"
+     "short sum14(struct C a, struct C b, struct C c, struct C d, struct C e, struct C f, struct C g, struct C h, struct C i, struct C j, struct C k, struct C l, struct C m, struct C n) {\n"
+     "    return a.x + b.x - c.x + d.x + e.x + f.x + g.x + h.x + i.x + j.x + k.x + l.x + m.x - n.x;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    short k = 40; struct C c, cs[14]; Word i; struct L l; struct P p; int t;\n"
+     "    c = mkc(5); i = mki(1000); l = mkl(0x12340000L); p = mkp(&k);\n"
+     "    number(getc1(c)); number(geti(i)); number(getl(l)); number(getp(p));\n"
+     "    number(getn(mkn(9))); number(mix(1, i, l, c, 7)); number(twice(twice(l)).x);\n"
+     "    number(mkc(250).x); number(geti(mki(3)));\n"
+     "    for (t = 0; t < 14; t++) cs[t].x = t + 1;\n"
+     "    number(sum14(cs[0], cs[1], cs[2], cs[3], cs[4], cs[5], cs[6], cs[7], cs[8], cs[9], cs[10], cs[11], cs[12], cs[13]));\n"
+     "    return 0;\n"
+     "}\n"},
     // Definitions without prototype (K&R style), called before and after them: the calls reach
     // the functions through the memory their declarations were given.
     {"OldStyleDefinitions",

@@ -5,6 +5,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
 namespace {
@@ -73,6 +74,13 @@ std::uint32_t BeFrontEndTypes::BitSize(const quillc::PaType* type) const {
 }
 
 bool BeFrontEndTypes::IsScalar(const quillc::PaType* type) const { return Scalar(type) != nullptr; }
+
+bool BeFrontEndTypes::HasAggregateCode(const quillc::PaType* type) const {
+    if (type == nullptr) return true;
+    const quillc::PaType* plain = type->Underlying();
+    if (plain->AsStructureType() == nullptr && plain->AsArrayType() == nullptr) return false;
+    return quillc::PaTypeToOther::Instance().IsAggregateParst(plain->ParstType());
+}
 
 bool BeFrontEndTypes::IsInteger(const quillc::PaType* type) const { return Integer(type) != nullptr; }
 

@@ -22,6 +22,7 @@ public:
     std::int32_t ArgumentAlignment(const quillc::PaType* type) const override;
     std::uint32_t BitSize(const quillc::PaType* type) const override;
     bool IsScalar(const quillc::PaType* type) const override;
+    bool HasAggregateCode(const quillc::PaType* type) const override;
     bool IsInteger(const quillc::PaType* type) const override;
     bool IsSigned(const quillc::PaType* type) const override;
     bool IsFloating(const quillc::PaType* type) const override;

@@ -31,6 +31,10 @@ public:
     virtual std::uint32_t BitSize(const quillc::PaType* type) const = 0;
 
     virtual bool IsScalar(const quillc::PaType* type) const = 0;
+    // Whether the type's code is one of the aggregates' (structure, union, array). A structure
+    // may have a scalar's code: the front end gives a structure whose only member has its size
+    // and alignment that member's code, and a structure of a size class that class's code.
+    virtual bool HasAggregateCode(const quillc::PaType* type) const { return !IsScalar(type); }
     virtual bool IsInteger(const quillc::PaType* type) const = 0;
     virtual bool IsSigned(const quillc::PaType* type) const = 0;
     virtual bool IsFloating(const quillc::PaType* type) const = 0;

@@ -37,6 +37,7 @@ public:
         std::int32_t id;
         const quillc::PaType* pointee = nullptr;
         bool isVolatile = false;
+        bool scalarCode = false;  // a structure the front end gives a scalar's type code
     };
     struct Function {
         const quillc::PaType* result;
@@ -64,6 +65,11 @@ public:
     }
     const quillc::PaType* Struct(std::int64_t size, std::int32_t alignment = 1) {
         return Add({kStruct, size, alignment, false, 0});
+    }
+    const quillc::PaType* StructWithScalarCode(std::int64_t size) {
+        Entry entry{kStruct, size, 1, false, 0};
+        entry.scalarCode = true;
+        return Add(entry);
     }
     const quillc::PaType* Volatile(const quillc::PaType* type) {
         Entry entry = entries_.at(type);
@@ -95,6 +101,9 @@ public:
     }
     bool IsScalar(const quillc::PaType* type) const override {
         return Is(type, kInteger) || Is(type, kPointer) || Is(type, kFloat);
+    }
+    bool HasAggregateCode(const quillc::PaType* type) const override {
+        return !IsScalar(type) && !(Is(type, kStruct) && Find(type)->scalarCode);
     }
     bool IsInteger(const quillc::PaType* type) const override { return Is(type, kInteger); }
     bool IsSigned(const quillc::PaType* type) const override { return Find(type) && Find(type)->isSigned; }

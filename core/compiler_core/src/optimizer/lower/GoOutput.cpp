@@ -29,8 +29,13 @@ bool IsFloating(const quillc::PaType* type) {
                                type->Underlying()->AsFixedPointType() != nullptr);
 }
 
+// A structure, union or array copied as a whole. The optimizer takes a structure whose only
+// member has its size and alignment for that member, and such a structure travels and comes back
+// as the member does: no copy.
 bool IsAggregate(const quillc::PaType* type) {
-    return type != nullptr && type->Underlying()->AsAggregateType() != nullptr;
+    if (type == nullptr || type->Underlying()->AsAggregateType() == nullptr) return false;
+    quillc::PaType* own = const_cast<quillc::PaType*>(type);
+    return PaUnwrapSingleMemberType(own) == own;
 }
 
 // An array read as a value under a conversion to a pointer: C's decay of the array to the

@@ -28,7 +28,8 @@ const quillc::PaType* TBeCallingConvention::InNearMemory(const quillc::PaType* t
 }
 
 const quillc::PaType* TBeCallingConvention::HiddenResultType(const quillc::PaType* returnType, std::int64_t) {
-    if (returnType == nullptr || Types().IsScalar(returnType) || Types().IsVoid(returnType))
+    // The type's code decides: a structure with a scalar's code comes back as that scalar.
+    if (returnType == nullptr || Types().IsVoid(returnType) || !Types().HasAggregateCode(returnType))
         return nullptr;
     return Types().PointerTo(InNearMemory(returnType));
 }
@@ -40,8 +41,9 @@ void TBeCallingConvention::AssignArguments(const quillc::PaFunctionType*, BeArgu
         const quillc::PaType* type = argument != nullptr ? argument->Type() : nullptr;
         TaArgumentRegisters::Shape shape;
         // The type services number types in their own order, so the generic pointer is known
-        // by its three bytes, which keep it on the stack whatever its type.
-        shape.aggregate = type == nullptr || !Types().IsScalar(type);
+        // by its three bytes, which keep it on the stack whatever its type. A structure with a
+        // scalar's code travels as that scalar.
+        shape.aggregate = type == nullptr || Types().HasAggregateCode(type);
         shape.size = static_cast<std::uint32_t>(std::max<std::int64_t>(Types().Size(type), 0));
         shapes.push_back(shape);
     }

@@ -6,7 +6,8 @@
 // The SAM8 calling convention: stack arguments follow each other without gaps in slots of their
 // own size; scalars travel in the working registers as TaArgumentRegisters chooses, and an
 // aggregate result comes back through a hidden pointer to a `__near` result area, whatever its
-// size. Scalars of every size come back in registers.
+// size. Scalars of every size come back in registers. What is an aggregate is the type's code:
+// a structure the front end gives a scalar's code (its only member's) travels as that scalar.
 class TBeCallingConvention : public BeCallingConvention {
 public:
     explicit TBeCallingConvention(const BeTypeServices& types);

@@ -173,13 +173,14 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
          "not yet supported: structure copies (in function 'f')"},
         {"struct S { int a, b; }; int f(s) struct S s; { return s.a; }",
          "not yet supported: structure copies (in function 'f')"},
-        // A structure result, dropped or read, and one of a single member that the optimizer
-        // takes for its member's value.
+        // A structure result, dropped or read, and a structure of two members whose size gives
+        // it an integer's type code: copied all the same (one of a single member travels as
+        // that member).
         {"struct S { int a; char b[5]; }; struct S h(int);\nvoid f(void) { h(7); }",
          "not yet supported: structure copies (in function 'f')"},
-        {"typedef struct { char x; } T; T h(T); char f(T a) { return h(a).x; }",
+        {"typedef struct { char x, y; } T; T h(T); char f(T a) { return h(a).x; }",
          "not yet supported: structure copies (in function 'f')"},
-        {"typedef struct { char x; } T; T h(T); char f(T a) { T b; b = h(a); return b.x; }",
+        {"typedef struct { char x, y; } T; T h(int); char f(void) { T b; b = h(1); return b.x; }",
          "not yet supported: structure copies (in function 'f')"},
         {"int h(const char *); int f(void) { return h(\"abc\"); }",
          "not yet supported: global data with initializers (in function"},

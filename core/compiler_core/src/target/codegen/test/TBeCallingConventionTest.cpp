@@ -91,6 +91,9 @@ TEST_F(TBeCallingConventionTest, ArgumentsOfSignatures) {
          {types_.sint, types_.sint, types_.sint, types_.sint, types_.sint, types_.sint, types_.sint},
          "class 27, class 26, class 25, class 24, class 23, class 22, class 7, order 0 1 2 3 4 5 6"},
         {"a float is a four-byte scalar", false, {types_.floatType}, "class 29, order 0"},
+        {"structures with the type codes of a byte, a word and a long travel as those", false,
+         {types_.StructWithScalarCode(1), types_.StructWithScalarCode(2), types_.StructWithScalarCode(4)},
+         "class 9, class 26, class 30, order 0 1 2"},
     };
     for (const auto& c : cases) {
         TaGlobalState::Instance().codeModel = c.large ? 1 : 0;
@@ -107,7 +110,8 @@ TEST_F(TBeCallingConventionTest, AggregateResultsComeBackThroughANearPointer) {
         EXPECT_TRUE(types_.IsPointer(hidden));
         EXPECT_EQ(types_.Pointee(hidden), convention_.NearOf(result));
     }
-    for (const auto* result : {types_.uchar, types_.sint, types_.slong, types_.floatType, types_.generic})
+    for (const auto* result : {types_.uchar, types_.sint, types_.slong, types_.floatType, types_.generic,
+                               types_.StructWithScalarCode(1), types_.StructWithScalarCode(4)})
         EXPECT_EQ(convention_.HiddenResultType(result, types_.Size(result)), nullptr);
     EXPECT_EQ(convention_.HiddenResultTypeOf(nullptr, types_.voidType), nullptr);
     // No gaps: a stack argument sits at the start of a slot of its own size.
