@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "QuillcRun.h"
 #include "tests/e2e/ToolRun.h"
@@ -128,13 +129,31 @@ TEST(QuillcNotYetSupported, EachConstructIsNamed) {
     }
 }
 
-TEST(QuillcNotYetSupported, TheCompilerListFileIsRefusedByName) {
-    QuillcSandbox box;
-    box.Write("t.c", "int f(int a) { return a; }\n");
-    const QuillcResult r = box.Run({"t.c", "-lc", "t.lst", "--silent"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("The compiler list file t.lst cannot be written yet"), std::string::npos) << r.err;
-    EXPECT_FALSE(box.Exists("t.lst"));
+// An output this build cannot write yet (the compiler list file, the object's debug
+// information) fails the run before anything is written: no object or assembler file is left
+// that would look up to date.
+TEST(QuillcNotYetSupported, OutputsNotWrittenYetAreRefusedByNameAndNothingIsWritten) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-lc", "t.lst"}, "The compiler list file t.lst cannot be written yet"},
+        {{"-r"}, "The debug information of the object module cannot be written yet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        QuillcSandbox box;
+        box.Write("t.c", "int f(int a) { return a; }\n");
+        std::vector<std::string> arguments = {"t.c", "-la", "t.s18", "--silent"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const QuillcResult r = box.Run(arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(box.Exists("t.lst"));
+        EXPECT_FALSE(box.Exists("t.r18"));
+        EXPECT_FALSE(box.Exists("t.s18"));
+    }
 }
 
 }  // namespace

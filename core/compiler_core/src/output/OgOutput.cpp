@@ -337,6 +337,13 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
     TransferModuleAttributes();
     DefinePublicSymbols();
     labels_->DeclareSegments(*this);
+    // What this build cannot write yet fails the run before any output of the module is written:
+    // an object or assembler file left beside a failed compilation would look up to date.
+    for (const OgListFileRequest& request : settings_.listFiles)
+        if (request.flags.kind > 1)
+            ReportNotSupported("The compiler list file " + request.fileName);
+    if (settings_.objectModule && settings_.debugInfo)
+        ReportNotSupported("The debug information of the object module");
     bool noErrors = console.ErrorCount() == 0;
     for (std::size_t i = 0; const OgFrameKind* kind = module.functions->Query().FrameKind(i); ++i)
         NoteSegment(kind->Segment().name);
@@ -360,9 +367,6 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
             part->VerifyAndAssemble();
         noErrors = console.ErrorCount() == 0;
     }
-    for (const OgListFileRequest& request : settings_.listFiles)
-        if (request.flags.kind > 1)
-            ReportNotSupported("The compiler list file " + request.fileName);
     if (noErrors && settings_.objectModule)
         RunObjectPass(all, first, last);
     if (first)
