@@ -116,10 +116,22 @@ std::string TaInstr::PadMnemonic(const std::string& mnemonic) {
     return line;
 }
 
+const std::string& TaInstr::Comment() const {
+    static const std::string none;
+    return comment_ != nullptr ? *comment_ : none;
+}
+
+void TaInstr::SetComment(std::string comment) {
+    if (comment.empty())
+        comment_.reset();
+    else
+        comment_ = std::make_unique<std::string>(std::move(comment));
+}
+
 std::string TaInstr::WithComment(std::string line) const {
-    if (comment_.empty()) return line;
+    if (comment_ == nullptr) return line;
     if (line.size() < kCommentColumn) line.resize(kCommentColumn, ' ');
-    return line + (comment_.size() > kLongestComment ? "  ;; <Comment too long>" : "  ;; " + comment_);
+    return line + (comment_->size() > kLongestComment ? "  ;; <Comment too long>" : "  ;; " + *comment_);
 }
 
 std::string TaInstr::AsmText() const {

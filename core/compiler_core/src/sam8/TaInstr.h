@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "core/compiler_core/src/graph/EbkInstruction.h"
@@ -59,8 +60,8 @@ public:
     TaOp* GetOperand(int index) const { return ops_[index]; }
     const EctBitSet& Written() const { return written_; }
     const EctBitSet& Read() const { return read_; }
-    const std::string& Comment() const { return comment_; }
-    void SetComment(std::string comment) { comment_ = std::move(comment); }
+    const std::string& Comment() const;
+    void SetComment(std::string comment);
     void RaiseSideEffects(bool on) { sideEffect_ = sideEffect_ || on; }
 
     // The line rules every group shares: a mnemonic padded to 10, and a comment at column 27.
@@ -81,7 +82,9 @@ private:
     std::int32_t code_;
     std::uint32_t count_ = 0;
     TaOp* ops_[3] = {nullptr, nullptr, nullptr};
-    std::string comment_;
+    // Few instructions have a comment, and a graph holds many instructions: an empty comment
+    // takes a pointer's room, not a string's.
+    std::unique_ptr<std::string> comment_;
 };
 
 // An instruction with a branch target in one of its operand slots.

@@ -48,10 +48,26 @@ TaGarbageCollectorContainer::~TaGarbageCollectorContainer() {
     floating_.clear();
 }
 
+void TaGarbageCollectorContainer::Insert(TaOp* op) {
+    if (Contains(op)) return;
+    op->floatingIndex_ = static_cast<std::uint32_t>(floating_.size());
+    floating_.push_back(op);
+}
+
+bool TaGarbageCollectorContainer::Remove(TaOp* op) {
+    if (!Contains(op)) return false;
+    TaOp* last = floating_.back();
+    floating_[op->floatingIndex_] = last;
+    last->floatingIndex_ = op->floatingIndex_;
+    floating_.pop_back();
+    op->floatingIndex_ = TaOp::kNotFloating;
+    return true;
+}
+
 std::size_t TaGarbageCollectorContainer::Collect() {
     std::size_t freed = 0;
     while (!floating_.empty()) {
-        delete *floating_.begin();  // the destructor takes it out of the set
+        delete floating_.back();  // the destructor takes it out of the list
         ++freed;
     }
     return freed;

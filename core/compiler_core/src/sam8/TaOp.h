@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
@@ -93,8 +93,13 @@ protected:
     TaOp* AdoptClone();
 
 private:
+    friend class TaGarbageCollectorContainer;
+    static constexpr std::uint32_t kNotFloating = 0xFFFFFFFFu;
+
     std::uint8_t accessFlags_ = 0;
     std::uint8_t size_ = 0;
+    // The operand's place in the collector's list while it floats.
+    std::uint32_t floatingIndex_ = kNotFloating;
 };
 
 // A container of floating objects that the registry empties after each function.
@@ -105,18 +110,22 @@ public:
     virtual std::size_t Collect() = 0;
 };
 
-// The floating operands: every operand that exists and no instruction owns.
+// The floating operands: every operand that exists and no instruction owns. Every operand made
+// passes through here, so each knows its place in the list: taking one in or out is one step.
 class TaGarbageCollectorContainer : public TaGCContainerBase {
 public:
     ~TaGarbageCollectorContainer() override;
     std::size_t Collect() override;
-    void Insert(TaOp* op) { floating_.insert(op); }
-    bool Remove(TaOp* op) { return floating_.erase(op) != 0; }
-    bool Contains(const TaOp* op) const { return floating_.count(const_cast<TaOp*>(op)) != 0; }
+    void Insert(TaOp* op);
+    // Answers whether the operand was here.
+    bool Remove(TaOp* op);
+    bool Contains(const TaOp* op) const {
+        return op->floatingIndex_ < floating_.size() && floating_[op->floatingIndex_] == op;
+    }
     std::size_t Count() const { return floating_.size(); }
 
 private:
-    std::set<TaOp*> floating_;
+    std::vector<TaOp*> floating_;
 };
 
 // The process-wide operand collector; registers itself with the container registry on first use.

@@ -35,6 +35,17 @@ TEST_F(TaOpTest, FloatingOperandsBelongToTheCollectorUntilAdopted) {
     TaOp* made = TaOpRegister::Create(R(5));
     made->Release();  // floating: left to the collector
     EXPECT_TRUE(made->IsFloating());
+    // Taking one out of the middle of the floating operands leaves the others floating.
+    TaOp* kept[3] = {TaOpRegister::Create(R(6)), TaOpRegister::Create(R(7)), TaOpRegister::Create(R(8))};
+    TaOp* taken = kept[1]->Adopt();
+    EXPECT_EQ(taken, kept[1]);
+    EXPECT_FALSE(taken->IsFloating());
+    EXPECT_TRUE(kept[0]->IsFloating());
+    EXPECT_TRUE(kept[2]->IsFloating());
+    taken->Release();
+    EXPECT_EQ(kept[2]->Adopt(), kept[2]);
+    EXPECT_TRUE(kept[0]->IsFloating());
+    kept[2]->Release();
 
     TaOp* shared = Sized(TaOpRegister::Create(RR(2)), 2);
     shared->SetAccessFlags(3);
@@ -57,7 +68,7 @@ TEST_F(TaOpTest, FloatingOperandsBelongToTheCollectorUntilAdopted) {
     EXPECT_FALSE(second->IsFloating());
     first->Release();
     second->Release();
-    EXPECT_EQ(TaGCRegistry::CollectAll(), 1u);  // only `made` was left
+    EXPECT_EQ(TaGCRegistry::CollectAll(), 2u);  // only `made` and kept[0] were left
 }
 
 TEST_F(TaOpTest, SizeFunctions) {
