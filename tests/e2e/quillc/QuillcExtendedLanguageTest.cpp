@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "QuillcRun.h"
 
@@ -91,5 +92,45 @@ TEST(QuillcExtendedLanguage, MessagesNameTheTypesAndTheEndOfTheUnitChecksDefinit
                              "\"t.c\",4  Error[Pe388]: arithmetic on a pointer to void or to a function is not",
                              "\"t.c\",5  Error[Pe393]: the object \"w\" has an incomplete type"}) {
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    }
+}
+
+// A pointer converts implicitly only into a memory that contains the one it points into: an
+// address of external data in a register-file pointer would read another address space.
+TEST(QuillcExtendedLanguage, PointersConvertOnlyIntoAContainingMemory) {
+    struct Case {
+        const char* body;
+        const char* model;   // extra option, or ""
+        const char* message; // expected message, or null when the unit is accepted
+    };
+    const Case cases[] = {
+        {"__near int g; int *p; void f(void) { p = &g; }", "", "Error[Pe324]"},
+        {"__near int g; __code int *q; void f(void) { q = &g; }", "", "Error[Pe324]"},
+        {"__near int g; void h(int *q); void f(void) { h(&g); }", "", "Error[Pe369]"},
+        {"__near int g; int *f(void) { return &g; }", "", "Error[Pe"},
+        {"__near int g; void f(void) { int *p = &g; *p = 1; }", "", "Error[Pe"},
+        // Automatic variables live in external data with the large code model.
+        {"void h(int *q); void f(void) { int l; h(&l); }", "--code_model=l", "Error[Pe369]"},
+        {"void h(int *q); void f(void) { int l; h(&l); }", "", nullptr},
+        {"__tiny int t; int *p; void f(void) { p = &t; }", "", nullptr},
+        {"__near int g; __near int *p; void f(void) { p = &g; }", "", nullptr},
+        {"__near int g; int *p; void f(void) { p = (int *)&g; }", "", nullptr},
+        {"int x; void *v; int *p; void f(void) { v = &x; p = v; }", "", nullptr},
+        // Between function and data pointers the memories are not compared: C warns.
+        {"void g(void); void *v; void f(void) { v = g; }", "", "Warning[Pe370]"},
+    };
+    QuillcSandbox box;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " " + c.model);
+        box.Write("m.c", c.body);
+        std::vector<std::string> arguments = {"-e", "m.c", "--silent"};
+        if (*c.model != '\0') arguments.push_back(c.model);
+        const QuillcResult r = box.Run(arguments);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(NoFrontEndMessage(r.err)) << r.err;
+        } else {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+            if (std::string(c.message).rfind("Error", 0) == 0) EXPECT_NE(r.exitCode, 0);
+        }
     }
 }

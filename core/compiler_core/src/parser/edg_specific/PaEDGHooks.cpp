@@ -1,10 +1,12 @@
 #include "core/compiler_core/src/parser/edg_specific/PaEDGHooks.h"
 
+#include "core/compiler_core/src/parser/edg_specific/PaAccessors.h"
 #include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
 #include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
 #include "core/compiler_core/src/parser/edg_specific/PaMessageTable.h"
 #include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
+#include "core/compiler_core/src/parser/edg_specific/PaType.h"
 #include "ToolUtil/console/MsConsole.h"
 
 #include <deque>
@@ -540,6 +542,18 @@ void PaEDG::InstallDeclarationHooks(fe::HookTable& hooks) {
             return true;
         Report(PaMessage::IllegalLiteral, constant != nullptr ? constant->position : fe::Position());
         return false;
+    };
+    // A pointer converts to a pointer into another memory only when the target says that memory
+    // contains the first: a `__near` address in a register-file pointer would read another space.
+    hooks.pointerConversionCheck = [](const fe::TypeRecord* to, const fe::TypeRecord* from) {
+        if (IsErrorType(to) || IsErrorType(from))
+            return true;
+        const quillc::PaType* source = PaTypeForRecord(from);
+        const quillc::PaType* target = PaTypeForRecord(to);
+        const quillc::PaPointerType* pointer = source != nullptr ? source->Underlying()->AsPointerType() : nullptr;
+        const quillc::PaType* destination = target != nullptr ? target->Underlying() : nullptr;
+        return pointer == nullptr || destination == nullptr || destination->AsPointerType() == nullptr ||
+               pointer->ConvertsTo(*destination);
     };
     hooks.typeToText = [](const fe::TypeRecord* type, std::string& text) {
         const fe::TypeText parts = fe::TypeToText(type);

@@ -460,7 +460,10 @@ bool Parser::CheckAssignable(const TypeRecord* target, Operand& value, Position 
         const std::uint64_t sq = QualifiersOf(sp) & (kQualConst | kQualVolatile);
         const bool voidSide = IsKind(tp, TypeKind::Void) || IsKind(sp, TypeKind::Void);
         const bool functionSide = IsKind(tp, TypeKind::Routine) || IsKind(sp, TypeKind::Routine);
-        if ((voidSide && !functionSide) ? false : !Compatible(UnqualifiedType(tp), UnqualifiedType(sp)))
+        const auto& convertsBetweenMemories = InstalledHooks().pointerConversionCheck;
+        if (convertsBetweenMemories && !functionSide && !convertsBetweenMemories(target, source))
+            ok = false;
+        else if ((voidSide && !functionSide) ? false : !Compatible(UnqualifiedType(tp), UnqualifiedType(sp)))
             Report(M(FeMessage::IncompatiblePointers), where, {}, source);
         else if ((sq & ~tq) != 0)
             Report(M(FeMessage::IncompatiblePointers), where, {}, source);
