@@ -277,6 +277,50 @@ const Program kPrograms[] = {
      "    number(sum14(cs[0], cs[1], cs[2], cs[3], cs[4], cs[5], cs[6], cs[7], cs[8], cs[9], cs[10], cs[11], cs[12], cs[13]));\n"
      "    return 0;\n"
      "}\n"},
+    // Variable argument lists after named parameters that do not all fit the registers: longs,
+    // words and bytes leave some on the stack before the variable part, and va_start starts
+    // after them.
+    {"VariableArgumentsAfterStackParameters",
+     "#include <stdarg.h>\n"
+     "long sum(long a, long b, long c, int n, ...) {\n"
+     "    va_list ap; long s = a - b + c; int k;\n"
+     "    va_start(ap, n);\n"
+     "    for (k = 0; k < n; k++) s = s + va_arg(ap, int);\n"
+     "    va_end(ap);\n"
+     "    return s;\n"
+     "}\n"
+     "long mix(long a, short b, long c, char d, long e, ...) {\n"
+     "    va_list ap; long v;\n"
+     "    va_start(ap, e);\n"
+     "    v = va_arg(ap, long);\n"
+     "    v = v - va_arg(ap, int);\n"
+     "    v = v + va_arg(ap, long);\n"
+     "    va_end(ap);\n"
+     "    return v + a - b + c - d + e;\n"
+     "}\n"
+     "int s8(short a, short b, short c, short d, short e, short f, short g, short h, ...) {\n"
+     "    va_list ap; int v; va_start(ap, h); v = va_arg(ap, int); v = v + va_arg(ap, int) + g - h; va_end(ap); return v + a;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    number(sum(0x10000L, 2L, 0x300000L, 3, 100, -20, 3000));\n"
+     "    number(mix(0x10000L, 2, 0x300000L, 4, 0x5000000L, 0x60000L, 7, -8L));\n"
+     "    number(s8(1, 2, 3, 4, 5, 6, 700, 8000, 90, 10));\n"
+     "    return 0;\n"
+     "}\n"},
+    {"VariableArgumentsAfterFifteenBytes",
+     "#include <stdarg.h>\n"
+     "int p15(char a, char b, char c, char d, char e, char f, char g, char h, char i, char j, char k, char l, char m, char n, char o, ...) {\n"
+     "    va_list ap; int v;\n"
+     "    va_start(ap, o);\n"
+     "    v = va_arg(ap, int);\n"
+     "    v = v - va_arg(ap, int);\n"
+     "    va_end(ap);\n"
+     "    return v + a + m - n + o;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    number(p15(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1000, 7));\n"
+     "    return 0;\n"
+     "}\n"},
     // Definitions without prototype (K&R style), called before and after them: the calls reach
     // the functions through the memory their declarations were given.
     {"OldStyleDefinitions",

@@ -53,6 +53,8 @@ GoExprCvm* DecayedArray(GoCvm* conversion) {
     return decays ? operand : nullptr;
 }
 
+const char* UnreachableArgumentList(GoCvm* node);
+
 // The constructs whose code needs parts the compiler does not have yet, by operation.
 const char* UnsupportedOperation(GoCvm* node) {
     switch (node->Operation()) {
@@ -91,6 +93,7 @@ const char* UnsupportedOperation(GoCvm* node) {
         if (plain != nullptr && plain->AsPointerType() != nullptr) plain = plain->AsPointerType()->Ref()->Underlying();
         const quillc::PaFunctionType* function = plain != nullptr ? plain->AsFunctionType() : nullptr;
         if (function != nullptr && IsAggregate(function->ReturnType())) return "structure copies";
+        if (const char* construct = UnreachableArgumentList(node)) return construct;
     }
     const bool decayed = expression->Parent() != nullptr && DecayedArray(expression->Parent()) == expression;
     if (IsAggregate(expression->Type()) && !decayed &&
@@ -188,6 +191,38 @@ std::uint8_t AutomaticMemory() {
     facts.automatic = true;
     const std::uint16_t memory = target != nullptr ? target->DefaultMemory(facts, false) : fe::kNoMemory;
     return memory < fe::kNoMemory ? static_cast<std::uint8_t>(memory) : fe::kNoMemory;
+}
+
+// The variable part of an argument list lies on the stack, in the memory of automatic variables,
+// and `va_arg` reads it through the list's pointer type. Where that pointer cannot point into the
+// stack (the small code model's stack lies in the register file, the large data model's pointers
+// reach external data only, and the other way round) the list would be read from other memory.
+const char* UnreachableArgumentList(GoCvm* node) {
+    GoCallCvm* call = node->AsCall();
+    GoExprCvm* callee = call != nullptr ? call->Op1() : nullptr;
+    if (callee != nullptr && callee->AsDependentLoad() != nullptr) callee = callee->Op1();
+    const quillc::PaSymbol* symbol = callee != nullptr && callee->AsSymbol() != nullptr ? callee->AsSymbol()->Symbol()
+                                                                                      : nullptr;
+    if (symbol == nullptr) return nullptr;
+    const quillc::PaType* list = nullptr;
+    if (symbol->Name() == "__va_start1") {
+        list = call->Type();
+    } else if (symbol->Name() == "__va_start") {
+        // The first argument is the address of the list.
+        GoExprCvm* argument = call->Op2();
+        GoExprCvm* value = argument != nullptr && argument->Operation() == C::kArgument ? argument->Op1() : argument;
+        list = value != nullptr ? Pointee(value->Type()) : nullptr;
+    }
+    const quillc::PaTargetControl* target = PaEDG::TargetControl();
+    const std::uint8_t automatic = AutomaticMemory();
+    if (list == nullptr || list->Underlying()->AsPointerType() == nullptr || target == nullptr ||
+        automatic == fe::kNoMemory)
+        return nullptr;
+    const quillc::PaType* area = IntoMemory(list, automatic);
+    const quillc::PaPointerType* from = area != nullptr ? area->Underlying()->AsPointerType() : nullptr;
+    std::uint32_t flags = 0;
+    if (from == nullptr || target->ConvertsPointer(*from, *list->Underlying(), flags)) return nullptr;
+    return "variable arguments in a stack out of the reach of data pointers";
 }
 
 // A variable's type with the memory the variable lives in: the memory its declaration names,

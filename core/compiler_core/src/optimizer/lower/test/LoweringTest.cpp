@@ -195,6 +195,34 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
     }
 }
 
+// The variable part of an argument list lies in the stack, which va_arg reads through the list's
+// pointer: with a stack in the register file (small code model) and pointers into external data
+// (large data model), or the other way round, the list is refused; with matching models it is
+// built.
+TEST(Lowering, AVariableArgumentListOutOfThePointersReachIsRefused) {
+    const std::string source =
+        "typedef char *va_list; char *__va_start1(void);\n"
+        "int f(int n, ...) { va_list ap = __va_start1(); return *(int *)ap + n; }\n";
+    const struct {
+        const char* models;
+        bool refused;
+    } cases[] = {
+        {"--data_model=l", true},
+        {"--code_model=l", true},
+        {"", false},
+        {"--code_model=l --data_model=l", false},
+    };
+    for (const auto& c : cases) {
+        const Compiled r = Compile(source, std::string("-z2 ") + c.models);
+        // The console wraps the message after "reach".
+        const bool refused =
+            r.out.find("not yet supported: variable arguments in a stack out of the reach") != std::string::npos;
+        EXPECT_EQ(refused, c.refused) << c.models << "\n" << r.out;
+        EXPECT_EQ(r.exitCode, c.refused ? 2 : 0) << c.models << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << r.out;
+    }
+}
+
 TEST(Lowering, ShiftsByAConstantAndTheHighestLevelLowerWithoutError) {
     const Compiled r = Compile(
         "unsigned f(unsigned a, int n) { int i; for (i = 0; i < n; i++) a = (a << 2) + (a >> 1); return a; }\n",
