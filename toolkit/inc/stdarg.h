@@ -1,8 +1,8 @@
 /* Variable arguments. The arguments of the variable part travel on the stack, each of its
-   promoted size, one after the other from the start of the function's argument area, whose
-   address the compiler's built-in __va_start1 gives; a pointer steps from one to the next.
-   The named parameters come in registers (they are not in the area) as long as registers are
-   left for them. */
+   promoted size, one after the other, after the named parameters that found no register; the
+   compiler's built-in __va_start1 gives the address of the first, and a pointer steps from one
+   to the next. The pointer is a plain data pointer, so the stack must be in its reach: the
+   compiler refuses va_start where the code model and the data model differ. */
 #ifndef STDARG_H
 #define STDARG_H
 
