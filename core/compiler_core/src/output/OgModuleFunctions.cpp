@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 
+#include <algorithm>
+
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 
@@ -170,4 +172,21 @@ void OgModuleFunctionsConcrete::Close() {
     Builder();
     MergeCalls();
     done_ = true;
+}
+
+std::uint32_t OgModuleFunctionsQuery::LargestFrame() const {
+    std::uint32_t largest = 0;
+    auto raise = [&](const OgFrameTable& table) {
+        for (std::uint32_t i = 0; i < table.Size(); ++i) largest = std::max(largest, table.Find(i));
+    };
+    for (const auto& [label, function] : functions_) {
+        raise(function.definition.argFrame);
+        raise(function.definition.enter);
+        raise(function.definition.localMax);
+        for (const CallInfo& call : function.calls) {
+            raise(call.callerFrame);
+            raise(call.calleeFrame);
+        }
+    }
+    return largest;
 }

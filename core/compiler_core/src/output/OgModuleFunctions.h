@@ -123,6 +123,8 @@ public:
     bool HasIndirectCall(const OgAsmLabel* label) const { return HasFlag(label, kIndirectCall); }
     bool HasInlineAsm(const OgAsmLabel* label) const { return HasFlag(label, kInlineAsm); }
     std::uint8_t Attributes() const { return attributes_; }
+    // The largest entry of every function's and every call's frame tables.
+    std::uint32_t LargestFrame() const;
     // The attribute word the object module and the assembler file give a function: its Fdef
     // word with the bits of its calls and of its inline assembler.
     std::uint32_t AttributeWord(const OgAsmLabel* label) const;

@@ -24,8 +24,14 @@ namespace {
 
 const MsMessageId kPublicEquConflict("Og", 9);
 const MsMessageId kFormatLimit("Og", 11);
+const MsMessageId kAssemblerError("Og", 1);
 // The object module and the assembler number segment parts in 16 bits.
 constexpr std::size_t kPartLimit = 0xFFFF;
+// The highest address of a memory and the highest frame size the object format records; the
+// assembler refuses a part that passes the address as its message 66.
+constexpr std::uint32_t kLastAddress = 0xFFFF;
+constexpr std::uint32_t kFrameLimit = 0xFFFF;
+constexpr char kSegmentTooLong[] = "Segment too long (max is ffff)";
 // The compiler's message that carries its text as its argument.
 const MsMessageId kPlainText("Su", 4);
 
@@ -326,6 +332,12 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
     if (all.size() > kPartLimit)
         console.Report(MsConsole::Level::Fatal, kFormatLimit, DiSourceRange(),
                        (std::to_string(all.size()) + " > " + std::to_string(kPartLimit)).c_str(), nullptr);
+    // A part larger than its memory (a function of more code than the 64 KB code space) can be
+    // placed nowhere: an error of the program, found before any output is written.
+    for (OgSegmentPart* part : all)
+        if (part->Size() > kLastAddress)
+            console.Report(MsConsole::Level::Fatal, kAssemblerError, part->SourceRange(*labels_), kSegmentTooLong,
+                           nullptr);
     OgModuleFunctions& builder = module.functions->Builder();
     for (OgSegmentPart* part : all)
         part->Publish(*labels_, *module.variableLocations, builder);
@@ -334,6 +346,11 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
     for (const auto& [label, value] : module.fdefs)
         builder.SetFdef(label, value);
     builder.Close();
+    // So is a frame larger than the object format records (a function of more parameters than
+    // any stack holds).
+    if (const std::uint32_t largest = module.functions->Query().LargestFrame(); largest > kFrameLimit)
+        console.Report(MsConsole::Level::Fatal, kFormatLimit, DiSourceRange(),
+                       (std::to_string(largest) + " > " + std::to_string(kFrameLimit)).c_str(), nullptr);
     TransferModuleAttributes();
     DefinePublicSymbols();
     labels_->DeclareSegments(*this);

@@ -281,7 +281,8 @@ TEST_F(OgTavroModuleTest, VersionTenModuleWithWeakLabelsAndAnEntry) {
 }
 
 // What the object format cannot hold ends the compilation with the format's limit error, and
-// no object file is left. The errors stay counted in the process: this test comes last.
+// no object file is left. The errors stay counted in the process: this test comes last, and the
+// frame, refused as an error of the program before the object pass, is the last case.
 TEST_F(OgTavroModuleTest, AValueTheFormatCannotHoldEndsTheCompilationAndWritesNothing) {
     struct Case {
         const char* what;
@@ -290,8 +291,8 @@ TEST_F(OgTavroModuleTest, AValueTheFormatCannotHoldEndsTheCompilationAndWritesNo
         const char* error;
     };
     const Case cases[] = {
-        {"a frame of 64 KiB", 0x10000, 0, "Object format limit exceeded (value 65536 > 65535)"},
         {"a multiply-defined weak label below version 10", 2, 2, "Cannot use Multweak symbols in TAVRO before 10.0.1"},
+        {"a frame of 64 KiB", 0x10000, 0, "Object format limit exceeded (value 65536 > 65535)"},
     };
     settings_.listFiles.clear();
     for (const Case& c : cases) {
