@@ -144,8 +144,9 @@ TEST_P(QuillcLowering, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const auto expected = HostRun(box_, "p.c", {"-funsigned-char"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    const auto compiled = box_.Tool("quillc", {level, "p.c", "--silent"});
+    const auto compiled = box_.Tool("quillc", {level, "p.c", "--silent", "-la", "p.s18"});
     ASSERT_EQ(compiled.code, 0) << compiled.out;
+    ExpectReassemblesToTheObjectsCode(box_, "p.s18", "p.r18", "sam8");
     const auto target = LinkAndRun(box_, "p.r18");
     ASSERT_EQ(target.link.code, 0) << target.link.out;
     EXPECT_EQ(target.run.code, 0) << target.run.err;
