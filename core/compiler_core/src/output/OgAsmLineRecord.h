@@ -30,8 +30,15 @@ public:
     // byte 2 (the assembler's mark of a list line) is kept without it.
     void Append(std::uint32_t byteCount, std::vector<std::uint8_t> bytes, std::string text);
 
+    // For a writer that hands many lines over one after another through one record: Reuse makes
+    // the record the next line's, without items, and AppendRecords adds one item of records
+    // (as Append with no text does), both keeping the record's buffers for the line after.
+    void Reuse(bool userLine, const std::string& text);
+    void AppendRecords(std::uint32_t byteCount, const std::uint8_t* begin, const std::uint8_t* end);
+
 private:
     std::uint8_t userFlag_ = 0;
     std::string text_;
     std::vector<OgAsmLineItem> items_;
+    std::vector<std::uint8_t> spareBytes_;  // the bytes buffer of the item Reuse dropped
 };

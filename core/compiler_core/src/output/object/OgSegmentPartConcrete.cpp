@@ -253,6 +253,7 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
     codeEnds_.clear();
     wholeLines_.clear();
     codeEnds_.reserve(lines_.size());
+    OgAsmLineRecord record;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         for (; statement != statements_.end() && statement->line == i; ++statement)
             if (DiSourceStep* step = statement->step != nullptr ? statement->step->AsSourceStep() : nullptr)
@@ -265,9 +266,9 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
         }
         assembler.SetLineLocation(segment, location);
         const Line& line = lines_[i];
-        OgAsmLineRecord record(line.user, line.text);
+        record.Reuse(line.user, line.text);
         const std::uint32_t size = assembler.AsmLine(record, services_.LabelFinder(), current);
-        KeepAssembled(i, std::move(record));
+        KeepAssembled(i, record);
         location += size;
         if (size == lineSizes_[i]) continue;
         if (line.user)
@@ -278,7 +279,7 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
     }
 }
 
-void OgSegmentPartConcrete::KeepAssembled(std::size_t line, OgAsmLineRecord record) {
+void OgSegmentPartConcrete::KeepAssembled(std::size_t line, OgAsmLineRecord& record) {
     // Kept compactly: no item, or one item of records alone whose byte count is the line's size.
     const auto& items = record.Items();
     const bool recordsOnly = items.empty() || (items.size() == 1 && items[0].text.empty() && !items[0].bytes.empty() &&
@@ -359,6 +360,8 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
         }
     };
     const bool assembled = codeEnds_.size() == lines_.size();
+    // One record carries every line rebuilt from the part's run of records to the filter.
+    OgAsmLineRecord record;
     auto whole = wholeLines_.begin();
     std::uint32_t offset = 0;
     bool emittedAny = false;
@@ -386,12 +389,10 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             filter.AddInstruction(whole->second, lineSizes_[i]);
             ++whole;
         } else {
-            OgAsmLineRecord record(lines_[i].user, lines_[i].text);
+            record.Reuse(lines_[i].user, lines_[i].text);
             if (assembled) {
                 const std::uint32_t from = i > 0 ? codeEnds_[i - 1] : 0;
-                if (codeEnds_[i] > from)
-                    record.Append(lineSizes_[i], std::vector<std::uint8_t>(code_.begin() + from, code_.begin() + codeEnds_[i]),
-                                  std::string());
+                if (codeEnds_[i] > from) record.AppendRecords(lineSizes_[i], code_.data() + from, code_.data() + codeEnds_[i]);
             }
             filter.AddInstruction(record, lineSizes_[i]);
         }

@@ -157,7 +157,8 @@ public:
 
 private:
     void Add(Line line, std::uint32_t size);
-    void KeepAssembled(std::size_t line, OgAsmLineRecord record);
+    // Keeps what the assembler made of a line; a record kept whole is moved out of `record`.
+    void KeepAssembled(std::size_t line, OgAsmLineRecord& record);
     void ComputeSourceRange();
     void EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line);
     void EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset);

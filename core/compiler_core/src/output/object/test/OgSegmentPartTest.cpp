@@ -345,4 +345,28 @@ TEST(OgSegmentPart, AssembledLinesReachTheOutputsAlikeWithOrWithoutListText) {
     }
 }
 
+TEST(OgSegmentPart, EachReplayedLineCarriesOnlyItsOwnRecords) {
+    // Lines without records between lines with them: none of them is handed another's bytes.
+    Services services;
+    AllGlobal facts;
+    OgModuleLabels labels(&services.assembler, false, facts);
+    OgNormalSegmentPart part(services, "CODE", 0, 1, 0, OgSegmentPart::kPlain, 1);
+    part.AddLine("\tLDW\tRR4,#1234H", 4);
+    part.AddLine("; a comment", 0);
+    part.AddLine("\tNOP", 1);
+    part.AddLine("; another", 0);
+    part.SetIndex(1);
+    services.assembler.SetListText(false);
+    part.VerifyAndAssemble();
+    Recorder recorder;
+    part.Emit(recorder, labels);
+    ASSERT_EQ(recorder.items.size(), 4u);
+    EXPECT_EQ(recorder.seen.back(), "; another 0");
+    const std::size_t counts[] = {1, 0, 1, 0};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(recorder.items[i].size(), counts[i]) << i;
+    ASSERT_EQ(recorder.items[2].size(), 1u);
+    EXPECT_EQ(recorder.items[2][0].byteCount, 1u);
+    EXPECT_LT(recorder.items[2][0].bytes.size(), recorder.items[0][0].bytes.size());
+}
+
 }  // namespace
