@@ -115,6 +115,7 @@ TEST(QuillcExtendedLanguage, PointersConvertOnlyIntoAContainingMemory) {
         {"__tiny int t; int *p; void f(void) { p = &t; }", "", nullptr},
         {"__near int g; __near int *p; void f(void) { p = &g; }", "", nullptr},
         {"__near int g; int *p; void f(void) { p = (int *)&g; }", "", nullptr},
+        {"__near int *p; void f(void) { p = (void *)0; p = 0; }", "", nullptr},
         {"int x; void *v; int *p; void f(void) { v = &x; p = v; }", "", nullptr},
         // Between function and data pointers the memories are not compared: C warns.
         {"void g(void); void *v; void f(void) { v = g; }", "", "Warning[Pe370]"},
@@ -130,7 +131,9 @@ TEST(QuillcExtendedLanguage, PointersConvertOnlyIntoAContainingMemory) {
             EXPECT_TRUE(NoFrontEndMessage(r.err)) << r.err;
         } else {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-            if (std::string(c.message).rfind("Error", 0) == 0) EXPECT_NE(r.exitCode, 0);
+            if (std::string(c.message).rfind("Error", 0) == 0) {
+                EXPECT_NE(r.exitCode, 0);
+            }
         }
     }
 }

@@ -461,7 +461,8 @@ bool Parser::CheckAssignable(const TypeRecord* target, Operand& value, Position 
         const bool voidSide = IsKind(tp, TypeKind::Void) || IsKind(sp, TypeKind::Void);
         const bool functionSide = IsKind(tp, TypeKind::Routine) || IsKind(sp, TypeKind::Routine);
         const auto& convertsBetweenMemories = InstalledHooks().pointerConversionCheck;
-        if (convertsBetweenMemories && !functionSide && !convertsBetweenMemories(target, source))
+        // A null pointer points into no memory.
+        if (convertsBetweenMemories && !functionSide && !value.nullPointer && !convertsBetweenMemories(target, source))
             ok = false;
         else if ((voidSide && !functionSide) ? false : !Compatible(UnqualifiedType(tp), UnqualifiedType(sp)))
             Report(M(FeMessage::IncompatiblePointers), where, {}, source);
