@@ -16,12 +16,7 @@
 
 namespace {
 
-struct Program {
-    const char* name;
-    const char* source;  // after the number printer
-};
-
-const Program kPrograms[] = {
+const std::vector<RunProgram> kPrograms = {
     // A long that one branch changes and the other keeps, beside other values that the branch
     // leaves alone; a long kept across two calls that take and return longs; two loops over a
     // long, one counting down an int, the other stepping an int parameter.
@@ -93,37 +88,10 @@ const Program kPrograms[] = {
      "}\n"},
 };
 
-struct Case {
-    Program program;
-    int level;
-    const char* core;
-    const char* library;  // the core's runtime library
-};
+class QuillcAllocationRun : public QuillcProgramRun {};
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.program.name << " at -z" << c.level << " on " << c.core; }
+TEST_P(QuillcAllocationRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const Program& program : kPrograms)
-        for (int level : {2, 9})
-            for (const auto& [core, library] : kRunCores) cases.push_back({program, level, core, library});
-    return cases;
-}
-
-class QuillcAllocationRun : public ::testing::TestWithParam<Case> {
-protected:
-    QuillcSandbox box_;
-};
-
-TEST_P(QuillcAllocationRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    const Case& c = GetParam();
-    ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, {c.core, c.library});
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcAllocationRun, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.program.name) + "_z" + std::to_string(info.param.level) +
-                                    "_" + info.param.core;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcAllocationRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9})), RunCaseName);
 
 }  // namespace

@@ -15,14 +15,9 @@
 
 namespace {
 
-struct Program {
-    const char* name;
-    const char* source;  // after the number printer
-};
-
 // Function names that are condition codes of the assembler (c, pl, ...) are avoided: they are
 // another matter.
-const Program kPrograms[] = {
+const std::vector<RunProgram> kPrograms = {
     // Char, short, long and pointer arguments in every order: which register each takes depends on
     // what the earlier ones took.
     {"ArgumentOrders",
@@ -334,37 +329,10 @@ const Program kPrograms[] = {
      "}\n"},
 };
 
-struct Case {
-    Program program;
-    int level;
-    RunCore core;
-};
+class QuillcCalls : public QuillcProgramRun {};
 
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.program.name << " at -z" << c.level << " on " << c.core.core;
-}
+TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const Program& program : kPrograms)
-        for (int level : {2, 9})
-            for (const RunCore& core : kRunCores) cases.push_back({program, level, core});
-    return cases;
-}
-
-class QuillcCalls : public ::testing::TestWithParam<Case> {
-protected:
-    QuillcSandbox box_;
-};
-
-TEST_P(QuillcCalls, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    ExpectPrintsWhatTheHostPrints(box_, GetParam().program.source, GetParam().level, GetParam().core);
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcCalls, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.program.name) + "_z" + std::to_string(info.param.level) +
-                                    "_" + info.param.core.core;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcCalls, ::testing::ValuesIn(RunCases(kPrograms, {2, 9})), RunCaseName);
 
 }  // namespace

@@ -15,12 +15,7 @@
 
 namespace {
 
-struct Program {
-    const char* name;
-    const char* source;  // after the number printer
-};
-
-const Program kPrograms[] = {
+const std::vector<RunProgram> kPrograms = {
     // Variable argument lists: the variable part travels on the stack and va_start finds it
     // whatever register the named parameters took; ints, longs, promoted chars and pointers,
     // a list handed to another function, a list walked twice, and two named parameters.
@@ -151,39 +146,10 @@ const Program kPrograms[] = {
      "}\n"},
 };
 
-struct Case {
-    Program program;
-    const char* core;
-    const char* library;
-    int level;
-};
+class QuillcExecute : public QuillcProgramRun {};
 
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.program.name << " on " << c.core << " at -z" << c.level;
-}
+TEST_P(QuillcExecute, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const Program& program : kPrograms)
-        for (const auto& [core, library] : kRunCores)
-            for (int level : {2, 9}) cases.push_back({program, core, library, level});
-    return cases;
-}
-
-class QuillcExecute : public ::testing::TestWithParam<Case> {
-protected:
-    QuillcSandbox box_;
-};
-
-TEST_P(QuillcExecute, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    const Case& c = GetParam();
-    ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, {c.core, c.library});
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcExecute, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.program.name) + "_" + info.param.core + "_z" +
-                                    std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcExecute, ::testing::ValuesIn(RunCases(kPrograms, {2, 9})), RunCaseName);
 
 }  // namespace

@@ -13,12 +13,7 @@
 
 namespace {
 
-struct Program {
-    const char* name;
-    const char* source;  // after the number printer
-};
-
-const Program kPrograms[] = {
+const std::vector<RunProgram> kPrograms = {
     // Frames: parameters passed on the stack and read back through the frame pointer, locals
     // kept across calls, a recursion several levels deep.
     {"FramesAndStackArguments",
@@ -45,38 +40,17 @@ const Setting kSettings[] = {
     {"sam8", "ll", 2}, {"sam8", "ll", 9}, {"sam8xri", "sl", 2}, {"sam8xri", "sl", 9},
 };
 
-struct Case {
-    Program program;
-    Setting setting;
-};
-
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.program.name << " on " << c.setting.core << " with models " << c.setting.models << " at -z"
-         << c.setting.level;
-}
-
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const Program& program : kPrograms)
-        for (const Setting& setting : kSettings) cases.push_back({program, setting});
+std::vector<RunCase> Cases() {
+    std::vector<RunCase> cases;
+    for (const RunProgram& program : kPrograms)
+        for (const Setting& setting : kSettings) cases.push_back({program, setting.level, {setting.core, ""}, setting.models});
     return cases;
 }
 
-class QuillcModelsRun : public ::testing::TestWithParam<Case> {
-protected:
-    QuillcSandbox box_;
-};
+class QuillcModelsRun : public QuillcProgramRun {};
 
-TEST_P(QuillcModelsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    const Case& c = GetParam();
-    ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.setting.level, {c.setting.core, ""}, c.setting.models);
-}
+TEST_P(QuillcModelsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcModelsRun, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             const Setting& s = info.param.setting;
-                             return std::string(info.param.program.name) + "_" + s.core + "_" + s.models + "_z" +
-                                    std::to_string(s.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcModelsRun, ::testing::ValuesIn(Cases()), RunCaseName);
 
 }  // namespace

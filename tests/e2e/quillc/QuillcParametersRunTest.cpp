@@ -14,12 +14,7 @@
 
 namespace {
 
-struct Program {
-    const char* name;
-    const char* source;  // after the number printer
-};
-
-const Program kPrograms[] = {
+const std::vector<RunProgram> kPrograms = {
     // Unused parameters among used ones, in registers and on the stack, of every size; a
     // parameter written before it is read; one read on a single branch only; unused ones around
     // a call, whose used neighbours must survive it.
@@ -123,36 +118,10 @@ TEST(QuillcParameters, UnusedParametersAddNoCode) {
     }
 }
 
-struct Case {
-    Program program;
-    int level;
-    RunCore core;
-};
+class QuillcParametersRun : public QuillcProgramRun {};
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.program.name << " at -z" << c.level << " on " << c.core.core; }
+TEST_P(QuillcParametersRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const Program& program : kPrograms)
-        for (int level : {0, 2, 9})
-            for (const RunCore& core : kRunCores) cases.push_back({program, level, core});
-    return cases;
-}
-
-class QuillcParametersRun : public ::testing::TestWithParam<Case> {
-protected:
-    QuillcSandbox box_;
-};
-
-TEST_P(QuillcParametersRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
-    const Case& c = GetParam();
-    ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, c.core);
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcParametersRun, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.program.name) + "_z" + std::to_string(info.param.level) +
-                                    "_" + info.param.core.core;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcParametersRun, ::testing::ValuesIn(RunCases(kPrograms, {0, 2, 9})), RunCaseName);
 
 }  // namespace

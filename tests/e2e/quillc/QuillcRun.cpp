@@ -181,3 +181,22 @@ void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& 
     EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
     EXPECT_EQ(target.run.out, expected.out);
 }
+
+void PrintTo(const RunCase& c, std::ostream* out) {
+    *out << c.program.name << " at -z" << c.level << " on " << c.core.core << " with models " << c.models;
+}
+
+std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels) {
+    std::vector<RunCase> cases;
+    for (const RunProgram& program : programs)
+        for (int level : levels)
+            for (const RunCore& core : kRunCores) cases.push_back({program, level, core});
+    return cases;
+}
+
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) {
+    const RunCase& c = info.param;
+    std::string name = std::string(c.program.name) + "_z" + std::to_string(c.level) + "_" + c.core.core;
+    if (std::string(c.models) != "ss") name += std::string("_") + c.models;
+    return name;
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/e2e/ToolRun.h"
 
 // Runs the installed quillc in a fresh folder of its own and collects what it did.
@@ -79,6 +81,38 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 // assembler file reassembles to the object's code.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core = kRunCores[0], const std::string& models = "ss");
+
+// A program of the run tests, by name, with its source after the number printer.
+struct RunProgram {
+    const char* name;
+    const char* source;
+};
+
+// One run of a program: its level, its core, and its code and data models.
+struct RunCase {
+    RunProgram program;
+    int level;
+    RunCore core;
+    const char* models = "ss";
+};
+void PrintTo(const RunCase& c, std::ostream* out);
+
+// Every program at every level on every core of `kRunCores`, with the small models.
+std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels);
+
+// A test name of the case: program, level, core and the models when they are not the small ones.
+std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info);
+
+// The suites of run cases: each case's program prints in the simulator what the host's build of it
+// prints.
+class QuillcProgramRun : public ::testing::TestWithParam<RunCase> {
+protected:
+    void ExpectPrintsWhatTheHostPrints() const {
+        const RunCase& c = GetParam();
+        ::ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, c.core, c.models);
+    }
+    QuillcSandbox box_;
+};
 
 // The function table of an object module as its records give it, with functions named instead
 // of numbered (the compiler and the assembler number them differently): each function's
