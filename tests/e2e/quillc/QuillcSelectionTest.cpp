@@ -60,3 +60,47 @@ TEST(QuillcSelection, ShiftsThatNeedARuntimeRoutineAreRefusedByName) {
         }
     }
 }
+
+// The system registers of the two banks are reached only at addresses fixed in the instruction:
+// through a register, their addresses reach other registers, and no instruction indexes them.
+// An element picked by a variable, a pointer into a bank and a bank address kept as a value are
+// refused by name before the selection; fixed elements compile.
+TEST(QuillcSelection, BankRegistersAreReachedOnlyAtFixedAddresses) {
+    const std::string declarations =
+        "__bank0 __no_init volatile unsigned char regs[4] @ 0xE0;\n"
+        "__bank1 __no_init unsigned char high[4] @ 0xE8;\n"
+        "void take(unsigned char __bank0 *p);\n";
+    const char* const refused[] = {
+        "unsigned char f(int k) { return regs[k]; }",
+        "void f(int k) { regs[k] = 1; }",
+        "void f(unsigned char k) { high[k] |= 2; }",
+        "void f(int k) { ++high[k + 1]; }",
+        "unsigned char f(unsigned char __bank0 *p) { return *p; }",
+        "void f(unsigned char __bank1 *p) { p[1] = 0; }",
+        "void f(void) { take(regs + 1); }",
+        "void f(void) { unsigned char __bank0 *p = &regs[2]; *p = 0; }",
+    };
+    for (const char* function : refused) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(level) + " " + function);
+            QuillcSandbox box;
+            box.Write("f.c", declarations + function + "\n");
+            const QuillcResult r = box.Run({"-e", level, "f.c", "--silent"});
+            EXPECT_EQ(r.exitCode, 2) << r.err;
+            EXPECT_NE(r.err.find("Error[Su004]: __bank0 and __bank1 registers are reached only at fixed"),
+                      std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("not yet supported"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << r.err;
+            EXPECT_FALSE(box.Exists("f.r18"));
+        }
+    }
+    for (const char* level : {"-z2", "-z9"}) {
+        SCOPED_TRACE(level);
+        QuillcSandbox box;
+        box.Write("f.c", declarations +
+                             "int f(void) { regs[1] = 5; high[3] ^= regs[0]; ++regs[2]; return regs[3] + high[0]; }\n");
+        const QuillcResult r = box.Run({"-e", level, "f.c", "--silent", "-la", "f.s18"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(box.Exists("f.r18"));
+    }
+}

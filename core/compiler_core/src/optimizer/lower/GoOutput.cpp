@@ -103,9 +103,76 @@ const char* UnsupportedOperation(GoCvm* node) {
     return nullptr;
 }
 
+std::uint8_t PointeeMemory(const quillc::PaType* type);
+
+// The memories of the system registers of bank 0 and bank 1. Their registers are reached only
+// at addresses fixed in the instruction: an indirect access to those addresses reaches other
+// registers, and the instruction set has no indexed form for them.
+constexpr std::uint8_t kBank0Memory = 36;
+constexpr std::uint8_t kBank1Memory = 37;
+
+bool IsBankMemory(std::uint8_t memory) { return memory == kBank0Memory || memory == kBank1Memory; }
+
+bool IsAccess(int operation) {
+    return (operation >= C::kAddAssign && operation <= C::kRemainderAssign) || operation == C::kShiftRightAssign ||
+           operation == C::kShiftLeftAssign || (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
+           (operation >= C::kLoad && operation <= C::kPointerSubtractAssign) || operation == C::kDependentLoad ||
+           operation == C::kDependentStore || operation == 85 || operation == 86;
+}
+
+// Whether `address` is a variable's address; `symbol` is then the variable's declaration, null
+// for a temporary of the compiler's.
+bool IsVariableAddress(GoExprCvm* address, const quillc::PaSymbol*& symbol) {
+    symbol = nullptr;
+    if (address == nullptr || (address->Operation() != C::kSymbol && address->Operation() != C::kAutoAddress))
+        return false;
+    if (GoVarAddrCvm* variable = address->AsVarAddr()) {
+        symbol = variable->Variable() != nullptr ? variable->Variable()->Symbol() : nullptr;
+        return true;
+    }
+    symbol = address->AsSymbol() != nullptr ? address->AsSymbol()->Symbol() : nullptr;
+    return symbol != nullptr && symbol->AsDataSymbol() != nullptr;
+}
+
+// Whether the value of `node` is an address in a bank's memory: a bank variable's address, an
+// offset from one, or a pointer into a bank. A temporary never lies in a bank.
+bool IsBankAddress(GoExprCvm* node) {
+    if (node == nullptr) return false;
+    if (const quillc::PaSymbol* symbol = nullptr; IsVariableAddress(node, symbol))
+        return symbol != nullptr && symbol->Type() != nullptr && symbol->Type()->HasMemoryAttribute() &&
+               IsBankMemory(symbol->Type()->MemoryAttribute());
+    if (node->Operation() == C::kAddOffset || node->Operation() == C::kSubtractOffset)
+        if (IsBankAddress(node->Op1())) return true;
+    if (GoExprCvm* array = DecayedArray(node))
+        if (IsBankAddress(array->Op1())) return true;
+    return IsBankMemory(PointeeMemory(node->Type()));
+}
+
+// Whether `address` is fixed at compile time: a variable's address, plus or minus constants.
+bool IsFixedAddress(GoExprCvm* address) {
+    if (address == nullptr) return false;
+    if (const quillc::PaSymbol* symbol = nullptr; IsVariableAddress(address, symbol)) return true;
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset)
+        return address->Op2() != nullptr && address->Op2()->AsConst() != nullptr && IsFixedAddress(address->Op1());
+    if (GoExprCvm* array = DecayedArray(address)) return IsFixedAddress(array->Op1());
+    return false;
+}
+
+// Not a construct that a later compiler compiles: the target has no such access.
+constexpr char kBankAccess[] =
+    "__bank0 and __bank1 registers are reached only at fixed addresses, never through a pointer or an index";
+
 const char* UnsupportedIn(GoCvm* node) {
     if (node == nullptr) return nullptr;
     if (const char* construct = UnsupportedOperation(node)) return construct;
+    GoExprCvm* expression = node->AsExpr();
+    if (expression != nullptr && IsAccess(node->Operation()) && IsBankAddress(node->Op1())) {
+        // A bank register at a fixed address: its address needs no further look.
+        if (!IsFixedAddress(node->Op1())) return kBankAccess;
+        return UnsupportedIn(node->Op2());
+    }
+    // An address into a bank kept as a value can only be used through a pointer.
+    if (expression != nullptr && IsBankAddress(expression)) return kBankAccess;
     if (const char* construct = UnsupportedIn(node->Op1())) return construct;
     return UnsupportedIn(node->Op2());
 }
@@ -283,7 +350,8 @@ CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
     function_ = &function;
     const std::string construct = UnsupportedConstruct(function);
     if (!construct.empty()) {
-        const std::string text = "not yet supported: " + construct + " (in function '" +
+        const std::string prefix = construct == kBankAccess ? "" : "not yet supported: ";
+        const std::string text = prefix + construct + " (in function '" +
                                  (function.Function() != nullptr ? function.Function()->Name() : std::string()) + "')";
         MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), DiSourceRange(), text.c_str(),
                                      static_cast<const quillc::PaSymbol*>(nullptr));

@@ -25,7 +25,8 @@ class GoVar;
 // order, maps each optimizer operation to the back end's, gives every variable a location and
 // every label a label node, and tells the forest where blocks end. Everything is built through
 // the back end's factory. Constructs whose code needs runtime routines or data the compiler
-// cannot produce yet are refused with an error that names them, before anything is built.
+// cannot produce yet are refused with an error that names them, before anything is built; so
+// are accesses the target has no instruction for.
 class GoOutput {
 public:
     GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug);
