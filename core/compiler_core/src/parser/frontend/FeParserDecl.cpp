@@ -1288,6 +1288,11 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
     // K&R parameter declarations, between the declarator and the body.
     std::vector<ParamInfo>& parameters = suffix.parameters;
     if (suffix.identifierList) {
+        // Each declared name is looked up among the parameters by name: a list of thousands of
+        // parameters must not make the declarations quadratic.
+        std::unordered_map<std::uint32_t, std::size_t> byName;
+        byName.reserve(parameters.size());
+        for (std::size_t i = 0; i < parameters.size(); ++i) byName.emplace(parameters[i].ident, i);
         while (StartsDeclaration() && !stopped_) {
             DeclSpec pspec;
             DeclarationSpecifiers(pspec, false);
@@ -1297,12 +1302,12 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
                     SkipTo(true);
                     break;
                 }
-                auto found = std::find_if(parameters.begin(), parameters.end(),
-                                          [&](const ParamInfo& p) { return p.ident == pd.ident; });
-                if (found == parameters.end()) {
+                const auto named = byName.find(pd.ident);
+                if (named == byName.end()) {
                     Report(M(FeMessage::NotAParameter), pd.position, Name(pd.ident));
                     continue;
                 }
+                ParamInfo* found = &parameters[named->second];
                 if (found->type != nullptr)
                     Report(M(FeMessage::ParameterRedeclared), pd.position, Name(pd.ident));
                 found->type = AdjustParameterType(BuildType(pd.top, pspec.type, pd.position), found->arrayDeclared);

@@ -428,6 +428,31 @@ TEST_F(FeParser, RepeatedParameterNamesAreReportedOncePerEarlierParameter) {
     }
 }
 
+// The declarations of a K&R definition give each named parameter its type, whatever their
+// order; a name outside the identifier list and a second declaration of one are reported, and
+// a parameter left undeclared is an int.
+TEST_F(FeParser, KAndRDeclarationsTypeTheParametersTheyName) {
+    EXPECT_EQ(Parse("int f(a, b, c) char *c; long a; { return (int)a + *c + b; }\n").Text(), "");
+    const std::string dump = DumpUnit(Unit());
+    EXPECT_NE(dump.find("parameter a: long auto"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("parameter b: int auto"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("parameter c: char * auto"), std::string::npos) << dump;
+
+    std::vector<std::string> found;
+    for (const auto& e : Parse("int f(a, b) int b, x; char a; int b; { return a; }\n").Entries())
+        found.push_back(std::to_string(e.number) + "@" + std::to_string(e.line) + ":" + std::to_string(e.column));
+    EXPECT_EQ(found, (std::vector<std::string>{"348@1:20", "374@1:35"}));
+
+    // Declared last to first: each declaration finds its own parameter among thousands.
+    std::string names, declarations;
+    for (int i = 0; i < 3000; ++i) names += (i ? ", p" : "p") + std::to_string(i);
+    for (int i = 2999; i >= 0; --i) declarations += (i % 2 ? "char p" : "long p") + std::to_string(i) + ";";
+    EXPECT_EQ(Parse("int f(" + names + ") " + declarations + " { return p2999 + (int)p2998; }\n").Text(), "");
+    const std::string many = DumpUnit(Unit());
+    EXPECT_NE(many.find("parameter p0: long auto"), std::string::npos);
+    EXPECT_NE(many.find("parameter p2999: char auto"), std::string::npos);
+}
+
 // Programs of gcc's torture suite the front end once refused.
 TEST_F(FeParser, AcceptsBlockExternsAndStructuresInitializedByExpressions) {
     const FeDiagnosticRecorder& r =
