@@ -2,7 +2,8 @@
 // at the lowest and the highest level for a sam8 and a sam8xri core (whose instruction set lacks
 // LDW, INCW, SWAP and the bank switches), linked with the tool kit's start-up code and runtime
 // library of the core and run in the simulator; what it prints must be what the host's build of
-// the same source prints (long mapped to the host's 32-bit int, the oracle).
+// the same source prints (long mapped to the host's 32-bit int, the oracle), and its assembler
+// file, reassembled by quilla, gives the object's code.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,11 +146,13 @@ const Program kPrograms[] = {
 class QuillcSelectionRun : public ::testing::TestWithParam<Program> {
 protected:
     // What the program prints when compiled by quillc with `level` for `core` and run in the
-    // simulator.
+    // simulator; its assembler file must reassemble to the object's code.
     std::string RunOnTarget(const std::string& level, const std::string& core, const std::string& library) {
-        const auto compiled = box_.Tool("quillc", {level, "--core", core, "p.c", "--silent", "-o", "p.r18"});
+        const auto compiled =
+            box_.Tool("quillc", {level, "--core", core, "p.c", "--silent", "-o", "p.r18", "-la", "p.s18"});
         EXPECT_EQ(compiled.code, 0) << compiled.out;
         if (compiled.code != 0) return {};
+        ExpectReassemblesToTheObjectsCode(box_, "p.s18", "p.r18", core);
         const auto target = LinkAndRun(box_, "p.r18", core, library);
         EXPECT_EQ(target.link.code, 0) << target.link.out;
         if (target.link.code != 0) return {};
