@@ -33,14 +33,15 @@ void ExpectRefusedAsTheProgramsError(const QuillcSandbox& box, const QuillcResul
 }
 
 // The code of one function passes the 64 KB code space: the assembler's own verdict on such a
-// part, "Segment too long", before any output is written. One of about 40 KB is compiled and
-// reassembled.
+// part, "Segment too long", shown at the function, before any output is written. One of about
+// 40 KB is compiled and reassembled.
 TEST(QuillcLimits, AFunctionLargerThanTheCodeSpaceIsAnErrorOfTheProgram) {
     {
         QuillcSandbox box;
         box.Write("p.c", LongFunction(600));
         const QuillcResult r = box.Run({"-z2", "-la", "p.s18", "-o", "p.r18", "p.c"});
-        ExpectRefusedAsTheProgramsError(box, r, "Fatal error[Og001]: Assembler error: \"Segment too long (max is ffff)\"");
+        ExpectRefusedAsTheProgramsError(
+            box, r, "void f(void) {\n     ^\n\"p.c\",2  Fatal error[Og001]: Assembler error: \"Segment too long (max is ffff)\"");
     }
     {
         QuillcSandbox box;

@@ -334,10 +334,13 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
                        (std::to_string(all.size()) + " > " + std::to_string(kPartLimit)).c_str(), nullptr);
     // A part larger than its memory (a function of more code than the 64 KB code space) can be
     // placed nowhere: an error of the program, found before any output is written.
+    // Without statements (no debug information) the part is shown at its function.
     for (OgSegmentPart* part : all)
-        if (part->Size() > kLastAddress)
-            console.Report(MsConsole::Level::Fatal, kAssemblerError, part->SourceRange(*labels_), kSegmentTooLong,
-                           nullptr);
+        if (part->Size() > kLastAddress) {
+            DiSourceRange range = part->SourceRange(*labels_);
+            if (range.IsNone()) range = part->DefinedSymbolRange(*labels_);
+            console.Report(MsConsole::Level::Fatal, kAssemblerError, range, kSegmentTooLong, nullptr);
+        }
     OgModuleFunctions& builder = module.functions->Builder();
     for (OgSegmentPart* part : all)
         part->Publish(*labels_, *module.variableLocations, builder);

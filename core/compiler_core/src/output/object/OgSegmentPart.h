@@ -104,6 +104,9 @@ public:
     virtual bool HasStatements() const = 0;
     virtual DiSourceRange SourceRange(OgModuleLabels& labels) = 0;
     virtual std::string FirstLabelName(OgModuleLabels& labels) = 0;
+    // The source range of the first program symbol whose label the part defines (a function's
+    // declaration), or the none range: where an error of a part without statements is shown.
+    virtual DiSourceRange DefinedSymbolRange(OgModuleLabels&) { return DiSourceRange(); }
     // Defines its labels, enters its variable locations, and hands its functions, calls and
     // inline-assembler functions to the function table.
     virtual void Publish(OgModuleLabels& labels, OgVariableLocations& locations, OgModuleFunctions& functions) = 0;

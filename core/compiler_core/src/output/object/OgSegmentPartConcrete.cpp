@@ -205,6 +205,13 @@ std::string OgSegmentPartConcrete::FirstLabelName(OgModuleLabels&) {
     return firstLabelName_;
 }
 
+DiSourceRange OgSegmentPartConcrete::DefinedSymbolRange(OgModuleLabels& labels) {
+    for (const LabelDefinition& definition : labelDefinitions_)
+        if (const quillc::PaSymbol* symbol = labels.SymbolOf(*definition.label))
+            if (!symbol->SourceRange().IsNone()) return symbol->SourceRange();
+    return DiSourceRange();
+}
+
 void OgSegmentPartConcrete::Publish(OgModuleLabels& labels, OgVariableLocations&,
                                     OgModuleFunctions& functions) {
     const std::vector<std::uint32_t> offsets = LineOffsets();

@@ -126,6 +126,7 @@ public:
     bool HasStatements() const override { return !statements_.empty(); }
     DiSourceRange SourceRange(OgModuleLabels& labels) override;
     std::string FirstLabelName(OgModuleLabels& labels) override;
+    DiSourceRange DefinedSymbolRange(OgModuleLabels& labels) override;
     void Publish(OgModuleLabels& labels, OgVariableLocations& locations, OgModuleFunctions& functions) override;
     void VerifyAndAssemble() override;
     void Emit(OgOutputFilter& filter, OgModuleLabels& labels) override;
