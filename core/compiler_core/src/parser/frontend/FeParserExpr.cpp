@@ -1593,6 +1593,7 @@ Operand Parser::StringLiteral() {
     const std::uint64_t count = wide ? bytes.size() : bytes.size();
     Constant* constant = il_.Make<Constant>();
     constant->kind = ConstantKind::String;
+    constant->position = where;   // where the literal's data is reported
     constant->type = ArrayType(element, count);
     constant->stringLength = bytes.size();
     constant->stringChars = il_.Text(bytes);
