@@ -30,8 +30,12 @@ void EmitData(GoCodeObject& object, BeInput& input) {
     quillc::PaSymbol* symbol = object.Symbol();
     const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
     if (data != nullptr && data->HasInitializer()) {
-        const std::string text = "not yet supported: global data with initializers ('" + symbol->Name() + "')";
-        MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), DiSourceRange(), text.c_str(),
+        // Unnamed data (a string literal) is shown at its place rather than by its name.
+        const bool named = !symbol->IsUnnamed();
+        const std::string text = std::string("not yet supported: ") + GoOutput::InitializedDataConstruct(*symbol) +
+                                 (named ? " ('" + symbol->Name() + "')" : std::string());
+        MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText),
+                                     named ? DiSourceRange() : symbol->SourceRange(), text.c_str(),
                                      static_cast<const quillc::PaSymbol*>(nullptr));
         return;
     }

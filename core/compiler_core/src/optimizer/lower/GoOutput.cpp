@@ -83,7 +83,7 @@ const char* UnsupportedOperation(GoCvm* node) {
     }
     const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
     if (data != nullptr && data->HasInitializer() && symbol->Type() != nullptr && !symbol->Type()->HasMemoryAttribute())
-        return "global data with initializers";
+        return GoOutput::InitializedDataConstruct(*symbol);
     // A structure result comes back through a `__near` pointer to a result area the caller
     // provides; the frame lies in the register file, which such a pointer cannot reach. The
     // optimizer may type the call by the structure's only member: the callee's type tells.
@@ -336,6 +336,17 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
     for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
         if (const char* construct = UnsupportedIn(*it)) return construct;
     return {};
+}
+
+const char* GoOutput::InitializedDataConstruct(const quillc::PaSymbol& symbol) {
+    if (!symbol.IsUnnamed()) return "global data with initializers";
+    // The name of unnamed data is the text of its constant, which says nothing to the user.
+    const quillc::PaType* type = symbol.Type() != nullptr ? symbol.Type()->Underlying() : nullptr;
+    const quillc::PaArrayType* array = type != nullptr ? type->AsArrayType() : nullptr;
+    const quillc::PaType* element = array != nullptr ? array->Element() : nullptr;
+    const quillc::PaIntegerType* character = element != nullptr ? element->Underlying()->AsIntegerType() : nullptr;
+    return character != nullptr && character->Size() == 1 ? "string literals"
+                                                          : "initializers of local arrays and structures";
 }
 
 std::int32_t GoOutput::TypeId(const quillc::PaType* type) const { return factory_.TypeId(type); }

@@ -4,6 +4,7 @@
 #include <string>
 
 namespace quillc {
+class PaSymbol;
 class PaType;
 }  // namespace quillc
 
@@ -39,6 +40,9 @@ public:
     // The construct of the function that cannot be compiled yet ("floating point", "switch
     // statements", ...), or empty when there is none.
     static std::string UnsupportedConstruct(GoFunctionOptimizer& function);
+    // The construct that data with an initializer stands for: a string literal, the initializer
+    // of a local array or structure (data without a name of its own), or global data.
+    static const char* InitializedDataConstruct(const quillc::PaSymbol& symbol);
 
 private:
     CgCvm* LowerRoot(GoRootCvm* root);
