@@ -71,19 +71,21 @@ TEST(GoTrees, ConstantsAreFoldedAndStandOnTheRight) {
         "}\n");
     EXPECT_EQ(r.exitCode, 2) << r.out;
     const std::string f = Section(r.out, "function f level 2");
+    // Parameters are read from the memory of automatic variables (the small models' __tiny), as
+    // locals are.
     ExpectContains(f, {
-        "store:int(&a, add(load:int(&x), 3:int))",
-        "store:int(&b, neg(load:int(&x)))",
-        "store:int(&d, add(load:int(&x), -5:int))",
+        "store:int(&a, add(load:int __tiny(&x), 3:int))",
+        "store:int(&b, neg(load:int __tiny(&x)))",
+        "store:int(&d, add(load:int __tiny(&x), -5:int))",
         // x & 0 is 0 and drops out of the sum; x | 0, x << 0 and x & -1 are x.
-        "store:int(&e, add(add(load:int(&x), load:int(&x)), load:int(&x)))",
+        "store:int(&e, add(add(load:int __tiny(&x), load:int __tiny(&x)), load:int __tiny(&x)))",
         // An unsigned int is below its maximum unless it is that, and at least 1 unless 0.
-        "if eq!(load:unsigned int(&u), 65535:unsigned int) goto",
-        "if eq!(load:unsigned int(&u), 0:unsigned int) goto",
+        "if eq!(load:unsigned int __tiny(&u), 65535:unsigned int) goto",
+        "if eq!(load:unsigned int __tiny(&u), 0:unsigned int) goto",
         // 5 >= x is x < 6; the jump around the assignment tests the opposite.
-        "if ge!(load:int(&x), 6:int) goto",
+        "if ge!(load:int __tiny(&x), 6:int) goto",
         // A signed char widened to int keeps its own bounds.
-        "if ne!(conv:int(load:signed char(&c)), 127:int) goto",
+        "if ne!(conv:int(load:signed char __tiny(&c)), 127:int) goto",
     });
     // u < 0 and c < -128 never hold: the tests and their assignments are gone.
     EXPECT_EQ(f.find("store:int(&a, 4:int)"), std::string::npos) << f;
@@ -125,16 +127,16 @@ TEST(GoTrees, ConditionsBecomeJumpsOnTheFourCanonicalComparisons) {
     const std::string g = Section(r.out, "function g level 2");
     ExpectContains(g, {
         // a > b is b < a; the jump skips the return when it does not hold.
-        "if ge!(load:int(&b), load:int(&a)) goto",
-        "if eq(load:int(&a), load:int(&b)) goto",
+        "if ge!(load:int __tiny(&b), load:int __tiny(&a)) goto",
+        "if eq(load:int __tiny(&a), load:int __tiny(&b)) goto",
         // && splits into two jumps to the statement after the if.
-        "if ge!(load:int(&a), load:int(&b)) goto",
-        "if eq!(load:int(&u), 0:int) goto",
+        "if ge!(load:int __tiny(&a), load:int __tiny(&b)) goto",
+        "if eq!(load:int __tiny(&u), 0:int) goto",
         // || splits into one jump per operand, tested in order.
-        "if ne(load:int(&p), 0:int) goto",
-        "if ne(load:int(&q), 0:int) goto",
+        "if ne(load:int __tiny(&p), 0:int __tiny) goto",
+        "if ne(load:int __tiny(&q), 0:int __tiny) goto",
         // a <= 5 is a < 6 (the loop leaves when a >= 6).
-        "if ge!(load:int(&a), 6:int) goto",
+        "if ge!(load:int __tiny(&a), 6:int) goto",
     });
     for (const char* gone : {" gt(", " le(", "iffalse", "not(", "andand", "oror"})
         EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
@@ -149,9 +151,9 @@ TEST(GoTrees, SwitchesOnSignedValuesSelectInTheUnsignedType) {
         "int v(void) { switch (-1) { case 3: return 1; case -1: return 2; } return 0; }\n");
     EXPECT_EQ(r.exitCode, 2) << r.out;
     ExpectContains(r.out, {
-        "switch conv:unsigned int(conv:int(load:signed char(&c))) default L1 case 65535 L2 case 100 L3 "
+        "switch conv:unsigned int(conv:int(load:signed char __tiny(&c))) default L1 case 65535 L2 case 100 L3 "
         "case 65408 L4\n",
-        "switch conv:unsigned long(load:long(&l)) default L1 case 4294867296 L2 case 7 L3\n",
+        "switch conv:unsigned long(load:long __tiny(&l)) default L1 case 4294867296 L2 case 7 L3\n",
     });
     // A switch on a constant finds its case among the converted values: -1 is now the largest.
     ExpectContains(Section(r.out, "function t level 2"), {"return-value 2:int"});
@@ -167,7 +169,7 @@ TEST(GoTrees, CaseLabelsInARowAllLeadToTheirStatement) {
     const Compiled r = Compile(source);
     EXPECT_EQ(r.exitCode, 2) << r.out.substr(0, 2000);
     const std::string f = Section(r.out, "function f level 2");
-    const std::size_t line = f.find("switch conv:unsigned long(load:long(&i)) default L1 case 1 L2 case 2 L2 ");
+    const std::size_t line = f.find("switch conv:unsigned long(load:long __tiny(&i)) default L1 case 1 L2 case 2 L2 ");
     ASSERT_NE(line, std::string::npos) << f.substr(0, 2000);
     const std::string table = f.substr(line, f.find('\n', line) - line);
     EXPECT_NE(table.find(" case 3000 L2 case 5000 L3"), std::string::npos) << table.substr(table.size() - 200);
@@ -188,14 +190,14 @@ TEST(GoTrees, BitFieldsAreWordAccessesWithMasksAndShifts) {
     ExpectContains(h, {
         // Clearing a field ands the word with the complement of its mask; setting all its bits
         // ors the mask.
-        "and(load:unsigned int(addoff(load:struct S *(&q), 0:signed char)), 65528:unsigned int)",
-        "or(load:unsigned int(addoff(load:struct S *(&q), 0:signed char)), 248:unsigned int)",
+        "and(load:unsigned int(addoff(load:struct S *__tiny(&q), 0:signed char)), 65528:unsigned int)",
+        "or(load:unsigned int(addoff(load:struct S *__tiny(&q), 0:signed char)), 248:unsigned int)",
         // Another value is merged into the word read once.
         "or(and(load:unsigned int(&t", "5:unsigned int)",
         // The increment extracts, adds, shifts back and merges.
         "shr(and(load:unsigned int(&t", "248:unsigned int), 3:",
         // A signed field is sign-extended from its width.
-        "sext:int{0,4}(shr(and(load:int(addoff(load:struct S *(&q), 0:signed char)), 3840:int), 8:",
+        "sext:int{0,4}(shr(and(load:int(addoff(load:struct S *__tiny(&q), 0:signed char)), 3840:int), 8:",
     });
     EXPECT_EQ(h.find("bit"), std::string::npos) << h;
 }

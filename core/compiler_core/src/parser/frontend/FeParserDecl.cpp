@@ -1365,10 +1365,21 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
                 Report(M(FeMessage::MissingParameterName), p.position);
             continue;
         }
+        // A parameter is an automatic object of the body: its declaration is processed as a
+        // block's own objects are, so it lies in the memory of automatic variables and its
+        // address points there. The routine's type keeps the parameter's plain type.
+        const TypeRecord* objectType = p.type;
+        if (const auto& processing = InstalledHooks().dataObjectTypeProcessing) {
+            DeclarationRecord record;
+            record.position = p.position;
+            record.blockScope = true;
+            record.automatic = true;
+            objectType = processing(objectType, &record, 0);
+        }
         Variable* variable = il_.Make<Variable>();
         variable->name = KeptName(p.ident);
         variable->position = p.position;
-        variable->type = p.type;
+        variable->type = objectType;
         variable->blockLocal = true;
         variable->storage = p.storage == StorageClass::Register ? StorageClass::Register : StorageClass::Automatic;
         if (lastParameter == nullptr)
@@ -1379,7 +1390,7 @@ void Parser::FunctionDefinition(DeclSpec& spec, Declarator& d) {
         Range* range = il_.Make<Range>();
         range->start = range->end = p.position;
         variable->range = range;
-        Binding* pb = Bind(Binding::Kind::Variable, p.ident, p.position, p.type);
+        Binding* pb = Bind(Binding::Kind::Variable, p.ident, p.position, objectType);
         pb->entity = variable;
         pb->parameter = true;
         pb->storage = variable->storage;

@@ -1,0 +1,116 @@
+// The code model and the data model apart: with the large code model and the small data model
+// automatic variables and parameters lie in external data (`__near`) while a plain pointer reaches
+// the register file only, and with the small code model and the large data model the other way
+// round (`__tiny` frames, `__near` plain pointers). The address of a parameter or a local must keep
+// the memory it points into: a program that uses it there runs as the host's build of it does,
+// and a program that would read the address in the other space is refused where it converts it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+
+namespace {
+
+// The memory of automatic variables, named where quillc compiles the program and empty for the
+// host (which has one memory). A macro, so that each program's literal begins with it.
+#define AUTOMATIC_MEMORY          \
+    "#ifdef __CODE_MODEL__\n"     \
+    "#pragma language=extended\n" \
+    "#if __CODE_MODEL__\n"        \
+    "#define AUTO __near\n"       \
+    "#else\n"                     \
+    "#define AUTO __tiny\n"       \
+    "#endif\n"                    \
+    "#else\n"                     \
+    "#define AUTO\n"              \
+    "#endif\n"
+
+const std::vector<RunProgram> kPrograms = {
+    // Addresses of parameters of every size, given to functions that take pointers into the
+    // automatic memory, written through and read back in the callee and the caller.
+    {"AddressesOfParameters",
+     AUTOMATIC_MEMORY
+     "int c;\n"
+     "void baz(int AUTO *p) { c = *p; }\n"
+     "void bump(long AUTO *p, char AUTO *q) { *p += 70000; ++*q; }\n"
+     "long foo(int a, long b, char d) {\n"
+     "    long AUTO *pb = &b;\n"
+     "    baz(&a);\n"
+     "    bump(pb, &d);\n"
+     "    *&a += 3;\n"
+     "    return a + b + d + c + *pb;\n"
+     "}\n"
+     "int main(void) { number(foo(1, 2, 3)); number(c); number(foo(-5, -70000, 100)); return 0; }\n"},
+    // A long filled byte by byte through a cast of its address (a local's and a parameter's)
+    // to a character pointer into the same memory.
+    {"CastsWithinTheAutomaticMemory",
+     AUTOMATIC_MEMORY
+     "char w[4];\n"
+     "long bytes(long x, char v) {\n"
+     "    long y; char AUTO *p = (char AUTO *)&y; char AUTO *q = (char AUTO *)&x; int k;\n"
+     "    for (k = 0; k < 4; k++) { p[k] = w[k]; q[k] = v; }\n"
+     "    return y + x;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    int k; for (k = 0; k < 4; k++) w[k] = ' ';\n"
+     "    number(bytes(0, 1)); number(bytes(-1, 2)); return 0;\n"
+     "}\n"},
+};
+
+std::vector<RunCase> Cases() {
+    struct Setting {
+        RunCore core;
+        const char* models;
+    };
+    // The small models too: there the automatic memory is the register file's `__tiny`.
+    const Setting settings[] = {{kRunCores[0], "ls"}, {kRunCores[0], "sl"}, {kRunCores[1], "sl"}, {kRunCores[0], "ss"}};
+    std::vector<RunCase> cases;
+    for (const RunProgram& program : kPrograms)
+        for (const Setting& setting : settings)
+            for (int level : {2, 9}) cases.push_back({program, level, setting.core, setting.models});
+    return cases;
+}
+
+class QuillcMixedModelsRun : public QuillcProgramRun {};
+
+TEST_P(QuillcMixedModelsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcMixedModelsRun, ::testing::ValuesIn(Cases()), RunCaseName);
+
+// Units that read an automatic variable's address in the other space are refused where the
+// address converts; with one memory for frames and plain pointers (ss, ll) they compile.
+TEST(QuillcMixedModels, AnAutomaticAddressConvertsOnlyIntoAMemoryThatContainsIt) {
+    struct Case {
+        const char* body;
+        const char* message;  // with ls and sl
+    };
+    const Case cases[] = {
+        {"void baz(int *p); void f(int a) { baz(&a); }", "Error[Pe369]"},
+        {"long f(long b) { long *p = &b; return *p; }", "Error[Pe354]"},
+        {"int *p; void f(int a) { p = &a; }", "Error[Pe324]"},
+    };
+    QuillcSandbox box;
+    for (const Case& c : cases) {
+        box.Write("m.c", c.body);
+        for (const std::string models : {"ls", "sl", "ss", "ll"}) {
+            SCOPED_TRACE(std::string(c.body) + " " + models);
+            std::filesystem::remove(box.Path("m.r18"));
+            const QuillcResult r = box.Run({"m.c", "--silent", "--code_model=" + models.substr(0, 1),
+                                            "--data_model=" + models.substr(1, 1), "-o", "m.r18"});
+            if (models[0] != models[1]) {
+                EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+                EXPECT_EQ(r.exitCode, 2);
+                EXPECT_FALSE(box.Exists("m.r18"));
+            } else {
+                EXPECT_EQ(r.exitCode, 0) << r.err;
+                EXPECT_EQ(r.err.find("[Pe"), std::string::npos) << r.err;
+            }
+        }
+    }
+}
+
+}  // namespace
