@@ -114,7 +114,8 @@ TEST(QuillcExtendedLanguage, PointersConvertOnlyIntoAContainingMemory) {
         {"void h(int *q); void f(void) { int l; h(&l); }", "", nullptr},
         {"__tiny int t; int *p; void f(void) { p = &t; }", "", nullptr},
         {"__near int g; __near int *p; void f(void) { p = &g; }", "", nullptr},
-        {"__near int g; int *p; void f(void) { p = (int *)&g; }", "", nullptr},
+        // Explicitly too: neither memory contains the other.
+        {"__near int g; int *p; void f(void) { p = (int *)&g; }", "", "Error[Pe353]"},
         {"__near int *p; void f(void) { p = (void *)0; p = 0; }", "", nullptr},
         {"int x; void *v; int *p; void f(void) { v = &x; p = v; }", "", nullptr},
         // Between function and data pointers the memories are not compared: C warns.

@@ -3,7 +3,8 @@
 // the register file only, and with the small code model and the large data model the other way
 // round (`__tiny` frames, `__near` plain pointers). The address of a parameter or a local must keep
 // the memory it points into: a program that uses it there runs as the host's build of it does,
-// and a program that would read the address in the other space is refused where it converts it.
+// and a program that would read the address in the other space is refused where it converts it —
+// also through an explicit cast.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,6 +93,9 @@ TEST(QuillcMixedModels, AnAutomaticAddressConvertsOnlyIntoAMemoryThatContainsIt)
         {"void baz(int *p); void f(int a) { baz(&a); }", "Error[Pe369]"},
         {"long f(long b) { long *p = &b; return *p; }", "Error[Pe354]"},
         {"int *p; void f(int a) { p = &a; }", "Error[Pe324]"},
+        {"long f(long b) { return *(char *)&b; }", "Error[Pe353]"},
+        {"long f(void) { long x; char *p = (char *)&x; x = 0; return *p; }", "Error[Pe353]"},
+        {"char f(long b) { return *(char *)(void *)&b; }", "Error[Pe353]"},
     };
     QuillcSandbox box;
     for (const Case& c : cases) {
@@ -109,6 +113,41 @@ TEST(QuillcMixedModels, AnAutomaticAddressConvertsOnlyIntoAMemoryThatContainsIt)
                 EXPECT_EQ(r.exitCode, 0) << r.err;
                 EXPECT_EQ(r.err.find("[Pe"), std::string::npos) << r.err;
             }
+        }
+    }
+}
+
+// An explicit cast between pointers may widen into a memory that contains the source's or narrow
+// into one the source's contains; between memories of which neither contains the other it is
+// refused. Null pointers, integers and function pointers keep their rules.
+TEST(QuillcMixedModels, ACastBetweenPointersNeedsOneMemoryToContainTheOther) {
+    struct Case {
+        const char* body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"__near int g; int *p; void f(void) { p = (int *)&g; }", true},
+        {"int *p; __near int *q; void f(void) { q = (__near int *)p; }", true},
+        {"__near int *q; __code int *c; void f(void) { c = (__code int *)q; }", true},
+        {"__near int g; void f(void) { int *p = (int *)(void *)&g; }", true},
+        {"__tiny int t; int *p; void f(void) { p = (int *)&t; }", false},
+        {"int *p; __tiny int *q; void f(void) { q = (__tiny int *)p; }", false},
+        {"__near int *q; __generic int *c; void f(void) { c = (__generic int *)q; q = (__near int *)c; }", false},
+        {"__near int *q; void f(void) { q = (__near int *)0; q = (__near int *)0x100; }", false},
+        {"__near int *q; unsigned u; void f(void) { u = (unsigned)q; }", false},
+        {"void g(void); void *v; void f(void) { v = (void *)g; }", false},
+    };
+    QuillcSandbox box;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        box.Write("m.c", c.body);
+        const QuillcResult r = box.Run({"-e", "m.c", "--silent"});
+        if (c.refused) {
+            EXPECT_NE(r.err.find("Error[Pe353]: invalid type conversion"), std::string::npos) << r.err;
+            EXPECT_EQ(r.exitCode, 2);
+        } else {
+            // Later stages may still refuse what the front end accepts (generic pointers).
+            EXPECT_EQ(r.err.find("[Pe"), std::string::npos) << r.err;
         }
     }
 }

@@ -376,6 +376,16 @@ Operand Parser::Cast(Operand op, const TypeRecord* type, Position where) {
         Report(M(FeMessage::BadCast), where);
         return ErrorOperand(where);
     }
+    // A cast may narrow a pointer into a memory that the source's contains, or widen it, but
+    // between two memories of which neither contains the other the address would be read in
+    // another space. A null pointer points into no memory; function pointers keep their rules.
+    const auto& convertsBetweenMemories = InstalledHooks().pointerConversionCheck;
+    if (convertsBetweenMemories && IsPointer(type) && IsPointer(op.expr->type) && !op.nullPointer &&
+        !IsKind(Skip(type)->referenced, TypeKind::Routine) && !IsKind(Skip(op.expr->type)->referenced, TypeKind::Routine) &&
+        !convertsBetweenMemories(type, op.expr->type) && !convertsBetweenMemories(op.expr->type, type)) {
+        Report(M(FeMessage::BadCast), where);
+        return ErrorOperand(where);
+    }
     Operand result = Convert(op, type, where);
     if (IsPointer(type) && op.value)
         result.addressConstant = true;
