@@ -4,7 +4,8 @@
 // round (`__tiny` frames, `__near` plain pointers). The address of a parameter or a local must keep
 // the memory it points into: a program that uses it there runs as the host's build of it does,
 // and a program that would read the address in the other space is refused where it converts it —
-// also through an explicit cast.
+// also through an explicit cast. The reduced cores have no stack in external data, so the compiler
+// refuses the large code model for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -148,6 +149,44 @@ TEST(QuillcMixedModels, ACastBetweenPointersNeedsOneMemoryToContainTheOther) {
         } else {
             // Later stages may still refuse what the front end accepts (generic pointers).
             EXPECT_EQ(r.err.find("[Pe"), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST(QuillcMixedModels, TheReducedCoresRefuseTheLargeCodeModel) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string environment;  // ZEDOZE8, or empty
+        const char* core;         // as the refusal names it; null when the options are accepted
+    };
+    const Case cases[] = {
+        {{"--core=sam8xri", "--code_model=l"}, "", "SAM8XRI"},
+        {{"--code_model", "large", "--core", "sam8xrcri"}, "", "SAM8XRCRI"},
+        {{"--core=SAM8XRI"}, "--code_model=l", "SAM8XRI"},
+        {{"--core=sam8xri", "--data_model=l"}, "", nullptr},
+        {{"--core=sam8xrc", "--code_model=l"}, "", nullptr},
+        {{"--code_model=l"}, "", nullptr},
+    };
+    QuillcSandbox box;
+    box.Write("x.c", "int x;\n");
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"x.c", "--silent", "-o", "x.r18"});
+        std::map<std::string, std::string> environment;
+        if (!c.environment.empty()) environment["ZEDOZE8"] = c.environment;
+        const QuillcResult r = box.Run(arguments, environment);
+        SCOPED_TRACE(arguments.front() + " " + c.environment);
+        if (c.core != nullptr) {
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_NE((r.out + r.err).find("Command line error: The large code model is not available for the core"),
+                      std::string::npos)
+                << r.out << r.err;
+            EXPECT_NE((r.out + r.err).find(c.core), std::string::npos) << r.out << r.err;
+            EXPECT_FALSE(box.Exists("x.r18"));
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+            EXPECT_TRUE(box.Exists("x.r18"));
+            std::filesystem::remove(box.Path("x.r18"));
         }
     }
 }

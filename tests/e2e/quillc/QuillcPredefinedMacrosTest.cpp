@@ -102,7 +102,7 @@ TEST(QuillcPredefinedMacros, CoreModelsAndCharFollowTheOptions) {
         {{"--code_model=large"}, "0", "0", "1", "2", "0xff"},
         {{"--data_model=large", "--code_model=large", "--core=sam8xrc"}, "2", "1", "1", "2", "0xff"},
         // The tool-chain descriptor writes the value as the option's next word.
-        {{"--core", "sam8xri", "--data_model", "large", "--code_model", "large"}, "3", "1", "1", "1", "0xff"},
+        {{"--core", "sam8xri", "--data_model", "large", "--code_model", "small"}, "3", "1", "0", "1", "0xff"},
         {{"--disable_data_alignment"}, "0", "0", "0", "1", "0xff"},
         {{"--char_is_signed"}, "0", "0", "0", "2", "127"},
     };

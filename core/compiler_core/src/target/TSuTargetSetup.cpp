@@ -1,14 +1,17 @@
 #include "core/compiler_core/src/target/TSuTargetSetup.h"
 
 #include <cstdint>
+#include <string>
 
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
 #include "platform/Environment.h"
+#include "ToolUtil/console/MsConsole.h"
 
 #include "core/compiler_core/src/optimizer/GoCompilerIdentification.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
+#include "core/compiler_core/src/setup/SuMessageTable.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
 #include "core/compiler_core/src/target/TaGlobalState.h"
 #include "core/compiler_core/src/target/TaInitFrontEndTypes.h"
@@ -105,6 +108,14 @@ void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
     TaGlobalState& state = TaGlobalState::Instance();
     state.Reset();
     state.LoadOptions(options);
+    // The large code model keeps every frame, and the stack, in external data; the reduced cores
+    // keep their stack in the register file and cannot run such code. The build tools offer no
+    // large code model for them, and the compiler refuses the pair whatever order it came in.
+    if (state.codeModel != 0 && state.coreFamily == 2) {
+        const std::string text = std::string("The large code model is not available for the core ") + CoreName(state) +
+                                 ", which has no stack in external data";
+        MsConsole::Instance().CommandLineError(MsMessageId("Su", SuText), text.c_str());
+    }
     RegisterTargetMessages();
 
     PaSetupAll* frontEnd = setup.FrontEnd();
