@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ToolUtil/tavro/TvRecordTags.h"
@@ -263,7 +264,12 @@ public:
     bool InLineMode() const { return lineMode_; }
     // The engine's segment of a segment name in a line, or -1 when the caller has none.
     int LineSegment(const std::string& name);
-    LineResult AssembleLine(const std::string& text, int part, uint32_t location, const std::string& file, int lineNo);
+    // A line that names nothing of the caller's and places only bytes known now gives the same
+    // result at every location and in every part: the engine keeps that result by the line's
+    // text and answers it again without reading the line (a compiler repeats a few thousand
+    // such lines over and over). The result stays valid until the next line is assembled.
+    const LineResult& AssembleLine(const std::string& text, int part, uint32_t location, const std::string& file,
+                                   int lineNo);
     // A name the engine itself defines, or a directive of a full run: the compiler's lines are
     // read again by a full run, which takes a directive's name in the label field as the directive.
     bool KnowsName(const std::string& text) const;
@@ -356,6 +362,12 @@ private:
     LineSettings lineSettings_;
     void ResolveLineName(Label* l);
     int LinePart(int part);
+    // The results of lines kept by their texts, and whether the line being read asked the
+    // caller for a name or a segment.
+    std::unordered_map<std::string, LineResult> knownLines_;
+    LineResult lineResult_;  // the result of the line read last
+    bool lineAskedCaller_ = false;
+    bool KeepsLine(const std::string& text, const LineResult& result) const;
     // Files.
     bool writeFailed = false;   // an output could not be written: the run fails
 

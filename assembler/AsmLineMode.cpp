@@ -31,12 +31,14 @@ int AsmEngine::LinePart(int part) {
 }
 
 int AsmEngine::LineSegment(const std::string& name) {
+    lineAskedCaller_ = true;
     int part = 0;
     if (!lineHooks_.segment || !lineHooks_.segment(name, part)) return -1;
     return LinePart(part);
 }
 
 void AsmEngine::ResolveLineName(Label* l) {
+    lineAskedCaller_ = true;
     LineName found;
     if (!lineHooks_.lookup || !lineHooks_.lookup(l->name->text, found)) return;
     l->attrs &= ~A_UNDEFINED;
@@ -58,10 +60,15 @@ void AsmEngine::ResolveLineName(Label* l) {
     }
 }
 
-AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part, uint32_t location,
-                                              const std::string& file, int lineNo) {
+const AsmEngine::LineResult& AsmEngine::AssembleLine(const std::string& text, int part, uint32_t location,
+                                                     const std::string& file, int lineNo) {
     if (!lineMode_) InternalError("assemble - A50", "assembler not initialized");
-    LineResult result;
+    if (const auto known = knownLines_.find(text); known != knownLines_.end()) return known->second;
+    LineResult& result = lineResult_;
+    result.size = 0;
+    result.records.clear();
+    result.error.reset();
+    lineAskedCaller_ = false;
     struct ChecksOfTheLine {
         AsmAcfi& cfi;
         explicit ChecksOfTheLine(AsmAcfi& c) : cfi(c) { cfi.ClaimChecks(); }
@@ -102,9 +109,35 @@ AsmEngine::LineResult AsmEngine::AssembleLine(const std::string& text, int part,
         result.size = 0;
         result.records.clear();
     }
+    if (KeepsLine(text, result)) knownLines_.emplace(text, result);
     diags_.CloseModule();
     curStmt = nullptr;
     return result;
+}
+
+// Whether the line just read gives its result wherever it is read: it asked the caller nothing,
+// names no location ("$"), says nothing, and its records are bytes alone (no expression for the
+// linker, no origin, no check). Lines are kept up to a bound, so a module of ever new lines
+// costs no more memory than that.
+bool AsmEngine::KeepsLine(const std::string& text, const LineResult& result) const {
+    constexpr std::size_t kKnownLineLimit = 1u << 16;
+    if (result.error || lineAskedCaller_ || knownLines_.size() >= kKnownLineLimit ||
+        text.find('$') != std::string::npos)
+        return false;
+    for (const Stmt* s : segs_.Statements()) {
+        const bool placesBytes = s->kind == S_INSTR || (s->kind == S_DATA && !s->fill);
+        if (!placesBytes && !s->rec.empty()) return false;
+        if (!s->Extras().diag.empty()) return false;
+    }
+    for (std::size_t at = 0; at < result.records.size();) {
+        switch (result.records[at]) {
+        case tavro::t_abs_8: at += 2; break;
+        case tavro::t_abs_16: at += 3; break;
+        case tavro::t_abs_24: case tavro::t_abs_32: at += 5; break;
+        default: return false;
+        }
+    }
+    return true;
 }
 
 bool AsmEngine::KnowsName(const std::string& text) const {

@@ -96,6 +96,49 @@ TEST(AsmLineMode, ALineGivesTheSameAfterLinesOfOtherParts) {
     }
 }
 
+// A line read again, at another location, in another part, at another source line, or after the
+// caller's answer for one of its names changed, gives what an engine that never read it gives.
+TEST(AsmLineMode, ALineReadAgainGivesWhatAFreshEngineGives) {
+    struct Case {
+        const char* line;
+        int part;
+        uint32_t location;
+        int lineNo;
+        int32_t ten;  // the caller's value of "ten" and offset of "here"
+    };
+    const Case cases[] = {
+        {"\tLD\tR0,#5", 0, 0, 1, 10},       {"\tLD\tR0,#5", 4, 0x21, 2, 10},   {"\tDB\t1,2,3", 0, 0, 3, 10},
+        {"\tDB\t1,2,3", 9, 0x7, 4, 10},     {"\tLD\tR3,#ten", 0, 0, 5, 10},    {"\tLD\tR3,#ten", 0, 0, 6, 20},
+        {"\tJP\there", 1, 0x10, 7, 10},     {"\tJP\there", 1, 0x10, 8, 30},    {"\tJR\t$+2", 0, 0, 9, 10},
+        {"\tJR\t$+2", 0, 0x13, 10, 10},     {"\tDW\t$", 2, 0x40, 11, 10},      {"\tDW\t$", 2, 0x42, 12, 10},
+        {"\tDS\t2", 0, 0x5, 13, 10},        {"\tDS\t2", 0, 0x9, 14, 10},       {"\tLD\tR0,#300", 0, 0, 15, 10},
+        {"\tLD\tR0,#300", 0, 0, 16, 10},    {"\tLD\tR0,#5", 300, 0x1000, 17, 10},
+    };
+    int32_t ten = 10;
+    auto hooks = [&ten] {
+        AsmEngine::LineHooks h = Names();
+        h.lookup = [&ten](const std::string& name, AsmEngine::LineName& found) {
+            if (name == "ten") found = {AsmEngine::LineName::Absolute, ten, 0, 0};
+            else if (name == "here") found = {AsmEngine::LineName::Relocatable, ten, 0, 0};
+            else return false;
+            return true;
+        };
+        return h;
+    };
+    AsmEngine engine;
+    engine.StartLineMode(hooks());
+    for (const Case& c : cases) {
+        ten = c.ten;
+        const AsmEngine::LineResult r = engine.AssembleLine(c.line, c.part, c.location, "t.c", c.lineNo);
+        AsmEngine fresh;
+        fresh.StartLineMode(hooks());
+        const AsmEngine::LineResult expected = fresh.AssembleLine(c.line, c.part, c.location, "t.c", c.lineNo);
+        EXPECT_EQ(r.error, expected.error) << c.line << " at line " << c.lineNo;
+        EXPECT_EQ(r.size, expected.size) << c.line << " at line " << c.lineNo;
+        EXPECT_EQ(Hex(r.records), Hex(expected.records)) << c.line << " at line " << c.lineNo;
+    }
+}
+
 TEST(AsmLineMode, ErrorsAndTheReducedDirectiveSet) {
     AsmEngine engine;
     engine.StartLineMode(Names());

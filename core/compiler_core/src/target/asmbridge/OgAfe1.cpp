@@ -138,11 +138,11 @@ std::uint32_t OgAfe1::AsmLine(OgAsmLineRecord& line, OgLabelFinder& finder, cons
     const DiFile* file = range.Sequence() ? end.File() : nullptr;
     const std::string fileName = file ? file->Name() : std::string();
     const int lineNo = range.Sequence() ? static_cast<int>(end.Line()) : 0;
-    quilla::AsmEngine::LineResult r = engine_->AssembleLine(line.Text(), segment_, location_, fileName, lineNo);
+    const quilla::AsmEngine::LineResult& r = engine_->AssembleLine(line.Text(), segment_, location_, fileName, lineNo);
     if (!r.error) {
         if (generating_) {
             std::string list = listText_ ? ListText(location_, r.records, line.Text(), variableLengthIndex_) : std::string();
-            line.Append(r.size, std::move(r.records), std::string());
+            line.AppendRecords(r.size, r.records.data(), r.records.data() + r.records.size());
             line.Append(0, {}, std::move(list));
             location_ += r.size;
         }
