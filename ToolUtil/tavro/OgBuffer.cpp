@@ -60,21 +60,31 @@ constexpr std::array<std::uint16_t, 256> MakeTable() {
     return table;
 }
 
-constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
-
-std::uint8_t Reverse(std::uint8_t byte) {
+constexpr std::uint8_t Reverse(std::uint8_t byte) {
     std::uint8_t reversed = 0;
     for (int i = 0; i < 8; ++i)
         reversed = static_cast<std::uint8_t>(reversed | ((byte >> i) & 1) << (7 - i));
     return reversed;
 }
 
+constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
+
+// The table's entry of each byte taken with its bits reversed, as the check value reads bytes.
+constexpr std::array<std::uint16_t, 256> MakeReversedTable() {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i)
+        table[i] = kTable[Reverse(static_cast<std::uint8_t>(i))];
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> kReversedTable = MakeReversedTable();
+
 }  // namespace
 
 std::uint16_t OgChecksum(std::uint16_t start, const std::uint8_t* data, std::size_t length) {
     std::uint16_t crc = start;
     for (std::size_t i = 0; i < length; ++i)
-        crc = static_cast<std::uint16_t>(kTable[crc >> 8] ^ kTable[Reverse(data[i])] ^ (crc << 8));
+        crc = static_cast<std::uint16_t>(kTable[crc >> 8] ^ kReversedTable[data[i]] ^ (crc << 8));
     return crc;
 }
 
