@@ -310,6 +310,10 @@ void OgOutputConcrete::Replay(const std::vector<OgSegmentPart*>& parts, bool las
     filter.EndExterns();
     labels_->DefineSymbols(filter);
     filter.EndSymbols();
+    std::size_t instructionBytes = 0;
+    for (const OgSegmentPart* part : parts)
+        instructionBytes += part->AssembledBytes();
+    filter.ExpectInstructionBytes(instructionBytes);
     for (OgSegmentPart* part : parts)
         part->Emit(filter, *labels_);
     filter.EndModule(last, hasEntry_, entryLabel_, entryOffset_);

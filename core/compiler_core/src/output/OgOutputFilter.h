@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,8 +29,9 @@ struct OgSymbolInfo {
 // One output of a compilation. The output generator replays each finished module into every
 // output in one fixed order: BeginModule, DeclareSegment for each declared segment name,
 // DeclareExtern for each numbered external, EndExterns, DefineSymbol for each local label,
-// EndSymbols, the contents of every segment part (the segment begin, then its source lines,
-// blocks, statements, labels, instructions, calls and call-frame information), EndModule.
+// EndSymbols, ExpectInstructionBytes, the contents of every segment part (the segment begin,
+// then its source lines, blocks, statements, labels, instructions, calls and call-frame
+// information), EndModule.
 // An output that needs no part of this sequence leaves that operation empty.
 class OgOutputFilter {
 public:
@@ -47,6 +49,9 @@ public:
     virtual void DefineSymbol(OgAsmLabel& label, OgSegmentPart* part, std::int32_t value, const OgSymbolInfo& info,
                               bool isPublic) = 0;
     virtual void EndSymbols() {}
+    // How many bytes of instruction records the segment parts' AddInstruction will hand over, so
+    // that an output can make room for them at once.
+    virtual void ExpectInstructionBytes(std::size_t) {}
     // The begin operations answer false when the output wants nothing more of the part.
     virtual bool BeginRelocatableSegment(OgSegmentPart& part, std::uint32_t alignment, std::uint32_t zero,
                                          std::uint8_t placement, bool root, bool excluded) = 0;

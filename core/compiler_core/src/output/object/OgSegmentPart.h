@@ -113,6 +113,9 @@ public:
     // Lets the built-in assembler size every line; a size that differs from the one the line
     // was given is reported.
     virtual void VerifyAndAssemble() = 0;
+    // The bytes of the object records the assembler made of the lines (none before
+    // VerifyAndAssemble): what a replay hands the outputs' AddInstruction.
+    virtual std::size_t AssembledBytes() const { return 0; }
     // Calls the output's segment begin of the part's kind; answers the output's answer.
     virtual bool BeginInFilter(OgOutputFilter& filter) = 0;
     // Replays the part into an output: its segment begin, then its contents.

@@ -286,6 +286,13 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
     }
 }
 
+std::size_t OgSegmentPartConcrete::AssembledBytes() const {
+    std::size_t bytes = code_.size();
+    for (const auto& [line, record] : wholeLines_)
+        for (const OgAsmLineItem& item : record.Items()) bytes += item.bytes.size();
+    return bytes;
+}
+
 void OgSegmentPartConcrete::KeepAssembled(std::size_t line, OgAsmLineRecord& record) {
     // Kept compactly: no item, or one item of records alone whose byte count is the line's size.
     const auto& items = record.Items();

@@ -129,6 +129,7 @@ public:
     DiSourceRange DefinedSymbolRange(OgModuleLabels& labels) override;
     void Publish(OgModuleLabels& labels, OgVariableLocations& locations, OgModuleFunctions& functions) override;
     void VerifyAndAssemble() override;
+    std::size_t AssembledBytes() const override;
     void Emit(OgOutputFilter& filter, OgModuleLabels& labels) override;
 
     virtual bool IsAbsolute() const { return false; }

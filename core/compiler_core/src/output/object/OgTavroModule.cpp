@@ -254,6 +254,12 @@ void OgTavroModule::SetOffset(std::uint32_t offset) {
     SelectPart(currentPart_, offset);
 }
 
+void OgTavroModule::ExpectInstructionBytes(std::size_t bytes) {
+    // The instructions are most of the segment parts' buffer; the rest (part selections, calls,
+    // call-frame information) is allowed for with a sixteenth more.
+    contents_.reserve(contents_.size() + bytes + bytes / 16);
+}
+
 void OgTavroModule::AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) {
     for (const OgAsmLineItem& item : line.Items()) OgAppend(contents_, item.bytes);
     codeBytes_ += size;

@@ -58,6 +58,7 @@ public:
     void AddSourceLine(const OgStatementInfo& info) override;
     void SetOffset(std::uint32_t offset) override;
     void DefineLabelHere(OgAsmLabel&) override {}
+    void ExpectInstructionBytes(std::size_t bytes) override;
     void AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) override;
     void AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,
                  const OgFrameTable& calleeFrames) override;

@@ -55,6 +55,7 @@ public:
         return 0;
     }
     void VerifyAndAssemble() override { ++verified; }
+    std::size_t AssembledBytes() const override { return 5; }
     bool BeginInFilter(OgOutputFilter& filter) override;
     void Emit(OgOutputFilter& filter, OgModuleLabels&) override { BeginInFilter(filter); }
 
@@ -94,6 +95,7 @@ public:
              (part ? "#" + std::to_string(part->Index()) + "+" : "=") + std::to_string(value));
     }
     void EndSymbols() override { Note("SYMBOLS DONE"); }
+    void ExpectInstructionBytes(std::size_t bytes) override { Note("INSTRUCTION BYTES " + std::to_string(bytes)); }
     bool BeginRelocatableSegment(OgSegmentPart& part, std::uint32_t, std::uint32_t, std::uint8_t, bool, bool) override {
         Note("RSEG " + part.Name() + "#" + std::to_string(part.Index()));
         return true;
@@ -223,6 +225,7 @@ TEST_F(OgOutputTest, EveryOutputSeesTheModuleInOneOrder) {
         "PUBLIC LIMIT =99",
         "PUBLIC main #3+2",
         "SYMBOLS DONE",
+        "INSTRUCTION BYTES 20",  // the four parts' records
         "ASEGN VECTOR 256",
         "COMMON SHARED",
         "RSEG CODE#3",

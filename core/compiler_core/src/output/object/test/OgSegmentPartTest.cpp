@@ -319,6 +319,11 @@ TEST(OgSegmentPart, AssembledLinesReachTheOutputsAlikeWithOrWithoutListText) {
         Recorder recorder;
         part.Emit(recorder, labels);
         ASSERT_EQ(recorder.items.size(), std::size(cases)) << listText;
+        // The part's count of its records is what the replay hands over.
+        std::size_t handed = 0;
+        for (const std::vector<OgAsmLineItem>& items : recorder.items)
+            for (const OgAsmLineItem& item : items) handed += item.bytes.size();
+        EXPECT_EQ(part.AssembledBytes(), handed) << listText;
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             const std::vector<OgAsmLineItem>& items = recorder.items[i];
             ASSERT_EQ(items.size(), listText ? 2u : 1u) << cases[i].line;
