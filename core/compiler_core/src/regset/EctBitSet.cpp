@@ -48,7 +48,7 @@ EctBitSet& EctBitSet::operator=(const EctBitSet& other) {
 }
 
 EctBitSet::~EctBitSet() {
-    if (count_ > kInlineWords) delete[] heap_;
+    if (count_ > kInlineWords) delete[] Heap();
 }
 
 EctBitSet::Word* EctBitSet::GrowWords(std::uint32_t words) {
@@ -57,8 +57,8 @@ EctBitSet::Word* EctBitSet::GrowWords(std::uint32_t words) {
         Word* grown = new Word[words];
         std::copy_n(Data(), count_, grown);
         std::fill(grown + count_, grown + words, Word(0));
-        if (count_ > kInlineWords) delete[] heap_;
-        heap_ = grown;
+        if (count_ > kInlineWords) delete[] Heap();
+        SetHeap(grown);
     } else {
         std::fill(inline_ + count_, inline_ + words, Word(0));
     }

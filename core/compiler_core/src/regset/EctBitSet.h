@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // The growable bit set in which the instruction-graph analyses and the target's instructions
 // keep sets of machine resources (registers, flags, memory) and of blocks. Most sets are small
@@ -73,12 +74,20 @@ public:
     Iterator end() const { return Iterator(*this, count_ * kBitsPerWord); }
 
 private:
-    Word* Data() { return count_ > kInlineWords ? heap_ : inline_; }
-    const Word* Data() const { return count_ > kInlineWords ? heap_ : inline_; }
+    Word* Data() { return count_ > kInlineWords ? Heap() : inline_; }
+    const Word* Data() const { return count_ > kInlineWords ? Heap() : inline_; }
+    // A larger set keeps its words' address in the inline room. The set is 16 bytes with no
+    // padding (every instruction holds two), so the address is copied in and out rather than
+    // read as a pointer member, which would align the set to 8 and make it 24.
+    Word* Heap() const {
+        Word* words;
+        std::memcpy(&words, &inline_[1], sizeof words);
+        return words;
+    }
+    void SetHeap(Word* words) { std::memcpy(&inline_[1], &words, sizeof words); }
 
     std::uint32_t count_ = 0;
-    union {
-        Word inline_[kInlineWords];
-        Word* heap_;
-    };
+    Word inline_[kInlineWords];
 };
+
+static_assert(sizeof(EctBitSet) == 16, "a resource set is held by every instruction: keep it small");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/compiler_core/src/backend/PooledObject.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
@@ -28,7 +29,7 @@ const char* Text(std::int32_t code);
 // reads and writes and its side-effect flag. It owns its operands (what Adopt gave it) and
 // prints as one assembler line: the mnemonic padded to 10 characters, the operands joined by
 // ",", and an optional comment at column 27 after "  ;; ".
-class TaInstr : public EbkInstruction {
+class TaInstr : public EbkInstruction, public quillc::PooledObject {
 public:
     static constexpr std::size_t kMnemonicWidth = 10;
     static constexpr std::size_t kCommentColumn = 27;
@@ -76,15 +77,18 @@ protected:
 
     EctBitSet written_;
     EctBitSet read_;
-    bool sideEffect_ = false;
 
 private:
-    std::int32_t code_;
-    std::uint32_t count_ = 0;
     TaOp* ops_[3] = {nullptr, nullptr, nullptr};
     // Few instructions have a comment, and a graph holds many instructions: an empty comment
     // takes a pointer's room, not a string's.
     std::unique_ptr<std::string> comment_;
+    std::int32_t code_;
+    std::uint8_t count_ = 0;
+
+protected:
+    // Last, with the count, so that the groups' own small fields fill the padding after them.
+    bool sideEffect_ = false;
 };
 
 // An instruction with a branch target in one of its operand slots.

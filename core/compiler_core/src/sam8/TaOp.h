@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compiler_core/src/backend/PooledObject.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
 class TaOpRegister;
@@ -34,7 +35,7 @@ struct TaWord {
 // Ownership: a new operand is "floating" and belongs to the operand collector; an instruction
 // takes it with Adopt (a second taker gets a clone) and hands it back with Release. Floating
 // operands are freed by the collection after each function's instruction selection.
-class TaOp {
+class TaOp : public quillc::PooledObject {
 public:
     TaOp();
     virtual ~TaOp();
