@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/compiler_core/src/sam8/regalloc/RegalState.h"
@@ -20,8 +22,29 @@ bool Trivial(const regal_node* n) { return n->squeeze < n->class_size; }
 bool InWorklist(const regal_node* n) { return (n->flags & (kRegalLowList | kRegalHighList)) != 0; }
 std::uint32_t MaskOf(int reg) { return *RegisterTree()[reg].mask; }
 
+// Arcs that ask the same of the same node are one preference. A node may collect thousands of
+// arcs (a register variable used all over a long function): past a few arcs, the earlier ones
+// are found by their key instead of by a walk over all of them.
+struct PrefKey {
+    std::int32_t style;
+    std::int32_t value;
+    const regal_node* other;
+    bool operator==(const PrefKey& k) const { return style == k.style && value == k.value && other == k.other; }
+};
+struct PrefKeyHash {
+    std::size_t operator()(const PrefKey& k) const {
+        return std::hash<const void*>()(k.other) ^ (static_cast<std::size_t>(k.style) << 40) ^
+               (static_cast<std::size_t>(static_cast<std::uint32_t>(k.value)) << 8);
+    }
+};
+constexpr std::size_t kLinearMergeLimit = 16;
+
 void normalize_prefs(regal_node* p) {
-    std::vector<pref_arc*> kept;
+    // Scratch kept between calls: the colouring normalises every node with preferences.
+    static std::vector<pref_arc*> kept;
+    kept.clear();
+    // Filled only for a long list: an empty map takes no memory.
+    std::unordered_map<PrefKey, pref_arc*, PrefKeyHash> byKey;
     int total = 0;
     for (pref_arc* arc = p->prefs; arc; arc = arc->next) {
         if (arc->style == kPrefClass) {
@@ -32,30 +55,31 @@ void normalize_prefs(regal_node* p) {
             if (q == p || Conflicts(p->reg_class, q->reg_class) == 0 || find_hard_interference(p, q)) continue;
         }
         total += arc->weight;
-        bool merged = false;
-        for (pref_arc* earlier : kept) {
-            if (earlier->style == arc->style && earlier->other == arc->other && earlier->value == arc->value) {
-                earlier->weight += arc->weight;
-                merged = true;
-                break;
-            }
+        const PrefKey key{arc->style, arc->value, arc->other};
+        pref_arc* earlier = nullptr;
+        if (kept.size() <= kLinearMergeLimit) {
+            for (pref_arc* k : kept)
+                if (PrefKey{k->style, k->value, k->other} == key) {
+                    earlier = k;
+                    break;
+                }
+        } else {
+            if (byKey.empty())
+                for (pref_arc* k : kept) byKey.emplace(PrefKey{k->style, k->value, k->other}, k);
+            auto found = byKey.find(key);
+            if (found != byKey.end()) earlier = found->second;
         }
-        if (!merged) kept.push_back(arc);
+        if (earlier != nullptr) {
+            earlier->weight += arc->weight;
+        } else {
+            kept.push_back(arc);
+            if (!byKey.empty()) byKey.emplace(key, arc);
+        }
     }
     p->pref_weight = total;
-    // Strongest first; an arc that must move forward goes before the first arc that is not
-    // stronger than it, so arcs already in order keep their order.
-    std::vector<pref_arc*> sorted;
-    for (pref_arc* arc : kept) {
-        auto at = sorted.end();
-        if (!sorted.empty() && sorted.back()->weight < arc->weight) {
-            at = sorted.begin();
-            while ((*at)->weight > arc->weight) ++at;
-        }
-        sorted.insert(at, arc);
-    }
+    order_prefs_by_weight(kept);
     p->prefs = nullptr;
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         (*it)->next = p->prefs;
         p->prefs = *it;
     }
@@ -374,4 +398,33 @@ bool assign_colors_C01() {
         if (r >= 0) n->flags |= kRegalColoured;
     }
     return allVariables;
+}
+
+void order_prefs_by_weight(std::vector<pref_arc*>& arcs) {
+    // The order of inserting each arc, in turn, into a list kept strongest first: an arc not
+    // stronger than the list's last goes to its end; a stronger one goes before the first arc
+    // not stronger than it. So among arcs of one weight, those that moved forward come first,
+    // the latest first, then those that went to the end, in their order. That order is
+    // computed directly here, by a key per arc, instead of by the insertions.
+    struct Keyed {
+        std::int32_t weight;
+        bool atEnd;
+        std::int64_t turn;
+        pref_arc* arc;
+    };
+    static std::vector<Keyed> keyed;
+    keyed.clear();
+    std::int32_t last = 0;
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        const std::int32_t w = arcs[i]->weight;
+        const bool atEnd = i == 0 || last >= w;
+        if (atEnd) last = w;
+        keyed.push_back({w, atEnd, atEnd ? static_cast<std::int64_t>(i) : -static_cast<std::int64_t>(i), arcs[i]});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.weight != b.weight) return a.weight > b.weight;
+        if (a.atEnd != b.atEnd) return !a.atEnd;
+        return a.turn < b.turn;
+    });
+    for (std::size_t i = 0; i < arcs.size(); ++i) arcs[i] = keyed[i].arc;
 }

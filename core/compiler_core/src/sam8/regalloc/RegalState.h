@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/compiler_core/src/backend/forest/CgAllocator.h"
 #include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
@@ -38,3 +39,5 @@ void into_active_list(regal_node* n);
 void interference(regal_node* a, regal_node* b, bool hard);
 void make_hard(regal_node* a, regal_node* b);
 void leave_value(regal_node* p);
+// Orders preference arcs strongest first, keeping arcs already in that order as they are.
+void order_prefs_by_weight(std::vector<pref_arc*>& arcs);

@@ -6,6 +6,7 @@
 
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
 #include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
+#include "core/compiler_core/src/sam8/regalloc/RegalState.h"
 #include "core/compiler_core/src/sam8/regalloc/Sam8Registers.h"
 
 namespace {
@@ -235,6 +236,44 @@ TEST(RegalColoring, ARestoreReplacesItsHomeInTheOperandList) {
     for (spill_record* r = records; r; r = r->next) unspill_C01(r, 1);
     EXPECT_EQ(list->list_next, records->next->restore);
     EXPECT_EQ(list->queue_next, records->restore);
+}
+
+// The preference order has always been made by inserting each arc into a list kept strongest
+// first (before the first arc not stronger than it, or at the end when it is not stronger than
+// the last): the colours chosen, and so the code, depend on the order among equal weights. The
+// ordering by keys must give that order exactly, for lists of every shape.
+TEST(RegalColoring, PreferencesAreOrderedAsByInsertionIntoAStrongestFirstList) {
+    auto byInsertion = [](const std::vector<pref_arc*>& arcs) {
+        std::vector<pref_arc*> sorted;
+        for (pref_arc* arc : arcs) {
+            auto at = sorted.end();
+            if (!sorted.empty() && sorted.back()->weight < arc->weight) {
+                at = sorted.begin();
+                while ((*at)->weight > arc->weight) ++at;
+            }
+            sorted.insert(at, arc);
+        }
+        return sorted;
+    };
+    std::mt19937 random(4711);
+    for (int round = 0; round < 400; ++round) {
+        const int count = static_cast<int>(random() % 40);
+        const int spread = 1 + static_cast<int>(random() % (round % 2 == 0 ? 4 : 100));
+        std::vector<pref_arc> storage(static_cast<std::size_t>(count));
+        std::vector<pref_arc*> arcs;
+        for (pref_arc& arc : storage) {
+            arc.weight = static_cast<int>(random() % spread) - spread / 3;
+            arcs.push_back(&arc);
+        }
+        const std::vector<pref_arc*> expected = byInsertion(arcs);
+        order_prefs_by_weight(arcs);
+        ASSERT_EQ(arcs, expected) << "round " << round;
+    }
+    pref_arc a{}, b{}, c{}, d{};
+    a.weight = 1, b.weight = 2, c.weight = 2, d.weight = 1;
+    std::vector<pref_arc*> ties{&a, &b, &c, &d};
+    order_prefs_by_weight(ties);
+    EXPECT_EQ(ties, (std::vector<pref_arc*>{&c, &b, &a, &d}));
 }
 
 }  // namespace
