@@ -36,6 +36,9 @@ public:
     static EbkOutputLink* Connect(EbkOutputLink* link);
     // Reports "BeBackend - GetOutputGenerator - No Og connected yet" when none is connected.
     static EbkOutputLink* Get();
+    // Changes with every Connect: what a caller remembers of one link's answers it drops when
+    // this changes.
+    static std::uint64_t Connection();
 };
 
 // The segment part a graph's instructions are written into, as the instructions write it.

@@ -1,6 +1,8 @@
 #include "core/compiler_core/src/sam8/TaInstrSet.h"
 
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/output/object/OgSegmentPart.h"
@@ -54,10 +56,38 @@ void DropPagePointerRead(EctBitSet& written, EctBitSet& read) {
     if (written.Test(kPagePointer) && read.Test(kPagePointer)) read.Reset(kPagePointer);
 }
 
-// The bytes the built-in assembler makes of the instruction's line.
+// An operand whose text names no label: registers, numbers, and memory through a register
+// with a number or a register as index.
+bool NamesNoLabel(const TaOp* op) {
+    if (op == nullptr || op->AsRegister() != nullptr || op->AsRegisterBit() != nullptr || op->AsConstant() != nullptr ||
+        op->AsConstantImm() != nullptr || op->AsConstantIndirect() != nullptr || op->AsConstantBit() != nullptr)
+        return true;
+    const TaOpRegisterIndirect* indirect = op->AsRegisterIndirect();
+    return indirect != nullptr && NamesNoLabel(indirect->Index());
+}
+
+// The bytes the built-in assembler makes of the instruction's line. A line that names no label
+// has the same bytes wherever it stands (the assembler asks nothing of the module for it), and
+// the same few loads come back thousands of times in a module: their sizes are remembered by
+// text while one output generator is connected.
 std::uint8_t Measured(const TaInstr& instr) {
     EbkOutputLink* link = EbkOutputLink::Get();
-    return link != nullptr ? static_cast<std::uint8_t>(link->InstructionSize(instr.AsmText()) & 0xFF) : 0;
+    if (link == nullptr) return 0;
+    std::string text = instr.AsmText();
+    if (!NamesNoLabel(instr.GetOperand(0)) || !NamesNoLabel(instr.GetOperand(1)) || !NamesNoLabel(instr.GetOperand(2)))
+        return static_cast<std::uint8_t>(link->InstructionSize(text) & 0xFF);
+    static std::unordered_map<std::string, std::uint8_t> sizes;
+    static std::uint64_t measuredWith = 0;
+    if (measuredWith != EbkOutputLink::Connection()) {
+        sizes.clear();
+        measuredWith = EbkOutputLink::Connection();
+    }
+    auto known = sizes.find(text);
+    if (known != sizes.end()) return known->second;
+    const auto size = static_cast<std::uint8_t>(link->InstructionSize(text) & 0xFF);
+    // A line the assembler refused is measured again, so that each one is reported.
+    if (size != 0) sizes.emplace(std::move(text), size);
+    return size;
 }
 
 // The page state an operand of LDW depends on: the bank for a direct address in set 1,

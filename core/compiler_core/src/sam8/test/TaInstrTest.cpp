@@ -356,5 +356,29 @@ TEST_F(TaInstrTest, DeclaredSizesAreTheAssemblersSizes) {
         EXPECT_EQ(static_cast<int>(sink.lines[k].size), sizes[k]) << "\"" << sink.lines[k].text << "\"";
 }
 
+// A load's bytes come from assembling its line. A line that names no label is assembled once
+// for each connected output generator and its size taken from there on; a line that names a
+// label is assembled each time, as the name's look-up is part of it.
+TEST_F(TaInstrTest, LoadsNamingNoLabelAreMeasuredOncePerConnectedLink) {
+    Variable tiny("tv", 2);
+    const int start = link_.measured;
+    std::unique_ptr<TaInstr> first(new LD(Reg(R(1)), Reg(R(2))));
+    std::unique_ptr<TaInstr> again(new LD(Reg(R(1)), Reg(R(2))));
+    std::unique_ptr<TaInstr> other(new LD(Reg(R(1)), Imm(5)));
+    EXPECT_EQ(link_.measured, start + 2);
+    EXPECT_EQ(first->Size(), again->Size());
+    std::unique_ptr<TaInstr> named(new LD(new TaOpSymbol(nullptr, &tiny, 0), Reg(R(3))));
+    std::unique_ptr<TaInstr> namedAgain(new LD(new TaOpSymbol(nullptr, &tiny, 0), Reg(R(3))));
+    EXPECT_EQ(link_.measured, start + 4);
+    EXPECT_EQ(named->Size(), namedAgain->Size());
+
+    QuillaLink next;
+    EbkOutputLink* previous = EbkOutputLink::Connect(&next);
+    std::unique_ptr<TaInstr> afterReconnect(new LD(Reg(R(1)), Reg(R(2))));
+    EbkOutputLink::Connect(previous);
+    EXPECT_EQ(next.measured, 1);
+    EXPECT_EQ(afterReconnect->Size(), first->Size());
+}
+
 }  // namespace
 }  // namespace sam8test
