@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/sam8/TaInstr.h"
 
 #include <ostream>
+#include <utility>
 
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
@@ -135,15 +136,23 @@ std::string TaInstr::WithComment(std::string line) const {
 }
 
 std::string TaInstr::AsmText() const {
-    std::string line = PadMnemonic(TaOpcode::Text(code_));
+    // Built in one buffer: every instruction's line is made at least once, and most lines fit.
+    std::string line;
+    line.reserve(40);
+    line += TaOpcode::Text(code_);
+    if (line.size() < kMnemonicWidth) line.resize(kMnemonicWidth, ' ');
     if (ops_[0] != nullptr) {
         line += ops_[0]->Put();
         if (ops_[1] != nullptr) {
-            line += "," + ops_[1]->Put();
-            if (ops_[2] != nullptr) line += "," + ops_[2]->Put();
+            line += ',';
+            line += ops_[1]->Put();
+            if (ops_[2] != nullptr) {
+                line += ',';
+                line += ops_[2]->Put();
+            }
         }
     }
-    return WithComment(line);
+    return WithComment(std::move(line));
 }
 
 // ---- TaInstrDest

@@ -9,6 +9,7 @@ class PaFunctionType;
 }  // namespace quillc
 
 class CgCvm;
+class CgLocation;
 class CgRegisterLocation;
 class CgFrameLocation;
 class CgStaticLocation;
@@ -53,6 +54,9 @@ public:
     virtual const quillc::PaType* Type() const = 0;
     virtual bool FlagA() const = 0;
     virtual BeLocationDescription Describe() const = 0;
+    // The code generator's own location behind the interface, or null: location sets number
+    // their members by it on every query, where a cast would search the class hierarchy.
+    virtual const CgLocation* AsCgLocation() const { return nullptr; }
 };
 
 // A location with its number. Numbers come from one counter for the whole compiler run: they
@@ -60,6 +64,7 @@ public:
 class CgLocation : public BeLocation {
 public:
     std::uint32_t Number() const { return number_; }
+    const CgLocation* AsCgLocation() const override { return this; }
     virtual const void* Variable() const = 0;
     virtual std::int32_t Offset() const = 0;
     virtual CgVariableLocation* AsVariableLocation() { return nullptr; }

@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
 
 int CgLocationSet::NumberOf(const BeLocation* location) {
-    auto* cg = dynamic_cast<const CgLocation*>(location);
+    const CgLocation* cg = location ? location->AsCgLocation() : nullptr;
     if (!cg) return -1;
     auto* variable = const_cast<CgLocation*>(cg)->AsVariableLocation();
     if (!variable) return -1;
