@@ -4,6 +4,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/compiler_core/src/output/OgAsmLabel.h"
@@ -102,6 +104,36 @@ private:
         bool operator()(const std::string& a, const OgAsmLabel* b) const { return a < b->Name(); }
     };
     using SymbolKey = std::pair<const quillc::PaSymbol*, std::string>;
+    // Labels with their records in the order of their names, the order the outputs take them
+    // in, and found by name through a hashed index (a module has tens of thousands of labels,
+    // and the assembler asks for them by name line after line). The index's keys are the
+    // labels' own names: a label is never renamed and lives as long as the table.
+    template <typename Record>
+    class Table {
+    public:
+        using Map = std::map<OgAsmLabel*, Record, NameLess>;
+        typename Map::iterator find(std::string_view name) {
+            const auto found = index_.find(name);
+            return found == index_.end() ? map_.end() : found->second;
+        }
+        typename Map::const_iterator find(std::string_view name) const {
+            const auto found = index_.find(name);
+            return found == index_.end() ? map_.end() : typename Map::const_iterator(found->second);
+        }
+        std::pair<typename Map::iterator, bool> emplace(OgAsmLabel* label, const Record& record) {
+            auto added = map_.emplace(label, record);
+            if (added.second) index_.emplace(std::string_view(added.first->first->Name()), added.first);
+            return added;
+        }
+        typename Map::iterator begin() { return map_.begin(); }
+        typename Map::iterator end() { return map_.end(); }
+        typename Map::const_iterator begin() const { return map_.begin(); }
+        typename Map::const_iterator end() const { return map_.end(); }
+
+    private:
+        Map map_;
+        std::unordered_map<std::string_view, typename Map::iterator> index_;
+    };
 
     OgAsmLabel* SymbolLabelHelper(const SymbolKey& key, bool global, bool defined);
     std::string UniqueName(const std::string& name, bool forceSuffix);
@@ -111,8 +143,8 @@ private:
     void AssignNumber(External& record);
     bool MustBeUnique(const quillc::PaSymbol& symbol, bool global) const;
 
-    std::map<OgAsmLabel*, Def, NameLess> locals_;
-    std::map<OgAsmLabel*, External, NameLess> externals_;
+    Table<Def> locals_;
+    Table<External> externals_;
     std::map<SymbolKey, OgAsmLabel*> symbolLabels_;
     std::map<std::string, std::uint64_t> uniqueCounters_;
     std::int32_t nextExternal_ = 0;

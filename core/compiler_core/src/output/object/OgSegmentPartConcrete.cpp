@@ -320,12 +320,15 @@ bool OgCommonSegmentPart::BeginInFilter(OgOutputFilter& filter) {
 }
 
 void OgSegmentPartConcrete::EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line) {
-    for (const LabelDefinition& definition : labelDefinitions_) {
-        if (definition.line != line) continue;
-        const OgModuleLabels::Def def = labels.GetDef(*definition.label);
-        if (!definition.label->IsUsed() && (def.flags & OgModuleLabels::kReferenced) == 0) continue;
+    // The definitions are in the order of their lines: the line's are found without a walk over
+    // the part's others, so a part of many lines and labels is replayed in linear time.
+    auto definition = std::partition_point(labelDefinitions_.begin(), labelDefinitions_.end(),
+                                           [line](const LabelDefinition& d) { return d.line < line; });
+    for (; definition != labelDefinitions_.end() && definition->line == line; ++definition) {
+        const OgModuleLabels::Def def = labels.GetDef(*definition->label);
+        if (!definition->label->IsUsed() && (def.flags & OgModuleLabels::kReferenced) == 0) continue;
         if (def.symbol != nullptr && def.namePart.empty()) filter.ListSourceTo(def.symbol->SourceRange().Start());
-        filter.DefineLabelHere(*definition.label);
+        filter.DefineLabelHere(*definition->label);
     }
 }
 

@@ -136,7 +136,8 @@ std::uint32_t OgAfe1::AsmLine(OgAsmLineRecord& line, OgLabelFinder& finder, cons
     range_ = range;
     const DiSourcePosition end = range.End();
     const DiFile* file = range.Sequence() ? end.File() : nullptr;
-    const std::string fileName = file ? file->Name() : std::string();
+    static const std::string kNoFile;
+    const std::string& fileName = file ? file->Name() : kNoFile;
     const int lineNo = range.Sequence() ? static_cast<int>(end.Line()) : 0;
     const quilla::AsmEngine::LineResult& r = engine_->AssembleLine(line.Text(), segment_, location_, fileName, lineNo);
     if (!r.error) {
