@@ -6,7 +6,7 @@
 # module, avr-gcc -O1 -c into an ELF object; the code size of each is the bytes of its code:
 # the code-memory segments of the module (module_size) and the .text section (avr-size).
 # Installs gcc-avr and GNU time when they are missing. The compilers run RUNS times each
-# (default 5), taking turns, on a warmed file cache; measure.py reads each run's user+system
+# (default 11: the median of five pairs moved by a tenth between runs on a quiet machine), taking turns, on a warmed file cache; measure.py reads each run's user+system
 # CPU time, and the ratio is the median of the ratios of the pairs. When quillc cannot compile
 # the corpus yet, the script says so with quillc's first diagnostics and ends with exit code 1,
 # without a ratio.
@@ -15,7 +15,7 @@ set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD_DIR="${1:-}"
 LINES="${2:-20000}"
-RUNS="${RUNS:-5}"
+RUNS="${RUNS:-11}"
 if [ -z "$BUILD_DIR" ] || ! [[ "$LINES" =~ ^[0-9]+$ ]] || ! [[ "$RUNS" =~ ^[1-9][0-9]*$ ]]; then
     sed -n '4,4p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
