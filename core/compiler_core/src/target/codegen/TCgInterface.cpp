@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
@@ -314,9 +315,10 @@ void TCgInterface::UnSpillRegister(int registerClass, std::intptr_t handle, int 
         *valueWord = reinterpret_cast<std::intptr_t>(slot);
 }
 
-// The recorders of variable locations have no reader on this target yet; they are left to
-// their maker.
-void TCgInterface::TakeOverRecorder(VariableLocationRecorder*) {}
+// The recorders of variable locations have no reader on this target yet. The interface owns
+// what it is given, so each one is freed here: a recorder per statement, never freed, was
+// memory the compiler touched once and kept to the end.
+void TCgInterface::TakeOverRecorder(VariableLocationRecorder* recorder) { delete recorder; }
 
 std::int32_t TCgInterface::ConversionStep(std::int32_t current, std::int32_t proposed, std::int32_t final,
                                           bool& needsNode) {
