@@ -50,13 +50,32 @@ const char* Name(std::int32_t reg) { return reg >= 0 && reg < kFirstQuad ? kName
 
 }  // namespace TaResource
 
-void TaExpandRegisterPairs(EctBitSet& set) {
-    for (std::int32_t reg = TaResource::kFirstPair; reg <= TaResource::kLastRegister; ++reg) {
-        if (!set.Test(static_cast<std::uint32_t>(reg))) continue;
-        set.Reset(static_cast<std::uint32_t>(reg));
-        for (int i = 0; i < 4; ++i) {
-            const std::int32_t byte = TaResource::ByteOf(reg, i);
-            if (byte >= 0) set.Set(static_cast<std::uint32_t>(byte));
-        }
+namespace {
+
+// The byte registers of each composite register as bits of a set's first word: every
+// instruction's resource sets are expanded, each time an operand is added to them.
+struct ByteMasks {
+    std::uint32_t of[TaResource::kLastRegister + 1] = {};
+    constexpr ByteMasks() {
+        for (std::int32_t reg = TaResource::kFirstPair; reg <= TaResource::kLastRegister; ++reg)
+            for (int i = 0; i < 4; ++i) {
+                const std::int32_t byte = reg - TaResource::kFirstPair < 14 ? TaResource::kBytes[reg - TaResource::kFirstPair][i] : -1;
+                if (byte >= 0) of[reg] |= 1u << byte;
+            }
     }
+};
+constexpr ByteMasks kByteMasks;
+constexpr std::uint32_t kCompositeBits = ((1u << (TaResource::kLastRegister + 1)) - 1) & ~((1u << TaResource::kFirstPair) - 1);
+static_assert(TaResource::kLastRegister < EctBitSet::kBitsPerWord, "the registers lie in a set's first word");
+
+}  // namespace
+
+void TaExpandRegisterPairs(EctBitSet& set) {
+    if (set.WordCount() == 0) return;
+    EctBitSet::Word* words = set.GrowWords(set.WordCount());
+    std::uint32_t composites = words[0] & kCompositeBits;
+    if (composites == 0) return;
+    std::uint32_t bytes = 0;
+    for (; composites != 0; composites &= composites - 1) bytes |= kByteMasks.of[__builtin_ctz(composites)];
+    words[0] = (words[0] & ~kCompositeBits) | bytes;
 }

@@ -73,9 +73,10 @@ void CgForestGenerator::CollectAccessGroups(CgCvmForest& forest) {
             if (groups_[i].get() == group) return i;
         return groups_.size();
     };
+    std::vector<Frame> work;
     for (const auto& block : forest.Blocks()) {
         for (const CgRootEntry& entry : block->roots) {
-            std::vector<Frame> work{{entry.root, false}};
+            work.assign(1, Frame{entry.root, false});
             while (!work.empty()) {
                 Frame frame = work.back();
                 work.pop_back();

@@ -44,10 +44,11 @@ struct DerivationPool {
     }
 };
 
-DerivationPool& Pool() {
-    static DerivationPool pool;
-    return pool;
-}
+// At namespace scope rather than inside Pool(): every record made and returned goes through
+// here, and a function's own static is checked for its construction on each call.
+DerivationPool pool;
+
+DerivationPool& Pool() { return pool; }
 
 }  // namespace
 

@@ -10,10 +10,7 @@
 
 using namespace sam8regs;
 
-RegalState& Regal() {
-    static RegalState state;
-    return state;
-}
+RegalState regalState;
 
 void RegalError(const char* where, const std::string& message) { CgDriverError(where, message); }
 

@@ -27,7 +27,10 @@ struct RegalState {
     std::uint32_t usedMask = 0;
 };
 
-RegalState& Regal();
+// The one allocator state, at namespace scope: the allocator's routines reach it on every
+// step, and a function's own static is checked for its construction on each call.
+extern RegalState regalState;
+inline RegalState& Regal() { return regalState; }
 void RegalError(const char* where, const std::string& message);
 
 void into_list(regal_node* n, regal_node* head);

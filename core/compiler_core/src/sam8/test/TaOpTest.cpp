@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "core/compiler_core/src/graph/BeLabel.h"
@@ -130,6 +131,35 @@ TEST_F(TaOpTest, RegisterPartsFollowTheComposition) {
     EctBitSet uses(kCount);
     TaOpRegister(24).CollectUses(uses);
     EXPECT_EQ(Bits(uses), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+// An instruction's resource sets hold byte registers only: every pair, four-byte register and
+// three-byte group put into one is replaced by its bytes, and nothing else in the set changes.
+TEST_F(TaOpTest, ExpandingASetReplacesEachCompositeRegisterByItsBytes) {
+    struct Case {
+        std::vector<std::uint32_t> in;
+        std::vector<std::uint32_t> out;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{R(3), kZ, kMemory, kIP}, {R(3), kZ, kMemory, kIP}},
+        {{RR(0), kC}, {R(1), R(0), kC}},
+        {{RR(14), 27, kBank}, {R(15), R(14), R(3), R(2), R(1), R(0), kBank}},
+        {{28, 29, R(9)}, {R(15), R(14), R(12), R(11), R(10), R(9), R(8)}},
+        {{24, 25, 26, 27, RR(8)}, {R(15), R(14), R(13), R(12), R(11), R(10), R(9), R(8), R(7), R(6), R(5), R(4), R(3),
+                                  R(2), R(1), R(0)}},
+    };
+    for (const Case& c : cases) {
+        EctBitSet set(kCount);
+        for (std::uint32_t bit : c.in) set.Set(bit);
+        TaExpandRegisterPairs(set);
+        std::vector<std::uint32_t> expected = c.out;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Bits(set), expected) << c.in.size() << " resources in";
+    }
+    EctBitSet none;
+    TaExpandRegisterPairs(none);
+    EXPECT_EQ(none.WordCount(), 0u);
 }
 
 TEST_F(TaOpTest, IndirectRegisterTexts) {
