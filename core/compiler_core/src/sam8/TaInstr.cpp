@@ -93,7 +93,9 @@ bool TaInstr::IsOutOfRange(std::int32_t, std::int32_t) {
 }
 
 void TaInstr::Output(EbkPartWriter& part, EbkGraph*, EbkCodeNode*) {
-    part.AddInstructionLine(AsmText(), static_cast<std::uint32_t>(Size()));
+    static std::string line;
+    WriteAsmText(line);
+    part.AddInstructionLine(line, static_cast<std::uint32_t>(Size()));
 }
 
 void TaInstr::Print(std::ostream& stream) const { stream << AsmText(); }
@@ -130,15 +132,29 @@ void TaInstr::SetComment(std::string comment) {
 }
 
 std::string TaInstr::WithComment(std::string line) const {
-    if (comment_ == nullptr) return line;
+    AppendComment(line);
+    return line;
+}
+
+void TaInstr::AppendComment(std::string& line) const {
+    if (comment_ == nullptr) return;
     if (line.size() < kCommentColumn) line.resize(kCommentColumn, ' ');
-    return line + (comment_->size() > kLongestComment ? "  ;; <Comment too long>" : "  ;; " + *comment_);
+    if (comment_->size() > kLongestComment) {
+        line += "  ;; <Comment too long>";
+    } else {
+        line += "  ;; ";
+        line += *comment_;
+    }
 }
 
 std::string TaInstr::AsmText() const {
-    // Built in one buffer: every instruction's line is made at least once, and most lines fit.
     std::string line;
-    line.reserve(40);
+    WriteAsmText(line);
+    return line;
+}
+
+void TaInstr::WriteAsmText(std::string& line) const {
+    line.clear();
     line += TaOpcode::Text(code_);
     if (line.size() < kMnemonicWidth) line.resize(kMnemonicWidth, ' ');
     if (ops_[0] != nullptr) {
@@ -152,7 +168,7 @@ std::string TaInstr::AsmText() const {
             }
         }
     }
-    return WithComment(std::move(line));
+    AppendComment(line);
 }
 
 // ---- TaInstrDest

@@ -53,7 +53,10 @@ public:
     // Copies the written set into the first argument and the read set into the second.
     virtual bool GetUsesDefs(EctBitSet& written, EctBitSet& read) const;
     virtual bool HasSideEffects() const;
-    virtual std::string AsmText() const;
+    std::string AsmText() const;
+    // Writes the assembler line into `line`, replacing what it held: the output writes every
+    // instruction's line through one buffer instead of a new string each.
+    virtual void WriteAsmText(std::string& line) const;
     virtual std::int32_t Cost() const { return 100; }
 
     std::int32_t Code() const { return code_; }
@@ -68,6 +71,7 @@ public:
     // The line rules every group shares: a mnemonic padded to 10, and a comment at column 27.
     static std::string PadMnemonic(const std::string& mnemonic);
     std::string WithComment(std::string line) const;
+    void AppendComment(std::string& line) const;
 
 protected:
     // Replaces the operand in a slot (releasing the old one) by what Adopt gives for `op`.

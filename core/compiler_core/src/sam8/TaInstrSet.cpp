@@ -73,7 +73,8 @@ bool NamesNoLabel(const TaOp* op) {
 std::uint8_t Measured(const TaInstr& instr) {
     EbkOutputLink* link = EbkOutputLink::Get();
     if (link == nullptr) return 0;
-    std::string text = instr.AsmText();
+    static std::string text;
+    instr.WriteAsmText(text);
     if (!NamesNoLabel(instr.GetOperand(0)) || !NamesNoLabel(instr.GetOperand(1)) || !NamesNoLabel(instr.GetOperand(2)))
         return static_cast<std::uint8_t>(link->InstructionSize(text) & 0xFF);
     static std::unordered_map<std::string, std::uint8_t> sizes;
@@ -86,7 +87,7 @@ std::uint8_t Measured(const TaInstr& instr) {
     if (known != sizes.end()) return known->second;
     const auto size = static_cast<std::uint8_t>(link->InstructionSize(text) & 0xFF);
     // A line the assembler refused is measured again, so that each one is reported.
-    if (size != 0) sizes.emplace(std::move(text), size);
+    if (size != 0) sizes.emplace(text, size);
     return size;
 }
 
@@ -377,14 +378,14 @@ bool JR::IsSame(const EbkInstruction& other) const {
 
 EbkInstruction* JR::Clone() const { return Finish(new JR(condition_, GetOperand(0))); }
 
-std::string JR::AsmText() const {
-    std::string line = PadMnemonic(span_ == 2 ? "JR" : "JP");
+void JR::WriteAsmText(std::string& line) const {
+    line = PadMnemonic(span_ == 2 ? "JR" : "JP");
     if (const char* text = ConditionText(condition_))
         line += text;
     else
         TaInternalError("TaCond::GenerateCondJump", "Illegal condition", condition_, 0, 4622);
     if (GetOperand(0) != nullptr) line += GetOperand(0)->Put();
-    return WithComment(line);
+    AppendComment(line);
 }
 
 JMP::JMP(TaOp* label) : TaInstrUncondBranch(TaOpcode::JP, label) {}
@@ -404,11 +405,11 @@ EbkInstruction* JMP::Clone() const {
     return Finish(copy);
 }
 
-std::string JMP::AsmText() const {
+void JMP::WriteAsmText(std::string& line) const {
     const bool shortForm = span_ == 2 && !returnJump_;
-    std::string line = PadMnemonic(shortForm ? "JR" : "JP");
+    line = PadMnemonic(shortForm ? "JR" : "JP");
     if (GetOperand(0) != nullptr) line += GetOperand(0)->Put();
-    return WithComment(line);
+    AppendComment(line);
 }
 
 void JMP::SetReturnJump(const EctBitSet* read) {

@@ -280,7 +280,7 @@ public:
     bool IsSame(const EbkInstruction& other) const override;
     std::int32_t Cost() const override { return 4; }
     EbkInstruction* Clone() const override;
-    std::string AsmText() const override;
+    void WriteAsmText(std::string& line) const override;
     std::int32_t Condition() const { return condition_; }
 
     // The text of a condition code ("Z," ... ), null for an illegal code.
@@ -302,7 +302,7 @@ public:
     bool IsOutOfRange(std::int32_t distance, std::int32_t span) override;
     std::int32_t Cost() const override { return 8; }
     EbkInstruction* Clone() const override;
-    std::string AsmText() const override;
+    void WriteAsmText(std::string& line) const override;
     void SetReturnJump(const EctBitSet* read) override;
 
 private:
@@ -402,7 +402,7 @@ public:
     explicit INLINE(std::string text);
     std::int32_t Size() override { return size_; }
     bool IsSame(const EbkInstruction&) const override { return false; }
-    std::string AsmText() const override { return text_; }
+    void WriteAsmText(std::string& line) const override { line = text_; }
     void Output(EbkPartWriter& part, EbkGraph* graph, EbkCodeNode* node) override;
     EbkInstruction* Clone() const override;
 
