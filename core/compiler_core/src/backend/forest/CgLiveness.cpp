@@ -278,9 +278,19 @@ void CgComputeLiveLocations(CgCvmForest& forest, const CgLocationSetLookup& look
                             const std::function<bool(const CgVariableLocation&)>& staysLive) {
     const auto& blocks = forest.Blocks();
     const std::size_t words = (static_cast<std::size_t>(count) + 31) / 32;
-    std::vector<CgLocationBits> used(blocks.size(), CgLocationBits(words, 0));
-    std::vector<CgLocationBits> defined(blocks.size(), CgLocationBits(words, 0));
-    std::vector<CgLocationBits> killed(blocks.size(), CgLocationBits(words, 0));
+    // The sets of every block, kept from call to call with their room: each function is
+    // prepared more than once, and a set per block and kind made anew each time cost more than
+    // filling it.
+    static std::vector<CgLocationBits> used, defined, killed, dead;
+    static CgLocationBits live;
+    static std::vector<CgCvm*> table;
+    auto reset = [&](std::vector<CgLocationBits>& sets) {
+        sets.resize(blocks.size());
+        for (CgLocationBits& bits : sets) bits.assign(words, 0);
+    };
+    reset(used);
+    reset(defined);
+    reset(killed);
     for (const auto& block : blocks) CgBlockUseScan(*block, &lookup, used[block->index], defined[block->index], killed[block->index]);
 
     // Dead after the return is every location whose value nobody reads once the function is
@@ -297,15 +307,16 @@ void CgComputeLiveLocations(CgCvmForest& forest, const CgLocationSetLookup& look
     };
 
     // The solution runs backwards, so it starts at the exit block: the postorder begins there.
-    std::vector<CgLocationBits> dead(blocks.size());
+    dead.resize(blocks.size());
+    for (CgLocationBits& bits : dead) bits.clear();
     CgDeadLocationSolver(forest.Postorder(), used, killed, start, dead);
 
-    std::vector<CgCvm*> table(static_cast<std::size_t>(count), nullptr);
+    table.assign(static_cast<std::size_t>(count), nullptr);
     for (const auto& block : blocks) {
         const int b = block->index;
         CgLocationBits& d = dead[b];
         if (d.empty()) d.assign(words, ~0u);
-        CgLocationBits live(words, 0);
+        live.assign(words, 0);
         for (std::size_t i = 0; i < words; ++i)
             live[i] = (~d[i] | (i < used[b].size() ? used[b][i] : 0u)) & ~(i < killed[b].size() ? killed[b][i] : 0u);
         mask(live);
