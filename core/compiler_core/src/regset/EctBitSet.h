@@ -13,7 +13,9 @@ public:
     static constexpr std::uint32_t kBitsPerWord = 32;
     static constexpr std::uint32_t kInlineWords = 3;
 
-    explicit EctBitSet(std::uint32_t bits = 0, bool fill = false);
+    // An empty set, made inline: every instruction starts with two.
+    EctBitSet() noexcept : inline_{} {}
+    explicit EctBitSet(std::uint32_t bits, bool fill = false);
     EctBitSet(const EctBitSet& other);
     EctBitSet& operator=(const EctBitSet& other);
     ~EctBitSet();
