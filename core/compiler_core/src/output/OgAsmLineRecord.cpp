@@ -6,7 +6,7 @@ void OgAsmLineRecord::Append(std::uint32_t byteCount, std::vector<std::uint8_t> 
     items_.push_back({byteCount, std::move(bytes), std::move(text)});
 }
 
-void OgAsmLineRecord::Reuse(bool userLine, const std::string& text) {
+void OgAsmLineRecord::Reuse(bool userLine, std::string_view text) {
     userFlag_ = userLine ? 1 : 0;
     text_.assign(text);
     if (!items_.empty() && items_.front().bytes.capacity() > spareBytes_.capacity())

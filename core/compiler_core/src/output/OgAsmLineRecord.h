@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One assembler line on its way to the object module: the line's text, whether it came from
@@ -33,7 +34,7 @@ public:
     // For a writer that hands many lines over one after another through one record: Reuse makes
     // the record the next line's, without items, and AppendRecords adds one item of records
     // (as Append with no text does), both keeping the record's buffers for the line after.
-    void Reuse(bool userLine, const std::string& text);
+    void Reuse(bool userLine, std::string_view text);
     void AppendRecords(std::uint32_t byteCount, const std::uint8_t* begin, const std::uint8_t* end);
 
 private:

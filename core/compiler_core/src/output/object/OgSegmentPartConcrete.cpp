@@ -25,8 +25,22 @@ OgSegmentPartConcrete::OgSegmentPartConcrete(OgSegmentPartServices& services, st
                                              std::int32_t segmentType, std::int32_t weakKind, std::int32_t root)
     : services_(services), segmentType_(segmentType), weakKind_(weakKind), root_(root), name_(std::move(name)) {}
 
-void OgSegmentPartConcrete::Add(Line line, std::uint32_t size) {
-    lines_.push_back(std::move(line));
+const char* OgSegmentPartConcrete::StoreText(std::string_view text) {
+    if (text.empty()) return nullptr;
+    constexpr std::size_t kFirstBlock = 256, kLargestBlock = 8192;
+    if (textBlocks_.empty() || textBlockSize_ - textBlockUsed_ < text.size()) {
+        textBlockSize_ = std::max(text.size(), std::min(kLargestBlock, textBlocks_.empty() ? kFirstBlock : 2 * textBlockSize_));
+        textBlocks_.push_back(std::make_unique<char[]>(textBlockSize_));
+        textBlockUsed_ = 0;
+    }
+    char* stored = textBlocks_.back().get() + textBlockUsed_;
+    std::copy(text.begin(), text.end(), stored);
+    textBlockUsed_ += text.size();
+    return stored;
+}
+
+void OgSegmentPartConcrete::Add(bool user, std::string_view text, std::int32_t value, std::uint32_t size) {
+    lines_.push_back(Line{StoreText(text), static_cast<std::uint32_t>(text.size()), value, user});
     lineSizes_.push_back(size);
     location_ += size;
     if (location_ > size_) size_ = location_;
@@ -34,8 +48,7 @@ void OgSegmentPartConcrete::Add(Line line, std::uint32_t size) {
 
 void OgSegmentPartConcrete::Org(std::uint32_t offset) {
     origins_.push_back({offset, lines_.size()});
-    lines_.push_back(Line{false, "\tORG " + std::to_string(offset), 0});
-    lineSizes_.push_back(0);
+    Add(false, "\tORG " + std::to_string(offset), 0, 0);
     location_ = offset;
     if (location_ > size_) size_ = location_;
 }
@@ -45,9 +58,9 @@ void OgSegmentPartConcrete::DefineLabel(OgAsmLabel* label, std::int32_t delta) {
     rangeComputed_ = false;
 }
 
-void OgSegmentPartConcrete::AddValueLine(std::int32_t value, std::uint32_t size) { Add(Line{false, {}, value}, size); }
+void OgSegmentPartConcrete::AddValueLine(std::int32_t value, std::uint32_t size) { Add(false, {}, value, size); }
 
-void OgSegmentPartConcrete::AddLine(const std::string& text, std::uint32_t size) { Add(Line{false, text, 0}, size); }
+void OgSegmentPartConcrete::AddLine(const std::string& text, std::uint32_t size) { Add(false, text, 0, size); }
 
 // The source range of the latest statement that has a position: where the assembler reports
 // what it finds wrong with a line.
@@ -61,15 +74,14 @@ DiSourceRange OgSegmentPartConcrete::LastStatementRange() const {
     return DiSourceRange();
 }
 
-std::uint32_t OgSegmentPartConcrete::Measure(const Line& line) {
-    const OgAsmLineRecord record(line.user, line.text);
+std::uint32_t OgSegmentPartConcrete::Measure(bool user, std::string_view text) {
+    const OgAsmLineRecord record(user, std::string(text));
     return services_.Assembler().VerifyAsmLine(record, services_.LabelFinder(), LastStatementRange());
 }
 
 std::uint32_t OgSegmentPartConcrete::AddInlineAsmLine(const std::string& text) {
-    Line line{true, text, 0};
-    const std::uint32_t size = Measure(line);
-    Add(std::move(line), size);
+    const std::uint32_t size = Measure(true, text);
+    Add(true, text, 0, size);
     if (currentFunction_) inlineAsmFunctions_.insert(currentFunction_);
     return size;
 }
@@ -81,7 +93,7 @@ std::uint32_t OgSegmentPartConcrete::AddInlineAsmStatement(const quillc::PaInlin
     return AddInlineAsmLine(statement.StatementText());
 }
 
-std::uint32_t OgSegmentPartConcrete::MeasureLine(const std::string& text) { return Measure(Line{false, text, 0}); }
+std::uint32_t OgSegmentPartConcrete::MeasureLine(const std::string& text) { return Measure(false, text); }
 
 void OgSegmentPartConcrete::AddStatement(DiStep* step, std::int32_t outline) {
     statements_.push_back({step, lines_.size(), outline});
@@ -96,7 +108,7 @@ void OgSegmentPartConcrete::AddExit(DiStep* step) {
 
 void OgSegmentPartConcrete::Require(OgAsmLabel* label) {
     if (!requiredLabels_.insert(label).second) return;
-    Add(Line{false, "\tREQUIRE " + label->AsmName(), 0}, 0);
+    Add(false, "\tREQUIRE " + label->AsmName(), 0, 0);
 }
 
 void OgSegmentPartConcrete::AddVariableLocation(const quillc::PaSymbol*, std::int32_t, const OgVariableLocation&,
@@ -273,15 +285,16 @@ void OgSegmentPartConcrete::VerifyAndAssemble() {
         }
         assembler.SetLineLocation(segment, location);
         const Line& line = lines_[i];
-        record.Reuse(line.user, line.text);
+        record.Reuse(line.user, line.Text());
         const std::uint32_t size = assembler.AsmLine(record, services_.LabelFinder(), current);
         KeepAssembled(i, record);
         location += size;
         if (size == lineSizes_[i]) continue;
+        const std::string text(line.Text());
         if (line.user)
-            MsConsole::Instance().Report(MsConsole::Level::Error, kNoUniqueSize, current, line.text.c_str(), nullptr);
+            MsConsole::Instance().Report(MsConsole::Level::Error, kNoUniqueSize, current, text.c_str(), nullptr);
         else
-            GeAssert(false, "Size mismatch for \"%s\", inserted as %lu bytes, assembled as %lu bytes", line.text.c_str(),
+            GeAssert(false, "Size mismatch for \"%s\", inserted as %lu bytes, assembled as %lu bytes", text.c_str(),
                      static_cast<unsigned long>(lineSizes_[i]), static_cast<unsigned long>(size));
     }
 }
@@ -406,7 +419,7 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             filter.AddInstruction(whole->second, lineSizes_[i]);
             ++whole;
         } else {
-            record.Reuse(lines_[i].user, lines_[i].text);
+            record.Reuse(lines_[i].user, lines_[i].Text());
             if (assembled) {
                 const std::uint32_t from = i > 0 ? codeEnds_[i - 1] : 0;
                 if (codeEnds_[i] > from) record.AppendRecords(lineSizes_[i], code_.data() + from, code_.data() + codeEnds_[i]);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
@@ -34,11 +35,14 @@ protected:
 class OgSegmentPartConcrete : public OgSegmentPart {
 public:
     // One line of the contents: the user's inline assembler or the compiler's, with its text
-    // (none for a value line) and the value a value line carries.
+    // (none for a value line), kept in the part's store of texts, and the value a value line
+    // carries.
     struct Line {
-        bool user = false;
-        std::string text;
+        const char* text = nullptr;
+        std::uint32_t length = 0;
         std::int32_t value = 0;
+        bool user = false;
+        std::string_view Text() const { return {text, length}; }
     };
     struct LabelDefinition {
         OgAsmLabel* label;
@@ -158,14 +162,16 @@ public:
     const std::set<OgAsmLabel*>& InlineAsmFunctions() const { return inlineAsmFunctions_; }
 
 private:
-    void Add(Line line, std::uint32_t size);
+    void Add(bool user, std::string_view text, std::int32_t value, std::uint32_t size);
+    // A copy of the text in the store, where it stays as long as the part.
+    const char* StoreText(std::string_view text);
     // Keeps what the assembler made of a line; a record kept whole is moved out of `record`.
     void KeepAssembled(std::size_t line, OgAsmLineRecord& record);
     void ComputeSourceRange();
     void EmitLabels(OgOutputFilter& filter, OgModuleLabels& labels, std::size_t line);
     void EmitAtOffset(OgOutputFilter& filter, std::uint32_t offset);
     OgPartStatements& Statements();
-    std::uint32_t Measure(const Line& line);
+    std::uint32_t Measure(bool user, std::string_view text);
     DiSourceRange LastStatementRange() const;
 
     OgSegmentPartServices& services_;
@@ -182,6 +188,12 @@ private:
     // from the small sizes the allocator serves fastest, where a growing vector asks for ever
     // larger ones.
     std::deque<Line> lines_;
+    // The lines' texts, one after another in blocks that never move: a line's text is a few
+    // bytes, and a string of its own for each line cost more than the text. The blocks grow
+    // from a small first one, so a part of few lines takes little.
+    std::vector<std::unique_ptr<char[]>> textBlocks_;
+    std::size_t textBlockSize_ = 0;
+    std::size_t textBlockUsed_ = 0;
     std::vector<std::uint32_t> lineSizes_;
     std::vector<Origin> origins_;
     std::vector<LabelDefinition> labelDefinitions_;

@@ -72,7 +72,7 @@ TEST(OgSegmentPart, OriginsMoveTheLocationAndSizeKeepsTheHighest) {
     part.Org(0x10);
     EXPECT_EQ(part.Size(), 0x10u);
     EXPECT_EQ(part.Location(), 0x10u);
-    EXPECT_EQ(part.Lines()[0].text, "\tORG 16");
+    EXPECT_EQ(part.Lines()[0].Text(), "\tORG 16");
     part.AddLine("\tDS\t4", 4);
     part.Org(2);  // below the location: it moves back, the size stays
     part.AddLine("\tNOP", 1);
@@ -93,8 +93,8 @@ TEST(OgSegmentPart, RequiredLabelsGiveOneLineEach) {
     part.Require(&a);
     part.Require(&b);
     ASSERT_EQ(part.Lines().size(), 2u);
-    EXPECT_EQ(part.Lines()[0].text, "\tREQUIRE `a b`");
-    EXPECT_EQ(part.Lines()[1].text, "\tREQUIRE b");
+    EXPECT_EQ(part.Lines()[0].Text(), "\tREQUIRE `a b`");
+    EXPECT_EQ(part.Lines()[1].Text(), "\tREQUIRE b");
     EXPECT_EQ(part.LineSizes(), (std::vector<std::uint32_t>{0, 0}));
     EXPECT_TRUE(a.IsUsed());
 }
@@ -348,6 +348,29 @@ TEST(OgSegmentPart, AssembledLinesReachTheOutputsAlikeWithOrWithoutListText) {
         EXPECT_EQ(replayed[0][i][0].bytes, replayed[1][i][0].bytes) << cases[i].line;
         EXPECT_EQ(replayed[0][i][0].byteCount, replayed[1][i][0].byteCount) << cases[i].line;
     }
+}
+
+TEST(OgSegmentPart, ManyLinesKeepTheirTexts) {
+    // Texts of every length, a long comment among them, in a part of many lines: each replayed
+    // line has its own text.
+    Services services;
+    AllGlobal facts;
+    OgModuleLabels labels(&services.assembler, false, facts);
+    OgNormalSegmentPart part(services, "CODE", 0, 1, 0, OgSegmentPart::kPlain, 1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i == 1500 ? "; " + std::string(9000, 'x') : "\tLD\tR" + std::to_string(i % 16) + ",#" + std::to_string(i % 256));
+        part.AddLine(texts.back(), i == 1500 ? 0 : 2);
+    }
+    part.AddValueLine(7, 0);
+    texts.push_back("");
+    part.SetIndex(1);
+    Recorder recorder;
+    part.Emit(recorder, labels);
+    std::vector<std::string> replayed;
+    for (const std::string& seen : recorder.seen)
+        if (seen != "begin") replayed.push_back(seen.substr(0, seen.rfind(' ')));
+    EXPECT_EQ(replayed, texts);
 }
 
 TEST(OgSegmentPart, EachReplayedLineCarriesOnlyItsOwnRecords) {
