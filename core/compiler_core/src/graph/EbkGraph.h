@@ -18,6 +18,7 @@ class EbkGraph;
 class EbkHandler;
 class EbkInstruction;
 class EbkInstructionHandler;
+class EbkPartWriter;
 
 // The interface through which a producer (the code generator, the passes) hands nodes to a
 // container. A transceiver that is not a container discards what it receives.
@@ -209,6 +210,12 @@ public:
     bool RemovePaddings(EbkInstructionHandler& handler);
     // Writes the graph into a code part of its own; answers its end offset.
     std::int32_t GenerateCode(EbkHandler& passHandler);
+    // Once its code is written, a graph needs its nodes no more: what stays is what the graphs
+    // placed around it read (its segment, symbol and entry label) and the part it was written
+    // into.
+    void ReleaseNodes();
+    bool IsWritten() const { return codePart_ != nullptr; }
+    EbkPartWriter* CodePart() const { return codePart_; }
 
     // The entry label of the graph of a function symbol, or null.
     static BeLabel* EntryLabelOf(const quillc::PaSymbol* symbol);
@@ -247,6 +254,7 @@ private:
     std::unique_ptr<BeLabel> entryLabel_;
     EbkGraphSetup setup_;
     EbkFunctionFrames frames_;
+    EbkPartWriter* codePart_ = nullptr;
     bool pinned_ = false;
     bool done_ = false;
     std::int32_t endOffset_ = 0;

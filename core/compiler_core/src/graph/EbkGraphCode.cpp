@@ -34,6 +34,16 @@ const EbkGraph* NextInSegment(const EbkGraphOrder& order, const EbkGraph* graph)
 
 }  // namespace
 
+void EbkGraph::ReleaseNodes() {
+    if (!listeners_.empty()) {
+        MsConsole::Instance().InternalError("EbkGraph::ReleaseNodes", "Locked");
+        return;
+    }
+    DeleteAllNodes();
+    insertionPoint_.node = nullptr;
+    MarkStale();
+}
+
 bool EbkGraph::RemovePaddings(EbkInstructionHandler& handler) {
     bool found = false;
     std::int32_t offset = StartOffset();
@@ -82,6 +92,7 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
     ComputeOffsets(0);
     EbkPartWriter* part = link != nullptr ? link->NewCodePart(Segment(), Alignment(), linkage, IsPinned()) : nullptr;
     if (part == nullptr) return EndOffset();
+    codePart_ = part;
     OgSegmentPart* segmentPart = part->SegmentPart();
     if (SubroutineKind() == 0) {
         handler.GenerateFunctionHeader(*part, *this);

@@ -1,8 +1,13 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
+#include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/graph/EbkSyncNode.h"
 
 namespace {
@@ -63,6 +68,40 @@ EbkGraph* EbkHandler::NewGraph(const EbkGraphSetup& setup) {
     return graph;
 }
 
+std::int32_t EbkHandler::LayOut(EbkGraph& graph, std::int32_t start) {
+    crossCallHandler_->RemoveUnreachableCode(graph, true);
+    const std::int32_t end = graph.ComputeOffsets(start);
+    graph.RemovePaddings(*instructionHandler_);
+    return end;
+}
+
+void EbkHandler::FinishGraph(EbkGraph& graph) {
+    // Without passes across graphs no graph refers to the nodes of another, so none is read
+    // after it is written.
+    const EbkOutputLink* link = EbkOutputLink::Connected();
+    if (mask_ != 0 || keepGraphs_ || graph.SubroutineKind() != 0 || link == nullptr || !link->PlacesCodeParts()) return;
+    const EbkGraphOrder::Group* group = graphOrder_.GroupOfOrNull(&graph);
+    if (group == nullptr) return;
+    // The graph starts where the member before it in its group ends, once that one is laid out.
+    std::int32_t start = 0;
+    const auto at = std::find(group->members.begin(), group->members.end(), &graph);
+    if (at != group->members.begin()) {
+        const auto before = laidOut_.find(*std::prev(at));
+        if (before == laidOut_.end()) return;
+        start = before->second;
+    }
+    laidOut_[&graph] = LayOut(graph, start);
+    if (ReadsOtherGraphs(graph)) {
+        keepGraphs_ = true;
+        return;
+    }
+    if (graph.FallsThrough()) return;
+    graph.GenerateCode(*this);
+    graph.ReleaseNodes();
+    writtenEarly_ = true;
+    currentPart_ = nullptr;
+}
+
 void EbkHandler::GenerateModule() {
     // The optimisations across graphs come with their passes; the mask bit that asks for them
     // is used up by the first module all the same.
@@ -70,9 +109,8 @@ void EbkHandler::GenerateModule() {
     for (const auto& group : graphOrder_.Groups()) {
         std::int32_t offset = 0;
         for (EbkGraph* graph : group->members) {
-            crossCallHandler_->RemoveUnreachableCode(*graph, true);
-            offset = graph->ComputeOffsets(offset);
-            graph->RemovePaddings(*instructionHandler_);
+            const auto laid = laidOut_.find(graph);
+            offset = laid != laidOut_.end() ? laid->second : LayOut(*graph, offset);
         }
     }
     const std::vector<EbkGraph*> placement = graphOrder_.Placement();
@@ -86,17 +124,28 @@ void EbkHandler::GenerateModule() {
     // its code is: the lines of the graphs after it then reuse its memory instead of fresh pages.
     bool keepAll = false;
     for (const EbkGraph* graph : placement) keepAll = keepAll || ReadsOtherGraphs(*graph);
+    std::vector<EbkPartWriter*> parts;
     for (EbkGraph* graph : placement) {
-        graph->GenerateCode(*this);
+        if (!graph->IsWritten())
+            graph->GenerateCode(*this);
+        else if (graph->FirstNode() != nullptr)
+            MsConsole::Instance().InternalError("EbkHandler::GenerateModule", "Code added to a graph after it was written");
+        if (graph->CodePart() != nullptr) parts.push_back(graph->CodePart());
         if (!keepAll) {
             graphOrder_.RemoveGraph(graph);
             delete graph;
         }
     }
+    // Graphs written as they were completed wrote their parts in the order the functions came.
+    if (writtenEarly_)
+        if (EbkOutputLink* link = EbkOutputLink::Connected()) link->PlaceCodeParts(parts);
     while (!graphOrder_.Placement().empty()) {
         EbkGraph* graph = graphOrder_.Placement().front();
         graphOrder_.RemoveGraph(graph);
         delete graph;
     }
+    laidOut_.clear();
+    writtenEarly_ = false;
+    keepGraphs_ = false;
     currentPart_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "core/compiler_core/src/graph/EbkCrossCallHandler.h"
 #include "core/compiler_core/src/graph/EbkGraphOrder.h"
@@ -13,8 +14,9 @@ struct EbkGraphSetup;
 
 // The root of the instruction-graph optimizer for one compilation: the target's handlers, the
 // graphs of the module being compiled in their layout order, and the optimisation mask. Per
-// function the back end asks it for a graph; at the end of each module GenerateModule writes
-// every graph as code and deletes them.
+// function the back end asks it for a graph and tells it when the graph is complete; at the end
+// of each module GenerateModule writes every graph not yet written as code, puts the code parts
+// in placement order and deletes the graphs.
 class EbkHandler {
 public:
     // Mask bits read by the module end.
@@ -34,6 +36,12 @@ public:
     EbkGraph* NewGraph(const EbkGraphSetup& setup);
     // The module-end sequence: places the graphs, writes each into a code part and deletes them.
     void GenerateModule();
+    // The back end has completed the graph (entered in the graph order). While no pass works
+    // across graphs (mask 0), the graph is laid out and written at once and its nodes are
+    // freed, so the next function reuses their memory; its part is put in its place at the
+    // module's end. A graph that falls through into the one after it waits for the module's end,
+    // where that graph is known; one that reads another graph keeps every graph from then on.
+    void FinishGraph(EbkGraph& graph);
 
     std::uint32_t Mask() const { return mask_; }
     void SetMask(std::uint32_t mask) { mask_ = mask; }
@@ -45,10 +53,18 @@ public:
     void SetLocationMaker(EbkLocationMaker* maker) { locationMaker_ = maker; }
 
 private:
+    // Removes the graph's unreachable code, places its nodes from `start` and makes its
+    // paddings; answers where the next member of its group starts.
+    std::int32_t LayOut(EbkGraph& graph, std::int32_t start);
+
     std::unique_ptr<EbkInstructionHandler> instructionHandler_;
     std::unique_ptr<EbkCrossCallHandler> crossCallHandler_;
     EbkGraphOrder graphOrder_;
     EbkPartWriter* currentPart_ = nullptr;
     EbkLocationMaker* locationMaker_ = nullptr;
     std::uint32_t mask_ = 0;
+    // The end offset, in its group, of each graph laid out as it was completed.
+    std::unordered_map<const EbkGraph*, std::int32_t> laidOut_;
+    bool writtenEarly_ = false;
+    bool keepGraphs_ = false;
 };

@@ -52,3 +52,12 @@ EbkPartWriter* EbkOgOutputLink::NewCodePart(const std::string& segment, std::uin
     writers_.push_back(std::make_unique<PartWriter>(output_, *part));
     return writers_.back().get();
 }
+
+void EbkOgOutputLink::PlaceCodeParts(const std::vector<EbkPartWriter*>& parts) {
+    std::vector<OgSegmentPart*> order;
+    order.reserve(parts.size());
+    for (EbkPartWriter* part : parts)
+        if (OgSegmentPart* segmentPart = part->SegmentPart())
+            order.push_back(segmentPart);
+    output_.PlacePartsLast(order);
+}

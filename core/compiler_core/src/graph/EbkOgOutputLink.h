@@ -39,6 +39,8 @@ public:
     // A pinned graph's part stays before the next part of its segment. Whether the graph's
     // labels are public is the labels' own business (the function symbol's linkage).
     EbkPartWriter* NewCodePart(const std::string& segment, std::uint16_t alignment, int linkage, bool pinned) override;
+    bool PlacesCodeParts() const override { return true; }
+    void PlaceCodeParts(const std::vector<EbkPartWriter*>& parts) override;
 
 private:
     class PartWriter;

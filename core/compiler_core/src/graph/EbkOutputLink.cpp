@@ -20,3 +20,5 @@ EbkOutputLink* EbkOutputLink::Get() {
     GeAssert(connected != nullptr, "BeBackend - GetOutputGenerator - No Og connected yet");
     return connected;
 }
+
+EbkOutputLink* EbkOutputLink::Connected() { return connected; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillc {
 class PaSymbol;
@@ -31,6 +32,12 @@ public:
     // makes the part's labels public; a pinned graph's part is made without the segment's
     // part information, so it stays next to its neighbours.
     virtual EbkPartWriter* NewCodePart(const std::string& segment, std::uint16_t alignment, int linkage, bool pinned) = 0;
+    // Whether the output can put code parts in an order of the graph handler's choosing, so
+    // that a graph may be written as soon as it is complete, before the graphs placed ahead of
+    // it.
+    virtual bool PlacesCodeParts() const { return false; }
+    // Puts the given code parts, in the given order, after every other part of the module.
+    virtual void PlaceCodeParts(const std::vector<EbkPartWriter*>&) {}
 
     // The link of the back end's output generator; null disconnects. Answers the previous one.
     static EbkOutputLink* Connect(EbkOutputLink* link);
@@ -39,6 +46,8 @@ public:
     // Changes with every Connect: what a caller remembers of one link's answers it drops when
     // this changes.
     static std::uint64_t Connection();
+    // The connected link, or null without a report.
+    static EbkOutputLink* Connected();
 };
 
 // The segment part a graph's instructions are written into, as the instructions write it.

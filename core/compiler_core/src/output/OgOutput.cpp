@@ -4,6 +4,7 @@
 #include <iterator>
 #include <cctype>
 #include <sstream>
+#include <unordered_map>
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
@@ -157,6 +158,28 @@ OgSegmentPart* OgOutputConcrete::CreateCommonSegmentPart(const std::string& name
     module.otherParts.push_back(
         Writer().CommonPart(name, alignment, offset, segmentType, weakKind, root, PartContext()));
     return module.otherParts.back().get();
+}
+
+void OgOutputConcrete::PlacePartsLast(const std::vector<OgSegmentPart*>& parts) {
+    ModuleState& module = Module();
+    std::unordered_map<const OgSegmentPart*, std::size_t> rank;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        rank.emplace(parts[i], i);
+    for (auto* list : {&module.normalParts, &module.otherParts}) {
+        std::vector<std::unique_ptr<OgSegmentPart>> moved(parts.size());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const auto found = rank.find((*list)[i].get());
+            if (found != rank.end())
+                moved[found->second] = std::move((*list)[i]);
+            else if (kept++ != i)
+                (*list)[kept - 1] = std::move((*list)[i]);
+        }
+        list->resize(kept);
+        for (auto& part : moved)
+            if (part)
+                list->push_back(std::move(part));
+    }
 }
 
 const OgModuleFunctionsQuery& OgOutputConcrete::FunctionsQuery() { return Module().functions->Query(); }

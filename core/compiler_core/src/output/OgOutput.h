@@ -83,6 +83,8 @@ public:
     virtual OgSegmentPart* CreateCommonSegmentPart(const std::string& name, std::uint32_t alignment,
                                                    std::uint32_t offset, std::uint8_t segmentType,
                                                    std::uint8_t weakKind, std::int32_t root) = 0;
+    // Moves the given parts of the module, in the given order, behind every other part.
+    virtual void PlacePartsLast(const std::vector<OgSegmentPart*>& parts) = 0;
     virtual OgAsmLabel* SymbolLabel(const quillc::PaSymbol& symbol) = 0;
     virtual OgAsmLabel* NamedSymbolLabel(const std::string& name, const quillc::PaSymbol& symbol) = 0;
     virtual OgAsmLabel* NamedLabel(const std::string& name, const quillc::PaSymbol& symbol) = 0;
@@ -143,6 +145,7 @@ public:
     OgSegmentPart* CreateCommonSegmentPart(const std::string& name, std::uint32_t alignment, std::uint32_t offset,
                                            std::uint8_t segmentType, std::uint8_t weakKind,
                                            std::int32_t root) override;
+    void PlacePartsLast(const std::vector<OgSegmentPart*>& parts) override;
     OgAsmLabel* SymbolLabel(const quillc::PaSymbol& symbol) override;
     OgAsmLabel* NamedSymbolLabel(const std::string& name, const quillc::PaSymbol& symbol) override;
     OgAsmLabel* NamedLabel(const std::string& name, const quillc::PaSymbol& symbol) override;

@@ -240,6 +240,117 @@ TEST_F(EbkHandlerTest, GenerateModuleDeletesEachGraphOnceItsCodeIsWrittenUnlessA
     }
 }
 
+TEST_F(EbkHandlerTest, FinishGraphWritesEachGraphAtOnceAndTheModuleEndPlacesItsPart) {
+    // The module: static s1 and s2 share a group in CODE, where s2's pad after s1's 3 bytes needs
+    // one byte; p and q are public, q entered last but placed before the static functions; f
+    // falls through into g in FAR.
+    struct StaticFunction : FunctionSymbol {
+        using FunctionSymbol::FunctionSymbol;
+        bool IsExternal() const override { return false; }
+        bool IsStatic() const override { return true; }
+    };
+    struct PaddingHandler : EbkInstructionHandler {
+        void CreatePadding(EbkGraph& graph, std::int32_t bytes) override { graph.NewCodeNode(Op(bytes)); }
+    };
+    struct PlacingLink : NameLink {
+        bool PlacesCodeParts() const override { return true; }
+        void PlaceCodeParts(const std::vector<EbkPartWriter*>& order) override {
+            for (EbkPartWriter* part : order) placed.push_back(static_cast<RecordingPart*>(part));
+        }
+        std::vector<RecordingPart*> placed;
+    };
+    struct Module {
+        std::vector<std::vector<std::string>> parts;  // in the order the output places them
+        std::string keptAfterFinish;                  // the graphs with nodes once finished
+    };
+    StaticFunction s1("s1"), s2("s2"), f("f"), g("g");
+    const auto build = [&](bool finish, std::uint32_t mask, bool crossJump) {
+        PlacingLink link;
+        EbkOutputLink* outer = EbkOutputLink::Connect(&link);
+        Module module;
+        {
+            EbkHandler handler;
+            handler.SetInstructionHandler(std::make_unique<PaddingHandler>());
+            handler.SetMask(mask);
+            const auto add = [&](const quillc::PaSymbol& symbol, const char* segment) {
+                EbkGraphSetup setup;
+                setup.functionSymbol = &symbol;
+                setup.segment = segment;
+                return handler.NewGraph(setup);
+            };
+            const auto done = [&](EbkGraph* graph) {
+                graph->SetDone();
+                handler.GraphOrder().InsertGraph(graph);
+                if (!finish) return;
+                handler.FinishGraph(*graph);
+                if (graph->FirstNode() != nullptr) module.keptAfterFinish += graph->Name();
+            };
+            EbkGraph* a = add(s1, "CODE");
+            a->NewCodeNode(Op(2));
+            a->NewCodeNode(Exit());
+            done(a);
+            EbkGraph* p = add(Function("p"), "CODE");
+            p->NewCodeNode(Exit());
+            p->NewCodeNode(Op(4));  // unreached
+            done(p);
+            EbkGraph* b = add(s2, "CODE");
+            b->NewPadNode(2);
+            b->NewCodeNode(Exit());
+            done(b);
+            EbkGraph* fall = add(f, "FAR");
+            fall->NewCodeNode(Op(1));
+            EbkGraph* into = add(g, "FAR");
+            BeLabel* inG = new BeLabel;
+            into->NewLabelNode(inG);
+            into->NewCodeNode(Exit());
+            if (crossJump) {
+                inG->SetFlags(BeLabel::kInterproceduralEntry);
+                fall->NewCodeNode(Branch(inG, false))->SetFlags(EbkCodeNode::kInterprocedural);
+            }
+            done(fall);
+            done(into);
+            EbkGraph* q = add(Function("q"), "CODE");
+            q->NewCodeNode(Exit());
+            done(q);
+            handler.GenerateModule();
+            EXPECT_TRUE(handler.GraphOrder().Placement().empty());
+        }
+        EbkOutputLink::Connect(outer);
+        if (link.placed.empty())
+            for (const auto& part : link.parts) link.placed.push_back(part.get());
+        EXPECT_EQ(link.placed.size(), link.parts.size());
+        for (const RecordingPart* part : link.placed) module.parts.push_back(part->lines);
+        return module;
+    };
+
+    const Module atEnd = build(false, 0, false);
+    EXPECT_EQ(atEnd.parts, (std::vector<std::vector<std::string>>{
+                               {"p:", "RET"},
+                               {"q:", "RET"},
+                               {"s1:", "OP2", "RET"},
+                               {"s2:", "OP1", "RET"},
+                               {"f:", "OP1", "; // Fall through to label g"},
+                               {"g:", "g:", "RET"}}));
+    struct Case {
+        const char* what;
+        std::uint32_t mask;
+        bool crossJump;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"each graph is written at once but the one that falls through", 0, false, "f"},
+        {"a pass across graphs keeps every graph", EbkHandler::kJumpOptimisation, false, "s1ps2fgq"},
+        {"from a graph that reads another on, every graph is kept", 0, true, "fgq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Module finished = build(true, c.mask, c.crossJump);
+        EXPECT_EQ(finished.keptAfterFinish, c.kept);
+        EXPECT_EQ(finished.parts, build(false, c.mask, c.crossJump).parts);
+    }
+    EXPECT_EQ(build(true, 0, false).parts, atEnd.parts);
+}
+
 // A target that answers the local call and return: calls of 3 bytes, returns of 1.
 class CallingTarget : public EbkCrossCallHandler {
 public:

@@ -251,4 +251,55 @@ TEST_F(EbkOgOutputLinkTest, TheAssemblerFileOfAGraphReassemblesToTheDeclaredByte
     EXPECT_GT(total, 90u);  // the far branch took its long form
 }
 
+// A graph written as soon as it is complete comes out where the module's end would have written
+// it: the public function first, every code part behind the module's other parts.
+TEST_F(EbkOgOutputLinkTest, GraphsWrittenAsTheyAreCompletedComeOutInPlacementOrder) {
+    struct StaticFunction final : NamedSymbolFake {
+        explicit StaticFunction(std::string name) : NamedSymbolFake(std::move(name), true) {}
+        quillc::PaType* Type() const override { return nullptr; }
+        bool IsExternal() const override { return false; }
+        bool IsStatic() const override { return true; }
+    } helper("helper");
+    Function entry("entry");
+    OgOutputConcrete output(settings_, facts_);
+    output.BeginModule({});
+    {
+        auto link = std::make_unique<EbkOgOutputLink>(output);
+        EbkHandler handler;
+        const auto function = [&](const quillc::PaSymbol& symbol, std::uint32_t value) {
+            EbkGraphSetup setup;
+            setup.functionSymbol = &symbol;
+            setup.segment = "CODE";
+            EbkGraph* g = handler.NewGraph(setup);
+            handler.GraphOrder().InsertGraph(g);
+            TaSupport::SetCurrentContainer(g);
+            TaSupport::Emit(new LD(Reg(R(1)), Imm(value)));
+            TaSupport::Emit(new RET());
+            TaSupport::SetCurrentContainer(nullptr);
+            TaGCRegistry::CollectAll();
+            g->SetDone();
+            handler.FinishGraph(*g);
+            EXPECT_EQ(g->FirstNode(), nullptr);
+        };
+        function(helper, 0x11);
+        output.CreateSegmentPart("DATA", 1, 2, OgSegmentPart::kPlain, 0)->AddLine("DB       1", 1);
+        function(entry, 0x22);
+        ASSERT_EQ(writer_.parts.size(), 3u);
+        handler.GenerateModule();
+        link.reset();
+        output.EndModule(true, true);
+    }
+    ASSERT_TRUE(PaFinishOutputFiles(true).empty());
+    std::ifstream in(dir_ / "m.s18");
+    const std::string file(std::istreambuf_iterator<char>(in), {});
+    const std::size_t data = file.find("DB       1");
+    const std::size_t first = file.find("\nentry:\n");
+    const std::size_t second = file.find("\nhelper:\n");
+    ASSERT_NE(data, std::string::npos) << file;
+    ASSERT_NE(second, std::string::npos) << file;
+    EXPECT_LT(data, first) << file;
+    EXPECT_LT(first, second) << file;
+    EXPECT_NE(file.find("LD        R1,#34", first), std::string::npos) << file;
+}
+
 }  // namespace

@@ -183,7 +183,8 @@ void TBeFunctions::WriteInterruptVector(const quillc::PaSymbol* function) {
 }
 
 void TBeFunctions::EndFunction() {
-    if (EbkGraph* graph = TaSupport::CurrentGraph()) {
+    EbkGraph* graph = TaSupport::CurrentGraph();
+    if (graph != nullptr) {
         graph->SetDone();
         // Every branch starts in its shortest form and grows until its target is in reach.
         if (handler_)
@@ -191,6 +192,8 @@ void TBeFunctions::EndFunction() {
     }
     TaGCRegistry::CollectAll();
     TaGlobalState::Instance().finalSimplification = false;
+    if (graph != nullptr && handler_)
+        handler_->FinishGraph(*graph);
 }
 
 const char* TBeFunctions::StackSegment(const TaGlobalState& state) {

@@ -56,8 +56,8 @@ public:
     // The function's instruction graph in its code segment, made current for the instruction
     // selection; `__low_level_init` starts with the requirement of its caller.
     EbkGraph* BeginFunction(const quillc::PaSymbol* function, const std::string& segment);
-    // After the body: the operands no instruction took are freed and the closing
-    // simplification flag is cleared for the next function.
+    // After the body: the operands no instruction took are freed, the closing simplification
+    // flag is cleared for the next function and the graph handler is told the graph is complete.
     void EndFunction();
 
     // Every function's code lies in CODE.
