@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
-#include <set>
+#include <bit>
+#include <cstdint>
+#include <vector>
 
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
@@ -26,6 +28,45 @@ EbkLabelNode* TargetOf(const EbkCodeNode& branch) {
 }
 
 EbkObjectNode* NextObject(EbkNode* node) { return node->Next() != nullptr ? EbkNode::ThisOrNextObjectNode(node->Next()) : nullptr; }
+
+// The nodes a walk has reached: an open-addressed table kept at most half full, so a search
+// ends at an empty slot after a step or two and an insertion allocates only when it doubles.
+class ReachedNodes {
+public:
+    explicit ReachedNodes(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        slots_.assign(size, nullptr);
+    }
+    // Answers whether the node is new.
+    bool Insert(const EbkNode* node) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const std::size_t i = Find(slots_, node);
+        if (slots_[i] == node) return false;
+        slots_[i] = node;
+        ++count_;
+        return true;
+    }
+    bool Contains(const EbkNode* node) const { return slots_[Find(slots_, node)] == node; }
+
+private:
+    // The node's slot, or the empty slot where it would go.
+    static std::size_t Find(const std::vector<const EbkNode*>& slots, const EbkNode* node) {
+        const std::size_t mask = slots.size() - 1;
+        const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node)) * 0x9E3779B97F4A7C15u;
+        std::size_t i = static_cast<std::size_t>(hash >> (64 - std::countr_zero(slots.size())));
+        while (slots[i] != nullptr && slots[i] != node) i = (i + 1) & mask;
+        return i;
+    }
+    void Grow() {
+        std::vector<const EbkNode*> old(2 * slots_.size(), nullptr);
+        old.swap(slots_);
+        for (const EbkNode* node : old)
+            if (node != nullptr) slots_[Find(slots_, node)] = node;
+    }
+    std::vector<const EbkNode*> slots_;
+    std::size_t count_ = 0;
+};
 
 void MustDefine(const char* method) { MsConsole::Instance().InternalError(method, "Must define this"); }
 
@@ -106,30 +147,32 @@ bool EbkCrossCallHandler::RemoveUnreachableCode(EbkGraph& graph, bool force) {
     graph.BuildFlow();
     EbkObjectNode* first = graph.FirstNode() != nullptr ? EbkNode::ThisOrNextObjectNode(graph.FirstNode()) : nullptr;
     if (first == nullptr) return false;
-    std::set<const EbkNode*> reached{first};
-    for (bool grew = true; grew;) {
-        MsConsole::Instance().PollStopRequest();
-        grew = false;
-        for (EbkObjectNode* n = NextObject(first); n != nullptr; n = NextObject(n)) {
-            if (reached.count(n) != 0) continue;
-            bool enters = false;
-            for (std::uint32_t i = 0; i < n->FromCount() && !enters; ++i) enters = reached.count(n->From(i)) != 0;
-            if (const EbkLabelNode* label = n->AsLabelNode())
-                enters = enters || label->Label()->HasFlag(BeLabel::kInterproceduralEntry);
-            if (enters) {
-                reached.insert(n);
-                grew = true;
-            }
+    // What the first node and the labels entered from other graphs reach, along the flows
+    // inside the graph: one visit per node and flow.
+    ReachedNodes reached(static_cast<std::size_t>(graph.NodeCount()));
+    reached.Insert(first);
+    std::vector<EbkObjectNode*> work{first};
+    for (EbkObjectNode* n = NextObject(first); n != nullptr; n = NextObject(n))
+        if (const EbkLabelNode* label = n->AsLabelNode();
+            label != nullptr && label->Label()->HasFlag(BeLabel::kInterproceduralEntry) && reached.Insert(n))
+            work.push_back(n);
+    MsConsole::Instance().PollStopRequest();
+    while (!work.empty()) {
+        EbkObjectNode* n = work.back();
+        work.pop_back();
+        for (std::uint32_t i = 0; i < n->ToCount(); ++i) {
+            EbkObjectNode* to = n->To(i)->AsObjectNode();
+            if (to != nullptr && to->Owner() == &graph && reached.Insert(to)) work.push_back(to);
         }
     }
 
     bool deleted = false;
     for (EbkObjectNode* n = first; n != nullptr;) {
-        if (reached.count(n) == 0) {
+        if (!reached.Contains(n)) {
             // The unreached run goes with the sync and comment nodes between its object nodes.
             EbkNode* node = n;
             EbkObjectNode* lastOfRun = n;
-            for (EbkObjectNode* m = NextObject(n); m != nullptr && reached.count(m) == 0; m = NextObject(m)) lastOfRun = m;
+            for (EbkObjectNode* m = NextObject(n); m != nullptr && !reached.Contains(m); m = NextObject(m)) lastOfRun = m;
             EbkObjectNode* resume = NextObject(lastOfRun);
             for (;;) {
                 EbkNode* next = node->Next();

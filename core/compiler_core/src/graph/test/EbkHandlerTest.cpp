@@ -68,6 +68,29 @@ TEST_F(EbkHandlerTest, UnreachableCodeGoesWithTheCommentsInsideIt) {
     EXPECT_FALSE(handler_.RemoveUnreachableCode(h, false));
     EXPECT_EQ(Shape(h), "1L3L1");
 
+    // Code reached only by a jump back stays; a loop of jumps nothing enters goes, although
+    // each of its nodes has a flow into it.
+    EbkGraph& k = NewGraph("k");
+    BeLabel* body = new BeLabel;
+    BeLabel* tail = new BeLabel;
+    BeLabel* loopA = new BeLabel;
+    BeLabel* loopB = new BeLabel;
+    k.NewCodeNode(Branch(tail, false));
+    k.NewLabelNode(body);
+    k.NewCodeNode(Op(5));
+    k.NewCodeNode(Exit());
+    k.NewLabelNode(loopA);
+    k.NewCodeNode(Op(6));
+    k.NewCodeNode(Branch(loopB, false));
+    k.NewLabelNode(loopB);
+    k.NewCodeNode(Op(7));
+    k.NewCodeNode(Branch(loopA, false));
+    k.NewLabelNode(tail);
+    k.NewCodeNode(Branch(body, false));
+    k.SetDone();
+    EXPECT_TRUE(handler_.RemoveUnreachableCode(k, true));
+    EXPECT_EQ(Shape(k), "2L51L2");
+
     EbkGraph& single = NewGraph("s");
     single.NewCodeNode(Exit());
     single.SetDone();
