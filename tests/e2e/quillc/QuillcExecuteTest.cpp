@@ -144,6 +144,27 @@ const std::vector<RunProgram> kPrograms = {
      "    number(counts[0]); number(counts[1]); number(counts[2]); number(through(counts + 1));\n"
      "    return 0;\n"
      "}\n"},
+    // Register-file addresses are unsigned: an 8-bit pointer widened to a signed integer keeps
+    // its value (0x90 stays 144, never -112), as the host keeps its pointers' values.
+    {"RegisterFileAddressesAsIntegers",
+     "#ifdef __CODE_MODEL__\n"
+     "#pragma language=extended\n"
+     "#define TINY __tiny\n"
+     "#else\n"
+     "#define TINY\n"
+     "#endif\n"
+     "unsigned char at[3];\n"
+     "TINY char *p;\n"
+     "long widen(TINY char *q) { return (long)q + (int)q; }\n"
+     "int main(void) {\n"
+     "    int k;\n"
+     "    at[0] = 0x90; at[1] = 0x7F; at[2] = 0xFF;\n"
+     "    for (k = 0; k < 3; k++) {\n"
+     "        p = (TINY char *)at[k];\n"
+     "        number((int)p); number((long)p); number(widen(p)); number((int)p < 0);\n"
+     "    }\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcExecute : public QuillcProgramRun {};

@@ -463,5 +463,11 @@ std::int32_t TCgInterface::CastStep(std::int32_t from, std::int32_t step, std::i
         emit = true;
         return TaParst::kUnsignedInt;
     }
+    // A register-file address is a byte from 0 to 255: widened into any integer it is extended
+    // with zeros, through the unsigned byte of its own size (which needs no node).
+    if ((from == TaParst::kTiny || from == TaParst::kTiny2) && final >= TaParst::kInt && final <= TaParst::kUnsignedLong) {
+        emit = false;
+        return TaParst::kUnsignedChar;
+    }
     return step;
 }

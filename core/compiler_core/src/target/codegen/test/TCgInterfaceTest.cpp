@@ -250,6 +250,8 @@ TEST_F(TCgInterfaceTest, ConversionSteps) {
     } cases[] = {
         {3, 4, 12, 12, true}, {4, 9, 13, 13, true}, {20, 3, 5, 14, true}, {45, 3, 14, 14, true},
         {14, 3, 6, 4, true},  {14, 3, 3, 3, false}, {2, 3, 12, 3, false}, {16, 16, 16, 16, false},
+        // 8-bit register-file pointers widen through the unsigned byte, never the signed one.
+        {10, 1, 3, 2, false}, {11, 1, 5, 2, false}, {10, 2, 4, 2, false}, {10, 1, 1, 1, false},
     };
     for (const auto& c : cases) {
         bool emit = false;
