@@ -141,6 +141,29 @@ const Program kPrograms[] = {
      "    putchar(10);\n"
      "    return 0;\n"
      "}\n"},
+    // A seventh int parameter arrives in R2 and R3, which a function must give back as it found
+    // them: saved where the function writes them, left alone where it never reads them. The
+    // callers keep values across the calls.
+    {"SeventhParameter",
+     "int ignore(int a, int b, int c, int d, int e, int f, int g) { return a - b + c - d + e - f; }\n"
+     "int read(int a, int b, int c, int d, int e, int f, int g) { return a + g; }\n"
+     "int write(int a, int b, int c, int d, int e, int f, int g) { g += a; g ^= f; return g - b; }\n"
+     "int deep(int a, int b, int c, int d, int e, int f, int g) {\n"
+     "    if (g == 0) return a;\n"
+     "    return deep(b, c, d, e, f, a, g - 1) + ignore(g, g, g, g, g, a, 9) + write(g, 1, 2, 3, 4, 5, a);\n"
+     "}\n"
+     "void bits(unsigned v) { int i; for (i = 0; i < 16; i++) { putchar(v & 1 ? 49 : 48); v = v >> 1; } }\n"
+     "int main(void) {\n"
+     "    int k = 3, m = -7, n = 1000, p = 41, q = -300, r = 77, s = 5, t = 12;\n"
+     "    int x = ignore(k, m, n, p, q, r, s);\n"
+     "    int y = read(k, m, n, p, q, r, t) + write(t, s, r, q, p, n, m);\n"
+     "    check(x, 3 + 7 + 1000 - 41 - 300 - 77); check(y, 3 + 12 + ((-7 + 12) ^ 1000) - 5);\n"
+     "    check(k + m + n + p + q + r + s + t, 3 - 7 + 1000 + 41 - 300 + 77 + 5 + 12);\n"
+     "    check(deep(1, 2, 3, 4, 5, 6, 0), 1); check(write(k, m, n, p, q, r, s) + t, ((5 + 3) ^ 77) + 7 + 12);\n"
+     "    bits(deep(1, 2, 3, 4, 5, 6, 4)); bits(deep(-9, 200, 3, -4, 5, 6, 6));\n"
+     "    putchar(10);\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcSelectionRun : public ::testing::TestWithParam<Program> {

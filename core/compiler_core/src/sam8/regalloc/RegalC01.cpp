@@ -207,7 +207,7 @@ void into_active_list(regal_node* n) {
     for (regal_node* q = Regal().active.list_next; q; q = q->list_next)
         interference(n, q, n->value_leader != q->value_leader);
     into_list(n, &Regal().active);
-    n->flags |= kRegalActive;
+    n->flags |= kRegalActive | kRegalLive;
     n->flags &= ~kRegalDelayedKill;
 }
 

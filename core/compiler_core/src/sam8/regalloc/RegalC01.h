@@ -80,6 +80,8 @@ enum RegalFlag : std::uint32_t {
     kRegalLowList = 1u << 1,
     kRegalHighList = 1u << 2,
     kRegalColoured = 1u << 3,
+    // The node held a value at some time (it was active): only such a node's register is used.
+    kRegalLive = 1u << 4,
     kRegalDelayedKill = 1u << 5,
 };
 

@@ -161,6 +161,7 @@ void coalesce(regal_node* p, regal_node* q, int w, pref_arc*** end = nullptr) {
     } else if (p->style == 2) {
         p->style = q->style;
     }
+    p->flags |= q->flags & kRegalLive;
     p->benefit += q->benefit + w;
     p->pref_weight += q->pref_weight - 2 * w;
     for (interference_edge* e = q->hard_edges; e; e = e->next) {
@@ -385,7 +386,9 @@ bool assign_colors_C01() {
         regal_node* n = *it;
         const int r = color_reg(n, working);
         if (r >= 0) {
-            s.usedMask |= MaskOf(r);
+            // A fixed register that never held a value (the register of a parameter nothing
+            // reads) is not used: the function need not save it.
+            if (n->flags & kRegalLive) s.usedMask |= MaskOf(r);
         } else if (n->style == 0) {
             RegalError("assign_colors_C01", "Coloring failed");
         } else if (n->style == 1) {
