@@ -3,6 +3,9 @@
 // without an internal error of the instruction selection.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "QuillcRun.h"
 
 TEST(QuillcSelection, IntegerFunctionsCompileAtBothLevels) {
@@ -102,5 +105,33 @@ TEST(QuillcSelection, BankRegistersAreReachedOnlyAtFixedAddresses) {
         const QuillcResult r = box.Run({"-e", level, "f.c", "--silent", "-la", "f.s18"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(box.Exists("f.r18"));
+    }
+}
+
+// The registers of a seventh int parameter (R2 and R3) that the function never reads are not
+// saved and restored, and no instruction moves a register onto itself (the allocator gives a
+// copy's two sides one register where it can).
+TEST(QuillcSelection, NoCodeForUnusedParameterRegistersNorForMovesOntoTheSameRegister) {
+    const std::string source =
+        "int ignore(int a, int b, int c, int d, int e, int f, int g) { return a + b + c + d + e + f; }\n"
+        "char pick(char c, char *p) { char *q = p; return c ? *q : c; }\n"
+        "long widen(int a, long b) { long c = b; if (a) c = a; return c; }\n"
+        "int chain(int a, int b) { int c = a; int d = c; return d + b; }\n";
+    const std::regex selfMove(R"(^\s+LDW?\s+(R+\d+),\1\s*$)");
+    for (const char* core : {"sam8", "sam8xri"}) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(core) + " " + level);
+            QuillcSandbox box;
+            box.Write("f.c", source);
+            const QuillcResult r = box.Run({level, std::string("--core=") + core, "f.c", "--silent", "-la", "f.s18"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const std::string listing = box.Read("f.s18");
+            const std::size_t start = listing.find("\nignore:");
+            ASSERT_NE(start, std::string::npos) << listing;
+            const std::string ignore = listing.substr(start, listing.find("RET", start) - start);
+            EXPECT_NE(ignore.find("; Saved register size: 0"), std::string::npos) << ignore;
+            EXPECT_FALSE(std::regex_search(ignore, std::regex(R"(PUSH\s+R)"))) << ignore;
+            for (const std::string& line : Lines(listing)) EXPECT_FALSE(std::regex_match(line, selfMove)) << line;
+        }
     }
 }

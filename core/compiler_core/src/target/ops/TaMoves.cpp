@@ -175,6 +175,10 @@ void TaEepromWriteDelay(const TaOp& destinationByte) {
 
 void gen_move_P04(std::int32_t size, TaOp* destination, TaOp* source) {
     if (size < 1 || size > 4) return Error("illegal size", size);
+    // A register moved onto itself (the allocator gave both sides one register) is no move.
+    const TaOpRegister* to = destination->AsRegister();
+    const TaOpRegister* from = source->AsRegister();
+    if (to != nullptr && from != nullptr && to->Number() == from->Number()) return;
     TaTargetLink* link = TaRequireTargetLink(kMove);
     if (link == nullptr) return;
     const bool paged = link->TwoOperandSetup(kMove, *destination, *source);
