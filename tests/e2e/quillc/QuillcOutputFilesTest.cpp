@@ -87,3 +87,23 @@ TEST(QuillcOutputFiles, TheObjectFileIsNeverWrittenToTheStandardOutput) {
         << result.out << result.err;
     EXPECT_FALSE(box.Exists("-"));
 }
+
+// Project files hand their tools names written with backslashes: quillc reads and writes them
+// as the folders they name, for the source, the include folders, a file read first and every
+// output.
+TEST(QuillcOutputFiles, NamesWrittenWithBackslashesNameFolders) {
+    QuillcSandbox box;
+    for (const char* folder : {"src", "inc", "inc/sub", "obj", "lists", "deps"})
+        ASSERT_EQ(std::system(("mkdir " + box.Path(folder)).c_str()), 0);
+    box.Write("src/p.c", "#include \"v.h\"\nint f(void) { return V + W; }\n");
+    box.Write("inc/v.h", "#define V 3\n");
+    box.Write("inc/sub/first.h", "#define W 4\n");
+
+    const QuillcResult run = box.Run({"src\\p.c", "-o", "obj\\", "-I", "inc\\", "--preinclude", "sub\\first.h",
+                                      "-la", "lists\\", "--dependencies=m", "deps\\"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(box.Exists("obj/p.r18"));
+    EXPECT_TRUE(box.Exists("lists/p.s18"));
+    ASSERT_TRUE(box.Exists("deps/p.d"));
+    EXPECT_NE(box.Read("deps/p.d").find("v.h"), std::string::npos) << box.Read("deps/p.d");
+}

@@ -16,6 +16,7 @@
 #include "core/compiler_core/src/setup/SuSetup.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "platform/Paths.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClFlagArg.h"
 #include "ToolUtil/cmdline/ClLine.h"
@@ -108,7 +109,8 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     if (objectFile.GetValue() == "-")
         MsConsole::Instance().CommandLineError(MsMessageId("Su", SuText),
                                                "The object file cannot go to the standard output");
-    const std::string objectPath = OgOutputFileName(objectFile.GetValue(), sourceName, settings.ObjectExtension());
+    const std::string objectPath =
+        OgOutputFileName(platform::ToPosixPath(objectFile.GetValue()), sourceName, settings.ObjectExtension());
     settings.SetObjectFile(objectPath);
     // Without a source file (a dump of the diagnostic tables) this run writes no output.
     if (!sourceFile.empty())
@@ -117,7 +119,7 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
 
     for (const OgCompilerListFileArg::ListFile& list : listFiles.Values()) {
         const std::string extension = list.flags.kind >= 2 ? "lst" : settings.AssemblerExtension();
-        const std::string path = OgOutputFileName(list.file, objectPath, extension);
+        const std::string path = OgOutputFileName(platform::ToPosixPath(list.file), objectPath, extension);
         settings.AddListFile(path, list.flags);
         if (!sourceFile.empty())
             OgRegisterOutputFile(setup, path);

@@ -9,6 +9,7 @@
 #include "ToolUtil/cmdline/ClPrintHelp.h"
 #include "ToolUtil/cmdline/ClStringArg.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "platform/Paths.h"
 
 #include <iostream>
 
@@ -53,8 +54,9 @@ void SuDoItContinuation::Run() {
     tables_.value = diagnosticsTables.GetValue();
     tables_.stopAfterDump = positional.empty();
 
+    // Project files hand their tools names with backslashes, which name folders here too.
     if (positional.size() == 1)
-        setup_.SetSourceFile(positional.front().text);
+        setup_.SetSourceFile(platform::ToPosixPath(positional.front().text));
     else if (!tables_.requested)
         console.Report(MsConsole::Level::Fatal, MsMessageId("Su", SuExactlyOneSourceFile), DiSourceRange(),
                        static_cast<const quillc::PaSymbol*>(nullptr), static_cast<const quillc::PaType*>(nullptr));

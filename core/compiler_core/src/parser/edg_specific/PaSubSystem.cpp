@@ -20,6 +20,7 @@
 #include "ToolUtil/cmdline/ClStringArg.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "platform/Environment.h"
+#include "platform/Paths.h"
 
 #include <memory>
 #include <stdexcept>
@@ -176,7 +177,7 @@ void PaSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     options.plainChar = charIsSigned.IsSet() ? 1 : 0;
     std::vector<std::string> includeValues;
     for (const std::string& value : includes.Values())
-        includeValues.push_back(value);
+        includeValues.push_back(platform::ToPosixPath(value));
     options.includeDirectories =
         PaIncludeDirectories(includeValues, platform::GetEnvironmentValue(currentSetup->IncludeEnvName()).value_or(""));
 
@@ -195,13 +196,13 @@ void PaSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
         const PaPreprocFileArg::Settings& value = preprocess.GetValue();
         options.hasPreprocess = true;
         options.preprocess = {value.includeComments, value.preprocessOnly, value.lineDirectives, value.outputForm1,
-                              value.outputForm2, PaOutputFileName(value.name, namingSource, "i")};
+                              value.outputForm2, PaOutputFileName(platform::ToPosixPath(value.name), namingSource, "i")};
         setup.AddAction(std::make_unique<RemoveFileAction>(options.preprocess.name, true));
         if (value.preprocessOnly)
             setup.KeepOutputFiles();
     }
     for (const PaDependFileArg::Settings& dependency : dependencyFiles.Values()) {
-        const std::string path = PaOutputFileName(dependency.name, namingSource, "d");
+        const std::string path = PaOutputFileName(platform::ToPosixPath(dependency.name), namingSource, "d");
         setup.AddAction(std::make_unique<RemoveFileAction>(path, true));
         auto handler = std::make_unique<PaDependHandler>(dependency, path, setup.ObjectFile());
         MsConsole::Instance().AddListener(handler.get());
@@ -231,9 +232,9 @@ void PaSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
     options.multipleInheritance = multipleInheritance.IsSet();
     options.headerContext = headerContext.IsSet();
     options.hasPreinclude = preinclude.IsSet();
-    options.preincludeFile = preinclude.IsSet() ? preinclude.GetValue() : std::string();
+    options.preincludeFile = preinclude.IsSet() ? platform::ToPosixPath(preinclude.GetValue()) : std::string();
     if (preinclude.IsSet())
-        PaRunFiles().AddInput(preinclude.GetValue());
+        PaRunFiles().AddInput(options.preincludeFile);
     currentSetup->SetEDGVariables(options);
     // The output generator took its values before this subsystem, so its list files are known.
     fe::Config().rawListing = PaRawListingWanted(setup.Output());
