@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "assembler/AsmAcfi.h"
 #include "assembler/AsmConditionals.h"
 #include "assembler/AsmDiagnostics.h"

@@ -3,7 +3,7 @@
 
 #include "assembler/AsmLister.h"
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 #include <cstdio>
 

@@ -6,6 +6,7 @@
 
 #include "assembler/AsmMessages.h"
 #include "assembler/Sam8Table.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 
 // The object generator: the records of a Tavro relocatable module built from the statements
 // of the module, and the write loop with the module checksum.
@@ -74,41 +75,6 @@ bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
     default: return false;
     }
 }
-
-// The module checksum is a CRC with the polynomial 0x8005, shifted out from the top of the
-// register while the data bits go in from the low bit of each byte up. Kept with its bits
-// reversed, the register takes whole bytes as they come (the reflected table-driven CRC); only
-// the value handed in and out is turned round.
-constexpr uint16_t Reverse16(uint16_t v) {
-    uint16_t r = 0;
-    for (int bit = 0; bit < 16; ++bit)
-        if (v & (1u << bit)) r = static_cast<uint16_t>(r | (0x8000u >> bit));
-    return r;
-}
-
-// table[0] takes one byte; table[k] a byte followed by k zero bytes, so that eight bytes are
-// taken with eight independent look-ups.
-struct ChecksumTables {
-    uint16_t table[8][256];
-};
-
-constexpr ChecksumTables MakeChecksumTables() {
-    ChecksumTables t{};
-    for (unsigned i = 0; i < 256; ++i) {
-        unsigned reg = i;
-        for (int bit = 0; bit < 8; ++bit) reg = (reg >> 1) ^ ((reg & 1) ? 0xA001u : 0u);  // 0x8005 reversed
-        t.table[0][i] = static_cast<uint16_t>(reg);
-    }
-    for (int k = 1; k < 8; ++k)
-        for (unsigned i = 0; i < 256; ++i) {
-            uint16_t prev = t.table[k - 1][i];
-            t.table[k][i] = static_cast<uint16_t>((prev >> 8) ^ t.table[0][prev & 0xFF]);
-        }
-    return t;
-}
-
-constexpr ChecksumTables kChecksum = MakeChecksumTables();
-
 
 }  // namespace
 
@@ -601,19 +567,6 @@ void AsmObjectWriter::GenStatement(Stmt* s) {
 }
 
 
-uint16_t AsmObjectWriter::UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size) {
-    const auto& t = kChecksum.table;
-    uint32_t r = Reverse16(reg);
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        uint32_t w = r ^ (data[i] | static_cast<uint32_t>(data[i + 1]) << 8);
-        r = t[7][w & 0xFF] ^ t[6][w >> 8] ^ t[5][data[i + 2]] ^ t[4][data[i + 3]] ^ t[3][data[i + 4]] ^
-            t[2][data[i + 5]] ^ t[1][data[i + 6]] ^ t[0][data[i + 7]];
-    }
-    for (; i < size; ++i) r = (r >> 8) ^ t[0][(r ^ data[i]) & 0xFF];
-    return Reverse16(static_cast<uint16_t>(r));
-}
-
 std::vector<uint8_t> AsmObjectWriter::WriteModule(const AsmObjectModule& module, const Settings& settings) {
     module_ = &module;
     settings_ = settings;
@@ -623,9 +576,7 @@ std::vector<uint8_t> AsmObjectWriter::WriteModule(const AsmObjectModule& module,
     ModuleHeader(m);
     SegmentRecords(m);
     ModuleEnd(m);
-    checksum_ = UpdateChecksum(0, m.data(), m.size());
-    m.push_back(static_cast<uint8_t>(checksum_ >> 8));
-    m.push_back(static_cast<uint8_t>(checksum_));
+    checksum_ = TvPutCheckValue(0, m);
     module_ = nullptr;
     return m;
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "assembler/AsmExprSolver.h"
 #include "assembler/AsmTypes.h"
 
@@ -72,7 +72,6 @@ public:
     std::vector<uint8_t> WriteModule(const AsmObjectModule& module, const Settings& settings);
     uint32_t CodeBytes() const { return codeCounter_; }  // of the module written last
     uint16_t Checksum() const { return checksum_; }       // of the module written last
-    static uint16_t UpdateChecksum(uint16_t reg, const uint8_t* data, size_t size);
 
     // The records of one line's statements (a compiler's line), laid out in their segment parts
     // already; the code counter starts at the line's location.

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Module> modules;
     try {
         modules = ReadObjectFile(Bytes(data, data + size), "fuzz.r18");
-    } catch (const ReadError&) {
+    } catch (const TvFormatError&) {
         return 0;
     }
     Options options;

@@ -19,7 +19,7 @@
 #include "ToolUtil/cfi/OgCfiRowData.h"
 #include "ToolUtil/cfi/OgTavroCfi.h"
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
 #include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 bool OgCfiRowProgram::Equal(const OgCfiRowProgram& a, const OgCfiRowProgram& b) {
     return &a == &b || (a.bytes == b.bytes && a.lastOffset == b.lastOffset && a.flag == b.flag && a.depth == b.depth);

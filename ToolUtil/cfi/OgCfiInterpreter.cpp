@@ -9,7 +9,7 @@
 #include "ToolUtil/cfi/OgCfiRawBlock.h"
 #include "ToolUtil/cfi/OgCfiRowData.h"
 #include "ToolUtil/locexpr/OgLocationExprReader.h"
-#include "ToolUtil/tavro/TvLeb.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
 
 namespace {
 

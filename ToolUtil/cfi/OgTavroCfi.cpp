@@ -5,9 +5,9 @@
 #include "ToolUtil/cfi/OgCfiFormatError.h"
 #include "ToolUtil/cfi/OgCfiNames.h"
 #include "ToolUtil/cfi/OgCfiRowData.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
-#include "ToolUtil/tavro/TvLeb.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 namespace {
 

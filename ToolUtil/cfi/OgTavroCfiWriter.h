@@ -5,7 +5,7 @@
 
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
 #include "ToolUtil/cfi/OgCfiRowData.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 // Writes call-frame information as the CFI sub-records of a Tavro module: a names record for each
 // names block and a common record for each common part, each once and before the first record

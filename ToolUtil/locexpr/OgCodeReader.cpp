@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "ToolUtil/tavro/OgSegmentConstants.h"
-#include "ToolUtil/tavro/TvLeb.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
 
 std::uint8_t OgCodeReader::U8() {
     if (position_ >= end_) {

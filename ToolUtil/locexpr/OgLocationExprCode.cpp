@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "ToolUtil/general/GeHexValue.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 
 namespace {
 

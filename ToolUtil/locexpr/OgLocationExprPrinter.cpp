@@ -13,7 +13,7 @@
 #include "ToolUtil/locexpr/OgLocationRegister.h"
 #include "ToolUtil/locexpr/OgLocationTrinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationUnaryOp.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "ToolUtil/locexpr/OgLocationRegister.h"
 #include "ToolUtil/locexpr/OgLocationTrinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationUnaryOp.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
-#include "ToolUtil/tavro/TvCountedBytes.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvCountedBytes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
-#include "ToolUtil/tavro/TvLeb.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
 
 namespace {
 

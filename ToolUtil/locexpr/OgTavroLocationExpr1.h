@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "ToolUtil/locexpr/OgLocationExpr.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 // The object format's byte code of location expressions: a postfix stack program of DWARF 2
 // location operations (big-endian branch offsets, a memory-type byte after the cross-memory

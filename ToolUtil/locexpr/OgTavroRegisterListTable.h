@@ -3,7 +3,7 @@
 #include <map>
 
 #include "ToolUtil/locexpr/OgRegisterListPtr.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 // The register-list records (tag 217) of one module: each distinct register list is written
 // once, the first time a variable record refers to it, and numbered in order of first use.

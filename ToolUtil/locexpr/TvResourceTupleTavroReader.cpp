@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/TvCountedBytes.h"
-#include "ToolUtil/tavro/TvLeb.h"
+#include "ToolUtil/tavroformat/TvCountedBytes.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
 
 namespace {
 

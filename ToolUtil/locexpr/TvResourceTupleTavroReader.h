@@ -7,7 +7,7 @@
 
 #include "ToolUtil/cfi/OgCfiNamesPtr.h"
 #include "ToolUtil/locexpr/OgRegisterListPtr.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 // Gives the names block that the resource numbers of a resource-tuple record index.
 class TvCfiNamesProvider {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/TvLeb.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "ToolUtil/tavro/OgBuffer.h"
 
-#include <array>
-
 #include "ToolUtil/tavro/ElfInstrData.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvChecksum.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 void OgBuffer::PutULEB(std::uint64_t value) { TvPutULeb(value, bytes_); }
 void OgBuffer::PutSLEB(std::int64_t value) { TvPutSLeb(value, bytes_); }
@@ -47,48 +46,7 @@ void OgWrite(const std::vector<std::uint8_t>& bytes, std::ostream& out) {
 
 void OgWrite(const std::vector<std::uint8_t>& bytes, OgBuffer::Out& out) { out.PutBytes(bytes.data(), bytes.size()); }
 
-namespace {
-
-constexpr std::array<std::uint16_t, 256> MakeTable() {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        std::uint16_t value = static_cast<std::uint16_t>(i << 8);
-        for (int k = 0; k < 8; ++k)
-            value = static_cast<std::uint16_t>(value & 0x8000 ? (value << 1) ^ 0x8005 : value << 1);
-        table[i] = value;
-    }
-    return table;
-}
-
-constexpr std::uint8_t Reverse(std::uint8_t byte) {
-    std::uint8_t reversed = 0;
-    for (int i = 0; i < 8; ++i)
-        reversed = static_cast<std::uint8_t>(reversed | ((byte >> i) & 1) << (7 - i));
-    return reversed;
-}
-
-constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
-
-// The table's entry of each byte taken with its bits reversed, as the check value reads bytes.
-constexpr std::array<std::uint16_t, 256> MakeReversedTable() {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i)
-        table[i] = kTable[Reverse(static_cast<std::uint8_t>(i))];
-    return table;
-}
-
-constexpr std::array<std::uint16_t, 256> kReversedTable = MakeReversedTable();
-
-}  // namespace
-
-std::uint16_t OgChecksum(std::uint16_t start, const std::uint8_t* data, std::size_t length) {
-    std::uint16_t crc = start;
-    for (std::size_t i = 0; i < length; ++i)
-        crc = static_cast<std::uint16_t>(kTable[crc >> 8] ^ kReversedTable[data[i]] ^ (crc << 8));
-    return crc;
-}
-
 void OgWrite(const std::vector<std::uint8_t>& bytes, std::ostream& out, std::uint16_t& checksum) {
     OgWrite(bytes, out);
-    checksum = OgChecksum(checksum, bytes.data(), bytes.size());
+    checksum = TvChecksum(checksum, bytes.data(), bytes.size());
 }

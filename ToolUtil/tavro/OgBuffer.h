@@ -55,8 +55,5 @@ void OgWriteAt(std::vector<std::uint8_t>& bytes, std::size_t offset, const std::
 void OgForEach(const std::vector<std::uint8_t>& bytes, const std::function<void(std::uint8_t)>& each);
 void OgWrite(const std::vector<std::uint8_t>& bytes, std::ostream& out);
 void OgWrite(const std::vector<std::uint8_t>& bytes, OgBuffer::Out& out);
-// Writes the bytes and updates the running 16-bit checksum of the object format: a CRC with the
-// polynomial 0x8005, register not reflected, each byte bit-reversed before it enters, no final
-// XOR.
+// Writes the bytes and carries the module's running check value (TvChecksum) over them.
 void OgWrite(const std::vector<std::uint8_t>& bytes, std::ostream& out, std::uint16_t& checksum);
-std::uint16_t OgChecksum(std::uint16_t start, const std::uint8_t* data, std::size_t length);

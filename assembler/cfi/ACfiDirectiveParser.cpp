@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "assembler/AcfiAfe.h"
 #include "assembler/cfi/ACfiExprParser.h"
 #include "assembler/cfi/ACfiText.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/tavroformat/TvChecksum.h"
 #include "assembler/AsmObjectWriter.h"
 
 // The object writer on its own: a module of statements made by hand, without the text front end,
@@ -12,40 +13,6 @@
 
 namespace quilla {
 namespace {
-
-TEST(AsmObjectWriter, ChecksumOfReferenceTexts) {
-    auto crc = [](const std::string& s) {
-        return AsmObjectWriter::UpdateChecksum(0, reinterpret_cast<const uint8_t*>(s.data()), s.size());
-    };
-    EXPECT_EQ(crc("abc"), 0x1CE9);
-    EXPECT_EQ(crc("123456789"), 0xBCDD);
-    EXPECT_EQ(crc(""), 0);
-}
-
-// The checksum taken bit by bit as defined: polynomial 0x8005, the data bits of each byte going
-// in from the low bit up, shifted out from the top of the register. Every length up to a few
-// whole blocks of the table-driven version, from every register value it can start with here.
-TEST(AsmObjectWriter, ChecksumMatchesItsBitwiseDefinition) {
-    auto bitwise = [](uint16_t reg, const uint8_t* data, size_t size) {
-        for (size_t i = 0; i < size; ++i)
-            for (int bit = 0; bit < 8; ++bit) {
-                bool in = ((data[i] >> bit) & 1) != 0;
-                bool out = (reg & 0x8000) != 0;
-                reg = static_cast<uint16_t>(reg << 1);
-                if (in != out) reg ^= 0x8005;
-            }
-        return reg;
-    };
-    uint8_t data[40];
-    uint32_t seed = 12345;
-    for (uint8_t& b : data) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(seed >> 16);
-    }
-    for (uint16_t start : {0x0000, 0x1234, 0xFFFF})
-        for (size_t n = 0; n <= sizeof data; ++n)
-            EXPECT_EQ(AsmObjectWriter::UpdateChecksum(start, data, n), bitwise(start, data, n)) << "length " << n;
-}
 
 class FakeHost : public AsmExprSolver::Host, public AsmObjectWriter::Host {
 public:
@@ -129,7 +96,7 @@ TEST(AsmObjectWriter, ModuleOfStatementsMadeWithoutSource) {
     ASSERT_GT(m.size(), 10u);
     EXPECT_EQ(m[0], tavro::t_beg_pgm);
     EXPECT_EQ(m[m.size() - 3], tavro::t_end);
-    EXPECT_EQ(writer.Checksum(), AsmObjectWriter::UpdateChecksum(0, m.data(), m.size() - 2));
+    EXPECT_EQ(writer.Checksum(), TvChecksum(0, m.data(), m.size() - 2));
     EXPECT_EQ(m[m.size() - 2], writer.Checksum() >> 8);
     EXPECT_EQ(m.back(), writer.Checksum() & 0xFF);
     const std::vector<uint8_t> records = {tavro::t_abs_8, 0xFF, tavro::t_abs_8, 'A', tavro::t_abs_8, 'B',

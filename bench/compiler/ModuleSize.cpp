@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
                         code += segment.size;
                 }
             }
-        } catch (const joinex::ReadError& error) {
+        } catch (const TvFormatError& error) {
             std::fprintf(stderr, "module_size: %s: %s\n", argv[i], error.what());
             return 1;
         }

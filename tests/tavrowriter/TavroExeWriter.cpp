@@ -6,8 +6,8 @@
 
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
 #include "ToolUtil/cfi/OgTavroCfiWriter.h"
-#include "ToolUtil/tavro/TvPut.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 namespace tavrotest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 namespace tavrotest {
 namespace {

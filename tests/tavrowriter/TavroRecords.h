@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 // Plain descriptions of the records that the test writer of Tavro executables puts into a file,
 // and the object format's check value.

@@ -1,6 +1,6 @@
 #include "tests/tavrowriter/TavroSourceLines.h"
 
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 namespace tavrotest {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 namespace joinex {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 // What the linker keeps of one relocatable module after reading it: its segments, symbols,
 // runtime-model attributes, the program of code and expression elements that fills its segment

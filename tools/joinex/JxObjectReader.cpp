@@ -5,9 +5,10 @@
 #include <map>
 
 #include "ToolUtil/cfi/OgTavroCfiWriter.h"
-#include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/TvPut.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvChecksum.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/TvRecordReader.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "tools/joinex/JxTavroWriter.h"
 
 namespace joinex {
@@ -21,79 +22,6 @@ std::string Hex(std::size_t value) {
     std::snprintf(text, sizeof text, "0x%zX", value);
     return text;
 }
-
-// Bounded reads over a file's bytes; every read past the limit is a ReadError.
-class Cursor {
-public:
-    Cursor(const Bytes& bytes, std::size_t at, std::size_t end) : bytes_(bytes), at_(at), end_(end) {}
-
-    std::size_t At() const { return at_; }
-    std::size_t End() const { return end_; }
-    bool AtEnd() const { return at_ >= end_; }
-    std::size_t Remaining() const { return end_ - at_; }
-
-    void Need(std::size_t count, const char* what) const {
-        if (count > Remaining())
-            throw ReadError(std::string(what) + " runs past the end of the module", at_);
-    }
-    std::uint8_t Byte() {
-        Need(1, "a record");
-        return bytes_[at_++];
-    }
-    std::uint32_t U16() {
-        Need(2, "a record");
-        const std::uint32_t value = (std::uint32_t{bytes_[at_]} << 8) | bytes_[at_ + 1];
-        at_ += 2;
-        return value;
-    }
-    std::uint32_t U32() {
-        Need(4, "a record");
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value = (value << 8) | bytes_[at_ + static_cast<std::size_t>(i)];
-        at_ += 4;
-        return value;
-    }
-    std::uint64_t ULeb() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t byte = Byte();
-            if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80)) return value;
-        }
-    }
-    // An index number: LEB128 in a version 10 module, else two bytes.
-    std::uint32_t Num(bool leb) {
-        if (!leb) return U16();
-        const std::size_t at = at_;
-        const std::uint64_t value = ULeb();
-        if (value > 0xFFFFFFFFu) throw ReadError("an index number does not fit in 32 bits", at);
-        return static_cast<std::uint32_t>(value);
-    }
-    Bytes Take(std::uint64_t count, const char* what) {
-        if (count > Remaining()) throw ReadError(std::string(what) + " is longer than the bytes that remain", at_);
-        Bytes out(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                  bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
-        at_ += static_cast<std::size_t>(count);
-        return out;
-    }
-    void Skip(std::uint64_t count, const char* what) {
-        if (count > Remaining()) throw ReadError(std::string(what) + " is longer than the bytes that remain", at_);
-        at_ += static_cast<std::size_t>(count);
-    }
-    std::string String(std::uint64_t length, const char* what) {
-        const Bytes raw = Take(length, what);
-        return std::string(raw.begin(), raw.end());
-    }
-    std::string S8(const char* what) { return String(Byte(), what); }
-    std::string S16(const char* what) { return String(U16(), what); }
-    std::string S32(const char* what) { return String(U32(), what); }
-    const Bytes& Source() const { return bytes_; }
-
-private:
-    const Bytes& bytes_;
-    std::size_t at_;
-    std::size_t end_;
-};
 
 // Type-record layouts by sub-tag: B byte, H two bytes, W four bytes, T type index, N name index
 // (four bytes), s byte-counted text, and c[..] h[..] w[..] lists counted by a byte, two bytes or
@@ -118,7 +46,7 @@ void PutNum(std::uint32_t value, bool leb, Bytes& out) {
 }
 
 // Walks one layout list from `layout`; answers the position after its closing bracket (or end).
-const char* WalkLayout(const char* layout, Cursor& in, bool leb, bool outLeb, TypeBodyWalker& walker, Bytes& out) {
+const char* WalkLayout(const char* layout, TvRecordReader& in, bool leb, bool outLeb, TypeBodyWalker& walker, Bytes& out) {
     while (*layout && *layout != ']') {
         const char kind = *layout++;
         switch (kind) {
@@ -127,7 +55,7 @@ const char* WalkLayout(const char* layout, Cursor& in, bool leb, bool outLeb, Ty
             case 'W': TvPut32(in.U32(), out); break;
             case 'T': {
                 const std::uint32_t index = walker.TypeIndex(in.Num(leb));
-                if (!outLeb && index > 0xFFFF) throw ReadError("a type index does not fit its field", in.At());
+                if (!outLeb && index > 0xFFFF) throw TvFormatError("a type index does not fit its field", in.Position());
                 PutNum(index, outLeb, out);
                 break;
             }
@@ -135,7 +63,7 @@ const char* WalkLayout(const char* layout, Cursor& in, bool leb, bool outLeb, Ty
             case 's': {
                 const std::uint8_t length = in.Byte();
                 out.push_back(length);
-                const Bytes text = in.Take(length, "a name");
+                const Bytes text = in.Bytes(length, "a name");
                 out.insert(out.end(), text.begin(), text.end());
                 break;
             }
@@ -181,19 +109,19 @@ const char* WalkLayout(const char* layout, Cursor& in, bool leb, bool outLeb, Ty
 class ModuleReader {
 public:
     ModuleReader(const Bytes& bytes, std::size_t at, const std::string& fileName)
-        : in_(bytes, at, bytes.size()), begin_(at) {
+        : bytes_(bytes), in_(bytes.data(), at, bytes.size()), begin_(at) {
         module_.file = fileName;
     }
 
     Module Read();
-    std::size_t Position() const { return in_.At(); }
+    std::size_t Position() const { return in_.Position(); }
 
 private:
     void ReadHeader();
     bool ReadRecord(std::uint8_t tag);
     void CheckSegment(std::uint32_t index, std::size_t at) const {
         if (index >= module_.segments.size() || !module_.segments[index].declared)
-            throw ReadError("segment index " + std::to_string(index) + " is not declared", at);
+            throw TvFormatError("segment index " + std::to_string(index) + " is not declared", at);
     }
     void Grow() {
         if (segment_ >= 0) {
@@ -248,7 +176,8 @@ private:
     void ReadSourceRange(std::size_t at);
     void CheckDebugReferences(std::size_t end) const;
 
-    Cursor in_;
+    const Bytes& bytes_;
+    TvRecordReader in_;
     std::size_t begin_;
     Module module_;
     bool leb_ = false;
@@ -269,23 +198,23 @@ private:
 void ModuleReader::ReadHeader() {
     const std::uint8_t tag = in_.Byte();
     if (tag != tavro::t_beg_pgm && tag != tavro::t_beg_lib)
-        throw ReadError("not a module begin record (tag " + std::to_string(tag) + ")", in_.At() - 1);
+        throw TvFormatError("not a module begin record (tag " + std::to_string(tag) + ")", in_.Position() - 1);
     module_.isLibrary = tag == tavro::t_beg_lib;
     for (std::uint8_t& byte : module_.header) byte = in_.Byte();
     const std::uint8_t version = module_.header[0];
-    if (version < 7 || version > 10) throw ReadError("format version " + std::to_string(version) + " is not read", begin_ + 1);
+    if (version < 7 || version > 10) throw TvFormatError("format version " + std::to_string(version) + " is not read", begin_ + 1);
     leb_ = version >= 10;
     module_.name = in_.S8("the module name");
 }
 
 void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
-    const std::size_t at = in_.At();
-    if (in_.Byte() != tavro::t_count) throw ReadError("a frame list does not begin with its count", at);
+    const std::size_t at = in_.Position();
+    if (in_.Byte() != tavro::t_count) throw TvFormatError("a frame list does not begin with its count", at);
     const std::uint32_t count = in_.U32();
-    in_.Need(static_cast<std::size_t>(count) * 8, "a frame list");
+    in_.NeedItems(count, 8, "a frame list");
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t entryAt = in_.At();
-        if (in_.Byte() != tavro::t_sub_def_frame_size) throw ReadError("a frame list entry is not a frame-size record", entryAt);
+        const std::size_t entryAt = in_.Position();
+        if (in_.Byte() != tavro::t_sub_def_frame_size) throw TvFormatError("a frame list entry is not a frame-size record", entryAt);
         FrameEntry entry;
         entry.segment = in_.Num(leb_);
         // The assembler writes a function's frames with its symbol, before the declarations of
@@ -301,7 +230,7 @@ void ModuleReader::ReadFrameList(std::vector<FrameEntry>* frames) {
 // taken apart so that the executable can name the function its own way.
 void ModuleReader::ReadCallFrameRecord() {
     const std::uint64_t length = in_.ULeb();
-    const Bytes body = in_.Take(length, "a call-frame record");
+    const Bytes body = in_.Bytes(length, "a call-frame record");
     CallFrameRecord record;
     record.segment = segment_;
     record.offset = offset_;
@@ -319,23 +248,23 @@ void ModuleReader::ReadCallFrameRecord() {
         module_.callFrames.push_back(std::move(record));
         return;
     }
-    Cursor fields(body, 1, body.size());
+    TvRecordReader fields(body, 1);
     fields.ULeb();  // the common part
     fields.ULeb();  // the code length
-    const std::size_t functionAt = fields.At();
+    const std::size_t functionAt = fields.Position();
     const std::uint64_t function = fields.ULeb();
-    if (function > 0x10000) throw ReadError("a call-frame block names function " + std::to_string(function - 1) +
-                                            ", which no module can have", in_.At() - length);
+    if (function > 0x10000) throw TvFormatError("a call-frame block names function " + std::to_string(function - 1) +
+                                            ", which no module can have", in_.Position() - length);
     record.head.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(functionAt));
     record.function = static_cast<std::uint32_t>(function);
-    record.rest.assign(body.begin() + static_cast<std::ptrdiff_t>(fields.At()), body.end());
+    record.rest.assign(body.begin() + static_cast<std::ptrdiff_t>(fields.Position()), body.end());
     module_.callFrames.push_back(std::move(record));
 }
 
 void ModuleReader::ReadSymbol(std::size_t at) {
     const std::uint32_t length = in_.U32();
     in_.Need(length, "a symbol record");
-    const std::size_t start = in_.At();
+    const std::size_t start = in_.Position();
     Symbol symbol;
     symbol.kind = in_.Byte();
     symbol.segment = in_.Num(leb_);
@@ -354,24 +283,24 @@ void ModuleReader::ReadSymbol(std::size_t at) {
         symbol.locations.push_back(location);
     }
     in_.Byte();
-    if (in_.At() - start != length) throw ReadError("a symbol record has a wrong length", at);
+    if (in_.Position() - start != length) throw TvFormatError("a symbol record has a wrong length", at);
     if (symbol.nameIndex >= module_.names.size())
-        throw ReadError("a symbol names entry " + std::to_string(symbol.nameIndex) + ", which is not declared", at);
+        throw TvFormatError("a symbol names entry " + std::to_string(symbol.nameIndex) + ", which is not declared", at);
     const Bytes& name = module_.names[symbol.nameIndex];
     if (name[0] == 1 && name.size() >= 5) {
         const std::uint32_t textLength = (std::uint32_t{name[1]} << 24) | (std::uint32_t{name[2]} << 16) |
                                          (std::uint32_t{name[3]} << 8) | name[4];
-        if (textLength > name.size() - 5) throw ReadError("a names-block entry has a wrong length", at);
+        if (textLength > name.size() - 5) throw TvFormatError("a names-block entry has a wrong length", at);
         symbol.name.assign(name.begin() + 5, name.begin() + 5 + textLength);
     }
     if (symbol.kind == SymbolKind::kMultiWeakPublic && module_.Version() < 10)
-        throw ReadError("multi-weak symbol " + symbol.name + " in a module of format version " +
+        throw TvFormatError("multi-weak symbol " + symbol.name + " in a module of format version " +
                             std::to_string(module_.Version()) + " (version 10 is needed)",
                         at);
     symbol.inBlock = depth_ > 0;
     if (symbol.kind == SymbolKind::kExternal) {
         if (symbol.segment != module_.externals.size())
-            throw ReadError("external " + symbol.name + " is declared out of order", at);
+            throw TvFormatError("external " + symbol.name + " is declared out of order", at);
         module_.externals.push_back(static_cast<std::uint32_t>(module_.symbols.size()));
     }
     if (symbol.inBlock)
@@ -383,10 +312,10 @@ void ModuleReader::ReadSymbol(std::size_t at) {
 // A source range belongs to the block begin or the symbol just before it; elsewhere (a range
 // the reader of the executable would not attach) it is read and dropped.
 void ModuleReader::ReadSourceRange(std::size_t at) {
-    Bytes body = in_.Take(in_.ULeb(), "a source range");
-    Cursor fields(body, 0, body.size());
+    Bytes body = in_.Bytes(in_.ULeb(), "a source range");
+    TvRecordReader fields(body);
     for (int i = 0; i < 4; ++i) fields.ULeb();
-    if (!fields.AtEnd()) throw ReadError("a source range has bytes after its four positions", at);
+    if (!fields.AtEnd()) throw TvFormatError("a source range has bytes after its four positions", at);
     if (owner_ == Owner::Block)
         module_.debug.back().body = std::move(body);
     else if (owner_ == Owner::Symbol)
@@ -395,7 +324,7 @@ void ModuleReader::ReadSourceRange(std::size_t at) {
 
 // Reads the record whose tag was just read; answers false for a module end.
 bool ModuleReader::ReadRecord(std::uint8_t tag) {
-    const std::size_t at = in_.At() - 1;
+    const std::size_t at = in_.Position() - 1;
     switch (tag) {
         case tavro::t_version: {
             in_.Skip(3, "the version record");
@@ -410,11 +339,11 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case tavro::t_key_value: {
             const std::uint32_t length = in_.U32();
             in_.Need(length, "a runtime-model record");
-            const std::size_t start = in_.At();
+            const std::size_t start = in_.Position();
             RuntimeAttribute attribute;
             attribute.key = in_.S32("a runtime-model key");
             attribute.value = in_.S32("a runtime-model value");
-            if (in_.At() - start != length) throw ReadError("a runtime-model record has a wrong length", at);
+            if (in_.Position() - start != length) throw TvFormatError("a runtime-model record has a wrong length", at);
             module_.runtime.push_back(std::move(attribute));
             return true;
         }
@@ -458,22 +387,22 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case tavro::t_attr_name: {
             const std::uint32_t length = in_.U16();
             Bytes record{tag, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
-            const Bytes body = in_.Take(length, "a memory record");
+            const Bytes body = in_.Bytes(length, "a memory record");
             record.insert(record.end(), body.begin(), body.end());
             module_.memoryRecords.push_back(std::move(record));
             return true;
         }
         case tavro::t_sub_def_obj_attr: {
-            Bytes body = in_.Take(in_.U16(), "a variable-attribute record");
+            Bytes body = in_.Bytes(in_.U16(), "a variable-attribute record");
             if (body.size() < 5 || body[4] > body.size() - 5)
-                throw ReadError("a variable-attribute record has a wrong length", at);
+                throw TvFormatError("a variable-attribute record has a wrong length", at);
             if (owner_ == Owner::Symbol) module_.symbols.back().attributes = std::move(body);
             return true;
         }
         case tavro::t_def_ptr_types:
         case tavro::t_size_type: {
             Bytes record{tag};
-            const Bytes body = in_.Take(tag == tavro::t_size_type ? 2 : 5, "a memory record");
+            const Bytes body = in_.Bytes(tag == tavro::t_size_type ? 2 : 5, "a memory record");
             record.insert(record.end(), body.begin(), body.end());
             module_.memoryRecords.push_back(std::move(record));
             return true;
@@ -481,17 +410,17 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case kRuntimeOption: in_.Skip(4, "a runtime option"); return true;
         case tavro::t_scoped_name: {
             const std::uint32_t length = in_.U32();
-            Bytes body = in_.Take(length, "a names-block entry");
-            if (body.empty()) throw ReadError("an empty names-block entry", at);
+            Bytes body = in_.Bytes(length, "a names-block entry");
+            if (body.empty()) throw TvFormatError("an empty names-block entry", at);
             module_.names.push_back(std::move(body));
             return true;
         }
         case tavro::t_type: {
             const std::uint32_t index = in_.Num(leb_);
-            const std::size_t start = in_.At();
+            const std::size_t start = in_.Position();
             TypeBodyWalker keep;
             Bytes body;
-            const std::size_t after = CopyTypeBody(in_.Source(), start, in_.End(), leb_, leb_, keep, body);
+            const std::size_t after = CopyTypeBody(bytes_, start, in_.End(), leb_, leb_, keep, body);
             in_.Skip(after - start, "a type record");
             module_.types.emplace_back(index, std::move(body));
             return true;
@@ -510,13 +439,13 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             seg.name = in_.S8("a segment name");
             seg.typeCode = type & 0x1F;
             const std::uint8_t kind = type >> 5;
-            if (kind < 1 || kind > 3) throw ReadError("segment " + seg.name + " has an unknown kind " + std::to_string(kind), at);
+            if (kind < 1 || kind > 3) throw TvFormatError("segment " + seg.name + " has an unknown kind " + std::to_string(kind), at);
             seg.kind = static_cast<SegmentKind>(kind);
             seg.alignment = flags & 0x1F;
             seg.noRoot = (flags & 0x80) != 0 || seg.kind == SegmentKind::NotRoot;
             // Numbers may be left out (each later declaration takes at least a byte), never reused.
-            if (index < module_.segments.size() || index - module_.segments.size() > in_.End() - in_.At())
-                throw ReadError("segment " + seg.name + " is declared out of order (index " + std::to_string(index) + ")", at);
+            if (index < module_.segments.size() || index - module_.segments.size() > in_.Remaining())
+                throw TvFormatError("segment " + seg.name + " is declared out of order (index " + std::to_string(index) + ")", at);
             SegmentDecl unused;
             unused.declared = false;
             unused.noRoot = true;
@@ -602,8 +531,8 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         case tavro::t_call_frame_info: ReadCallFrameRecord(); return true;
         case tavro::t_source_range1: ReadSourceRange(at); return true;
         case tavro::t_statement_info: {
-            Bytes body = in_.Take(in_.ULeb(), "a statement-information record");
-            if (body.empty()) throw ReadError("an empty statement-information record", at);
+            Bytes body = in_.Bytes(in_.ULeb(), "a statement-information record");
+            if (body.empty()) throw TvFormatError("an empty statement-information record", at);
             PlacedDebug record;
             record.kind = PlacedDebug::Kind::Statements;
             record.segment = partSegment_;
@@ -613,13 +542,13 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             return true;
         }
         case tavro::t_source_line_sequence:
-            if (!module_.lineSequence.empty()) throw ReadError("a second source-line sequence", at);
-            module_.lineSequence = in_.Take(in_.ULeb(), "a source-line sequence");
-            if (module_.lineSequence.empty()) throw ReadError("an empty source-line sequence", at);
+            if (!module_.lineSequence.empty()) throw TvFormatError("a second source-line sequence", at);
+            module_.lineSequence = in_.Bytes(in_.ULeb(), "a source-line sequence");
+            if (module_.lineSequence.empty()) throw TvFormatError("an empty source-line sequence", at);
             return true;
         case tavro::t_resource_tuple:
-            module_.registerLists.push_back(in_.Take(in_.ULeb(), "a register list"));
-            if (module_.registerLists.back().empty()) throw ReadError("an empty register list", at);
+            module_.registerLists.push_back(in_.Bytes(in_.ULeb(), "a register list"));
+            if (module_.registerLists.back().empty()) throw TvFormatError("an empty register list", at);
             return true;
         // Records of the assembler engine that carry nothing the linker uses.
         case tavro::t_push_ifn: in_.Skip(2, "a record"); return true;
@@ -654,23 +583,23 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             Grow();
             return true;
         }
-        case tavro::t_abs_8: Data(in_.Take(1, "a code byte")); return true;
-        case tavro::t_abs_16: Data(in_.Take(2, "a code word")); return true;
+        case tavro::t_abs_8: Data(in_.Bytes(1, "a code byte")); return true;
+        case tavro::t_abs_16: Data(in_.Bytes(2, "a code word")); return true;
         case tavro::t_abs_24: {
-            Bytes value = in_.Take(4, "a 24-bit value");
+            Bytes value = in_.Bytes(4, "a 24-bit value");
             value.pop_back();
             Data(std::move(value));
             return true;
         }
-        case tavro::t_abs_32: Data(in_.Take(4, "a 32-bit value")); return true;
+        case tavro::t_abs_32: Data(in_.Bytes(4, "a 32-bit value")); return true;
         case tavro::t_abs_block: {
             const std::uint8_t size = in_.Byte();
             const std::uint32_t value = in_.U32();
             const std::uint32_t count = in_.U32();
             if (size == 0 || size > 4)
-                throw ReadError("a repeated block has an item size of " + std::to_string(size), at);
+                throw TvFormatError("a repeated block has an item size of " + std::to_string(size), at);
             const std::uint64_t total = std::uint64_t{size} * count;
-            if (total > 0x1000000) throw ReadError("a repeated block is larger than any memory", at);
+            if (total > 0x1000000) throw TvFormatError("a repeated block is larger than any memory", at);
             Bytes block;
             block.reserve(static_cast<std::size_t>(total));
             for (std::uint32_t i = 0; i < count; ++i)
@@ -687,7 +616,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
             const std::uint32_t index = in_.Num(leb_);
             in_.U32();
             if (index >= module_.externals.size())
-                throw ReadError("external index " + std::to_string(index) + " is not declared", at);
+                throw TvFormatError("external index " + std::to_string(index) + " is not declared", at);
             Operator(tag, index);
             return true;
         }
@@ -736,7 +665,7 @@ bool ModuleReader::ReadRecord(std::uint8_t tag) {
         }
         case tavro::t_end: return false;
         default:
-            throw ReadError("unknown record tag " + std::to_string(tag), at);
+            throw TvFormatError("unknown record tag " + std::to_string(tag), at);
     }
 }
 
@@ -754,19 +683,19 @@ Module ModuleReader::Read() {
             default: owner_ = Owner::None; break;
         }
     }
-    const std::size_t end = in_.At();
+    const std::size_t end = in_.Position();
     // Symbols may come before the declarations of their segments: check them at the end.
     for (const Symbol& symbol : module_.symbols)
         if (symbol.IsRelocatable() && symbol.segment >= module_.segments.size())
-            throw ReadError("symbol " + symbol.name + " lies in segment " + std::to_string(symbol.segment) +
+            throw TvFormatError("symbol " + symbol.name + " lies in segment " + std::to_string(symbol.segment) +
                                 ", which is not declared",
                             end);
     for (const auto& [index, at] : segmentReferences_) CheckSegment(index, at);
     CheckDebugReferences(end);
     const std::uint32_t stored = in_.U16();
-    const std::uint16_t computed = OgChecksum(0, in_.Source().data() + begin_, end - begin_);
+    const std::uint16_t computed = TvChecksum(0, in_.Data() + begin_, end - begin_);
     if (stored != computed)
-        throw ReadError("check sum error in module " + module_.name + " (stored " + Hex(stored) + ", computed " +
+        throw TvFormatError("check sum error in module " + module_.name + " (stored " + Hex(stored) + ", computed " +
                             Hex(computed) + ")",
                         end);
     return std::move(module_);
@@ -774,7 +703,7 @@ Module ModuleReader::Read() {
 
 // Locations of variables name segments and register lists that a module may declare after them.
 void ModuleReader::CheckDebugReferences(std::size_t end) const {
-    if (depth_ > 0) throw ReadError("module " + module_.name + " ends inside a block", end);
+    if (depth_ > 0) throw TvFormatError("module " + module_.name + " ends inside a block", end);
     for (const Symbol& symbol : module_.symbols)
         for (const SymbolLocation& location : symbol.locations) {
             const bool relocatable = location.kind == SymbolKind::kPublicRelocatable ||
@@ -783,9 +712,9 @@ void ModuleReader::CheckDebugReferences(std::size_t end) const {
                                      location.kind == SymbolKind::kMultiWeakPublic;
             if (location.segment >= module_.segments.size() ||
                 (relocatable && location.index >= module_.segments.size()))
-                throw ReadError("a location of " + symbol.name + " names a segment that is not declared", end);
+                throw TvFormatError("a location of " + symbol.name + " names a segment that is not declared", end);
             if (location.kind == tavro::TvSymbolKind::kRegister && location.value >= module_.registerLists.size())
-                throw ReadError("a location of " + symbol.name + " names register list " +
+                throw TvFormatError("a location of " + symbol.name + " names register list " +
                                     std::to_string(location.value) + ", which is not declared",
                                 end);
         }
@@ -794,19 +723,19 @@ void ModuleReader::CheckDebugReferences(std::size_t end) const {
 template <class Each>
 void ForEachModule(const Bytes& bytes, const std::string& fileName, Each each) {
     std::size_t at = 0;
-    if (bytes.empty()) throw ReadError("the file is empty", 0);
+    if (bytes.empty()) throw TvFormatError("the file is empty", 0);
     for (;;) {
-        if (at >= bytes.size()) throw ReadError("the file ends without its end byte", at);
+        if (at >= bytes.size()) throw TvFormatError("the file ends without its end byte", at);
         if (bytes[at] == tavro::TvFileTag::kFileEnd) {
-            if (at + 1 != bytes.size()) throw ReadError("bytes follow the file end", at + 1);
+            if (at + 1 != bytes.size()) throw TvFormatError("bytes follow the file end", at + 1);
             return;
         }
         ModuleReader reader(bytes, at, fileName);
         Module module = reader.Read();
         try {
             CheckCarriedRecords(module);
-        } catch (const ReadError& e) {
-            throw ReadError(std::string(e.what()) + " in module " + module.name, reader.Position());
+        } catch (const TvFormatError& e) {
+            throw TvFormatError(std::string(e.what()) + " in module " + module.name, reader.Position());
         }
         each(at, reader.Position(), std::move(module));
         at = reader.Position();
@@ -817,13 +746,13 @@ void ForEachModule(const Bytes& bytes, const std::string& fileName, Each each) {
 
 std::size_t CopyTypeBody(const Bytes& bytes, std::size_t at, std::size_t end, bool leb, bool outLeb, TypeBodyWalker& walker,
                          Bytes& out) {
-    Cursor in(bytes, at, end);
+    TvRecordReader in(bytes.data(), at, end);
     const std::uint8_t subTag = in.Byte();
     const char* layout = TypeLayout(subTag);
-    if (!layout) throw ReadError("type record with unknown sub-tag " + std::to_string(subTag), at);
+    if (!layout) throw TvFormatError("type record with unknown sub-tag " + std::to_string(subTag), at);
     out.push_back(subTag);
     WalkLayout(layout, in, leb, outLeb, walker, out);
-    return in.At();
+    return in.Position();
 }
 
 std::vector<Module> ReadObjectFile(const Bytes& bytes, const std::string& fileName) {

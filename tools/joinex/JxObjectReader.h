@@ -1,22 +1,12 @@
 #pragma once
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ToolUtil/tavroformat/TvFormatError.h"
 #include "tools/joinex/JxModule.h"
 
 namespace joinex {
-
-// A module that cannot be read: what was wrong and the file offset where it was found.
-class ReadError : public std::runtime_error {
-public:
-    ReadError(const std::string& what, std::size_t offset) : std::runtime_error(what), offset_(offset) {}
-    std::size_t Offset() const { return offset_; }
-
-private:
-    std::size_t offset_;
-};
 
 // Reads the relocatable modules of an object or library file: modules back to back, each ended
 // by its check value, the last one followed by the file-end byte. Every length and count read
@@ -37,7 +27,7 @@ std::vector<ModuleExtent> ModuleExtents(const Bytes& bytes, const std::string& f
 
 // A type record's body (the sub-tag and its fields) walked by the layout of its sub-tag; each
 // type index and name index is handed to the callbacks, which may rewrite it. Answers the bytes
-// consumed; throws ReadError for a sub-tag without a known layout or a body that ends early.
+// consumed; throws TvFormatError for a sub-tag without a known layout or a body that ends early.
 class TypeBodyWalker {
 public:
     virtual ~TypeBodyWalker() = default;

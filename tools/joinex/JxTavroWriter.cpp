@@ -4,10 +4,11 @@
 #include <map>
 #include <set>
 
-#include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/TvRecordReader.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "tools/joinex/JxObjectReader.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace joinex {
 namespace {
@@ -47,12 +48,6 @@ std::uint32_t ReadU32(const Bytes& bytes, std::size_t at) {
 
 void PutU32At(Bytes& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * (3 - i)));
-}
-
-void LebCounted(std::uint8_t tag, const Bytes& body, Bytes& out) {
-    out.push_back(tag);
-    TvPutULeb(body.size(), out);
-    out.insert(out.end(), body.begin(), body.end());
 }
 
 // The file-wide numbers of one module's names, types, call-frame names blocks and commons,
@@ -109,29 +104,17 @@ Bytes RenumberName(const Bytes& entry, const Renumbering& numbers) {
 // Copies LEB128 numbers and bytes from one record body to another, renumbering on the way.
 class LebCopy {
 public:
-    explicit LebCopy(const Bytes& in, std::size_t at = 0) : in_(in), at_(at) {}
+    explicit LebCopy(const Bytes& in, std::size_t at = 0) : in_(in.data(), at, in.size(), "a debug record", "a debug record ends inside a field") {}
 
-    std::uint64_t ULeb() {
-        std::uint64_t value = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const std::uint8_t byte = Byte();
-            if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80)) return value;
-        }
-    }
-    std::uint8_t Byte() {
-        if (at_ >= in_.size()) throw ReadError("a debug record ends inside a field", at_);
-        return in_[at_++];
-    }
+    std::uint64_t ULeb() { return in_.ULeb(); }
+    std::uint8_t Byte() { return in_.Byte(); }
     void CopyULeb(Bytes& out, std::uint64_t add = 0) { TvPutULeb(ULeb() + add, out); }
     void CopyBytes(std::size_t count, Bytes& out) {
-        if (count > in_.size() - at_) throw ReadError("a debug record ends inside a field", at_);
-        out.insert(out.end(), in_.begin() + static_cast<std::ptrdiff_t>(at_),
-                   in_.begin() + static_cast<std::ptrdiff_t>(at_ + count));
-        at_ += count;
+        const Bytes bytes = in_.Bytes(count, "a debug record's field");
+        out.insert(out.end(), bytes.begin(), bytes.end());
     }
-    void CopyRest(Bytes& out) { CopyBytes(in_.size() - at_, out); }
-    bool AtEnd() const { return at_ >= in_.size(); }
+    void CopyRest(Bytes& out) { CopyBytes(in_.Remaining(), out); }
+    bool AtEnd() const { return in_.AtEnd(); }
     void CopyLeb(Bytes& out) {
         for (;;) {
             const std::uint8_t byte = Byte();
@@ -141,8 +124,7 @@ public:
     }
 
 private:
-    const Bytes& in_;
-    std::size_t at_;
+    TvRecordReader in_;
 };
 
 // Call-frame records, by their first byte.
@@ -235,7 +217,7 @@ Bytes RenumberStatements(const Bytes& body, std::uint64_t commonBase, const Renu
             case 12:
             case 13: TvPutULeb(numbers.Name(static_cast<std::uint32_t>(in.ULeb())), out); break;
             default:
-                if (opcode < kStatementProgramOps) throw ReadError("unknown statement opcode", 0);
+                if (opcode < kStatementProgramOps) throw TvFormatError("unknown statement opcode", 0);
                 in.CopyBytes(1, out);  // a special opcode is two bytes
                 break;
         }
@@ -327,8 +309,7 @@ private:
 };
 
 void ExeWriter::EndPart(Bytes& part) {
-    const std::uint16_t check = OgChecksum(0, part.data(), part.size());
-    TvPut16(check, part);
+    TvPutCheckValue(0, part);
     file_.insert(file_.end(), part.begin(), part.end());
 }
 
@@ -591,7 +572,7 @@ void ExeWriter::WriteSymbol(std::size_t index, const Symbol& symbol, Bytes& out)
     out.push_back(tavro::t_symbol_def2);
     TvPut32(static_cast<std::uint32_t>(rest.size()), out);
     out.insert(out.end(), rest.begin(), rest.end());
-    if (!symbol.range.empty()) LebCounted(tavro::t_source_range1, symbol.range, out);
+    if (!symbol.range.empty()) TvPutRecordLeb(tavro::t_source_range1, symbol.range, out);
     if (!symbol.attributes.empty()) {
         out.push_back(tavro::t_sub_def_obj_attr);
         TvPut16(static_cast<std::uint32_t>(symbol.attributes.size()), out);
@@ -614,7 +595,7 @@ void ExeWriter::WriteSymbol(std::size_t index, const Symbol& symbol, Bytes& out)
         TvPutULeb(i, entry);
         TvPutULeb(frame.size, entry);
         TvPutULeb(2u | (frame.flags & 1u), entry);
-        LebCounted(tavro::t_sub_def_frame_size1, entry, out);
+        TvPutRecordLeb(tavro::t_sub_def_frame_size1, entry, out);
     }
 }
 
@@ -624,12 +605,12 @@ void ExeWriter::RegisterLists(std::size_t index, Bytes& out) {
     const Module& module = linker_.Modules()[index];
     const Renumbering& numbers = numbers_[index];
     for (const Bytes& list : module.registerLists)
-        LebCounted(tavro::t_resource_tuple, RenumberRegisterList(list, numbers), out);
+        TvPutRecordLeb(tavro::t_resource_tuple, RenumberRegisterList(list, numbers), out);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> singles;
     for (const auto& [resource, number] : numbers.singleRegisters) singles.emplace_back(number, resource);
     std::sort(singles.begin(), singles.end());
     for (const auto& [number, resource] : singles)
-        LebCounted(tavro::t_resource_tuple, SingleRegisterList(resource, numbers), out);
+        TvPutRecordLeb(tavro::t_resource_tuple, SingleRegisterList(resource, numbers), out);
 }
 
 // Blocks, the symbols inside them and statement information, each at its final address.
@@ -645,12 +626,12 @@ void ExeWriter::PlacedRecords(std::size_t index, Bytes& out) {
             case PlacedDebug::Kind::BlockBegin:
                 out.push_back(tavro::t_block_begin3);
                 TvPut32(numbers.Name(record.value), out);
-                if (!record.body.empty()) LebCounted(tavro::t_source_range1, record.body, out);
+                if (!record.body.empty()) TvPutRecordLeb(tavro::t_source_range1, record.body, out);
                 break;
             case PlacedDebug::Kind::BlockEnd: out.push_back(tavro::t_block_end); break;
             case PlacedDebug::Kind::Symbol: WriteSymbol(index, module.symbols[record.value], out); break;
             case PlacedDebug::Kind::Statements:
-                LebCounted(tavro::t_statement_info,
+                TvPutRecordLeb(tavro::t_statement_info,
                            RenumberStatements(record.body, numbers.statementCommonBase, numbers), out);
                 break;
         }
@@ -685,7 +666,7 @@ void ExeWriter::SourceLines(std::size_t index, Bytes& out) {
         TvPutULeb(1, body);
         span = lastLine[module.files[i].index] + 1;
     }
-    LebCounted(tavro::t_source_line_sequence, body, out);
+    TvPutRecordLeb(tavro::t_source_line_sequence, body, out);
 }
 
 void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::uint32_t size, Bytes& out) {
@@ -741,7 +722,7 @@ void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::
         common.push_back(14);
         const std::uint8_t lengths[14] = {1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1};
         common.insert(common.end(), std::begin(lengths), std::end(lengths));
-        LebCounted(tavro::t_statement_info, common, out);
+        TvPutRecordLeb(tavro::t_statement_info, common, out);
         commonWritten_ = true;
     }
     Bytes body{kStatementProgram};
@@ -749,7 +730,7 @@ void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::
     TvPutULeb(size, body);
     for (int i = 0; i < 7; ++i) TvPutULeb(0, body);  // assembler code: no function, flags, overlay, extent
     body.insert(body.end(), program.begin(), program.end());
-    LebCounted(tavro::t_statement_info, body, out);
+    TvPutRecordLeb(tavro::t_statement_info, body, out);
 }
 
 void ExeWriter::Code(std::uint8_t typeCode, std::uint32_t address, const std::uint8_t* bytes, std::size_t count,
@@ -798,7 +779,7 @@ void ExeWriter::CallFrames(std::size_t index, Bytes& out) {
             }
             body.insert(body.end(), record.rest.begin(), record.rest.end());
         }
-        LebCounted(tavro::t_call_frame_info, body, out);
+        TvPutRecordLeb(tavro::t_call_frame_info, body, out);
     }
 }
 
@@ -824,7 +805,7 @@ void ExeWriter::ModulePart(std::size_t index, std::size_t position) {
     if (module.lineSequence.empty())
         SourceLines(index, part);
     else
-        LebCounted(tavro::t_source_line_sequence, module.lineSequence, part);
+        TvPutRecordLeb(tavro::t_source_line_sequence, module.lineSequence, part);
     RegisterLists(index, part);
     Symbols(index, part);
     if (position == 0) SegmentSymbols(part);

@@ -12,7 +12,7 @@ namespace joinex {
 Bytes WriteTavroExecutable(const Linker& linker);
 
 // Walks the debug records that the executable carries with new numbers (call-frame records,
-// statement information, register lists); throws ReadError for one whose fields run past its
+// statement information, register lists); throws TvFormatError for one whose fields run past its
 // end, so that damage is refused when the module is read.
 void CheckCarriedRecords(const Module& module);
 

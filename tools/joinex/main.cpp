@@ -108,7 +108,7 @@ void Run::ReadInputs(Linker& linker) {
         if (agent_) agent_->Dependency(path.c_str());
         try {
             linker.AddModules(ReadObjectFile(Bytes(text.begin(), text.end()), path));
-        } catch (const ReadError& e) {
+        } catch (const TvFormatError& e) {
             char offset[32];
             std::snprintf(offset, sizeof offset, "0x%zX", e.Offset());
             diag_.Fatal(Diag::BadModule, "Bad object file \"" + path + "\": " + e.what() + " at offset " + offset);

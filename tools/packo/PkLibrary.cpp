@@ -1,8 +1,8 @@
 #include "tools/packo/PkLibrary.h"
 
-#include "ToolUtil/tavro/OgBuffer.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "tools/joinex/JxObjectReader.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
 
 namespace packo {
 
@@ -15,9 +15,7 @@ joinex::Bytes BuildLibrary(const std::vector<InputFile>& inputs, std::string* fa
             library.insert(library.end(), input.bytes.begin() + static_cast<std::ptrdiff_t>(extent.begin),
                            input.bytes.begin() + static_cast<std::ptrdiff_t>(extent.end - 2));
             library[start] = tavro::t_beg_lib;
-            const std::uint16_t check = OgChecksum(0, library.data() + start, library.size() - start);
-            library.push_back(static_cast<std::uint8_t>(check >> 8));
-            library.push_back(static_cast<std::uint8_t>(check));
+            TvPutCheckValue(start, library);
         }
     }
     if (failedInput) failedInput->clear();

@@ -15,7 +15,7 @@ struct InputFile {
 // The library of the modules of the input files, in their order: every module begun as a
 // library module (so the linker takes it only on demand) with its check value made anew, the
 // last one followed by the file-end byte. Each input is read and checked in full first; a
-// damaged module throws joinex::ReadError, named by `failedInput`.
+// damaged module throws TvFormatError, named by `failedInput`.
 joinex::Bytes BuildLibrary(const std::vector<InputFile>& inputs, std::string* failedInput = nullptr);
 
 }  // namespace packo

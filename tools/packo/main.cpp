@@ -95,7 +95,7 @@ int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
         std::string failed;
         try {
             library = packo::BuildLibrary(files, &failed);
-        } catch (const joinex::ReadError& e) {
+        } catch (const TvFormatError& e) {
             char offset[32];
             std::snprintf(offset, sizeof offset, "0x%zX", e.Offset());
             diag.Fatal(Diag::BadModule, "Bad object file \"" + failed + "\": " + e.what() + " at offset " + offset);

@@ -8,7 +8,7 @@
 #include "ToolUtil/cfi/test/CfiFixture.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
 #include "ToolUtil/locexpr/OgLocationRegister.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

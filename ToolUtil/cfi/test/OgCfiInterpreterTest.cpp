@@ -5,7 +5,7 @@
 #include "ToolUtil/cfi/OgCfiRowData.h"
 #include "ToolUtil/cfi/test/CfiFixture.h"
 #include "ToolUtil/cfi/test/CfiRecordingBuilder.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
 #include "ToolUtil/locexpr/OgLocationLoad.h"
 #include "ToolUtil/locexpr/OgLocationRegister.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ToolUtil/locexpr/OgLocationBinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationFrameAddress.h"
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

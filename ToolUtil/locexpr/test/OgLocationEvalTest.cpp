@@ -16,7 +16,7 @@
 #include "ToolUtil/locexpr/OgLocationTrinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationUnaryOp.h"
 #include "ToolUtil/locexpr/OgTavroLocationExpr1.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ TEST(OgLocationExprOps, BuildTreesWithoutTouchingOperands) {
 }  // namespace
 
 #include "ToolUtil/locexpr/OgTavroLocationExpr.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ToolUtil/cfi/OgCfiNames.h"
 #include "ToolUtil/locexpr/OgRegisterListPtr.h"
 #include "ToolUtil/locexpr/OgTavroRegisterListTable.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

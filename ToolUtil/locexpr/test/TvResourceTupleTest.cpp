@@ -5,7 +5,7 @@
 #include "ToolUtil/cfi/OgCfiNames.h"
 #include "ToolUtil/locexpr/OgTavroRegisterListTable.h"
 #include "ToolUtil/locexpr/TvResourceTupleTavroReader.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

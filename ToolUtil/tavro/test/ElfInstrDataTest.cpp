@@ -4,7 +4,7 @@
 
 #include "ToolUtil/tavro/ElfInstrData.h"
 #include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 
@@ -77,14 +77,6 @@ TEST(OgBuffer, ByteOrderAndChecksum) {
     EXPECT_EQ(Hex(big.Bytes()), "01 02 03 04 05 06 61 62 00 80 01 bf 7f");
     EXPECT_EQ(Hex(little.Bytes()), "04 03 02 01 06 05 61 62 00 80 01 bf 7f");
     const std::uint8_t one = 0x01;
-    EXPECT_EQ(OgChecksum(0, &one, 1), 0x8303);
-    // The check value is CRC-16/ARC (polynomial 8005, bytes read low bit first, start 0) kept
-    // unreflected: the catalogue's check value of "123456789", BB3D, with its 16 bits reversed.
-    const std::string_view check = "123456789";
-    const auto* digits = reinterpret_cast<const std::uint8_t*>(check.data());
-    EXPECT_EQ(OgChecksum(0, digits, check.size()), 0xBCDD);
-    // A value carried on from a first piece continues it.
-    EXPECT_EQ(OgChecksum(OgChecksum(0, digits, 4), digits + 4, check.size() - 4), 0xBCDD);
     std::vector<std::uint8_t> grown;
     OgWriteAt(grown, 2, &one, 1);
     EXPECT_EQ(Hex(grown), "00 00 01");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 #include "assembler/cfi/ACfiDirectiveParser.h"
 #include "assembler/cfi/test/FakeAcfiAfe.h"
 

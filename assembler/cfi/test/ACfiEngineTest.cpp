@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/tavro/TvPut.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 // The CFI directives through the assembler: fixtures are assembled by the built quilla and its
 // messages and object bytes are checked.

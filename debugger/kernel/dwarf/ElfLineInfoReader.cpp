@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "debugger/kernel/dwarf/DwarfCursor.h"
 #include "debugger/kernel/dwarf/DwarfInternalError.h"
 #include "debugger/kernel/model/OgStatementInfo.h"

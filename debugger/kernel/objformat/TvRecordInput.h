@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "debugger/kernel/objformat/TvFormatError.h"
+#include "ToolUtil/tavroformat/TvFormatError.h"
 
 // Bytes of an object file as the record readers of the old variable information take them. The
 // debug-information model's file reader implements it over its input stream; TvBufferInput

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "ToolUtil/tavroformat/TvChecksum.h"
+
 namespace TvRecordSchema {
 namespace {
 
@@ -476,30 +478,6 @@ const std::uint8_t* SkipList(const std::uint8_t* position, int depth) {
     }
 }
 
-constexpr std::uint8_t ReverseBits(std::uint8_t byte) {
-    std::uint8_t reversed = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        if (byte & (1u << bit)) reversed |= static_cast<std::uint8_t>(0x80u >> bit);
-    }
-    return reversed;
-}
-
-constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        unsigned reg = i << 8;
-        for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x8000) ? ((reg << 1) ^ 0x8005) : (reg << 1);
-        table[i] = static_cast<std::uint16_t>(reg);
-    }
-    return table;
-}();
-
-constexpr std::array<std::uint8_t, 256> kReversed = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i) table[i] = ReverseBits(static_cast<std::uint8_t>(i));
-    return table;
-}();
-
 }  // namespace
 
 bool BuildSchemaIndex() {
@@ -544,7 +522,7 @@ const char* TypeSubTagName(int subTag) { return SubNameOf(74, subTag); }
 const std::uint8_t* SkipLayout(const std::uint8_t* position) { return SkipList(position, 0); }
 
 std::uint16_t ChecksumUpdate(std::uint16_t reg, std::uint8_t byte) {
-    return static_cast<std::uint16_t>((reg << 8) ^ kCrcTable[((reg >> 8) ^ kReversed[byte]) & 0xFF]);
+    return TvChecksumUpdate(reg, byte);
 }
 
 }  // namespace TvRecordSchema

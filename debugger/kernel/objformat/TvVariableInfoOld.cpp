@@ -6,7 +6,7 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/general/DiSourceLineSequence.h"
 #include "ToolUtil/locexpr/OgTavroLocationExpr1.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 using namespace dbginfo;
 

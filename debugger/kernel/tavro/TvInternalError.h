@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "debugger/kernel/objformat/TvFormatError.h"
+#include "ToolUtil/tavroformat/TvFormatError.h"
 
 // How the object-format reader gives up. Two kinds of failure exist:
 // - broken invariants and record contents the reader has no rule for are reported through the

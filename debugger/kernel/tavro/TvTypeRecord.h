@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/typemodel/HashTable.h"
 
 // The in-memory form of the object format's type descriptions: type records, scoped names,

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuReader.h"

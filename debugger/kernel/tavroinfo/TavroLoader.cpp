@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "ToolUtil/tavro/OgSegmentConstants.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"

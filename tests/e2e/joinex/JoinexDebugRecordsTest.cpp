@@ -6,9 +6,9 @@
 #include "ToolUtil/cfi/OgTavroCfiWriter.h"
 #include "ToolUtil/cfi/test/CfiFixture.h"
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/TvPut.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/OgStatementInfo.h"
@@ -156,7 +156,7 @@ public:
 
     Bytes Finish() {
         out_.push_back(tavro::t_end);
-        TvPut16(OgChecksum(0, out_.data(), out_.size()), out_);
+        TvPutCheckValue(0, out_);
         out_.push_back(tavro::TvFileTag::kFileEnd);
         return out_;
     }

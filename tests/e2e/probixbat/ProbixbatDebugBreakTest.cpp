@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/TvPut.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "tests/e2e/ToolRun.h"
 #include "tests/tavrowriter/TavroSourceLines.h"
 #include "tests/tavrowriter/TavroStatementProgram.h"
@@ -191,7 +191,7 @@ public:
 
     Bytes Finish() {
         out_.push_back(tavro::t_end);
-        TvPut16(OgChecksum(0, out_.data(), out_.size()), out_);
+        TvPutCheckValue(0, out_);
         out_.push_back(tavro::TvFileTag::kFileEnd);
         return out_;
     }

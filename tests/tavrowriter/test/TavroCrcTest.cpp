@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvChecksum.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "tests/tavrowriter/TavroRecords.h"
 
 namespace tavrotest {
@@ -46,7 +46,7 @@ TEST(TavroCrc16, AgreesWithOtherFormulationsAndChains) {
         }
         const std::uint16_t crc = TavroCrc16(data);
         EXPECT_EQ(crc, ReflectedThenReversed(data)) << "length " << length;
-        EXPECT_EQ(crc, OgChecksum(0, data.data(), data.size())) << "length " << length;
+        EXPECT_EQ(crc, TvChecksum(0, data.data(), data.size())) << "length " << length;
         // A running check over two pieces equals the check over the whole.
         const std::size_t half = length / 2;
         EXPECT_EQ(crc, TavroCrc16(data.data() + half, length - half, TavroCrc16(data.data(), half)));

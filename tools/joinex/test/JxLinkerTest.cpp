@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "ToolUtil/tavro/OgBuffer.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 #include "tools/joinex/JxHexWriter.h"
 #include "tools/joinex/JxLinker.h"
 #include "tools/joinex/JxObjectReader.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 
 namespace joinex {
 namespace {
@@ -295,7 +295,7 @@ Bytes ModuleBytes(const Bytes& records, std::uint8_t beginTag = tavro::t_beg_pgm
     m.insert(m.end(), {tavro::t_version, version, 1, 0, 0});
     m.insert(m.end(), records.begin(), records.end());
     m.push_back(tavro::t_end);
-    TvPut16(OgChecksum(0, m.data(), m.size()), m);
+    TvPutCheckValue(0, m);
     return m;
 }
 
@@ -342,7 +342,7 @@ TEST(JxObjectReader, ReadsAModuleAndRefusesDamage) {
         try {
             ReadObjectFile(c.bytes, "f.r18");
             ADD_FAILURE() << "read " << c.what;
-        } catch (const ReadError& e) {
+        } catch (const TvFormatError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.what, 0), 0u) << e.what();
         }
     }
@@ -437,7 +437,7 @@ TEST(JxObjectReader, CompilerDebugRecords) {
         try {
             ReadObjectFile(file, "f.r18");
             ADD_FAILURE() << "read " << c.what;
-        } catch (const ReadError& e) {
+        } catch (const TvFormatError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.what, 0), 0u) << e.what();
         }
     }

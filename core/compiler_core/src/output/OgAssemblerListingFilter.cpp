@@ -6,7 +6,7 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiFile.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
 #include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 #include "debugger/kernel/dwarf/DwarfCursor.h"
 #include "debugger/kernel/dwarf/ElfLineInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"

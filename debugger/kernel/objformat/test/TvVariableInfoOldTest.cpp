@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 #include "debugger/kernel/typemodel/test/FakeSymbols.h"
 
 using namespace dbginfo;

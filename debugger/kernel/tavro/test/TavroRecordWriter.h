@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 // A small writer of the object format's debug records for the reader's tests, written from the
 // format's description of what the compiler writes (record framing, names block entries, type

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <random>
 
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 #include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
 #include "debugger/kernel/tavrostatements/OgTavroStatementInfo.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"

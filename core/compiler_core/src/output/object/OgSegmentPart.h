@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ToolUtil/general/DiSourceRange.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "core/compiler_core/src/output/OgFrameTable.h"
 
 namespace quillc {

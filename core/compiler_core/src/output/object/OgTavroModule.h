@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ToolUtil/cfi/OgTavroCfiWriter.h"
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
 
 class OgLabelFinder;

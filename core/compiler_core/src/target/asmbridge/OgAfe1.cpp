@@ -6,7 +6,7 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiFile.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "assembler/AsmEngine.h"
 
 namespace {

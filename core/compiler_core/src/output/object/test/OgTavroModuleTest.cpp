@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "assembler/AsmMemoryRun.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"

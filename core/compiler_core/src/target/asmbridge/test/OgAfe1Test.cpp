@@ -8,7 +8,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsoleException.h"
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "assembler/AsmMemoryRun.h"
 #include "core/compiler_core/src/target/asmbridge/OgAfe1.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ToolUtil/tavro/TvLeb.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ToolUtil/tavro/TvPut.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 
 #include "ToolUtil/check/GeAssert.h"
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 
 bool TvCheckLimit(std::uint64_t value, std::uint64_t limit) {
     if (value <= limit)

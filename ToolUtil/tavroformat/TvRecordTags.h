@@ -10,7 +10,7 @@ namespace tavro {
 // Record tags, named as the record schema names them (t_push_abs, t_symbol_def2, ...).
 enum TvTag : std::uint8_t {
 #define TV_RECORD(tag, name) name = tag,
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
 };
 
 // Tags only a linked executable has (its first byte, the marker before the format version, the
@@ -18,23 +18,23 @@ enum TvTag : std::uint8_t {
 // with an object module's record of another meaning, so they are kept apart from TvTag.
 namespace TvFileTag {
 #define TV_FILE_TAG(tag, name) inline constexpr std::uint8_t k##name = tag;
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
 }  // namespace TvFileTag
 
 // The kind byte of symbol and location records.
 namespace TvSymbolKind {
 #define TV_SYMBOL_KIND(code, name) inline constexpr std::uint8_t k##name = code;
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
 }  // namespace TvSymbolKind
 
 // Sub-tags of t_type and t_scoped_name.
 enum TvTypeSubTag : std::uint8_t {
 #define TV_TYPE_SUBTAG(code, name) name = code,
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
 };
 enum TvScopedSubTag : std::uint8_t {
 #define TV_SCOPED_SUBTAG(code, name) name = code,
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
 };
 
 // Field codes inside records.

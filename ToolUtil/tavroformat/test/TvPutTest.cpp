@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "ToolUtil/tavro/OgSegmentConstants.h"
-#include "ToolUtil/tavro/TvPut.h"
-#include "ToolUtil/tavro/test/TvTestSupport.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvPut.h"
+#include "ToolUtil/tavroformat/test/TvTestSupport.h"
 
 namespace {
 

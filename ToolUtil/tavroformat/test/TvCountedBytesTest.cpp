@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "ToolUtil/tavro/TvCountedBytes.h"
+#include "ToolUtil/tavroformat/TvCountedBytes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ToolUtil/tavro/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
 
 #include <array>
 #include <string>

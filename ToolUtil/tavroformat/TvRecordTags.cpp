@@ -1,4 +1,4 @@
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 #include <array>
 
@@ -8,7 +8,7 @@ namespace {
 constexpr std::array<const char*, 256> MakeNames() {
     std::array<const char*, 256> names{};
 #define TV_RECORD(tag, name) names[tag] = #name;
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
     return names;
 }
 

@@ -1,8 +1,8 @@
-#include "ToolUtil/tavro/TvCountedBytes.h"
+#include "ToolUtil/tavroformat/TvCountedBytes.h"
 
 #include <algorithm>
 
-#include "ToolUtil/tavro/TvLeb.h"
+#include "ToolUtil/tavroformat/TvLeb.h"
 
 std::optional<std::vector<std::uint8_t>> TvReadCountedBytes(std::istream& in) {
     const std::optional<std::uint64_t> length = TvDecodeUleb(TvStreamBytes(in));

@@ -1,4 +1,4 @@
-#include "ToolUtil/tavro/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordTags.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(TvRecordTags, SubTagCounts) {
     int types = 0, scoped = 0;
 #define TV_TYPE_SUBTAG(code, name) ++types;
 #define TV_SCOPED_SUBTAG(code, name) ++scoped;
-#include "ToolUtil/tavro/TvRecordTags.def"
+#include "ToolUtil/tavroformat/TvRecordTags.def"
     EXPECT_EQ(types, 34);
     EXPECT_EQ(scoped, 7);
 }

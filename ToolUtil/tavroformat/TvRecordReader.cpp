@@ -1,0 +1,50 @@
+#include "ToolUtil/tavroformat/TvRecordReader.h"
+
+std::uint64_t TvRecordReader::ULeb() {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const std::uint8_t byte = Byte();
+        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return value;
+    }
+}
+
+std::int64_t TvRecordReader::SLeb() {
+    std::uint64_t value = 0;
+    unsigned shift = 0;
+    std::uint8_t byte = 0;
+    do {
+        byte = Byte();
+        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        shift += 7;
+    } while (byte & 0x80);
+    if (shift < 64 && (byte & 0x40)) value |= ~std::uint64_t{0} << shift;
+    return static_cast<std::int64_t>(value);
+}
+
+std::uint32_t TvRecordReader::Num(bool leb) {
+    if (!leb) return U16();
+    const std::size_t at = at_;
+    const std::uint64_t value = ULeb();
+    if (value > 0xFFFFFFFFu) throw TvFormatError("an index number does not fit in 32 bits", at);
+    return static_cast<std::uint32_t>(value);
+}
+
+std::vector<std::uint8_t> TvRecordReader::Bytes(std::uint64_t count, const char* what) {
+    Take(count, what);
+    std::vector<std::uint8_t> bytes(data_ + at_, data_ + at_ + count);
+    at_ += static_cast<std::size_t>(count);
+    return bytes;
+}
+
+void TvRecordReader::Skip(std::uint64_t count, const char* what) {
+    Take(count, what);
+    at_ += static_cast<std::size_t>(count);
+}
+
+std::string TvRecordReader::Text(std::uint64_t length, const char* what) {
+    Take(length, what);
+    std::string text(reinterpret_cast<const char*>(data_ + at_), static_cast<std::size_t>(length));
+    at_ += static_cast<std::size_t>(length);
+    return text;
+}
