@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/resources/ResFormat.h"
+#include "common/resources/ResString.h"
+
 namespace {
 
 struct CoreName {
@@ -14,6 +17,28 @@ struct CoreName {
 constexpr CoreName kCores[] = {
     {"sam8", 0, "sam8"}, {"sam8x", 1, "sam8x"}, {"sam8xrc", 2, "sam8x"}, {"sam8xrcri", 3, "sam8xri"}, {"sam8xri", 4, "sam8xri"},
 };
+
+// The driver base's options (--mapu, -B, -p) report through resource strings, each built from
+// the option's spelling and its description.
+constexpr unsigned kMultiplyDefined = 26634, kSyntaxError = 26635, kMissingArgument = 26636;
+constexpr unsigned kBatchText = 26637, kDdfText = 26638, kMapuText = 26639;
+
+std::string Text(unsigned id) {
+    std::string text;
+    if (LoadResourceString(id, text)) return text;
+    switch (id) {
+    case kMultiplyDefined: return "Option: '%1%' %2% multiply defined";
+    case kSyntaxError: return "Option: '%1%' %2% syntax error";
+    case kMissingArgument: return "Option: '%1%' %2% missing argument";
+    case kBatchText: return "(enable batch mode)";
+    case kDdfText: return "(device description file name)";
+    default: return "(memory map TAVRO)";
+    }
+}
+
+std::string GenericError(unsigned format, const char* option, unsigned description) {
+    return ResFormatStr(ResFormat(Text(format).c_str()) % option % Text(description));
+}
 
 std::string FirstWord(const char* argument) {
     std::string text = argument;
@@ -63,12 +88,17 @@ std::string TdDriverOptions::Parse(std::int32_t argc, const char* const* argv) {
             core = found->index;
             coreName = found->checked;
             seenCore = true;
-        } else if (word == "--mapu" && !seenMapu) {
+        } else if (std::strcmp(argv[i], "--mapu") == 0) {
+            if (seenMapu) return GenericError(kMultiplyDefined, "--mapu", kMapuText);
             mapFromDebugFile = seenMapu = true;
-        } else if (word == "-B" && !seenB) {
+        } else if (std::strncmp(argv[i], "-B", 2) == 0) {
+            if (seenB) return GenericError(kMultiplyDefined, "-B", kBatchText);
+            if (argv[i][2] != '\0') return GenericError(kSyntaxError, "-B", kBatchText);
             batch = seenB = true;
-        } else if (word == "-p" && !seenP) {
-            if (i >= argc - 1) return "Option: '-p <file>', file missing";
+        } else if (std::strncmp(argv[i], "-p", 2) == 0) {
+            if (seenP) return GenericError(kMultiplyDefined, "-p file", kDdfText);
+            if (argv[i][2] != '\0') return GenericError(kSyntaxError, "-p file", kDdfText);
+            if (i >= argc - 1) return GenericError(kMissingArgument, "-p file", kDdfText);
             ddfPath = argv[++i];
             seenP = true;
         } else if (word == "--disable_interrupts") {

@@ -25,6 +25,12 @@ TEST(TdDriverOptions, ParsesAndRefuses) {
         {{"--core", "z80"}, "Option: '--core type', unknown type", 2, 0},
         {{"--core"}, "Option: '--core <type>', type missing", 2, 0},
         {{"--core", "sam8", "--core", "sam8"}, "Option: '--core <type>', multiply defined", 0, 0},
+        {{"--mapu", "--mapu"}, "Option: '--mapu' (memory map TAVRO) multiply defined", 2, 0},
+        {{"-B", "-d", "sim", "-B"}, "Option: '-B' (enable batch mode) multiply defined", 2, 1},
+        {{"-Bx"}, "Option: '-B' (enable batch mode) syntax error", 2, 0},
+        {{"-p", "a.ddf", "-p", "b.ddf"}, "Option: '-p file' (device description file name) multiply defined", 2, 0},
+        {{"-pa.ddf"}, "Option: '-p file' (device description file name) syntax error", 2, 0},
+        {{"-d", "sim", "-p"}, "Option: '-p file' (device description file name) missing argument", 2, 1},
     };
     for (const Case& c : cases) {
         TdDriverOptions options;
