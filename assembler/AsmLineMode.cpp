@@ -142,7 +142,7 @@ bool AsmEngine::KeepsLine(const std::string& text, const LineResult& result) con
 
 bool AsmEngine::KnowsName(const std::string& text) const {
     const Name* n = FindName(symbols_.Key(text));
-    if ((n && !n->entries.empty()) || IsDirectiveWord(text)) return true;
+    if ((n && !n->entries.empty()) || IsDirectiveWord(text) || AsmPreprocessor::IsCommandName(text)) return true;
     // A keyword is kept under its capitals and matches every spelling of them: a name written
     // in small letters (c, f, bit, rr0) is read as the keyword unless it is quoted.
     std::string upper = text;

@@ -36,6 +36,13 @@ const AsmPreprocessor::Command AsmPreprocessor::kCommands[] = {
     {"include", 0, &AsmPreprocessor::Include},
 };
 
+bool AsmPreprocessor::IsCommandName(const std::string& name) {
+    return std::any_of(std::begin(kCommands), std::end(kCommands), [&](const Command& command) {
+        return std::equal(name.begin(), name.end(), command.name, command.name + std::strlen(command.name),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    });
+}
+
 void AsmPreprocessor::RegisterCommands() {
     for (size_t i = 0; i < std::size(kCommands); ++i) {
         Entry* e = host_.RegisterKeyword(kCommands[i].name, K_PREPROC);

@@ -41,6 +41,9 @@ public:
 
     // Enters the commands as keywords; once per engine.
     void RegisterCommands();
+    // Whether the name, in any case, is a command: the symbol table then holds it as a keyword
+    // wherever the preprocessor runs, so a symbol of that name must be written quoted.
+    static bool IsCommandName(const std::string& name);
     // Reads the "#" line at the scanner, whose reader stands behind the "#".
     void Line();
     // A #define text given outside the source (the command line, the target's own names), or

@@ -22,18 +22,24 @@ TEST_F(QuillcNames, NamesThatAreAssemblerWordsSurviveTheLineModeAndTheAssemblerF
     struct Case {
         std::string variable;
         std::string function;
+        const char* storage = "";
     };
-    // The assembler cuts a plain name to 255 characters; longer C names stay whole.
+    // The assembler cuts a plain name to 255 characters; longer C names stay whole. The names of
+    // preprocessor commands are keywords of quilla in any case, which a static symbol (one that
+    // no PUBLIC line names first) meets in its FUNCTION line.
     const Case cases[] = {
         {"c", "f"},       {"z", "t"},        {"n", "bit"},     {"r0", "RR2"},
         {"EQ", "LOW"},    {"IDATA", "CODE"}, {"TINY_Z", "nz"}, {"ugt", "NEAR_Z"},
         {"END", "DB"},    {"NAME", "EQU"},   {std::string(300, 'v'), std::string(256, 'w') + "1"},
+        {"define", "line", "static "},       {"Include", "ERROR", "static "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable + " " + c.function);
         const std::string& v = c.variable;
         const std::string& f = c.function;
-        box_.Write("p.c", "int putchar(int ch);\nshort " + v + ";\nshort " + f + "(short a) { return a + 1; }\n" +
+        const std::string storage = c.storage;
+        box_.Write("p.c", "int putchar(int ch);\n" + storage + "short " + v + ";\n" + storage + "short " + f +
+                              "(short a) { return a + 1; }\n" +
                               "int main(void) { " + v + " = " + f + "(64); putchar(" + v + "); " + v + " = " + f +
                               "(" + v + "); putchar(" + v + "); putchar(10); return 0; }\n");
         const auto compiled = box_.Tool("quillc", {"p.c", "-la", "p.s18", "--silent"});
