@@ -64,26 +64,36 @@ TEST(QuillcOptionFiles, CommentsQuotesAndNesting) {
                      "          --last\n");
 }
 
+// A reader error names the option file and its line, with a marker under the place, as the
+// same text in the options environment variable does.
 TEST(QuillcOptionFiles, ReaderErrors) {
     QuillcSandbox box;
-    box.Write("quote.xcl", "-e \"unclosed\n");
+    box.Write("quote.xcl", "--silent\n-e \"unclosed\n");
     box.Write("comment.xcl", "-e /* unclosed\n");
     box.Write("self.xcl", "-f self\n");
     struct Case {
         const char* file;
+        const char* echo;
         const char* text;
     };
     const Case cases[] = {
-        {"quote", "Command line error: Missing closing quote in command file\n"},
-        {"comment", "Command line error: Comment unclosed at end of command file\n"},
-        {"self", "Command line error: Command file recursion. A request to process \"self\" was\n"
-                 "          found while already processing that file\n"},
+        {"quote", "\n-e \"unclosed\n   ^\n", ",2  Command line error: Missing closing quote in command file\n"},
+        {"comment", "\n-e /* unclosed\n   ^\n", ",1  Command line error: Comment unclosed at end of command file\n"},
+        {"self", "\n-f self\n   ^\n", ",1  Command line error: Command file recursion. A request to process \"self\" "
+                                    "was found while already processing that file\n"},
+    };
+    // The console wraps a message at 80 columns, which the folder's name moves.
+    const auto unwrapped = [](std::string text) {
+        for (std::size_t at; (at = text.find("\n          ")) != std::string::npos;) text.replace(at, 11, " ");
+        return text;
     };
     for (const Case& c : cases) {
         const QuillcResult r = box.Run({"-f", c.file, "a.c"});
         EXPECT_EQ(r.exitCode, 2) << c.file;
-        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+        EXPECT_EQ(unwrapped(r.err), c.echo + ("\"" + box.Path(std::string(c.file) + ".xcl") + "\"") + c.text);
     }
+    const QuillcResult r = box.Run({"a.c"}, {{"ZEDOZE8", "-e \"unclosed"}});
+    EXPECT_EQ(r.err, "\n\"ZEDOZE8\",1  Command line error: Missing closing quote in command file\n");
 }
 
 TEST(QuillcOptionFiles, TheSameFileTwiceIsReadTwice) {

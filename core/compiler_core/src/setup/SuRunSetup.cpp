@@ -45,10 +45,10 @@ std::vector<std::string> OutputFiles(const SuConcreteSetup& setup, const SuDiagn
     return outputs;
 }
 
-// Reports the parser's or reader's error being handled; `rangesValid` is false when the reader
-// that the ranges point into no longer exists.
-void ReportCurrentError(bool rangesValid) {
-    const auto range = [rangesValid](const DiSourceRange& r) { return rangesValid ? r : DiSourceRange(); };
+// Reports the parser's or reader's error being handled, at its place. An error of reading an
+// option file leaves the line's constructor, but it keeps the line sequence its ranges point
+// into, so the file and line are named then too.
+void ReportCurrentError() {
     try {
         throw;
     } catch (const ClLine::UnmatchedError& error) {
@@ -56,11 +56,11 @@ void ReportCurrentError(bool rangesValid) {
     } catch (const ClLine::ParaBeginsWithMinusError& error) {
         SuReportParameterBeginsWithMinus(error);
     } catch (const ClLine::CommandFileRecursionError& error) {
-        SuReportCommandFileRecursion(error.Name().text, range(error.Name().range));
+        SuReportCommandFileRecursion(error.Name().text, error.Name().range);
     } catch (const ClLine::UnmatchedQuoteError& error) {
-        SuReportUnmatchedQuote(range(error.Range()));
+        SuReportUnmatchedQuote(error.Range());
     } catch (const ClLine::UnmatchedSlashStarError& error) {
-        SuReportUnclosedComment(range(error.Range()));
+        SuReportUnclosedComment(error.Range());
     } catch (const ClParser::ParseError& error) {
         SuReportParseError(error.Message(), error.Range());
     } catch (const ClArgParser::ParseError& error) {
@@ -83,8 +83,7 @@ bool SuSetupCommandLine(int argc, char** argv, SuTargetSetupFactory targetFactor
     try {
         line = std::make_unique<ClLine>(argc, argv, &commandFileArg);
     } catch (const ClLine::ErrorBase&) {
-        // The words' ranges pointed into the reader that failed to be made: report without them.
-        ReportCurrentError(false);
+        ReportCurrentError();
         return false;
     }
 
@@ -118,11 +117,11 @@ bool SuSetupCommandLine(int argc, char** argv, SuTargetSetupFactory targetFactor
         }
         setupSucceeded = true;
     } catch (const ClLine::ErrorBase&) {
-        ReportCurrentError(true);
+        ReportCurrentError();
     } catch (const ClParser::ParseError&) {
-        ReportCurrentError(true);
+        ReportCurrentError();
     } catch (const ClArgParser::ParseError&) {
-        ReportCurrentError(true);
+        ReportCurrentError();
     }
     return setupSucceeded;
 }
