@@ -55,10 +55,6 @@ TEST(GoSettings, EachLevelDisablesItsSwitchesAndARaiseEnablesNothing) {
 
 class GoPragmaOptimize : public Fixture {
 protected:
-    void SetUp() override {
-        Fixture::SetUp();
-        MsConsole::Instance().SetRemarksEnabled(true);
-    }
     // A function with the optimize pragmas `texts`, in order.
     const quillc::PaFunctionSymbol* Function(const std::vector<std::string>& texts) {
         fe::Routine& routine = Make<fe::Routine>();

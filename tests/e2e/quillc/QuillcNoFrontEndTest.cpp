@@ -9,7 +9,8 @@ TEST(QuillcWithoutFrontEnd, ACodeGenerationErrorEndsTheCompilationAfterTheSetUp)
     box.Write("main.c", "int main(int a, int b) { return a * b; }\n");
     const QuillcResult r = box.Run({"--core=sam8xrc", "-z9", "main.c"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "\nError[Su004]: not yet supported: multiplication (in function 'main')\n");
+    EXPECT_EQ(r.err, "\nint main(int a, int b) { return a * b; }\n                         ^\n"
+                     "\"main.c\",1  Error[Su004]: not yet supported: multiplication (in function\n          'main')\n");
     EXPECT_EQ(r.out, "\nErrors: 1\nWarnings: none\n\n");
 }
 

@@ -97,33 +97,41 @@ TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcRoad, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
-// What needs the next steps of the compiler is refused by name, with the error exit and no
-// object module.
-TEST(QuillcNotYetSupported, EachConstructIsNamed) {
+// What needs the next steps of the compiler is refused by name at the line that holds it, with
+// the error exit and no object module: the construct's statement, the declaration of a function
+// whose parameters or result need it, the definition of refused data.
+TEST(QuillcNotYetSupported, EachConstructIsNamedAtItsLine) {
     struct Case {
         const char* source;
         const char* message;
     };
     const Case cases[] = {
-        {"int f(int a, int b) { return a * b; }\n", "not yet supported: multiplication (in function 'f')"},
-        {"long f(long a, long b) { return a / b; }\n", "not yet supported: division (in function 'f')"},
-        {"int f(int a, int b) { return a % b; }\n", "not yet supported: remainder (in function 'f')"},
-        {"int f(int a, int b) { return a << b; }\n", "not yet supported: shifts (in function 'f')"},
-        {"int f(int a) { switch (a) { case 1: return 5; case 2: return 7; } return 0; }\n",
-         "not yet supported: switch statements (in function 'f')"},
-        {"int g = 5;\n", "not yet supported: global data with initializers ('g')"},
-        {"float f(float a) { return a + 1; }\n", "not yet supported: floating point (in function 'f')"},
-        {"struct S { int a : 3; }; int f(struct S *p) { return p->a; }\n",
-         "not yet supported: bit fields (in function 'f')"},
-        {"struct T { int a, b, c; }; void f(struct T *p, struct T *q) { *p = *q; }\n",
-         "not yet supported: structure copies (in function 'f')"},
+        {"int f(int a, int b)\n{\n    a = a + 1;\n    return a * b;\n}\n",
+         "\"t.c\",4  Error[Su004]: not yet supported: multiplication (in function 'f')"},
+        {"int a[10];\nint f(int i)\n{\n    return a[i];\n}\n",
+         "\"t.c\",4  Error[Su004]: not yet supported: multiplication (in function 'f')"},
+        {"long f(long a, long b) {\n return a / b; }\n",
+         "\"t.c\",2  Error[Su004]: not yet supported: division (in function 'f')"},
+        {"int f(int a, int b) {\n return a % b; }\n",
+         "\"t.c\",2  Error[Su004]: not yet supported: remainder (in function 'f')"},
+        {"int f(int a, int b) {\n return a << b; }\n",
+         "\"t.c\",2  Error[Su004]: not yet supported: shifts (in function 'f')"},
+        {"int f(int a) {\n switch (a) { case 1: return 5; case 2: return 7; } return 0; }\n",
+         "\"t.c\",2  Error[Su004]: not yet supported: switch statements (in function 'f')"},
+        {"int h;\nint g = 5;\n", "\"t.c\",2  Error[Su004]: not yet supported: global data with initializers ('g')"},
+        {"int h;\nfloat f(float a) { return a + 1; }\n",
+         "\"t.c\",2  Error[Su004]: not yet supported: floating point (in function 'f')"},
+        {"struct S { int a : 3; };\nint f(struct S *p) {\n return p->a; }\n",
+         "\"t.c\",3  Error[Su004]: not yet supported: bit fields (in function 'f')"},
+        {"struct T { int a, b, c; };\nvoid f(struct T *p, struct T *q) {\n *p = *q; }\n",
+         "\"t.c\",3  Error[Su004]: not yet supported: structure copies (in function 'f')"},
     };
     for (const Case& c : cases) {
         QuillcSandbox box;
         box.Write("t.c", c.source);
         const QuillcResult r = box.Run({"t.c", "--silent"});
         EXPECT_EQ(r.exitCode, 2) << c.source << r.err;
-        EXPECT_NE(r.err.find(std::string("Error[Su004]: ") + c.message), std::string::npos) << c.source << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << r.err;
         EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << c.source << r.err;
         EXPECT_FALSE(box.Exists("t.r18")) << c.source;
     }

@@ -33,7 +33,7 @@ void GoMain::Configure(std::int32_t level, bool forSpeed,
 namespace {
 
 void ReportPragma(int number, const DiSourceRange& range, const char* word) {
-    MsConsole::Instance().Report(MsConsole::Level::Remark, MsMessageId("Go", static_cast<std::uint16_t>(number)), range,
+    MsConsole::Instance().Report(MsConsole::Level::Warning, MsMessageId("Go", static_cast<std::uint16_t>(number)), range,
                                  word, static_cast<const quillc::PaSymbol*>(nullptr));
 }
 

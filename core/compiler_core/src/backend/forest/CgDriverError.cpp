@@ -11,11 +11,7 @@ DiStatement* currentStatement = nullptr;
 DiStatement* CgCurrentStatement() { return currentStatement; }
 void CgSetCurrentStatement(DiStatement* statement) { currentStatement = statement; }
 
-namespace {
-
-// The statement's whole extent, read through its virtual range accessors only, so that the
-// code generator does not link the debug-information library for one report.
-DiSourceRange RangeOf(const DiStatement* statement) {
+DiSourceRange CgStatementRange(const DiStatement* statement) {
     if (!statement || statement->RangeCount() == 0) return {};
     DiSourcePosition start = statement->Range(0).Start(), end = statement->Range(0).End();
     for (int i = 1; i < statement->RangeCount(); ++i) {
@@ -26,9 +22,6 @@ DiSourceRange RangeOf(const DiStatement* statement) {
     return {start, end};
 }
 
-}  // namespace
-
 void CgDriverError(std::string_view, std::string_view message) {
-    const DiSourceRange range = RangeOf(currentStatement);
-    MsConsole::Instance().InternalError("CgDriver", message, range);
+    MsConsole::Instance().InternalError("CgDriver", message, CgStatementRange(currentStatement));
 }

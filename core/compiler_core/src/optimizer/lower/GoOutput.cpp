@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/backend/BeInput.h"
 #include "core/compiler_core/src/backend/BeTypeServices.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
+#include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
@@ -313,7 +314,10 @@ const quillc::PaType* PlacedType(const quillc::PaSymbol* symbol, const quillc::P
 GoOutput::GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug)
     : factory_(factory), input_(input), registerVariables_(registerVariables), reducedDebug_(reducedDebug) {}
 
-std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
+std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSourceRange* where) {
+    DiSourceRange ignored;
+    DiSourceRange& range = where != nullptr ? *where : ignored;
+    range = function.Function() != nullptr ? function.Function()->SourceRange() : DiSourceRange();
     const quillc::PaFunctionType* type =
         function.Function() != nullptr && function.Function()->Type() != nullptr
             ? function.Function()->Type()->Underlying()->AsFunctionType()
@@ -333,8 +337,12 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function) {
         if (IsFloating(parameter->Type())) return "floating point";
         if (IsAggregate(parameter->Type())) return "structure copies";
     }
-    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it) {
+        // A construct is in the statement whose step comes last before it.
+        if (GoSyncCvm* sync = (*it)->AsSync(); sync != nullptr && sync->Statement() != nullptr)
+            range = CgStatementRange(sync->Statement());
         if (const char* construct = UnsupportedIn(*it)) return construct;
+    }
     return {};
 }
 
@@ -359,12 +367,13 @@ std::uint8_t GoOutput::AccessFlag(const quillc::PaType* type) {
 
 CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
     function_ = &function;
-    const std::string construct = UnsupportedConstruct(function);
+    DiSourceRange where;
+    const std::string construct = UnsupportedConstruct(function, &where);
     if (!construct.empty()) {
         const std::string prefix = construct == kBankAccess ? "" : "not yet supported: ";
         const std::string text = prefix + construct + " (in function '" +
                                  (function.Function() != nullptr ? function.Function()->Name() : std::string()) + "')";
-        MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), DiSourceRange(), text.c_str(),
+        MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), where, text.c_str(),
                                      static_cast<const quillc::PaSymbol*>(nullptr));
         return nullptr;
     }

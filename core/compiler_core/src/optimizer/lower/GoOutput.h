@@ -9,6 +9,7 @@ class PaType;
 }  // namespace quillc
 
 class BeInput;
+class DiSourceRange;
 class CgCvm;
 class CgCvmFactory;
 class CgCvmForest;
@@ -38,8 +39,9 @@ public:
     CgCvmForest* Output(GoFunctionOptimizer& function);
 
     // The construct of the function that cannot be compiled yet ("floating point", "switch
-    // statements", ...), or empty when there is none.
-    static std::string UnsupportedConstruct(GoFunctionOptimizer& function);
+    // statements", ...), or empty when there is none; `where` gets the source range of the
+    // statement that holds it, or of the function's declaration for its parameters and result.
+    static std::string UnsupportedConstruct(GoFunctionOptimizer& function, DiSourceRange* where = nullptr);
     // The construct that data with an initializer stands for: a string literal, the initializer
     // of a local array or structure (data without a name of its own), or global data.
     static const char* InitializedDataConstruct(const quillc::PaSymbol& symbol);

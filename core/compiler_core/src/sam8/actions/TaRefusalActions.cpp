@@ -9,6 +9,7 @@
 #include "ToolUtil/console/MsConsoleException.h"
 #include "ToolUtil/general/DiSourceRange.h"
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
+#include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/sam8/TaParst.h"
 #include "core/compiler_core/src/sam8/actions/TaActionSupport.h"
 #include "core/compiler_core/src/sam8/actions/TaActions.h"
@@ -29,7 +30,9 @@ constexpr std::int32_t kRemainder = 17;
     const std::string function = link != nullptr ? link->FunctionName() : std::string();
     std::string text = std::string("not yet supported: ") + construct;
     if (!function.empty()) text += " (in function '" + function + "')";
-    MsConsole::Instance().Report(MsConsole::Level::Fatal, MsMessageId("Su", SuText), DiSourceRange(), text.c_str(),
+    // The statement being selected names the line of the construct.
+    MsConsole::Instance().Report(MsConsole::Level::Fatal, MsMessageId("Su", SuText),
+                                 CgStatementRange(CgCurrentStatement()), text.c_str(),
                                  static_cast<const quillc::PaSymbol*>(nullptr));
     // A fatal report does not come back; should a console let it, the selection still stops.
     throw MsConsoleException(false);

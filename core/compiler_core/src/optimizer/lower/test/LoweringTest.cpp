@@ -33,6 +33,13 @@ Compiled Compile(const std::string& source, const std::string& options = "-z2") 
     return run;
 }
 
+// The output with the console's wrapped lines joined again: a message wraps at 80 columns,
+// where the temporary folder's name puts it.
+std::string Unwrapped(std::string text) {
+    for (std::size_t at; (at = text.find("\n          ")) != std::string::npos;) text.replace(at, 11, " ");
+    return text;
+}
+
 // The dump of one function's forest.
 std::string ForestOf(const std::string& dump, const std::string& function) {
     const std::size_t start = dump.find("Forest " + function + "\n");
@@ -188,7 +195,7 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
     for (const Case& c : cases) {
         for (const char* level : {"-z2", "-z9"}) {
             const Compiled r = Compile(c.source, level);
-            EXPECT_NE(r.out.find(c.message), std::string::npos) << c.source << " " << level << "\n" << r.out;
+            EXPECT_NE(Unwrapped(r.out).find(c.message), std::string::npos) << c.source << " " << level << "\n" << r.out;
             EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << r.out;
             EXPECT_EQ(r.exitCode, 2) << c.source;
         }
@@ -231,9 +238,8 @@ TEST(Lowering, AVariableArgumentListOutOfThePointersReachIsRefused) {
     };
     for (const auto& c : cases) {
         const Compiled r = Compile(source, std::string("-z2 ") + c.models);
-        // The console wraps the message after "reach".
-        const bool refused =
-            r.out.find("not yet supported: variable arguments in a stack out of the reach") != std::string::npos;
+        const bool refused = Unwrapped(r.out).find(
+                                 "not yet supported: variable arguments in a stack out of the reach") != std::string::npos;
         EXPECT_EQ(refused, c.refused) << c.models << "\n" << r.out;
         EXPECT_EQ(r.exitCode, c.refused ? 2 : 0) << c.models << "\n" << r.out;
         EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << r.out;
