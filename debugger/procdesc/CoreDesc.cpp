@@ -232,6 +232,16 @@ std::uint32_t FindRegisterByName(const char* name, DkRegisterInfo* info, std::ui
     return 0;
 }
 
+// Where a register's value is read and written, for the unwinder's call-frame rules: its memory
+// location, or its item in the named-register zone when it has a bit mask, so that a bit-field
+// register goes through its SFR item. -1 for a name no register has.
+std::uint32_t FindRegisterLocation(void*, const char* name, DkLocationRecord* location) {
+    const DkRegisterInfo* reg = session && name ? session->processor.FindRegister(name) : nullptr;
+    if (!reg || !location) return 0xffffffffu;
+    *location = reg->hasBitMask ? reg->location : reg->memoryLocation;
+    return 0;
+}
+
 std::uint32_t FindRegisterByLocation(const DkLocationRecord* location, DkRegisterInfo* info) {
     if (!session || !location || location->zone != TdProcessor::kNamedSfr) return kFailed;
     return GetRegisterInfo(static_cast<std::uint32_t>(location->address), info);
@@ -621,6 +631,7 @@ void Fill() {
     table.GetRegisterInfo = GetRegisterInfo;
     table.FindRegisterByName = FindRegisterByName;
     table.FindRegisterByLocation = FindRegisterByLocation;
+    table.FindRegisterLocation = FindRegisterLocation;
     table.IsValidLocation = IsValidLocation;
     table.IsSameLocation = IsSameLocation;
     table.IsLocationBefore = IsLocationBefore;
