@@ -9,6 +9,7 @@
 
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/driverlib/DbuTraceStore.h"
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKernelFunctions.h"
 #include "debugger/kit/DkKit.h"
@@ -51,7 +52,10 @@ TdSimulator::TdSimulator()
     DbuSetLowLevelBreakTarget(this);
 }
 
-TdSimulator::~TdSimulator() { DbuSetLowLevelBreakTarget(nullptr); }
+TdSimulator::~TdSimulator() {
+    if (trace_) DbuShutdownTrace();
+    DbuSetLowLevelBreakTarget(nullptr);
+}
 
 void TdSimulator::Configure(std::int32_t argc, const char* const* argv) {
     const std::string error = options_.Parse(argc, argv);
@@ -61,7 +65,16 @@ void TdSimulator::Configure(std::int32_t argc, const char* const* argv) {
     if (options_.disableInterrupts) interrupts_.DisableSimulation();
     core_.Configure(options_.core);
     state_.SetResetPc(state_.DefaultResetPc());
-    trace_ = options_.batch ? nullptr : std::make_unique<TdTraceDataProvider>(TdState::kCode, kTraceCapacity);
+    // A batch run keeps no trace. Otherwise the trace store owns the provider from now on.
+    if (!options_.batch && !trace_) {
+        auto trace = std::make_unique<TdTraceDataProvider>(TdState::kCode, kTraceCapacity, [this](const DcLocation& at) {
+            std::uint8_t byte = 0;
+            state_.ReadMemory(at.GetZone().GetId(), at.GetAddress(), 1, &byte, nullptr);
+            return byte;
+        });
+        trace_ = trace.get();
+        DbuRegisterTraceProvider(std::move(trace));
+    }
     DbuSetMessageCaption(options_.kindText);
     UpdateObserver();
 }
@@ -223,7 +236,10 @@ std::uint16_t TdSimulator::Reset() {
     }
     core_.SetCycles(0);
     interrupts_.Reset();
-    if (trace_) trace_->Clear();
+    if (trace_) {
+        DbuClearTrace();
+        trace_->ClearEntries();
+    }
     pcWritten_ = true;
     return 0;
 }
@@ -460,7 +476,7 @@ void TdSimulator::DispatchImmediate(std::uint32_t zone, std::uint32_t address, s
 
 void TdSimulator::OnFetch(std::uint32_t address, std::uint32_t length) {
     covermap_.MarkExecuted(address, length);
-    if (trace_) trace_->Add(address);
+    if (trace_) DbuAddTraceRecord(address);
     if (map_.IsActive() && violation_.empty()) {
         const std::string text = map_.Check(TdState::kCode, address, length, false, address);
         if (!text.empty()) {

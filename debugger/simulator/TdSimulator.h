@@ -99,7 +99,8 @@ public:
     TdCore& Core() { return core_; }
     TduInterruptHandler& Interrupts() { return interrupts_; }
     TduMemoryMapSim& MemoryMap() { return map_; }
-    TdTraceDataProvider* Trace() { return trace_.get(); }
+    // The trace provider the trace store owns; null in a batch run.
+    TdTraceDataProvider* Trace() { return trace_; }
     bool ShowCycleCounter() const { return true; }
 
 private:
@@ -142,7 +143,7 @@ private:
     TduMemoryMapSim map_;
     TduCovermap covermap_;
     TduDataCoverage dataCoverage_;
-    std::unique_ptr<TdTraceDataProvider> trace_;
+    TdTraceDataProvider* trace_ = nullptr;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopAsked_{false};
     bool pcWritten_ = false;

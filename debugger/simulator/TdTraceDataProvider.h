@@ -1,30 +1,19 @@
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <functional>
 
-// The instruction trace of the simulator: the addresses of the executed instructions, the newest
-// `capacity` of them, for the trace windows to read while the target is stopped. Batch runs keep
-// no trace.
-class TdTraceDataProvider {
+#include "debugger/simulator/TduTraceDataProvider.h"
+
+// The simulator's trace provider: a record is a call or a return by the first opcode byte that
+// memory holds now at the record's address, read through the driver.
+class TdTraceDataProvider : public TduTraceDataProvider {
 public:
-    TdTraceDataProvider(std::uint32_t zone, std::size_t capacity) : zone_(zone), records_(capacity) {}
-    void Add(std::uint32_t address) {
-        if (records_.empty()) return;
-        records_[next_] = address;
-        next_ = next_ + 1 == records_.size() ? 0 : next_ + 1;
-        if (count_ < records_.size()) ++count_;
-    }
-    void Clear() { next_ = count_ = 0; }
-    std::size_t Count() const { return count_; }
-    // The n-th record, oldest first.
-    std::uint32_t At(std::size_t n) const {
-        const std::size_t oldest = count_ < records_.size() ? 0 : next_;
-        return records_[(oldest + n) % records_.size()];
-    }
-    std::uint32_t Zone() const { return zone_; }
+    // The byte of target memory at the location; 0 when it cannot be read.
+    using ByteReader = std::function<std::uint8_t(const dkit::DcLocation& location)>;
+
+    TdTraceDataProvider(std::uint32_t codeZone, std::size_t capacity, ByteReader read);
+    std::uint32_t ClassifyRecord(std::uint32_t index) override;
 
 private:
-    std::uint32_t zone_;
-    std::vector<std::uint32_t> records_;
-    std::size_t next_ = 0, count_ = 0;
+    ByteReader read_;
 };
