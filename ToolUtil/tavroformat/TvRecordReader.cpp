@@ -1,27 +1,5 @@
 #include "ToolUtil/tavroformat/TvRecordReader.h"
 
-std::uint64_t TvRecordReader::ULeb() {
-    std::uint64_t value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const std::uint8_t byte = Byte();
-        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) return value;
-    }
-}
-
-std::int64_t TvRecordReader::SLeb() {
-    std::uint64_t value = 0;
-    unsigned shift = 0;
-    std::uint8_t byte = 0;
-    do {
-        byte = Byte();
-        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        shift += 7;
-    } while (byte & 0x80);
-    if (shift < 64 && (byte & 0x40)) value |= ~std::uint64_t{0} << shift;
-    return static_cast<std::int64_t>(value);
-}
-
 std::uint32_t TvRecordReader::Num(bool leb) {
     if (!leb) return U16();
     const std::size_t at = at_;

@@ -26,6 +26,8 @@ public:
         : data_(data), at_(at), end_(end), scope_(scope), truncated_(truncated) {}
     explicit TvRecordReader(const std::vector<std::uint8_t>& bytes, std::size_t at = 0)
         : TvRecordReader(bytes.data(), at, bytes.size()) {}
+    TvRecordReader(const std::vector<std::uint8_t>& bytes, const char* scope, const char* truncated)
+        : TvRecordReader(bytes.data(), 0, bytes.size(), scope, truncated) {}
 
     std::size_t Position() const { return at_; }
     std::size_t End() const { return end_; }
@@ -62,8 +64,26 @@ public:
     }
     // LEB128 numbers; bits beyond the 64th are dropped, so a long run of continuation bytes from
     // a damaged file never shifts past the width of the result.
-    std::uint64_t ULeb();
-    std::int64_t SLeb();
+    std::uint64_t ULeb() {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const std::uint8_t byte = Byte();
+            if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return value;
+        }
+    }
+    std::int64_t SLeb() {
+        std::uint64_t value = 0;
+        unsigned shift = 0;
+        std::uint8_t byte = 0;
+        do {
+            byte = Byte();
+            if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            shift += 7;
+        } while (byte & 0x80);
+        if (shift < 64 && (byte & 0x40)) value |= ~std::uint64_t{0} << shift;
+        return static_cast<std::int64_t>(value);
+    }
     // An index number: ULEB128 in a module of format version 10 (`leb`), else two bytes. One
     // that does not fit 32 bits is malformed.
     std::uint32_t Num(bool leb);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "debugger/kernel/model/DuReader.h"
-#include "debugger/kernel/objformat/TvRecordInput.h"
+#include "ToolUtil/tavroformat/TvRecordInput.h"
 
 // The object-format record readers' view of the application file: the bytes of the model's
 // input reader (so they pass its CRC extractor), with the bytes that remain in the file as the

@@ -8,7 +8,7 @@
 
 #include "ToolUtil/general/DiSourceRange.h"
 #include "debugger/kernel/objformat/TvAsmSymbol.h"
-#include "debugger/kernel/objformat/TvRecordInput.h"
+#include "ToolUtil/tavroformat/TvRecordInput.h"
 #include "debugger/kernel/objformat/TvLabel.h"
 
 namespace dbginfo { class PaSymbol; }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "debugger/kernel/tavro/GeInternText.h"
-#include "debugger/kernel/tavro/TvByteCursor.h"
+#include "debugger/kernel/tavro/TvPayload.h"
 #include "debugger/kernel/tavro/TvInternalError.h"
 #include "debugger/kernel/tavro/TvTypeRecord.h"
 #include "debugger/kernel/tavro/TvTypeUniverse.h"

@@ -5,6 +5,7 @@
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/model/DuReader.h"
+#include "debugger/kernel/model/DuRecordInput.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
 #include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
@@ -73,7 +74,7 @@ TavroLoader::TavroLoader(DuTavroInfo& model, DuReader& input, std::uint8_t optio
     : model_(model),
       input_(input),
       option_(option),
-      records_(TvMakeRecordInput(input)),
+      records_(std::make_unique<DuRecordInput>(input)),
       payloads_(TvMakePayloadReader(input)),
       symbols_(model.NamesAndTypes(), model.TavroVarInfo(), namesLookup_) {}
 

@@ -4,7 +4,7 @@
 #include "ToolUtil/locexpr/OgLocationLiteral.h"
 #include "ToolUtil/locexpr/OgLocationRegister.h"
 #include "debugger/kernel/model/DiVariableExpression.h"
-#include "debugger/kernel/objformat/TvRecordInput.h"
+#include "ToolUtil/tavroformat/TvRecordInput.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"
 #include "debugger/kernel/tavro/TvNamesAndTypes.h"
 #include "debugger/kernel/tavro/TvSymbolSet.h"

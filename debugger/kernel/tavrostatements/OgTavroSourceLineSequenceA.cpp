@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "debugger/kernel/tavro/TvByteCursor.h"
+#include "debugger/kernel/tavro/TvPayload.h"
 #include "debugger/kernel/tavro/TvInternalError.h"
 
 std::unique_ptr<OgSourceLineSequence> OgTavroSourceLineSequenceA::Read(record_reader& payload,
@@ -34,19 +34,19 @@ GeRcPtr<DiFile> FileAt(const std::vector<GeRcPtr<DiFile>>& table, std::uint64_t 
 
 std::unique_ptr<OgSourceLineSequence> OgTavroSourceLineSequenceA::ReadBytes(const std::vector<std::uint8_t>& bytes,
                                                                             std::vector<GeRcPtr<DiFile>>* files) {
-    TvByteCursor cursor(bytes);
+    TvRecordReader cursor = TvPayloadReader(bytes);
     std::vector<std::string> directories;
-    for (std::uint64_t n = cursor.Uleb(); n > 0; --n) directories.push_back(cursor.String());
+    for (std::uint64_t n = cursor.ULeb(); n > 0; --n) directories.push_back(cursor.SLebText("a name"));
     std::vector<GeRcPtr<DiFile>> table;
-    for (std::uint64_t n = cursor.Uleb(); n > 0; --n) {
-        cursor.Uleb();
-        std::string path = cursor.String();
-        const std::uint64_t directory = cursor.Uleb();
+    for (std::uint64_t n = cursor.ULeb(); n > 0; --n) {
+        cursor.ULeb();
+        std::string path = cursor.SLebText("a name");
+        const std::uint64_t directory = cursor.ULeb();
         if (directory > directories.size()) throw TvFormatError("Directory index out of range in source lines");
         if (directory) path = directories[static_cast<std::size_t>(directory - 1)] + path;
         std::uint8_t stamp[6];
         for (std::uint8_t& b : stamp) b = cursor.Byte();
-        const auto number = static_cast<std::int32_t>(cursor.Uleb());
+        const auto number = static_cast<std::int32_t>(cursor.ULeb());
         table.emplace_back(new DiFile(path, LocalTime(stamp), number));
     }
     auto sequence = std::make_unique<OgSourceLineSequence>();
@@ -55,20 +55,20 @@ std::unique_ptr<OgSourceLineSequence> OgTavroSourceLineSequenceA::ReadBytes(cons
         while (!cursor.AtEnd()) {
             switch (cursor.Byte()) {
             case 1: {
-                const auto a = static_cast<std::uint32_t>(cursor.Uleb());
-                builder.EnterFile(a, 0, FileAt(table, cursor.Uleb()));
+                const auto a = static_cast<std::uint32_t>(cursor.ULeb());
+                builder.EnterFile(a, 0, FileAt(table, cursor.ULeb()));
                 break;
             }
             case 4: {
-                const auto a = static_cast<std::uint32_t>(cursor.Uleb());
-                const auto b = static_cast<std::uint32_t>(cursor.Uleb());
-                builder.EnterFile(a, b, FileAt(table, cursor.Uleb()));
+                const auto a = static_cast<std::uint32_t>(cursor.ULeb());
+                const auto b = static_cast<std::uint32_t>(cursor.ULeb());
+                builder.EnterFile(a, b, FileAt(table, cursor.ULeb()));
                 break;
             }
             case 3: {
-                const auto a = static_cast<std::uint32_t>(cursor.Uleb());
-                const GeRcPtr<DiFile> file = FileAt(table, cursor.Uleb());
-                builder.ChangeFile(a, file, static_cast<std::uint32_t>(cursor.Uleb()));
+                const auto a = static_cast<std::uint32_t>(cursor.ULeb());
+                const GeRcPtr<DiFile> file = FileAt(table, cursor.ULeb());
+                builder.ChangeFile(a, file, static_cast<std::uint32_t>(cursor.ULeb()));
                 break;
             }
             case 2: builder.LeaveFile(); break;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "ToolUtil/general/DiSourceRange.h"
-#include "debugger/kernel/tavro/TvByteCursor.h"
+#include "debugger/kernel/tavro/TvPayload.h"
 #include "debugger/kernel/tavro/TvInternalError.h"
 #include "debugger/kernel/tavro/TvTypeRecord.h"
 
@@ -33,20 +33,20 @@ std::unique_ptr<OgTavroStatementInfo> OgTavroStatementInfo::Read(OgTavroStatemen
 
 std::unique_ptr<OgTavroStatementInfo> OgTavroStatementInfo::ReadBlock(OgTavroStatementInfoContext& context,
                                                                       const std::vector<std::uint8_t>& bytes) {
-    TvByteCursor cursor(bytes);
+    TvRecordReader cursor = TvPayloadReader(bytes);
     const std::uint8_t subTag = cursor.Byte();
     if (subTag == 1) {
-        const std::uint64_t id = cursor.Uleb();
+        const std::uint64_t id = cursor.ULeb();
         context.Add(id, OgTavroStatementInfoCommon::Parse(cursor));
         return nullptr;
     }
     if (subTag != 2) TvFatal("Unknown statement info sub tag");
-    const std::uint64_t id = cursor.Uleb();
+    const std::uint64_t id = cursor.ULeb();
     const OgTavroStatementInfoCommon* common = context.Common(id);
     if (!common) TvFatal("No Common block defined for id " + std::to_string(id));
-    const std::uint64_t codeSize = cursor.Uleb();
+    const std::uint64_t codeSize = cursor.ULeb();
     const auto total = static_cast<std::uint32_t>(codeSize * common->codeFactor);
-    std::vector<std::uint8_t> program = cursor.Bytes(cursor.Remaining());
+    std::vector<std::uint8_t> program = cursor.Bytes(cursor.Remaining(), "the statement program");
     return std::unique_ptr<OgTavroStatementInfo>(new OgTavroStatementInfo(
         GeRcPtr<OgTavroStatementInfoCommon>(const_cast<OgTavroStatementInfoCommon*>(common)), total,
         std::move(program)));
@@ -77,19 +77,19 @@ StepKind StepOf(std::int64_t code) {
     }
 }
 
-DiSourceRange ReadRange(TvByteCursor& cursor, const DiSourceLineSequence* sequence) {
-    const auto startLine = static_cast<std::uint32_t>(cursor.Uleb());
-    const auto startColumn = static_cast<std::uint32_t>(cursor.Uleb());
-    const auto span = static_cast<std::uint32_t>(cursor.Uleb());
-    const auto endColumn = static_cast<std::uint32_t>(cursor.Uleb());
+DiSourceRange ReadRange(TvRecordReader& cursor, const DiSourceLineSequence* sequence) {
+    const auto startLine = static_cast<std::uint32_t>(cursor.ULeb());
+    const auto startColumn = static_cast<std::uint32_t>(cursor.ULeb());
+    const auto span = static_cast<std::uint32_t>(cursor.ULeb());
+    const auto endColumn = static_cast<std::uint32_t>(cursor.ULeb());
     return DiSourceRange(DiSourcePosition(startLine, startColumn, sequence),
                          DiSourcePosition(startLine + span, endColumn, sequence));
 }
 
-TvLabel ReadLabel(TvByteCursor& cursor) {
+TvLabel ReadLabel(TvRecordReader& cursor) {
     const std::uint8_t kind = cursor.Byte() & 0xF;
-    const auto index = static_cast<std::uint32_t>(cursor.Uleb());
-    const auto value = static_cast<std::uint32_t>(cursor.Uleb());
+    const auto index = static_cast<std::uint32_t>(cursor.ULeb());
+    const auto value = static_cast<std::uint32_t>(cursor.ULeb());
     return TvLabel(kind, index, value);
 }
 
@@ -98,11 +98,11 @@ TvLabel ReadLabel(TvByteCursor& cursor) {
 OgStatementInfo OgTavroStatementInfo::Run(const OgTavroStatementInfoReaderFromIndices& translator,
                                           const DiSourceLineSequence* sequence) const {
     const OgTavroStatementInfoCommon& common = *common_;
-    TvByteCursor cursor(program_);
-    const std::uint64_t functionNumber = cursor.Uleb();
+    TvRecordReader cursor = TvPayloadReader(program_);
+    const std::uint64_t functionNumber = cursor.ULeb();
     const PaSymbol* function = functionNumber ? translator.Symbol(static_cast<std::uint32_t>(functionNumber - 1)) : nullptr;
-    const std::uint64_t flags = cursor.Uleb();
-    const auto overlay = static_cast<std::int32_t>(cursor.Uleb());
+    const std::uint64_t flags = cursor.ULeb();
+    const auto overlay = static_cast<std::int32_t>(cursor.ULeb());
     ReadRange(cursor, sequence);  // the function's extent; the steps carry their own ranges
     OgStatementInfo info(totalBytes_, common.codeFactor, function, flags & 1, (flags & 2) != 0, overlay);
 
@@ -148,32 +148,32 @@ OgStatementInfo OgTavroStatementInfo::Run(const OgTavroStatementInfoReaderFromIn
         const std::uint8_t opcode = cursor.Byte();
         switch (opcode) {
         case 0: {
-            cursor.Uleb();
+            cursor.ULeb();
             const std::uint8_t sub = cursor.Byte();
             if (sub == 3) {
                 extra.push_back(ReadRange(cursor, sequence));
             } else if (sub == 4) {
                 label = ReadLabel(cursor);
-                overlayIndex = static_cast<std::int32_t>(cursor.Uleb());
+                overlayIndex = static_cast<std::int32_t>(cursor.ULeb());
             } else {
                 TvFatal("Unknown statement info extended instruction");
             }
             break;
         }
         case 1: emit(); break;
-        case 2: address += static_cast<std::uint32_t>(cursor.Uleb()) * common.codeFactor; break;
-        case 3: line += cursor.Sleb(); break;
-        case 4: extraLines = static_cast<std::uint32_t>(cursor.Uleb()); break;
-        case 5: startColumn += cursor.Sleb(); break;
-        case 6: endColumn += cursor.Sleb(); break;
+        case 2: address += static_cast<std::uint32_t>(cursor.ULeb()) * common.codeFactor; break;
+        case 3: line += cursor.SLeb(); break;
+        case 4: extraLines = static_cast<std::uint32_t>(cursor.ULeb()); break;
+        case 5: startColumn += cursor.SLeb(); break;
+        case 6: endColumn += cursor.SLeb(); break;
         case 7: address += maxAdvance * common.codeFactor; break;
         case 8: stepKind = cursor.Byte(); break;
         case 9: successors.clear(); break;
-        case 10: successors.push_back(static_cast<std::int64_t>(row) + cursor.Sleb()); break;
-        case 11: typeIndex = static_cast<std::uint32_t>(cursor.Uleb()); break;
-        case 12: functionIndex = static_cast<std::uint32_t>(cursor.Uleb()); break;
+        case 10: successors.push_back(static_cast<std::int64_t>(row) + cursor.SLeb()); break;
+        case 11: typeIndex = static_cast<std::uint32_t>(cursor.ULeb()); break;
+        case 12: functionIndex = static_cast<std::uint32_t>(cursor.ULeb()); break;
         case 13:
-            functionIndex = static_cast<std::uint32_t>(cursor.Uleb());
+            functionIndex = static_cast<std::uint32_t>(cursor.ULeb());
             stepKind = 4;
             break;
         default: {

@@ -4,7 +4,7 @@
 
 #include "ToolUtil/general/GeRcObjectShare.h"
 
-class TvByteCursor;
+class TvRecordReader;
 
 // The parameters that statement programs share: code factor, the bases and ranges of the line
 // and column advances of special opcodes, the opcode base and the operand counts of the
@@ -23,7 +23,7 @@ public:
     std::vector<std::uint8_t> standardLengths;
 
     // The block's fields after its id.
-    static OgTavroStatementInfoCommon* Parse(TvByteCursor& cursor);
+    static OgTavroStatementInfoCommon* Parse(TvRecordReader& cursor);
 
     // The address advance, in code units, of the largest special value under the default
     // parameters; "const_add_pc" advances by it whatever the block in use.

@@ -8,6 +8,8 @@
 
 #include "ToolUtil/cfi/test/CfiFixture.h"
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvChecksum.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuSymbol.h"
@@ -104,7 +106,7 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
         m.AddFunction(n.main, n.mainType, MemoryType::kCode, 0x100);
     } else {
         SymbolRecord main;
-        main.place = static_cast<std::uint8_t>(TavroSegmentCode(MemoryType::kCode));
+        main.place = static_cast<std::uint8_t>(OgSegmentConstants::KindCode(MemoryType::kCode));
         main.value = 0x100;
         main.name = n.main;
         main.type = n.mainType;
@@ -119,7 +121,7 @@ Bytes Program(TavroExeWriter& w, Names& n, const Shape& shape = Shape{}) {
         // Live ranges count from the position at which the symbol record stands; the register
         // range needs the names block that the call-frame records bring.
         SymbolRecord counter;
-        counter.place = static_cast<std::uint8_t>(TavroSegmentCode(MemoryType::kData));
+        counter.place = static_cast<std::uint8_t>(OgSegmentConstants::KindCode(MemoryType::kData));
         counter.value = 0x20;
         counter.name = n.counter;
         counter.type = BasicType::kUnsignedChar;
@@ -235,8 +237,8 @@ TEST_F(TavroLoad, FileMayOpenWithItsBeginFileRecord) {
     Bytes file = Program(writer, n);
     const Bytes opening = {0x4D, 0x01, 0x02, 0x03};
     const TavroExeWriter::PartExtent& header = writer.Extents().at(0);
-    const std::uint16_t check = TavroCrc16(file.data() + header.begin, header.checkValue - header.begin,
-                                           TavroCrc16(opening));
+    const std::uint16_t check = TvChecksum(TvChecksum(0, opening.data(), opening.size()), file.data() + header.begin,
+                                           header.checkValue - header.begin);
     file[header.checkValue] = static_cast<std::uint8_t>(check >> 8);
     file[header.checkValue + 1] = static_cast<std::uint8_t>(check);
     file.insert(file.begin(), opening.begin(), opening.end());

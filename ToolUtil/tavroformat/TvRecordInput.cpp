@@ -1,4 +1,4 @@
-#include "debugger/kernel/objformat/TvRecordInput.h"
+#include "ToolUtil/tavroformat/TvRecordInput.h"
 
 #include <cstring>
 

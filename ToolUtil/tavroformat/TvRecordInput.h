@@ -7,10 +7,11 @@
 
 #include "ToolUtil/tavroformat/TvFormatError.h"
 
-// Bytes of an object file as the record readers of the old variable information take them. The
-// debug-information model's file reader implements it over its input stream; TvBufferInput
-// serves stored record groups and tests. Remaining bounds every length that a record gives, so
-// a length field can never make a reader allocate or skip beyond the file.
+// Bytes of an object file read from a stream, as the debugger's readers of the old variable
+// information take them: the stream form of TvRecordReader, for input that is not all in
+// memory. The debug-information model's file reader implements it over its input stream;
+// TvBufferInput serves stored record groups and tests. Remaining bounds every length that a
+// record gives, so a length field can never make a reader allocate or skip beyond the file.
 class TvRecordInput {
 public:
     virtual ~TvRecordInput() = default;
