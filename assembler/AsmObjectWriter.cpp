@@ -6,6 +6,7 @@
 
 #include "assembler/AsmMessages.h"
 #include "assembler/Sam8Table.h"
+#include "ToolUtil/tavroformat/TvPut.h"
 #include "ToolUtil/tavroformat/TvRecordWriter.h"
 
 // The object generator: the records of a Tavro relocatable module built from the statements
@@ -18,18 +19,6 @@ void Short(std::vector<uint8_t>& o, const std::string& s) {
     size_t n = std::min<size_t>(s.size(), 255);
     o.push_back(static_cast<uint8_t>(n));
     o.insert(o.end(), s.begin(), s.begin() + static_cast<long>(n));
-}
-void Put16(std::vector<uint8_t>& o, uint32_t v) {
-    o.push_back(static_cast<uint8_t>(v >> 8));
-    o.push_back(static_cast<uint8_t>(v));
-}
-void Put32(std::vector<uint8_t>& o, uint32_t v) {
-    Put16(o, v >> 16);
-    Put16(o, v & 0xFFFF);
-}
-void Long(std::vector<uint8_t>& o, const std::string& s) {
-    Put32(o, static_cast<uint32_t>(s.size()));
-    o.insert(o.end(), s.begin(), s.end());
 }
 
 // The object element of an operator (and its operand bytes).
@@ -63,10 +52,10 @@ bool OperatorElement(std::vector<uint8_t>& o, int op, bool unary) {
     case OP_BINXOR: b(tavro::t_xor); return true;
     case OP_BINNOT: b(tavro::t_BNOT); return true;
     case OP_NOT: b(tavro::t_not); return true;
-    case OP_LOW: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteLow); return true;
+    case OP_LOW: b(tavro::t_get_byte), TvPut32(tavro::TvField::kGetByteLow, o); return true;
     case OP_HIGH:
-    case OP_BYTE2: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteHigh); return true;
-    case OP_BYTE3: b(tavro::t_get_byte), Put32(o, tavro::TvField::kGetByteThird); return true;
+    case OP_BYTE2: b(tavro::t_get_byte), TvPut32(tavro::TvField::kGetByteHigh, o); return true;
+    case OP_BYTE3: b(tavro::t_get_byte), TvPut32(tavro::TvField::kGetByteThird, o); return true;
     case OP_LWRD: b(tavro::t_LWRD); return true;
     case OP_HWRD: b(tavro::t_HWRD); return true;
     case OP_DATE: b(tavro::t_DATE); return true;
@@ -110,15 +99,11 @@ void AsmObjectWriter::PutCheckText(Stmt* s, int message) {
 
 void AsmObjectWriter::PutIndex(std::vector<uint8_t>& o, uint32_t v) const {
     if (settings_.variableLengthIndex) {
-        do {
-            const uint8_t group = v & 0x7F;
-            v >>= 7;
-            o.push_back(static_cast<uint8_t>(v ? group | 0x80 : group));
-        } while (v);
+        TvPutULeb(v, o);
         return;
     }
     if (v > 0xFFFF) host_.ReportInternalError("AsmObjectWriter::PutIndex", "Object format limit exceeded", static_cast<long>(v), 0xFFFF);
-    Put16(o, v);
+    TvPut16(v, o);
 }
 
 void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s, int depth) {
@@ -130,10 +115,10 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
             if (el.reloc) {
                 o.push_back(tavro::t_push_rel);
                 PutIndex(o, static_cast<uint32_t>(el.seg - 2));
-                Put32(o, static_cast<uint32_t>(el.value));
+                TvPut32(static_cast<uint32_t>(el.value), o);
             } else {
                 o.push_back(tavro::t_push_abs);
-                Put32(o, static_cast<uint32_t>(el.value));
+                TvPut32(static_cast<uint32_t>(el.value), o);
             }
             break;
         case E_OP:
@@ -144,7 +129,7 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
             if (l->attrs & A_EXTERN) {
                 o.push_back(tavro::t_push_ext);
                 PutIndex(o, static_cast<uint32_t>(l->extNumber < 0 ? 0 : l->extNumber));
-                Put32(o, 0);
+                TvPut32(0, o);
                 break;
             }
             int type = 0, seg = 0;
@@ -153,10 +138,10 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
                 if (type == X_RELOC) {
                     o.push_back(tavro::t_push_rel);
                     PutIndex(o, static_cast<uint32_t>(seg - 2));
-                    Put32(o, static_cast<uint32_t>(v));
+                    TvPut32(static_cast<uint32_t>(v), o);
                 } else {
                     o.push_back(tavro::t_push_abs);
-                    Put32(o, static_cast<uint32_t>(v));
+                    TvPut32(static_cast<uint32_t>(v), o);
                 }
             } else if (l->value && l->value->type == X_COMPLEX) {
                 DumpElems(o, l->value, s, depth + 1);
@@ -170,13 +155,13 @@ void AsmObjectWriter::DumpElems(std::vector<uint8_t>& o, const Expr* e, Stmt* s,
             if (el.seg < 0) Fail("dump_seg in a23", "Segment not set");
             o.push_back(el.tag == E_SFB ? tavro::t_push_sfb : tavro::t_push_sfe);
             PutIndex(o, static_cast<uint32_t>(el.seg - 2));
-            Put32(o, 0);
+            TvPut32(0, o);
             o.push_back(tavro::t_plus);
             break;
         case E_EXTERN:
             o.push_back(tavro::t_push_ext);
             PutIndex(o, static_cast<uint32_t>(el.label && el.label->extNumber >= 0 ? el.label->extNumber : 0));
-            Put32(o, 0);
+            TvPut32(0, o);
             break;
         default: Fail("A23:dump_complex_expression", "No tag");
         }
@@ -188,12 +173,12 @@ void AsmObjectWriter::DumpExpression(const Expr* e, Stmt* s) {
     switch (e->type) {
     case X_ABSOLUTE:
         o.push_back(tavro::t_push_abs);
-        Put32(o, static_cast<uint32_t>(e->value));
+        TvPut32(static_cast<uint32_t>(e->value), o);
         break;
     case X_RELOC:
         o.push_back(tavro::t_push_rel);
         PutIndex(o, static_cast<uint32_t>(e->seg - 2));
-        Put32(o, static_cast<uint32_t>(e->value));
+        TvPut32(static_cast<uint32_t>(e->value), o);
         break;
     case X_COMPLEX: DumpElems(o, e, s, 0); break;
     case X_UNSOLVED: Fail("dump_expression_A23", "Expr not solved");
@@ -211,8 +196,8 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
     };
     auto range = [&](int32_t lo, int32_t hi) {
         b(tavro::t_check);
-        Put32(o, static_cast<uint32_t>(lo));
-        Put32(o, static_cast<uint32_t>(hi));
+        TvPut32(static_cast<uint32_t>(lo), o);
+        TvPut32(static_cast<uint32_t>(hi), o);
     };
     // The compiler checks its displacements and index offsets itself.
     const bool checked = !(settings_.compilerLines && (code == SC_DISP16 || code == SC_INDEX8 ||
@@ -225,7 +210,7 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
     };
     auto cst = [&](int32_t v) {
         b(tavro::t_push_abs);
-        Put32(o, static_cast<uint32_t>(v));
+        TvPut32(static_cast<uint32_t>(v), o);
     };
     switch (code) {
     case SC_REG8:
@@ -255,7 +240,7 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
         range(0, 254);
         text(0);
         text(code == SC_PAIR ? 422 : 424);
-        b(tavro::t_copy), b(tavro::t_copy), cst(2), b(tavro::t_div), b(tavro::t_lsl), Put32(o, 1), b(tavro::t_NE);
+        b(tavro::t_copy), b(tavro::t_copy), cst(2), b(tavro::t_div), b(tavro::t_lsl), TvPut32(1, o), b(tavro::t_NE);
         range(0, 0);
         b(tavro::t_delete_tos);
         text(0);
@@ -272,7 +257,7 @@ void AsmObjectWriter::PopUnsolved(Stmt* s, int code, int bits) {
         text(404);
         range(0, 7);
         text(0);
-        b(tavro::t_lsl), Put32(o, 1), cst(14), b(tavro::t_and), cst(bits), b(tavro::t_ior), b(tavro::t_pop_8);
+        b(tavro::t_lsl), TvPut32(1, o), cst(14), b(tavro::t_and), cst(bits), b(tavro::t_ior), b(tavro::t_pop_8);
         codeCounter_ += 1;
         break;
     case SC_RP:
@@ -620,49 +605,46 @@ void AsmObjectWriter::ModuleHeader(std::vector<uint8_t>& m) {
     Short(m, mod.name);
     m.insert(m.end(), {tavro::t_version, 9, 1, 0, 0});
     m.push_back(tavro::t_aux);
-    Put16(m, tavro::TvField::kFormatLevel);
+    TvPut16(tavro::TvField::kFormatLevel, m);
     m.push_back(tavro::t_aux_1);
-    Put16(m, static_cast<uint32_t>(mod.targetId));
+    TvPut16(static_cast<uint32_t>(mod.targetId), m);
     Short(m, "Norvik Samsung SAM8 Assembler V2.30A/W32");
     for (auto& [k, v] : mod.runtimeModel) {
-        m.push_back(tavro::t_key_value);
-        Put32(m, static_cast<uint32_t>(k.size() + v.size() + 8));
-        Long(m, k);
-        Long(m, v);
+        std::vector<uint8_t> body;
+        TvPutString32(k, body);
+        TvPutString32(v, body);
+        TvPutRecord32(tavro::t_key_value, body, m);
     }
     if (settings_.debugOutput) {
         m.push_back(tavro::t_debug);
         m.push_back(0);
         for (const AsmObjectModule::SourceFile& f : mod.sourceFiles) {
             m.push_back(tavro::t_file_ref);
-            Put16(m, static_cast<uint32_t>(f.index));
-            Put16(m, static_cast<uint32_t>(f.name.size()));
-            m.insert(m.end(), f.name.begin(), f.name.end());
+            TvPut16(static_cast<uint32_t>(f.index), m);
+            TvPutString16(f.name, m);
             for (int d : f.date) m.push_back(static_cast<uint8_t>(d));
         }
         for (const auto& [key, body] : mod.textMacros) {
             m.push_back(tavro::t_macro);
             Short(m, key);
-            Put16(m, static_cast<uint32_t>(body.size()));
-            m.insert(m.end(), body.begin(), body.end());
+            TvPutString16(body, m);
         }
     }
     bool userSegments = module_->segments->size() > 2;
     if (!numberedSymbols_.empty() || userSegments) {
         for (Label* l : numberedSymbols_) {
-            m.push_back(tavro::t_scoped_name);
-            Put32(m, static_cast<uint32_t>(l->name->text.size() + 9));
-            m.push_back(tavro::Scoped_NAME);
-            Long(m, l->name->text);
-            Put32(m, tavro::TvField::kNoName);
+            std::vector<uint8_t> body{tavro::Scoped_NAME};
+            TvPutString32(l->name->text, body);
+            TvPut32(tavro::TvField::kNoName, body);
+            TvPutRecord32(tavro::t_scoped_name, body, m);
         }
         const int kTypes[3][2] = {{tavro::TvField::kTypeByteSfr, 1}, {tavro::TvField::kTypeWordSfr, 3}, {tavro::TvField::kTypeLongSfr, 7}};
         for (auto& t : kTypes) {
             m.push_back(tavro::t_type);
-            Put16(m, static_cast<uint32_t>(t[0]));
+            TvPut16(static_cast<uint32_t>(t[0]), m);
             m.push_back(tavro::Sub_tag_ATTRIBUTE1);
-            Put32(m, tavro::TvField::kAttributeFlags);
-            Put16(m, static_cast<uint32_t>(t[1]));
+            TvPut32(tavro::TvField::kAttributeFlags, m);
+            TvPut16(static_cast<uint32_t>(t[1]), m);
         }
     }
 }
@@ -692,35 +674,35 @@ void AsmObjectWriter::SegmentRecords(std::vector<uint8_t>& m) {
                 if (s->bytes || s->kind == S_ASEG || s->kind == S_ORG) code = true;
             if (!code) continue;
             m.push_back(tavro::t_org_abs);
-            Put16(m, 0);
-            Put32(m, seg.hasAddr ? seg.addr : 0);
+            TvPut16(0, m);
+            TvPut32(seg.hasAddr ? seg.addr : 0, m);
         } else if (i >= 2) {
             uint8_t relocBits = static_cast<uint8_t>(seg.noroot ? 2 : seg.reloc);
             uint8_t typeByte =
                 static_cast<uint8_t>((seg.type & tavro::TvField::kSegTypeMask) | (relocBits << tavro::TvField::kSegRelocShift));
             if (seg.hasAddr) {
                 m.push_back(tavro::t_seg_abs);
-                Put16(m, static_cast<uint32_t>(i - 2));
+                TvPut16(static_cast<uint32_t>(i - 2), m);
                 m.push_back(typeByte);
-                Put32(m, seg.addr);
+                TvPut32(seg.addr, m);
             } else {
                 uint8_t flags = static_cast<uint8_t>(
                     (seg.alignExp & tavro::TvField::kSegAlignMask) | (seg.noroot ? tavro::TvField::kSegNoRoot : 0) |
                     (seg.reorder ? tavro::TvField::kSegReorder : 0) | (seg.sort ? tavro::TvField::kSegSort : 0));
                 m.push_back(tavro::t_seg);
                 m.push_back(flags);
-                Put16(m, static_cast<uint32_t>(i - 2));
+                TvPut16(static_cast<uint32_t>(i - 2), m);
                 m.push_back(typeByte);
             }
             Short(m, seg.name);
             if (seg.hasAddr) {
                 m.push_back(tavro::t_org_abs);
-                Put16(m, 0);
-                Put32(m, seg.addr);
+                TvPut16(0, m);
+                TvPut32(seg.addr, m);
             } else {
                 m.push_back(tavro::t_org_rel1);
-                Put16(m, static_cast<uint32_t>(i - 2));
-                Put32(m, 0);
+                TvPut16(static_cast<uint32_t>(i - 2), m);
+                TvPut32(0, m);
             }
         }
         for (Stmt* s : seg.stmts) {
@@ -737,12 +719,12 @@ void AsmObjectWriter::ModuleEnd(std::vector<uint8_t>& m) {
         solver_.Solve(entryExpr);
         if (entryExpr->type == X_RELOC) {
             m.push_back(tavro::t_end_rel1);
-            Put16(m, static_cast<uint32_t>(entryExpr->seg - 2));
-            Put32(m, static_cast<uint32_t>(entryExpr->value));
+            TvPut16(static_cast<uint32_t>(entryExpr->seg - 2), m);
+            TvPut32(static_cast<uint32_t>(entryExpr->value), m);
         } else if (entryExpr->type == X_ABSOLUTE) {
             m.push_back(tavro::t_end_abs);
-            Put16(m, 0);
-            Put32(m, static_cast<uint32_t>(entryExpr->value));
+            TvPut16(0, m);
+            TvPut32(static_cast<uint32_t>(entryExpr->value), m);
         } else {
             host_.ModuleError(64);
             m.push_back(tavro::t_end);

@@ -6,14 +6,17 @@
 
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
 #include "ToolUtil/cfi/OgTavroCfiWriter.h"
+#include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvChecksum.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 
 namespace tavrotest {
 namespace {
 
 std::uint8_t SegmentByte(std::int32_t memoryType) {
-    const std::int32_t code = TavroSegmentCode(memoryType);
+    const std::int32_t code = OgSegmentConstants::KindCode(memoryType);
     if (code < 0)
         throw std::invalid_argument("tavro writer: memory type outside 0-16: " + std::to_string(memoryType));
     return static_cast<std::uint8_t>(code);
@@ -21,20 +24,13 @@ std::uint8_t SegmentByte(std::int32_t memoryType) {
 
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-// A record whose body is preceded by its ULEB length.
-void PutLebCounted(std::uint8_t tag, const Bytes& body, Bytes& out) {
-    out.push_back(tag);
-    TvPutULeb(body.size(), out);
-    Append(out, body);
-}
-
 void PutSourceRange(const SourceRange& range, Bytes& out) {
     Bytes body;
     TvPutULeb(range.startEntry, body);
     TvPutULeb(range.startColumn, body);
     TvPutULeb(range.entryCount, body);
     TvPutULeb(range.endColumn, body);
-    PutLebCounted(tavro::t_source_range1, body, out);
+    TvPutRecordLeb(tavro::t_source_range1, body, out);
 }
 
 }  // namespace
@@ -310,7 +306,7 @@ void TavroExeWriter::AddMacroGroup(std::uint16_t id, const std::vector<std::pair
     HeaderRecord(tavro::t_grp, body);
 }
 
-void TavroExeWriter::AddResourceTuple(const Bytes& body) { PutLebCounted(tavro::t_resource_tuple, body, headerRecords_); }
+void TavroExeWriter::AddResourceTuple(const Bytes& body) { TvPutRecordLeb(tavro::t_resource_tuple, body, headerRecords_); }
 
 void TavroExeWriter::AddHeaderRaw(const Bytes& bytes) { Append(headerRecords_, bytes); }
 
@@ -351,7 +347,7 @@ Bytes TavroExeWriter::Build() {
     Bytes file;
     extents_.clear();
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::uint16_t check = TavroCrc16(parts[i]);
+        std::uint16_t check = TvChecksum(0, parts[i].data(), parts[i].size());
         for (const auto& [part, bit] : flips_) {
             const bool mine = part.header ? i == 0 : i == part.index + 1;
             if (mine)
@@ -492,7 +488,7 @@ void TavroExeWriter::Module::AddSymbol(const SymbolRecord& symbol) {
                 TvPutULeb(frame.key, entry);
                 TvPutULeb(frame.size, entry);
                 TvPutULeb(frame.flags, entry);
-                PutLebCounted(tavro::t_sub_def_frame_size1, entry, records_);
+                TvPutRecordLeb(tavro::t_sub_def_frame_size1, entry, records_);
             }
         }
     }
@@ -577,17 +573,17 @@ void TavroExeWriter::Module::EndBlock() { Record(tavro::t_block_end, Bytes{}); }
 void TavroExeWriter::Module::AddAsmModeChange(std::uint8_t mode) { Record(tavro::t_asm_mode_change, Bytes{mode}); }
 
 void TavroExeWriter::Module::AddSourceLines(const TavroSourceLines& lines) {
-    PutLebCounted(tavro::t_source_line_sequence, lines.Payload(), records_);
+    TvPutRecordLeb(tavro::t_source_line_sequence, lines.Payload(), records_);
 }
 
 void TavroExeWriter::Module::AddSourceRange(const SourceRange& range) { PutSourceRange(range, records_); }
 
 void TavroExeWriter::Module::AddStatementCommon(const StatementCommon& common) {
-    PutLebCounted(tavro::t_statement_info, StatementCommonPayload(common), records_);
+    TvPutRecordLeb(tavro::t_statement_info, StatementCommonPayload(common), records_);
 }
 
 void TavroExeWriter::Module::AddStatementProgram(const TavroStatementProgram& program) {
-    PutLebCounted(tavro::t_statement_info, program.Payload(), records_);
+    TvPutRecordLeb(tavro::t_statement_info, program.Payload(), records_);
 }
 
 void TavroExeWriter::Module::AddCallFrameInfo(const OgCallFrameInfo& block,
@@ -595,7 +591,7 @@ void TavroExeWriter::Module::AddCallFrameInfo(const OgCallFrameInfo& block,
     cfi_->WriteBlock(block, functionIndex, records_);
 }
 
-void TavroExeWriter::Module::AddCallFrameRecord(const Bytes& body) { PutLebCounted(tavro::t_call_frame_info, body, records_); }
+void TavroExeWriter::Module::AddCallFrameRecord(const Bytes& body) { TvPutRecordLeb(tavro::t_call_frame_info, body, records_); }
 
 void TavroExeWriter::Module::AddRaw(const Bytes& bytes) { Append(records_, bytes); }
 

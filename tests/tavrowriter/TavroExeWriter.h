@@ -29,7 +29,7 @@ namespace tavrotest {
 //                the order they were added, then 0x3F (or 0x3D with the entry address) and the
 //                check value;
 //   the file ends with 0xFF.
-// Every check value is the 16-bit CRC of `TavroCrc16` over the part's bytes, from its first
+// Every check value is the module check value (TvChecksum) over the part's bytes, from its first
 // byte through its end record. All numbers are big-endian; index numbers ("NUM": type indices,
 // some counts) are two bytes in version 9 and unsigned LEB128 from version 10 on.
 //

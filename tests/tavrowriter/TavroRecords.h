@@ -67,16 +67,6 @@ inline constexpr std::uint8_t kSelectedFrame = tavro::TvSymbolKind::kSelectedFra
 inline constexpr std::uint8_t kFrameZone = tavro::TvSymbolKind::kFrameZone;
 }  // namespace StorageClass
 
-// The segment-code byte of a memory type 0-16; -1 for any other number.
-std::int32_t TavroSegmentCode(std::int32_t memoryType);
-
-// The object format's 16-bit check value: CRC polynomial 0x8005, register not reflected, each
-// data byte entering bit 0 first, no final XOR. `start` is the register before the first byte.
-std::uint16_t TavroCrc16(const std::uint8_t* data, std::size_t length, std::uint16_t start = 0);
-inline std::uint16_t TavroCrc16(const Bytes& data, std::uint16_t start = 0) {
-    return TavroCrc16(data.data(), data.size(), start);
-}
-
 // The body of a resource-tuple record (0xD9): the registers, as resource numbers of call-frame
 // names block `namesIndex`, that hold a value together, and an optional old value.
 Bytes ResourceTupleBody(const std::vector<std::uint32_t>& resources, std::uint32_t namesIndex = 0,

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "ToolUtil/cfi/test/CfiFixture.h"
+#include "ToolUtil/tavroformat/TvChecksum.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "tests/tavrowriter/TavroExeWriter.h"
 #include "tests/tavrowriter/test/TavroSchema.h"
 #include "tests/tavrowriter/test/TavroWalk.h"
@@ -73,11 +75,10 @@ TEST(TavroExeWriter, SmallestFileByteForByte) {
     const Bytes header = {0xA5, 1, 2, 3, 4, 5, 6, 0xBD, 9, 7, 8, 0, 0x3F};
     const Bytes module = {0x01, 9, 2, 0x15, 5, 3, 107, 1, 'm', 0x3F};
     Bytes expected = header;
-    expected.push_back(static_cast<std::uint8_t>(TavroCrc16(header) >> 8));
-    expected.push_back(static_cast<std::uint8_t>(TavroCrc16(header)));
+    TvPutCheckValue(0, expected);
+    const std::size_t moduleBegin = expected.size();
     expected.insert(expected.end(), module.begin(), module.end());
-    expected.push_back(static_cast<std::uint8_t>(TavroCrc16(module) >> 8));
-    expected.push_back(static_cast<std::uint8_t>(TavroCrc16(module)));
+    TvPutCheckValue(moduleBegin, expected);
     expected.push_back(0xFF);
     EXPECT_EQ(Hex(file), Hex(expected));
     ASSERT_EQ(writer.Extents().size(), 2u);
@@ -399,7 +400,7 @@ TEST(TavroExeWriter, EveryRecordFitsTheFormatsLayouts) {
             const auto& extent = writer.Extents()[i];
             EXPECT_EQ(parts[i].begin, extent.begin) << i;
             EXPECT_EQ(parts[i].checkValue, extent.checkValue) << i;
-            EXPECT_EQ(parts[i].stored, TavroCrc16(file.data() + extent.begin, extent.checkValue - extent.begin)) << i;
+            EXPECT_EQ(parts[i].stored, TvChecksum(0, file.data() + extent.begin, extent.checkValue - extent.begin)) << i;
         }
         // The call-frame names and common records go out once per module, before the first
         // block that uses them.
@@ -453,7 +454,7 @@ TEST(TavroExeWriter, DamageKnobs) {
     EXPECT_EQ(bad[7], 0xBC);
     EXPECT_EQ(bad[8], 11);
     // The header's check value is over the damaged bytes, then bit 15 inverted.
-    const std::uint16_t headerCheck = TavroCrc16(bad.data(), header.checkValue) ^ 0x8000;
+    const std::uint16_t headerCheck = TvChecksum(0, bad.data(), header.checkValue) ^ 0x8000;
     EXPECT_EQ(bad[header.checkValue], headerCheck >> 8);
     EXPECT_EQ(bad[header.checkValue + 1], headerCheck & 0xFF);
     EXPECT_EQ(bad[second.checkValue + 1] ^ good[second.checkValue + 1], 0x08);

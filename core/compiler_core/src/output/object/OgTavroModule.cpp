@@ -9,6 +9,7 @@
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
+#include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgLabelFinder.h"
@@ -89,10 +90,10 @@ void OgTavroModule::BeginModule(const std::string& moduleName, bool programModul
             attributes_);
     TvPutString8(settings.targetOptionText, attributes_);
     for (const auto& [key, value] : context_.runtimeModel) {
-        attributes_.push_back(t_key_value);
-        TvPut32(static_cast<std::uint32_t>(key.size() + value.size() + 8), attributes_);
-        TvPutString32(key, attributes_);
-        TvPutString32(value, attributes_);
+        TvBuffer body;
+        TvPutString32(key, body);
+        TvPutString32(value, body);
+        TvPutRecord32(t_key_value, body, attributes_);
     }
     if (!settings.moduleText.empty()) {
         attributes_.push_back(t_check_library);
@@ -115,9 +116,7 @@ void OgTavroModule::SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::
     Num(0, rest);      // no type: the module carries no type records
     TvPut16(0, rest);  // no location list
     rest.push_back(0);
-    symbols_.push_back(t_symbol_def2);
-    TvPut32(static_cast<std::uint32_t>(rest.size()), symbols_);
-    OgAppend(symbols_, rest);
+    TvPutRecord32(t_symbol_def2, rest, symbols_);
 }
 
 void OgTavroModule::FrameList(const OgFrameTable& table, bool listFlag, TvBuffer& buffer) {
@@ -293,9 +292,7 @@ void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryL
             TvBuffer body{Scoped_NAME};
             TvPutString32(name, body);
             TvPut32(TvField::kNoName, body);
-            names.push_back(t_scoped_name);
-            TvPut32(static_cast<std::uint32_t>(body.size()), names);
-            OgAppend(names, body);
+            TvPutRecord32(t_scoped_name, body, names);
         }
     }
     const TvBuffer version{t_version, version_, static_cast<std::uint8_t>(version_ == 9 ? 1 : 0),
