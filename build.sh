@@ -3,6 +3,8 @@
 #   ./build.sh deps        install the Debian packages the build needs (only the missing ones)
 #   ./build.sh build       configure and build into build/ (runnable tree in build/dist/)
 #   ./build.sh test        deps + build + every test through ctest
+#   ./build.sh asan        the asan preset (AddressSanitizer, UndefinedBehaviorSanitizer) in
+#                          build-asan/ and every test but the fuzz targets; a report fails its test
 #   ./build.sh demo        deps + build + the furthest end-to-end road that exists
 #   ./build.sh bench NAME  run one benchmark under bench/
 set -euo pipefail
@@ -53,6 +55,22 @@ cmd_test() {
     fi
 }
 
+# Every report of a sanitizer ends the process that made it with a failure, so that a test
+# whose program misbehaves fails even when its own checks pass.
+export_sanitizer_options() {
+    export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+}
+
+cmd_asan() {
+    PRESET=asan
+    BUILD_DIR="${ZT_BUILD_DIR:-$ROOT/build-asan}"
+    cmd_deps
+    cmd_build
+    export_sanitizer_options
+    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 1200
+}
+
 cmd_demo() {
     cmd_deps
     cmd_build
@@ -75,7 +93,8 @@ case "${1:-}" in
     deps)  cmd_deps ;;
     build) cmd_deps; cmd_build ;;
     test)  cmd_test ;;
+    asan)  cmd_asan ;;
     demo)  cmd_demo ;;
     bench) shift; cmd_bench "$@" ;;
-    *) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

@@ -136,6 +136,9 @@ int OutputFile::CookieClose(void* cookie)
 
 bool OutputFile::Write(std::string_view bytes)
 {
+    // An empty view may have no data pointer, and fwrite must not be given a null one.
+    if (bytes.empty())
+        return true;
     return std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
 }
 

@@ -18,12 +18,14 @@ std::uint16_t Forward(Call call) {
     return kernel ? DkStatus(call(*kernel)) : kDkFailed;
 }
 
+// Made before, and so destroyed after, every other object of static storage in this library:
+// modules keep subscribers in their own globals and statics, made in any order, and each
+// unsubscribes from this state when it goes, also when the process ends without a DkExit.
+__attribute__((init_priority(101))) DkKitState state;
+
 }  // namespace
 
-DkKitState& DkState() {
-    static DkKitState state;
-    return state;
-}
+DkKitState& DkState() { return state; }
 
 const DkKernelFunctions_1* DkKernelTable() { return DkState().kernelTable; }
 

@@ -40,6 +40,7 @@ TEST(OutputFile, ReplacesTheTargetOnlyOnCommit)
     std::string reason;
     auto out = platform::OutputFile::Create(path, nullptr, reason);
     ASSERT_TRUE(out) << reason;
+    ASSERT_TRUE(out->Write(std::string_view()));  // nothing to write, and no data pointer
     ASSERT_TRUE(out->Write("new bytes"));
     std::fputs(" and more", out->Stream());
     EXPECT_EQ(Read(path), "old");

@@ -12,11 +12,6 @@ using namespace dbginfo;
 
 namespace {
 
-// The handle of a segment walk: the index of the next segment to hand out.
-struct SegmentCursor : DuDebugInfo::Segment {
-    std::size_t next = 0;
-};
-
 // A function body of the file as a scope of the variable information: the states of its
 // automatic variables, and its function's block for every offset (the recorder gives no code
 // ranges for the lexical blocks inside).
@@ -44,10 +39,6 @@ private:
 // Static variables' live ranges are recorded at code labels of this memory type.
 constexpr std::uint32_t kCodeMemoryType = 1;
 
-SegmentCursor* AsCursor(const DuDebugInfo::Segment* handle) {
-    return static_cast<SegmentCursor*>(const_cast<DuDebugInfo::Segment*>(handle));
-}
-
 }  // namespace
 
 TvLabel DuTavroVarInfo::SymbolLabel(const PaSymbol* symbol) const {
@@ -70,34 +61,27 @@ TvLabel DuTavroVarInfo::SymbolLabelInScope(const PaSymbol* symbol, const std::st
 }
 
 const DuDebugInfo::Segment* DuTavroVarInfo::FirstSegment() const {
-    if (segments_.empty()) return nullptr;
-    return new SegmentCursor;
+    return handles_.empty() ? nullptr : &handles_.front();
 }
 
 const DuDebugInfo::Segment* DuTavroVarInfo::NextSegment(const DuDebugInfo::Segment* handle, std::string& name,
                                                         DcLocation& start, DcLocation& end,
                                                         std::uint32_t& word) const {
-    SegmentCursor* cursor = AsCursor(handle);
-    if (!cursor) return nullptr;
-    if (cursor->next >= segments_.size()) {
-        delete cursor;
-        return nullptr;
-    }
-    const SegmentRecord& segment = segments_[cursor->next++];
+    if (!handle) return nullptr;
+    const std::size_t index = static_cast<const SegmentHandle*>(handle)->index;
+    if (index >= segments_.size()) return nullptr;
+    const SegmentRecord& segment = segments_[index];
     name = segment.name;
     if ((DuProcessor().MemoryKindToLocation(segment.start.Index(), segment.start.Value(), &start) & 0xFFFF) ==
         0xFFFF) {
         start = DcLocation();
         end = DcLocation();
         word = 0;
-        delete cursor;
         return nullptr;
     }
     end = start.Advance(segment.size);
     word = segment.start.Index();
-    if (cursor->next < segments_.size()) return handle;
-    delete cursor;
-    return nullptr;
+    return index + 1 < handles_.size() ? &handles_[index + 1] : nullptr;
 }
 
 const DuDebugInfo::Segment* DuTavroVarInfo::NextSegment(const DuDebugInfo::Segment* handle, char* name,

@@ -51,8 +51,9 @@ public:
     TvLabel SymbolLabelInScope(const dbginfo::PaSymbol* symbol, const std::string& scope) const;
     std::int32_t AsmModeAt(const TvLabel& label) const { return modes_.ModeAt(label); }
 
-    // Segment iteration: the handle is the caller's until NextSegment answers null, which it
-    // does after handing out the last segment or when a segment's start cannot be located.
+    // Segment iteration: NextSegment answers null after handing out the last segment or when a
+    // segment's start cannot be located. A handle is a position in this model and owns nothing,
+    // so a caller may stop a walk at any segment.
     const DuDebugInfo::Segment* FirstSegment() const;
     const DuDebugInfo::Segment* NextSegment(const DuDebugInfo::Segment* handle, std::string& name, DcLocation& start,
                                             DcLocation& end, std::uint32_t& word) const;
@@ -66,7 +67,10 @@ public:
     void SetStaticStates(std::uint32_t module, const dbginfo::PaSymbol* symbol, DiLocationTable states) {
         staticStates_[module].insert_or_assign(symbol, std::move(states));
     }
-    void AddSegment(SegmentRecord segment) { segments_.push_back(std::move(segment)); }
+    void AddSegment(SegmentRecord segment) {
+        segments_.push_back(std::move(segment));
+        handles_.emplace_back(segments_.size() - 1);
+    }
     // The frame sizes a function's record lists, by key; a function listed again keeps the last.
     void SetFrameSizes(const dbginfo::PaSymbol* function, FrameSizeMap sizes) { frameSizes_.insert_or_assign(function, std::move(sizes)); }
     void AddScope(const ScopeRecord& scope) { scopes_.push_back(scope); }
@@ -88,6 +92,12 @@ private:
     std::map<const dbginfo::PaSymbol*, TvLabel> labels_;
     std::map<std::uint32_t, std::map<const dbginfo::PaSymbol*, DiLocationTable>> staticStates_;  // by module
     std::vector<SegmentRecord> segments_;
+    // The handle of each segment, by index.
+    struct SegmentHandle : DuDebugInfo::Segment {
+        explicit SegmentHandle(std::size_t i) : index(i) {}
+        std::size_t index;
+    };
+    std::vector<SegmentHandle> handles_;
     std::map<const dbginfo::PaSymbol*, FrameSizeMap> frameSizes_;
     std::vector<ScopeRecord> scopes_;
     TvAsmModeKeeper modes_;

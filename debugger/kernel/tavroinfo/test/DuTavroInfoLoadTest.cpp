@@ -368,6 +368,9 @@ TEST_F(TavroLoad, StatementsFramesMacrosAndSegments) {
     EXPECT_STREQ(small, "DA");
     EXPECT_EQ(begin, DcLocation(kDataZone, 0x20));
     EXPECT_EQ(segment, nullptr);
+    // A walk may stop at any segment, as a search for one name does: a handle owns nothing.
+    ASSERT_NE(model.NextSegment(model.FirstSegment(), name, begin, end, word), nullptr);
+    EXPECT_EQ(name, "CODE");
 }
 
 // main's automatic variables: local two bytes below the frame address, held in R3.

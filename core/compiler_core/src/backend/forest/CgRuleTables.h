@@ -56,7 +56,7 @@ struct TaGrammar {
     const std::int16_t* classBytes;
     std::int32_t maskWords;
     const std::int16_t* regvarClasses;
-    const std::uint8_t* evaluationOrder;
+    const std::uint8_t* evaluationOrder;  // one entry per terminal
     // Beyond the tables the rewriter reads: how many terminals and rules the grammar has, so
     // that lookups are checked against the tables' own extent.
     std::int32_t terminalCount;

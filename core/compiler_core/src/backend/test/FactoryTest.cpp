@@ -93,7 +93,9 @@ TEST(CgCvmFactory, RefusesWhatItCannotMake) {
     CheckCapture capture;
     Factory f;
     auto forest = f.Open(f.t.voidType, {});
-    EXPECT_EQ(f.factory.Jump(BeCvmConstants::kJump, new CgCvm(47, 1), nullptr), nullptr);
+    // A jump never owns its target, which the forest holds as a label of its own.
+    const auto notALabel = std::make_unique<CgCvm>(47, 1);
+    EXPECT_EQ(f.factory.Jump(BeCvmConstants::kJump, notALabel.get(), nullptr), nullptr);
     EXPECT_TRUE(CheckCapture::Saw("Illegal CVM (47)"));
     EXPECT_THROW(f.factory.Constant(f.t.sint, true, 3, false), MsConsoleException);
     EXPECT_TRUE(CheckCapture::Saw("Can't handle register  constants"));

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <map>
 #include <memory>
 
 #include "core/compiler_core/src/output/OgAsmLabel.h"
@@ -24,11 +25,16 @@ namespace {
 // Every output sees the module as these lines.
 using Journal = std::vector<std::string>;
 
+// How often each part was verified and assembled, by name: kept by the writer, since the
+// output frees a module's parts when the module ends.
+using Verifications = std::map<std::string, int>;
+
 // A part that defines one label at offset 2 and, when it has a function, publishes it.
 class FakePart final : public OgFakePartBase {
 public:
-    FakePart(std::string name, std::uint8_t type, std::string kind, OgOutputConcrete& output)
-        : name_(std::move(name)), type_(type), kind_(std::move(kind)), output_(output) {}
+    FakePart(std::string name, std::uint8_t type, std::string kind, OgOutputConcrete& output,
+             Verifications& verified)
+        : name_(std::move(name)), type_(type), kind_(std::move(kind)), output_(output), verified_(verified) {}
 
     const std::string& Name() const override { return name_; }
     std::int32_t SegmentType() const override { return type_; }
@@ -54,14 +60,13 @@ public:
         lines.push_back(text);
         return 0;
     }
-    void VerifyAndAssemble() override { ++verified; }
+    void VerifyAndAssemble() override { ++verified_[name_]; }
     std::size_t AssembledBytes() const override { return 5; }
     bool BeginInFilter(OgOutputFilter& filter) override;
     void Emit(OgOutputFilter& filter, OgModuleLabels&) override { BeginInFilter(filter); }
 
     std::vector<OgAsmLabel*> defines;
     std::vector<std::string> lines;
-    int verified = 0;
 
 private:
     std::string name_;
@@ -69,6 +74,7 @@ private:
     std::string kind_;
     std::int32_t index_ = -1;
     OgOutputConcrete& output_;
+    Verifications& verified_;
 };
 
 class JournalFilter final : public OgOutputFilter {
@@ -138,15 +144,15 @@ class FakeWriter final : public OgObjectWriter {
 public:
     std::unique_ptr<OgSegmentPart> NormalPart(const std::string& name, std::uint32_t, std::uint8_t type, std::uint8_t,
                                               std::uint8_t, std::int32_t, const PartContext& c) override {
-        return std::make_unique<FakePart>(name, type, "normal", *c.output);
+        return std::make_unique<FakePart>(name, type, "normal", *c.output, verified);
     }
     std::unique_ptr<OgSegmentPart> AbsolutePart(const std::string& name, std::uint32_t, std::uint8_t type, std::uint8_t,
                                                 std::int32_t, const PartContext& c) override {
-        return std::make_unique<FakePart>(name, type, "absolute", *c.output);
+        return std::make_unique<FakePart>(name, type, "absolute", *c.output, verified);
     }
     std::unique_ptr<OgSegmentPart> CommonPart(const std::string& name, std::uint32_t, std::uint32_t, std::uint8_t type,
                                               std::uint8_t, std::int32_t, const PartContext& c) override {
-        return std::make_unique<FakePart>(name, type, "common", *c.output);
+        return std::make_unique<FakePart>(name, type, "common", *c.output, verified);
     }
     std::unique_ptr<OgVariableLocations> NewVariableLocations() override {
         return std::make_unique<OgVariableLocations>();
@@ -155,6 +161,7 @@ public:
         return std::make_unique<JournalFilter>(objectJournal, &stream);
     }
     Journal objectJournal;
+    Verifications verified;
 };
 
 class NoFacts final : public OgSymbolFacts {
@@ -233,7 +240,7 @@ TEST_F(OgOutputTest, EveryOutputSeesTheModuleInOneOrder) {
         "END main+0",
     };
     EXPECT_EQ(writer_.objectJournal, expected);
-    EXPECT_EQ(code->verified, 1);
+    EXPECT_EQ(writer_.verified["CODE"], 1);
     EXPECT_TRUE(PaFinishOutputFiles(true).empty());
     std::ifstream object(settings_.objectFile);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(object), {}).substr(0, 7), "NAME m\n");

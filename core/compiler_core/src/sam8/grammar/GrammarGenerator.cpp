@@ -96,9 +96,10 @@ bool Write(std::ostream& out, const GrammarFile& g, const BuiltTables& t, std::s
     std::vector<int> regvar;
     for (const auto& [term, cls] : g.regvarClasses) regvar.push_back(cls);
     WriteArray(out, "std::int16_t", "kSam8RegvarClasses", regvar);
-    // Evaluation order of every terminal below the last register-variable terminal.
+    // Evaluation order of every terminal, the register-variable leaves included: the code
+    // generator checks a terminal against the terminal count before it reads this table.
     std::vector<int> order;
-    for (int term = 0; term < g.regvarClasses.rbegin()->first - 1; ++term)
+    for (int term = 0; term < g.terminalCount; ++term)
         order.push_back(g.arity[term] == 0 ? 0 : g.rightFirst[term] ? 1 : 2);
     WriteArray(out, "std::uint8_t", "kSam8EvaluationOrder", order);
     std::vector<int> bytes;
