@@ -7,6 +7,8 @@ namespace {
 
 // The SAM8 has three stacks; the kernel's slot wants room for that many.
 constexpr std::uint32_t kMaxStacks = 3;
+// The simulator's record of the bytes its pushes wrote.
+constexpr const char* kStackCoverage = "norvik_stack_coverage";
 
 void* GlobalRemapper() {
     const DkKernelFunctions_1* kernel = DkKernelTable();
@@ -41,4 +43,18 @@ bool BatWriteGlobal(const DcLocation& at, std::uint32_t count, const std::uint8_
     const DkKernelFunctions_1* kernel = DkKernelTable();
     const DkLocationRecord record = at.Record();
     return kernel && DkStatus(kernel->WriteMemory8(GlobalRemapper(), &record, count, bytes, 8, nullptr)) == kDkOk;
+}
+
+std::uint32_t BatWatchPushes() {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    const std::uint32_t id = kernel ? kernel->FindMetaData(kStackCoverage) : 0;
+    if (id == 0 || DkStatus(kernel->EnableMetaData(id, 1)) != kDkOk || DkStatus(kernel->ClearMetaData(id)) != kDkOk)
+        return 0;
+    return id;
+}
+
+bool BatReadPushes(std::uint32_t id, const DcLocation& at, std::uint32_t count, std::uint8_t* flags) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    const DkLocationRecord record = at.Record();
+    return kernel && id != 0 && DkStatus(kernel->ReadMetaData(id, &record, count, flags)) == kDkOk;
 }

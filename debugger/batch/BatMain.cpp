@@ -96,6 +96,16 @@ public:
     bool Write(const DcLocation& at, std::uint32_t count, const std::uint8_t* bytes) override {
         return BatWriteGlobal(at, count, bytes);
     }
+    bool WatchPushes() override {
+        pushes_ = BatWatchPushes();
+        return pushes_ != 0;
+    }
+    bool Pushed(const DcLocation& at, std::uint32_t count, std::uint8_t* flags) override {
+        return BatReadPushes(pushes_, at, count, flags);
+    }
+
+private:
+    std::uint32_t pushes_ = 0;
 };
 
 // What needs the loaded session: plug-ins, subscribers, the application, the run and the

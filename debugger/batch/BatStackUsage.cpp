@@ -13,6 +13,10 @@ bool GrowsUpwards(std::uint32_t kind) { return kind >= 2 && kind <= 7; }
 // A stack is read in one, two or four parts; the first part read takes the remainder.
 std::uint32_t PartsOf(std::uint32_t size) { return size < 16 ? 1 : size < 32 ? 2 : 4; }
 
+// Pushes are looked for from a zone's first address up to a stack's end: the SAM8's stacks lie
+// in the register file's pages and the 64 KB of external data.
+constexpr std::uint64_t kWatchedBytes = 0x10000;
+
 }  // namespace
 
 std::uint32_t BatStackUsage::SizeOf(const BatStack& stack) {
@@ -35,6 +39,20 @@ void BatStackUsage::Prepare(std::vector<BatStack> stacks, std::string logName, s
         const std::vector<std::uint8_t> fill(size, kFill);
         memory.Write(stack.start, size, fill.data());  // a stack that cannot be filled reads as used
     }
+    pushesWatched_ = memory.WatchPushes();
+}
+
+std::uint64_t BatStackUsage::PushedDepth(const BatStack& stack, BatStackMemory& memory) const {
+    const std::uint64_t end = stack.end.GetAddress();
+    if (end == 0 || end > kWatchedBytes) return 0;
+    std::vector<std::uint8_t> pushed(end, 0);
+    if (!memory.Pushed(DcLocation(stack.end.GetZone(), 0), static_cast<std::uint32_t>(end), pushed.data()))
+        return 0;
+    // The first push after the stack pointer was set to the end writes the top byte.
+    if (pushed[end - 1] == 0) return 0;
+    std::uint64_t deepest = 0;
+    while (pushed[deepest] == 0) ++deepest;
+    return end - deepest;
 }
 
 std::uint32_t BatStackUsage::Used(const BatStack& stack, std::uint32_t size, BatStackMemory& memory) const {
@@ -69,14 +87,33 @@ std::uint32_t BatStackUsage::Used(const BatStack& stack, std::uint32_t size, Bat
 }
 
 bool BatStackUsage::Report(BatStackMemory& memory, std::ostream& err) {
+    // Every SAM8 stack grows downwards; an upward one is measured by its fill only.
+    std::vector<std::uint64_t> depth(stacks_.size(), 0);
+    for (std::size_t i = 0; pushesWatched_ && i < stacks_.size(); ++i)
+        if (SizeOf(stacks_[i]) != 0 && !GrowsUpwards(stacks_[i].kind)) depth[i] = PushedDepth(stacks_[i], memory);
+    // The pushes below the stack in use are its own, also where they reach into the area of a
+    // lower stack of the zone: only the highest stack whose top was pushed is measured so.
+    for (std::size_t i = 0; i < stacks_.size(); ++i)
+        for (std::size_t j = 0; j < stacks_.size(); ++j)
+            if (depth[i] != 0 && depth[j] != 0 &&
+                stacks_[i].end.GetZone().GetId() == stacks_[j].end.GetZone().GetId() &&
+                stacks_[j].end.GetAddress() > stacks_[i].end.GetAddress())
+                depth[i] = 0;
+
     bool result = true;
     std::string log;
-    for (const BatStack& stack : stacks_) {
+    for (std::size_t i = 0; i < stacks_.size(); ++i) {
+        const BatStack& stack = stacks_[i];
         const std::uint32_t size = SizeOf(stack);
         if (size == 0) continue;
-        const std::uint32_t used = Used(stack, size, memory);
-        const double fraction = 1.0 - static_cast<double>(size - used) / size;
+        const std::uint64_t used = std::max<std::uint64_t>(Used(stack, size, memory), depth[i]);
         log += stack.name + '\t' + std::to_string(used) + '\t' + std::to_string(size) + '\n';
+        if (used > size) {
+            err << stack.name << ": Stack overflow\n  " << used << " bytes used out of " << size << '\n';
+            result = false;
+            continue;
+        }
+        const double fraction = 1.0 - static_cast<double>(size - used) / size;
         if (limit_ != 0 && fraction * 100 > limit_) {
             err << stack.name << ": Stack usage exceeded " << limit_ << "% usage limit\n  " << used
                 << " bytes used out of " << size << " (" << static_cast<unsigned>(fraction * 100) << "%)\n";

@@ -438,7 +438,8 @@ std::uint16_t TdSimulator::EndDownload(const DkLocationRecord* entry) {
 void TdSimulator::UpdateObserver() {
     const bool dataBreaks = breakpoints_.HasAddresses(TduSimBreakpoints::kReadStore) ||
                             breakpoints_.HasAddresses(TduSimBreakpoints::kWriteStore);
-    const bool needed = dataBreaks || map_.IsActive() || covermap_.IsEnabled() || dataCoverage_.IsEnabled() || trace_;
+    const bool needed = dataBreaks || map_.IsActive() || covermap_.IsEnabled() || dataCoverage_.IsEnabled() ||
+                        stackCoverage_.IsEnabled() || trace_;
     core_.SetObserver(needed ? this : nullptr);
 }
 
@@ -466,6 +467,8 @@ void TdSimulator::OnAccess(std::uint32_t zone, std::uint32_t address, bool write
         }
     }
 }
+
+void TdSimulator::OnPush(std::uint32_t zone, std::uint32_t address) { stackCoverage_.MarkWritten(zone, address, 1); }
 
 void TdSimulator::DispatchImmediate(std::uint32_t zone, std::uint32_t address, std::uint32_t kind) {
     // The owners may read the target meanwhile, as at a stop.
@@ -496,23 +499,26 @@ std::uint32_t TdSimulator::FindMetaData(const char* name) const {
     if (!name) return 0;
     if (std::strcmp(name, "norvik_code_coverage") == 0) return 1;
     if (std::strcmp(name, "norvik_data_coverage") == 0) return 2;
+    if (std::strcmp(name, "norvik_stack_coverage") == 0) return 3;
     return 0;
 }
 
 std::uint16_t TdSimulator::EnableMetaData(std::uint32_t id, bool on) {
     if (id == 1) on ? covermap_.Enable() : covermap_.Disable();
     else if (id == 2) on ? dataCoverage_.Enable() : dataCoverage_.Disable();
+    else if (id == 3) on ? stackCoverage_.Enable() : stackCoverage_.Disable();
     else return 0xffff;
     UpdateObserver();
     return 0;
 }
 
 bool TdSimulator::IsMetaDataEnabled(std::uint32_t id) const {
-    return id == 1 ? covermap_.IsEnabled() : id == 2 ? dataCoverage_.IsEnabled() : false;
+    return id == 1 ? covermap_.IsEnabled() : id == 2 ? dataCoverage_.IsEnabled()
+                                                     : id == 3 ? stackCoverage_.IsEnabled() : false;
 }
 
 std::uint16_t TdSimulator::ClearMetaData(std::uint32_t id) {
-    return id == 1 ? covermap_.Clear() : id == 2 ? dataCoverage_.Clear() : 0xffff;
+    return id == 1 ? covermap_.Clear() : id == 2 ? dataCoverage_.Clear() : id == 3 ? stackCoverage_.Clear() : 0xffff;
 }
 
 std::uint16_t TdSimulator::ReadMetaData(std::uint32_t id, const DkLocationRecord& l, std::uint32_t count,
@@ -522,6 +528,7 @@ std::uint16_t TdSimulator::ReadMetaData(std::uint32_t id, const DkLocationRecord
         return 0;
     }
     if (id == 2) return dataCoverage_.Read(l.zone, l.address, count, out);
+    if (id == 3) return stackCoverage_.Read(l.zone, l.address, count, out);
     return 0xffff;
 }
 

@@ -111,9 +111,11 @@ private:
     };
     static constexpr std::uint16_t kRunOn = 0xfffd;
 
-    // TdAccessObserver: data breaks, memory map, data coverage, code coverage and trace.
+    // TdAccessObserver: data breaks, memory map, data coverage, code coverage, stack coverage
+    // and trace.
     void OnAccess(std::uint32_t zone, std::uint32_t address, bool write) override;
     void OnFetch(std::uint32_t address, std::uint32_t length) override;
+    void OnPush(std::uint32_t zone, std::uint32_t address) override;
     void UpdateObserver();
     TdInterruptContext InterruptContext() const;
     void LoadPendingSources();
@@ -143,6 +145,9 @@ private:
     TduMemoryMapSim map_;
     TduCovermap covermap_;
     TduDataCoverage dataCoverage_;
+    // The bytes pushes wrote: how deep the stack grew, also where it left its area with a jump
+    // of the stack pointer that no fill pattern sees.
+    TduDataCoverage stackCoverage_;
     TdTraceDataProvider* trace_ = nullptr;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopAsked_{false};

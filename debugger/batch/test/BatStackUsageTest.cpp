@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -10,7 +11,8 @@
 
 namespace {
 
-// Target memory of one zone, recording the reads the monitor makes.
+// Target memory of one zone, recording the reads the monitor makes; with `watched` it keeps a
+// record of the bytes the run pushed, as the simulator does.
 class FakeMemory : public BatStackMemory {
 public:
     bool Read(const DcLocation& at, std::uint32_t count, std::uint8_t* bytes) override {
@@ -22,9 +24,20 @@ public:
         for (std::uint32_t i = 0; i < count; ++i) memory[at.GetAddress() + i] = bytes[i];
         return true;
     }
+    bool WatchPushes() override { return watched; }
+    bool Pushed(const DcLocation& at, std::uint32_t count, std::uint8_t* flags) override {
+        for (std::uint32_t i = 0; i < count; ++i) flags[i] = pushes.count(at.GetAddress() + i) ? 1 : 0;
+        return watched;
+    }
+    void Push(std::uint64_t address) {
+        pushes.insert(address);
+        memory[address] = 0x11;
+    }
     std::uint8_t Byte(std::uint64_t address) { return memory.count(address) ? memory[address] : 0; }
     std::map<std::uint64_t, std::uint8_t> memory;
     std::vector<std::uint32_t> reads;
+    bool watched = false;
+    std::set<std::uint64_t> pushes;
 };
 
 BatStack Stack(std::uint64_t start, std::uint64_t end, std::uint32_t kind = 0) {
@@ -83,6 +96,47 @@ TEST(BatStackUsage, AStackThatEndsBelowItsStartIsNeitherFilledNorMeasured) {
     std::ostringstream err;
     EXPECT_TRUE(usage.Report(memory, err));
     EXPECT_TRUE(memory.reads.empty());
+}
+
+// A frame allocated by moving the stack pointer jumps over the stack's area, leaving its fill
+// intact; the pushes below the area show the overflow, with or without a limit. Pushes below the
+// stack in use that reach into a lower stack's area are the higher one's.
+TEST(BatStackUsage, APushBelowTheStackInUseIsAnOverflow) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> pushes;
+        std::uint64_t pushedFill;  // a push that wrote the fill byte's value there; 0 none
+        std::uint32_t limit;
+        bool ok;
+        const char* log;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"a call from a frame below the area", {0xFF, 0xFE, 0x47, 0x46}, 0, 0, false, "C Stack\t0\t32\nC Stack\t186\t32\n",
+         "C Stack: Stack overflow\n  186 bytes used out of 32\n"},
+        {"pushes inside the area", {0xFF, 0xFE, 0xFD, 0xFC}, 0, 10, false, "C Stack\t0\t32\nC Stack\t4\t32\n",
+         "C Stack: Stack usage exceeded 10% usage limit\n  4 bytes used out of 32 (12%)\n"},
+        {"a push that wrote the fill byte's value counts", {0xFF, 0xFE, 0xFD}, 0xFD, 0, true,
+         "C Stack\t0\t32\nC Stack\t3\t32\n", ""},
+        {"no push at the top: the stack is not in use", {0xBF, 0xBE}, 0, 0, true, "C Stack\t2\t32\nC Stack\t0\t32\n", ""},
+    };
+    e2e::Folder folder("batstack-pushes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMemory memory;
+        memory.watched = true;
+        BatStackUsage usage;
+        const std::string log = folder.Path("stack.log");
+        usage.Prepare({Stack(0xA0, 0xC0), Stack(0xE0, 0x100)}, log, c.limit, memory);
+        for (std::uint64_t address : c.pushes) memory.Push(address);
+        if (c.pushedFill != 0) memory.memory[c.pushedFill] = BatStackUsage::kFill;
+        std::ostringstream err;
+        EXPECT_EQ(usage.Report(memory, err), c.ok);
+        EXPECT_EQ(err.str(), c.err);
+        std::string text;
+        ASSERT_TRUE(platform::ReadWholeFile(log, text));
+        EXPECT_EQ(text, c.log);
+    }
 }
 
 TEST(BatStackUsage, WritesTheLogAndStillChecksWhenTheLogCannotBeWritten) {

@@ -234,10 +234,12 @@ void TdCore::Push(std::uint8_t v) {
         const std::uint16_t sp = static_cast<std::uint16_t>(Sp() - 1);
         SetSp(sp);
         XramWrite(sp, v);
+        if (observer_) observer_->OnPush(TdState::kXram, sp);
     } else {
         const std::uint8_t sp = static_cast<std::uint8_t>(Sp() - 1);
         SetSp(sp);
         PageWrite(sp, v);
+        if (observer_) observer_->OnPush(TdState::kPage, sp);
     }
 }
 

@@ -16,6 +16,9 @@ public:
     virtual void OnAccess(std::uint32_t zone, std::uint32_t address, bool write) = 0;
     // The opcode bytes of the instruction about to run.
     virtual void OnFetch(std::uint32_t address, std::uint32_t length) = 0;
+    // A byte a push wrote at the stack pointer (PUSH, a call, an interrupt's entry), after its
+    // OnAccess: how deep the stack grew.
+    virtual void OnPush(std::uint32_t zone, std::uint32_t address) = 0;
 };
 
 // What the run loop calls besides executing: the interrupt engine's tick once the cycle count

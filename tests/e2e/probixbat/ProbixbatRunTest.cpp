@@ -63,6 +63,21 @@ constexpr const char* kCalls =
     "two:    RET\n"
     "        END\n";
 
+// A frame of 170 bytes made by moving the stack pointer, as the compiler makes a large one,
+// and a call from it: far below the stack's 32 bytes, whose fill the frame jumps over.
+constexpr const char* kDeepFrame =
+    "        NAME    deep\n"
+    "        PUBLIC  main\n"
+    "        EXTERN  putchar\n"
+    "        RSEG    CODE\n"
+    "main:   SUB     0D9H,#170\n"
+    "        CLR     R14\n"
+    "        LD      R15,#'!'\n"
+    "        CALL    putchar\n"
+    "        ADD     0D9H,#170\n"
+    "        RET\n"
+    "        END\n";
+
 class Probixbat : public ::testing::Test {
 protected:
     // Assembles `source` and links it with the start-up code and the runtime library into a
@@ -177,6 +192,19 @@ TEST_F(Probixbat, StackUsageIsLoggedAndALimitPassedFailsTheRun) {
     EXPECT_EQ(box_.Read("stack.log"), "C Stack\t6\t32\n");
     r = Debug(program, {"--silent", "--stack_limit", "19"});
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(Probixbat, AStackPointerThatLeftTheStackIsAnOverflowThatFailsTheRun) {
+    const std::string program = Build("deep", kDeepFrame);
+    // The start-up code's call of main (2 bytes), the frame (170) and the call of putchar (2).
+    auto r = Debug(program, {"--silent", "--stack_file", "stack.log"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "!");
+    EXPECT_NE(r.err.find("C Stack: Stack overflow\n  174 bytes used out of 32\n"), std::string::npos) << r.err;
+    EXPECT_EQ(box_.Read("stack.log"), "C Stack\t174\t32\n");
+    r = Debug(program, {"--silent", "--stack_limit", "99"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("C Stack: Stack overflow\n"), std::string::npos) << r.err;
 }
 
 TEST_F(Probixbat, AMacroFilesSetUpHooksRunAroundTheLoadAndAtTheEnd) {
