@@ -5,6 +5,8 @@
 #   ./build.sh test        deps + build + every test through ctest
 #   ./build.sh asan        the asan preset (AddressSanitizer, UndefinedBehaviorSanitizer) in
 #                          build-asan/ and every test but the fuzz targets; a report fails its test
+#   ./build.sh tsan        the tsan preset (ThreadSanitizer) in build-tsan/ and the tests of the
+#                          threaded parts; a report fails its test
 #   ./build.sh demo        deps + build + the furthest end-to-end road that exists
 #   ./build.sh bench NAME  run one benchmark under bench/
 set -euo pipefail
@@ -60,6 +62,7 @@ cmd_test() {
 export_sanitizer_options() {
     export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
 }
 
 cmd_asan() {
@@ -69,6 +72,26 @@ cmd_asan() {
     cmd_build
     export_sanitizer_options
     ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 1200
+}
+
+# The test programs of the threaded parts: the kernel's execution thread, the simulator and its
+# driver's stop, the debugger kit's synchronous stop, the build engine's threads, the editor's
+# idle work, and the platform's events and child processes under them.
+TSAN_TESTS=(kernel_session_test simengine_test mimicdrv_test simulator_e2e_test debuggerkit_test
+            planengine_test planengine_build_test scribepad_core_test scribepad_host_test platform_test)
+
+cmd_tsan() {
+    PRESET=tsan
+    BUILD_DIR="${ZT_BUILD_DIR:-$ROOT/build-tsan}"
+    cmd_deps
+    if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+        cmake --preset "$PRESET" -B "$BUILD_DIR" -S "$ROOT"
+    fi
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target "${TSAN_TESTS[@]}"
+    export_sanitizer_options
+    local labels
+    labels="^($(IFS='|'; echo "${TSAN_TESTS[*]}"))\$"
+    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 1200 -L "$labels"
 }
 
 cmd_demo() {
@@ -94,7 +117,8 @@ case "${1:-}" in
     build) cmd_deps; cmd_build ;;
     test)  cmd_test ;;
     asan)  cmd_asan ;;
+    tsan)  cmd_tsan ;;
     demo)  cmd_demo ;;
     bench) shift; cmd_bench "$@" ;;
-    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac

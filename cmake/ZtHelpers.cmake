@@ -71,7 +71,8 @@ function(zt_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     # One variable only: gtest_discover_tests splits a list of them into separate property
     # names, so a second one would be lost. The tests know the installation tree from the
-    # compile definition above.
+    # compile definition above. The label names the program, so that a run can pick the tests
+    # of some programs (ctest -L), as `./build.sh tsan` does.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${name})
 endfunction()
