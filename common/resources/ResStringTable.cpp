@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-ResStringTable::ResStringTable(std::span<const ResStringEntry> entries)
-    : byId_(entries.begin(), entries.end()) {
+ResStringTable::ResStringTable(std::span<const ResStringEntry> entries, std::span<const ResDialog> dialogs)
+    : byId_(entries.begin(), entries.end()), dialogs_(dialogs) {
     std::stable_sort(byId_.begin(), byId_.end(),
                      [](const ResStringEntry& a, const ResStringEntry& b) { return a.id < b.id; });
 }

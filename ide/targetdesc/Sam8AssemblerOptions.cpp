@@ -225,7 +225,7 @@ public:
     bool IsEnabled(COHOptionMediator& context) const override { return On(AExtraOptionsCheck, context); }
     void AppendArgs(const std::string& value, const COHSwitch*, COHArgList& args, COHOptionMediator&) const override
     {
-        AppendExtraOptions(value, args);
+        util::AppendExtraOptions(value, args);
     }
 };
 
@@ -248,40 +248,6 @@ COHListItem Item(const char* label, int value, const char* theSwitch)
 const COHSwitch kNone;
 
 }  // namespace
-
-void AppendExtraOptions(const std::string& text, COHArgList& args)
-{
-    std::string value;
-    std::copy_if(text.begin(), text.end(), std::back_inserter(value), [](char ch) { return ch != '\r'; });
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find('\n', start);
-        if (end == std::string::npos)
-            end = value.size();
-        const std::string line = value.substr(start, end - start);
-        size_t at = 0;
-        while (at < line.size()) {
-            if (line[at] == ' ' || line[at] == '\t') {
-                ++at;
-                continue;
-            }
-            std::string argument;
-            if (line[at] == '"') {
-                for (++at; at < line.size() && line[at] != '"'; ++at) {
-                    if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\'))
-                        ++at;
-                    argument += line[at];
-                }
-                ++at;  // the closing quote
-            } else {
-                while (at < line.size() && line[at] != ' ' && line[at] != '\t')
-                    argument += line[at++];
-            }
-            args.push_back(argument);
-        }
-        start = end + 1;
-    }
-}
 
 COHConf::Check ACaseSensitivity("ACaseSensitivity", 1, std::vector<int>{1141}, COHSwitch("-s-"), COHSwitch("-s+"), 1, 1);
 COHConf::Check AMultibyteSupport("AMultibyteSupport", 1, std::vector<int>{1142}, kNone, COHSwitch("-n"), 0, 0);

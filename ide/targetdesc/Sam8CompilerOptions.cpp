@@ -133,7 +133,7 @@ public:
     bool IsEnabled(COHOptionMediator& context) const override { return On(TcxUseExtraOptions, context); }
     void AppendArgs(const std::string& value, const COHSwitch*, COHArgList& args, COHOptionMediator&) const override
     {
-        AppendExtraOptions(value, args);
+        util::AppendExtraOptions(value, args);
     }
 };
 

@@ -78,9 +78,6 @@ extern COHConf::Radio AWarnEnable, AWarnWhat;
 // The value of an option that an older settings version lacked.
 inline const char kUninitialized[] = "###Uninitialized###";
 
-// The arguments of an extra-options text: one or more per line, split as a command line.
-void AppendExtraOptions(const std::string& text, COHArgList& args);
-
 }  // namespace sam8
 
 namespace sam8 {

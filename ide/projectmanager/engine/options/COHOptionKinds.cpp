@@ -200,9 +200,12 @@ void COHListOption::ReadState(PxXmlNode node)
 
 void COHListOption::WriteState(PxXmlNode node) const { ::WriteState(node, value_.current); }
 
+// The item's state name, the key that other descriptors compare ("0" ... "4" for a list whose
+// items have none), never the label, which a language file may translate.
 bool COHListOption::GetText(std::string& text) const
 {
-    text = Desc().ItemLabel(value_.current);
+    const std::vector<COHListItem>& items = Desc().Items();
+    text = value_.current < items.size() ? items[value_.current].text2 : std::string();
     if (text.empty())
         text = std::to_string(value_.current);
     return true;

@@ -374,16 +374,24 @@ public:
                          std::string release, std::string debug, COHConf::behavior<COHConf::DynListState>* behavior)
         : COHOptionDescriptorBase3(std::move(name), version, std::move(controls), {}, COHConf::DynListState(release),
                                    COHConf::DynListState(debug), behavior),
-          entries_(std::move(entries))
+          entries_(std::move(entries)), hasItemList_(!entries_.empty())
     {
     }
     COHOption* NewOption(bool debug) const override;
     const std::vector<COHDynListEntry>& Entries() const { return entries_; }
-    void SetEntries(std::vector<COHDynListEntry> entries) { entries_ = std::move(entries); }
+    // Whether a list was declared or installed; a list built at run time is installed once,
+    // even when it is empty.
+    bool HasItemList() const { return hasItemList_; }
+    void SetEntries(std::vector<COHDynListEntry> entries)
+    {
+        entries_ = std::move(entries);
+        hasItemList_ = true;
+    }
     void GetOptionText(const COHOption& option, std::string& text) const;
 
 private:
     std::vector<COHDynListEntry> entries_;
+    bool hasItemList_;
 };
 
 class COHDynListOption : public COHOptionBase3<COHDynListDescriptor, COHConf::DynListState> {

@@ -1,7 +1,9 @@
 #include <cctype>
 #include "ide/projectmanager/engine/options/COHUtil.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
+#include <iterator>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -195,6 +197,40 @@ void pathBehavior::AppendArgs(const uint8_t& value, const COHSwitch* switches, C
     if (!EndsWithBackslash(directory))
         directory += '\\';
     switches[value ? 1 : 0].AppendArgs(args, MakeFullPath(context.GetProjectPath(), directory));
+}
+
+void AppendExtraOptions(const std::string& text, COHArgList& args)
+{
+    std::string value;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(value), [](char ch) { return ch != '\r'; });
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find('\n', start);
+        if (end == std::string::npos)
+            end = value.size();
+        const std::string line = value.substr(start, end - start);
+        size_t at = 0;
+        while (at < line.size()) {
+            if (line[at] == ' ' || line[at] == '\t') {
+                ++at;
+                continue;
+            }
+            std::string argument;
+            if (line[at] == '"') {
+                for (++at; at < line.size() && line[at] != '"'; ++at) {
+                    if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\'))
+                        ++at;
+                    argument += line[at];
+                }
+                ++at;  // the closing quote
+            } else {
+                while (at < line.size() && line[at] != ' ' && line[at] != '\t')
+                    argument += line[at++];
+            }
+            args.push_back(argument);
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace util

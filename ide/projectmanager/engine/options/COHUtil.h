@@ -18,6 +18,11 @@ void AppendCommaItemsAsArgs(const std::string& text, const COHSwitch& theSwitch,
 // signed 32-bit numbers; otherwise false and the range message.
 bool CheckNumberRange(const std::string& text, long minimum, long maximum, std::string& message);
 
+// The arguments of an extra-options text: carriage returns dropped, each line split as a
+// command line (blanks separate, double quotes group, \" and \\ escape inside quotes); an
+// empty line gives nothing.
+void AppendExtraOptions(const std::string& text, COHArgList& args);
+
 // Values given as text.
 bool OnToFlag(const std::string& text);
 unsigned char TextToUChar(const std::string& text);

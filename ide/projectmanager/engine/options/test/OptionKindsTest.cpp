@@ -109,7 +109,7 @@ TEST(COHOptionKinds, ListDefaultsByItemValue)
 {
     COHConf::List level("Level", 0, {30},
                         {{"None", 0, COHSwitch("-z0"), 0, "", {}}, {"Low", 0, COHSwitch("-z1"), 1, "", {}},
-                         {"Medium", 0, COHSwitch("-z2"), 2, "", {}}, {"High", 0, COHSwitch("-z3"), 3, "", {}}},
+                         {"Medium", 0, COHSwitch("-z2"), 2, "", {}}, {"High", 0, COHSwitch("-z3"), 3, "max", {}}},
                         3, 0);
     std::unique_ptr<COHOption> release(level.Descriptor()->NewOption(false));
     std::unique_ptr<COHOption> debug(level.Descriptor()->NewDebugOption());
@@ -120,8 +120,11 @@ TEST(COHOptionKinds, ListDefaultsByItemValue)
     release->AppendArgs(args, set);
     EXPECT_EQ(args, (COHArgList{"-z3"}));
     std::string text;
+    // The text is the item's state name, else its position: never the label.
     release->GetText(text);
-    EXPECT_EQ(text, "High");
+    EXPECT_EQ(text, "max");
+    debug->GetText(text);
+    EXPECT_EQ(text, "0");
 
     COHConf::List sparse("Sparse", 0, {31},
                          {{"five", 0, COHSwitch(), 5, "", {}}, {"none", 0, COHSwitch(), -1, "", {}}, {"two", 0, COHSwitch(), 2, "", {}}}, 2, 5);
