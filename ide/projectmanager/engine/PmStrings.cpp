@@ -6,6 +6,12 @@
 namespace {
 
 constexpr ResStringEntry kTexts[] = {
+    {kPmUntitledWorkspace, "Untitled"},
+    {kPmTemplateFileNotCopied, "Could not copy the template file to '%1%'"},
+    {kPmTemplateFileError, "Could not copy the template file to '%1%': %2%"},
+    {kPmTemplateOverwrite, "These files exist and will be overwritten by the template:\n%1%"},
+    {kPmTemplateNoFolder, "Could not create the project folder '%1%'"},
+    {kPmTemplateNotCopied, "Could not copy the project template"},
     {kPmRebuildAllHeader, "The project file has changed since the last build: rebuilding all"},
     {kPmBuildHeader, "Building configuration: %1% - %2%"},
     {kPmCleanHeader, "Cleaning configuration: %1%"},

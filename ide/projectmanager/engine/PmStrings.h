@@ -57,6 +57,12 @@ enum PmStringId : unsigned {
     kPmUncontrolledTermination = 21080,
     kPmToolFailure = 21081,
     kPmDepChecksum = 21095,
+    kPmUntitledWorkspace = 21005,
+    kPmTemplateFileNotCopied = 20994,
+    kPmTemplateFileError = 20995,
+    kPmTemplateOverwrite = 20996,
+    kPmTemplateNoFolder = 20997,
+    kPmTemplateNotCopied = 20998,
 };
 
 // A text of the engine, in the user's language when a language file has it.

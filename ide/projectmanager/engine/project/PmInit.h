@@ -7,6 +7,14 @@
 // "Build" category reaches every log server before the first build. Safe to call repeatedly.
 PLANENGINE_API void PmInit();
 
+namespace platform {
+class Reporter;
+}
+// Installs the reporter through which the engine shows its message boxes and questions (the
+// engine keeps its own copy of the platform layer); returns the one it replaces. Same contract
+// as platform::InstallReporter.
+PLANENGINE_API platform::Reporter* PmInstallReporter(platform::Reporter* reporter);
+
 // One item of the source browser's database.
 class PLANENGINE_API PmBrowseItem {
 public:
