@@ -18,7 +18,8 @@ struct ResStringEntry {
 // texts.
 class ResStringTable : public ResInstance {
 public:
-    explicit ResStringTable(std::span<const ResStringEntry> entries, std::span<const ResDialog> dialogs = {});
+    explicit ResStringTable(std::span<const ResStringEntry> entries) : ResStringTable(entries, {}) {}
+    ResStringTable(std::span<const ResStringEntry> entries, std::span<const ResDialog> dialogs);
 
     std::optional<std::string_view> FindString(unsigned id) const override;
     const ResDialog* FindDialog(std::string_view name) const override { return FindResDialog(dialogs_, name); }

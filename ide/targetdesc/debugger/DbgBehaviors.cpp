@@ -202,7 +202,7 @@ bool DynDriverBehavior::UpdateValue(COHConf::DynListState&, COHOptionMediator&) 
     std::vector<COHDynListEntry> items;
     for (const DriverEntry& driver : DynamicDrivers())
         items.push_back({driver.display, {}, driver.name});
-    const_cast<COHConf::DynList&>(list_).SetEntries(std::move(items));
+    list_.SetEntries(std::move(items));
     return false;
 }
 }  // namespace DOHelpers

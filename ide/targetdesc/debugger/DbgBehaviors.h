@@ -112,11 +112,11 @@ namespace DOHelpers {
 // list then stays as it was built.
 class DynDriverBehavior : public COHConf::DynList::defaultBehavior {
 public:
-    explicit DynDriverBehavior(const COHConf::DynList& list) : list_(list) {}
+    explicit DynDriverBehavior(COHConf::DynList& list) : list_(list) {}
     bool UpdateValue(COHConf::DynListState&, COHOptionMediator&) const override;
 
 private:
-    const COHConf::DynList& list_;
+    COHConf::DynList& list_;
 };
 }  // namespace DOHelpers
 
@@ -125,7 +125,7 @@ namespace ODebuggerDriver {
 // warned once per project that the debugger settings need a look.
 class dynListBehavior : public DOHelpers::DynDriverBehavior {
 public:
-    dynListBehavior(const COHConf::DynList& list, const COHConf::List& driver)
+    dynListBehavior(COHConf::DynList& list, const COHConf::List& driver)
         : DOHelpers::DynDriverBehavior(list), driver_(driver)
     {
     }
