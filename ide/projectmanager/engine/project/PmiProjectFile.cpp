@@ -9,6 +9,7 @@
 #include "ide/framework/IfLogClient.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/convert/PmiFileSetImporter.h"
 #include "ide/projectmanager/engine/options/CGiMessageException.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
@@ -540,6 +541,9 @@ PmiLoadResult PmiProjectFileReader::Import(const std::wstring& path, const PmRep
     const std::wstring toolChain = configurations.front()->ToolChainName();
     PxXmlFileLoader loader;
     if (!loader.Load(path)) {
+        // Not XML: a file set of the earlier generation, or nothing to import.
+        if (PmiFileSetImporter(*configurations.front()).Import(path))
+            return PmiLoadResult::Read;
         Report(reporter, PmiFormat(kPmProjectUnreadable, path, loader.ErrorText()));
         return PmiLoadResult::Failed;
     }

@@ -30,6 +30,7 @@ constexpr ResStringEntry kTexts[] = {
     {kPmProjectNotWritten, "Could not save the project file %1%%2%: %3%"},
     {kPmDebuggerSettingsNotWritten, "Could not save the debugger settings file %1%%2%: %3%"},
     {kPmOutputDirNotExpanded, "Cannot expand the output directory %1%"},
+    {kPmImportPathUnresolved, "The path '%1%' cannot be made a full path and is used as written"},
     {kPmEnvironmentVariableUnset, "The environment variable %1% of %2% is not set"},
 };
 

@@ -26,6 +26,7 @@ enum PmiProjectStringId : unsigned {
     kPmProjectNotWritten = 21019,
     kPmDebuggerSettingsNotWritten = 21020,
     kPmOutputDirNotExpanded = 21048,
+    kPmImportPathUnresolved = 21088,
     kPmEnvironmentVariableUnset = 21096,
 };
 
