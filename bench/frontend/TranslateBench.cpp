@@ -3,7 +3,7 @@
 // line asks for. Since quillc itself goes on into code generation, run.sh times this program
 // for the front end + translation figure; an error-free unit ends with the driver's
 // "not available yet" message, as quillc did before it generated code.
-#include "core/compiler_core/src/setup/SuDriver.h"
-#include "core/compiler_core/src/target/TSuTargetSetup.h"
+#include "core/compiler_core/src/driver/SuDriver.h"
+#include "core/compiler_core/src/target/support/TSuTargetSetup.h"
 
 int main(int argc, char** argv) { return SuMain(argc, argv, CreateTargetSetup); }

@@ -5,9 +5,9 @@
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoSettings.h"
 #include "core/compiler_core/src/optimizer/GoTargetControl.h"
-#include "core/compiler_core/src/backend/BeSegmentNames.h"
-#include "core/compiler_core/src/target/TaSegmentNames.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
+#include "core/compiler_core/src/ir/BeSegmentNames.h"
+#include "core/compiler_core/src/target/support/TaSegmentNames.h"
+#include "core/compiler_core/src/ir/PaSymbolTableEDG.h"
 #include "core/compiler_core/test/PaSymbolTestSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ToolUtil/ssvalue/SsIntegralType.h"
-#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/optimizer/GoBlockTree.h"
 #include "core/compiler_core/src/optimizer/GoCanonicalize.h"
 #include "core/compiler_core/src/optimizer/GoCanonicalizeImpl.h"
@@ -21,7 +21,7 @@
 #include "core/compiler_core/src/optimizer/GoTargetControl.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
-#include "core/compiler_core/src/optimizer/GoScope.h"
+#include "core/compiler_core/src/ir/GoScope.h"
 #include "core/compiler_core/src/optimizer/GoTreeDump.h"
 #include "core/compiler_core/test/PaTypeTestSupport.h"
 

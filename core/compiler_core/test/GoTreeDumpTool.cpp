@@ -6,8 +6,8 @@
 #include "core/compiler_core/src/optimizer/GoCallGraphObjects.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoTreeDump.h"
-#include "core/compiler_core/src/setup/SuDriver.h"
-#include "core/compiler_core/src/target/TSuTargetSetup.h"
+#include "core/compiler_core/src/driver/SuDriver.h"
+#include "core/compiler_core/src/target/support/TSuTargetSetup.h"
 
 int main(int argc, char** argv) {
     GoMain::Instance().SetModuleObserver([](GoCallGraphObjects& module) { std::cout << GoDumpModule(module); });

@@ -7,7 +7,7 @@
 #include "core/compiler_core/src/optimizer/GoMessageTable.h"
 #include "core/compiler_core/src/output/OgMessageTable.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
-#include "core/compiler_core/src/target/TaMessageTable.h"
+#include "core/compiler_core/src/target/support/TaMessageTable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
 // A symbol that is no more than its name: global and external, without type, source ranges,

@@ -11,7 +11,7 @@
 #include "core/compiler_core/src/output/OgSymDefArg.h"
 #include "core/compiler_core/src/output/OgQuoteArgument.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
-#include "core/compiler_core/src/target/TargetOptions.h"
+#include "core/compiler_core/src/target/support/TargetOptions.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClLine.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/compiler_core/src/parser/edg_specific/PaFloatOperations.h"
+#include "core/compiler_core/src/ir/PaFloatOperations.h"
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
 #include "ToolUtil/ssvalue/SsFloatType.h"
 

@@ -14,15 +14,19 @@
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndWrapUp.h"
-#include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
+#include "core/compiler_core/src/output/PaRawLines.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSubSystem.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
-#include "core/compiler_core/src/setup/SuDriver.h"
+#include "core/compiler_core/src/driver/SuDriver.h"
+#include "core/compiler_core/src/backend/BeSetup.h"
+#include "core/compiler_core/src/message/MsSubSystem.h"
+#include "core/compiler_core/src/optimizer/GoSetup.h"
+#include "core/compiler_core/src/output/OgSubSystem.h"
 #include "core/compiler_core/src/setup/SuRunSetup.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
-#include "core/compiler_core/src/target/TaInitFrontEndTypes.h"
+#include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
 
 namespace {
 

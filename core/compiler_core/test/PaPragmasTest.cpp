@@ -10,9 +10,9 @@
 
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
 #include "core/compiler_core/src/parser/edg_specific/PaDependHandler.h"
-#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
-#include "core/compiler_core/src/target/TaPointerTypes.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/ir/PaPragmas.h"
+#include "core/compiler_core/src/target/support/TaPointerTypes.h"
 #include "core/compiler_core/test/MessageCapture.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"

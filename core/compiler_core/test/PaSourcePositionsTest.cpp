@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
-#include "core/compiler_core/src/parser/edg_specific/PaDiagnosticsBridge.h"
-#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaRawLines.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
+#include "core/compiler_core/src/ir/PaDiagnosticsBridge.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/output/PaRawLines.h"
+#include "core/compiler_core/src/ir/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "ToolUtil/console/MsConsole.h"
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
-#include "core/compiler_core/src/target/TBeTargetControl.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/ir/PaSymbolTableEDG.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaTypeEDG.h"
+#include "core/compiler_core/src/target/support/TBeTargetControl.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/test/PaSymbolTestSupport.h"
 
 using namespace quillc;

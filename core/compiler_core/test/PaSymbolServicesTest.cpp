@@ -6,13 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "core/compiler_core/src/parser/edg_specific/PaBlockScopes.h"
-#include "core/compiler_core/src/parser/edg_specific/PaPragmas.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSourceLineSequenceEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolTableEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
+#include "core/compiler_core/src/ir/PaBlockScopes.h"
+#include "core/compiler_core/src/ir/PaPragmas.h"
+#include "core/compiler_core/src/ir/PaSourceLineSequenceEDG.h"
+#include "core/compiler_core/src/ir/PaSymbolServices.h"
+#include "core/compiler_core/src/ir/PaSymbolTableEDG.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaTypeEDG.h"
 #include "core/compiler_core/test/PaSymbolTestSupport.h"
 
 using namespace quillc;

@@ -11,8 +11,8 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
-#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/ir/PaSymbolServices.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/test/MessageCapture.h"
 

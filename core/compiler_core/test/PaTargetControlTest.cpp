@@ -9,11 +9,11 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
-#include "core/compiler_core/src/target/TBeTargetControl.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
-#include "core/compiler_core/src/target/TaInitFrontEndTypes.h"
-#include "core/compiler_core/src/target/TaIntrinsicNames.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/target/support/TBeTargetControl.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
+#include "core/compiler_core/src/target/support/TaIntrinsicNames.h"
 #include "ToolUtil/cmdline/ClAny.h"
 
 using namespace quillc;

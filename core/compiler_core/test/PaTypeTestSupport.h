@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaTypeEDG.h"
+#include "core/compiler_core/src/ir/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/test/MessageCapture.h"
 #include "ToolUtil/check/GeAssert.h"

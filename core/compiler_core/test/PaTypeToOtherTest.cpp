@@ -6,10 +6,10 @@
 
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
 #include "core/compiler_core/src/parser/edg_specific/PaTypeRegistration.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
-#include "core/compiler_core/src/target/TaInitFrontEndTypes.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/ssvalue/SsFloatType.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/backend/PooledObject.h"
+#include "core/compiler_core/src/ir/PooledObject.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/compiler_core/src/setup/SuContinuation.h"
-#include "core/compiler_core/src/setup/SuDriver.h"
+#include "core/compiler_core/src/driver/SuDriver.h"
 #include "core/compiler_core/src/setup/SuEndHandle.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"

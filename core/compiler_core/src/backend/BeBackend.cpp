@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/output/OgOutput.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 BeBackend::BeBackend() : BeBackend(nullptr, nullptr, nullptr, nullptr) {}
 

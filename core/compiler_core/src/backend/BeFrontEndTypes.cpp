@@ -1,11 +1,11 @@
 #include "core/compiler_core/src/backend/BeFrontEndTypes.h"
 
 #include "core/compiler_core/src/backend/IntrinsicMap.h"
-#include "core/compiler_core/src/parser/edg_specific/PaEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/compiler_core/src/backend/BeTypeServices.h"
+#include "core/compiler_core/src/backend/forest/BeTypeServices.h"
 
 // The type services of the compiler, answered from the front end's type model. A type id
 // stands for a target type: types the target does not tell apart (the same parse-tree type,

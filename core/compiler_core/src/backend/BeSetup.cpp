@@ -3,7 +3,6 @@
 #include "core/compiler_core/src/backend/BeBackend.h"
 #include "core/compiler_core/src/backend/BeSettings.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
-#include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
 
 void BeSetup::Setup(SuSetup& setup, SuContinuation& continuation) {

@@ -8,3 +8,6 @@ class BeSetup : public virtual SuSubSystem {
 public:
     void Setup(SuSetup& setup, SuContinuation& continuation) override;
 };
+
+// The option subsystem the driver creates fourth in the chain.
+SuSubSystem* BeCreateSetup();

@@ -2,8 +2,8 @@
 
 #include "core/compiler_core/src/backend/BeVariables.h"
 #include "core/compiler_core/src/backend/BeVariablesTargetDependent.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 using quillc::PaVariableSymbol;
 using Segment = SegmentRegistry::Segment;

@@ -2,13 +2,13 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiSourceRange.h"
-#include "core/compiler_core/src/backend/BeSegmentNames.h"
+#include "core/compiler_core/src/ir/BeSegmentNames.h"
 #include "core/compiler_core/src/backend/BeVariableGenerator.h"
 #include "core/compiler_core/src/backend/BeVariablesTargetDependent.h"
 #include "core/compiler_core/src/output/OgOutput.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
 using quillc::PaSymbol;

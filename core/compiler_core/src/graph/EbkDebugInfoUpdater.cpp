@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutlineReachability.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 // Writing a graph out: padding, then every node through the target's instruction handler into
 // a code part, with the offsets the optimizer computed checked against the bytes written.

@@ -6,7 +6,7 @@
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/output/OgFrameTable.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 EbkInstruction* EbkInstructionHandler::MakeJump(BeLabel*) {
     MsConsole::Instance().InternalError("EbkInstructionHandler::MakeJump", "Must define this");

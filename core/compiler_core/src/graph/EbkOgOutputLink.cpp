@@ -2,7 +2,7 @@
 
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgOutput.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 namespace {
 

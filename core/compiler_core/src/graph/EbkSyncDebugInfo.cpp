@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 void DiSourceOverlayGate::Print(std::ostream& stream) const {
     stream << "Source overlay gate " << (label_ != nullptr ? label_->Name() : std::string()) << " o" << outline_;

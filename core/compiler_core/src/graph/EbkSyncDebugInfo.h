@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ToolUtil/locexpr/OgRegisterListPtr.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 
 namespace quillc {
 class PaSymbol;

@@ -3,7 +3,6 @@
 #include "core/compiler_core/src/message/ClMMultiVal.h"
 #include "core/compiler_core/src/message/MsMessageFormatter.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
-#include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClFlagArg.h"

@@ -8,3 +8,6 @@ class MsSubSystem : public virtual SuSubSystem {
 public:
     void Setup(SuSetup& setup, SuContinuation& continuation) override;
 };
+
+// The option subsystem the driver creates first in the chain.
+SuSubSystem* MsCreateSubSystem();

@@ -3,7 +3,7 @@
 
 #include "core/compiler_core/src/optimizer/GoBlockTree.h"
 #include "core/compiler_core/src/optimizer/GoCvmList.h"
-#include "core/compiler_core/src/backend/PooledObject.h"
+#include "core/compiler_core/src/ir/PooledObject.h"
 
 class GoBasicBlock;
 class GoLabelCvm;

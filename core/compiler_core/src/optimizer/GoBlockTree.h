@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "core/compiler_core/src/backend/PooledObject.h"
+#include "core/compiler_core/src/ir/PooledObject.h"
 
 // A node of a tree over basic blocks: the dominator and post-dominator trees, and through
 // GoLoop the loop tree. Order numbers decrease downwards, so ancestor queries need no tables.

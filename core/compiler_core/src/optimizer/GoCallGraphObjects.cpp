@@ -9,8 +9,8 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
-#include "core/compiler_core/src/parser/edg_specific/PaInitializerEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaInitializerEDG.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
 

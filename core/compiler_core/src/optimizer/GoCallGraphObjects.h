@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/compiler_core/src/parser/edg_specific/PaInitializerBasicType.h"
+#include "core/compiler_core/src/ir/PaInitializerBasicType.h"
 
 namespace quillc {
 class PaSymbol;

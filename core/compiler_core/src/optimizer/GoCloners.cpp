@@ -1,12 +1,12 @@
 // The makers that copy statements within a function or from another: loop unrolling and
 // peeling, and inlining.
-#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoMaker.h"
-#include "core/compiler_core/src/optimizer/GoScope.h"
+#include "core/compiler_core/src/ir/GoScope.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 GoUnrollMaker::GoUnrollMaker(GoFunctionOptimizer* context, GoBasicBlock* targetBlock,
                              const std::vector<std::uint32_t>* indexMap)

@@ -3,8 +3,8 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoMaker.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaTypeToOther.h"
 
 namespace {
 

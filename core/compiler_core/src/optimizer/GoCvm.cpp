@@ -4,11 +4,11 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/optimizer/GoBasicBlock.h"
 #include "core/compiler_core/src/optimizer/GoMaker.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaInlineAsmStatementInfo.h"
 
 void GoInternalError(const char* module, const char* text) { MsConsole::Instance().InternalError(module, text); }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ToolUtil/ssvalue/SsValue.h"
-#include "core/compiler_core/src/backend/PooledObject.h"
+#include "core/compiler_core/src/ir/PooledObject.h"
 #include "core/compiler_core/src/optimizer/GoCvmConstants.h"
 #include "core/compiler_core/src/optimizer/GoLink.h"
 #include "core/compiler_core/src/optimizer/GoSwitchTable.h"

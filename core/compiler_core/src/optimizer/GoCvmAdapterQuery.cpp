@@ -5,7 +5,7 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 using C = GoCvmConstants;
 

@@ -5,7 +5,7 @@
 
 #include "core/compiler_core/src/optimizer/GoBasicBlock.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 
 GoCvmList::Iterator& GoCvmList::Iterator::operator++() {
     if (root_ != nullptr)

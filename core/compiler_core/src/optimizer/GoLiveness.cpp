@@ -4,10 +4,10 @@
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
-#include "core/compiler_core/src/optimizer/GoScope.h"
+#include "core/compiler_core/src/ir/GoScope.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoMessageTable.h"
-#include "core/compiler_core/src/optimizer/lower/GoEmit.h"
+#include "core/compiler_core/src/lower/GoEmit.h"
 #include "core/compiler_core/src/backend/BeBackend.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
 GoMain& GoMain::Instance() {

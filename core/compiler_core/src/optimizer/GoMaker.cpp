@@ -1,12 +1,12 @@
 #include "core/compiler_core/src/optimizer/GoMaker.h"
 
-#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 void GoMaker::SetInlineCall(GoSyncInlineCallCvm*) {
     GoInternalError("GoMaker::SetInlineCall", "Should not have been called!");

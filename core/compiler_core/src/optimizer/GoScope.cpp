@@ -1,7 +1,7 @@
-#include "core/compiler_core/src/optimizer/GoScope.h"
+#include "core/compiler_core/src/ir/GoScope.h"
 
 #include "core/compiler_core/src/optimizer/GoVar.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 std::unique_ptr<GoScope> GoScope::MakeFunctionScope(int) {
     auto tree = std::make_unique<GoScopeImpl::Tree>();

@@ -1,12 +1,11 @@
 #include "core/compiler_core/src/optimizer/GoSetup.h"
 
-#include "core/compiler_core/src/backend/PooledObject.h"
+#include "core/compiler_core/src/ir/PooledObject.h"
 
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoOptimizationLevel.h"
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
 #include "core/compiler_core/src/setup/SuContinuation.h"
-#include "core/compiler_core/src/setup/SuDriver.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
 #include "ToolUtil/cmdline/ClAny.h"
 #include "ToolUtil/cmdline/ClFlagArg.h"

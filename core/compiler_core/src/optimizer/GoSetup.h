@@ -8,3 +8,6 @@ class GoSetup : public virtual SuSubSystem {
 public:
     void Setup(SuSetup& setup, SuContinuation& continuation) override;
 };
+
+// The option subsystem the driver creates third in the chain.
+SuSubSystem* GoCreateSetup();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/compiler_core/src/optimizer/GoCvm.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 GoSwitchTable::GoSwitchTable(GoCvm* switchCvm, GoLabelCvm* defaultLabel, quillc::PaType* caseType)
     : defaultRef_(switchCvm), switchCvm_(switchCvm), caseType_(caseType) {

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "core/compiler_core/src/backend/BeSegmentNames.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/BeSegmentNames.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <map>
 #include <sstream>
 
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/optimizer/GoCallGraphObjects.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
-#include "core/compiler_core/src/parser/edg_specific/PaInitializerBasicType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaInitializerEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaInitializerBasicType.h"
+#include "core/compiler_core/src/ir/PaInitializerEDG.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "core/compiler_core/src/backend/PooledObject.h"
+#include "core/compiler_core/src/ir/PooledObject.h"
 
 namespace quillc {
 class PaSymbol;

@@ -7,16 +7,16 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiFile.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
-#include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiBlock.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
 

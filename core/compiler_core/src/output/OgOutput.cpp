@@ -19,7 +19,7 @@
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 namespace {
 

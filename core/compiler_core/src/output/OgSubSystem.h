@@ -24,3 +24,6 @@ void OgRegisterOutputFile(SuSetup& setup, const std::string& path);
 // The "Command line" information line: the words quoted where needed, the words of each
 // option file in parentheses after the option that named it.
 std::string OgCommandLineText(const ClLine& line);
+
+// The option subsystem the driver creates fifth in the chain, before the target's.
+SuSubSystem* OgCreateSubSystem();

@@ -1,7 +1,7 @@
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbolServices.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbolServices.h"
 
 using quillc::PaSymbol;
 

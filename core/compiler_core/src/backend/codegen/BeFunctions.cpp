@@ -2,7 +2,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/codegen/CgForestGenerator.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/codegen/CgDerivationPath.h"
 #include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
-#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 namespace {
 

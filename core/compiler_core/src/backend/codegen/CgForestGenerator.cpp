@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "core/compiler_core/src/backend/CgInterface.h"
-#include "core/compiler_core/src/backend/CgLocationTable.h"
-#include "core/compiler_core/src/backend/CgSpillNotifier.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/CgSpillNotifier.h"
 #include "core/compiler_core/src/backend/codegen/CgRegalPhase.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLiveness.h"
-#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 // Numbers of the forest's sets are indexes of the function's location table.
 class CgForestGenerator::Lookup : public CgLocationSetLookup {

@@ -1,11 +1,11 @@
 #include "core/compiler_core/src/backend/codegen/CgRegalPhase.h"
 
-#include "core/compiler_core/src/backend/CgInterface.h"
-#include "core/compiler_core/src/backend/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 #include "core/compiler_core/src/backend/codegen/CgDerivationPath.h"
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
-#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 namespace {
 

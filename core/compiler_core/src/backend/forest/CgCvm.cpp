@@ -4,7 +4,7 @@
 #include "ToolUtil/general/GeRcPtr.h"
 
 #include "ToolUtil/check/GeAssert.h"
-#include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgTreeRewriter.h"
 
 CgCvm::CgCvm(std::int32_t kind, std::int32_t type, CgCvm* op1, CgCvm* op2) : kind_(kind), type_(type) {

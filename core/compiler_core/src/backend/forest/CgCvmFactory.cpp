@@ -2,11 +2,11 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
-#include "core/compiler_core/src/backend/BeCallingConvention.h"
-#include "core/compiler_core/src/backend/BeLabel.h"
-#include "core/compiler_core/src/backend/BeTypeServices.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
-#include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/BeCallingConvention.h"
+#include "core/compiler_core/src/graph/BeLabel.h"
+#include "core/compiler_core/src/backend/forest/BeTypeServices.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
 

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "core/compiler_core/src/backend/CgInterface.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/backend/forest/CgSwitchTable.h"

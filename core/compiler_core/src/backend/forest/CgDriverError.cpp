@@ -2,7 +2,7 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiSourceRange.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 
 namespace {
 DiStatement* currentStatement = nullptr;

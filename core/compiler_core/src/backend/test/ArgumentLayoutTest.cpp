@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/backend/BeCallingConvention.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/BeCallingConvention.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
 

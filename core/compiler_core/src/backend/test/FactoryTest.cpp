@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "core/compiler_core/src/backend/BeCallingConvention.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
-#include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/BeCallingConvention.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgSwitchTable.h"

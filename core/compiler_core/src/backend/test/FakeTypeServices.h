@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/backend/BeTypeServices.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/backend/forest/BeTypeServices.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 namespace betest {
 

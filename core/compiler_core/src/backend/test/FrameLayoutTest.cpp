@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "core/compiler_core/src/backend/BeArgumentLayout.h"
-#include "core/compiler_core/src/backend/BeStack.h"
-#include "core/compiler_core/src/backend/CgFrameLayout.h"
-#include "core/compiler_core/src/backend/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/BeArgumentLayout.h"
+#include "core/compiler_core/src/backend/forest/BeStack.h"
+#include "core/compiler_core/src/backend/forest/CgFrameLayout.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/backend/CgBasicBlocksNotifier.h"
-#include "core/compiler_core/src/backend/CgInterface.h"
-#include "core/compiler_core/src/backend/CgLocationTable.h"
-#include "core/compiler_core/src/backend/CgSpillNotifier.h"
+#include "core/compiler_core/src/backend/forest/CgBasicBlocksNotifier.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/CgSpillNotifier.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"

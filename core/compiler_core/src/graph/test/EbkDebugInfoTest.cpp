@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
 #include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkOutlineReachability.h"

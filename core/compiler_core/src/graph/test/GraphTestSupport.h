@@ -18,7 +18,7 @@
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/message/MsConsoleFactory.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "core/compiler_core/test/MessageCapture.h"
 #include "core/compiler_core/test/NamedSymbolFake.h"

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "ToolUtil/check/GeAssert.h"
-#include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
-#include "core/compiler_core/src/backend/debuginfo/DiCallPoint.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiBlock.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiSourceRange.h"
-#include "core/compiler_core/src/backend/debuginfo/DiBlock.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiBlock.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/parser/edg_specific/PaInlineAsmStatementInfo.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaInlineAsmStatementInfo.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/object/OgPartStatements.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 class OgAssemblerInterface;
 class OgLabelFinder;

@@ -16,7 +16,7 @@
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "assembler/AsmMemoryRun.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
@@ -13,7 +13,7 @@
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/output/test/OgFakePartBase.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 // The base of the output generator's test parts: the operations that code generation fills a
 // part through and that these tests never reach fail the test when called.

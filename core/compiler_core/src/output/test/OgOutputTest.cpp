@@ -11,7 +11,7 @@
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/output/test/OgFakePartBase.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include "ToolUtil/console/MsMessageArguments.h"
 #include "ToolUtil/general/GeFreshBuf.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaType.h"
 
 #include <ostream>
 #include <sstream>

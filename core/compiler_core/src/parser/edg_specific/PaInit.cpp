@@ -1,7 +1,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaInit.h"
 
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
+#include "core/compiler_core/src/ir/PaTypeToOther.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/cmdline/ClGroupParser.h"
 #include "ToolUtil/console/MsConsole.h"

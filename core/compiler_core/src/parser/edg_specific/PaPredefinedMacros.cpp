@@ -1,7 +1,7 @@
 #include "core/compiler_core/src/parser/edg_specific/PaPredefinedMacros.h"
 
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsAbstractType.h"

@@ -43,3 +43,6 @@ std::vector<std::string> PaIncludeDirectories(const std::vector<std::string>& fr
                                               const std::string& environmentValue);
 // The optimizer that the set-up gave the front end.
 GoMain* PaOptimizer();
+
+// The option subsystem the driver creates second in the chain.
+SuSubSystem* PaCreateSubSystem();

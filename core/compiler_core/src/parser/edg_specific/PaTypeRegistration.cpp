@@ -3,9 +3,9 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "core/compiler_core/src/parser/edg_specific/PaInitImpl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTargetControl.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeEDG.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaTypeEDG.h"
+#include "core/compiler_core/src/ir/PaTypeToOther.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
 
 namespace quillc {

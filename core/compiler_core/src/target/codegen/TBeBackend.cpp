@@ -4,15 +4,15 @@
 #include "core/compiler_core/src/backend/BeVariables.h"
 #include "core/compiler_core/src/backend/IntrinsicMap.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
-#include "core/compiler_core/src/target/TaIntrinsicNames.h"
-#include "core/compiler_core/src/target/TBeVariablesTargetDependent.h"
-#include "core/compiler_core/src/target/TaSegmentNames.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaIntrinsicNames.h"
+#include "core/compiler_core/src/target/support/TBeVariablesTargetDependent.h"
+#include "core/compiler_core/src/target/support/TaSegmentNames.h"
 #include "core/compiler_core/src/target/codegen/TBeCallingConvention.h"
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
 #include "core/compiler_core/src/target/codegen/TBeTypeServices.h"
 #include "core/compiler_core/src/target/codegen/TCgInterface.h"
-#include "core/compiler_core/src/target/ops/TaPagingLink.h"
+#include "core/compiler_core/src/target/codegen/TaPagingLink.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "core/compiler_core/src/backend/BeTypeServices.h"
+#include "core/compiler_core/src/backend/forest/BeTypeServices.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaArgumentRegisters.h"
 
 namespace {

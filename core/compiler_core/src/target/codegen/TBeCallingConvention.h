@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/compiler_core/src/backend/BeCallingConvention.h"
+#include "core/compiler_core/src/backend/forest/BeCallingConvention.h"
 
 // The SAM8 calling convention: stack arguments follow each other without gaps in slots of their
 // own size; scalars travel in the working registers as TaArgumentRegisters chooses, and an

@@ -1,13 +1,13 @@
 #include "core/compiler_core/src/target/codegen/TBeFunctionFrame.h"
 
-#include "core/compiler_core/src/backend/BeArgumentLayout.h"
-#include "core/compiler_core/src/backend/CgFrameLayout.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/BeArgumentLayout.h"
+#include "core/compiler_core/src/backend/forest/CgFrameLayout.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 namespace {
 

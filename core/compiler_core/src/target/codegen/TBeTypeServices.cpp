@@ -1,7 +1,7 @@
 #include "core/compiler_core/src/target/codegen/TBeTypeServices.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/parser/edg_specific/PaTypeToOther.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/ir/PaTypeToOther.h"
 
 std::int32_t TBeTypeServices::TypeId(const quillc::PaType* type) const {
     if (type == nullptr) return 0;

@@ -5,7 +5,7 @@
 #include "core/compiler_core/src/backend/BeSettings.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/asmbridge/OgObjectOutputSetup.h"
 #include "core/compiler_core/src/target/codegen/TBeBackend.h"
 

@@ -1,9 +1,9 @@
 #include "core/compiler_core/src/target/codegen/TaArgumentRegisters.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
+#include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
-#include "core/compiler_core/src/sam8/TaParst.h"
-#include "core/compiler_core/src/sam8/TaRegisters.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
+#include "core/compiler_core/src/target/instr/TaRegisters.h"
 
 namespace TaArgumentRegisters {
 namespace {

@@ -2,10 +2,10 @@
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
-#include "core/compiler_core/src/sam8/TaInstrSet.h"
-#include "core/compiler_core/src/sam8/TaInternalError.h"
-#include "core/compiler_core/src/sam8/TaOpLabel.h"
-#include "core/compiler_core/src/sam8/TaSupport.h"
+#include "core/compiler_core/src/target/instr/TaInstrSet.h"
+#include "core/compiler_core/src/target/instr/TaInternalError.h"
+#include "core/compiler_core/src/target/instr/TaOpLabel.h"
+#include "core/compiler_core/src/target/instr/TaSupport.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLocation.h"
-#include "core/compiler_core/src/parser/edg_specific/PaSymbol.h"
-#include "core/compiler_core/src/parser/edg_specific/PaType.h"
-#include "core/compiler_core/src/sam8/TaInternalError.h"
-#include "core/compiler_core/src/sam8/TaOpConstant.h"
-#include "core/compiler_core/src/sam8/TaOpRegister.h"
-#include "core/compiler_core/src/sam8/TaOpSymbol.h"
-#include "core/compiler_core/src/sam8/TaParst.h"
-#include "core/compiler_core/src/sam8/TaSupport.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/target/instr/TaInternalError.h"
+#include "core/compiler_core/src/target/instr/TaOpConstant.h"
+#include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaOpSymbol.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
+#include "core/compiler_core/src/target/instr/TaSupport.h"
 
 namespace {
 

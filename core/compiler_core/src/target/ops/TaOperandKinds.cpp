@@ -1,9 +1,9 @@
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
 
-#include "core/compiler_core/src/sam8/TaOpConstant.h"
-#include "core/compiler_core/src/sam8/TaOpPrefix.h"
-#include "core/compiler_core/src/sam8/TaOpRegister.h"
-#include "core/compiler_core/src/sam8/TaOpSymbol.h"
+#include "core/compiler_core/src/target/instr/TaOpConstant.h"
+#include "core/compiler_core/src/target/instr/TaOpPrefix.h"
+#include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaOpSymbol.h"
 
 bool TaIsDirect8(const TaOp& op) {
     if (op.AsPrefix() != nullptr) return !op.IsImmediate();

@@ -1,6 +1,6 @@
 #include "core/compiler_core/src/target/ops/TaTargetLink.h"
 
-#include "core/compiler_core/src/sam8/TaInternalError.h"
+#include "core/compiler_core/src/target/instr/TaInternalError.h"
 
 namespace {
 TaTargetLink* connected = nullptr;

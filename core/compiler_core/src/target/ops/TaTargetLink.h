@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/compiler_core/src/sam8/TaIntrinsic.h"
+#include "core/compiler_core/src/target/instr/TaIntrinsic.h"
 
 class EctBitSet;
 class TaOp;

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "core/compiler_core/src/backend/BeCallingConvention.h"
-#include "core/compiler_core/src/backend/CgFunctionInfo.h"
+#include "core/compiler_core/src/backend/forest/BeCallingConvention.h"
+#include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
 #include "core/compiler_core/src/backend/codegen/BeFunctions.h"
 #include "core/compiler_core/src/backend/codegen/test/CodegenTestSupport.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"

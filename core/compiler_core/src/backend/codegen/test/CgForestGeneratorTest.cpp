@@ -12,9 +12,9 @@
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
-#include "core/compiler_core/src/sam8/grammar/GrammarFile.h"
-#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
-#include "core/compiler_core/src/sam8/regalloc/Sam8Registers.h"
+#include "core/compiler_core/src/target/grammar/GrammarFile.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
+#include "core/compiler_core/src/target/regalloc/Sam8Registers.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/compiler_core/src/backend/CgInterface.h"
-#include "core/compiler_core/src/backend/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 #include "core/compiler_core/src/backend/codegen/CgCodegenPhase.h"
 #include "core/compiler_core/src/backend/codegen/CgRegalPhase.h"
 #include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
@@ -12,9 +12,9 @@
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
-#include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
-#include "core/compiler_core/src/sam8/regalloc/RegalC01.h"
-#include "core/compiler_core/src/sam8/regalloc/Sam8RegisterAllocatorLink.h"
+#include "core/compiler_core/src/target/grammar/Sam8Grammar.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
+#include "core/compiler_core/src/target/regalloc/Sam8RegisterAllocatorLink.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/compiler_core/src/backend/CgInterface.h"
-#include "core/compiler_core/src/backend/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 #include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/backend/forest/CgLocationSet.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
-#include "core/compiler_core/src/sam8/grammar/Sam8Grammar.h"
-#include "core/compiler_core/src/sam8/regalloc/Sam8RegisterAllocatorLink.h"
+#include "core/compiler_core/src/target/grammar/Sam8Grammar.h"
+#include "core/compiler_core/src/target/regalloc/Sam8RegisterAllocatorLink.h"
 
 // A target interface over the SAM8 grammar whose nodes carry their terminals already, and that
 // writes down what code emission asks of it. With `regvarTerminal` set, every variable may

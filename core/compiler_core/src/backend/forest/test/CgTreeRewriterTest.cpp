@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/compiler_core/src/backend/CgInterface.h"
+#include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgAllocator.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/test/ForestTestSupport.h"

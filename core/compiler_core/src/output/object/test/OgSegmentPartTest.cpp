@@ -7,7 +7,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/general/DiSourceLineSequence.h"
-#include "core/compiler_core/src/backend/debuginfo/DiStatement.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"

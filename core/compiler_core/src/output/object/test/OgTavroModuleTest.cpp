@@ -14,7 +14,7 @@
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgSymbolFacts.h"
-#include "core/compiler_core/src/output/object/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/output/test/OutputTestSupport.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/target/asmbridge/OgObjectOutputSetup.h"

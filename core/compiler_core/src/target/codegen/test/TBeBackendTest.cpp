@@ -1,6 +1,6 @@
 #include "core/compiler_core/src/backend/IntrinsicMap.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
-#include "core/compiler_core/src/target/TaSegmentNames.h"
+#include "core/compiler_core/src/target/support/TaSegmentNames.h"
 #include "core/compiler_core/src/target/codegen/TBeBackend.h"
 #include "core/compiler_core/src/target/codegen/TBeCallingConvention.h"
 #include "core/compiler_core/src/target/codegen/TCgInterface.h"

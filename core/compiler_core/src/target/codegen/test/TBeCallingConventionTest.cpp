@@ -6,8 +6,8 @@
 
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/backend/test/FakeTypeServices.h"
-#include "core/compiler_core/src/sam8/TaParst.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TBeCallingConvention.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
-#include "core/compiler_core/src/sam8/TaInstrSet.h"
+#include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
 #include "core/compiler_core/src/target/codegen/TEbkCrossCallHandler.h"
 #include "core/compiler_core/src/target/codegen/TEbkInstructionHandler.h"

@@ -5,8 +5,8 @@
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
-#include "core/compiler_core/src/target/TSuTargetSetup.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TSuTargetSetup.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <set>
 
 #include "core/compiler_core/src/regset/EctBitSet.h"
-#include "core/compiler_core/src/sam8/TaOpConstant.h"
-#include "core/compiler_core/src/sam8/TaOpRegister.h"
-#include "core/compiler_core/src/sam8/TaOpSymbol.h"
-#include "core/compiler_core/src/sam8/TaParst.h"
-#include "core/compiler_core/src/sam8/TaRegisters.h"
-#include "core/compiler_core/src/backend/BeStack.h"
+#include "core/compiler_core/src/target/instr/TaOpConstant.h"
+#include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaOpSymbol.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
+#include "core/compiler_core/src/target/instr/TaRegisters.h"
+#include "core/compiler_core/src/backend/forest/BeStack.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/test/TargetTestSupport.h"
 

@@ -1,12 +1,12 @@
 #include <memory>
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
-#include "core/compiler_core/src/sam8/TaInstrSet.h"
-#include "core/compiler_core/src/sam8/TaOpConstant.h"
-#include "core/compiler_core/src/sam8/TaOpPrefix.h"
-#include "core/compiler_core/src/sam8/TaOpRegister.h"
-#include "core/compiler_core/src/sam8/TaParst.h"
-#include "core/compiler_core/src/sam8/TaRegisters.h"
+#include "core/compiler_core/src/target/instr/TaInstrSet.h"
+#include "core/compiler_core/src/target/instr/TaOpConstant.h"
+#include "core/compiler_core/src/target/instr/TaOpPrefix.h"
+#include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
+#include "core/compiler_core/src/target/instr/TaRegisters.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
 #include "core/compiler_core/src/target/codegen/test/TargetTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/compiler_core/src/backend/SegmentRegistry.h"
-#include "core/compiler_core/src/target/TaSegmentNames.h"
+#include "core/compiler_core/src/target/support/TaSegmentNames.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
-#include "core/compiler_core/src/sam8/TaInstr.h"
-#include "core/compiler_core/src/sam8/TaSupport.h"
-#include "core/compiler_core/src/sam8/test/Sam8TestSupport.h"
-#include "core/compiler_core/src/target/TaGlobalState.h"
+#include "core/compiler_core/src/target/instr/TaInstr.h"
+#include "core/compiler_core/src/target/instr/TaSupport.h"
+#include "core/compiler_core/src/target/instr/test/Sam8TestSupport.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
-#include "core/compiler_core/src/target/ops/TaPagingLink.h"
+#include "core/compiler_core/src/target/codegen/TaPagingLink.h"
 
 namespace targettest {
 

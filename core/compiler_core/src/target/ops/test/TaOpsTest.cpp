@@ -4,7 +4,7 @@
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsValue.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
-#include "core/compiler_core/src/sam8/TaParst.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
 #include "core/compiler_core/src/target/ops/TaCond.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"

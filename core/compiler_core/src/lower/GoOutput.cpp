@@ -1,0 +1,706 @@
+#include "core/compiler_core/src/lower/GoOutput.h"
+
+#include <functional>
+
+#include "ToolUtil/console/MsConsole.h"
+#include "ToolUtil/general/DiSourceRange.h"
+#include "core/compiler_core/src/backend/BeInput.h"
+#include "core/compiler_core/src/backend/forest/BeTypeServices.h"
+#include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
+#include "core/compiler_core/src/backend/forest/CgDriverError.h"
+#include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/backend/forest/CgLocationSet.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/parser/frontend/FeContract.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaInlineAsmStatementInfo.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/setup/SuMessageTable.h"
+
+namespace {
+
+using C = GoCvmConstants;
+
+bool IsFloating(const quillc::PaType* type) {
+    return type != nullptr && (type->Underlying()->AsFloatType() != nullptr ||
+                               type->Underlying()->AsFixedPointType() != nullptr);
+}
+
+// A structure, union or array copied as a whole. The optimizer takes a structure whose only
+// member has its size and alignment for that member, and such a structure travels and comes back
+// as the member does: no copy.
+bool IsAggregate(const quillc::PaType* type) {
+    if (type == nullptr || type->Underlying()->AsAggregateType() == nullptr) return false;
+    quillc::PaType* own = const_cast<quillc::PaType*>(type);
+    return PaUnwrapSingleMemberType(own) == own;
+}
+
+// An array read as a value under a conversion to a pointer: C's decay of the array to the
+// address of its first element, which copies nothing. Answers the load of the array.
+GoExprCvm* DecayedArray(GoCvm* conversion) {
+    if (conversion == nullptr || conversion->Operation() != C::kConvert) return nullptr;
+    GoExprCvm* expression = conversion->AsExpr();
+    GoExprCvm* operand = conversion->Op1();
+    if (expression == nullptr || operand == nullptr || operand->Operation() != C::kLoad || operand->Op1() == nullptr)
+        return nullptr;
+    const quillc::PaType* target = expression->Type();
+    const quillc::PaType* source = operand->Type();
+    const bool decays = target != nullptr && target->Underlying()->AsPointerType() != nullptr && source != nullptr &&
+                        source->Underlying()->AsArrayType() != nullptr;
+    return decays ? operand : nullptr;
+}
+
+const char* UnreachableArgumentList(GoCvm* node);
+
+// The constructs whose code needs parts the compiler does not have yet, by operation.
+const char* UnsupportedOperation(GoCvm* node) {
+    switch (node->Operation()) {
+        case C::kMultiply: case C::kMultiplyAssign: return "multiplication";
+        case C::kDivide: case C::kDivideAssign: return "division";
+        case C::kRemainder: case C::kRemainderAssign: return "remainder";
+        case C::kShiftRightAssign: case C::kShiftLeftAssign: return "shifts";
+        case C::kShiftRight: case C::kShiftLeft:
+            return node->Op2() != nullptr && node->Op2()->AsConst() != nullptr ? nullptr : "shifts";
+        case C::kSwitch: return "switch statements";
+        case C::kBitAssign: case C::kBitRead: case C::kSignExtend: return "bit fields";
+        case C::kVirtualCall: return "virtual calls";
+        default: break;
+    }
+    if (node->Operation() >= C::kBitPostIncrement && node->Operation() <= C::kBitXorAssign) return "bit fields";
+    GoExprCvm* expression = node->AsExpr();
+    if (expression == nullptr) return nullptr;
+    if (IsFloating(expression->Type())) return "floating point";
+    // A string literal is data with an initializer that has no memory yet.
+    const quillc::PaSymbol* symbol = nullptr;
+    if (node->Operation() == C::kSymbol) {
+        if (GoVarAddrCvm* address = expression->AsVarAddr())
+            symbol = address->Variable() != nullptr ? address->Variable()->Symbol() : nullptr;
+        else if (expression->AsSymbol() != nullptr)
+            symbol = expression->AsSymbol()->Symbol();
+    }
+    const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+    if (data != nullptr && data->HasInitializer() && symbol->Type() != nullptr && !symbol->Type()->HasMemoryAttribute())
+        return GoOutput::InitializedDataConstruct(*symbol);
+    // A structure result comes back through a `__near` pointer to a result area the caller
+    // provides; the frame lies in the register file, which such a pointer cannot reach. The
+    // optimizer may type the call by the structure's only member: the callee's type tells.
+    if (node->Operation() == C::kCall && node->AsCall() != nullptr) {
+        const quillc::PaType* signature = node->AsCall()->Signature();
+        const quillc::PaType* plain = signature != nullptr ? signature->Underlying() : nullptr;
+        if (plain != nullptr && plain->AsPointerType() != nullptr) plain = plain->AsPointerType()->Ref()->Underlying();
+        const quillc::PaFunctionType* function = plain != nullptr ? plain->AsFunctionType() : nullptr;
+        if (function != nullptr && IsAggregate(function->ReturnType())) return "structure copies";
+        if (const char* construct = UnreachableArgumentList(node)) return construct;
+    }
+    const bool decayed = expression->Parent() != nullptr && DecayedArray(expression->Parent()) == expression;
+    if (IsAggregate(expression->Type()) && !decayed &&
+        (node->Operation() == C::kLoad || node->Operation() == C::kStore || node->Operation() == C::kCall ||
+         node->Operation() == C::kDependentLoad || node->Operation() == C::kDependentStore))
+        return "structure copies";
+    return nullptr;
+}
+
+std::uint8_t PointeeMemory(const quillc::PaType* type);
+
+// The memories of the system registers of bank 0 and bank 1. Their registers are reached only
+// at addresses fixed in the instruction: an indirect access to those addresses reaches other
+// registers, and the instruction set has no indexed form for them.
+constexpr std::uint8_t kBank0Memory = 36;
+constexpr std::uint8_t kBank1Memory = 37;
+
+bool IsBankMemory(std::uint8_t memory) { return memory == kBank0Memory || memory == kBank1Memory; }
+
+bool IsAccess(int operation) {
+    return (operation >= C::kAddAssign && operation <= C::kRemainderAssign) || operation == C::kShiftRightAssign ||
+           operation == C::kShiftLeftAssign || (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
+           (operation >= C::kLoad && operation <= C::kPointerSubtractAssign) || operation == C::kDependentLoad ||
+           operation == C::kDependentStore || operation == 85 || operation == 86;
+}
+
+// Whether `address` is a variable's address; `symbol` is then the variable's declaration, null
+// for a temporary of the compiler's.
+bool IsVariableAddress(GoExprCvm* address, const quillc::PaSymbol*& symbol) {
+    symbol = nullptr;
+    if (address == nullptr || (address->Operation() != C::kSymbol && address->Operation() != C::kAutoAddress))
+        return false;
+    if (GoVarAddrCvm* variable = address->AsVarAddr()) {
+        symbol = variable->Variable() != nullptr ? variable->Variable()->Symbol() : nullptr;
+        return true;
+    }
+    symbol = address->AsSymbol() != nullptr ? address->AsSymbol()->Symbol() : nullptr;
+    return symbol != nullptr && symbol->AsDataSymbol() != nullptr;
+}
+
+// Whether the value of `node` is an address in a bank's memory: a bank variable's address, an
+// offset from one, or a pointer into a bank. A temporary never lies in a bank.
+bool IsBankAddress(GoExprCvm* node) {
+    if (node == nullptr) return false;
+    if (const quillc::PaSymbol* symbol = nullptr; IsVariableAddress(node, symbol))
+        return symbol != nullptr && symbol->Type() != nullptr && symbol->Type()->HasMemoryAttribute() &&
+               IsBankMemory(symbol->Type()->MemoryAttribute());
+    if (node->Operation() == C::kAddOffset || node->Operation() == C::kSubtractOffset)
+        if (IsBankAddress(node->Op1())) return true;
+    if (GoExprCvm* array = DecayedArray(node))
+        if (IsBankAddress(array->Op1())) return true;
+    return IsBankMemory(PointeeMemory(node->Type()));
+}
+
+// Whether `address` is fixed at compile time: a variable's address, plus or minus constants.
+bool IsFixedAddress(GoExprCvm* address) {
+    if (address == nullptr) return false;
+    if (const quillc::PaSymbol* symbol = nullptr; IsVariableAddress(address, symbol)) return true;
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset)
+        return address->Op2() != nullptr && address->Op2()->AsConst() != nullptr && IsFixedAddress(address->Op1());
+    if (GoExprCvm* array = DecayedArray(address)) return IsFixedAddress(array->Op1());
+    return false;
+}
+
+// Not a construct that a later compiler compiles: the target has no such access.
+constexpr char kBankAccess[] =
+    "__bank0 and __bank1 registers are reached only at fixed addresses, never through a pointer or an index";
+
+const char* UnsupportedIn(GoCvm* node) {
+    if (node == nullptr) return nullptr;
+    if (const char* construct = UnsupportedOperation(node)) return construct;
+    GoExprCvm* expression = node->AsExpr();
+    if (expression != nullptr && IsAccess(node->Operation()) && IsBankAddress(node->Op1())) {
+        // A bank register at a fixed address: its address needs no further look.
+        if (!IsFixedAddress(node->Op1())) return kBankAccess;
+        return UnsupportedIn(node->Op2());
+    }
+    // An address into a bank kept as a value can only be used through a pointer.
+    if (expression != nullptr && IsBankAddress(expression)) return kBankAccess;
+    if (const char* construct = UnsupportedIn(node->Op1())) return construct;
+    return UnsupportedIn(node->Op2());
+}
+
+bool IsVoid(const quillc::PaType* type) { return type != nullptr && type->Underlying()->AsVoidType() != nullptr; }
+
+// Whether evaluating `node` does more than compute a value: a call, a write, a volatile read.
+bool HasEffects(GoCvm* node) {
+    if (node == nullptr) return false;
+    switch (node->Operation()) {
+        case C::kConstant: case C::kSymbol: case C::kAutoAddress: case C::kConvert: case C::kAddOffset:
+        case C::kSubtractOffset: case C::kNegate: case C::kComplement: case C::kAdd: case C::kSubtract:
+        case C::kAnd: case C::kOr: case C::kXor: case C::kShiftLeft: case C::kShiftRight: case C::kGreater:
+        case C::kLess: case C::kGreaterEqual: case C::kLessEqual: case C::kEqual: case C::kNotEqual:
+        case C::kMemberAddress:
+            break;
+        case C::kLoad: {
+            GoExprCvm* load = node->AsExpr();
+            const quillc::PaType* type = load != nullptr ? load->Type() : nullptr;
+            const quillc::PaDataType* data = type != nullptr ? type->AsDataType() : nullptr;
+            if (data != nullptr && data->IsVolatile() && !IsVoid(type)) return true;
+            break;
+        }
+        default:
+            return true;
+    }
+    return HasEffects(node->Op1()) || HasEffects(node->Op2());
+}
+
+// What is left to evaluate of an expression statement that reads or writes a void object
+// (`*pv` of a `void *`, kept by the optimizer in a void temporary): such an access touches no
+// memory, only its operands' effects remain. Null when nothing remains; the expression itself
+// when it is no void access.
+GoExprCvm* WithoutVoidAccess(GoExprCvm* node) {
+    if (node == nullptr || !IsVoid(node->Type())) return node;
+    switch (node->Operation()) {
+        case C::kLoad: case C::kDependentLoad:
+            return HasEffects(node->Op1()) ? WithoutVoidAccess(node->Op1()) : nullptr;
+        case C::kStore: case C::kDependentStore:
+            if (HasEffects(node->Op1())) return node->Op1();
+            return HasEffects(node->Op2()) ? WithoutVoidAccess(node->Op2()) : nullptr;
+        default:
+            return node;
+    }
+}
+
+DiStatement* FirstStatement(GoFunctionOptimizer& function) {
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it)
+        if (GoSyncCvm* sync = (*it)->AsSync())
+            if (sync->Statement() != nullptr) return sync->Statement();
+    return nullptr;
+}
+
+// The type a pointer type points to, or null.
+const quillc::PaType* Pointee(const quillc::PaType* type) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    return pointer != nullptr ? pointer->Ref() : nullptr;
+}
+
+// The memory a pointer type points into, or none.
+std::uint8_t PointeeMemory(const quillc::PaType* type) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
+    return pointee != nullptr && pointee->HasMemoryAttribute() ? pointee->MemoryAttribute() : fe::kNoMemory;
+}
+
+// `type`, a pointer, pointing into `memory`.
+const quillc::PaType* IntoMemory(const quillc::PaType* type, std::uint8_t memory) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
+    if (memory == fe::kNoMemory || pointee == nullptr || pointee->AsDataType() == nullptr ||
+        (pointee->HasMemoryAttribute() && pointee->MemoryAttribute() == memory))
+        return type;
+    const quillc::PaType* placed = pointee->WithMemoryAttribute(memory);
+    const quillc::PaType* answer = placed != nullptr ? placed->PointerTo() : nullptr;
+    return answer != nullptr ? answer : type;
+}
+
+// The memory of automatic variables.
+std::uint8_t AutomaticMemory() {
+    const quillc::PaTargetControl* target = PaEDG::TargetControl();
+    quillc::PaDeclarationFacts facts;
+    facts.automatic = true;
+    const std::uint16_t memory = target != nullptr ? target->DefaultMemory(facts, false) : fe::kNoMemory;
+    return memory < fe::kNoMemory ? static_cast<std::uint8_t>(memory) : fe::kNoMemory;
+}
+
+// The variable part of an argument list lies on the stack, in the memory of automatic variables,
+// and `va_arg` reads it through the list's pointer type. Where that pointer cannot point into the
+// stack (the small code model's stack lies in the register file, the large data model's pointers
+// reach external data only, and the other way round) the list would be read from other memory.
+const char* UnreachableArgumentList(GoCvm* node) {
+    GoCallCvm* call = node->AsCall();
+    GoExprCvm* callee = call != nullptr ? call->Op1() : nullptr;
+    if (callee != nullptr && callee->AsDependentLoad() != nullptr) callee = callee->Op1();
+    const quillc::PaSymbol* symbol = callee != nullptr && callee->AsSymbol() != nullptr ? callee->AsSymbol()->Symbol()
+                                                                                      : nullptr;
+    if (symbol == nullptr) return nullptr;
+    const quillc::PaType* list = nullptr;
+    if (symbol->Name() == "__va_start1") {
+        list = call->Type();
+    } else if (symbol->Name() == "__va_start") {
+        // The first argument is the address of the list.
+        GoExprCvm* argument = call->Op2();
+        GoExprCvm* value = argument != nullptr && argument->Operation() == C::kArgument ? argument->Op1() : argument;
+        list = value != nullptr ? Pointee(value->Type()) : nullptr;
+    }
+    const quillc::PaTargetControl* target = PaEDG::TargetControl();
+    const std::uint8_t automatic = AutomaticMemory();
+    if (list == nullptr || list->Underlying()->AsPointerType() == nullptr || target == nullptr ||
+        automatic == fe::kNoMemory)
+        return nullptr;
+    const quillc::PaType* area = IntoMemory(list, automatic);
+    const quillc::PaPointerType* from = area != nullptr ? area->Underlying()->AsPointerType() : nullptr;
+    std::uint32_t flags = 0;
+    if (from == nullptr || target->ConvertsPointer(*from, *list->Underlying(), flags)) return nullptr;
+    return "variable arguments in a stack out of the reach of data pointers";
+}
+
+// A variable's type with the memory the variable lives in: the memory its declaration names,
+// else, for an automatic variable (a parameter's declaration names none), the memory of
+// automatic variables.
+const quillc::PaType* PlacedType(const quillc::PaSymbol* symbol, const quillc::PaType* type) {
+    if (type == nullptr || type->AsDataType() == nullptr) return type;
+    const quillc::PaType* declared = symbol != nullptr && symbol->Type() != nullptr ? symbol->Type() : type;
+    std::uint8_t memory = declared->HasMemoryAttribute() ? declared->MemoryAttribute() : fe::kNoMemory;
+    if (memory == fe::kNoMemory) {
+        const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+        if (symbol == nullptr || (data != nullptr && !data->HasStaticStorage())) memory = AutomaticMemory();
+    }
+    if (memory == fe::kNoMemory || (type->HasMemoryAttribute() && type->MemoryAttribute() == memory)) return type;
+    const quillc::PaType* placed = type->WithMemoryAttribute(memory);
+    return placed != nullptr ? placed : type;
+}
+
+}  // namespace
+
+GoOutput::GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug)
+    : factory_(factory), input_(input), registerVariables_(registerVariables), reducedDebug_(reducedDebug) {}
+
+std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSourceRange* where) {
+    DiSourceRange ignored;
+    DiSourceRange& range = where != nullptr ? *where : ignored;
+    range = function.Function() != nullptr ? function.Function()->SourceRange() : DiSourceRange();
+    const quillc::PaFunctionType* type =
+        function.Function() != nullptr && function.Function()->Type() != nullptr
+            ? function.Function()->Type()->Underlying()->AsFunctionType()
+            : nullptr;
+    if (type != nullptr) {
+        if (IsFloating(type->ReturnType())) return "floating point";
+        if (IsAggregate(type->ReturnType())) return "structure copies";
+        // The count walks the parameter list: taken once.
+        const std::size_t count = type->NumberOfParameters();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (IsFloating(type->Parameter(i))) return "floating point";
+            if (IsAggregate(type->Parameter(i))) return "structure copies";
+        }
+    }
+    // A definition without prototype declares its parameters apart from its type.
+    for (const quillc::PaVariableSymbol* parameter : function.Parameters()) {
+        if (IsFloating(parameter->Type())) return "floating point";
+        if (IsAggregate(parameter->Type())) return "structure copies";
+    }
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it) {
+        // A construct is in the statement whose step comes last before it.
+        if (GoSyncCvm* sync = (*it)->AsSync(); sync != nullptr && sync->Statement() != nullptr)
+            range = CgStatementRange(sync->Statement());
+        if (const char* construct = UnsupportedIn(*it)) return construct;
+    }
+    return {};
+}
+
+const char* GoOutput::InitializedDataConstruct(const quillc::PaSymbol& symbol) {
+    if (!symbol.IsUnnamed()) return "global data with initializers";
+    // The name of unnamed data is the text of its constant, which says nothing to the user.
+    const quillc::PaType* type = symbol.Type() != nullptr ? symbol.Type()->Underlying() : nullptr;
+    const quillc::PaArrayType* array = type != nullptr ? type->AsArrayType() : nullptr;
+    const quillc::PaType* element = array != nullptr ? array->Element() : nullptr;
+    const quillc::PaIntegerType* character = element != nullptr ? element->Underlying()->AsIntegerType() : nullptr;
+    return character != nullptr && character->Size() == 1 ? "string literals"
+                                                          : "initializers of local arrays and structures";
+}
+
+std::int32_t GoOutput::TypeId(const quillc::PaType* type) const { return factory_.TypeId(type); }
+
+std::uint8_t GoOutput::AccessFlag(const quillc::PaType* type) {
+    const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* pointee = pointer != nullptr ? pointer->Ref() : nullptr;
+    return pointee != nullptr && pointee->HasMemoryAttribute() ? pointee->MemoryAttribute() : 0;
+}
+
+CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
+    function_ = &function;
+    DiSourceRange where;
+    const std::string construct = UnsupportedConstruct(function, &where);
+    if (!construct.empty()) {
+        const std::string prefix = construct == kBankAccess ? "" : "not yet supported: ";
+        const std::string text = prefix + construct + " (in function '" +
+                                 (function.Function() != nullptr ? function.Function()->Name() : std::string()) + "')";
+        MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), where, text.c_str(),
+                                     static_cast<const quillc::PaSymbol*>(nullptr));
+        return nullptr;
+    }
+    static constexpr int kModes[] = {0, 2, 3, 6, 9};
+    const std::int32_t level = std::clamp(function.Level(), 0, 4);
+    // A definition without prototype receives its parameters promoted.
+    std::vector<const quillc::PaType*> passed;
+    for (quillc::PaVariableSymbol* parameter : function.Parameters()) {
+        const quillc::PaType* type = parameter->Type();
+        const quillc::PaScalarType* scalar = type != nullptr ? type->Underlying()->AsScalarType() : nullptr;
+        passed.push_back(scalar != nullptr && scalar->AsIntegerType() != nullptr ? scalar->PromotedType() : type);
+    }
+    CgCvmForest* forest = factory_.CreateForest(function.Function(), FirstStatement(function), kModes[level],
+                                                function.Options().ForSpeed(), passed);
+    if (forest == nullptr) return nullptr;
+    escaped_ = factory_.NewLocationSet();
+
+    const std::vector<quillc::PaVariableSymbol*>& parameters = function.Parameters();
+    for (std::size_t index = 0; index < parameters.size(); ++index) {
+        quillc::PaSymbol* symbol = parameters[index];
+        GoVar* variable = function.Variables().Lookup(symbol, 0);
+        if (variable == nullptr && !reducedDebug_) variable = function.Variables().CreateVariable(symbol, 0);
+        const quillc::PaType* type = symbol->Type();
+        const quillc::PaDataType* data = type != nullptr ? type->AsDataType() : nullptr;
+        const bool candidate = registerVariables_ && variable != nullptr && !variable->AddressTaken() &&
+                               !(data != nullptr && data->IsVolatile());
+        CgVariableLocation* location =
+            factory_.Parameter(symbol, PlacedType(symbol, type), candidate, variable != nullptr,
+                               static_cast<int>(index), variable != nullptr && variable->AddressTaken());
+        if (variable != nullptr) {
+            locations_[variable] = location;
+            if (variable->AddressTaken() && location != nullptr) escaped_->Insert(location);
+        }
+    }
+
+    bool blockEnded = false;
+    for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it) {
+        GoRootCvm* root = *it;
+        const int operation = root->Operation();
+        if (operation == C::kEnter || operation == C::kPhi) continue;
+        if (GoLabelCvm* label = root->AsLabel()) {
+            if (label->References().IsEmpty()) continue;
+            if (!blockEnded) factory_.EndBlock();
+        }
+        if (operation == C::kSync) {
+            GoSyncCvm* sync = root->AsSync();
+            if (sync != nullptr && sync->Statement() != nullptr) factory_.Enter(sync->Statement(), {});
+            continue;
+        }
+        blockEnded = false;
+        factory_.AddRoot(LowerRoot(root));
+        if (operation == C::kGoto || operation == C::kJumpIfFalse || operation == C::kJumpIfTrue ||
+            operation == C::kSwitch || operation == C::kReturn) {
+            factory_.EndBlock();
+            blockEnded = true;
+        }
+    }
+    return forest;
+}
+
+CgLabelCvm* GoOutput::LabelOf(GoLabelCvm* label) {
+    auto [it, added] = labels_.emplace(label, nullptr);
+    if (added) it->second = factory_.Label();
+    return it->second;
+}
+
+// The optimizer types an address by the value read or written through it, and an assignment's
+// value has no qualifiers, nor has a member's or an element's type: the memory is the
+// variable's, in its declaration, and a member or an element lies where its whole does.
+const quillc::PaType* GoOutput::AddressType(GoExprCvm* address) const {
+    const quillc::PaType* own = address != nullptr ? address->Type() : nullptr;
+    if (GoVar* variable = AddressedVariable(address)) {
+        const quillc::PaType* type = PlacedType(variable->Symbol(), variable->Type());
+        if (type == nullptr || type->AsDataType() == nullptr || !type->HasMemoryAttribute()) return own;
+        const quillc::PaType* pointer = type->PointerTo();
+        return pointer != nullptr ? pointer : own;
+    }
+    if (address == nullptr) return own;
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset)
+        return IntoMemory(own, PointeeMemory(AddressType(address->Op1())));
+    if (GoExprCvm* array = DecayedArray(address)) return IntoMemory(own, PointeeMemory(AddressType(array->Op1())));
+    return own;
+}
+
+GoVar* GoOutput::AddressedVariable(GoExprCvm* address) const {
+    if (address == nullptr) return nullptr;
+    if (address->Operation() == C::kAutoAddress || address->Operation() == C::kSymbol)
+        if (GoVarAddrCvm* variable = address->AsVarAddr()) return variable->Variable();
+    if (address->Operation() == C::kSymbol && address->AsSymbol() != nullptr) {
+        quillc::PaSymbol* named = address->AsSymbol()->Symbol();
+        if (named != nullptr && named->AsDataSymbol() != nullptr) {
+            GoVar* variable = function_->Variables().Lookup(named, 0);
+            return variable != nullptr ? variable : function_->Variables().CreateVariable(named, 0);
+        }
+    }
+    return nullptr;
+}
+
+CgCvm* GoOutput::LowerAddress(GoExprCvm* address) {
+    if (GoVar* variable = AddressedVariable(address)) {
+        const int kind = address->Operation() == C::kAutoAddress ? BeCvmConstants::kVariableAddress
+                                                                  : BeCvmConstants::kObjectAddress;
+        return factory_.VariableRef(kind, TypeId(AddressType(address)), LocationOf(variable));
+    }
+    if (address == nullptr) return nullptr;
+    if (address->Operation() == C::kAddOffset || address->Operation() == C::kSubtractOffset) {
+        const quillc::PaType* type = AddressType(address);
+        return factory_.Expression(GoOperationToBe(address->Operation()), TypeId(type), LowerAddress(address->Op1()),
+                                   LowerOffset(type, address->Op2()));
+    }
+    if (GoExprCvm* array = DecayedArray(address))
+        return factory_.Cast(AddressType(address), AddressType(array->Op1()), LowerAddress(array->Op1()));
+    return LowerExpression(address);
+}
+
+// An address space no larger than its pointers wraps around: an offset wider than the pointer
+// (an int subscript of an array in one-byte memory) is taken in the memory's index type.
+CgCvm* GoOutput::LowerOffset(const quillc::PaType* addressType, GoExprCvm* offset) {
+    CgCvm* lowered = LowerExpression(offset);
+    const quillc::PaPointerType* pointer = addressType != nullptr ? addressType->Underlying()->AsPointerType() : nullptr;
+    const quillc::PaType* type = offset != nullptr ? offset->Type() : nullptr;
+    const quillc::PaDataType* wide = type != nullptr ? type->Underlying()->AsIntegerType() : nullptr;
+    const quillc::PaIntegerType* index = pointer != nullptr ? pointer->Index() : nullptr;
+    if (wide == nullptr || index == nullptr || pointer->Size() >= wide->Size() || index->Size() >= wide->Size())
+        return lowered;
+    return factory_.Cast(index, type, lowered);
+}
+
+CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
+    auto it = locations_.find(variable);
+    if (it != locations_.end()) return it->second;
+    quillc::PaSymbol* symbol = variable->Symbol();
+    const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
+    const quillc::PaDataType* type = variable->Type() != nullptr ? variable->Type()->AsDataType() : nullptr;
+    const bool local = symbol == nullptr || (data != nullptr && !data->HasStaticStorage());
+    const bool candidate = registerVariables_ && !variable->AddressTaken() && local &&
+                           !(symbol != nullptr && type != nullptr && type->IsVolatile());
+    CgVariableLocation* location =
+        factory_.Variable(PlacedType(symbol, variable->Type()), candidate, symbol, 0, variable->AddressTaken());
+    locations_[variable] = location;
+    if (variable->AddressTaken() || !local) escaped_->Insert(location);
+    return location;
+}
+
+CgLocationSet* GoOutput::LocationSetFor(GoExprCvm* address) {
+    if (address != nullptr) {
+        if (GoVarAddrCvm* variable = address->AsVarAddr()) return factory_.SingleLocationSet(LocationOf(variable->Variable()));
+        if (GoSymbolCvm* symbol = address->AsSymbol()) {
+            quillc::PaSymbol* named = symbol->Symbol();
+            if (named != nullptr && named->AsDataSymbol() != nullptr) {
+                GoVar* variable = function_->Variables().Lookup(named, 0);
+                if (variable == nullptr) variable = function_->Variables().CreateVariable(named, 0);
+                return factory_.SingleLocationSet(LocationOf(variable));
+            }
+        }
+    }
+    return escaped_;
+}
+
+CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
+    const int operation = root->Operation();
+    switch (operation) {
+        case C::kLabel:
+            return LabelOf(root->AsLabel());
+        case C::kGoto: case C::kJumpIfFalse: case C::kJumpIfTrue: {
+            GoJumpCvm* jump = static_cast<GoJumpCvm*>(root);
+            CgCvm* condition = LowerExpression(jump->Expression());
+            return factory_.Jump(GoOperationToBe(operation), LabelOf(jump->Target()), condition);
+        }
+        case C::kReturn:
+            return factory_.Expression(BeCvmConstants::kNoSuccessor, factory_.DefaultType(), nullptr, nullptr);
+        case C::kReturnValue: case C::kExpressionStatement: {
+            GoExprCvm* expression = root->Op1();
+            if (operation == C::kExpressionStatement) {
+                expression = WithoutVoidAccess(expression);
+                if (expression == nullptr) return nullptr;
+            }
+            CgCvm* value = LowerExpression(expression);
+            const std::int32_t type = expression != nullptr ? TypeId(expression->Type()) : factory_.DefaultType();
+            return factory_.Expression(GoOperationToBe(operation), type, value, nullptr);
+        }
+        case C::kAsm: {
+            GoAsmCvm* assembler = root->AsAsm();
+            return factory_.Asm(&assembler->Text());
+        }
+        default:
+            break;
+    }
+    GoInternalError("GoOutput::LowerRoot", ("Illegal CVM (" + std::to_string(operation) + ")").c_str());
+    return nullptr;
+}
+
+CgCvm* GoOutput::LowerCall(GoExprCvm* node) {
+    GoCallCvm* call = node->AsCall();
+    const quillc::PaType* signature = call->Signature();
+    const quillc::PaType* plain = signature != nullptr ? signature->Underlying() : nullptr;
+    if (plain != nullptr && plain->AsPointerType() != nullptr) plain = plain->AsPointerType()->Ref()->Underlying();
+    const quillc::PaFunctionType* functionType = plain != nullptr ? plain->AsFunctionType() : nullptr;
+
+    CgCallSite site;
+    site.callPoint = call->CallInfo();
+    site.accessLocations = escaped_;
+    if (GoICallCvm* intrinsic = node->AsICall()) {
+        GoExprCvm* arguments = call->Op1() != nullptr ? call->Op1() : call->Op2();
+        return factory_.Intrinsic(TypeId(node->Type()), static_cast<std::int32_t>(intrinsic->Intrinsic()),
+                                  LowerArguments(arguments, nullptr, 0), site);
+    }
+    // The callee's symbol, directly or through a dependent load of it.
+    GoExprCvm* callee = call->Op1();
+    if (callee != nullptr && callee->AsDependentLoad() != nullptr) callee = callee->Op1();
+    const void* symbol = callee != nullptr && callee->AsSymbol() != nullptr ? callee->AsSymbol()->Symbol() : nullptr;
+    CgCvm* calleeNode = LowerExpression(call->Op1());
+    CgCvm* arguments = LowerArguments(call->Op2(), plain, 0);
+    return factory_.Call(functionType, symbol, calleeNode, arguments, site);
+}
+
+CgCvm* GoOutput::LowerArguments(GoExprCvm* node, const quillc::PaType* signature, std::size_t index) {
+    if (node == nullptr) return nullptr;
+    if (node->Operation() != C::kArgument) return LowerExpression(node);
+    const quillc::PaFunctionType* function = signature != nullptr ? signature->AsFunctionType() : nullptr;
+    const quillc::PaType* parameter = function != nullptr && function->IsPrototyped() &&
+                                              index < function->NumberOfParameters()
+                                          ? function->Parameter(index)
+                                          : node->Op1()->Type();
+    // The optimizer keeps the value first and the rest second; the back end the other way round.
+    CgCvm* value = LowerExpression(node->Op1());
+    const bool declared = function != nullptr && function->IsPrototyped() && index < function->NumberOfParameters();
+    if (!declared) {
+        // Without a declared parameter a pointer goes as a pointer of the default data memory,
+        // which a definition without prototype declares its pointer parameters with.
+        const quillc::PaType* pointee = Pointee(parameter);
+        const bool placed = pointee != nullptr && pointee->HasMemoryAttribute() && pointee->AsDataType() != nullptr;
+        const quillc::PaType* plain = placed ? pointee->WithoutMemoryAttribute() : nullptr;
+        const quillc::PaType* standard = plain != nullptr ? plain->PointerToDefault() : nullptr;
+        if (standard != nullptr && PointeeMemory(standard) != pointee->MemoryAttribute()) {
+            value = factory_.Cast(standard, parameter, value);
+            parameter = standard;
+        }
+    }
+    CgCvm* rest = LowerArguments(node->Op2(), signature, index + 1);
+    return factory_.Argument(parameter, rest, value);
+}
+
+CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
+    if (node == nullptr) return nullptr;
+    const int operation = node->Operation();
+    const quillc::PaType* type = node->Type();
+    const std::int32_t typeId = TypeId(type);
+    const int kind = GoOperationToBe(operation);
+    switch (operation) {
+        case C::kIntrinsicCall: case C::kCall:
+            return LowerCall(node);
+        case C::kConstant:
+            return factory_.Const(typeId, node->AsConst()->Constant());
+        case C::kSymbol: case C::kAutoAddress: {
+            // A variable's address, in the memory of the variable, converted to the pointer the
+            // expression wants; or a function.
+            if (AddressedVariable(node) != nullptr) return factory_.Cast(type, AddressType(node), LowerAddress(node));
+            quillc::PaSymbol* symbol = node->AsSymbol() != nullptr ? node->AsSymbol()->Symbol() : nullptr;
+            if (symbol != nullptr && symbol->AsFunctionSymbol() != nullptr) return factory_.Function(typeId, symbol);
+            return nullptr;
+        }
+        case C::kConvert: {
+            if (DecayedArray(node) != nullptr) return factory_.Cast(type, AddressType(node), LowerAddress(node));
+            const quillc::PaType* source = node->Op1()->Type();
+            return factory_.Cast(type, source, LowerExpression(node->Op1()));
+        }
+        case C::kArgument:
+            return LowerArguments(node, nullptr, 0);
+        case C::kLoad:
+            return factory_.Ind(BeCvmConstants::kLoad, AccessFlag(AddressType(node->Op1())), typeId,
+                                LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+        case C::kStore:
+            return factory_.Store(BeCvmConstants::kStore, AccessFlag(AddressType(node->Op1())), typeId,
+                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+        case C::kPostIncrement: case C::kPostDecrement: case C::kPreIncrement: case C::kPreDecrement: {
+            GoIncDecCvm* step = node->AsIncDec();
+            const quillc::PaType* target = node->Op1() != nullptr ? node->Op1()->Type() : type;
+            const quillc::PaType* pointee = target != nullptr && target->Underlying()->AsPointerType() != nullptr
+                                                ? target->Underlying()->AsPointerType()->Ref()
+                                                : type;
+            return factory_.IncDec(kind, AccessFlag(AddressType(node->Op1())), TypeId(pointee),
+                                   static_cast<std::int32_t>(step->Step()), LocationSetFor(node->Op1()),
+                                   LowerAddress(node->Op1()));
+        }
+        case C::kConditional:
+            return factory_.QMark(typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()),
+                                  node->AsQMark()->Info());
+        case C::kDependentLoad: case 85:
+            return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(AddressType(node->Op1())), typeId,
+                                LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+        case C::kDependentStore: case 86:
+            return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(AddressType(node->Op1())), typeId,
+                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+        case C::kDiscard:
+            return factory_.Ind(BeCvmConstants::kInitAuto, 0, typeId, nullptr, LowerAddress(node->Op1()), nullptr);
+        case C::kComplement: {
+            CgCvm* operand = LowerExpression(node->Op1());
+            const quillc::PaScalarType* scalar = type != nullptr ? type->Underlying()->AsScalarType() : nullptr;
+            if (scalar != nullptr && scalar->BitCount() == 1) {
+                // A boolean's complement: the operand's bit 0 inverted.
+                const SsValue one(type->SsType(), 1);
+                CgCvm* masked = factory_.Expression(27, typeId, operand, factory_.Const(typeId, one));
+                return factory_.Expression(29, typeId, masked, factory_.Const(typeId, one));
+            }
+            return factory_.Expression(kind, typeId, operand, LowerExpression(node->Op2()));
+        }
+        default:
+            break;
+    }
+    const bool plain = operation == C::kEmptyList || operation == C::kNegate ||
+                       (operation >= C::kAdd && operation <= C::kRemainder) || operation == C::kShiftRight ||
+                       operation == C::kShiftLeft || (operation >= C::kAnd && operation <= C::kXor) ||
+                       operation == C::kLess || operation == C::kGreaterEqual || operation == C::kEqual ||
+                       operation == C::kNotEqual || operation == C::kAddOffset || operation == C::kSubtractOffset ||
+                       operation == C::kPair;
+    if (operation == C::kAddOffset || operation == C::kSubtractOffset)
+        return factory_.Cast(type, AddressType(node), LowerAddress(node));
+    if (plain)
+        return factory_.Expression(kind, typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()));
+    const bool indirect = (operation >= C::kAddAssign && operation <= C::kRemainderAssign) ||
+                          operation == C::kShiftRightAssign || operation == C::kShiftLeftAssign ||
+                          (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
+                          operation == C::kPointerAddAssign || operation == C::kPointerSubtractAssign;
+    if (indirect)
+        return factory_.Ind(kind, AccessFlag(AddressType(node->Op1())), typeId, LocationSetFor(node->Op1()),
+                            LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+    GoInternalError("GoOutput::LowerExpression", ("Illegal CVM (" + std::to_string(operation) + ")").c_str());
+    return nullptr;
+}

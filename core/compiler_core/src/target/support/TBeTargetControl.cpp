@@ -1,0 +1,104 @@
+#include "core/compiler_core/src/target/support/TBeTargetControl.h"
+
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaIntrinsicNames.h"
+
+using quillc::PaDataType;
+using quillc::PaFunctionSymbol;
+using quillc::PaFunctionType;
+using quillc::PaIntrinsicFunctionNumber;
+using quillc::PaPointerType;
+using quillc::PaType;
+
+namespace {
+
+constexpr int kGeneralDefaultRole = 0, kFunctionRole = 8, kDataOverrideRole = 15;
+// The default memories of declared objects and functions, by the declaration's kind. Of the
+// located and the other non-constant data the target gives one role each (the second of each
+// pair stands for both).
+constexpr int kAutomaticRole = 1, kLocatedConstantRole = 4, kLocatedDataRole = 3, kConstantRole = 7, kDataRole = 6,
+              kInterruptRole = 9;
+constexpr std::uint16_t kNoMemory = 255;
+
+// The target accepts no change of a type attribute across a pointer conversion: every
+// attribute the pointed-to types carry must be the same on both sides.
+bool SameTypeAttributes(const PaType& a, const PaType& b) {
+    const PaFunctionType* fa = a.AsFunctionType();
+    const PaFunctionType* fb = b.AsFunctionType();
+    if (fa != nullptr && fb != nullptr) {
+        if (fa->IsInterrupt() != fb->IsInterrupt() || fa->IsTrap() != fb->IsTrap() ||
+            fa->IsMonitor() != fb->IsMonitor() || fa->IsTask() != fb->IsTask())
+            return false;
+        for (int i = 0; i < PaFunctionType::MaxTargetFunctionTypeAttribute(); ++i) {
+            if (fa->HasTargetFunctionTypeAttribute(i) != fb->HasTargetFunctionTypeAttribute(i))
+                return false;
+        }
+        return true;
+    }
+    const PaDataType* da = a.AsDataType();
+    const PaDataType* db = b.AsDataType();
+    if (da == nullptr || db == nullptr)
+        return false;
+    for (int i = 0; i < PaDataType::MaxTargetDataTypeAttribute(); ++i) {
+        if (da->HasTargetDataTypeAttribute(i) != db->HasTargetDataTypeAttribute(i))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::uint16_t TBeTargetControl::DefaultDataMemory() const {
+    if (memories_.roles[kDataOverrideRole].present)
+        return memories_.roles[kDataOverrideRole].memory;
+    return memories_.roles[kGeneralDefaultRole].present ? memories_.roles[kGeneralDefaultRole].memory : 255;
+}
+
+std::uint16_t TBeTargetControl::MemoryOf(const PaType& type) const {
+    if (type.HasMemoryAttribute())
+        return type.MemoryAttribute();
+    if (type.AsFunctionType() != nullptr)
+        return memories_.roles[kFunctionRole].present ? memories_.roles[kFunctionRole].memory : 255;
+    return DefaultDataMemory();
+}
+
+bool TBeTargetControl::ConvertsPointer(const PaPointerType& from, const PaType& to, std::uint32_t&) const {
+    const PaPointerType* target = to.AsPointerType();
+    const PaType* source = from.Ref();
+    const PaType* destination = target != nullptr ? target->Ref() : nullptr;
+    if (source == nullptr || destination == nullptr)
+        return false;
+    if ((source->AsFunctionType() == nullptr) != (destination->AsFunctionType() == nullptr))
+        return false;
+    const std::uint16_t inner = MemoryOf(*source);
+    const std::uint16_t outer = MemoryOf(*destination);
+    if (inner != outer && !memories_.Contains(outer, inner))
+        return false;
+    return SameTypeAttributes(*source, *destination);
+}
+
+bool TBeTargetControl::IsIntrinsicFunction(const PaFunctionSymbol& function, PaIntrinsicFunctionNumber& number) const {
+    const auto id = TaIntrinsicNames::Find(function.Name(), TaGlobalState::Instance().coreFamily);
+    if (!id)
+        return false;
+    number = *id;
+    return true;
+}
+
+std::uint16_t TBeTargetControl::RoleMemory(int role, int fallback) const {
+    if (memories_.roles[role].present)
+        return memories_.roles[role].memory;
+    return memories_.roles[fallback].present ? memories_.roles[fallback].memory : kNoMemory;
+}
+
+std::uint16_t TBeTargetControl::DefaultMemory(const quillc::PaDeclarationFacts& facts, bool function) const {
+    if (function)
+        return RoleMemory(facts.interruptKind ? kInterruptRole : kFunctionRole, kFunctionRole);
+    int role = facts.isConst ? kConstantRole : kDataRole;
+    if (facts.automatic)
+        role = kAutomaticRole;
+    else if (facts.located)
+        role = facts.isConst ? kLocatedConstantRole : kLocatedDataRole;
+    return RoleMemory(role, kGeneralDefaultRole);
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/target/support/TaMemoryDescription.h"
+
+// The SAM8 target control over the target's memory description. The target keeps every
+// memory's pointers a representation of their own, so no two parse-tree types are
+// equivalent; a pointer converts into a memory that contains the memory it points into; the
+// intrinsics are the target's named functions. Deletion, inlining and object alignment keep
+// the general answers; the declaration checks join with the back end.
+class TBeTargetControl final : public quillc::PaTargetControl {
+public:
+    TBeTargetControl(const TaMemoryDescription& memories, int flags) : memories_(memories), flags_(flags) {}
+
+    bool ParstEquivalent(std::uint16_t, std::uint16_t) const override { return false; }
+    // The default data memory role, else the general default.
+    std::uint16_t DefaultDataMemory() const override;
+    bool ConvertsPointer(const quillc::PaPointerType& from, const quillc::PaType& to, std::uint32_t& flags) const override;
+    bool IsIntrinsicFunction(const quillc::PaFunctionSymbol& function, quillc::PaIntrinsicFunctionNumber& number) const override;
+    // The default memory of a declaration's kind: automatic, located, constant or other data;
+    // interrupt or plain functions.
+    std::uint16_t DefaultMemory(const quillc::PaDeclarationFacts& facts, bool function) const override;
+
+    const TaMemoryDescription& Memories() const { return memories_; }
+    int Flags() const { return flags_; }
+
+private:
+    // The memory a pointed-to type lies in: its own attribute, else the default of its kind.
+    std::uint16_t MemoryOf(const quillc::PaType& type) const;
+    // The memory of role `role`, else of role `fallback`; 255 when neither is given.
+    std::uint16_t RoleMemory(int role, int fallback) const;
+
+    const TaMemoryDescription& memories_;
+    int flags_;
+};

@@ -1,0 +1,141 @@
+#include "core/compiler_core/src/target/support/TSuTargetSetup.h"
+
+#include <cstdint>
+#include <string>
+
+#include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
+#include "platform/Environment.h"
+#include "ToolUtil/console/MsConsole.h"
+
+#include "core/compiler_core/src/optimizer/GoCompilerIdentification.h"
+#include "core/compiler_core/src/output/OgSetupAccessor.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSetupAll.h"
+#include "core/compiler_core/src/setup/SuContinuation.h"
+#include "core/compiler_core/src/setup/SuMessageTable.h"
+#include "core/compiler_core/src/setup/SuSetup.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
+#include "core/compiler_core/src/target/support/TaPredefinedMacros.h"
+#include "core/compiler_core/src/target/support/TargetOptions.h"
+
+namespace {
+
+// The object format this compiler writes needs both of the two lowest level marks.
+constexpr int kObjectFormatLevel = 2;
+constexpr int kCDialect = 0;
+constexpr std::uint32_t kTargetIdentifier = 0x0800;
+constexpr std::uint32_t kVersionNumber = 230;
+constexpr const char* kRuntimeModelSymbol = "?CLSAM8_2_30_L00";
+// Optimizer transformations the target switches.
+constexpr int kTransformLoopUnrolling = 3;
+constexpr int kTransformInlining = 4;
+constexpr int kTransformRegisterVariables = 7;
+constexpr int kTransform11 = 11;
+constexpr std::int32_t kInlineLimit = 100;
+
+const char* CoreName(const TaGlobalState& state) {
+    switch (state.coreFamily) {
+        case 0: return "SAM8";
+        case 1: return state.rcVariant ? "SAM8XRC" : "SAM8X";
+        default: return state.rcVariant ? "SAM8XRCRI" : "SAM8XRI";
+    }
+}
+
+}  // namespace
+
+void TaAnnounceCDialect(SuTargetSetup& setup, int level) {
+    if (PaSetupAll* frontEnd = setup.FrontEnd())
+        frontEnd->InitCDialectAllowed(level);
+    if (OgSetupAccessor* output = setup.GetOgSetupAccessor())
+        output->SetObjectFormatLevel(kObjectFormatLevel);
+}
+
+void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled) {
+    optimizer.SetSizeParameter3(kInlineLimit);
+    optimizer.DisableSwitch(kTransform11);
+    optimizer.DisableSwitch(kTransformLoopUnrolling);
+    optimizer.EnableSwitch(kTransformInlining);
+    if (regvarDisabled)
+        optimizer.DisableSwitch(kTransformRegisterVariables);
+}
+
+std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalState& state) {
+    return {{"Core", CoreName(state)},
+            {"Code model", state.codeModel != 0 ? "Large" : "Small"},
+            {"Data model", state.dataModel != 0 ? "Large" : "Small"},
+            {"EEPROM", state.eepromSupport ? "Enabled" : "Disabled"},
+            {" ", " "}};
+}
+
+void TaSetupOutput(OgSetupAccessor& output, const TaGlobalState& state) {
+    output.SetProcessorNumber(TaProcessorVariant(state));
+    output.SetModuleFlagBit1(1);
+    for (const auto& [name, value] : TaRuntimeModel(state))
+        output.SetRuntimeModelAttribute(name, value);
+    for (const auto& [name, value] : TaHeaderLines(state))
+        output.AddHeaderEntry(name, value);
+    output.SetRuntimeOption(1, 0, 0);
+}
+
+std::int32_t TaProcessorVariant(const TaGlobalState& state) {
+    return state.coreFamily == 0 ? 0 : state.coreFamily == 1 ? 1 : 3;
+}
+
+std::vector<std::pair<std::string, std::string>> TaRuntimeModel(const TaGlobalState& state) {
+    const char* core = state.coreFamily == 0 ? "sam8" : state.coreFamily == 1 ? "sam8x" : "sam8xri";
+    return {{"__rt_version", "2"},
+            {"__core", core},
+            {"__code_model", state.codeModel != 0 ? "large" : "small"},
+            {"__data_model", state.dataModel != 0 ? "large" : "small"}};
+}
+
+void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
+    GoCompilerIdentification& identification = GoCompilerIdentification::Instance();
+    identification.Set("C", "Samsung SAM8", "2.30A/W32", "1996-2026");
+    identification.SetDialect(kCDialect);
+    identification.SetMode(0);
+    // Announced before the parse: the language options that the dialect allows (or refuses)
+    // must be registered with all the others.
+    TaAnnounceCDialect(setup, kCDialect);
+    if (OgSetupAccessor* output = setup.GetOgSetupAccessor()) {
+        output->SetObjectExtension("r18");
+        output->SetAssemblerExtension("s18");
+    }
+    TargetOptions options(setup);
+
+    continuation.Run();
+
+    TaGlobalState& state = TaGlobalState::Instance();
+    state.Reset();
+    state.LoadOptions(options);
+    // The large code model keeps every frame, and the stack, in external data; the reduced cores
+    // keep their stack in the register file and cannot run such code. The build tools offer no
+    // large code model for them, and the compiler refuses the pair whatever order it came in.
+    if (state.codeModel != 0 && state.coreFamily == 2) {
+        const std::string text = std::string("The large code model is not available for the core ") + CoreName(state) +
+                                 ", which has no stack in external data";
+        MsConsole::Instance().CommandLineError(MsMessageId("Su", SuText), text.c_str());
+    }
+    RegisterTargetMessages();
+
+    PaSetupAll* frontEnd = setup.FrontEnd();
+    if (frontEnd != nullptr)
+        TaInitFrontEndTypes(*frontEnd);
+    if (GoSetupAccessor* optimizer = setup.GetGoSetupAccessor())
+        TaSetupOptimizer(*optimizer, platform::GetEnvironmentValue("TR_REGVAR_DISABLE").has_value());
+    if (frontEnd != nullptr) {
+        frontEnd->SetLittleEndian(false);
+        frontEnd->SetTid(kTargetIdentifier);
+        frontEnd->SetVer(kVersionNumber);
+        frontEnd->UseSingleFieldStructRule();
+        for (const auto& [name, value] : TaPredefinedMacros(state))
+            frontEnd->InitPredefinedMacros(name.c_str(), value.c_str());
+    }
+    TaGlobalState::SetRuntimeModelSymbol(kRuntimeModelSymbol);
+    if (OgSetupAccessor* output = setup.GetOgSetupAccessor())
+        TaSetupOutput(*output, state);
+    if (codeGeneration_ != nullptr)
+        codeGeneration_(setup);
+}
+
+SuTargetSetupSystem* CreateTargetSetup() { return new TSuTargetSetup(); }
