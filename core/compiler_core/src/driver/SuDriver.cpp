@@ -11,6 +11,8 @@
 #include "core/compiler_core/src/parser/edg_specific/PaFrontEndEntry.h"
 #include "core/compiler_core/src/parser/edg_specific/PaSubSystem.h"
 #include "core/compiler_core/src/irgen/Il2cvm.h"
+#include "core/compiler_core/src/lower/GoEmit.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/path/PaRunFiles.h"
 #include "core/compiler_core/src/setup/SuEndHandle.h"
 #include "core/compiler_core/src/setup/SuReport.h"
@@ -93,6 +95,7 @@ int SuDriver(int argc, char** argv, SuTargetSetupFactory targetFactory, SuDeferr
         }
         // The unit's IL becomes the optimizer's trees once the front end has read it.
         SuSetBackEndEntry(Il2cvmBackEndEntry);
+        GoMain::Instance().SetModuleLowering(GoLowerModule);
         try {
             SuCompile();
         } catch (const MsConsoleException&) {

@@ -4,6 +4,7 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiSourceRange.h"
+#include "core/compiler_core/src/backend/BeBackend.h"
 #include "core/compiler_core/src/backend/BeInput.h"
 #include "core/compiler_core/src/optimizer/GoCallGraphObjects.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
@@ -54,4 +55,11 @@ void GoEmitAll(GoCallGraphObjects& module, BeInput& input) {
             EmitData(*object, input);
     }
     input.EndModule();
+}
+
+bool GoLowerModule(GoCallGraphObjects& module, BeBackend& backEnd) {
+    if (backEnd.GetCvmFactory() == nullptr)
+        return false;
+    GoEmitAll(module, backEnd);
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class BeBackend;
 class BeInput;
 class GoCallGraphObjects;
 
@@ -7,3 +8,7 @@ class GoCallGraphObjects;
 // the back end in list order, data objects as they are and functions through the lowering to
 // their forests.
 void GoEmitAll(GoCallGraphObjects& module, BeInput& input);
+
+// The optimizer's module lowering (GoMain::SetModuleLowering): the whole module to a back end
+// that has a code generator's factory; false, with nothing handed over, for one that has none.
+bool GoLowerModule(GoCallGraphObjects& module, BeBackend& backEnd);

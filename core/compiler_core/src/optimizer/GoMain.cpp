@@ -9,8 +9,6 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoMessageTable.h"
-#include "core/compiler_core/src/lower/GoEmit.h"
-#include "core/compiler_core/src/backend/BeBackend.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
@@ -126,9 +124,7 @@ int GoMain::EndModule() {
     module_->Process(record_);
     if (observer_)
         observer_(*module_);
-    const bool generates = backEnd_ != nullptr && backEnd_->GetCvmFactory() != nullptr;
-    if (generates)
-        GoEmitAll(*module_, *backEnd_);
+    const bool generates = backEnd_ != nullptr && lowering_ != nullptr && lowering_(*module_, *backEnd_);
     module_ = std::make_unique<GoCallGraphObjects>();
     debugStuff_ = nullptr;
     if (!generates && MsConsole::Instance().ErrorCount() == 0)

@@ -109,6 +109,13 @@ public:
     using ModuleObserver = std::function<void(GoCallGraphObjects&)>;
     void SetModuleObserver(ModuleObserver observer) { observer_ = std::move(observer); }
 
+    // Hands an optimized module to the back end and answers whether the back end generates
+    // code (nothing is handed to one that does not). The lowering and the back end lie above the
+    // optimizer, so the driver connects the lowering here; with none connected nothing is
+    // generated.
+    using ModuleLowering = bool (*)(GoCallGraphObjects& module, BeBackend& backEnd);
+    void SetModuleLowering(ModuleLowering lowering) { lowering_ = lowering; }
+
 private:
     GoMain();
 
@@ -118,4 +125,5 @@ private:
     std::unique_ptr<GoCallGraphObjects> module_;
     DiDebugStuffConcrete* debugStuff_ = nullptr;
     ModuleObserver observer_;
+    ModuleLowering lowering_ = nullptr;
 };

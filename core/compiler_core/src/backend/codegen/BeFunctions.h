@@ -14,7 +14,7 @@ class PaFunctionSymbol;
 
 class CgCvmForest;
 class CgFunctionInfo;
-class CgRegisterAllocatorLink;
+class CgRegisterAllocation;
 
 // The back end's entry for the code of one function: it checks the function the lowering
 // built, chooses its segment and calls the target's function generator, which in turn runs
@@ -25,7 +25,7 @@ public:
     using Segment = SegmentRegistry::Segment;
 
     // The target's allocator and its test for rules that rightly have no code action.
-    BeFunctions(CgRegisterAllocatorLink& allocator, CgCodegenPhase::EmptyActionTest emptyAction)
+    BeFunctions(CgRegisterAllocation& allocator, CgCodegenPhase::EmptyActionTest emptyAction)
         : allocator_(allocator), emptyAction_(std::move(emptyAction)) {}
     BeFunctions(const BeFunctions&) = delete;
     BeFunctions& operator=(const BeFunctions&) = delete;
@@ -61,7 +61,7 @@ protected:
     virtual std::unique_ptr<Segment> MakeNamedSegment(const std::string& name, const quillc::PaFunctionSymbol* function);
 
 private:
-    CgRegisterAllocatorLink& allocator_;
+    CgRegisterAllocation& allocator_;
     CgCodegenPhase::EmptyActionTest emptyAction_;
     OgOutput* output_ = nullptr;
     std::map<std::string, std::unique_ptr<Segment>> named_;

@@ -6,10 +6,10 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/codegen/CgDerivationPath.h"
+#include "core/compiler_core/src/backend/codegen/CgRegisterAllocation.h"
 #include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
-#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 namespace {
 
@@ -28,9 +28,10 @@ bool RecordsNothing(CgLocation* location) {
 
 }  // namespace
 
-CgCodegenPhase::CgCodegenPhase(const TaGrammar& tables, CgInterface& interface, const CgLocationSetLookup* lookup,
-                               EmptyActionTest emptyAction)
-    : CgTreeRewriter(tables), interface_(interface), emitted_(lookup), emptyAction_(std::move(emptyAction)) {}
+CgCodegenPhase::CgCodegenPhase(const TaGrammar& tables, CgInterface& interface, CgRegisterAllocation& allocator,
+                               const CgLocationSetLookup* lookup, EmptyActionTest emptyAction)
+    : CgTreeRewriter(tables), interface_(interface), allocator_(allocator), emitted_(lookup),
+      emptyAction_(std::move(emptyAction)) {}
 
 CgCodegenPhase::~CgCodegenPhase() = default;
 
@@ -132,10 +133,10 @@ void CgCodegenPhase::BetweenOperands(CgCvm* node, CgDerivation* first) {
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         spill_record* record = *it;
         CgDerivation* holder = CgDerivationPath::Follow(first, record->path);
-        record->list = holder ? reinterpret_cast<regal_node**>(&holder->value) : nullptr;
-        const int spilled = find_reg_C01(record->home);
-        const int target = get_next_reg_C01();
-        const int reload = find_reg_C01(record->restore);
+        allocator_.HoldSpill(*record, holder ? &holder->value : nullptr);
+        const int spilled = allocator_.RegisterOf(record->home);
+        const int target = allocator_.NextRegister();
+        const int reload = allocator_.RegisterOf(record->restore);
         if (!(spilled == target && target == reload))
             record->spill_code = reinterpret_cast<void*>(
                 interface_.SpillRegister(record->home_class, spilled, target, reload));
@@ -145,13 +146,13 @@ void CgCodegenPhase::BetweenOperands(CgCvm* node, CgDerivation* first) {
 void CgCodegenPhase::AfterOperands(CgCvm* node, CgDerivation*) {
     if (node->Kind() == BeCvmConstants::kSequence) return;
     for (spill_record* record = node->SpillRecords(); record; record = record->next) {
-        const int spilled = find_reg_C01(record->home);
-        const int savedIn = find_reg_C01(record->split);
-        const int reload = get_next_reg_C01();
+        const int spilled = allocator_.RegisterOf(record->home);
+        const int savedIn = allocator_.RegisterOf(record->split);
+        const int reload = allocator_.NextRegister();
         if (!(spilled == savedIn && savedIn == reload))
             interface_.UnSpillRegister(record->home_class, reinterpret_cast<std::intptr_t>(record->spill_code), spilled,
-                                       savedIn, reload, reinterpret_cast<std::intptr_t*>(record->list));
-        record->list = nullptr;
+                                       savedIn, reload, allocator_.SpillHolder(*record));
+        allocator_.HoldSpill(*record, nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 
 class CgInterface;
 class CgLocation;
+class CgRegisterAllocation;
 class VariableLocationRecorder;
 
 // The code-emission phase: the same reduction as the register-allocation phase, now with the
@@ -21,8 +22,8 @@ public:
     // emit); any other absent action is an internal error, never a silently empty function.
     using EmptyActionTest = std::function<bool(std::int32_t rule)>;
 
-    CgCodegenPhase(const TaGrammar& tables, CgInterface& interface, const CgLocationSetLookup* lookup,
-                   EmptyActionTest emptyAction);
+    CgCodegenPhase(const TaGrammar& tables, CgInterface& interface, CgRegisterAllocation& allocator,
+                   const CgLocationSetLookup* lookup, EmptyActionTest emptyAction);
     ~CgCodegenPhase() override;
 
     bool AcceptFirstBlock(BeLocationSet*) override { return true; }
@@ -47,6 +48,7 @@ private:
     void RemoveEmitted(CgLocation* location);
 
     CgInterface& interface_;
+    CgRegisterAllocation& allocator_;
     CgLocationSet emitted_;
     std::unique_ptr<VariableLocationRecorder> recorder_;
     EmptyActionTest emptyAction_;

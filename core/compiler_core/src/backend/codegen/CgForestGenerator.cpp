@@ -6,10 +6,10 @@
 #include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 #include "core/compiler_core/src/backend/forest/CgSpillNotifier.h"
 #include "core/compiler_core/src/backend/codegen/CgRegalPhase.h"
+#include "core/compiler_core/src/backend/codegen/CgRegisterAllocation.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLiveness.h"
-#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 // Numbers of the forest's sets are indexes of the function's location table.
 class CgForestGenerator::Lookup : public CgLocationSetLookup {
@@ -130,7 +130,7 @@ void CgForestGenerator::CollectAccessGroups(CgCvmForest& forest) {
 }
 
 void CgForestGenerator::Prepare(CgCvmForest& forest) {
-    free_nodes_C01();
+    target_.allocator.FreeNodes();
     forest.AssignTerminals(target_.interface);
     CgLocationTable& table = target_.locations;
     // A static location keeps its value for whoever reads it after the return; nothing
@@ -141,7 +141,8 @@ void CgForestGenerator::Prepare(CgCvmForest& forest) {
 }
 
 int CgForestGenerator::LabelAll(CgCvmForest& forest) {
-    CgRegalPhase labeller(*target_.interface.GetGrammar(), target_.interface, target_.locations, lookup_.get());
+    CgRegalPhase labeller(*target_.interface.GetGrammar(), target_.interface, target_.allocator, target_.locations,
+                          lookup_.get());
     return forest.LabelTrees(labeller);
 }
 
@@ -226,13 +227,13 @@ int CgForestGenerator::Allocate(CgCvmForest& forest) {
             };
             forest.SortEntryCopies(inRegister);
             LabelAll(forest);
-            begin_regal_C01(table.RegisterNodeCount());
+            target_.allocator.BeginAttempt(table.RegisterNodeCount());
             const CgLocationSet* entryLive = forest.Blocks().empty() ? nullptr : &forest.Blocks().front()->live;
             table.CreateAllocatorNodes(target_.allocator, [entryLive](const CgLocation* location) {
                 return entryLive && entryLive->Contains(location);
             });
             {
-                CgRegalPhase phase(tables, target_.interface, table, lookup_.get());
+                CgRegalPhase phase(tables, target_.interface, target_.allocator, table, lookup_.get());
                 forest.RunPhase(phase);
                 for (auto& group : groups_) {
                     if (group->GetState() != CgAccessGroup::kPrepared || !group->Evaluated()) continue;
@@ -241,12 +242,12 @@ int CgForestGenerator::Allocate(CgCvmForest& forest) {
                     regal_node* node = candidate ? candidate->AllocatorNode() : nullptr;
                     if (!node) continue;
                     const int limit = static_cast<std::int16_t>(group->RegisterLimit());
-                    set_regvar_benefit_C01(node, std::min(regvar_benefit_C01(node), limit));
+                    target_.allocator.SetBenefit(node, std::min(target_.allocator.Benefit(node), limit));
                 }
-                assign_colors_C01();
+                target_.allocator.AssignColors();
             }
             Notifier notifier(forest);
-            moved = table.SpillUnallocated([] { return get_next_reg_C01(); }, target_.interface, notifier);
+            moved = table.SpillUnallocated([this] { return target_.allocator.NextRegister(); }, target_.interface, notifier);
             if (moved) Prepare(forest);
         }
         again = DecideAccessGroups();
@@ -257,9 +258,9 @@ int CgForestGenerator::Allocate(CgCvmForest& forest) {
 
 void CgForestGenerator::Emit(CgCvmForest& forest) {
     const TaGrammar& tables = *target_.interface.GetGrammar();
-    CgCodegenPhase emit(tables, target_.interface, lookup_.get(), target_.emptyAction);
+    CgCodegenPhase emit(tables, target_.interface, target_.allocator, lookup_.get(), target_.emptyAction);
     forest.RunPhase(emit);
-    exit_regal_C01();
+    target_.allocator.EndAttempts();
     CgTreeRewriter::ReleaseDerivations();
     for (auto& group : groups_) group->Restore();
 }

@@ -10,7 +10,7 @@ class CgCvmFactory;
 class CgCvmForest;
 class CgLocationTable;
 class CgInterface;
-class CgRegisterAllocatorLink;
+class CgRegisterAllocation;
 
 // The main road of the code generator for one function: the forest's trees get terminals and
 // states, register allocation runs until every register candidate has a register or lives in
@@ -24,7 +24,7 @@ public:
         CgLocationTable& locations;
         bool speed;  // the function's speed flag: which half of a tree cost counts
         CgCvmFactory& factory;
-        CgRegisterAllocatorLink& allocator;
+        CgRegisterAllocation& allocator;
         CgCodegenPhase::EmptyActionTest emptyAction;
     };
 

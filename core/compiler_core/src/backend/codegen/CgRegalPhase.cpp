@@ -3,13 +3,11 @@
 #include "core/compiler_core/src/backend/forest/CgInterface.h"
 #include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 #include "core/compiler_core/src/backend/codegen/CgDerivationPath.h"
+#include "core/compiler_core/src/backend/codegen/CgRegisterAllocation.h"
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/backend/forest/CgDriverError.h"
-#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 namespace {
-
-regal_node* ValueList(CgDerivation* d) { return reinterpret_cast<regal_node*>(d->value); }
 
 // Every derivation node from `d` down: the node, then its first and second operand.
 template <class Fn>
@@ -20,23 +18,23 @@ void ForEachBelow(CgDerivation* d, Fn&& fn) {
     ForEachBelow(d->right, fn);
 }
 
-void Walk(CgDerivation* d, std::uint32_t path, int depth, spill_record*& chain) {
+void Walk(CgRegisterAllocation& allocator, CgDerivation* d, std::uint32_t path, int depth, spill_record*& chain) {
     if (!d) return;
     if (depth >= CgDerivationPath::kMaxDepth) {
         CgDriverError("alloc_spill_regs", "Illegal arg-path");
     } else if (d->value) {
-        chain = spill_regs_C01(reinterpret_cast<regal_node**>(&d->value), path, chain);
+        chain = allocator.Spill(&d->value, path, chain);
     }
     // The node before its subtrees, the right subtree before the left.
-    Walk(d->right, CgDerivationPath::Right(path, depth), depth + 1, chain);
-    Walk(d->left, CgDerivationPath::Left(path, depth), depth + 1, chain);
+    Walk(allocator, d->right, CgDerivationPath::Right(path, depth), depth + 1, chain);
+    Walk(allocator, d->left, CgDerivationPath::Left(path, depth), depth + 1, chain);
 }
 
 }  // namespace
 
-CgRegalPhase::CgRegalPhase(const TaGrammar& tables, CgInterface& interface, CgLocationTable& table,
-                           const CgLocationSetLookup* lookup)
-    : CgTreeRewriter(tables), interface_(interface), table_(table), live_(lookup) {}
+CgRegalPhase::CgRegalPhase(const TaGrammar& tables, CgInterface& interface, CgRegisterAllocation& allocator,
+                           CgLocationTable& table, const CgLocationSetLookup* lookup)
+    : CgTreeRewriter(tables), interface_(interface), allocator_(allocator), table_(table), live_(lookup) {}
 
 void CgRegalPhase::Start() {
     for (int i = 0; i < table_.TrackedFrameCount(); ++i)
@@ -61,12 +59,12 @@ void CgRegalPhase::BlockBoundary(int position, const CgLocationSet& live) {
         regal_node* node = candidate->AllocatorNode();
         if (!node) continue;
         if (live.Contains(candidate)) {
-            unkill_regvar_C01(node);
+            allocator_.Revive(node);
         } else {
-            kill_regvar_C01(node);
+            allocator_.Kill(node);
         }
     }
-    dissolve_values_C01();
+    allocator_.DissolveValues();
     for (int i = 0; i < table_.TrackedFrameCount(); ++i) {
         CgFrameLocation* frame = table_.TrackedFrameAt(i);
         if (!frame) continue;
@@ -80,15 +78,15 @@ void CgRegalPhase::BlockBoundary(int position, const CgLocationSet& live) {
 
 void CgRegalPhase::PreAction(CgCvm* node, CgDerivation* derivation) {
     regal_node* handle = node->RegisterHandle();
-    derivation->value = reinterpret_cast<std::intptr_t>(handle);
-    if (!handle || !is_regvar_C01(handle)) return;
-    if (!node->FlagB()) increment_count_C01(handle);
-    if (node->FlagA()) delayed_kill_C01(handle);
+    derivation->value = handle ? allocator_.Holding(handle) : 0;
+    if (!handle || !allocator_.IsVariable(handle)) return;
+    if (!node->FlagB()) allocator_.CountUse(handle);
+    if (node->FlagA()) allocator_.DelayedKill(handle);
 }
 
 void CgRegalPhase::Defined(CgCvm* node) {
     regal_node* handle = node->RegisterHandle();
-    if (handle && is_regvar_C01(handle)) unkill_regvar_C01(handle);
+    if (handle && allocator_.IsVariable(handle)) allocator_.Revive(handle);
     ++position_;
     if (CgVariableLocation* location = node->ReferencedLocation()) {
         location->RecordPosition(static_cast<std::uint32_t>(position_));
@@ -103,7 +101,7 @@ void CgRegalPhase::Used(CgCvm* node) {
     // block, and a function whose unused parameters are copied into register candidates ran out
     // of registers at its entry.
     regal_node* handle = node->RegisterHandle();
-    if (handle && is_regvar_C01(handle) && node->FlagB()) kill_regvar_C01(handle);
+    if (handle && allocator_.IsVariable(handle) && node->FlagB()) allocator_.Kill(handle);
     CgVariableLocation* location = node->ReferencedLocation();
     if (!location) return;
     live_.Remove(location);
@@ -116,32 +114,32 @@ void CgRegalPhase::RootDone(CgCvm*) {
     pendingDeaths_.clear();
 }
 
-spill_record* CgRegalPhase::SpillWalk(CgDerivation* from) {
+spill_record* CgRegalPhase::SpillWalk(CgRegisterAllocation& allocator, CgDerivation* from) {
     spill_record* chain = nullptr;
-    Walk(from, 1, 0, chain);
+    Walk(allocator, from, 1, 0, chain);
     return chain;
 }
 
 void CgRegalPhase::BetweenOperands(CgCvm* node, CgDerivation* first) {
     if (node->Kind() == BeCvmConstants::kSequence) {
         // The first operand of a sequence is done: its registers stay out of the way.
-        ForEachBelow(first, [](CgDerivation* d) {
-            if (d->value) kill_regs_C01(ValueList(d));
+        ForEachBelow(first, [this](CgDerivation* d) {
+            if (d->value) allocator_.KillValues(d->value);
         });
         return;
     }
-    node->SetSpillRecords(SpillWalk(first));
+    node->SetSpillRecords(SpillWalk(allocator_, first));
 }
 
 void CgRegalPhase::AfterOperands(CgCvm* node, CgDerivation* first) {
     if (node->Kind() == BeCvmConstants::kSequence) {
-        ForEachBelow(first, [](CgDerivation* d) {
-            if (d->value) revive_regs_C01(ValueList(d));
+        ForEachBelow(first, [this](CgDerivation* d) {
+            if (d->value) allocator_.ReviveValues(d->value);
         });
         return;
     }
     for (spill_record* record = node->SpillRecords(); record; record = record->next) {
-        unspill_C01(record, interface_.RegisterClass(record->home_class));
+        allocator_.Unspill(record, interface_.RegisterClass(record->home_class));
         record->list = nullptr;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/backend/forest/CgTreeRewriter.h"
 
 class CgInterface;
+class CgRegisterAllocation;
 class CgLocationTable;
 class CgVariableLocation;
 struct spill_record;
@@ -18,8 +19,8 @@ struct spill_record;
 // and must see the same hooks in the same order.
 class CgRegalPhase : public CgTreeRewriter {
 public:
-    CgRegalPhase(const TaGrammar& tables, CgInterface& interface, CgLocationTable& table,
-                 const CgLocationSetLookup* lookup);
+    CgRegalPhase(const TaGrammar& tables, CgInterface& interface, CgRegisterAllocation& allocator,
+                 CgLocationTable& table, const CgLocationSetLookup* lookup);
 
     void Start() override;
     void Finish() override;
@@ -41,12 +42,13 @@ public:
 
     // Gives every temporary register still held in `from` or below a spill record, so that it
     // survives the other operand; answers the records, newest first.
-    static spill_record* SpillWalk(CgDerivation* from);
+    static spill_record* SpillWalk(CgRegisterAllocation& allocator, CgDerivation* from);
 
 private:
     void BlockBoundary(int position, const CgLocationSet& live);
 
     CgInterface& interface_;
+    CgRegisterAllocation& allocator_;
     CgLocationTable& table_;
     int position_ = 0;
     CgLocationSet live_;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/compiler_core/src/backend/forest/CgSpillRecord.h"
+
 // The SAM8 register allocator: a graph-colouring allocator whose vertices are the registers
 // the register-allocation actions ask for, the variables that may live in registers and the
 // values split around the evaluation of a second operand. The interference graph is built
@@ -62,17 +64,6 @@ struct interference_edge {
     interference_edge* next;
     regal_node* other;
     std::int32_t weight;
-};
-
-struct spill_record {
-    spill_record* next;
-    regal_node* home;
-    regal_node* split;
-    regal_node* restore;
-    regal_node** list;
-    std::uint32_t path;
-    std::int32_t home_class;
-    void* spill_code;
 };
 
 enum RegalFlag : std::uint32_t {

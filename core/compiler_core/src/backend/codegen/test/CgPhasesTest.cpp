@@ -28,7 +28,7 @@ TEST(CgRegalPhase, FrameLocationsRecordTheirLivePositions) {
     auto* frameB = b->AsFrame();
     ASSERT_TRUE(frameA && frameB);
     begin_regal_C01(4);
-    CgRegalPhase phase(Sam8Grammar(), f.interface, f.table, &f.lookup);
+    CgRegalPhase phase(Sam8Grammar(), f.interface, f.allocator, f.table, &f.lookup);
     phase.Start();
     // Block 1 (position 1): b live at entry; a defined (2), then read for the last time.
     CgLocationSet entry = f.Set({b});
@@ -62,7 +62,7 @@ TEST(CgRegalPhase, CandidatesLiveAtABlockStayActiveAndTheOthersDie) {
     begin_regal_C01(4);
     live->CreateVariableNode(f.allocator);
     dead->CreateVariableNode(f.allocator);
-    CgRegalPhase phase(Sam8Grammar(), f.interface, f.table, &f.lookup);
+    CgRegalPhase phase(Sam8Grammar(), f.interface, f.allocator, f.table, &f.lookup);
     CgLocationSet set = f.Set({live});
     phase.BeginBlock(&set);
     EXPECT_TRUE(live->AllocatorNode()->flags & kRegalActive);
@@ -87,7 +87,7 @@ TEST(CgRegalPhase, ADefinitionNothingReadsFreesTheCandidatesRegisterALastReadWai
         begin_regal_C01(4);
         candidate->CreateVariableNode(f.allocator);
         regal_node* node = candidate->AllocatorNode();
-        CgRegalPhase phase(Sam8Grammar(), f.interface, f.table, &f.lookup);
+        CgRegalPhase phase(Sam8Grammar(), f.interface, f.allocator, f.table, &f.lookup);
         CgLocationSet live = f.Set({candidate});
         phase.BeginBlock(&live);
         ASSERT_TRUE(node->flags & kRegalActive);
@@ -123,7 +123,7 @@ TEST(CgRegalPhase, SpillWalkKeepsPathsOfLiveTemporariesOnly) {
     CgDerivation rightOfLeft{nullptr, nullptr, reinterpret_cast<std::intptr_t>(alsoHeld)};
     CgDerivation left{&leftLeaf, &rightOfLeft, reinterpret_cast<std::intptr_t>(variable)};
     CgDerivation top{&left, nullptr, reinterpret_cast<std::intptr_t>(held)};
-    spill_record* records = CgRegalPhase::SpillWalk(&top);
+    spill_record* records = CgRegalPhase::SpillWalk(f.allocator, &top);
     // Walk order: the top, then the right subtree before the left; the list is newest first.
     std::vector<std::pair<regal_node*, std::uint32_t>> got;
     for (spill_record* r = records; r; r = r->next) got.emplace_back(r->home, r->path);
@@ -146,7 +146,7 @@ TEST(CgCodegenPhase, RecordsWhereVariablesLiveAcrossBlocks) {
     inRegister->CreateVariableNode(f.allocator);
     inRegister->AllocatorNode()->colour = 5;
 
-    CgCodegenPhase phase(Sam8Grammar(), f.interface, &f.lookup, {});
+    CgCodegenPhase phase(Sam8Grammar(), f.interface, f.allocator, &f.lookup, {});
     CgLocationSet first = f.Set({inRegister, inFrame, global});
     phase.BeginBlock(&first);
     phase.StatementDone();
@@ -189,7 +189,7 @@ TEST(CgCodegenPhase, AMissingCodeActionIsAnInternalErrorNamingTheRule) {
     TaGrammar unwired = Sam8Grammar();
     unwired.codegenActions = nullptr;
     {
-        CgCodegenPhase phase(unwired, f.interface, &f.lookup, [](std::int32_t rule) { return rule == 7; });
+        CgCodegenPhase phase(unwired, f.interface, f.allocator, &f.lookup, [](std::int32_t rule) { return rule == 7; });
         try {
             phase.Action(7, &below, &result);  // nothing to emit: fine
             EXPECT_TRUE(CheckCapture::Texts().empty());
