@@ -8,7 +8,7 @@
 # gcc-avr, avr-libc) are installed; exits 77 (skipped) otherwise.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../../../.." && pwd)"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../../.." && pwd)"
 # shellcheck source=tests/e2e/quillc/torture-common.sh
 source "$ROOT/tests/e2e/quillc/torture-common.sh"
 torture_begin "$(cd "$1" && pwd)" lower-torture
