@@ -244,17 +244,17 @@ GoBuiltExpr GoBuilder::BuildConversion(PaType* target, PaType* source, GoBuiltEx
 }
 
 GoBuiltExpr GoBuilder::BuildUnary(int number, PaType* type, GoBuiltExpr operand, const GoBlockSeq& maker) {
-    if (number < 1 || number > 9)
+    if (number < kUnaryPlain || number > kUnaryPostDecrement)
         return Unknown("GoBuilder - BuildUnary", "Unknown unary op");
-    if (number == 1 || operand.IsEmpty())
+    if (number == kUnaryPlain || operand.IsEmpty())
         return operand;
     GoExprCvm* node = operand.Node();
     switch (number) {
-    case 3:
+    case kUnaryIndirect:
         return With(GoMakerBase::MakeLoad(type, node, maker.Scope()), operand);
-    case 2:
-    case 4:
-    case 5:
+    case kUnaryNegate:
+    case kUnaryComplement:
+    case kUnaryNot:
         return With(new GoExprConcreteCvm(kUnary[number][0], type, node, nullptr), operand);
     default:
         break;
@@ -269,7 +269,7 @@ GoBuiltExpr GoBuilder::BuildUnary(int number, PaType* type, GoBuiltExpr operand,
     std::int64_t step = type != nullptr && type->Underlying()->AsPointerType() != nullptr
                             ? static_cast<std::int64_t>(SizeOfPointee(type->Underlying()))
                             : 1;
-    if (number == 8 || number == 9)
+    if (number == kUnaryPreDecrement || number == kUnaryPostDecrement)
         step = -step;
     // The node steps the object through its address.
     if (node->Operation() == C::kLoad && node->Op1() != nullptr) {

@@ -122,6 +122,23 @@ public:
     const std::vector<quillc::PaVariableSymbol*>& Parameters() const { return parameters_; }
     void AddParameter(quillc::PaVariableSymbol* parameter) { parameters_.push_back(parameter); }
 
+    // The numbers of the translation's operations: the unary ones BuildUnary takes and the
+    // binary ones BuildBinary takes, the rows of the builder's operation tables.
+    enum UnaryNumber : int {
+        kUnaryPlain = 1, kUnaryNegate = 2, kUnaryIndirect = 3, kUnaryComplement = 4, kUnaryNot = 5,
+        kUnaryPreIncrement = 6, kUnaryPostIncrement = 7, kUnaryPreDecrement = 8, kUnaryPostDecrement = 9,
+        kUnaryNone = 10,  // no unary operation: refused
+    };
+    enum BinaryNumber : int {
+        kBinaryNone = 0, kAdd = 1, kSubtract = 2, kMultiply = 3, kDivide = 4, kRemainder = 5, kXor = 6, kAnd = 7,
+        kOr = 8, kAssign = 9, kPlainStore = 10, kLess = 11, kGreater = 12, kAddAssign = 13, kSubtractAssign = 14,
+        kMultiplyAssign = 15, kDivideAssign = 16, kRemainderAssign = 17, kXorAssign = 18, kAndAssign = 19,
+        kOrAssign = 20, kShiftLeft = 21, kShiftRight = 22, kShiftLeftAssign = 23, kShiftRightAssign = 24,
+        kEqual = 25, kNotEqual = 26, kLessEqual = 27, kGreaterEqual = 28, kLogicalAnd = 29, kLogicalOr = 30,
+        kComma = 31, kPointerAdd = 32, kPointerSubtract = 33, kPointerAddAssign = 34, kPointerSubtractAssign = 35,
+        kPointerDifference = 36, kSubscript = 37,
+    };
+
     // Expressions.
     GoBuiltExpr BuildConstant(const SsValue& value, quillc::PaType* type);
     GoBuiltExpr BuildIntConstant(std::int64_t value, quillc::PaType* type);

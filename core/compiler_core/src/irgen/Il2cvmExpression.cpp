@@ -23,56 +23,67 @@ using quillc::PaType;
 quillc::PaSymbolTableEDG& Symbols() { return quillc::PaSymbolTableEDG::Instance(); }
 PaType* TypeOf(const fe::TypeRecord* record) { return quillc::PaAllTypesEDG::Create(record); }
 
-// The 256-entry tables, filled once.
+using B = GoBuilder;
+using Op = fe::Operator;
+
+constexpr std::size_t Index(Op op) { return static_cast<std::uint8_t>(op); }
+
+// The builder's operation number of each front-end operator, unary and binary: 256-entry tables
+// filled once. Beyond the operators this front end produces (fe::Operator), the tables keep the
+// rows of the other operator numbers of the IL's table by number.
 struct Tables {
     std::array<std::uint8_t, 256> unary{};
     std::array<std::uint8_t, 256> binary{};
     Tables() {
-        unary.fill(10);
-        binary.fill(0);
-        unary[0] = 3;
-        unary[1] = unary[2] = 2;
-        unary[4] = 5;
-        unary[13] = 4;
-        for (int group = 0; group < 3; ++group) {
-            unary[14 + 4 * group] = 7;
-            unary[15 + 4 * group] = 9;
-            unary[16 + 4 * group] = 6;
-            unary[17 + 4 * group] = 8;
+        unary.fill(B::kUnaryNone);
+        binary.fill(B::kBinaryNone);
+        unary[Index(Op::Indirect)] = B::kUnaryIndirect;
+        unary[Index(Op::Negate)] = unary[Index(Op::NegateFloat)] = B::kUnaryNegate;
+        unary[Index(Op::Not)] = B::kUnaryNot;
+        unary[Index(Op::Complement)] = B::kUnaryComplement;
+        // Three groups of four, one after the other.
+        for (std::size_t group = 0; group < 3; ++group) {
+            unary[Index(Op::PostIncrement) + 4 * group] = B::kUnaryPostIncrement;
+            unary[Index(Op::PostDecrement) + 4 * group] = B::kUnaryPostDecrement;
+            unary[Index(Op::PreIncrement) + 4 * group] = B::kUnaryPreIncrement;
+            unary[Index(Op::PreDecrement) + 4 * group] = B::kUnaryPreDecrement;
         }
-        const std::uint8_t first[] = {1, 2, 3, 4, 25, 26, 12, 11, 28, 27, 9};
-        for (int i = 0; i < 11; ++i)
-            binary[28 + i] = binary[39 + i] = first[i];
-        binary[50] = 32;
-        binary[51] = 33;
-        binary[52] = 9;
-        binary[66] = 5;
-        binary[67] = 32;
-        binary[68] = 36;
-        const std::uint8_t compare[] = {25, 26, 12, 11, 28, 27};
-        for (int i = 0; i < 6; ++i)
+        // Add to Assign, and the group of the same eleven that follows them.
+        const std::uint8_t first[] = {B::kAdd,     B::kSubtract, B::kMultiply,     B::kDivide,
+                                      B::kEqual,   B::kNotEqual, B::kGreater,      B::kLess,
+                                      B::kGreaterEqual, B::kLessEqual, B::kAssign};
+        for (std::size_t i = 0; i < 11; ++i)
+            binary[Index(Op::Add) + i] = binary[Index(Op::Add) + 11 + i] = first[i];
+        binary[50] = B::kPointerAdd;
+        binary[51] = B::kPointerSubtract;
+        binary[52] = B::kAssign;
+        binary[Index(Op::Remainder)] = B::kRemainder;
+        binary[67] = B::kPointerAdd;
+        binary[68] = B::kPointerDifference;
+        const std::uint8_t compare[] = {B::kEqual, B::kNotEqual, B::kGreater, B::kLess, B::kGreaterEqual, B::kLessEqual};
+        for (std::size_t i = 0; i < 6; ++i)
             binary[69 + i] = compare[i];
-        binary[77] = binary[78] = 10;
-        for (int i = 0; i < 5; ++i)
-            binary[80 + i] = static_cast<std::uint8_t>(13 + i);
-        for (int i = 0; i < 4; ++i)
-            binary[85 + i] = static_cast<std::uint8_t>(13 + i);
-        binary[89] = 34;
-        binary[90] = 35;
-        binary[91] = 23;
-        binary[92] = 24;
-        binary[93] = 19;
-        binary[94] = 20;
-        binary[95] = 18;
-        binary[96] = 37;
-        binary[106] = 21;
-        binary[107] = 22;
-        binary[108] = 7;
-        binary[109] = 8;
-        binary[110] = 6;
-        binary[111] = 31;
-        binary[115] = 29;
-        binary[116] = 30;
+        binary[77] = binary[78] = B::kPlainStore;
+        for (std::size_t i = 0; i < 5; ++i)
+            binary[80 + i] = static_cast<std::uint8_t>(B::kAddAssign + i);
+        for (std::size_t i = 0; i < 4; ++i)
+            binary[85 + i] = static_cast<std::uint8_t>(B::kAddAssign + i);
+        binary[89] = B::kPointerAddAssign;
+        binary[90] = B::kPointerSubtractAssign;
+        binary[91] = B::kShiftLeftAssign;
+        binary[92] = B::kShiftRightAssign;
+        binary[93] = B::kAndAssign;
+        binary[94] = B::kOrAssign;
+        binary[95] = B::kXorAssign;
+        binary[96] = B::kSubscript;
+        binary[Index(Op::ShiftLeft)] = B::kShiftLeft;
+        binary[Index(Op::ShiftRight)] = B::kShiftRight;
+        binary[Index(Op::And)] = B::kAnd;
+        binary[Index(Op::Or)] = B::kOr;
+        binary[Index(Op::Xor)] = B::kXor;
+        binary[Index(Op::Comma)] = B::kComma;
+        binary[Index(Op::LogicalAnd)] = B::kLogicalAnd;
+        binary[Index(Op::LogicalOr)] = B::kLogicalOr;
     }
 };
 
@@ -94,16 +105,16 @@ bool IsPointer(const fe::TypeRecord* type) {
 // compound assignment with flag 1 on the operation it performs.
 int AssigningCode(int code, bool pointer) {
     switch (code) {
-    case 1: return pointer ? 34 : 13;
-    case 2: return pointer ? 35 : 14;
-    case 3: return 15;
-    case 4: return 16;
-    case 5: return 17;
-    case 6: return 18;
-    case 7: return 19;
-    case 8: return 20;
-    case 21: return 23;
-    case 22: return 24;
+    case B::kAdd: return pointer ? B::kPointerAddAssign : B::kAddAssign;
+    case B::kSubtract: return pointer ? B::kPointerSubtractAssign : B::kSubtractAssign;
+    case B::kMultiply: return B::kMultiplyAssign;
+    case B::kDivide: return B::kDivideAssign;
+    case B::kRemainder: return B::kRemainderAssign;
+    case B::kXor: return B::kXorAssign;
+    case B::kAnd: return B::kAndAssign;
+    case B::kOr: return B::kOrAssign;
+    case B::kShiftLeft: return B::kShiftLeftAssign;
+    case B::kShiftRight: return B::kShiftRightAssign;
     default: return code;
     }
 }
@@ -280,7 +291,7 @@ GoBuiltExpr GenerateConstant(const fe::Constant* constant, const GoBlockSeq& blo
             address = builder.BuildConversion(type, pointer, address);
         if (constant->addressOffset != 0) {
             if (type->AsIntegerType() != nullptr)
-                return builder.BuildBinary(1, type, address, builder.BuildIntConstant(constant->addressOffset, type), block);
+                return builder.BuildBinary(B::kAdd, type, address, builder.BuildIntConstant(constant->addressOffset, type), block);
             GeAssert(type->AsPointerType() != nullptr, "Constant address and result not pointer or integer");
             GeAssert(type->AsPointerType() == nullptr || type->AsPointerType()->Ref() == nullptr ||
                          type->AsPointerType()->Ref()->AsFunctionType() == nullptr,
@@ -304,11 +315,14 @@ GoBuiltExpr GenerateOperation(const fe::Expression* e, const GoBlockSeq& block, 
     const fe::Expression* second = first != nullptr ? first->next : nullptr;
     const fe::Expression* third = second != nullptr ? second->next : nullptr;
     PaType* type = TypeOf(e->type);
-    if (kind == 0 || kind == 1 || kind == 2 || kind == 4 || (kind >= 13 && kind <= 25)) {
+    const auto is = [kind](Op op) { return kind == static_cast<int>(op); };
+    // The unary operators, and the complement with the three groups of increments after it.
+    if (is(Op::Indirect) || is(Op::Negate) || is(Op::NegateFloat) || is(Op::Not) ||
+        (kind >= static_cast<int>(Op::Complement) && kind <= static_cast<int>(Op::PostIncrement) + 11)) {
         GoBuiltExpr operand = GenerateExpr(first, block, builder, literals);
         return builder.BuildUnary(UnaryOperatorCode(kind), type, operand, block);
     }
-    if (kind == 5) {
+    if (is(Op::Cast)) {
         GoBuiltExpr operand = GenerateExpr(first, block, builder, literals);
         return builder.BuildConversion(type, first != nullptr ? TypeOf(first->type) : nullptr, operand);
     }
@@ -316,15 +330,15 @@ GoBuiltExpr GenerateOperation(const fe::Expression* e, const GoBlockSeq& block, 
         Fail("GenerateOperation", "Unexpected expression operator kind.");
         return {};
     }
-    if (kind >= 97 && kind <= 101)
+    if (kind >= static_cast<int>(Op::FieldAddress) && kind <= static_cast<int>(Op::BitFieldPointerConverted))
         return GenerateField(e, block, builder, literals);
-    if (kind == 117) {
+    if (is(Op::Conditional)) {
         GoBuiltExpr whenFalse = GenerateExpr(third, block, builder, literals);
         GoBuiltExpr whenTrue = GenerateExpr(second, block, builder, literals);
         GoBuiltExpr condition = GenerateExpr(first, block, builder, literals);
         return builder.BuildConditional(condition, whenTrue, whenFalse);
     }
-    if (kind == 118 || kind == 119)
+    if (is(Op::Call) || is(Op::VirtualCall))
         return GenerateCall(e, block, builder, literals);
     if (IsBinaryKind(kind)) {
         GoBuiltExpr right = GenerateExpr(second, block, builder, literals);
@@ -333,15 +347,15 @@ GoBuiltExpr GenerateOperation(const fe::Expression* e, const GoBlockSeq& block, 
         const bool leftPointer = first != nullptr && IsPointer(first->type);
         const bool rightPointer = second != nullptr && IsPointer(second->type);
         // Address arithmetic comes as plain addition and subtraction on pointer operands.
-        if (code == 1 && rightPointer && !leftPointer && (e->opFlags & 1) == 0) {
+        if (code == B::kAdd && rightPointer && !leftPointer && (e->opFlags & 1) == 0) {
             std::swap(left, right);
-            code = 32;
-        } else if (code == 1 && leftPointer && (e->opFlags & 1) == 0) {
-            code = 32;
-        } else if (code == 2 && leftPointer && rightPointer) {
-            code = 36;
-        } else if (code == 2 && leftPointer && (e->opFlags & 1) == 0) {
-            code = 33;
+            code = B::kPointerAdd;
+        } else if (code == B::kAdd && leftPointer && (e->opFlags & 1) == 0) {
+            code = B::kPointerAdd;
+        } else if (code == B::kSubtract && leftPointer && rightPointer) {
+            code = B::kPointerDifference;
+        } else if (code == B::kSubtract && leftPointer && (e->opFlags & 1) == 0) {
+            code = B::kPointerSubtract;
         }
         if ((e->opFlags & 1) != 0)
             code = AssigningCode(code, leftPointer);
