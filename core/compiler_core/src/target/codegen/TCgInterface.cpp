@@ -13,12 +13,15 @@
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
 #include "core/compiler_core/src/target/grammar/Sam8Grammar.h"
+#include "core/compiler_core/src/target/grammar/Sam8GrammarNames.h"
 #include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaNodeOperands.h"
 
 namespace {
+
+namespace T = sam8terminal;
 
 constexpr const char* kTerminal = "TCgInterface::Terminal";
 constexpr std::int32_t kNone = -1;
@@ -58,13 +61,13 @@ std::int32_t IntrinsicTerminal(const CgCvm& node) {
     const auto* intrinsic = dynamic_cast<const CgIntrinsicCvm*>(&node);
     const std::int32_t id = intrinsic != nullptr ? intrinsic->IntrinsicNumber() : 0;
     switch (id) {
-        case 1: case 2: case 3: case 4: case 5: case 6: return 61;
-        case 8: return 68;
-        case 9: return 69;
-        case 10: return 67;
-        case 11: return 64;
-        case 12: return 65;
-        case 13: return 66;
+        case 1: case 2: case 3: case 4: case 5: case 6: return T::kIntrinsicStatement;
+        case 8: return T::kGetInterruptState;
+        case 9: return T::kSetInterruptState;
+        case 10: return T::kDoubleGetExponent;
+        case 11: return T::kFabs;
+        case 12: return T::kDoubleNormalizeExponent;
+        case 13: return T::kDoubleAddExponent;
         default: return Report("Unknown intrinsic", id);
     }
 }
@@ -72,9 +75,9 @@ std::int32_t IntrinsicTerminal(const CgCvm& node) {
 // Operations 18, 19, 30-32, 54, 55: read-modify-write through a pointer.
 std::int32_t UpdateTerminal(const CgCvm& node, const BySize& plain) {
     if (Core() == 2)
-        return Pick({232, 233, kNone, 234}, node.TypeId());
+        return Pick({T::kUpdateRi8, T::kUpdateRi16, kNone, T::kUpdateRi32}, node.TypeId());
     if (PagedOperand(node.Op1()))
-        return Pick({229, 230, kNone, 231}, node.TypeId());
+        return Pick({T::kUpdatePaged8, T::kUpdatePaged16, kNone, T::kUpdatePaged32}, node.TypeId());
     return Pick(plain, node.TypeId());
 }
 
@@ -85,51 +88,52 @@ std::int32_t ConstantTerminal(const CgCvm& node) {
         case 0: {
             if (type == TaParst::kBank0 || type == TaParst::kBank1) {
                 const CgCvm* parent = node.Parent();
-                return parent != nullptr && parent->Kind() >= 30 && parent->Kind() <= 32 ? 106 : 105;
+                return parent != nullptr && parent->Kind() >= 30 && parent->Kind() <= 32 ? T::kBankConstantLogic
+                                                                                   : T::kBankConstant;
             }
             // An 8-bit value is its low byte, compared unsigned.
             const std::uint32_t byte = static_cast<std::uint32_t>(value) & 0xFF;
-            if (byte == 0) return 80;
-            if (byte == 1) return 81;
-            if (byte == 0xFF) return 82;
-            return byte < 192 ? 77 : 76;
+            if (byte == 0) return T::kConst8Zero;
+            if (byte == 1) return T::kConst8One;
+            if (byte == 0xFF) return T::kConst8AllOnes;
+            return byte < 192 ? T::kConst8Small : T::kConst8;
         }
         case 1: {
             const std::int32_t word = static_cast<std::int16_t>(value & 0xFFFF);
-            if (word == 0) return 84;
+            if (word == 0) return T::kConst16Zero;
             if (!TaGlobalState::Instance().dataAlignmentDisabled) {
-                if (word == 1) return 85;
-                if (word == -1) return 86;
+                if (word == 1) return T::kConst16One;
+                if (word == -1) return T::kConst16MinusOne;
             }
-            return 78;
+            return T::kConst16;
         }
-        case 2: return value == 0 ? 88 : 238;
-        default: return value == 0 ? 89 : 79;
+        case 2: return value == 0 ? T::kConst24Zero : T::kConst24;
+        default: return value == 0 ? T::kConst32Zero : T::kConst32;
     }
 }
 
 std::int32_t CastTerminal(const CgCvm& node) {
     const std::int32_t to = node.TypeId();
     const std::int32_t from = node.SourceType();
-    if (to == TaParst::kFloat || from == TaParst::kFloat) return 197;
+    if (to == TaParst::kFloat || from == TaParst::kFloat) return T::kConvertFloat;
     const std::uint32_t s = SizeClass(from);
     const std::uint32_t d = SizeClass(to);
     if (s < d) {
         if (d == 2) {
-            if (from == TaParst::kTiny || from == TaParst::kTiny2) return 241;
-            if (from == TaParst::kTinyP || from == TaParst::kTiny2P) return 242;
-            if (from == TaParst::kCode) return 244;
-            return 243;
+            if (from == TaParst::kTiny || from == TaParst::kTiny2) return T::kWidenTinyTo24;
+            if (from == TaParst::kTinyP || from == TaParst::kTiny2P) return T::kWidenTinyPagedTo24;
+            if (from == TaParst::kCode) return T::kWidenCodeTo24;
+            return T::kWidenTo24;
         }
-        if (from == TaParst::kSignedChar || from == TaParst::kInt) return 200;
-        return Paged(from) ? 199 : 198;
+        if (from == TaParst::kSignedChar || from == TaParst::kInt) return T::kWidenSigned;
+        return Paged(from) ? T::kWidenPaged : T::kWiden;
     }
     if (s > d) {
-        if (s == 3 && d == 2) return 247;
-        if (s == 2) return d == 0 ? 245 : 246;
-        return 201;
+        if (s == 3 && d == 2) return T::kNarrow32To24;
+        if (s == 2) return d == 0 ? T::kNarrow24To8 : T::kNarrow24To16;
+        return T::kNarrow;
     }
-    return 212;
+    return T::kConvertSameSize;
 }
 
 // A system register of a bank is a variable located at its register-file address: its address
@@ -140,15 +144,15 @@ bool BankAddress(const CgCvm& node) {
 }
 
 std::int32_t AddressTerminal(std::int32_t type) {
-    if (type == TaParst::kTiny) return 91;
-    if (type == TaParst::kTiny2) return 92;
-    if (type == TaParst::kNear || type == TaParst::kCode || type == TaParst::kFunc) return 93;
-    if (type == TaParst::kTinyP) return 213;
-    if (type == TaParst::kTiny2P) return 214;
-    if (type >= TaParst::kTinyP1 && type < TaParst::kTiny2P1) return 215;
-    if (type >= TaParst::kTiny2P1 && type < TaParst::kBank0) return 216;
-    if (type == TaParst::kGeneric) return LargeData() ? 249 : 248;
-    if (type == TaParst::kTinyFunc) return 94;
+    if (type == TaParst::kTiny) return T::kAddressTiny;
+    if (type == TaParst::kTiny2) return T::kAddressTiny2;
+    if (type == TaParst::kNear || type == TaParst::kCode || type == TaParst::kFunc) return T::kAddressNear;
+    if (type == TaParst::kTinyP) return T::kAddressTinyPaged;
+    if (type == TaParst::kTiny2P) return T::kAddressTiny2Paged;
+    if (type >= TaParst::kTinyP1 && type < TaParst::kTiny2P1) return T::kAddressTinyPagedN;
+    if (type >= TaParst::kTiny2P1 && type < TaParst::kBank0) return T::kAddressTiny2PagedN;
+    if (type == TaParst::kGeneric) return LargeData() ? T::kAddressGenericLargeData : T::kAddressGeneric;
+    if (type == TaParst::kTinyFunc) return T::kAddressTinyFunction;
     return Report("illegal parst", type);
 }
 
@@ -157,7 +161,7 @@ std::int32_t ArgumentTerminal(const CgCvm& node) {
     const CgFunctionArgument* argument = node.Argument();
     int placement = -1;
     if (argument == nullptr || !argument->InRegister(placement))
-        return LargeCode() ? 34 : 33;
+        return LargeCode() ? T::kStackArgumentLargeCode : T::kStackArgument;
     const std::uint32_t size = TaParst::Size(node.TypeId());
     if (size < 1 || size > 4) {
         TaInternalError(kTerminal, "illegal push_farg size", node.TypeId(), 0, 437);
@@ -166,9 +170,14 @@ std::int32_t ArgumentTerminal(const CgCvm& node) {
     static constexpr struct {
         int placement;
         std::int32_t terminal;
-    } kPlacements[] = {{21, 37}, {20, 38}, {19, 39}, {18, 40}, {17, 41}, {16, 42}, {15, 43}, {14, 44},
-                       {13, 45}, {12, 46}, {11, 47}, {10, 48}, {9, 49},  {6, 50},  {7, 51},  {22, 52},
-                       {23, 53}, {24, 54}, {25, 55}, {26, 56}, {27, 57}, {29, 58}, {30, 59}, {31, 60}};
+    } kPlacements[] = {{21, T::kArgumentPlacement21}, {20, T::kArgumentPlacement20}, {19, T::kArgumentPlacement19},
+                       {18, T::kArgumentPlacement18}, {17, T::kArgumentPlacement17}, {16, T::kArgumentPlacement16},
+                       {15, T::kArgumentPlacement15}, {14, T::kArgumentPlacement14}, {13, T::kArgumentPlacement13},
+                       {12, T::kArgumentPlacement12}, {11, T::kArgumentPlacement11}, {10, T::kArgumentPlacement10},
+                       {9, T::kArgumentPlacement9}, {6, T::kArgumentPlacement6}, {7, T::kArgumentPlacement7},
+                       {22, T::kArgumentPlacement22}, {23, T::kArgumentPlacement23}, {24, T::kArgumentPlacement24},
+                       {25, T::kArgumentPlacement25}, {26, T::kArgumentPlacement26}, {27, T::kArgumentPlacement27},
+                       {29, T::kArgumentPlacement29}, {30, T::kArgumentPlacement30}, {31, T::kArgumentPlacement31}};
     for (const auto& p : kPlacements)
         if (p.placement == placement) return p.terminal;
     return Report("Illegal label", -1);
@@ -178,8 +187,18 @@ std::int32_t MoveLongTerminal(const CgCvm& node) {
     static constexpr std::int32_t kClasses[] = {1, 2, 4, 8, 16, 32};
     // Rows: the second operand's class; columns: the first operand's.
     static constexpr std::int32_t kTable[6][6] = {
-        {115, 116, 116, 117, 256, 118}, {119, 120, 120, 121, 257, 122}, {119, 120, 120, 121, 258, 122},
-        {123, 124, 124, 125, 259, 128}, {252, 253, 253, 254, 260, 255}, {126, 127, 127, 129, 261, 130},
+        {T::kMoveLongTinyAndTiny, T::kMoveLongNearAndTiny, T::kMoveLongNearAndTiny,
+         T::kMoveLongTinyPagedAndTiny, T::kMoveLongGenericAndTiny, T::kMoveLongPagedAndTiny},
+        {T::kMoveLongTinyAndNear, T::kMoveLongNearAndNear, T::kMoveLongNearAndNear,
+         T::kMoveLongTinyPagedAndNear, T::kMoveLongGenericAndNear, T::kMoveLongPagedAndNear},
+        {T::kMoveLongTinyAndNear, T::kMoveLongNearAndNear, T::kMoveLongNearAndNear,
+         T::kMoveLongTinyPagedAndNear, T::kMoveLongGenericAndCode, T::kMoveLongPagedAndNear},
+        {T::kMoveLongTinyAndTinyPaged, T::kMoveLongNearAndTinyPaged, T::kMoveLongNearAndTinyPaged,
+         T::kMoveLongTinyPagedAndTinyPaged, T::kMoveLongGenericAndTinyPaged, T::kMoveLongPagedAndTinyPaged},
+        {T::kMoveLongTinyAndGeneric, T::kMoveLongNearAndGeneric, T::kMoveLongNearAndGeneric,
+         T::kMoveLongTinyPagedAndGeneric, T::kMoveLongGenericAndGeneric, T::kMoveLongPagedAndGeneric},
+        {T::kMoveLongTinyAndPaged, T::kMoveLongNearAndPaged, T::kMoveLongNearAndPaged,
+         T::kMoveLongTinyPagedAndPaged, T::kMoveLongGenericAndPaged, T::kMoveLongPagedAndPaged},
     };
     if (node.Op1() == nullptr || node.Op2() == nullptr) {
         TaInternalError("TaSupport::GetMoveLongClass", "cvm missing", 0, 0, -1);
@@ -201,31 +220,33 @@ std::int32_t OffsetTerminal(const CgCvm& node) {
     const bool first = node.Kind() == 56;
     const std::uint32_t own = SizeClass(node.TypeId());
     const std::uint32_t offset = node.Op2() != nullptr ? SizeClass(node.Op2()->TypeId()) : 9;
-    if (own == 0 && offset == 0) return first ? 101 : 99;
-    if ((own == 0 && offset == 1) || (own == 1 && offset == 0)) return first ? 225 : 226;
-    if (own == 1 && offset == 1) return first ? 98 : 100;
-    if (own == 2 && offset == 1) return first ? 250 : 251;
+    if (own == 0 && offset == 0) return first ? T::kAddOffset8 : T::kSubtractOffset8;
+    if ((own == 0 && offset == 1) || (own == 1 && offset == 0))
+        return first ? T::kAddOffsetMixed : T::kSubtractOffsetMixed;
+    if (own == 1 && offset == 1) return first ? T::kAddOffset16 : T::kSubtractOffset16;
+    if (own == 2 && offset == 1) return first ? T::kAddOffset24 : T::kSubtractOffset24;
     return Report("illegal size", static_cast<std::int32_t>(own), static_cast<std::int32_t>(offset));
 }
 
 std::int32_t IncDecTerminal(const CgCvm& node, bool firstKind) {
     const std::int32_t type = node.TypeId();
     if (Core() == 2)
-        return firstKind ? Pick({131, 132, kNone, 133}, type) : Pick({134, 135, kNone, 136}, type);
+        return firstKind ? Pick({T::kPostIncrement8, T::kPostIncrement16, kNone, T::kPostIncrement32}, type)
+                         : Pick({T::kPostDecrement8, T::kPostDecrement16, kNone, T::kPostDecrement32}, type);
     const std::int32_t step = node.Step();
     if (firstKind) {
         switch (step) {
-            case 1: return Pick({137, 140, kNone, 143}, type);
-            case 2: return Pick({138, 141, kNone, 144}, type);
-            case 4: return Pick({139, 142, kNone, 145}, type);
-            default: return Pick({131, 132, kNone, 133}, type);
+            case 1: return Pick({T::kPostIncrement8By1, T::kPostIncrement16By1, kNone, T::kPostIncrement32By1}, type);
+            case 2: return Pick({T::kPostIncrement8By2, T::kPostIncrement16By2, kNone, T::kPostIncrement32By2}, type);
+            case 4: return Pick({T::kPostIncrement8By4, T::kPostIncrement16By4, kNone, T::kPostIncrement32By4}, type);
+            default: return Pick({T::kPostIncrement8, T::kPostIncrement16, kNone, T::kPostIncrement32}, type);
         }
     }
     switch (step) {
-        case 1: return Pick({146, 149, kNone, 152}, type);
-        case 2: return Pick({147, 150, kNone, 153}, type);
-        case 4: return Pick({148, 151, kNone, 154}, type);
-        default: return Pick({134, 135, kNone, 136}, type);
+        case 1: return Pick({T::kPostDecrement8By1, T::kPostDecrement16By1, kNone, T::kPostDecrement32By1}, type);
+        case 2: return Pick({T::kPostDecrement8By2, T::kPostDecrement16By2, kNone, T::kPostDecrement32By2}, type);
+        case 4: return Pick({T::kPostDecrement8By4, T::kPostDecrement16By4, kNone, T::kPostDecrement32By4}, type);
+        default: return Pick({T::kPostDecrement8, T::kPostDecrement16, kNone, T::kPostDecrement32}, type);
     }
 }
 
@@ -242,11 +263,13 @@ bool TinyFrameAddress(const CgCvm* node) {
 std::int32_t StoreTerminal(const CgCvm& node) {
     const std::int32_t type = node.TypeId();
     if (PagedOperand(node.Op1()))
-        return Core() == 1 ? Pick({227, 228, 240, 224}, type) : Pick({222, 223, 240, 224}, type);
+        return Core() == 1 ? Pick({T::kStorePaged8Core1, T::kStorePaged16Core1, T::kStore24, T::kStorePaged32}, type)
+                           : Pick({T::kStorePaged8, T::kStorePaged16, T::kStore24, T::kStorePaged32}, type);
     const std::int32_t pointer = node.Op1() != nullptr ? node.Op1()->TypeId() : 0;
     if (pointer == TaParst::kTiny || pointer == TaParst::kTiny2 || TinyFrameAddress(node.Op1()))
-        return Pick({110, 111, 240, 112}, type);
-    return Core() == 2 ? Pick({107, 108, 240, 109}, type) : Pick({113, 114, 240, 109}, type);
+        return Pick({T::kStoreTiny8, T::kStoreTiny16, T::kStore24, T::kStoreTiny32}, type);
+    return Core() == 2 ? Pick({T::kStoreRi8, T::kStoreRi16, T::kStore24, T::kStore32}, type)
+                       : Pick({T::kStore8, T::kStore16, T::kStore24, T::kStore32}, type);
 }
 
 std::int32_t ShiftTerminal(const CgCvm& node, bool right) {
@@ -255,14 +278,14 @@ std::int32_t ShiftTerminal(const CgCvm& node, bool right) {
     const bool constant = count != nullptr && count->Kind() == BeCvmConstants::kConst;
     if (right) {
         if (SizeClass(type) == 1 && !TaParst::IsSigned(type) && constant && count->ConstantWord(0) == 8)
-            return 192;
-        return Pick({191, 189, kNone, 190}, type);
+            return T::kShiftRightByEight16;
+        return Pick({T::kShiftRight8, T::kShift16, kNone, T::kShift32}, type);
     }
     if (SizeClass(type) == 0 && Core() != 2 && constant) {
         const std::uint32_t n = count->ConstantWord(0);
-        if (n >= 2 && n <= 6) return 236;
+        if (n >= 2 && n <= 6) return T::kShiftLeft8ByMultiply;
     }
-    return Pick({188, 189, kNone, 190}, type);
+    return Pick({T::kShiftLeft8, T::kShift16, kNone, T::kShift32}, type);
 }
 
 }  // namespace
@@ -329,68 +352,80 @@ std::int32_t TCgInterface::Terminal(const CgCvm& node) {
     const std::int32_t type = node.TypeId();
     const bool ri = Core() == 2;
     switch (node.Kind()) {
-        case 0: return 7;
+        case 0: return T::kLabel;
         case 1: return IntrinsicTerminal(node);
-        case 2: return 36;
-        case 3: return type == TaParst::kVoid ? 28 : Pick({27, 28, 262, 29}, type);
-        case 5: return 8;
-        case 6: return ri ? 9 : 11;
-        case 7: return ri ? 10 : 12;
+        case 2: return T::kArgumentList;
+        case 3:
+            return type == TaParst::kVoid ? T::kCall16 : Pick({T::kCall8, T::kCall16, T::kCall24, T::kCall32}, type);
+        case 5: return T::kJump;
+        case 6: return ri ? T::kJumpIfTrueRi : T::kJumpIfTrue;
+        case 7: return ri ? T::kJumpIfFalseRi : T::kJumpIfFalse;
         // The switch form is chosen with the switch generators; until a form is chosen the
         // comparison chain, which serves every selector, stands.
-        case 8: return 204;
-        case 9: return InterruptFunction() ? (LargeData() ? 5 : 4) : (LargeData() ? 1 : 0);
-        case 10: return InterruptFunction() ? 6 : 2;
+        case 8: return T::kSwitchChain;
+        case 9:
+            if (InterruptFunction()) return LargeData() ? T::kEnterInterruptLargeData : T::kEnterInterrupt;
+            return LargeData() ? T::kEnterLargeData : T::kEnter;
+        case 10: return InterruptFunction() ? T::kExitInterrupt : T::kExit;
         case 11:
-        case 12: return Pick({193, 194, kNone, 195}, type);
-        case 13: return type == TaParst::kFloat ? 32 : Pick({155, 160, kNone, 165}, type);
-        case 14: return type == TaParst::kFloat ? 32 : Pick({156, 161, kNone, 166}, type);
-        case 15: return ri ? Pick({173, 174, kNone, 175}, type) : Pick({176, 174, kNone, 175}, type);
-        case 16: return Pick({30, 31, kNone, 32}, type);
-        case 17: return Pick({170, 171, kNone, 172}, type);
+        case 12: return Pick({T::kUnary8, T::kUnary16, kNone, T::kUnary32}, type);
+        case 13:
+            return type == TaParst::kFloat ? T::kLibraryOperation32 : Pick({T::kAdd8, T::kAdd16, kNone, T::kAdd32}, type);
+        case 14:
+            return type == TaParst::kFloat ? T::kLibraryOperation32
+                                           : Pick({T::kSubtract8, T::kSubtract16, kNone, T::kSubtract32}, type);
+        case 15:
+            return ri ? Pick({T::kMultiply8Ri, T::kMultiply16, kNone, T::kMultiply32}, type)
+                      : Pick({T::kMultiply8, T::kMultiply16, kNone, T::kMultiply32}, type);
+        case 16: return Pick({T::kLibraryOperation8, T::kLibraryOperation16, kNone, T::kLibraryOperation32}, type);
+        case 17: return Pick({T::kLibraryRemainder8, T::kLibraryRemainder16, kNone, T::kLibraryRemainder32}, type);
         case 18:
-        case 54: return UpdateTerminal(node, {180, 184, kNone, 187});
+        case 54: return UpdateTerminal(node, {T::kAddAssign8, T::kAddAssign16, kNone, T::kUpdate32});
         case 19:
-        case 55: return UpdateTerminal(node, {181, 185, kNone, 187});
+        case 55: return UpdateTerminal(node, {T::kSubtractAssign8, T::kSubtractAssign16, kNone, T::kUpdate32});
         case 30:
         case 31:
-        case 32: return UpdateTerminal(node, {183, 186, kNone, 187});
+        case 32: return UpdateTerminal(node, {T::kLogicAssign8, T::kLogicAssign16, kNone, T::kUpdate32});
         case 23: return ShiftTerminal(node, true);
         case 24: return ShiftTerminal(node, false);
-        case 27: return Pick({157, 162, kNone, 167}, type);
-        case 28: return Pick({158, 163, kNone, 168}, type);
-        case 29: return Pick({159, 164, kNone, 169}, type);
+        case 27: return Pick({T::kAnd8, T::kAnd16, kNone, T::kAnd32}, type);
+        case 28: return Pick({T::kOr8, T::kOr16, kNone, T::kOr32}, type);
+        case 29: return Pick({T::kXor8, T::kXor16, kNone, T::kXor32}, type);
         case 33: return CastTerminal(node);
-        case 34: return type == TaParst::kFloat ? 23 : 15;
-        case 35: return type == TaParst::kFloat ? 24 : 16;
-        case 36: return ri ? 21 : 19;
-        case 37: return ri ? 22 : 20;
+        case 34: return type == TaParst::kFloat ? T::kLessFloat : T::kLess;
+        case 35: return type == TaParst::kFloat ? T::kGreaterEqualFloat : T::kGreaterEqual;
+        case 36: return ri ? T::kEqualRi : T::kEqual;
+        case 37: return ri ? T::kNotEqualRi : T::kNotEqual;
         case 38: return ConstantTerminal(node);
-        case 39: return BankAddress(node) ? (TaIsMarkedLogicAssignTarget(node) ? 106 : 105) : AddressTerminal(type);
+        case 39:
+            if (BankAddress(node)) return TaIsMarkedLogicAssignTarget(node) ? T::kBankConstantLogic : T::kBankConstant;
+            return AddressTerminal(type);
         case 40:
             if (PagedOperand(node.Op1())) return Report("Illegal paged bit store");
-            return SizeClass(type) == 0 ? (Core() == 1 ? 264 : 266) : Report("Illegal label", -1);
+            return SizeClass(type) == 0 ? (Core() == 1 ? T::kBitStoreCore1 : T::kBitStore) : Report("Illegal label", -1);
         case 41:
             if (PagedOperand(node.Op1())) return Report("Illegal paged bit load");
-            return SizeClass(type) == 0 ? (Core() == 1 ? 263 : 265) : Report("Illegal label", -1);
-        case 42: return LargeCode() ? 96 : 95;
+            return SizeClass(type) == 0 ? (Core() == 1 ? T::kBitLoadCore1 : T::kBitLoad) : Report("Illegal label", -1);
+        case 42: return LargeCode() ? T::kFrameAddressLargeCode : T::kFrameAddress;
         case 43: return ArgumentTerminal(node);
-        case 44: return PagedOperand(node.Op2()) ? 235 : 35;
-        case 45: return 3;
-        case 46: return 202;
+        case 44: return PagedOperand(node.Op2()) ? T::kLongArgumentPaged : T::kLongArgument;
+        case 45: return T::kReturnValue;
+        case 46: return T::kExpressionStatement;
         case 47:
             if (PagedOperand(node.Op1()))
-                return Core() == 1 && SizeClass(type) == 1 ? 221 : Pick({217, 218, 237, 219}, type);
-            return Pick({102, 103, 237, 104}, type);
+                return Core() == 1 && SizeClass(type) == 1
+                           ? T::kLoadPaged16Core1
+                           : Pick({T::kLoadPaged8, T::kLoadPaged16, T::kLoad24, T::kLoadPaged32}, type);
+            return Pick({T::kLoad8, T::kLoad16, T::kLoad24, T::kLoad32}, type);
         case 48: return StoreTerminal(node);
         case 49: return IncDecTerminal(node, true);
         case 50: return IncDecTerminal(node, false);
         case 53: return MoveLongTerminal(node);
         case 56:
         case 57: return OffsetTerminal(node);
-        case 58: return 196;
-        case 59: return 73;
-        case 61: return Pick({209, 210, 239, 211}, type);
+        case 58: return T::kBitTest;
+        case 59: return T::kInlineAssembler;
+        case 61: return Pick({T::kJoin8, T::kJoin16, T::kJoin24, T::kJoin32}, type);
         default: return Report("CVM not implemented", node.Kind());
     }
 }
@@ -399,9 +434,9 @@ std::int32_t TCgInterface::RegisterVariableTerminal(std::int32_t typeCode, bool 
     if (typeCode == 52 || typeCode == 53 || typeCode == 54 || mustStayInMemory || inBankMemory)
         return 0;
     switch (TaParst::Size(typeCode)) {
-        case 1: return 267;
-        case 2: return 268;
-        case 4: return 269;
+        case 1: return T::kRegisterVariable8;
+        case 2: return T::kRegisterVariable16;
+        case 4: return T::kRegisterVariable32;
         default: return 0;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace sam8grammar {
@@ -118,6 +119,8 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
     static const std::regex widthLine(R"(width\s+(\d+)\s+(.*))");
     static const std::regex copyLine(R"(copy\s+([a-z-]+)\s+(.*))");
     static const std::regex regalLine(R"(regal\s+([-\d ,]+):\s*(.*))");
+    static const std::regex nameLine(R"(terminal\s+(\d+)\s+([A-Z][A-Za-z0-9]*))");
+    std::set<std::string> names;
 
     // Arity first: productions are checked against it.
     for (const auto& [number, text] : deferred) {
@@ -183,6 +186,12 @@ bool GrammarFile::Read(std::istream& in, std::string& error) {
             if (!ruleOk(rule)) return fail("rule out of range");
             cost[rule] = {std::stoi(m[2])};
             costGiven[rule] = true;
+        } else if (std::regex_match(text, m, nameLine)) {
+            const int terminal = std::stoi(m[1]);
+            if (!terminalOk(terminal)) return fail("terminal out of range");
+            if (terminalNames.count(terminal) != 0) return fail("t" + std::to_string(terminal) + " has two names");
+            if (!names.insert(m[2]).second) return fail("name " + m[2].str() + " given twice");
+            terminalNames[terminal] = m[2];
         } else if (std::regex_match(text, m, regvarLine)) {
             const int terminal = std::stoi(m[1]);
             if (!terminalOk(terminal) || arity[terminal] != 0) return fail("register variable must be a leaf");

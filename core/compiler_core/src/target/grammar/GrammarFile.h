@@ -58,6 +58,7 @@ public:
     std::vector<bool> unselected;            // per rule: has actions but no derivation uses it
     std::vector<bool> costGiven;             // per rule: cost set by a "cost" line
     std::vector<RuleCost> cost;              // per rule, after Read
+    std::map<int, std::string> terminalNames;  // terminal -> the name code refers to it by
 
     // The ten attribute-copy actions by name.
     static const std::vector<std::string>& CopyActionNames();

@@ -129,11 +129,45 @@ bool Write(std::ostream& out, const GrammarFile& g, const BuiltTables& t, std::s
     return true;
 }
 
+void WriteNames(std::ostream& out, const GrammarFile& g) {
+    out << "// Generated from the grammar file by the grammar generator; do not edit.\n"
+           "#pragma once\n"
+           "#include <cstdint>\n\n"
+           "// The grammar's terminals by the names the grammar file gives them: the numbers the target's\n"
+           "// interface answers for tree nodes.\n"
+           "namespace sam8terminal {\n\n"
+           "enum : std::int32_t {\n";
+    for (const auto& [terminal, name] : g.terminalNames) out << "    k" << name << " = " << terminal << ",\n";
+    out << "};\n\n}  // namespace sam8terminal\n";
+}
+
+// Writes TEXT to PATH through a temporary file beside it and a rename, so that an interrupted
+// build leaves no half file.
+bool WriteFile(const std::filesystem::path& target, const std::string& text) {
+    const std::filesystem::path temporary = target.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::cerr << temporary.string() << ": cannot write\n";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::cerr << target.string() << ": " << ec.message() << "\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: sam8_grammar_gen GRAMMAR OUTPUT.cpp\n";
+    if (argc != 4) {
+        std::cerr << "usage: sam8_grammar_gen GRAMMAR OUTPUT.cpp NAMES.h\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -161,23 +195,7 @@ int main(int argc, char** argv) {
         std::cerr << argv[1] << ": " << error << "\n";
         return 1;
     }
-    // Written beside the target and renamed, so that an interrupted build leaves no half file.
-    const std::filesystem::path target = argv[2];
-    const std::filesystem::path temporary = target.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.close();
-        if (!out) {
-            std::cerr << temporary.string() << ": cannot write\n";
-            return 1;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::cerr << target.string() << ": " << ec.message() << "\n";
-        return 1;
-    }
-    return 0;
+    std::ostringstream names;
+    WriteNames(names, grammar);
+    return WriteFile(argv[2], text.str()) && WriteFile(argv[3], names.str()) ? 0 : 1;
 }

@@ -86,6 +86,17 @@ TEST(Sam8GrammarFile, HasTheCountsOfTheTargetGrammar) {
     EXPECT_FALSE(g.rightFirst[261]);
 }
 
+// The names the target's interface answers terminals by (generated into Sam8GrammarNames.h).
+TEST(Sam8GrammarFile, NamesTheTerminalsTheTargetAnswers) {
+    const GrammarFile g = ReadSam8();
+    EXPECT_EQ(g.terminalNames.size(), 243u);
+    EXPECT_EQ(g.terminalNames.at(61), "IntrinsicStatement");
+    EXPECT_EQ(g.terminalNames.at(88), "Const24Zero");
+    EXPECT_EQ(g.terminalNames.at(238), "Const24");
+    EXPECT_EQ(g.terminalNames.at(137), "PostIncrement8By1");
+    EXPECT_EQ(g.terminalNames.at(267), "RegisterVariable8");
+}
+
 TEST(Sam8GrammarFile, RefusesBrokenGrammars) {
     struct Case {
         const char* text;
@@ -108,6 +119,9 @@ TEST(Sam8GrammarFile, RefusesBrokenGrammars) {
         {"action 2 regal RegalTwo\nregal 2: rel(B)", "rule 2 has two allocation actions"},
         {"action 1 2 codegen One\naction 2 codegen Two", "line 8: rule 2 has two codegen routines"},
         {"action 1-9 codegen Many", "line 7: rule out of range"},
+        {"terminal 4 Beyond", "line 7: terminal out of range"},
+        {"terminal 0 Zero\nterminal 0 Again", "line 8: t0 has two names"},
+        {"terminal 0 Zero\nterminal 1 Zero", "line 8: name Zero given twice"},
     };
     for (const Case& c : cases) {
         std::istringstream in(std::string(head) + c.text + "\n");
