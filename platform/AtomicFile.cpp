@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/InputFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -86,31 +88,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    bytes = std::move(out);
-    return true;
+    std::string reason;
+    return ReadInputFile(path, bytes, reason);
 }
 
 }  // namespace platform

@@ -11,7 +11,8 @@ namespace platform {
 // and `error` (when given) says what went wrong.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole regular file (see ReadInputFile); false when it cannot be opened or read, and
+// for a folder, a FIFO or a device, which could block the run or never end.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace platform

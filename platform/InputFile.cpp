@@ -44,4 +44,29 @@ int OpenInputFile(const std::string& path, std::string& reason)
     return fd;
 }
 
+bool ReadInputFile(const std::string& path, std::string& bytes, std::string& reason)
+{
+    const int fd = OpenInputFile(path, reason);
+    if (fd < 0)
+        return false;
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    bytes = std::move(out);
+    return true;
+}
+
 }  // namespace platform

@@ -14,4 +14,8 @@ int OpenInputFile(const std::string& path, std::string& reason);
 // else the reason to refuse it.
 std::string NotRegularReason(int fd);
 
+// Reads a whole input file opened as OpenInputFile opens it. False with the reason in `reason`
+// when it cannot be opened, is no regular file or cannot be read.
+bool ReadInputFile(const std::string& path, std::string& bytes, std::string& reason);
+
 }  // namespace platform

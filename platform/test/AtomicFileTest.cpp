@@ -57,6 +57,10 @@ TEST(AtomicFile, FailureLeavesTheTargetAlone)
     std::string bytes = "kept";
     EXPECT_FALSE(platform::ReadWholeFile(temp / "none", bytes));
     EXPECT_FALSE(platform::ReadWholeFile(temp / "dir", bytes));
+    // Neither a FIFO without a writer nor an endless device is waited on or read.
+    ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(platform::ReadWholeFile(temp / "fifo", bytes));
+    EXPECT_FALSE(platform::ReadWholeFile("/dev/zero", bytes));
     EXPECT_EQ(bytes, "kept");
 }
 
