@@ -32,6 +32,7 @@ enum class Diag {
     OverlapWarning = 102,
     NoEntry = 103,
     WeakOverridden = 104,
+    NothingAtReset = 105,
 };
 
 class FatalStop : public std::runtime_error {

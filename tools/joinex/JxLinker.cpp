@@ -17,6 +17,8 @@ constexpr std::size_t kNoModule = std::numeric_limits<std::size_t>::max();
 // together, come from a damaged module.
 constexpr std::uint32_t kLargestSegment = 1u << 20;
 constexpr std::uint64_t kLargestImage = 16u << 20;
+// Where the SAM8 cores start (the device description files' ProgramStartAddress).
+constexpr std::uint32_t kResetAddress = 0x0100;
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -724,7 +726,49 @@ void Linker::Link() {
     DefineSymbols();
     for (std::size_t index : linked_) Relocate(index);
     ChooseEntry();
+    CheckFill();
+    CheckStart();
     ApplyChecksum();
+}
+
+// Nothing obliges a program to name its entry or to put code at the reset address, but a
+// program without either cannot start: a C program linked without "-s __program_start" leaves
+// out its start-up code and main (nothing refers to them) and runs whatever lands at the reset
+// address. Only a link for a known core has a reset address.
+void Linker::CheckStart() {
+    if (!hasEntry_)
+        diag_.Warning(Diag::NoEntry, "The program has no entry: no module names one and -s gives none "
+                                     "(C programs link with -s __program_start)");
+    if (options_.core.empty()) return;
+    auto covers = [](std::uint32_t address, std::uint64_t size) {
+        return address <= kResetAddress && kResetAddress - address < size;
+    };
+    for (const LinkedSegment& segment : segments_)
+        if (SpaceOf(segment.typeCode) == kCodeSpace && segment.placed && covers(segment.address, segment.size)) return;
+    for (const AbsoluteBytes& bytes : absolute_)
+        if (covers(bytes.address, bytes.bytes.size())) return;
+    diag_.Warning(Diag::NothingAtReset, "Nothing is placed at the reset address " + Hex(kResetAddress) +
+                                            ", where the processor starts (C programs link with -s __program_start)");
+}
+
+// -H fills the program-memory ranges: ranges larger than any memory would take that much of
+// the host's memory and name no real target.
+void Linker::CheckFill() {
+    if (!options_.fill) return;
+    std::uint64_t covered = 0, coveredTo = 0;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    for (const Placement& placement : options_.placements)
+        if (SpaceOf(placement.typeCode) == kCodeSpace)
+            for (const AddressRange& range : placement.ranges) ranges.emplace(range.start, range.end);
+    for (const auto& [start, end] : ranges) {
+        const std::uint64_t from = std::max<std::uint64_t>(start, coveredTo), stop = std::uint64_t{end} + 1;
+        if (stop > from) covered += stop - from;
+        coveredTo = std::max(coveredTo, stop);
+    }
+    if (covered <= kLargestImage) return;
+    diag_.Error(Diag::SegmentOverflow, "-H would fill " + std::to_string(covered) +
+                                           " bytes of program memory, more than any memory holds");
+    fillRefused_ = true;
 }
 
 std::vector<Chunk> Linker::Image() const {
@@ -732,7 +776,7 @@ std::vector<Chunk> Linker::Image() const {
     for (const LinkedSegment& segment : segments_)
         if (!segment.content.empty()) chunks.push_back(Chunk{segment.typeCode, segment.address, segment.content});
     for (const AbsoluteBytes& bytes : absolute_) chunks.push_back(Chunk{1, bytes.address, bytes.bytes});
-    if (options_.fill) {
+    if (options_.fill && !fillRefused_) {
         // -H: every address of the program-memory ranges that no segment uses gets the fill byte.
         std::vector<std::pair<std::uint64_t, std::uint64_t>> used;
         for (const Chunk& chunk : chunks)

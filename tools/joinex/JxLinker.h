@@ -102,6 +102,8 @@ private:
     void DefineSymbols();
     void Relocate(std::size_t module);
     void ChooseEntry();
+    void CheckStart();
+    void CheckFill();
     void ApplyChecksum();
     std::string ModuleText(std::size_t module) const;
     const GlobalSymbol* Resolve(const std::string& name) const;
@@ -120,6 +122,7 @@ private:
     std::map<std::string, GlobalSymbol> globals_;
     std::map<std::string, std::string> renames_;
     std::vector<AbsoluteBytes> absolute_;
+    bool fillRefused_ = false;  // -H asked for more than any memory: not filled
     bool hasEntry_ = false;
     std::uint32_t entry_ = 0;
     std::size_t entryModule_ = 0;

@@ -1,18 +1,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ToolUtil/agent/YtConsoleAgentExe.h"
 #include "ToolUtil/agent/YtTypeCode.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileIdentity.h"
+#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/PathCase.h"
 #include "platform/Paths.h"
@@ -49,9 +52,12 @@ std::string WorkingDirectory() {
 }
 
 bool ReadFile(const std::string& path, std::string& text, std::string& error) {
-    if (platform::ReadWholeFile(path, text)) return true;
-    error = "it cannot be opened or read";
-    return false;
+    return platform::ReadInputFile(path, text, error);
+}
+
+// What a read input that failed says: a missing file as before, any other reason as it is.
+std::string Unreadable(const std::string& path, const std::string& reason) {
+    return "Cannot read file \"" + path + "\": " + (reason == std::strerror(ENOENT) ? "no such file or it cannot be read" : reason);
 }
 
 // The link time of DATE expressions: SOURCE_DATE_EPOCH when set, so builds can be repeated.
@@ -78,7 +84,11 @@ private:
     std::string FindInput(const std::string& name) const;
     void ReadInputs(Linker& linker);
     void ReadImages(Linker& linker);
-    bool Write(const std::string& path, const std::string& bytes);
+    struct PendingOutput {
+        std::string path;
+        std::string bytes;
+    };
+    bool WriteOutputs(const std::vector<PendingOutput>& outputs);
 
     YtConsoleAgent* agent_;
     Diagnostics diag_;
@@ -101,9 +111,8 @@ std::string Run::FindInput(const std::string& name) const {
 void Run::ReadInputs(Linker& linker) {
     for (const std::string& name : options_.inputs) {
         const std::string path = FindInput(name);
-        std::string text;
-        if (!platform::ReadWholeFile(path, text))
-            diag_.Fatal(Diag::FileUnreadable, "Cannot read file \"" + path + "\": no such file or it cannot be read");
+        std::string text, reason;
+        if (!platform::ReadInputFile(path, text, reason)) diag_.Fatal(Diag::FileUnreadable, Unreadable(path, reason));
         files_.AddInput(path);
         if (agent_) agent_->Dependency(path.c_str());
         try {
@@ -120,9 +129,8 @@ void Run::ReadInputs(Linker& linker) {
 // symbol at their start; the segment is placed like any other.
 void Run::ReadImages(Linker& linker) {
     for (const ImageInput& image : options_.images) {
-        std::string text;
-        if (!platform::ReadWholeFile(image.file, text))
-            diag_.Fatal(Diag::FileUnreadable, "Cannot read file \"" + image.file + "\": no such file or it cannot be read");
+        std::string text, reason;
+        if (!platform::ReadInputFile(image.file, text, reason)) diag_.Fatal(Diag::FileUnreadable, Unreadable(image.file, reason));
         if (agent_) agent_->Dependency(image.file.c_str());
         files_.AddInput(image.file);
         Module module;
@@ -154,25 +162,44 @@ void Run::ReadImages(Linker& linker) {
     }
 }
 
-// Outputs go through a temporary file and a rename; an output that is one of the run's inputs
-// is refused before anything is written.
-bool Run::Write(const std::string& path, const std::string& bytes) {
-    if (files_.InputAt(path)) {
-        diag_.Error(Diag::OutputIsInput, "The output file \"" + path + "\" is also an input of the link");
-        return false;
+// Writes every output of the link or none of them. Each goes through a temporary file; all are
+// written and flushed before the first is renamed into place, so that an output that is an
+// input, a folder that refuses a file or a full disk leaves every old output as it was.
+bool Run::WriteOutputs(const std::vector<PendingOutput>& outputs) {
+    std::vector<std::unique_ptr<platform::OutputFile>> files;
+    for (const PendingOutput& output : outputs) {
+        if (files_.InputAt(output.path)) {
+            diag_.Error(Diag::OutputIsInput, "The output file \"" + output.path + "\" is also an input of the link");
+            return false;
+        }
+        std::string reason;
+        std::unique_ptr<platform::OutputFile> out = platform::OutputFile::Create(output.path, &files_, reason);
+        if (out) {
+            out->Write(output.bytes);
+            std::fflush(out->Stream());
+            reason = out->FailureReason();
+        }
+        if (!out || out->Failed()) {
+            diag_.Error(Diag::OutputWrite, "Cannot write the output file \"" + output.path + "\": " + reason);
+            return false;
+        }
+        files.push_back(std::move(out));
     }
-    std::string reason;
-    std::unique_ptr<platform::OutputFile> out = platform::OutputFile::Create(path, &files_, reason);
-    if (out && !out->Write(bytes)) reason = out->FailureReason();
-    if (!out || out->Failed() || !out->Commit(reason)) {
-        diag_.Error(Diag::OutputWrite, "Cannot write the output file \"" + path + "\": " + reason);
-        return false;
+    bool written = true;
+    for (const std::unique_ptr<platform::OutputFile>& out : files) {
+        std::string reason;
+        if (!out->Commit(reason)) {
+            diag_.Error(Diag::OutputWrite, "Cannot write the output file \"" + out->Path() + "\": " + reason);
+            written = false;
+        } else if (agent_) {
+            agent_->Output(out->Path().c_str());
+        }
     }
-    if (agent_) agent_->Output(path.c_str());
-    return true;
+    return written;
 }
 
-std::string Render(const Linker& linker, OutputFormat format, const std::string& variant, Diagnostics& diag) {
+// The bytes of one output; none when the image cannot take that form.
+std::optional<std::string> Render(const Linker& linker, OutputFormat format, const std::string& variant, Diagnostics& diag) {
     if (format == OutputFormat::Tavro) {
         const Bytes bytes = WriteTavroExecutable(linker);
         return std::string(bytes.begin(), bytes.end());
@@ -187,7 +214,7 @@ std::string Render(const Linker& linker, OutputFormat format, const std::string&
             }
         if (low <= high && high - low >= kLargestRawImage) {
             diag.Error(Diag::CommandLine, "The program memory image is too large for a raw binary file");
-            return {};
+            return std::nullopt;
         }
     }
     return WriteHexImage(image, format, variant, linker.HasEntry() ? std::optional<std::uint32_t>(linker.Entry()) : std::nullopt);
@@ -220,16 +247,25 @@ int Run::Main(const std::vector<std::string>& words) {
         ReadImages(linker);
         linker.Link();
 
-        const bool write = diag_.Errors() == 0 || options_.forceOutput;
-        if (write) {
-            Write(options_.output, Render(linker, options_.format, options_.variant, diag_));
-            for (const ExtraOutput& extra : options_.extraOutputs)
-                Write(extra.path, Render(linker, extra.format, extra.variant, diag_));
-        }
-        if (!options_.listFile.empty()) {
-            std::string commandLine;
-            for (const std::string& word : words) commandLine += (commandLine.empty() ? "" : " ") + word;
-            Write(options_.listFile, WriteMapFile(linker, options_, commandLine));
+        // -B writes the outputs of a link with errors; an output that cannot be made writes none.
+        if (diag_.Errors() == 0 || options_.forceOutput) {
+            std::vector<PendingOutput> outputs;
+            bool rendered = true;
+            auto add = [&](const std::string& path, OutputFormat format, const std::string& variant) {
+                std::optional<std::string> bytes = Render(linker, format, variant, diag_);
+                if (bytes)
+                    outputs.push_back({path, std::move(*bytes)});
+                else
+                    rendered = false;
+            };
+            add(options_.output, options_.format, options_.variant);
+            for (const ExtraOutput& extra : options_.extraOutputs) add(extra.path, extra.format, extra.variant);
+            if (!options_.listFile.empty()) {
+                std::string commandLine;
+                for (const std::string& word : words) commandLine += (commandLine.empty() ? "" : " ") + word;
+                outputs.push_back({options_.listFile, WriteMapFile(linker, options_, commandLine)});
+            }
+            if (rendered) WriteOutputs(outputs);
         }
     } catch (const FatalStop&) {
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "tests/e2e/FileSafety.h"
 #include "tests/e2e/joinex/LinkRun.h"
 
 // joinex on modules that quilla assembles: the formats read back by objcopy, the errors that
@@ -175,6 +178,102 @@ TEST_F(JoinexLink, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("Error[e20]: The output file"), std::string::npos) << r.out;
     EXPECT_EQ(box_.Read("helper.r18"), before);
+}
+
+TEST_F(JoinexLink, AFailedLinkKeepsEveryOldOutputAndWritesNone) {
+    box_.Write("far.msa", "        NAME remote\n        RSEG REMOTE:CODE\n        NOP\n        END\n");
+    ASSERT_EQ(box_.Tool("quilla", {"far.msa"}).code, 0);
+    box_.Write("far.xcl", "-Z(CODE)CODE=1000-1FFF\n-Z(CODE)REMOTE=1001000-1001FFF\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        // The last output fails: the ones before it are not written either.
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-l", "nowhere/out.map"}, "Cannot write the output file"},
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-Ointel-standard=helper.r18"}, "Error[e20]: The output file"},
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-Oraw-binary=extra.bin", "-l", "out.map", "far.r18", "-f",
+          "far.xcl"},
+         "too large for a raw binary file"},
+        // A device that cannot take the bytes.
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-Omotorola=full.s28"}, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        box_.Write("out.a18", "old output");
+        box_.Write("extra.bin", "old extra");
+        box_.Write("out.map", "old map");
+        std::filesystem::remove(box_.Path("full.s28"));
+        std::filesystem::create_symlink("/dev/full", box_.Path("full.s28"));
+        const auto before = e2e_files::Snapshot(box_.Dir());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.a18"});
+        const Result r = box_.Tool("joinex", args);
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(e2e_files::Snapshot(box_.Dir()), before);
+    }
+}
+
+TEST_F(JoinexLink, InputsThatAreNoRegularFilesAreRefused) {
+    ASSERT_EQ(::mkfifo(box_.Path("fifo.r18").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", box_.Path("zero.r18"));
+    std::filesystem::create_symlink("/dev/zero", box_.Path("zero.xcl"));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"main.r18", "fifo.r18", "-f", "lnk.xcl"},
+             {"main.r18", "zero.r18", "-f", "lnk.xcl"},
+             {"main.r18", "helper.r18", "-f", "zero.xcl"},
+         }) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", "out.a18"});
+        const Result r = box_.Tool("joinex", all);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+        EXPECT_FALSE(box_.Exists("out.a18"));
+    }
+}
+
+// A fill of four gigabytes of program memory names no target: refused before any byte is made.
+TEST_F(JoinexLink, AFillLargerThanAnyMemoryIsRefused) {
+    box_.Write("huge.xcl", "-Z(CODE)CODE=0-FFFFFFFF\n");
+    const Result r = box_.Tool("joinex", {"main.r18", "helper.r18", "-f", "huge.xcl", "-HFF", "-Fintel-extended", "-o", "out.a18"});
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("-H would fill 4294967296 bytes of program memory"), std::string::npos) << r.out;
+    EXPECT_FALSE(box_.Exists("out.a18"));
+    // A fill the size of a real memory is made.
+    box_.Write("real.xcl", "-Z(CODE)CODE=1000-1FFF\n");
+    const Result filled = box_.Tool("joinex", {"main.r18", "helper.r18", "-f", "real.xcl", "-HFF", "-Fraw-binary", "-o", "out.bin"});
+    EXPECT_EQ(filled.code, 0) << filled.out;
+    EXPECT_EQ(box_.Read("out.bin"), kImage + std::string(0x1000 - kImage.size(), '\xFF'));
+}
+
+// A program that names no entry, or that a known core cannot start since nothing is at its
+// reset address, links with a warning that says how C programs link.
+TEST_F(JoinexLink, AProgramThatCannotStartIsWarnedOf) {
+    box_.Write("noentry.msa", "        NAME noentry\n        RSEG CODE\n        NOP\n        END\n");
+    ASSERT_EQ(box_.Tool("quilla", {"noentry.msa"}).code, 0);
+    box_.Write("reset.xcl", "-Z(CODE)CODE=0100-1FFF\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl"}, {}},
+        {{"main.r18", "helper.r18", "-f", "reset.xcl", "-cSAM8"}, {}},
+        {{"noentry.r18", "-f", "lnk.xcl"},
+         {"Warning[w103]: The program has no entry: no module names one and -s gives none (C programs link with -s "
+          "__program_start)"}},
+        {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-cSAM8"},
+         {"Warning[w105]: Nothing is placed at the reset address 0x100, where the processor starts"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", "out.a18"});
+        const Result r = box_.Tool("joinex", args);
+        EXPECT_EQ(r.code, 0) << r.out;
+        for (const std::string& warning : c.warnings) EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Warnings: none") != std::string::npos, c.warnings.empty()) << r.out;
+    }
 }
 
 TEST_F(JoinexLink, TheBuildEngineHearsDependenciesOutputsAndTheEnd) {
