@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,8 +11,8 @@
 
 #include "ToolUtil/agent/YtConsoleAgentExe.h"
 #include "ToolUtil/agent/YtTypeCode.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileIdentity.h"
+#include "platform/InputFile.h"
 #include "platform/OutputFile.h"
 #include "platform/TemporaryFiles.h"
 #include "platform/PathCase.h"
@@ -35,6 +37,11 @@ std::string WorkingDirectory() {
     return ::getcwd(path, sizeof path) ? path : ".";
 }
 
+// What a read input that failed says: a missing file as before, any other reason as it is.
+std::string Unreadable(const std::string& path, const std::string& reason) {
+    return "Cannot read file \"" + path + "\": " + (reason == std::strerror(ENOENT) ? "no such file or it cannot be read" : reason);
+}
+
 int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
     joinex::Diagnostics diag([agent](char kind, int number, const std::string& line) {
         std::printf("%s\n", line.c_str());
@@ -47,6 +54,8 @@ int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
     auto path = [&](const std::string& text) {
         return platform::FindPathIgnoringCase(platform::ResolvePath(cwd, platform::ToPosixPath(text)));
     };
+    // The command files and modules read: the library may replace none of them.
+    platform::RunFiles runFiles;
     try {
         std::vector<std::string> inputs;
         std::string output;
@@ -59,9 +68,9 @@ int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
                     output = file;
                     continue;
                 }
-                std::string text;
-                if (!platform::ReadWholeFile(file, text))
-                    diag.Fatal(Diag::FileUnreadable, "Cannot read file \"" + file + "\": no such file or it cannot be read");
+                std::string text, reason;
+                if (!platform::ReadInputFile(file, text, reason)) diag.Fatal(Diag::FileUnreadable, Unreadable(file, reason));
+                runFiles.AddInput(file);
                 if (agent) agent->Dependency(file.c_str());
                 std::size_t start = 0;
                 while (start < text.size()) {
@@ -82,11 +91,9 @@ int Main(const std::vector<std::string>& words, YtConsoleAgent* agent) {
         if (inputs.empty()) diag.Fatal(Diag::CommandLine, "No input files");
 
         std::vector<packo::InputFile> files;
-        platform::RunFiles runFiles;
         for (const std::string& input : inputs) {
-            std::string text;
-            if (!platform::ReadWholeFile(input, text))
-                diag.Fatal(Diag::FileUnreadable, "Cannot read file \"" + input + "\": no such file or it cannot be read");
+            std::string text, reason;
+            if (!platform::ReadInputFile(input, text, reason)) diag.Fatal(Diag::FileUnreadable, Unreadable(input, reason));
             runFiles.AddInput(input);
             if (agent) agent->Dependency(input.c_str());
             files.push_back(packo::InputFile{input, joinex::Bytes(text.begin(), text.end())});

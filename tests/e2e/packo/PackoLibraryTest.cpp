@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/e2e/joinex/LinkRun.h"
 
@@ -60,6 +61,25 @@ TEST_F(PackoLibrary, RefusesDamagedInputsAndItsOwnInputAsOutput) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.out.find("is also an input"), std::string::npos) << r.out;
     EXPECT_EQ(box_.Read("lib/mine.r18"), library);
+
+    // The command file is an input as well.
+    const std::string members = box_.Read("members.txt");
+    r = box_.Tool("packo", {"-x", "members.txt", "-o", "./members.txt"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("is also an input"), std::string::npos) << r.out;
+    EXPECT_EQ(box_.Read("members.txt"), members);
+
+    // What is not a regular file is refused without waiting on it or reading it for ever.
+    ASSERT_EQ(::mkfifo(box_.Path("fifo").c_str(), 0600), 0);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"used.r18", "fifo"}, {"used.r18", "/dev/zero"}, {"-x", "fifo"}, {"-x", "/dev/zero"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", "new.r18"});
+        r = box_.Tool("packo", all);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+        EXPECT_FALSE(box_.Exists("new.r18"));
+    }
 
     box_.Write("broken.r18", box_.Read("used.r18").substr(0, 20));
     r = box_.Tool("packo", {"used.r18", "broken.r18", "-o", "new.r18"});
