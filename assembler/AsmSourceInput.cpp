@@ -128,7 +128,8 @@ std::unique_ptr<InputStream> AsmSourceInput::OpenInput(Mode mode, const std::str
 
 std::unique_ptr<OutputStream> AsmSourceInput::OpenOutput(Mode mode, const std::string& prefix, const std::string& name,
                                                          const char* defExt, std::string* fullName) {
-    const std::string composed = ComposeName(prefix, name, defExt);
+    const bool device = defExt && io_.isDevice && io_.isDevice(prefix + name);
+    const std::string composed = device ? prefix + name : ComposeName(prefix, name, defExt);
     CheckFileName(composed, mode);
     std::string reason;
     std::unique_ptr<OutputStream> f = io_.create(composed, reason);

@@ -105,6 +105,10 @@ IoHooks PlainIoHooks() {
         const std::optional<platform::FileIdentity> ida = platform::IdentifyFile(PosixName(a));
         return ida && ida == platform::IdentifyFile(PosixName(b));
     };
+    h.isDevice = [](const std::string& name) {
+        struct stat st;
+        return stat(PosixName(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    };
     h.modified = [](const std::string& name) -> std::optional<std::tm> {
         struct stat st;
         if (stat(PosixName(name).c_str(), &st) != 0) return std::nullopt;

@@ -51,6 +51,9 @@ struct IoHooks {
     std::function<std::unique_ptr<OutputStream>(const std::string& name, std::string& reason)> create;
     // Whether two names are the same file, however spelt.
     std::function<bool(const std::string& a, const std::string& b)> sameFile;
+    // Whether a name is an existing file that is neither a regular file nor a folder (a device,
+    // a FIFO): such an output is written as named, never given a default extension. Unset: none is.
+    std::function<bool(const std::string& name)> isDevice;
     // When an input was last changed, for the object's file records; none when unknown.
     std::function<std::optional<std::tm>(const std::string& name)> modified;
     std::function<void(const std::string& text)> console;  // standard output

@@ -84,6 +84,9 @@ TEST(QuillaFileSafety, AWriteErrorFailsTheRunAndKeepsTheOldOutputs) {
         {{"x.msa", "-l", "full.lst"}, "Could not write file: 'full.lst': No space left on device\n", false},
         {{"x.msa", "-l", "x.lst", "-o", "full.r18"}, "Could not write file: 'full.r18': No space left on device\n",
          false},
+        // A device named without an extension is written as that file: no "full.r18" or "full.lst".
+        {{"x.msa", "-o", "full"}, "Could not write file: 'full': No space left on device\n", false},
+        {{"x.msa", "-l", "full", "-o", "x.r18"}, "Could not write file: 'full': No space left on device\n", false},
         // A limit on the file size: the temporary file beside x.lst cannot grow.
         {{"big.msa", "-l", "x.lst", "-o", "x.r18"}, "Could not write file: 'x.lst': File too large\n", true},
     };
@@ -95,6 +98,7 @@ TEST(QuillaFileSafety, AWriteErrorFailsTheRunAndKeepsTheOldOutputs) {
         box.Write("x.lst", "old list");
         fs::create_symlink("/dev/full", box.Path("full.lst"));
         fs::create_symlink("/dev/full", box.Path("full.r18"));
+        fs::create_symlink("/dev/full", box.Path("full"));
         const auto before = Snapshot(box.Dir());
         Result r;
         if (c.limitFileSize) {

@@ -94,12 +94,16 @@ TEST(QuillcFileSafety, AWriteErrorFailsTheRunAndKeepsTheOldOutputs) {
         {{"--preprocess=n", "out.i", "--dependencies", "full.d", "x.c"},
          "Could not write the file \"full.d\": No space left on device"},
         {{"--diagnostics_tables=full.txt", "x.c"}, "Could not write the file \"full.txt\": No space left on device"},
+        // A device named without an extension is written as that file: no "full.r18" or "full.s18".
+        {{"-o", "full", "ok.c"}, "Fatal error[Og003]: Problem writing to file \"full\""},
+        {{"-o", "out.r18", "-la", "full", "ok.c"}, "Fatal error[Og003]: Problem writing to file \"full\""},
     };
     for (const Case& c : cases) {
         QuillcSandbox box;
         WriteInputs(box);
         box.Write("out.i", "old output");
-        for (const char* name : {"full.i", "full.d", "full.txt"}) fs::create_symlink("/dev/full", box.Path(name));
+        box.Write("ok.c", "int main(void) { return 0; }\n");
+        for (const char* name : {"full.i", "full.d", "full.txt", "full"}) fs::create_symlink("/dev/full", box.Path(name));
         const auto before = Snapshot(box.Dir());
         const QuillcResult r = box.Run(Expand(box, c.args));
         SCOPED_TRACE(c.message);

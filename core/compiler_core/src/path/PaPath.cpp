@@ -146,5 +146,9 @@ std::string PaOutputFileName(const std::string& value, const std::string& source
         return value;
     if (PaIsDirectory(value))
         return PaPathCombine(value, defaultName);
+    // A device or a FIFO is the output as named: "/dev/full" must not become "/dev/full.r18".
+    struct stat st;
+    if (::stat(value.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return value;
     return PaPathDefaultExtension(value, dotted);
 }

@@ -34,6 +34,7 @@ bool PaSameFile(const std::string& first, const std::string& second);
 
 // The name of an output file from an option value, the source path and an extension without
 // its dot: empty value -> the source's file name with the extension; "-" -> "-"; a directory ->
-// that directory joined with the default name; otherwise the value, with the extension added
-// when it has none.
+// that directory joined with the default name; an existing file that is no regular file (a
+// device, a FIFO) -> the value as it stands; otherwise the value, with the extension added when
+// it has none.
 std::string PaOutputFileName(const std::string& value, const std::string& source, const std::string& ext);
