@@ -3,6 +3,7 @@
 // passes a cycle limit), records time stamps and stack use, ends the session and answers 0 for
 // a completed run and 1 for every failure, so that scripts can trust it.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ToolUtil/general/GeFreshBuf.h"
 #include "common/resources/ResFormat.h"
 #include "debugger/batch/BatCommandLine.h"
+#include "debugger/batch/BatFiles.h"
 #include "debugger/batch/BatKernelStacks.h"
 #include "debugger/batch/BatStackUsage.h"
 #include "debugger/batch/BatState.h"
@@ -57,22 +59,25 @@ bool LoadMacroFile(const std::string& path) {
 }
 
 // Runs the target until it stops, or until the cycle counter passes `limit` (0: no limit).
-// The stop is waited for in both cases, so that nothing the execution thread still uses is
-// taken away under it.
+// A driver that keeps the limit itself stops at the first instruction past it; another one is
+// polled and stopped some time after. The stop is waited for in both cases, so that nothing the
+// execution thread still uses is taken away under it.
 int Run(std::uint64_t limit) {
     BatState& state = BatGetState();
     state.stopped = false;
     state.driverFailed = false;
     state.errorLogged = false;
+    const bool driverLimit = limit != 0 && limit <= UINT32_MAX &&
+                             DkKernelTable()->DriverCommand("CycleLimit", static_cast<std::uint32_t>(limit), nullptr) == 0;
     if (DkGo() != 0) {
         std::cerr << kBatGoFailed << '\n';
         return Fail();
     }
     using namespace std::chrono_literals;
     while (!state.stopped) {
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(driverLimit ? 10ms : 100ms);
         std::uint64_t cycles = 0;
-        if (limit == 0 || DkGetCycleCounter(cycles) != 0 || cycles <= limit) continue;
+        if (limit == 0 || driverLimit || DkGetCycleCounter(cycles) != 0 || cycles <= limit) continue;
         Message(kBatCycleLimit, cycles, limit);
         if (DkStopSynchronous(kStopWaitSeconds) != 0) {
             std::cerr << kBatStopFailed << '\n';
@@ -80,6 +85,8 @@ int Run(std::uint64_t limit) {
         }
         state.stopped = true;
     }
+    std::uint64_t cycles = 0;
+    if (driverLimit && DkGetCycleCounter(cycles) == 0 && cycles > limit) Message(kBatCycleLimit, cycles, limit);
     if (state.driverFailed || state.errorLogged) {
         std::cerr << kBatDriverError << '\n';
         return Fail();
@@ -131,6 +138,9 @@ int RunSession(const BatOptions& options, const BatCommandLine& line) {
     }
     const std::uint64_t limit =
         options.HasCycleLimit() ? static_cast<std::uint64_t>(static_cast<std::int64_t>(options.CycleLimit())) : 0;
+    // Without a limit and without a plug-in that ends the run at the program's exit, only the
+    // target itself can stop: say so rather than seem to hang.
+    if (limit == 0 && options.Plugins().empty()) std::cerr << kBatNoEnd << '\n';
     const std::string& application = line.positional[2];
     if (DkLoadApplication(application.c_str(), nullptr) != 0) {
         Message(kBatLoadFailed, application);
@@ -148,14 +158,6 @@ int RunSession(const BatOptions& options, const BatCommandLine& line) {
     std::vector<std::unique_ptr<TimestampBreak>> timestampBreaks;
     if (!options.TimestampFile().empty()) {
         timestamps = std::make_unique<BatTimestampLog>(options.TimestampFile());
-        // Written once before the run, so that a file that cannot be written is known before
-        // the program runs rather than after.
-        std::string error;
-        if (!timestamps->Write(error)) {
-            Message(kBatTimestampFileFailed, options.TimestampFile());
-            std::cerr << error << '\n';
-            return Fail();
-        }
         BatSetTimestampLog(timestamps.get());
         BatSetupTimestampBreaks(options.TimestampItems(), options.Silent(), timestampBreaks, std::cerr);
     }
@@ -181,6 +183,31 @@ int RunSession(const BatOptions& options, const BatCommandLine& line) {
     return 0;
 }
 
+// The run's files are checked before anything is loaded: an input that is no regular file, or
+// a log that is an input or cannot be created, ends the run before the program runs.
+bool CheckFiles(const BatOptions& options, const BatCommandLine& line) {
+    std::vector<std::string> inputs{line.positional[2]};
+    inputs.insert(inputs.end(), options.Macros().begin(), options.Macros().end());
+    for (std::size_t i = 0; i + 1 < line.backend.size(); ++i)
+        if (line.backend[i] == "-p") inputs.push_back(line.backend[i + 1]);
+    for (const std::string& input : inputs) {
+        std::string reason;
+        if (!BatAddInput(input, reason)) {
+            Message(kBatInputRefused, input, reason);
+            return false;
+        }
+    }
+    std::vector<std::string> outputs;
+    for (const std::string& output : {options.TimestampFile(), options.StackFile()})
+        if (!output.empty()) outputs.push_back(output);
+    std::string failed, reason;
+    if (!BatCheckOutputs(outputs, failed, reason)) {
+        Message(kBatOutputRefused, failed, reason);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +228,7 @@ int main(int argc, char** argv) {
     }
     if (!options.Silent()) BatPrintBanner(std::cout);
     std::cout.flush();
+    if (!CheckFiles(options, line)) return 1;
 
     DkSetClientIdentity(kHostName, kHostVersion);
     if (DkInit("kernel.dll") != 0) {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "debugger/batch/BatFiles.h"
 
 namespace {
 
@@ -122,8 +121,10 @@ bool BatStackUsage::Report(BatStackMemory& memory, std::ostream& err) {
     }
     if (!logName_.empty()) {
         std::string error;
-        if (!platform::WriteFileAtomically(platform::ToPosixPath(logName_), log, &error))
-            err << "Failed to open stack log file: " << logName_ << '\n';
+        if (!BatWriteOutput(logName_, log, error)) {
+            err << "Failed to open stack log file: " << logName_ << ": " << error << '\n';
+            result = false;
+        }
     }
     return result;
 }

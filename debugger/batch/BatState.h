@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/FileIdentity.h"
+
 // What the batch debugger's main thread shares with the kernel's execution thread for one run.
 struct BatState {
     // Set when the kernel reports that execution stopped, and by the cycle limit.
@@ -16,6 +18,8 @@ struct BatState {
     // the main thread only once the target has stopped. Null when no time stamps are recorded.
     std::FILE* timestampFile = nullptr;
     std::mutex timestampLock;
+    // The inputs of the run and the logs being written, so that no log replaces an input.
+    platform::RunFiles files;
     // "$TOOLKIT_DIR$": empty until the processor descriptor is loaded.
     std::string toolkitDir;
 };

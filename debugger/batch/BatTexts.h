@@ -19,3 +19,8 @@ inline constexpr const char* kBatGoFailed = "The target could not be started.";
 inline constexpr const char* kBatDriverError = "The run ended with a driver error.";
 inline constexpr const char* kBatStopFailed = "The target did not stop.";
 inline constexpr const char* kBatTimestampFileFailed = "Failed to open the time stamp file %1%.";
+inline constexpr const char* kBatInputRefused = "Cannot read the file %1%: %2%";
+inline constexpr const char* kBatOutputRefused = "Cannot write the file %1%: %2%";
+inline constexpr const char* kBatNoEnd =
+    "Warning: the run has no cycle limit (--cycles) and no plug-in that ends it when the program exits "
+    "(--plugin mimicbatch.so): it ends only when the target stops by itself.";

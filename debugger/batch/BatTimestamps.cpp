@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/resources/ResFormat.h"
+#include "debugger/batch/BatFiles.h"
 #include "debugger/batch/BatState.h"
 #include "debugger/batch/BatTexts.h"
 #include "debugger/kit/DcLocation.h"
@@ -12,8 +13,6 @@
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkSymbol.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ void BatTimestampLog::Add(const std::string& label, const std::string& value) {
 }
 
 bool BatTimestampLog::Write(std::string& error) {
-    return platform::WriteFileAtomically(platform::ToPosixPath(path_), text_, &error);
+    return BatWriteOutput(path_, text_, error);
 }
 
 std::optional<BatTimestampAddress> BatParseTimestampAddress(const std::string& item) {

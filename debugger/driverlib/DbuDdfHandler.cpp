@@ -1,8 +1,9 @@
 #include "debugger/driverlib/DbuDdfHandler.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "common/resources/ResString.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "platform/IniFile.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -24,9 +26,13 @@ std::string Text(unsigned id) {
     }
 }
 
+// Only a regular file is read: a FIFO would block the session and a device never end.
 bool Readable(const std::string& path) {
-    std::ifstream in(platform::ToPosixPath(path), std::ios::binary);
-    return static_cast<bool>(in);
+    std::string reason;
+    const int fd = platform::OpenInputFile(platform::ToPosixPath(path), reason);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -92,8 +98,9 @@ bool DbuDdfHandler::CheckFileExists() const {
 
 void DbuDdfHandler::LoadSfrReset(bool report) {
     if (!sfrAvailable_) return;
-    std::ifstream in(platform::ToPosixPath(sfrPath_), std::ios::binary);
-    if (!in) return;
+    std::string text, reason;
+    if (!platform::ReadInputFile(platform::ToPosixPath(sfrPath_), text, reason)) return;
+    std::istringstream in(text);
     std::string line;
     bool inSection = false, formDecided = false, named = false;
     std::uint32_t number = static_cast<std::uint32_t>(resets_.size());

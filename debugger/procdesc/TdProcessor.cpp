@@ -182,7 +182,8 @@ void TdProcessor::DefineRegisters(std::int32_t core, std::int32_t driverKind) {
     } else if (driverKind == kEmulator) {
         groups_.push_back({"Emulated Registers", {"PC"}});
     } else {
-        DbuShowFatalError("Unknown driver");
+        // A session whose driver this descriptor cannot serve must not start.
+        DbuFatalError("Unknown driver");
     }
     if (kNamedSfr < zones_.size()) zones_[kNamedSfr].end = registers_.size();
 }

@@ -335,8 +335,14 @@ std::uint32_t SetPc(const DkLocationRecord* pc) {
     });
 }
 
-std::uint32_t Command(const char* name, std::uint32_t, std::uint8_t* result) {
-    if (!name || std::strcmp(name, "ShowCC") != 0) return kFailed;
+std::uint32_t Command(const char* name, std::uint32_t word, std::uint8_t* result) {
+    if (!name) return kFailed;
+    // The batch debugger's cycle limit (0: none), which it could only poll for from outside.
+    if (std::strcmp(name, "CycleLimit") == 0 && driver) {
+        driver->SetCycleLimit(word);
+        return 0;
+    }
+    if (std::strcmp(name, "ShowCC") != 0) return kFailed;
     // The kernel may pass no result byte.
     if (result) *result = driver && driver->ShowCycleCounter() ? 1 : 0;
     return 0;

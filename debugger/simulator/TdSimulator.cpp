@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,36 @@ bool LookupRegister(const std::string& name, TdState::PendingSource& out) {
     out.mask = info.hasBitMask ? static_cast<std::uint32_t>(info.bitMask) : 0xFF;
     return true;
 }
+
+// The run hooks of a run with a cycle limit: the interrupt handler's hooks, woken as well when
+// the counter passes the limit, which then ends the run after that instruction.
+class CycleLimitHooks final : public TdRunHooks {
+public:
+    CycleLimitHooks(TdRunHooks& inner, const TdCore& core, std::uint64_t limit)
+        : inner_(inner), core_(core), stopAt_(limit + 1) {
+        Sync();
+    }
+    bool Wake() override {
+        const bool stop = core_.Cycles() >= inner_.wakeAt && inner_.Wake();
+        Sync();
+        return stop || core_.Cycles() >= stopAt_;
+    }
+    void OnInterruptReturn() override {
+        inner_.OnInterruptReturn();
+        Sync();
+    }
+    void OnAttention() override {
+        inner_.OnAttention();
+        Sync();
+    }
+
+private:
+    void Sync() { wakeAt = std::min(inner_.wakeAt, stopAt_); }
+
+    TdRunHooks& inner_;
+    const TdCore& core_;
+    std::uint64_t stopAt_;
+};
 
 }  // namespace
 
@@ -310,17 +341,23 @@ std::uint16_t TdSimulator::Go(std::uint32_t& reason) {
     interrupts_.TakeOrders();
     bool startAtBreak = pcWritten_ && breakpoints_.FetchBreakAt(TdState::kCode, state_.GetPc());
     pcWritten_ = false;
+    // A run past its cycle limit ends as a stop: status 0 would have the kernel run it again.
+    const auto limitPassed = [this] { return cycleLimit_ != 0 && core_.Cycles() > cycleLimit_; };
     for (;;) {
+        if (limitPassed()) return kStopped;
         hits_.clear();
         running_ = true;
         const Position start = Here();
+        std::optional<CycleLimitHooks> limited;
+        if (cycleLimit_ != 0) limited.emplace(interrupts_, core_, cycleLimit_);
+        TdRunHooks* hooks = limited ? static_cast<TdRunHooks*>(&*limited) : &interrupts_;
         // A break at a PC set from outside stops before its instruction runs.
         const TdCore::Result result =
-            startAtBreak ? TdCore::Result::Break : core_.Run(UINT64_MAX, breakpoints_.FetchFlags(), &interrupts_);
+            startAtBreak ? TdCore::Result::Break : core_.Run(UINT64_MAX, breakpoints_.FetchFlags(), hooks);
         startAtBreak = false;
         core_.ClearStop();
         const std::uint16_t status = Finish(result, Here() != start, reason);
-        if (status != kRunOn) return status;
+        if (status != kRunOn) return status == 0 && limitPassed() ? kStopped : status;
         if (stopAsked_) return 0;
     }
 }

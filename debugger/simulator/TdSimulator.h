@@ -46,6 +46,9 @@ public:
     }
     bool IsRunning() const { return running_.load(); }
     std::uint64_t Cycles() const { return core_.Cycles(); }
+    // A run stops at the first instruction after which the cycle counter is above `limit`;
+    // 0: no limit. A batch run's limit, exact where polling from outside would overshoot.
+    void SetCycleLimit(std::uint64_t limit) { cycleLimit_ = limit; }
 
     // The kernel's breaks go through the low-level break registry like every other owner's.
     std::uint16_t SetBreak(const DkBreakRecord& record, std::uint32_t& handle);
@@ -110,6 +113,7 @@ private:
         std::uint32_t kind;
     };
     static constexpr std::uint16_t kRunOn = 0xfffd;
+    static constexpr std::uint16_t kStopped = 2;  // the target stopped: the kernel ends the run
 
     // TdAccessObserver: data breaks, memory map, data coverage, code coverage, stack coverage
     // and trace.
@@ -151,6 +155,7 @@ private:
     TdTraceDataProvider* trace_ = nullptr;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopAsked_{false};
+    std::uint64_t cycleLimit_ = 0;
     bool pcWritten_ = false;
     bool downloading_ = false;
     TduSimBreakpoints breakpoints_;

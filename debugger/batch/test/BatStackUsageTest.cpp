@@ -159,6 +159,15 @@ TEST(BatStackUsage, WritesTheLogAndStillChecksWhenTheLogCannotBeWritten) {
     EXPECT_FALSE(broken.Report(memory, err2));
     EXPECT_NE(err2.str().find("Failed to open stack log file: "), std::string::npos);
     EXPECT_NE(err2.str().find("Stack usage exceeded 60% usage limit"), std::string::npos);
+
+    // A log that cannot be written fails the run though no limit is set.
+    for (const std::string& name : {folder.Path("no/such/folder/stack.log"), std::string("/dev/full")}) {
+        BatStackUsage unlimited;
+        unlimited.Prepare({Stack(0x40, 0x40 + 100)}, name, 0, memory);
+        std::ostringstream err3;
+        EXPECT_FALSE(unlimited.Report(memory, err3)) << name;
+        EXPECT_NE(err3.str().find("Failed to open stack log file: " + name), std::string::npos) << err3.str();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "debugger/kernel/macro/DeMacroFiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "debugger/kernel/expr/DeTexts.h"
 #include "debugger/kernel/expr/DeValue.h"
 #include "debugger/kernel/macro/DeParser.h"
+#include "platform/InputFile.h"
 
 namespace {
 
@@ -55,11 +54,11 @@ std::string Expanded(const std::string& name) {
     return name;
 }
 
-// The file's text up to its first zero byte; false when it cannot be opened.
+// The file's text up to its first zero byte; false when it cannot be read or is no regular
+// file (a folder, a FIFO that would block, a device that never ends).
 bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string reason;
+    if (!platform::ReadInputFile(path, text, reason)) return false;
     if (const auto zero = text.find('\0'); zero != std::string::npos) text.erase(zero);
     return true;
 }

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "tests/e2e/FileSafety.h"
 #include "tests/e2e/ToolRun.h"
 
 namespace {
@@ -99,14 +102,21 @@ protected:
     // back-end arguments.
     e2e::RunResult Debug(const std::string& debugFile, std::vector<std::string> options = {},
                          const std::string& input = "/dev/null") {
+        return DebugWith(debugFile, options, {"--backend", "--core", "sam8", "-d", "sim", "-p", Ddf()}, input);
+    }
+    // The same with the back end's arguments given, and with or without mimicbatch.
+    e2e::RunResult DebugWith(const std::string& debugFile, std::vector<std::string> options,
+                             const std::vector<std::string>& backend, const std::string& input = "/dev/null",
+                             bool mimicbatch = true) {
         const std::string bin = e2e::DistDir() + "/common/bin/";
         std::vector<std::string> argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
-                                         debugFile, "--plugin", bin + "mimicbatch.so"};
+                                         debugFile};
+        if (mimicbatch) options.insert(options.begin(), {"--plugin", bin + "mimicbatch.so"});
         argv.insert(argv.end(), options.begin(), options.end());
-        for (const char* a : {"--backend", "--core", "sam8", "-d", "sim", "-p"}) argv.push_back(a);
-        argv.push_back(e2e::DistDir() + "/sam8/config/iosam8.ddf");
+        argv.insert(argv.end(), backend.begin(), backend.end());
         return e2e::Run({.argv = argv, .dir = box_.Dir(), .input = input, .splitErr = true});
     }
+    static std::string Ddf() { return e2e::DistDir() + "/sam8/config/iosam8.ddf"; }
 
     // The address of a label, from the linker's map.
     std::string Address(const std::string& map, const std::string& label) {
@@ -263,7 +273,7 @@ TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
         {{"--flash_loader", "loader.board"}, program, "Flash loaders are not available"},
         {{"--macro", "setup.mac"}, program, "Failed to load the macro file setup.mac"},
         {{"--timestamp_file", box_.Path("stamps/t.txt"), "--timestamp", "main"}, program,
-         "Failed to open the time stamp file"},
+         "Cannot write the file " + box_.Path("stamps/t.txt") + ": Not a directory"},
         {{"--stack_limit", "100"}, program, "***Error in command line option:"},
     };
     for (const Case& c : cases) {
@@ -301,6 +311,112 @@ TEST_F(Probixbat, MacroFilesComputeBeforeTheProgramIsLoaded) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
     EXPECT_EQ(box_.Read("out.txt").substr(0, 4), "g=3 ") << box_.Read("out.txt");
+}
+
+// A cycle limit stops the run at the first instruction that passes it, not some time later.
+TEST_F(Probixbat, ACycleLimitStopsWithinOneInstructionOfIt) {
+    const std::string spin = Build("spin", kSpin);
+    for (const unsigned long long limit : {1ull, 1000ull, 300000ull}) {
+        const auto r = Debug(spin, {"--silent", "--cycles", std::to_string(limit)});
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::size_t at = r.err.find("Cycle counter ");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const unsigned long long counter = std::stoull(r.err.substr(at + 14));
+        EXPECT_GT(counter, limit) << r.err;
+        // NOP and JR: no instruction of the loop takes 20 cycles.
+        EXPECT_LT(counter, limit + 20) << r.err;
+    }
+}
+
+// A run that only the target could end says so; it ends here since the target meets an opcode
+// it cannot decode.
+TEST_F(Probixbat, ARunWithNoWayToEndSaysSo) {
+    box_.Write("illegal.hex", ":02002000D5D534\n:02010000D5D553\n:00000001FF\n");
+    const std::vector<std::string> backend{"--backend", "--core", "sam8", "-d", "sim", "-p", Ddf()};
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--silent"},
+                                                    std::vector<std::string>{"--silent", "--cycles", "0"}}) {
+        const auto r = DebugWith(box_.Path("illegal.hex"), options, backend, "/dev/null", false);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("Warning: the run has no cycle limit (--cycles) and no plug-in"), std::string::npos) << r.err;
+    }
+    const auto limited = DebugWith(box_.Path("illegal.hex"), {"--silent", "--cycles", "100"}, backend, "/dev/null", false);
+    EXPECT_EQ(limited.err.find("no cycle limit"), std::string::npos) << limited.err;
+}
+
+// A driver that the processor descriptor does not know ends the session before the program runs.
+TEST_F(Probixbat, AnUnknownDriverFailsTheRun) {
+    const std::string program = Build("echo", kEcho);
+    for (const std::vector<std::string>& backend :
+         {std::vector<std::string>{"--backend", "--core", "sam8", "-d", "bogus", "-p", Ddf()},
+          std::vector<std::string>{"--backend", "--core", "sam8", "-p", Ddf()}}) {
+        const auto r = DebugWith(program, {"--silent"}, backend);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("Fatal error: Unknown driver"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");  // the program did not run
+    }
+}
+
+// The logs never replace an input of the run, however it is named, and a log that cannot be
+// written fails the run.
+TEST_F(Probixbat, LogsThatAreInputsOrCannotBeWrittenFailTheRun) {
+    const std::string program = Build("echo", kEcho);
+    box_.Write("hooks.mac", "execUserSetup() { }\n");
+    std::filesystem::copy_file(Ddf(), box_.Path("copy.ddf"));
+    std::filesystem::create_symlink("/dev/full", box_.Path("full.log"));
+    const std::vector<std::string> backend{"--backend", "--core", "sam8", "-d", "sim", "-p", box_.Path("copy.ddf")};
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--timestamp_file", program}, "Cannot write the file " + program + ": it is the same file as"},
+        {{"--timestamp_file", "./echo.d18"}, "Cannot write the file ./echo.d18: it is the same file as"},
+        {{"--macro", "hooks.mac", "--stack_file", "hooks.mac"}, "Cannot write the file hooks.mac: it is the same file"},
+        {{"--stack_file", "copy.ddf"}, "Cannot write the file copy.ddf: it is the same file"},
+        {{"--stack_file", "s.log", "--timestamp_file", "./s.log"}, "Cannot write the file s.log: it is the same file as './s.log'"},
+        {{"--stack_file", "no/such/folder/s.log"}, "Cannot write the file no/such/folder/s.log: No such file"},
+        {{"--stack_file", "full.log"}, "Failed to open stack log file: full.log: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(box_.Path("s.log"));
+        const auto before = e2e_files::Snapshot(box_.Dir());
+        std::vector<std::string> options = c.options;
+        options.push_back("--silent");
+        const auto r = DebugWith(program, options, backend);
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(e2e_files::Snapshot(box_.Dir()), before);
+    }
+}
+
+// What is no regular file is not read: a FIFO would block the run, a device never end.
+TEST_F(Probixbat, InputsThatAreNoRegularFilesAreRefused) {
+    const std::string program = Build("echo", kEcho);
+    ASSERT_EQ(::mkfifo(box_.Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(box_.Path("folder.mac"));
+    struct Case {
+        std::string debugFile;
+        std::vector<std::string> options;
+        std::string ddf;
+        std::string message;
+    };
+    const Case cases[] = {
+        {box_.Path("fifo"), {}, Ddf(), "Cannot read the file " + box_.Path("fifo") + ": not a regular file (a FIFO)"},
+        {program, {"--macro", "fifo"}, Ddf(), "Cannot read the file fifo: not a regular file (a FIFO)"},
+        {program, {"--macro", "/dev/zero"}, Ddf(), "Cannot read the file /dev/zero: not a regular file (a device)"},
+        {program, {"--macro", "folder.mac"}, Ddf(), "Cannot read the file folder.mac: Is a directory"},
+        {program, {}, box_.Path("fifo"), "Cannot read the file " + box_.Path("fifo") + ": not a regular file (a FIFO)"},
+        {program, {}, "/dev/zero", "Cannot read the file /dev/zero: not a regular file (a device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> options = c.options;
+        options.push_back("--silent");
+        const auto r = DebugWith(c.debugFile, options, {"--backend", "--core", "sam8", "-d", "sim", "-p", c.ddf});
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace
