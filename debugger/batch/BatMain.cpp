@@ -253,6 +253,12 @@ int main(int argc, char** argv) {
         std::cerr << kBatSessionFailed << '\n';
         return 1;
     }
+    // A back end that aborted the session with a fatal error ("Unknown driver") still lets it
+    // start; the run must not go on as if it had.
+    if (DbuFatalErrorShown()) {
+        std::cerr << kBatSessionFailed << '\n';
+        return Fail();
+    }
     DkZone::LoadZones();
     const int status = RunSession(options, line);
     std::cout.flush();

@@ -19,6 +19,7 @@ constexpr std::size_t kFormatBuffer = 2000;
 struct State {
     std::string caption;
     bool batch = false;
+    bool fatalShown = false;
     bool deferMessages = false;
     bool deferWarnings = false;
     bool warningsDeferred = false;
@@ -154,6 +155,7 @@ void DbuUserErrorF(std::int32_t code, const char* format, ...) {
 void DbuUserErrorFromResource(std::int32_t code, unsigned id) { DbuUserError(code, Text(id)); }
 
 void DbuShowFatalError(const std::string& text) {
+    S().fatalShown = true;
     const std::string formatted = Formatted(kDbuFatalErrorFormatId, text);
     if (S().batch) {
         ToErrorStream(formatted);
@@ -162,6 +164,8 @@ void DbuShowFatalError(const std::string& text) {
     Log(kLogError, formatted);
     Box(formatted, platform::Reporter::Icon::Error);
 }
+
+bool DbuFatalErrorShown() { return S().fatalShown; }
 
 void DbuFatalError(const std::string& text) {
     DbuShowFatalError(text);

@@ -40,6 +40,9 @@ DBU_API void DbuWarningDontAskFromResource(const std::string& category, unsigned
 [[noreturn]] DBU_API void DbuUserErrorF(std::int32_t code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 [[noreturn]] DBU_API void DbuUserErrorFromResource(std::int32_t code, unsigned id);
 DBU_API void DbuShowFatalError(const std::string& text);
+// Whether a fatal error has been shown in this process: the session it aborted ("Session
+// aborted!") must not be reported as a completed run.
+DBU_API bool DbuFatalErrorShown();
 [[noreturn]] DBU_API void DbuFatalError(const std::string& text);
 [[noreturn]] DBU_API void DbuFatalErrorF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] DBU_API void DbuFatalErrorFromResource(unsigned id);

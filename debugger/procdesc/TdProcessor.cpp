@@ -182,8 +182,7 @@ void TdProcessor::DefineRegisters(std::int32_t core, std::int32_t driverKind) {
     } else if (driverKind == kEmulator) {
         groups_.push_back({"Emulated Registers", {"PC"}});
     } else {
-        // A session whose driver this descriptor cannot serve must not start.
-        DbuFatalError("Unknown driver");
+        DbuShowFatalError("Unknown driver");
     }
     if (kNamedSfr < zones_.size()) zones_[kNamedSfr].end = registers_.size();
 }

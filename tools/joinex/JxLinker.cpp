@@ -734,12 +734,13 @@ void Linker::Link() {
 // Nothing obliges a program to name its entry or to put code at the reset address, but a
 // program without either cannot start: a C program linked without "-s __program_start" leaves
 // out its start-up code and main (nothing refers to them) and runs whatever lands at the reset
-// address. Only a link for a known core has a reset address.
+// address. Only a link for a known core (-c) makes a program that must start; other links may
+// make parts of one.
 void Linker::CheckStart() {
+    if (options_.core.empty()) return;
     if (!hasEntry_)
         diag_.Warning(Diag::NoEntry, "The program has no entry: no module names one and -s gives none "
                                      "(C programs link with -s __program_start)");
-    if (options_.core.empty()) return;
     auto covers = [](std::uint32_t address, std::uint64_t size) {
         return address <= kResetAddress && kResetAddress - address < size;
     };

@@ -247,8 +247,8 @@ TEST_F(JoinexLink, AFillLargerThanAnyMemoryIsRefused) {
     EXPECT_EQ(box_.Read("out.bin"), kImage + std::string(0x1000 - kImage.size(), '\xFF'));
 }
 
-// A program that names no entry, or that a known core cannot start since nothing is at its
-// reset address, links with a warning that says how C programs link.
+// A program for a known core that names no entry, or that the core cannot start since nothing
+// is at its reset address, links with a warning that says how C programs link.
 TEST_F(JoinexLink, AProgramThatCannotStartIsWarnedOf) {
     box_.Write("noentry.msa", "        NAME noentry\n        RSEG CODE\n        NOP\n        END\n");
     ASSERT_EQ(box_.Tool("quilla", {"noentry.msa"}).code, 0);
@@ -260,7 +260,8 @@ TEST_F(JoinexLink, AProgramThatCannotStartIsWarnedOf) {
     const Case cases[] = {
         {{"main.r18", "helper.r18", "-f", "lnk.xcl"}, {}},
         {{"main.r18", "helper.r18", "-f", "reset.xcl", "-cSAM8"}, {}},
-        {{"noentry.r18", "-f", "lnk.xcl"},
+        {{"noentry.r18", "-f", "lnk.xcl"}, {}},
+        {{"noentry.r18", "-f", "reset.xcl", "-cSAM8"},
          {"Warning[w103]: The program has no entry: no module names one and -s gives none (C programs link with -s "
           "__program_start)"}},
         {{"main.r18", "helper.r18", "-f", "lnk.xcl", "-cSAM8"},
