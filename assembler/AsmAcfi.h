@@ -1,5 +1,5 @@
 #pragma once
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 #include "assembler/AsmTypes.h"
 #include "ToolUtil/check/GeAssert.h"
 

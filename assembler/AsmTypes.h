@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 
 // The records the engine builds while it reads a module: tokens, identifier entries, user
 // symbols, expressions, statements and segment parts. They are plain data; the operations

@@ -7,7 +7,7 @@
 
 #include "ToolUtil/cfi/BackTraceCollection.h"
 #include "ToolUtil/cfi/OgCallFrameInfo.h"
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 #include "assembler/cfi/ACfiBlock.h"
 #include "assembler/cfi/ACfiCommonBlock.h"
 #include "assembler/cfi/ACfiPartStates.h"

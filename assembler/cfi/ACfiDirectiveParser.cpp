@@ -4,7 +4,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 #include "assembler/cfi/ACfiExprParser.h"
 #include "assembler/cfi/ACfiText.h"
 

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 #include "assembler/cfi/ACfiDirectiveParser.h"
 
 namespace {

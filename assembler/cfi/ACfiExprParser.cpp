@@ -10,7 +10,7 @@
 #include "ToolUtil/locexpr/OgLocationTrinaryOp.h"
 #include "ToolUtil/locexpr/OgLocationUnaryOp.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 #include "assembler/cfi/ACfiText.h"
 
 namespace {

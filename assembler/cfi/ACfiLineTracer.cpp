@@ -1,6 +1,6 @@
 #include "assembler/cfi/ACfiLineTracer.h"
 
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 
 ACfiLineTracer::ACfiLineTracer(const std::vector<ACfiCfa*>& cfas, const std::vector<ACfiResource*>& resources) {
     for (const ACfiCfa* cfa : cfas) {

@@ -1,6 +1,6 @@
 #include "assembler/cfi/ACfiPartStates.h"
 
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 
 ACfiPartStates::ACfiPartStates(const std::vector<ACfiResource*>& resources, AcfiAfe& afe) : afe_(&afe) {
     auto enter = [this](const ACfiResource* resource) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 
 // The directive parser's view of the back-end interface: every look at the current token is made
 // after skipping blanks, whatever the engine's scanner leaves current after a step, so the

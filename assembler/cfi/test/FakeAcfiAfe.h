@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/AcfiAfe.h"
+#include "assembler/cfi/AcfiAfe.h"
 
 // An AcfiAfe over lines of text, standing in for the assembler engine: it tokenizes the rest of a
 // CFI line (blanks are tokens, which the token tests do not skip, as in the engine), evaluates simple absolute expressions (numbers, unary minus, + and -), records the
