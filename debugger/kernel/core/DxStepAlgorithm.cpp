@@ -355,13 +355,13 @@ public:
 
     int Next() override {
         Reset();
-        if (state_ == 1) return ExploreFromPc(false);
-        if (state_ != 0) return kDxDone;
+        if (state_ == State::kExplore) return ExploreFromPc(false);
+        if (state_ != State::kAnalyse) return kDxDone;
         const DuStatementPtr p = Primary();
         const DuStatementPtr s = Current();
         if (s) return Analyse(p, s, s->Kind());
         if (!p) {
-            state_ = 1;
+            state_ = State::kExplore;
             return ExploreFromPc(false);
         }
         return Analyse(p, p, kStatement);
@@ -371,15 +371,15 @@ public:
         if (explore_) return OnStep();
         const DuStatementPtr t = Reached(index);
         if (!t) {
-            if (state_ == 1) return OnStep();
+            if (state_ == State::kExplore) return OnStep();
             Context().ClearSteps();
-            state_ = 2;
+            state_ = State::kDone;
             return;
         }
         PopReached(t);
         SetStatement(t);
         if (Skip(t)) {
-            state_ = 0;
+            state_ = State::kAnalyse;
             return;
         }
         ReachedStatement(t);
@@ -390,14 +390,14 @@ public:
         const DuStatementPtr s = Current();
         if (s) {
             if (Skip(s)) {
-                state_ = 0;
+                state_ = State::kAnalyse;
                 return;
             }
-            if (IsKnownKind(s->Kind())) state_ = 2;
+            if (IsKnownKind(s->Kind())) state_ = State::kDone;
         } else if (p) {
-            state_ = 0;
+            state_ = State::kAnalyse;
         }
-        if (LeftFrame()) state_ = 2;
+        if (LeftFrame()) state_ = State::kDone;
     }
 
 protected:
@@ -409,11 +409,11 @@ protected:
                 if (HandleExit(p, s)) return kDxDone;
                 if (!targets_.empty() || returnValid_) return kDxRunToLocations;
             }
-            state_ = 1;
+            state_ = State::kExplore;
             return Explore(s->Location(), into);
         }
         if (kind == kAssembly) {
-            state_ = 1;
+            state_ = State::kExplore;
             return Explore(s->Location(), into);
         }
         return kDxDone;
@@ -424,21 +424,25 @@ protected:
         switch (t->Kind()) {
         case kStatement:
             if (lead) SetStatement(lead);
-            state_ = 2;
+            state_ = State::kDone;
             break;
         case kFuncBegin:
         case kContinuation:
         case kReturn:
         case kSourceOverlay:
             if (lead) SetStatement(lead);
-            state_ = lead ? 2 : 0;
+            state_ = lead ? State::kDone : State::kAnalyse;
             break;
         default:
-            state_ = 2;
+            state_ = State::kDone;
         }
     }
 
-    int state_ = 0;  // 0 analyse, 1 explore from the program counter, 2 done
+    // Step over and next statement analyse the statement at the program counter, explore from
+    // the program counter when nothing links it on, and are done. Step into also steps through
+    // code without statements one instruction at a time, watching for a call.
+    enum class State { kAnalyse, kExplore, kInstructions, kDone };
+    State state_ = State::kAnalyse;
 };
 
 // Like step over, but sub-statements and calls are passed on the way to the next full statement.
@@ -450,52 +454,52 @@ public:
         const DuStatementPtr p = Primary();
         const DuStatementPtr s = Current();
         if (!s) {
-            if (p) state_ = 0;
+            if (p) state_ = State::kAnalyse;
             return;
         }
         if (Skip(s)) {
-            state_ = 0;
+            state_ = State::kAnalyse;
             return;
         }
         const std::int32_t kind = s->Kind();
-        state_ = kind == kStatement || kind == kAssembly || OpensOrEnds(kind) ? 2 : 0;
+        state_ = kind == kStatement || kind == kAssembly || OpensOrEnds(kind) ? State::kDone : State::kAnalyse;
     }
 
     void OnLocationReached(std::size_t index) override {
         if (explore_) return OnStep();
         const DuStatementPtr t = Reached(index);
         if (!t) {
-            if (state_ != 1) {
+            if (state_ != State::kExplore) {
                 Context().ClearSteps();
-                state_ = 2;
+                state_ = State::kDone;
             }
             return;
         }
         PopReached(t);
         SetStatement(t);
         if (Skip(t)) {
-            state_ = 0;
+            state_ = State::kAnalyse;
             return;
         }
         const DuStatementPtr lead = LeadingStatement(t);
         switch (t->Kind()) {
         case kStatement:
             if (lead) SetStatement(lead);
-            state_ = 2;
+            state_ = State::kDone;
             break;
         case kFuncBegin:
         case kContinuation:
         case kReturn:
         case kSourceOverlay:
             if (!lead) {
-                state_ = 0;
+                state_ = State::kAnalyse;
             } else {
                 SetStatement(lead);
-                if (lead->Kind() == kStatement) state_ = 2;
+                if (lead->Kind() == kStatement) state_ = State::kDone;
             }
             break;
-        case kAssembly: state_ = 2; break;
-        default: state_ = 0;
+        case kAssembly: state_ = State::kDone; break;
+        default: state_ = State::kAnalyse;
         }
     }
 };
@@ -506,18 +510,18 @@ public:
 
     int Next() override {
         Reset();
-        if (state_ == 1) return ExploreFromPc(true);
-        if (state_ == 2) {
+        if (state_ == State::kExplore) return ExploreFromPc(true);
+        if (state_ == State::kInstructions) {
             DcLocation at, after;
             callSeen_ = Context().GetLocation(at) == 0 && IsCall(Context(), at, after);
             return kDxOneInstruction;
         }
-        if (state_ != 0) return kDxDone;
+        if (state_ != State::kAnalyse) return kDxDone;
         const DuStatementPtr p = Primary();
         const DuStatementPtr s = Current();
         if (!s) {
             if (p) return Analyse(p, p, kStatement, true);
-            state_ = 1;
+            state_ = State::kExplore;
             return ExploreFromPc(true);
         }
         const std::int32_t kind = s->Kind();
@@ -548,16 +552,16 @@ public:
         case kVirtualCall:
         case kPmfCall:
             if (p && s->Location() == p->Location()) {
-                state_ = 1;
+                state_ = State::kExplore;
                 return kDxOneInstruction;  // the call instruction itself
             }
             targets_.assign(1, s);
-            state_ = 1;
+            state_ = State::kExplore;
             return HandleExit(p, s) ? kDxDone : kDxRunToLocations;
         case kAssembly: {
             DcLocation at, after;
             callSeen_ = Context().GetLocation(at) == 0 && IsCall(Context(), at, after);
-            state_ = 2;
+            state_ = State::kInstructions;
             return kDxOneInstruction;
         }
         default: return kDxDone;
@@ -574,27 +578,27 @@ public:
         const DuStatementPtr t = Reached(index);
         if (!t) {
             Context().ClearSteps();
-            state_ = 3;
+            state_ = State::kDone;
             return;
         }
         PopReached(t);
         SetStatement(t);
         if (Skip(t)) {
-            state_ = 0;
+            state_ = State::kAnalyse;
             return;
         }
         const DuStatementPtr lead = LeadingStatement(t);
         const std::int32_t kind = t->Kind();
         if (kind == kStatement) {
             if (lead) SetStatement(lead);
-            state_ = 3;
+            state_ = State::kDone;
         } else if (kind == kSubStatement || kind == kAssembly) {
-            state_ = 3;
+            state_ = State::kDone;
         } else if (OpensOrEnds(kind)) {
             if (lead) SetStatement(lead);
-            state_ = lead ? 3 : 0;
+            state_ = lead ? State::kDone : State::kAnalyse;
         } else if (IsCallKind(kind)) {
-            state_ = state_ == 1 ? 0 : 3;
+            state_ = state_ == State::kExplore ? State::kAnalyse : State::kDone;
         }
     }
 
@@ -603,16 +607,16 @@ public:
         const DuStatementPtr s = Current();
         if (s) {
             if (Skip(s)) {
-                state_ = 0;
+                state_ = State::kAnalyse;
                 return;
             }
-            if (IsKnownKind(s->Kind())) state_ = 3;
+            if (IsKnownKind(s->Kind())) state_ = State::kDone;
         } else if (p) {
-            state_ = 0;
-        } else if (state_ == 2 && callSeen_) {
-            state_ = 3;
+            state_ = State::kAnalyse;
+        } else if (state_ == State::kInstructions && callSeen_) {
+            state_ = State::kDone;
         }
-        if (LeftFrame()) state_ = 3;
+        if (LeftFrame()) state_ = State::kDone;
     }
 
 protected:
@@ -634,7 +638,7 @@ public:
     int Next() override {
         Reset();
         switch (state_) {
-        case 0: {
+        case State::kStart: {
             DcLocation at;
             if (Context().GetLocation(at) != 0) return kDxOneInstruction;
             if (AtReturnPoint(at)) return kDxDone;
@@ -648,12 +652,12 @@ public:
                 returnValid_ = true;
                 return kDxRunToLocations;
             default:
-                state_ = 1;
+                state_ = State::kInstructions;
                 return Explore(at, false);
             }
         }
-        case 1: return InstructionMode();
-        case 2: {
+        case State::kInstructions: return InstructionMode();
+        case State::kAfterReturn: {
             const DuStatementPtr p = Primary();
             if (p) {
                 LinkedTargets(p);
@@ -663,7 +667,7 @@ public:
             }
             if (p && HandleExit(p, DuStatementPtr())) return kDxDone;
             if (targets_.empty() && !returnValid_) {
-                state_ = 1;
+                state_ = State::kInstructions;
                 return InstructionMode();
             }
             return kDxRunToLocations;
@@ -675,10 +679,10 @@ public:
     void OnLocationReached(std::size_t index) override {
         if (explore_) return OnStep();
         const DuStatementPtr t = Reached(index);
-        if (state_ == 0) {
+        if (state_ == State::kStart) {
             if (!t) {
                 Context().ClearSteps();
-                state_ = 3;
+                state_ = State::kDone;
                 return;
             }
             PopReached(t);
@@ -687,32 +691,32 @@ public:
             const DuStatementPtr lead = LeadingStatement(t);
             if (OpensOrEnds(t->Kind())) {
                 if (lead) SetStatement(lead);
-                state_ = lead ? 3 : 2;
+                state_ = lead ? State::kDone : State::kAfterReturn;
             } else {
                 if (t->Kind() != kAssembly && lead) SetStatement(lead);
-                state_ = 3;
+                state_ = State::kDone;
             }
-        } else if (state_ == 1) {
+        } else if (state_ == State::kInstructions) {
             const DuStatementPtr s = Current();
-            if (s && IsKnownKind(s->Kind())) state_ = 3;
-            else if (!s && Primary()) state_ = 2;
-        } else if (state_ == 2) {
+            if (s && IsKnownKind(s->Kind())) state_ = State::kDone;
+            else if (!s && Primary()) state_ = State::kAfterReturn;
+        } else if (state_ == State::kAfterReturn) {
             if (!t) {
-                state_ = 3;
+                state_ = State::kDone;
                 return;
             }
             SetStatement(t);
             const DuStatementPtr lead = LeadingStatement(t);
             if (t->Kind() == kStatement) {
                 if (lead) SetStatement(lead);
-                state_ = 3;
+                state_ = State::kDone;
             } else if (OpensOrEnds(t->Kind())) {
                 if (lead) {
                     SetStatement(lead);
-                    state_ = 3;
+                    state_ = State::kDone;
                 }
             } else {
-                state_ = 3;
+                state_ = State::kDone;
             }
         }
     }
@@ -720,11 +724,11 @@ public:
     void OnStep() override {
         const DuStatementPtr s = Current();
         if (!s) {
-            if (Primary()) state_ = 2;
+            if (Primary()) state_ = State::kAfterReturn;
             return;
         }
-        if (Skip(s)) state_ = 0;
-        else if (IsKnownKind(s->Kind())) state_ = 3;
+        if (Skip(s)) state_ = State::kStart;
+        else if (IsKnownKind(s->Kind())) state_ = State::kDone;
     }
 
 private:
@@ -740,7 +744,8 @@ private:
         return kDxOneInstruction;
     }
 
-    int state_ = 0;  // 0 start, 1 instruction mode, 2 after the return, 3 done
+    enum class State { kStart, kInstructions, kAfterReturn, kDone };
+    State state_ = State::kStart;
 };
 
 class DxGoToSourceAlgorithm : public DxSrcStepAlgorithm {
@@ -750,27 +755,28 @@ public:
 
     int Next() override {
         Reset();
-        if (state_ == 0) {
+        if (state_ == State::kLookUp) {
             if (StatementsAtSource(position_, targets_) != 0) return kDxDone;
             return kDxRunToLocations;
         }
-        return state_ == 1 ? kDxRunToLocations : kDxDone;
+        return state_ == State::kRunning ? kDxRunToLocations : kDxDone;
     }
 
     void OnLocationReached(std::size_t index) override {
         const DuStatementPtr t = Reached(index);
         if (!t) {
-            state_ = 2;
+            state_ = State::kDone;
             return;
         }
-        state_ = 1;
+        state_ = State::kRunning;
         for (const DiSourceRange& range : RangesOf(t))
-            if (DuSourceLocation::IsInRange(range, position_)) state_ = 2;
+            if (DuSourceLocation::IsInRange(range, position_)) state_ = State::kDone;
     }
 
 private:
     DuSourceLocation position_;
-    int state_ = 0;  // 0 look up, 1 running, 2 done
+    enum class State { kLookUp, kRunning, kDone };
+    State state_ = State::kLookUp;
 };
 
 class DxGoToLocationAlgorithm : public DxStepAlgorithm {

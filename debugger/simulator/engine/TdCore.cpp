@@ -83,9 +83,9 @@ void TdCore::InvalidateCode(std::uint32_t from, std::uint32_t to) {
     // An instruction is at most four bytes long: one that starts up to three bytes earlier
     // covers `from`; one near the top of memory may wrap over address 0.
     const std::uint32_t start = from >= 3 ? from - 3 : 0;
-    for (std::uint32_t a = start; a < to; ++a) decoded_[a].state = 0;
+    for (std::uint32_t a = start; a < to; ++a) decoded_[a].state = DecodeState::kNotDecoded;
     if (from < 3)
-        for (std::uint32_t a = TdState::kCodeSize - (3 - from); a < TdState::kCodeSize; ++a) decoded_[a].state = 0;
+        for (std::uint32_t a = TdState::kCodeSize - (3 - from); a < TdState::kCodeSize; ++a) decoded_[a].state = DecodeState::kNotDecoded;
     decoder_->InvalidateCode(start, to);
 }
 
@@ -99,7 +99,7 @@ void TdCore::Decode(std::uint16_t address, Decoded& d) {
     instruction.address = address;
     const int result = CPU_execute(*decoder_, RecordingCallbacks(), instruction, image);
     d = Decoded{};
-    d.state = 2;
+    d.state = DecodeState::kIllegal;
     if (result != 0 || !recording.executed || instruction.operation <= CPU_OP_UNDEFINED ||
         instruction.operation >= CPU_OP_COUNT)
         return;
@@ -118,12 +118,12 @@ void TdCore::Decode(std::uint16_t address, Decoded& d) {
     d.cycles = recording.cycles;
     d.target = instruction.target;
     d.direct = SelectDirect(d);
-    d.state = 1;
+    d.state = DecodeState::kReady;
 }
 
 const TdCore::Decoded& TdCore::DecodedAt(std::uint16_t address) {
     Decoded& d = decoded_[address];
-    if (d.state == 0) Decode(address, d);
+    if (d.state == DecodeState::kNotDecoded) Decode(address, d);
     return d;
 }
 
@@ -722,9 +722,9 @@ void TdCore::Operate(const Decoded& d, std::uint16_t* rt) {
 
 TdCore::Result TdCore::Execute(std::uint16_t pc) {
     Decoded& d = decoded_[pc];
-    if (d.state != 1) {
-        if (d.state == 0) Decode(pc, d);
-        if (d.state != 1) return Result::Illegal;
+    if (d.state != DecodeState::kReady) {
+        if (d.state == DecodeState::kNotDecoded) Decode(pc, d);
+        if (d.state != DecodeState::kReady) return Result::Illegal;
     }
     extra_ = 0;
     if (d.direct && !observer_ && directPaths_) {
@@ -790,7 +790,7 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
         if (codeBreaks && n > 0 && (breakFilter_[pc >> 6] >> (pc & 63) & 1) && codeBreaks->Contains(TdState::kCode, pc))
             return Result::Break;
         const Decoded& d = decoded_[pc];
-        if (direct && d.state == 1 && d.direct) {
+        if (direct && d.state == DecodeState::kReady && d.direct) {
             extra_ = 0;
             state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
             if (d.direct(*this, d)) {

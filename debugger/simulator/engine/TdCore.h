@@ -56,8 +56,9 @@ public:
         std::int32_t value2 = 0;
         std::int32_t address = -1;
     };
+    enum class DecodeState : std::uint8_t { kNotDecoded, kReady, kIllegal };
     struct Decoded {
-        std::uint8_t state = 0;  // 0 not decoded, 1 ready, 2 illegal
+        DecodeState state = DecodeState::kNotDecoded;
         std::uint8_t operation = 0;
         std::uint8_t length = 0;
         std::uint8_t reads = 0;  // slots read before the operation, bit per slot
