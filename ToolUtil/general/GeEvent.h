@@ -9,19 +9,17 @@
 //
 // GeEvent<T>: a process-wide event without subject. A Handler enters the list when it is
 // constructed and leaves it when it is destroyed; Notify calls every handler in list order,
-// synchronously. A handler that leaves during a notification is not called afterwards; one that
-// arrives during it waits for the next notification.
+// synchronously, on the calling thread. A handler that leaves during a notification is not called
+// afterwards; one that arrives during it waits for the next notification. The list is not locked:
+// handlers come and go on one thread (the engine's dispatchers live from library load to unload
+// and are notified from build threads, which only read the list).
 template <class T>
 class GeEvent {
 public:
     class Handler {
     public:
-        Handler() { Handlers().push_back(this); }
-        virtual ~Handler()
-        {
-            auto& list = Handlers();
-            list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        }
+        Handler() { AddHandler(this); }
+        virtual ~Handler() { RemoveHandler(this); }
         Handler(const Handler&) = delete;
         Handler& operator=(const Handler&) = delete;
         virtual void HandleEvent(const T& event) = 0;
@@ -42,6 +40,12 @@ private:
     {
         static std::vector<Handler*> handlers;
         return handlers;
+    }
+    static void AddHandler(Handler* handler) { Handlers().push_back(handler); }
+    static void RemoveHandler(Handler* handler)
+    {
+        auto& list = Handlers();
+        list.erase(std::remove(list.begin(), list.end(), handler), list.end());
     }
 };
 

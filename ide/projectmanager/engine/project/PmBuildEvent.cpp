@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ide/projectmanager/engine/project/GeEvent.h"
+#include "ToolUtil/general/GeEvent.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ SubscriberList<PmNodeEventSubscriber>& NodeSubscribers()
 
 class PmiBuildEventDispatcher : public GeEvent<PmiBuildEvent>::Handler {
 public:
-    void OnEvent(const PmiBuildEvent& event) override
+    void HandleEvent(const PmiBuildEvent& event) override
     {
         PmBuildEvent exported(event);
         exported.Notify();
@@ -59,7 +59,7 @@ public:
 
 class PmiNodeEventDispatcher : public GeEvent<PmiNodeEvent>::Handler {
 public:
-    void OnEvent(const PmiNodeEvent& event) override
+    void HandleEvent(const PmiNodeEvent& event) override
     {
         PmNodeEvent exported(event);
         exported.Notify();
@@ -74,12 +74,12 @@ PmiNodeEventDispatcher nodeDispatcher;
 
 void RaiseBuildEvent(const PmiBuildEvent& event)
 {
-    GeEvent<PmiBuildEvent>::Raise(event);
+    GeEvent<PmiBuildEvent>::Notify(event);
 }
 
 void RaiseNodeEvent(const PmiNodeEvent& event)
 {
-    GeEvent<PmiNodeEvent>::Raise(event);
+    GeEvent<PmiNodeEvent>::Notify(event);
 }
 
 PmBuildEvent::PmBuildEvent(const PmiBuildEvent& event)
