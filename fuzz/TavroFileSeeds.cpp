@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "ToolUtil/cfi/test/CfiFixture.h"
+#include "ToolUtil/debuginfo/test/CfiFixture.h"
 #include "tests/tavrowriter/TavroExeWriter.h"
 
 using namespace tavrotest;

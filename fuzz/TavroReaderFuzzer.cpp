@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/OgCfiFormatError.h"
-#include "ToolUtil/cfi/OgCfiRowData.h"
-#include "ToolUtil/cfi/OgTavroCfi.h"
+#include "ToolUtil/debuginfo/OgCfiFormatError.h"
+#include "ToolUtil/debuginfo/OgCfiRowData.h"
+#include "ToolUtil/debuginfo/OgTavroCfi.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"

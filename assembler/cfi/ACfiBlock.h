@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolUtil/cfi/OgCallFrameInfoData.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfoData.h"
 #include "assembler/cfi/ACfiNamesBlock.h"
 
 // What common blocks and data blocks share: a name and the rows into which their rules are

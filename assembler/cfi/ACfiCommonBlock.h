@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
 #include "assembler/cfi/ACfiBlock.h"
 #include "assembler/cfi/ACfiPartStates.h"
 

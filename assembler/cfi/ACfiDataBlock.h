@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/BackTraceCollection.h"
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/BackTraceCollection.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
 #include "assembler/cfi/AcfiAfe.h"
 #include "assembler/cfi/ACfiBlock.h"
 #include "assembler/cfi/ACfiCommonBlock.h"

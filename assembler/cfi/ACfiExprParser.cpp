@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "ToolUtil/locexpr/OgLocationBinaryOp.h"
-#include "ToolUtil/locexpr/OgLocationFrameAddress.h"
-#include "ToolUtil/locexpr/OgLocationLiteral.h"
-#include "ToolUtil/locexpr/OgLocationLoad.h"
-#include "ToolUtil/locexpr/OgLocationRegister.h"
-#include "ToolUtil/locexpr/OgLocationTrinaryOp.h"
-#include "ToolUtil/locexpr/OgLocationUnaryOp.h"
+#include "ToolUtil/debuginfo/OgLocationBinaryOp.h"
+#include "ToolUtil/debuginfo/OgLocationFrameAddress.h"
+#include "ToolUtil/debuginfo/OgLocationLiteral.h"
+#include "ToolUtil/debuginfo/OgLocationLoad.h"
+#include "ToolUtil/debuginfo/OgLocationRegister.h"
+#include "ToolUtil/debuginfo/OgLocationTrinaryOp.h"
+#include "ToolUtil/debuginfo/OgLocationUnaryOp.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "assembler/cfi/AcfiAfe.h"
 #include "assembler/cfi/ACfiText.h"

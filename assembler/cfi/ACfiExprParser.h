@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolUtil/cfi/OgCallFrameInfoRowBuilder.h"
-#include "ToolUtil/locexpr/OgLocationExpr.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfoRowBuilder.h"
+#include "ToolUtil/debuginfo/OgLocationExpr.h"
 #include "assembler/cfi/ACfiBlock.h"
 
 class AcfiAfe;

@@ -1,6 +1,6 @@
 #include "assembler/cfi/ACfiNamesBlock.h"
 
-#include "ToolUtil/cfi/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "assembler/cfi/ACfiText.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/OgCfiNamesPtr.h"
+#include "ToolUtil/debuginfo/OgCfiNamesPtr.h"
 
 // One frame of a names block, under the name the source gave it.
 struct ACfiCfa {

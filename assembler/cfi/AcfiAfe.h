@@ -35,7 +35,7 @@
 // callback with the statement's segment number (as written in object records) and offset.
 // From inside such a callback the CFI code may call InsertBackTrace for that statement; the
 // bytes are written as a record of their own right after the statement's record.
-// The back-trace collection (BackTraceCollection of ToolUtil/cfi) and the marking of a
+// The back-trace collection (BackTraceCollection of ToolUtil/debuginfo) and the marking of a
 // call-frame information as a picker or with conditional entries stay on the CFI side: the
 // CFI side does them before it calls InsertBackTrace, and passes the writing step as `write`.
 

@@ -7,7 +7,7 @@
 #include "debugger/batch/BatState.h"
 #include "debugger/batch/BatTexts.h"
 #include "debugger/kit/DkRecords.h"
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 
 BatState& BatGetState() {
     static BatState state;

@@ -5,7 +5,7 @@
 #include "debugger/kit/DkClientTable.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 
 // Tells the main loop that execution has stopped, and remembers a driver failure of the run.
 class BatNotifySubscriber : public DkNotifySubscriber {

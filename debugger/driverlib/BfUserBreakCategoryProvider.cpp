@@ -4,9 +4,9 @@
 #include "debugger/driverlib/DbuBreakpoints.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/kit/DkUle.h"
-#include "ide/framework/IfArgVars.h"
-#include "ide/framework/IfPerIStream.h"
-#include "ide/framework/IfPerOStream.h"
+#include "common/shellkit/IfArgVars.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
 
 namespace {
 

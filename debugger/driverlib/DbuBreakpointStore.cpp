@@ -10,9 +10,9 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkRecords.h"
-#include "ide/framework/IfPerIStream.h"
-#include "ide/framework/IfPerOStream.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 
 namespace {
 

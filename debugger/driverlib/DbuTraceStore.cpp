@@ -2,7 +2,7 @@
 
 #include "debugger/driverlib/DbuSimpleTraceDataProvider.h"
 #include "debugger/kit/DkValue.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 
 namespace {
 

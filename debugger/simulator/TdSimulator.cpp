@@ -16,9 +16,9 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkRegister.h"
 #include "debugger/simulator/TduLineReader.h"
-#include "ide/framework/IfPerIStream.h"
-#include "ide/framework/IfPerOStream.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
 
 namespace {
 

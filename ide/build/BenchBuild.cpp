@@ -16,8 +16,8 @@
 
 #include "ide/build/BbStrings.h"
 #include "ide/build/IaArgVarExpander.h"
-#include "ide/framework/IfArgVarExpander.h"
-#include "ide/framework/IfLogServer.h"
+#include "common/shellkit/IfArgVarExpander.h"
+#include "common/shellkit/IfLogServer.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/project/PmBuildEvent.h"

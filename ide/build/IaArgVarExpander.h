@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 
 // The argument variables only the running program can answer: "$CUR_DIR$", the process's
 // current folder, and "$ZT_DIR$", the installation -- the folder above "common/bin" of the

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 
 // The argument variables of the file in the active editor window: "$FILE_PATH$",
 // "$FILE_FNAME$", "$FILE_DIR$" and "$CUR_LINE$" (the line, from 1, of the selection's end).

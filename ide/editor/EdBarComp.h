@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "debugger/gui/winutil/YuMouseTracker.h"
+#include "common/winutil/YuMouseTracker.h"
 
 class EdMfcView;
 class QPainter;

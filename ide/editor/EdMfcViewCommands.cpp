@@ -13,7 +13,7 @@
 
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
-#include "debugger/gui/winutil/YuCmdComboBox.h"
+#include "common/winutil/YuCmdComboBox.h"
 #include "ide/editor/EdMfcView.h"
 #include "ide/editor/EdViewTracker.h"
 #include "ide/editor/EdPrompt.h"

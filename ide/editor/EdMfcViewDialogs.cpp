@@ -2,14 +2,14 @@
 #include <QApplication>
 #include <set>
 
-#include "debugger/gui/winutil/YuCmdComboBox.h"
+#include "common/winutil/YuCmdComboBox.h"
 #include "ide/editor/EdMfcView.h"
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
 #include "ide/editor/EdTemplateStore.h"
 #include "ide/editor/core/EdCppTraverser.h"
 #include "ide/editor/core/EdFileIO.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ide/editor/EdResources.h"
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/core/EdEditorSettings.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfGuiResources.h"
 #include "platform/ModuleExport.h"
 

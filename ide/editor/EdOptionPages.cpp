@@ -24,7 +24,7 @@
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
 #include "ide/editor/core/EdEditorSettings.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfFileDialog.h"
 
 namespace {

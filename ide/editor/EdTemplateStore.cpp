@@ -16,9 +16,9 @@
 #include "ide/editor/EdPrompt.h"
 #include "ide/editor/EdResources.h"
 #include "ide/editor/EdSplitterWnd.h"
-#include "ide/framework/IfArgVars.h"
-#include "ide/framework/IfLanguage.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfArgVars.h"
+#include "common/shellkit/IfLanguage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfFileMonitor.h"
 
 class EdTemplateStore::Monitor : public IfFileMonitor {

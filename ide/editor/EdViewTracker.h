@@ -1,5 +1,5 @@
 #pragma once
-#include "debugger/gui/winutil/YuMouseTracker.h"
+#include "common/winutil/YuMouseTracker.h"
 #include "ide/editor/EdMfcView.h"
 
 // Follows the left button in the text: caret to the press, then the selection to the pointer,

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
-#include "ToolUtil/cfi/OgTavroCfiWriter.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "ToolUtil/tavroformat/TvChecksum.h"
 #include "ToolUtil/tavroformat/TvPut.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "ToolUtil/cfi/OgTavroCfiWriter.h"
+#include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
 #include "ToolUtil/tavroformat/TvChecksum.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "ToolUtil/tavroformat/TvRecordReader.h"

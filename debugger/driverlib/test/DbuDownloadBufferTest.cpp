@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "debugger/driverlib/DbuDownloadBuffer.h"
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 
 namespace {
 

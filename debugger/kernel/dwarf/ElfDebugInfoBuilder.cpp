@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ToolUtil/locexpr/OgLocationCode.h"
+#include "ToolUtil/debuginfo/OgLocationCode.h"
 #include "ToolUtil/ssvalue/SsValue.h"
 #include "debugger/kernel/dwarf/ElfDebugInfoReaderImpl.h"
 #include "debugger/kernel/dwarf/PaSymbolDw.h"

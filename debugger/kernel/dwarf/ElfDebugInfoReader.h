@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "debugger/kernel/dwarf/DwarfTypeTable.h"
-#include "ToolUtil/cfi/OgCfiNamesPtr.h"
+#include "ToolUtil/debuginfo/OgCfiNamesPtr.h"
 #include "debugger/kernel/model/DiLocationStores.h"
 #include "debugger/kernel/dwarf/ElfLineInfoReader.h"
 #include "debugger/kernel/objformat/TvLabel.h"

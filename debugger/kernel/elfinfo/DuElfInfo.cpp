@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "ToolUtil/cfi/OgCfiFormatError.h"
+#include "ToolUtil/debuginfo/OgCfiFormatError.h"
 #include "ToolUtil/ssvalue/SsAbstractType.h"
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ToolUtil/cfi/OgCfiFormatError.h"
+#include "ToolUtil/debuginfo/OgCfiFormatError.h"
 #include "ToolUtil/check/GeAssert.h"
 
 namespace {

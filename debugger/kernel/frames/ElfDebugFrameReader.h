@@ -3,8 +3,8 @@
 #include <map>
 #include <memory>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
-#include "ToolUtil/cfi/OgCfiRawBlock.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgCfiRawBlock.h"
 #include "debugger/kernel/elf/ElfIstream.h"
 
 // Reads the .debug_frame section of an ELF module one frame description at a time: CIEs become

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ToolUtil/cfi/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
 
 OgCfiNamesPtr ElfRegisterDescription::NamesBlock() {
     if (names_.IsSet())

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "ToolUtil/cfi/OgCfiNamesPtr.h"
+#include "ToolUtil/debuginfo/OgCfiNamesPtr.h"
 
 // The target's registers as the DWARF readers number them, and the names block built from
 // them for ELF modules: the resource with global index n is the register with DWARF number n,

@@ -1,8 +1,8 @@
 #include "debugger/kernel/model/DiVariableExpression.h"
 
-#include "ToolUtil/locexpr/OgLocationEvaluator.h"
-#include "ToolUtil/locexpr/OgLocationRegister.h"
-#include "ToolUtil/locexpr/TvResourceTupleTavroReader.h"
+#include "ToolUtil/debuginfo/OgLocationEvaluator.h"
+#include "ToolUtil/debuginfo/OgLocationRegister.h"
+#include "ToolUtil/debuginfo/TvResourceTupleTavroReader.h"
 
 GeRcPtr<DiVariableExpression> DiVariableExpression::Unsigned(std::uint64_t value) {
     GeRcPtr<DiVariableExpression> expression(new DiVariableExpression(kUnsigned));

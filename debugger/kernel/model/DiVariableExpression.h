@@ -5,8 +5,8 @@
 
 #include "ToolUtil/general/GeRcObjectShare.h"
 #include "ToolUtil/general/GeRcPtr.h"
-#include "ToolUtil/locexpr/OgLocationExpr.h"
-#include "ToolUtil/locexpr/OgRegisterListPtr.h"
+#include "ToolUtil/debuginfo/OgLocationExpr.h"
+#include "ToolUtil/debuginfo/OgRegisterListPtr.h"
 
 // One way of finding a variable's value: a constant (unsigned, signed or a byte string), a
 // location expression with the size of the value it locates (0: the whole variable) and the

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
-#include "ToolUtil/cfi/OgCfiNames.h"
-#include "ToolUtil/cfi/OgCfiRawBlock.h"
-#include "ToolUtil/cfi/OgCfiRowData.h"
-#include "ToolUtil/locexpr/OgLocationEvaluator.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgCfiRawBlock.h"
+#include "ToolUtil/debuginfo/OgCfiRowData.h"
+#include "ToolUtil/debuginfo/OgLocationEvaluator.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuContext.h"
 #include "debugger/kernel/model/DuDebugInfo.h"

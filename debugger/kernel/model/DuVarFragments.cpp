@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ToolUtil/cfi/OgCfiResourceRef.h"
+#include "ToolUtil/debuginfo/OgCfiResourceRef.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/model/VariableExprLoader.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ToolUtil/locexpr/OgLocationExpr.h"
+#include "ToolUtil/debuginfo/OgLocationExpr.h"
 #include "debugger/kernel/model/DiVariableExpression.h"
 #include "debugger/kernel/model/DuContext.h"
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <set>
 
-#include "ToolUtil/cfi/OgCfiResourceRef.h"
-#include "ToolUtil/locexpr/OgLocationEvaluator.h"
-#include "ToolUtil/locexpr/OgLocationLiteral.h"
+#include "ToolUtil/debuginfo/OgCfiResourceRef.h"
+#include "ToolUtil/debuginfo/OgLocationEvaluator.h"
+#include "ToolUtil/debuginfo/OgLocationLiteral.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsValue.h"
 #include "debugger/kernel/model/DeSubExprException.h"

@@ -1,7 +1,7 @@
 #include "debugger/kernel/model/VariableExprLoader.h"
 
-#include "ToolUtil/cfi/OgCfiFrameRef.h"
-#include "ToolUtil/cfi/OgCfiResourceRef.h"
+#include "ToolUtil/debuginfo/OgCfiFrameRef.h"
+#include "ToolUtil/debuginfo/OgCfiResourceRef.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 

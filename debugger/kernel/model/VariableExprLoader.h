@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ToolUtil/locexpr/OgLocationEvaluator.h"
+#include "ToolUtil/debuginfo/OgLocationEvaluator.h"
 #include "debugger/kernel/model/DuContext.h"
 
 // Answers the loads a variable's location expression asks for while it is evaluated in one

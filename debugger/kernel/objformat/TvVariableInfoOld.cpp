@@ -5,7 +5,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/general/DiSourceLineSequence.h"
-#include "ToolUtil/locexpr/OgTavroLocationExpr1.h"
+#include "ToolUtil/debuginfo/OgTavroLocationExpr1.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
 
 using namespace dbginfo;

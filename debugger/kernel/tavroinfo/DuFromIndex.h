@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ToolUtil/cfi/OgCfiRawBlock.h"
+#include "ToolUtil/debuginfo/OgCfiRawBlock.h"
 #include "debugger/kernel/tavro/TvFromIndex.h"
 
 class DuTavroInfo;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ToolUtil/cfi/OgCfiNamesPtr.h"
+#include "ToolUtil/debuginfo/OgCfiNamesPtr.h"
 
 class OgTavroCfi;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/OgTavroCfi.h"
+#include "ToolUtil/debuginfo/OgTavroCfi.h"
 #include "ToolUtil/tavro/OgSourceLineSequence.h"
 #include "debugger/kernel/model/DcLocation.h"
 #include "debugger/kernel/objformat/TvLabel.h"

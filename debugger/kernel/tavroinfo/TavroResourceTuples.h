@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "ToolUtil/locexpr/OgRegisterListPtr.h"
-#include "ToolUtil/locexpr/TvResourceTupleTavroReader.h"
+#include "ToolUtil/debuginfo/OgRegisterListPtr.h"
+#include "ToolUtil/debuginfo/TvResourceTupleTavroReader.h"
 #include "debugger/kernel/tavroinfo/NamesLookup.h"
 
 // The resource-tuple records of a Tavro file, numbered 0, 1, 2, ... in file order. Register

@@ -1,8 +1,8 @@
 #include "debugger/kernel/tavroinfo/TavroSymbolBuilder.h"
 
-#include "ToolUtil/locexpr/OgLocationFrameAddress.h"
-#include "ToolUtil/locexpr/OgLocationLiteral.h"
-#include "ToolUtil/locexpr/OgLocationRegister.h"
+#include "ToolUtil/debuginfo/OgLocationFrameAddress.h"
+#include "ToolUtil/debuginfo/OgLocationLiteral.h"
+#include "ToolUtil/debuginfo/OgLocationRegister.h"
 #include "debugger/kernel/model/DiVariableExpression.h"
 #include "ToolUtil/tavroformat/TvRecordInput.h"
 #include "debugger/kernel/tavro/TvModuleTable.h"

@@ -12,7 +12,7 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/plugins/libsupport/DlsGeneric.h"
 #include "debugger/plugins/libsupport/DlsTexts.h"
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 #include "platform/Paths.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "debugger/driverlib/DbuTraceStore.h"
 #include "debugger/simulator/TdTraceDataProvider.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 
 // The simulator's instruction trace as the trace windows read it: the store's rings and
 // counters, the record numbers, polling, the trace expressions and their settings, and the

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "debugger/gui/winutil/YuAction.h"
+#include "common/winutil/YuAction.h"
 #include "ide/editor/core/EdEditorSettings.h"
 #include "ide/editor/core/EdIndenter.h"
 #include "ide/editor/core/EdLangAnalyzer.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ide/framework/IfPerIStream.h"
-#include "ide/framework/IfPerOStream.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "debugger/gui/winutil/YuUndoer.h"
+#include "common/winutil/YuUndoer.h"
 #include "ide/editor/core/EdGapText.h"
 #include "ide/editor/core/EdLineIndex.h"
 #include "ide/editor/core/EdText.h"

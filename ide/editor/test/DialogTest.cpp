@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "debugger/gui/winutil/YuCmdComboBox.h"
+#include "common/winutil/YuCmdComboBox.h"
 #include "ide/editor/EdDialogs.h"
 #include "ide/editor/EdMfcView.h"
 #include "ide/editor/EdPackage.h"
@@ -19,7 +19,7 @@
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/EdTemplateStore.h"
 #include "ide/editor/core/EdFileIO.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfMessageBox.h"
 
 namespace {

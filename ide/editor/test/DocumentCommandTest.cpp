@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "common/resources/ResString.h"
-#include "debugger/gui/winutil/YuCmdComboBox.h"
+#include "common/winutil/YuCmdComboBox.h"
 #include "ide/editor/EdMfcView.h"
 #include "ide/editor/EdPackage.h"
 #include "ide/editor/EdPrompt.h"

@@ -17,8 +17,8 @@
 #include "ide/editor/EdResources.h"
 #include "ide/editor/core/EdEditorFontInfo.h"
 #include "ide/editor/core/EdEditorSettings.h"
-#include "ide/framework/IfPerOStream.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfMessageBox.h"
 
 namespace {

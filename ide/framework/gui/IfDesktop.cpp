@@ -6,7 +6,7 @@
 
 #include <QToolBar>
 
-#include "ide/framework/IfContentStorage.h"
+#include "common/shellkit/IfContentStorage.h"
 #include "ide/framework/gui/IfDesktopLayout.h"
 #include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfEditorPaneInterface.h"

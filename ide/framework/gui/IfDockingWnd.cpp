@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ide/framework/IfContentStorage.h"
+#include "common/shellkit/IfContentStorage.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDockContext.h"
 #include "ide/framework/gui/IfMDIFrameWnd.h"

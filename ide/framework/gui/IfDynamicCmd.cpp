@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/resources/ResFrameworkServices.h"
-#include "ide/framework/IfLanguage.h"
+#include "common/shellkit/IfLanguage.h"
 #include "ide/framework/gui/IfIdPool.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QFont>
 #include <QStandardPaths>
 
-#include "ide/framework/IfArgVars.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfArgVars.h"
+#include "common/shellkit/IfPersistentStorage.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ide/framework/gui/IfTabControl.h"
 
-#include "ide/framework/IfPerIStream.h"
-#include "ide/framework/IfPerOStream.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfGuiStrings.h"
 
 #include <algorithm>

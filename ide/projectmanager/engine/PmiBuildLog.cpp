@@ -1,6 +1,6 @@
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 
-#include "ide/framework/IfLogClient.h"
+#include "common/shellkit/IfLogClient.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 
 IfLogClient& BuildLogClient()

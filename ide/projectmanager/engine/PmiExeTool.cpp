@@ -5,7 +5,7 @@
 #include <boost/format.hpp>
 #include <cstring>
 
-#include "ide/framework/IfLogClient.h"
+#include "common/shellkit/IfLogClient.h"
 #include "ide/projectmanager/engine/PmStrings.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiPaths.h"

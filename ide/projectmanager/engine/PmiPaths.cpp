@@ -10,7 +10,7 @@
 #include <ostream>
 #include <vector>
 
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "platform/Paths.h"
 #include "platform/TextConversion.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "ToolUtil/cfi/OgTavroCfiWriter.h"
-#include "ToolUtil/cfi/test/CfiFixture.h"
+#include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
+#include "ToolUtil/debuginfo/test/CfiFixture.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"

@@ -17,9 +17,9 @@
 #include "debugger/kit/DkUserBreakpointBase.h"
 #include "debugger/kit/DkUleUserBreakpointBase.h"
 #include "debugger/kit/DkValue.h"
-#include "ide/framework/IfPerIStream.h"
-#include "ide/framework/IfPerOStream.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "tests/e2e/ToolRun.h"
 
 // The simulator's user breakpoints of every kind, as a debugger host sees them: read from the

@@ -13,8 +13,8 @@
 #include "debugger/kit/DkMemory.h"
 #include "debugger/kit/DkRegister.h"
 #include "debugger/simulator/TdSimulator.h"
-#include "ide/framework/IfPerOStream.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "platform/DynamicLibrary.h"
 #include "tests/e2e/ToolRun.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "ToolUtil/cfi/test/CfiFixture.h"
+#include "ToolUtil/debuginfo/test/CfiFixture.h"
 #include "ToolUtil/tavroformat/TvChecksum.h"
 #include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "tests/tavrowriter/TavroExeWriter.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "ToolUtil/locexpr/OgRegisterListPtr.h"
+#include "ToolUtil/debuginfo/OgRegisterListPtr.h"
 #include "core/compiler_core/src/ir/DiStatement.h"
 
 namespace quillc {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
-#include "ToolUtil/cfi/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
 #include "debugger/kernel/core/test/FakeTarget.h"
 #include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kit/DcLocation.h"

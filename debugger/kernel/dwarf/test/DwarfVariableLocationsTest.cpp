@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ToolUtil/locexpr/OgLocationCode.h"
+#include "ToolUtil/debuginfo/OgLocationCode.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
 #include "debugger/kernel/model/DiVariableExpression.h"
 #include "debugger/kernel/dwarf/test/DwarfTestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/OgCfiRowData.h"
+#include "ToolUtil/debuginfo/OgCfiRowData.h"
 #include "debugger/kernel/elf/test/GccProgram.h"
 #include "debugger/kernel/frames/ElfDebugFrameReader.h"
 #include "debugger/kernel/frames/ElfRegisterDescription.h"

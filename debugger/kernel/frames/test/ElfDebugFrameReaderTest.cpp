@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ToolUtil/cfi/OgCfiRowData.h"
+#include "ToolUtil/debuginfo/OgCfiRowData.h"
 #include "debugger/kernel/elf/ElfRead.h"
 #include "debugger/kernel/frames/ElfDebugFrameReader.h"
 #include "debugger/kernel/frames/ElfMemoryZoneTable.h"

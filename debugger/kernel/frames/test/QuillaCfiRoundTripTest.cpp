@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/OgCfiFormatError.h"
-#include "ToolUtil/cfi/OgCfiRowData.h"
-#include "ToolUtil/cfi/OgTavroCfi.h"
+#include "ToolUtil/debuginfo/OgCfiFormatError.h"
+#include "ToolUtil/debuginfo/OgCfiRowData.h"
+#include "ToolUtil/debuginfo/OgTavroCfi.h"
 #include "ToolUtil/check/GeAssert.h"
 
 // What quilla writes reads back: the call-frame records that the installed assembler writes for

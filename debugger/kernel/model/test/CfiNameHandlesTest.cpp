@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ToolUtil/cfi/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
 
 namespace {
 

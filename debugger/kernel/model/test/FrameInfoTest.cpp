@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
-#include "ToolUtil/cfi/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuContext.h"
@@ -245,9 +245,9 @@ TEST_F(DuUnwinding, ReturnAddressesMadeOfParts) {
 
 }  // namespace
 
-#include "ToolUtil/locexpr/OgLocationBinaryOp.h"
-#include "ToolUtil/locexpr/OgLocationLiteral.h"
-#include "ToolUtil/locexpr/OgLocationRegister.h"
+#include "ToolUtil/debuginfo/OgLocationBinaryOp.h"
+#include "ToolUtil/debuginfo/OgLocationLiteral.h"
+#include "ToolUtil/debuginfo/OgLocationRegister.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ TEST_F(DuUnwinding, ComputedFrameAddressesAndValues) {
 
 }  // namespace
 
-#include "ToolUtil/cfi/OgCfiRawBlock.h"
+#include "ToolUtil/debuginfo/OgCfiRawBlock.h"
 
 namespace {
 

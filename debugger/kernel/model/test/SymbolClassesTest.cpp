@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolUtil/locexpr/OgLocationLiteral.h"
+#include "ToolUtil/debuginfo/OgLocationLiteral.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuAsmConstantSymbol.h"
 #include "debugger/kernel/model/DuAsmLabelSymbol.h"

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolUtil/cfi/OgCfiNames.h"
-#include "ToolUtil/locexpr/OgLocationCode.h"
-#include "ToolUtil/locexpr/OgLocationLiteral.h"
-#include "ToolUtil/locexpr/OgLocationRegister.h"
-#include "ToolUtil/locexpr/OgRegisterListPtr.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
+#include "ToolUtil/debuginfo/OgLocationCode.h"
+#include "ToolUtil/debuginfo/OgLocationLiteral.h"
+#include "ToolUtil/debuginfo/OgLocationRegister.h"
+#include "ToolUtil/debuginfo/OgRegisterListPtr.h"
 #include "debugger/kernel/model/DeSubExprException.h"
 #include "debugger/kernel/model/DuAsmLabelSymbol.h"
 #include "debugger/kernel/model/DuEnumSymbol.h"

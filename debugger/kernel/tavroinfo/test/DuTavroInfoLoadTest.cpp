@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ToolUtil/cfi/test/CfiFixture.h"
+#include "ToolUtil/debuginfo/test/CfiFixture.h"
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "ToolUtil/tavroformat/TvChecksum.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ToolUtil/cfi/OgTavroCfi.h"
-#include "ToolUtil/cfi/OgTavroCfiWriter.h"
-#include "ToolUtil/cfi/test/CfiFixture.h"
+#include "ToolUtil/debuginfo/OgTavroCfi.h"
+#include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
+#include "ToolUtil/debuginfo/test/CfiFixture.h"
 #include "debugger/kernel/tavroinfo/NamesLookup.h"
 
 namespace {

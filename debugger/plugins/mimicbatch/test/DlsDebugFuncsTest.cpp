@@ -11,7 +11,7 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/plugins/libsupport/DlsGeneric.h"
 #include "debugger/plugins/mimicbatch/DlsDebugFuncsBat.h"
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 #include "tests/e2e/ToolRun.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/CQuickList.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfApplication.h"

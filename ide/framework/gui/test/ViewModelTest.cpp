@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDontAskMgr.h"
 #include "ide/framework/gui/IfFileDialog.h"

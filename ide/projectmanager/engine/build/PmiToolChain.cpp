@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "ide/framework/IfLanguage.h"
-#include "ide/framework/IfPersistentStorage.h"
+#include "common/shellkit/IfLanguage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiBuildSupervisor.h"
 #include "ide/projectmanager/engine/PmiPaths.h"

@@ -2,7 +2,7 @@
 
 #include <boost/format.hpp>
 
-#include "ide/framework/IfLogClient.h"
+#include "common/shellkit/IfLogClient.h"
 #include "ide/projectmanager/engine/options/COHStrings.h"
 
 namespace {

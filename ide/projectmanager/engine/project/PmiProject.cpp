@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/project/PmBuildEvent.h"

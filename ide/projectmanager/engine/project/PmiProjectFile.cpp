@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "ide/framework/IfLogClient.h"
+#include "common/shellkit/IfLogClient.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/convert/PmiFileSetImporter.h"

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "ide/framework/IfLogServer.h"
+#include "common/shellkit/IfLogServer.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiBuildSupervisor.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "ide/framework/IfLogServer.h"
+#include "common/shellkit/IfLogServer.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiExeTool.h"
 #include "ide/projectmanager/engine/test/RecordingHost.h"

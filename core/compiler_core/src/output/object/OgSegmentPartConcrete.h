@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ToolUtil/cfi/OgCallFrameInfo.h"
+#include "ToolUtil/debuginfo/OgCallFrameInfo.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/object/OgPartStatements.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolUtil/cfi/OgTavroCfiWriter.h"
+#include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
 

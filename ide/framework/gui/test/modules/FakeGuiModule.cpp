@@ -8,7 +8,7 @@
 
 #include "common/resources/ResString.h"
 #include "common/resources/ResStringTable.h"
-#include "ide/framework/IfContentStorage.h"
+#include "common/shellkit/IfContentStorage.h"
 #include "ide/framework/gui/IfAccelPart.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDockableFrame.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ide/framework/IfLanguage.h"
+#include "common/shellkit/IfLanguage.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/build/PmiBuildTree.h"

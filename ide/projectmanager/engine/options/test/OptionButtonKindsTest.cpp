@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ide/framework/IfLogServer.h"
+#include "common/shellkit/IfLogServer.h"
 #include "ide/projectmanager/engine/options/COHButtonKinds.h"
 #include "ide/projectmanager/engine/options/test/OptionTestSupport.h"
 

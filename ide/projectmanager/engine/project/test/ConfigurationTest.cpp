@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "ide/framework/IfLogServer.h"
+#include "common/shellkit/IfLogServer.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmSimpleGeneralSettingsProvider.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"

@@ -1,0 +1,220 @@
+#include "common/shellkit/IfPersistentStorage.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/Environment.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+constexpr const char* kGlobalName = "Global";
+constexpr const char* kGlobalFile = "benchide.ini";
+constexpr const char* kOptionFolder = "Norvik Zentrio";
+
+std::map<std::string, IfPersistentStorage*>& Registry()
+{
+    static std::map<std::string, IfPersistentStorage*> registry;
+    return registry;
+}
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+// The ini file as it stands now; a file that does not exist yet reads as empty.
+platform::IniFile ReadFile(const std::string& path)
+{
+    platform::IniFile file(path);
+    file.Load();
+    return file;
+}
+
+std::string EncodeBytes(const unsigned char* bytes, unsigned count)
+{
+    std::string text;
+    text.reserve(2 * size_t(count));
+    for (unsigned i = 0; i < count; ++i) {
+        text += char('A' + (bytes[i] & 0x0F));
+        text += char('A' + (bytes[i] >> 4));
+    }
+    return text;
+}
+
+}  // namespace
+
+bool IfGetOptionStorageDirectory(std::string& out)
+{
+    std::string base;
+    std::optional<std::string> config = platform::GetEnvironmentValue("XDG_CONFIG_HOME");
+    if (config && !config->empty() && (*config)[0] == '/') {
+        base = *config;
+    } else {
+        std::optional<std::string> home = platform::GetEnvironmentValue("HOME");
+        if (!home || home->empty() || (*home)[0] != '/')
+            return false;
+        base = *home + "/.config";
+    }
+    if (base.back() != '/')
+        base += '/';
+    out = base + kOptionFolder;
+    // One level only, as the settings folder always has; a failure shows at the first write.
+    ::mkdir(out.c_str(), 0777);
+    return true;
+}
+
+IfPersistentStorage::IfPersistentStorage(const char* name, const char* iniPath)
+    : name_(Text(name)), path_(Text(iniPath))
+{
+    Registry()[name_] = this;
+}
+
+IfPersistentStorage::IfPersistentStorage(Unregistered, const char* name)
+    : name_(Text(name)), registered_(false)
+{
+}
+
+IfPersistentStorage::~IfPersistentStorage()
+{
+    if (!registered_)
+        return;
+    // A storage that replaced this one under the same name keeps its entry.
+    auto it = Registry().find(name_);
+    if (it != Registry().end() && it->second == this)
+        Registry().erase(it);
+}
+
+IfPersistentStorage* IfPersistentStorage::GetStorage(const char* name)
+{
+    std::string key = Text(name);
+    auto it = Registry().find(key);
+    if (it != Registry().end())
+        return it->second;
+    if (key != kGlobalName)
+        return nullptr;
+    std::string folder;
+    if (!IfGetOptionStorageDirectory(folder))
+        return nullptr;
+    static std::unique_ptr<IfPersistentStorage> global;
+    global = std::make_unique<IfPersistentStorage>(kGlobalName, (folder + "/" + kGlobalFile).c_str());
+    return global.get();
+}
+
+IfPersistentStorage& IfPersistentStorage::GetGlobalOptionStorage()
+{
+    if (IfPersistentStorage* storage = GetStorage(kGlobalName))
+        return *storage;
+    static IfPersistentStorage nowhere(Unregistered{}, kGlobalName);
+    return nowhere;
+}
+
+IfPersistentStorage& IfPersistentStorage::GetSessionOptionStorage()
+{
+    IfPersistentStorage* storage = GetStorage("Debug");
+    if (storage == nullptr)
+        throw std::logic_error("the debugger's session settings are used before a project opened them");
+    return *storage;
+}
+
+void IfPersistentStorage::SetPathName(const char* path) { path_ = Text(path); }
+
+bool IfPersistentStorage::Write(const char* section, const char* key, const std::string& value)
+{
+    if (path_.empty())
+        return false;
+    platform::IniFile file = ReadFile(path_);
+    return file.Set(Text(section), Text(key), value) && file.Save();
+}
+
+bool IfPersistentStorage::Store(const char* section, const char* key, const char* text)
+{
+    return Write(section, key, Text(text));
+}
+
+bool IfPersistentStorage::Store(const char* section, const char* key, const std::string& text)
+{
+    return Write(section, key, text);
+}
+
+bool IfPersistentStorage::Store(const char* section, const char* key, unsigned long value)
+{
+    return Write(section, key, std::to_string(static_cast<int32_t>(static_cast<uint32_t>(value))));
+}
+
+bool IfPersistentStorage::Store(const char* section, const char* key, const unsigned char* bytes, unsigned count)
+{
+    return Write(section, key, EncodeBytes(bytes, count));
+}
+
+bool IfPersistentStorage::Load(const char* section, const char* key, std::string& out) const
+{
+    out.clear();
+    if (path_.empty())
+        return false;
+    std::optional<std::string> value = ReadFile(path_).Get(Text(section), Text(key));
+    if (value)
+        out = value->substr(0, kMaxValueLength);
+    return !out.empty();
+}
+
+int IfPersistentStorage::Load(const char* section, const char* key, char* buffer, int size) const
+{
+    if (buffer == nullptr || size <= 0)
+        return 0;
+    std::string value;
+    Load(section, key, value);
+    size_t n = std::min(value.size(), size_t(size - 1));
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return int(n);
+}
+
+int IfPersistentStorage::Load(const char* section, const char* key, unsigned char* bytes, unsigned count) const
+{
+    std::string value;
+    Load(section, key, value);
+    size_t pairs = std::min(value.size() / 2, size_t(count));
+    int decoded = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        unsigned char low = static_cast<unsigned char>(value[2 * i] - 'A');
+        unsigned char high = static_cast<unsigned char>(value[2 * i + 1] - 'A');
+        if (low > 15 || high > 15)
+            break;
+        bytes[decoded++] = static_cast<unsigned char>(low | (high << 4));
+    }
+    return decoded;
+}
+
+bool IfPersistentStorage::Load(const char* section, const char* key, unsigned long& out) const
+{
+    if (path_.empty())
+        return false;
+    platform::IniFile file = ReadFile(path_);
+    // Two reads with different defaults tell a stored 65001 from a missing key, as the
+    // system's integer reader has no "missing" answer of its own.
+    long long value = file.GetInt(Text(section), Text(key), 65001);
+    if (value == 65001 && file.GetInt(Text(section), Text(key), 8888888) == 8888888)
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool IfPersistentStorage::DeleteSection(const char* section)
+{
+    if (path_.empty())
+        return false;
+    platform::IniFile file = ReadFile(path_);
+    return file.DeleteSection(Text(section)) && file.Save();
+}
+
+bool IfPersistentStorage::DeleteKey(const char* section, const char* key)
+{
+    if (path_.empty())
+        return false;
+    platform::IniFile file = ReadFile(path_);
+    return file.DeleteKey(Text(section), Text(key)) && file.Save();
+}
