@@ -16,14 +16,20 @@ libraries' files, and refuses:
 
 Declaring layers (cmake/layers.txt): one declaration per line, the lowest layer first; "#"
 starts a comment.
-    layer NAME FOLDER...   the libraries under each FOLDER form layer NAME; the folders of one
-                           line are siblings: none of their libraries may use another's.
+    layer NAME FOLDER...   the libraries under each FOLDER form layer NAME. Libraries under
+                           different folders of one line are siblings and never use each
+                           other; libraries under the same folder may, when they list each
+                           other and no cycle results.
     unit FOLDER            every library under FOLDER counts as one library (its includes
                            among themselves are free) and is link-checked as one.
-A library belongs to the deepest declared folder its folder lies in; so "layer shared shared"
-followed later by "layer ide-tools ide" would be wrong only if a folder were declared twice.
-To add a library: put its folder under a declared layer's folder (or declare the folder) and
-list in its CMake target every library its files include or call.
+A library belongs to the deepest declared folder its folder lies in, so a subfolder may stand
+in a layer of its own: "layer debuginfo ToolUtil/debuginfo" after "layer support ToolUtil"
+puts the debug-information library above the rest of ToolUtil. A program's own stages are
+declared the same way, each stage folder on a line of its own between the layers the program
+uses and the line of the program's folder (the driver on top). Each folder is declared once.
+To add a library: put its folder under a declared folder (or declare the folder) and list in
+its CMake target every library its files include or call; a library that uses only headers
+of another (templates, interfaces it implements) lists it with zt_include_only.
 
 Files are attributed to libraries this way: a source file to the library that compiles it
 (files that only programs compile are not checked: programs may use anything they link); any
