@@ -1,6 +1,6 @@
 #include "ide/projectmanager/engine/workspace/PmiWorkspace.h"
 
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/project/PmiProject.h"

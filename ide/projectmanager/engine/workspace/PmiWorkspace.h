@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 #include "ide/projectmanager/engine/PmExport.h"
 #include "platform/xmlkit/PxXmlNode.h"
 

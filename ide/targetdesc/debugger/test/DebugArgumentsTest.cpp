@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/options/COHOptionKinds.h"
 #include "ide/projectmanager/engine/options/COHSettingsKinds.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/workspace/PmBatch.h"
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ide/framework/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVarExpander.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
