@@ -97,8 +97,6 @@ public:
     std::string S16(const char* what) { return Text(U16(), what); }
     std::string S32(const char* what) { return Text(U32(), what); }
     std::string SLebText(const char* what) { return Text(ULeb(), what); }
-    // A record body that carries its length as ULEB128 in front.
-    std::vector<std::uint8_t> LebCounted(const char* what) { return Bytes(ULeb(), what); }
 
 private:
     void Field(std::size_t count) const {

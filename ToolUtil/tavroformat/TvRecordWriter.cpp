@@ -3,13 +3,6 @@
 #include "ToolUtil/tavroformat/TvChecksum.h"
 
 // A body too long for its length field is an object-format limit: nothing of the record is written.
-void TvPutRecord16(std::uint8_t tag, const TvBuffer& body, TvBuffer& out) {
-    if (!TvCheckLimit(body.size(), 0xFFFF)) return;
-    out.push_back(tag);
-    TvPut16(static_cast<std::uint32_t>(body.size()), out);
-    out.insert(out.end(), body.begin(), body.end());
-}
-
 void TvPutRecord32(std::uint8_t tag, const TvBuffer& body, TvBuffer& out) {
     if (!TvCheckLimit(body.size(), 0xFFFFFFFFu)) return;
     out.push_back(tag);

@@ -9,8 +9,7 @@
 // field encodings of TvPut.h: records whose body carries its length in front, and the check
 // value that ends a module. What a record holds is each writer's own business.
 
-// The tag, the body's length in two bytes, four bytes or ULEB128, then the body.
-void TvPutRecord16(std::uint8_t tag, const TvBuffer& body, TvBuffer& out);
+// The tag, the body's length in four bytes or ULEB128, then the body.
 void TvPutRecord32(std::uint8_t tag, const TvBuffer& body, TvBuffer& out);
 void TvPutRecordLeb(std::uint8_t tag, const TvBuffer& body, TvBuffer& out);
 

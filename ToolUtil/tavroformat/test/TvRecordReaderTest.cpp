@@ -75,7 +75,7 @@ TEST(TvRecordReader, RefusesLengthsBeyondTheBytesThatRemain) {
         {{0xFF, 0xFF, 0xFF, 0xFF, 0}, [](TvRecordReader& in) { in.S32("a key"); },
          "a key is longer than the bytes that remain", 4},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0},
-         [](TvRecordReader& in) { in.LebCounted("a body"); }, "a body is longer than the bytes that remain", 10},
+         [](TvRecordReader& in) { in.SLebText("a body"); }, "a body is longer than the bytes that remain", 10},
         {{1, 2}, [](TvRecordReader& in) { in.Skip(3, "a block"); }, "a block is longer than the bytes that remain", 0},
         {{1, 2}, [](TvRecordReader& in) { in.Need(3, "a list"); }, "a list runs past the end of the module", 0},
         {{1, 2, 3, 4}, [](TvRecordReader& in) { in.NeedItems(0x40000001, 4, "frames"); },

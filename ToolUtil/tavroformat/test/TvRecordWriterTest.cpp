@@ -14,21 +14,12 @@ namespace {
 TEST(TvRecordWriter, FramesBodiesWithTheirLength) {
     const TvBuffer body = Bytes({1, 2, 3});
     TvBuffer out;
-    TvPutRecord16(195, body, out);
     TvPutRecord32(205, body, out);
     TvPutRecordLeb(213, body, out);
-    EXPECT_EQ(Hex(out), "c3 00 03 01 02 03 cd 00 00 00 03 01 02 03 d5 03 01 02 03");
+    EXPECT_EQ(Hex(out), "cd 00 00 00 03 01 02 03 d5 03 01 02 03");
     TvBuffer empty;
     TvPutRecordLeb(214, {}, empty);
     EXPECT_EQ(Hex(empty), "d6 00");
-}
-
-// A body too long for a two-byte length is an object-format limit, and nothing of it is written.
-TEST(TvRecordWriter, RefusesABodyLongerThanItsLengthField) {
-    TvThrowingChecks checks;
-    TvBuffer out;
-    EXPECT_THROW(TvPutRecord16(198, TvBuffer(0x10000), out), TvInternalError);
-    EXPECT_TRUE(out.empty());
 }
 
 // The check value covers the module from its first byte, not what came before it in the buffer,
