@@ -41,7 +41,8 @@ const char* BoxText(int kind) {
 EmulatorLink::EmulatorLink(LogFunction log, std::unique_ptr<SerialPortLink> port)
     : log_(std::move(log)), owned_(port ? std::move(port) : std::make_unique<SerialPortLink>()), port_(owned_.get()) {}
 
-std::uint16_t EmulatorLink::Open(const std::string& setup, const std::string& logName) {
+std::uint16_t EmulatorLink::Open(const std::string& setup, const std::string& logName, const std::string& projectDir,
+                                 const std::string& projectName) {
     PortChoices choices;
     choices.ports = {1, 2, 3, 4};
     choices.bauds = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
@@ -49,7 +50,7 @@ std::uint16_t EmulatorLink::Open(const std::string& setup, const std::string& lo
     choices.dataBits = {7, 8};
     choices.stopBits = {1, 2};
     choices.handshakes = {1, 2, 3};
-    port_->SetChoices(choices, logName);
+    port_->SetChoices(choices, logName, projectDir, projectName);
     PortSettings settings;  // 19200 baud, 'N', 8, 2, no handshaking
     const std::uint16_t status = port_->Open(setup, settings);
     port_->SetReadTimeout(kReceiveTimeout);

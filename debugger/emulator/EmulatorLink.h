@@ -29,8 +29,10 @@ public:
     explicit EmulatorLink(LogFunction log, std::unique_ptr<SerialPortLink> port = nullptr);
 
     // Opens the port: the "-sp" set-up text over the presets 19200 baud, no parity, 8 data
-    // bits, 2 stop bits, no handshaking; the log file when a name is given.
-    std::uint16_t Open(const std::string& setup, const std::string& logName);
+    // bits, 2 stop bits, no handshaking; the log file when a name is given, a bare name in the
+    // project's folder.
+    std::uint16_t Open(const std::string& setup, const std::string& logName, const std::string& projectDir = {},
+                       const std::string& projectName = {});
     SerialPortLink& Port() { return *port_; }
 
     // The operation a pod reset interrupts, for its fatal error.

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "debugger/driverlib/DbuMessages.h"
-#include "ide/framework/IfArgVars.h"
 #include "platform/Environment.h"
 #include "platform/Reporter.h"
 
@@ -71,9 +70,12 @@ void SerialPortLink::Fail(const std::string& text) {
     DbuFatalErrorF("%s", text.c_str());
 }
 
-void SerialPortLink::SetChoices(const PortChoices& choices, const std::string& logName) {
+void SerialPortLink::SetChoices(const PortChoices& choices, const std::string& logName, const std::string& projectDir,
+                                const std::string& projectName) {
     choices_ = choices;
     logName_ = logName;
+    projectDir_ = projectDir;
+    projectName_ = projectName;
 }
 
 void SerialPortLink::ParseSetup(const std::string& text, PortSettings& settings) {
@@ -175,15 +177,11 @@ void SerialPortLink::ApplySettings(const PortSettings& s) {
 
 void SerialPortLink::OpenLog() {
     std::string path = logName_;
-    std::string projectDir = "$PROJ_DIR$", projectName = "$PROJ_FNAME$", failed;
-    IfExpandSingleArgVars(projectDir, false, failed);
-    IfExpandSingleArgVars(projectName, false, failed);
     // A bare name lands in the project's folder; without a project, in the working folder.
-    if (path.find_first_of("\\/") == std::string::npos && projectDir.find('$') == std::string::npos)
-        path = projectDir + "/" + path;
+    if (path.find_first_of("\\/") == std::string::npos && !projectDir_.empty()) path = projectDir_ + "/" + path;
     std::replace(path.begin(), path.end(), '\\', '/');
     std::string reason;
-    log_ = CommLog::Open(path, projectDir, projectName, std::time(nullptr),
+    log_ = CommLog::Open(path, projectDir_, projectName_, std::time(nullptr),
                          platform::GetEnvironmentValue("NORVIK_FORCED_FLUSH").has_value(), reason);
     if (!log_) Fail("Can not open communication logfile.");
 }

@@ -41,7 +41,9 @@ public:
     SerialPortLink(const SerialPortLink&) = delete;
     SerialPortLink& operator=(const SerialPortLink&) = delete;
 
-    void SetChoices(const PortChoices& choices, const std::string& logName);
+    // The log is placed in `projectDir` when its name has no folder; its header names the project.
+    void SetChoices(const PortChoices& choices, const std::string& logName, const std::string& projectDir = {},
+                    const std::string& projectName = {});
     std::uint16_t Open(const std::string& setup, PortSettings& settings);
     // Parses the set-up text into `settings`: the fields it gives overwrite the presets.
     static void ParseSetup(const std::string& text, PortSettings& settings);
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<platform::SerialPort> port_;
     PortChoices choices_;
     std::string logName_;
+    std::string projectDir_, projectName_;
     std::unique_ptr<CommLog> log_;
     bool open_ = false;
     bool failed_ = false;
