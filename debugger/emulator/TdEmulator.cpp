@@ -10,7 +10,7 @@
 #include "debugger/emulator/PodProtocol.h"
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkLog.h"
-#include "ide/framework/IfArgVars.h"
+#include "common/shellkit/IfArgVars.h"
 
 namespace {
 
