@@ -138,13 +138,22 @@ std::int32_t get_unop_type_P05(const CgCvm& node) {
 
 void gen_unop_P05(std::int32_t type, std::int32_t size, TaOp* operand) {
     if (type == 1) {
-        // Zero keeps its sign: a float whose high byte is 0 is +0 (or a denormal, flushed).
+        // Zero keeps its sign, as the constant folder has no negative zero: only a float whose
+        // four bytes are all 0 is left alone. A high byte of 0 alone is no zero: the values
+        // below 2^-125 (FLT_MIN among them) have it too, and they change sign.
         const TaOp& value = *TaSized(*operand, 4);
+        auto* flip = new TaOpLabel();
         auto* done = new TaOpLabel();
-        TaSupport::Emit(new TM(B(value, 3), B(value, 3)));
+        for (int byte = 3; byte > 0; --byte) {
+            TaSupport::Emit(new TM(B(value, byte), B(value, byte)));
+            TaCond::GenerateCondJump(TaCond::kNotEqual, flip);
+        }
+        TaSupport::Emit(new TM(B(value, 0), B(value, 0)));
         TaCond::GenerateCondJump(TaCond::kEqual, done);
+        EbkNodeContainer* sink = TaSupport::CurrentContainer();
+        if (sink != nullptr) sink->NewLabelNode(flip->Label());
         TaSupport::Emit(new LOGIC(TaOpcode::XOR, B(value, 3), Imm(0x80)));
-        if (EbkNodeContainer* sink = TaSupport::CurrentContainer()) sink->NewLabelNode(done->Label());
+        if (sink != nullptr) sink->NewLabelNode(done->Label());
         return;
     }
     if (type != 2 && type != 3) {

@@ -198,16 +198,20 @@ TEST_F(OpsChoiceTest, ShiftsByAVariableCountCallTheirRoutine) {
         }
 }
 
-TEST_F(OpsChoiceTest, FloatNegationLeavesZeroAlone) {
+// Float negation flips the sign of every value but the all-zero +0: the smallest normal and
+// the denormals (whose high byte is 0 or 80h) change sign as well as -0, infinities and NaNs.
+TEST_F(OpsChoiceTest, FloatNegationLeavesOnlyPositiveZeroAlone) {
     gen_unop_P05(1, 4, Reg(24));
     const Strings lines = Finish();
-    EXPECT_EQ(Mnemonics(lines), (Strings{"TM", "JR", "XOR"}));
+    EXPECT_EQ(Mnemonics(lines), (Strings{"TM", "JR", "TM", "JR", "TM", "JR", "TM", "JR", "XOR"}));
     const std::vector<std::uint8_t> code = Bytes(lines);
-    for (std::uint32_t bits : {0x3F800000u, 0xBF800000u, 0x00000000u, 0x00400000u}) {
+    for (std::uint32_t bits : {0x00000000u, 0x80000000u, 0x00800000u, 0x80800000u, 0x00000001u, 0x007FFFFFu,
+                               0x00400000u, 0x00000100u, 0x3F800000u, 0xBF800000u, 0x7F800000u, 0xFF800000u,
+                               0x7FC00000u, 0x01000000u}) {
         Machine m(code);
         m.Set(24, 4, bits);
         ASSERT_TRUE(m.Run());
-        EXPECT_EQ(m.Get(24, 4), (bits >> 24) == 0 ? bits : bits ^ 0x80000000u) << bits;
+        EXPECT_EQ(m.Get(24, 4), bits == 0 ? 0u : bits ^ 0x80000000u) << std::hex << bits;
     }
 }
 
