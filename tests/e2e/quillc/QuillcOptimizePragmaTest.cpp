@@ -22,7 +22,9 @@ TEST(QuillcOptimizePragma, ARaisedLevelAndAnUnknownWordAreReportedAtThePragma) {
                      "\n#pragma optimize=z 2 bogus\n^\n"
                      "\"o.c\",4  Warning[Go001]: Unknown token \"bogus\" encountered in #pragma optimize,\n"
                      "          discarded\n");
-    EXPECT_EQ(r.out, "\nErrors: none\nWarnings: 2\n\n");
+    // The memory summary, then the diagnostics summary.
+    EXPECT_NE(r.out.find(" bytes of CODE  memory\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\nErrors: none\nWarnings: 2\n\n")) << r.out;
     EXPECT_TRUE(box.Exists("o.r18"));
 }
 

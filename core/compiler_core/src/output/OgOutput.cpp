@@ -14,11 +14,13 @@
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
 #include "core/compiler_core/src/output/OgFileStream.h"
+#include "core/compiler_core/src/output/OgMemoryUsage.h"
 #include "core/compiler_core/src/output/OgMessageHandler.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgObjectWriter.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
+#include "core/compiler_core/src/output/OgPartArrangement.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
 
 namespace {
@@ -61,6 +63,10 @@ struct OgOutputConcrete::ModuleState {
     std::vector<std::unique_ptr<OgSegmentPart>> normalParts;
     std::vector<std::unique_ptr<OgSegmentPart>> otherParts;
     std::map<OgAsmLabel*, std::int32_t, OgLabelSerialLess> fdefs;
+    // The summaries of a module without errors: the memory lines the console prints, and the
+    // tail of every list file (the segment lines, then the memory lines).
+    std::vector<std::string> memoryLines;
+    std::vector<std::string> listTail;
 };
 
 // An output file of the assembler engine, open from the first module of the output files to
@@ -353,7 +359,9 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
         const std::uint8_t type = mapped != settings_.segmentTypeOfAttribute.end() ? mapped->second : OgSegmentPart::kData;
         CreateSegmentPart(name, static_cast<std::uint32_t>(declared.alignment), type, 0, OgSegmentPart::kPlain, 0);
     }
-    const std::vector<OgSegmentPart*> all = NumberParts();
+    std::vector<OgSegmentPart*> all = NumberParts();
+    if (!settings_.combinedOrder)
+        OgPartArrangement::Arrange(all, *labels_, true);
     // More parts than the format numbers is the program's size meeting the format, no fault of
     // the compiler: an error of the program, and no output is written.
     if (all.size() > kPartLimit)
@@ -392,6 +400,14 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
     if (settings_.objectModule && settings_.debugInfo)
         ReportNotSupported("The debug information of the object module");
     bool noErrors = console.ErrorCount() == 0;
+    if (noErrors) {
+        static const OgMemoryUsageCustomizer defaultCustomizer;
+        const OgMemoryUsageCustomizer& customizer =
+            settings_.memoryUsageCustomizer != nullptr ? *settings_.memoryUsageCustomizer : defaultCustomizer;
+        module.memoryLines = OgMemoryUsage::MemorySummary(all, moduleName_, settings_.combinedOrder, customizer);
+        module.listTail = OgMemoryUsage::SegmentSummary(all, moduleName_, settings_.combinedOrder, customizer);
+        module.listTail.insert(module.listTail.end(), module.memoryLines.begin(), module.memoryLines.end());
+    }
     for (std::size_t i = 0; const OgFrameKind* kind = module.functions->Query().FrameKind(i); ++i)
         NoteSegment(kind->Segment().name);
 
@@ -434,6 +450,9 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
             writer.file->Commit();
         engineListWriters_.clear();
     }
+    if (noErrors)
+        for (const std::string& line : module.memoryLines)
+            console.SendInformation(line);
     ReleaseModule();
 }
 
@@ -455,9 +474,11 @@ void OgOutputConcrete::RunAssemblerListPass(const OgListFileRequest& request, co
                                         lineText_);
         Replay(all, last, filter);
     }
+    std::ostream& out = file.Stream();
+    for (const std::string& line : module_->listTail)
+        out << settings_.commentPrefix << line << '\n';
     std::ostringstream summary;
     MsConsole::Instance().WriteSummary(summary);
-    std::ostream& out = file.Stream();
     bool lineStart = true;
     for (const char c : summary.str()) {
         if (lineStart)

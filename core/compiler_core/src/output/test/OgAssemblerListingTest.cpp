@@ -258,6 +258,12 @@ TEST_F(OgAssemblerListingTest, AFullFileIsTheModuleAsAssemblerSource) {
         "\tRET\n"
         "\n"
         "        END main\n"
+        // The tail: bytes per segment, then per memory, the counts aligned on their right edge.
+        "// \n"
+        "// 6 bytes in segment CODE\n"
+        "// 2 bytes in segment REGS\n"
+        "// 6 bytes of CODE memory\n"
+        "// 2 bytes of DATA memory\n"
         "//\n"
         "//Errors: none\n"
         "//Warnings: none\n";
