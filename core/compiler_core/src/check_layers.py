@@ -13,7 +13,7 @@ import sys
 
 LAYERS = [
     'parser/frontend', 'path', 'regset', 'setup', 'message', 'ir', 'output', 'output/object',
-    'parser/edg_specific', 'optimizer', 'irgen', 'graph', 'backend/forest', 'backend', 'backend/codegen',
+    'parser/edg_specific', 'optimizer', 'irgen', 'backend/backtrace', 'graph', 'backend/forest', 'backend', 'backend/codegen',
     'lower', 'target/instr', 'target/regalloc', 'target/support', 'target/ops', 'target/actions',
     'target/grammar', 'target/asmbridge', 'target/codegen', 'target/softfloat', 'driver',
 ]
