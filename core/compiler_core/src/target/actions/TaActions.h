@@ -140,6 +140,10 @@ void TaPostIncrementRegister1(CgDerivation* below, CgDerivation* result);
 void TaPostIncrementRegister2(CgDerivation* below, CgDerivation* result);
 void TaPostIncrementRegister4(CgDerivation* below, CgDerivation* result);
 void TaMultiply8(CgDerivation* below, CgDerivation* result);
+// Multiply, divide and remainder of 1, 2 and 4 bytes by a runtime routine.
+void TaLibraryOperation1(CgDerivation* below, CgDerivation* result);
+void TaLibraryOperation2(CgDerivation* below, CgDerivation* result);
+void TaLibraryOperation4(CgDerivation* below, CgDerivation* result);
 void TaUpdateRegvarValue1(CgDerivation* below, CgDerivation* result);
 void TaUpdateRegvarValue2(CgDerivation* below, CgDerivation* result);
 void TaUpdateRegvarValue4(CgDerivation* below, CgDerivation* result);
@@ -213,7 +217,6 @@ void TaShiftRoutine4(CgDerivation* below, CgDerivation* result);
 void TaShiftByMultiply(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
-void TaRefuseLibraryOperation(CgDerivation* below, CgDerivation* result);
 void TaRefuseShift(CgDerivation* below, CgDerivation* result);
 void TaRefuseFloatingPoint(CgDerivation* below, CgDerivation* result);
 void TaRefuseStructureCopy(CgDerivation* below, CgDerivation* result);

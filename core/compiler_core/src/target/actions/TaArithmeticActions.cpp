@@ -13,8 +13,10 @@
 #include "core/compiler_core/src/target/actions/TaActions.h"
 #include "core/compiler_core/src/target/regalloc/RegalC01.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
+#include "core/compiler_core/src/target/ops/TaLibraryCalls.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
+#include "core/compiler_core/src/target/ops/TaTargetLink.h"
 
 using namespace TaActions;
 
@@ -196,6 +198,19 @@ void TaMultiply8(CgDerivation* below, CgDerivation* result) {
     gen_move_P04(1, reg, TaByteOf(*pair, 0));
     SetOp(result, reg);
 }
+
+// The operands are already in the routine's registers. The allocation action requested the
+// registers the routine destroys besides them (`destroyed`); they are taken from the queue and
+// left unused. The grammar takes the result from the left or the right operand's registers.
+void LibraryOperation(int destroyed, CgDerivation* below) {
+    for (int i = 0; i < destroyed; ++i) FreshRegister();
+    if (TaTargetLink* link = TaRequireTargetLink("LibraryOperation"))
+        link->GenIntrinsic(get_libcall_type_P03(*NodeOf(below)));
+}
+
+void TaLibraryOperation1(CgDerivation* below, CgDerivation*) { LibraryOperation(3, below); }
+void TaLibraryOperation2(CgDerivation* below, CgDerivation*) { LibraryOperation(1, below); }
+void TaLibraryOperation4(CgDerivation* below, CgDerivation*) { LibraryOperation(0, below); }
 
 // ---- Read-modify-write arithmetic of compound assignments
 

@@ -20,11 +20,6 @@ using namespace TaActions;
 
 namespace {
 
-// Node kinds of the operations that runtime routines do.
-constexpr std::int32_t kMultiply = 15;
-constexpr std::int32_t kDivide = 16;
-constexpr std::int32_t kRemainder = 17;
-
 [[noreturn]] void Refuse(const char* construct) {
     TaTargetLink* link = TaTargetLink::Get();
     const std::string function = link != nullptr ? link->FunctionName() : std::string();
@@ -39,16 +34,6 @@ constexpr std::int32_t kRemainder = 17;
 }
 
 }  // namespace
-
-void TaRefuseLibraryOperation(CgDerivation* below, CgDerivation*) {
-    const CgCvm* node = NodeOf(below);
-    const std::int32_t kind = node != nullptr ? node->Kind() : -1;
-    if (node != nullptr && node->TypeId() == TaParst::kFloat) Refuse("floating point");
-    if (kind == kMultiply) Refuse("multiplication");
-    if (kind == kDivide) Refuse("division");
-    if (kind == kRemainder) Refuse("remainder");
-    Refuse("floating point");
-}
 
 void TaRefuseShift(CgDerivation*, CgDerivation*) { Refuse("shifts"); }
 void TaRefuseFloatingPoint(CgDerivation*, CgDerivation*) { Refuse("floating point"); }

@@ -380,6 +380,47 @@ const BeStackUsage* TaFuncSupport::StackUsage() { return State().usage.get(); }
 
 TaFunctionFrame* TaFuncSupport::CurrentFrame() { return State().frame; }
 
+void TaFuncSupport::GenIntrinsic(std::int32_t id) {
+    TaInstr* instruction = nullptr;
+    switch (id) {
+        case 1: instruction = new DI(); break;
+        case 2: instruction = new EI(); break;
+        case 3: instruction = new NOP(); break;
+        case 4: instruction = new IDLE(); break;
+        case 5: instruction = new STOP(); break;
+        case 6: instruction = new WFI(); break;
+        default: break;
+    }
+    if (instruction != nullptr) {
+        // What the program asks for by these must stay, though nothing reads what they do.
+        instruction->RaiseSideEffects(id >= 3);
+        Emit(instruction);
+        return;
+    }
+    EctBitSet uses(TaResource::kCount);
+    EctBitSet defines(TaResource::kCount);
+    TaIntrinsic::RoutineRegisters(id, uses, defines);
+    for (std::int32_t flag : {TaResource::kZ, TaResource::kC, TaResource::kS, TaResource::kV, TaResource::kD,
+                              TaResource::kH})
+        defines.Set(static_cast<std::uint32_t>(flag));
+    auto* routine = new TaOpLabel(id);
+    if (!TaGlobalState::Instance().tinyFuncLibraryCalls) {
+        Emit(new CALL(routine, uses, defines));
+        return;
+    }
+    // One table entry per routine and module, made at the routine's first call: "__T_" and the
+    // routine's name, holding its address.
+    const std::string name = routine->Put();
+    if (TinyFunctionTable().insert(name).second) {
+        EbkOutputLink* link = EbkOutputLink::Get();
+        if (EbkPartWriter* part = link != nullptr ? link->NewCodePart("CALLT_C", 1, 0, false) : nullptr) {
+            part->DefineLabel(link->ExternalLabel("__T_" + name));
+            part->AddInstructionLine("DW       " + name, 2);
+        }
+    }
+    Emit(new CALL(new TaOpPrefix(TaOpPrefix::kTinyFunc, routine), uses, defines));
+}
+
 void TaFuncSupport::ResetTinyFunctionTable() { TinyFunctionTable().clear(); }
 
 bool TaFuncSupport::IsPreservedRegister(std::int32_t r) {

@@ -49,6 +49,10 @@ public:
     static void GenPop(std::int32_t size, TaOp* op);
     // The call of `callee` reading the `used` registers, then the release of its arguments.
     static void GenCall(TaOp* callee, const EctBitSet& used);
+    // An intrinsic instruction (ids 1 to 6) or the call of the runtime routine of `id` with the
+    // registers the routine reads and writes; with tiny-function library calls the call goes
+    // through the routine's entry in the tiny-function table.
+    static void GenIntrinsic(std::int32_t id);
     // Releases the argument bytes of earlier calls: always when forced, else only above 6.
     static std::int32_t GenStackCleanup(bool force);
 

@@ -1,11 +1,7 @@
 #include "core/compiler_core/src/target/codegen/TaPagingLink.h"
 
 #include "core/compiler_core/src/backend/forest/BeStack.h"
-#include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaInternalError.h"
-#include "core/compiler_core/src/target/instr/TaOpLabel.h"
-#include "core/compiler_core/src/target/instr/TaRegisters.h"
-#include "core/compiler_core/src/target/instr/TaSupport.h"
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 #include "core/compiler_core/src/target/codegen/TaPaging.h"
@@ -18,10 +14,7 @@ void TaPagingLink::OperationCleanup() { TaPaging::OperationCleanup(); }
 
 void TaPagingLink::MoveCleanup(bool paged) { TaPaging::MoveCleanup(paged); }
 
-void TaPagingLink::GenIntrinsic(TaIntrinsic::Id id) {
-    const EctBitSet none(TaResource::kCount);
-    TaSupport::Emit(new TaInstrSet::CALL(new TaOpLabel(id), none, none));
-}
+void TaPagingLink::GenIntrinsic(TaIntrinsic::Id id) { TaFuncSupport::GenIntrinsic(id); }
 
 void TaPagingLink::GenStackCleanup(bool force) { TaFuncSupport::GenStackCleanup(force); }
 

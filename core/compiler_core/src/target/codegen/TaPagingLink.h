@@ -9,7 +9,7 @@ public:
     bool TwoOperandSetup(const char* routine, const TaOp& destination, const TaOp& source) override;
     void OperationCleanup() override;
     void MoveCleanup(bool paged) override;
-    // A CALL of the routine's label.
+    // An intrinsic instruction or a runtime-routine call (TaFuncSupport::GenIntrinsic).
     void GenIntrinsic(TaIntrinsic::Id id) override;
     void GenStackCleanup(bool force) override;
     void GenClearPage() override;

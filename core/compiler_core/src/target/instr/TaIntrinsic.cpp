@@ -1,5 +1,9 @@
 #include "core/compiler_core/src/target/instr/TaIntrinsic.h"
 
+#include <initializer_list>
+
+#include "core/compiler_core/src/regset/EctBitSet.h"
+
 namespace {
 
 // The routine of every id from kFirstRoutine on: "?", the operation, "_L" and the group (01 char,
@@ -29,9 +33,79 @@ constexpr const char* kRoutines[TaIntrinsic::kLastRoutine - TaIntrinsic::kFirstR
     "?SS_SHR_L02", "?UL_SHR_L03", "?SL_SHR_L03",
 };
 
+// The registers each range of routines reads and writes, as bit masks of resource numbers.
+constexpr std::uint64_t Set(std::initializer_list<int> resources) {
+    std::uint64_t mask = 0;
+    for (int r : resources) mask |= std::uint64_t{1} << r;
+    return mask;
+}
+
+struct RegisterRow {
+    TaIntrinsic::Id first;
+    TaIntrinsic::Id last;
+    std::uint64_t uses;
+    std::uint64_t defines;
+};
+
+constexpr RegisterRow kRegisters[] = {
+    {16, 19, Set({24, 25}), Set({24, 25})},             // float add, subtract, multiply, divide
+    {20, 20, Set({24, 25}), 0},                         // float compare: the flags
+    {21, 23, Set({24}), Set({24, 25})},                 // float conversions
+    {24, 26, Set({0, 2}), Set({16, 24, 25})},           // 8-bit multiply, divisions
+    {27, 29, Set({24}), Set({16, 24, 25})},             // 16-bit multiply, divisions
+    {30, 32, Set({24, 25}), Set({24, 25})},             // 32-bit multiply, divisions
+    {33, 34, Set({3, 16}), Set({5})},                   // loads through a generic pointer
+    {35, 36, Set({3, 16}), Set({4, 5})},
+    {37, 38, Set({3, 16}), Set({4, 5, 7})},
+    {39, 40, Set({3, 16}), Set({4, 5, 6, 7})},
+    {41, 43, Set({3, 5, 16}), 0},                       // stores through a generic pointer
+    {44, 46, Set({3, 4, 5, 16}), 0},
+    {47, 49, Set({3, 4, 5, 7, 16}), 0},
+    {50, 52, Set({3, 4, 5, 6, 7, 16}), 0},
+    {53, 53, Set({3, 16, 39}), Set({17})},              // block moves
+    {54, 58, Set({16, 17, 39}), Set({24})},
+    {59, 60, Set({16, 17, 18}), Set({18, 24})},
+    {61, 62, Set({16, 17, 39}), Set({24, 39})},
+    {63, 64, Set({4, 16, 17}), Set({4, 24, 39})},
+    {66, 67, Set({5, 16, 17}), Set({24, 39})},          // moves to and from generic pointers
+    {68, 69, Set({6, 16, 17, 18}), Set({6, 24, 39})},
+    {70, 72, Set({16, 17, 18}), Set({24, 39})},
+    {73, 75, Set({5, 16, 17}), Set({5, 39})},
+    {76, 81, Set({6, 16, 17, 18}), Set({2, 6, 18, 39})},
+    {82, 84, Set({16, 17, 18}), Set({2, 18, 39})},
+    {85, 87, Set({16, 17, 18, 19}), Set({2, 6, 7, 18, 39})},
+    {88, 92, Set({0}), Set({0})},                       // sign extensions
+    {93, 98, Set({0}), Set({16})},
+    {99, 103, Set({16}), Set({16})},
+    {104, 111, Set({0}), Set({24})},
+    {112, 119, Set({16}), Set({24})},
+    {120, 125, Set({2, 16}), Set({24})},
+    {126, 130, Set({24}), Set({24})},
+    {131, 131, Set({0, 1}), Set({16})},                 // shifts by a variable count
+    {134, 135, Set({0, 1}), Set({16})},
+    {132, 132, Set({2, 16}), Set({2, 16})},
+    {136, 137, Set({2, 16}), Set({2, 16})},
+    {133, 133, Set({4, 24}), Set({4, 24})},
+    {138, 139, Set({4, 24}), Set({4, 24})},
+};
+
+void AddMask(EctBitSet& set, std::uint64_t mask) {
+    for (std::uint32_t bit = 0; bit < 64; ++bit)
+        if ((mask >> bit) & 1u) set.Set(bit);
+}
+
 }  // namespace
 
 const char* TaIntrinsic::RoutineName(Id id) {
     if (id < kFirstRoutine || id > kLastRoutine) return nullptr;
     return kRoutines[id - kFirstRoutine];
+}
+
+void TaIntrinsic::RoutineRegisters(Id id, EctBitSet& uses, EctBitSet& defines) {
+    for (const RegisterRow& row : kRegisters)
+        if (id >= row.first && id <= row.last) {
+            AddMask(uses, row.uses);
+            AddMask(defines, row.defines);
+            return;
+        }
 }

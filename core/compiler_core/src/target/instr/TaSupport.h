@@ -35,6 +35,9 @@ public:
     static std::int32_t BinOpType(const CgCvm& node);
     // destination := destination op source, over 1, 2 or 4 bytes.
     static void BinOp(std::int32_t type, std::int32_t size, TaOp* destination, TaOp* source);
+    // The classes of a block move's pointers (classify_ptr, numbered pages told apart):
+    // destination + 64 × source.
+    static std::int32_t GetMoveLongClass(const CgCvm& node);
     // MULT of the operand by 1 << bit.
     static void GenMultPow2(TaOp* operand, std::int32_t bit);
 };

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "core/compiler_core/src/regset/EctBitSet.h"
+#include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
 #include "core/compiler_core/src/target/instr/TaOpSymbol.h"
@@ -396,6 +397,80 @@ TEST_F(TaFuncSupportTest, TinyFunctionTableHoldsOneEntryPerCallee) {
     // Each call starts on page 0.
     EXPECT_EQ(calls.Code().front(), I("SB0"));
     ExpectAssembles(calls);
+}
+
+}  // namespace
+}  // namespace targettest
+
+namespace targettest {
+namespace {
+
+EctBitSet Bytes(std::initializer_list<int> registers) {
+    EctBitSet set(TaResource::kCount);
+    for (int r : registers) set.Set(static_cast<std::uint32_t>(R(r)));
+    return set;
+}
+
+EctBitSet WithFlags(EctBitSet set) {
+    for (std::int32_t flag : {TaResource::kZ, TaResource::kC, TaResource::kS, TaResource::kV, TaResource::kD,
+                              TaResource::kH})
+        set.Set(static_cast<std::uint32_t>(flag));
+    return set;
+}
+
+// A runtime routine's call reads the registers its operands are in and writes those the
+// routine changes, so that the allocator and the graph optimizer keep the operands' loads and
+// keep nothing live across the call in a register it changes.
+TEST_F(TaFuncSupportTest, RuntimeRoutineCallsCarryTheRoutinesRegisters) {
+    struct Case {
+        std::int32_t id;
+        const char* call;
+        EctBitSet read;
+        EctBitSet written;
+    };
+    const Case cases[] = {
+        {24, "?C_MUL_L01", Bytes({15, 13}), Bytes({8, 9, 10, 11, 12, 13, 14, 15})},
+        {29, "?SS_DIVMOD_L02", Bytes({12, 13, 14, 15}), Bytes({8, 9, 10, 11, 12, 13, 14, 15})},
+        {31, "?UL_DIVMOD_L03", Bytes({8, 9, 10, 11, 12, 13, 14, 15}), Bytes({8, 9, 10, 11, 12, 13, 14, 15})},
+        {20, "?F_CMP_L04", Bytes({8, 9, 10, 11, 12, 13, 14, 15}), Bytes({})},
+        {131, "?C_SHL_L01", Bytes({15, 14}), Bytes({14, 15})},
+        {137, "?SS_SHR_L02", Bytes({13, 14, 15}), Bytes({13, 14, 15})},
+        {139, "?SL_SHR_L03", Bytes({11, 12, 13, 14, 15}), Bytes({11, 12, 13, 14, 15})},
+        {41, "?C_ST_GP_V2_L12", Bytes({12, 10, 14, 15}), Bytes({})},
+    };
+    for (const Case& c : cases) {
+        const Emitted emitted = Capture([&] { TaFuncSupport::GenIntrinsic(c.id); });
+        ASSERT_EQ(emitted.Code(), Lines{I("CALL", c.call)}) << c.call;
+        EXPECT_TRUE(emitted.read[0] == c.read) << c.call;
+        EXPECT_TRUE(emitted.written[0] == WithFlags(c.written)) << c.call;
+        ExpectAssembles(emitted);
+    }
+}
+
+TEST_F(TaFuncSupportTest, IntrinsicInstructionsKeepWhatTheProgramAsksFor) {
+    const Emitted emitted = Capture([] {
+        for (std::int32_t id = 1; id <= 6; ++id) TaFuncSupport::GenIntrinsic(id);
+    });
+    EXPECT_EQ(emitted.Code(), (Lines{I("DI"), I("EI"), I("NOP"), I("IDLE"), I("STOP"), I("WFI")}));
+    // A NOP made for the code's own needs may go; the one the program asked for stays.
+    EXPECT_EQ(emitted.sideEffects, std::vector<bool>(6, true));
+    EXPECT_FALSE(TaInstrSet::NOP().HasSideEffects());
+}
+
+// With tiny-function library calls every call of a routine goes through one table entry per
+// routine and module.
+TEST_F(TaFuncSupportTest, TinyFunctionLibraryCallsGoThroughOneEntryPerRoutine) {
+    TaFuncSupport::ResetTinyFunctionTable();
+    TaGlobalState::Instance().tinyFuncLibraryCalls = true;
+    const Emitted calls = Capture([] {
+        for (std::int32_t id : {16, 27, 16}) TaFuncSupport::GenIntrinsic(id);
+    });
+    EXPECT_EQ(calls.Code(), (Lines{I("CALL", "#__T_?F_ADD_L04"), I("CALL", "#__T_?S_MUL_L02"),
+                                   I("CALL", "#__T_?F_ADD_L04")}));
+    EXPECT_TRUE(calls.written[2] == WithFlags(Bytes({8, 9, 10, 11, 12, 13, 14, 15})));
+    ASSERT_EQ(link_.parts.size(), 2u);
+    EXPECT_EQ(link_.parts[0]->lines, (Lines{"__T_?F_ADD_L04:", "DW       ?F_ADD_L04"}));
+    EXPECT_EQ(link_.parts[1]->lines, (Lines{"__T_?S_MUL_L02:", "DW       ?S_MUL_L02"}));
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ struct Emitted {
     std::vector<int> sizes;
     // The call-frame transfers of each instruction, in the order of `codes`.
     std::vector<TaTransferList> transfers;
+    // What each instruction reads and writes (registers as bytes), and whether it has side
+    // effects, in the order of `codes`.
+    std::vector<EctBitSet> read;
+    std::vector<EctBitSet> written;
+    std::vector<bool> sideEffects;
 
     // The sum of the canonical frame address's moves.
     std::int32_t CfaSum() const {
@@ -121,6 +126,9 @@ protected:
                 emitted.codes.push_back(instruction->Code());
                 const auto found = transfers_.lists.find(code);
                 emitted.transfers.push_back(found != transfers_.lists.end() ? found->second : TaTransferList());
+                emitted.read.push_back(instruction->Read());
+                emitted.written.push_back(instruction->Written());
+                emitted.sideEffects.push_back(instruction->HasSideEffects());
                 instruction->Output(part, graph.get(), code);
             } else if (EbkCommentNode* comment = node->AsCommentNode()) {
                 part.AddInstructionLine("; " + comment->Text(), 0);

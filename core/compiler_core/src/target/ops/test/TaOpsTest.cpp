@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
 #include "core/compiler_core/src/target/ops/TaCond.h"
+#include "core/compiler_core/src/target/ops/TaLibraryCalls.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaNodeOperands.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
@@ -349,6 +350,73 @@ TEST_F(OpsChoiceTest, AndMasksWidenWithTheBytesTheOrSetsAnyway) {
         TaOp* reg = Reg(RR(4));
         EXPECT_EQ(TaWidenAndMask(*andNode, reg), reg);
     }
+}
+
+}  // namespace
+}  // namespace opstest
+
+namespace opstest {
+namespace {
+
+TEST_F(OpsChoiceTest, LibraryCallsAreChosenByOperationAndType) {
+    struct Case {
+        std::int32_t kind, type;
+        std::int32_t routine;
+    };
+    const Case cases[] = {
+        {13, 7, 16}, {19, 7, 17}, {15, 1, 24}, {15, 2, 24}, {15, 4, 27}, {15, 5, 30}, {15, 7, 18},
+        {16, 1, 26}, {17, 2, 25}, {16, 3, 29}, {17, 4, 28}, {17, 5, 32}, {16, 6, 31}, {16, 7, 19},
+        {34, 7, 20}, {37, 7, 20},
+    };
+    for (const Case& c : cases) {
+        CgCvm node(c.kind, c.type, new CgCvm(47, c.type), new CgCvm(47, c.type));
+        EXPECT_EQ(get_libcall_type_P03(node), c.routine) << c.kind << " " << c.type;
+    }
+    // Float to either long is one routine; the two longs to float are two.
+    EXPECT_EQ(get_libcall_type_P03(CgCastCvm(6, 7, new CgCvm(47, 7))), 21);
+    EXPECT_EQ(get_libcall_type_P03(CgCastCvm(5, 7, new CgCvm(47, 7))), 21);
+    EXPECT_EQ(get_libcall_type_P03(CgCastCvm(7, 5, new CgCvm(47, 5))), 23);
+    EXPECT_EQ(get_libcall_type_P03(CgCastCvm(7, 6, new CgCvm(47, 6))), 22);
+
+    EXPECT_EQ(Diagnostic([] { CgCvm add(13, 3); get_libcall_type_P03(add); }), "Not a library call");
+    EXPECT_EQ(Diagnostic([] { get_libcall_type_P03(CgCastCvm(4, 2, new CgCvm(47, 2))); }), "Not a library call");
+}
+
+// A block move by the memories of its destination (first) and source (second) pointer.
+TEST_F(OpsChoiceTest, BlockMovesAreChosenByBothPointersMemories) {
+    struct Case {
+        std::int32_t destination, source;
+        std::uint32_t family;
+        std::int32_t routine;
+    };
+    const Case cases[] = {
+        {TaParst::kTiny, TaParst::kTiny2, 0, 53},    {TaParst::kNear, TaParst::kTiny, 0, 58},
+        {TaParst::kCode, TaParst::kNear, 0, 59},     {TaParst::kTinyP, TaParst::kNear, 0, 54},
+        {TaParst::kTiny, TaParst::kCode, 0, 55},     {TaParst::kTiny, TaParst::kTinyP, 1, 57},
+        {TaParst::kTiny, TaParst::kTinyP, 2, 56},    {TaParst::kTinyP, TaParst::kTiny, 2, 61},
+        {TaParst::kTiny2P, TaParst::kTinyP, 0, 64},  {TaParst::kTinyP1 + 2, TaParst::kTiny2P1, 2, 63},
+        {TaParst::kNear, TaParst::kTinyP1 + 2, 0, 58}, {TaParst::kTiny, TaParst::kTinyP1, 0, 57},
+    };
+    for (const Case& c : cases) {
+        TaGlobalState::Instance().coreFamily = c.family;
+        CgCvm move(53, 0, new CgCvm(47, c.destination), new CgCvm(47, c.source));
+        EXPECT_EQ(get_libcall_type_P03(move), c.routine) << c.destination << " <- " << c.source;
+    }
+    EXPECT_EQ(Diagnostic([] {
+                  CgCvm move(53, 0, new CgCvm(47, TaParst::kGeneric), new CgCvm(47, TaParst::kNear));
+                  get_libcall_type_P03(move);
+              }),
+              "Illegal move_long");
+    EXPECT_EQ(Diagnostic([] {
+                  CgCvm move(53, 0, new CgCvm(47, TaParst::kCode), new CgCvm(47, TaParst::kTinyP1 + 2));
+                  get_libcall_type_P03(move);
+              }),
+              "Illegal move_long");
+    const CgCvm numbered(47, TaParst::kTinyP1);
+    EXPECT_EQ(classify_ptr(&numbered, false), 8);
+    EXPECT_EQ(classify_ptr(&numbered, true), 32);
+    EXPECT_EQ(Diagnostic([] { CgCvm value(47, 3); classify_ptr(&value, true); }), "illegal parst");
+    EXPECT_EQ(Diagnostic([] { CgCvm add(13, 3); TaSupport::GetMoveLongClass(add); }), "illegal cvm");
 }
 
 }  // namespace
