@@ -228,6 +228,28 @@ TEST_F(Benchbuild, MakesWhatChanged)
     EXPECT_TRUE(project_.Exists("main.s18"));
 }
 
+// Without its dependency record benchbuild cannot know which headers a source includes: a record
+// deleted or corrupted since the last make rebuilds everything once, so a changed header is seen.
+TEST_F(Benchbuild, LostDependencyRecordRebuilds)
+{
+    project_.Create({"main.s18", "helper.s18", "cstartup.s18"});
+    ASSERT_EQ(Make().code, 0);
+    for (const char* damage : {"", "<project><fileVersion>2</fil"}) {
+        if (*damage == 0)
+            std::filesystem::remove(project_.Path("app.dep"));
+        else
+            project_.Write("app.dep", damage);
+        project_.Touch("defs.inc");
+        Result after = Make();
+        EXPECT_EQ(after.code, 0) << after.out;
+        EXPECT_EQ(ToolRuns(after.out), (std::vector<std::string>{"quilla cstartup.s18", "quilla helper.s18",
+                                                                "quilla main.s18", "joinex"}))
+            << damage << "\n" << after.out;
+        Result again = Make();
+        EXPECT_TRUE(ToolRuns(again.out).empty()) << again.out;
+    }
+}
+
 TEST_F(Benchbuild, ErrorsFailTheBuild)
 {
     project_.Write("bad.s18", "        RSEG    CODE\n        LD      R15,#UNDEFINED_NAME\n        END\n");

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "ide/projectmanager/engine/PmStrings.h"
@@ -644,21 +645,33 @@ Node FindSiblingOf(Node element, std::string_view name)
     return {};
 }
 
-template <class Node>
-void ReadDepDocumentOf(PmiDepGraphMap& map, Node root, const std::wstring& projectPath, uint32_t checksum)
+// A configuration whose record was not read knows nothing of what its sources include, so a
+// header changed since could not be seen: its next make rebuilds everything.
+void RebuildUnread(PmiDepGraphMap& map, const std::set<std::wstring>& read)
 {
+    for (auto& [name, graph] : map) {
+        if (graph->Configuration() != nullptr && read.count(name) == 0)
+            graph->SetRebuildAll(true);
+    }
+}
+
+template <class Node>
+std::set<std::wstring> ReadConfigurations(PmiDepGraphMap& map, Node root, const std::wstring& projectPath,
+                                          uint32_t checksum)
+{
+    std::set<std::wstring> read;
     Node project = FindSiblingOf(root, "project");
     if (!project)
-        return;
+        return read;
     unsigned version = 0;
     project.GetValue("fileVersion", version);
     if (version < 1) {
         LogWarning(PmString(kPmDepFileTooOld));
-        return;
+        return read;
     }
     if (version > kFileVersion) {
         LogWarning(PmString(kPmDepFileTooNew));
-        return;
+        return read;
     }
     bool stale = true;
     uint32_t stored = 0;
@@ -681,7 +694,15 @@ void ReadDepDocumentOf(PmiDepGraphMap& map, Node root, const std::wstring& proje
             it->second->ReadVersion2Of(element);
         if (stale)
             it->second->SetRebuildAll(true);
+        read.insert(it->first);
     }
+    return read;
+}
+
+template <class Node>
+void ReadDepDocumentOf(PmiDepGraphMap& map, Node root, const std::wstring& projectPath, uint32_t checksum)
+{
+    RebuildUnread(map, ReadConfigurations(map, root, projectPath, checksum));
 }
 
 }  // namespace
@@ -737,16 +758,20 @@ private:
 bool LoadDepFile(PmiDepGraphMap& map, const std::wstring& path, const std::wstring& projectPath, uint32_t checksum)
 {
     MappedFile file(NativePath(path));
-    if (!file)
+    if (!file) {
+        RebuildUnread(map, {});
         return false;
+    }
     PmiDepDocument document;
     if (document.Parse(file.Text())) {
         ReadDepDocumentOf(map, document.Root(), projectPath, checksum);
         return true;
     }
     PxXmlTree tree;
-    if (!tree.Parse(file.Text()))
+    if (!tree.Parse(file.Text())) {
+        RebuildUnread(map, {});
         return false;
+    }
     ReadDepDocumentOf(map, tree.Root(), projectPath, checksum);
     return true;
 }

@@ -373,12 +373,16 @@ TEST_F(BuildFixture, DependencyFileVersionsAndIndices)
     EXPECT_EQ(inputs[0]->Path(), Stored("y.o"));
     EXPECT_FALSE(map[L"Debug"]->RebuildAll());
 
-    // No checksum: a full rebuild, silently. A newer version: nothing is read.
+    // No checksum: a full rebuild, silently. A newer version, or no record of the configuration:
+    // nothing is read, and what the sources include is unknown, so a full rebuild too.
     read("<project><fileVersion>2</fileVersion><configuration><name>Debug</name></configuration></project>");
     EXPECT_TRUE(map[L"Debug"]->RebuildAll());
     read("<project><fileVersion>3</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Debug</name>"
-         "<forcedrebuild><name>[REBUILD_ALL]</name></forcedrebuild></configuration></project>");
-    EXPECT_FALSE(map[L"Debug"]->RebuildAll());
+         "</configuration></project>");
+    EXPECT_TRUE(map[L"Debug"]->RebuildAll());
+    read("<project><fileVersion>2</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Release</name>"
+         "</configuration></project>");
+    EXPECT_TRUE(map[L"Debug"]->RebuildAll());
     // Version 1 names the files in place.
     read("<project><fileVersion>1</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Debug</name>"
          "<file><name>$PROJ_DIR$\\a.s</name><outputs><tool><name>ASM</name><file>$PROJ_DIR$\\v1.o</file></tool></outputs></file>"
