@@ -242,9 +242,10 @@ TEST_F(Benchbuild, LostDependencyRecordRebuilds)
         project_.Touch("defs.inc");
         Result after = Make();
         EXPECT_EQ(after.code, 0) << after.out;
-        EXPECT_EQ(ToolRuns(after.out), (std::vector<std::string>{"quilla cstartup.s18", "quilla helper.s18",
-                                                                "quilla main.s18", "joinex"}))
-            << damage << "\n" << after.out;
+        EXPECT_EQ(ToolRuns(after.out),
+                  (std::vector<std::string>{"quilla cstartup.s18", "quilla helper.s18", "quilla main.s18", "joinex"}))
+            << damage << "\n"
+            << after.out;
         Result again = Make();
         EXPECT_TRUE(ToolRuns(again.out).empty()) << again.out;
     }
