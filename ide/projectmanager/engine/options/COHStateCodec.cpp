@@ -4,6 +4,11 @@ namespace {
 
 constexpr const char* kState = "state";
 
+// A text option not yet set holds one character of code 1, which XML 1.0 cannot carry (files of
+// earlier versions hold it as the reference "&#01;", which XML tools refuse). Such a value is
+// written as the option without a state and read back from it; the earlier form reads the same.
+constexpr std::string_view kUnsetMark = "\x01";
+
 }  // namespace
 
 void WriteState(PxXmlNode node, uint8_t value) { node.AddValue(kState, static_cast<int>(static_cast<int8_t>(value))); }
@@ -16,6 +21,8 @@ void ReadState(PxXmlNode node, unsigned int& value) { node.GetValue(kState, valu
 
 void WriteMultiLineState(PxXmlNode node, const std::string& text)
 {
+    if (text == kUnsetMark)
+        return;
     if (text.find_first_of("\r\n") == std::string::npos) {
         node.AddValue(kState, text);
         return;
@@ -35,7 +42,10 @@ void WriteMultiLineState(PxXmlNode node, const std::string& text)
 void ReadMultiLineState(PxXmlNode node, std::string& text)
 {
     std::vector<std::string> lines;
-    node.GetMultiValue(kState, lines);
+    if (node.GetMultiValue(kState, lines) == 0) {
+        text = kUnsetMark;
+        return;
+    }
     text.clear();
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -44,9 +54,17 @@ void ReadMultiLineState(PxXmlNode node, std::string& text)
     }
 }
 
-void WriteTextState(PxXmlNode node, const std::string& text) { node.AddValue(kState, text); }
+void WriteTextState(PxXmlNode node, const std::string& text)
+{
+    if (text != kUnsetMark)
+        node.AddValue(kState, text);
+}
 
-void ReadTextState(PxXmlNode node, std::string& text) { node.GetValue(kState, text); }
+void ReadTextState(PxXmlNode node, std::string& text)
+{
+    if (!node.GetValue(kState, text))
+        text = kUnsetMark;
+}
 
 void WriteState(PxXmlNode node, const std::vector<uint8_t>& flags)
 {

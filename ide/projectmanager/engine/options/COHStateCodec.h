@@ -6,7 +6,8 @@
 #include "platform/xmlkit/PxXmlNode.h"
 
 // How an option's value is kept in the option's XML node of project and settings files: as one
-// or more values named "state". A missing "state" leaves the destination as it was.
+// or more values named "state". A missing "state" leaves a number or flags as they were; a text
+// without one is the text of one character of code 1 that marks an option not yet set.
 
 void WriteState(PxXmlNode node, uint8_t value);
 void ReadState(PxXmlNode node, uint8_t& value);

@@ -142,4 +142,28 @@ TEST(COHStateCodec, ValuesInStateElements)
     EXPECT_EQ(read, (std::vector<uint8_t>{1, 0, 1, 1}));
 }
 
+// A text option not yet set carries a character XML cannot hold: it is written as the option
+// without a state, so the file stays valid XML, and the earlier "&#01;" form reads the same.
+TEST(COHStateCodec, UnsetTextsStayValidXml)
+{
+    const std::string unset = "\x01";
+    PxXmlTree tree("options");
+    WriteMultiLineState(tree.Root().NewChild("edit"), unset);
+    WriteTextState(tree.Root().NewChild("list"), unset);
+    const std::string text = tree.Text();
+    EXPECT_EQ(text.find("&#"), std::string::npos) << text;
+    EXPECT_EQ(text.find(unset), std::string::npos) << text;
+
+    for (const std::string& file : {text, std::string("<options><edit><state>&#01;</state></edit>"
+                                                      "<list><state>&#01;</state></list></options>")}) {
+        PxXmlTree read;
+        ASSERT_TRUE(read.Parse(file)) << file;
+        std::string edit = "set", list = "set";
+        ReadMultiLineState(read.Root().FirstChild(), edit);
+        ReadTextState(read.Root().FirstChild().NextSibling(), list);
+        EXPECT_EQ(edit, unset) << file;
+        EXPECT_EQ(list, unset) << file;
+    }
+}
+
 }  // namespace
