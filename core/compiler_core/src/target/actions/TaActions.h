@@ -216,6 +216,37 @@ void TaShiftRoutine2(CgDerivation* below, CgDerivation* result);
 void TaShiftRoutine4(CgDerivation* below, CgDerivation* result);
 void TaShiftByMultiply(CgDerivation* below, CgDerivation* result);
 
+// Generic pointers.
+void TaGenericAddress(CgDerivation* below, CgDerivation* result);
+void TaTinyToGeneric(CgDerivation* below, CgDerivation* result);
+void TaPagedToGeneric(CgDerivation* below, CgDerivation* result);
+void TaNearToGeneric(CgDerivation* below, CgDerivation* result);
+void TaCodeToGeneric(CgDerivation* below, CgDerivation* result);
+void TaGenericToByte(CgDerivation* below, CgDerivation* result);
+void TaGenericToWord(CgDerivation* below, CgDerivation* result);
+void TaLongToGeneric(CgDerivation* below, CgDerivation* result);
+void TaGenericAddOffset(CgDerivation* below, CgDerivation* result);
+void TaGenericSubtractOffset(CgDerivation* below, CgDerivation* result);
+void TaGenericLoad1(CgDerivation* below, CgDerivation* result);
+void TaGenericLoad2(CgDerivation* below, CgDerivation* result);
+void TaGenericLoad3(CgDerivation* below, CgDerivation* result);
+void TaGenericLoad4(CgDerivation* below, CgDerivation* result);
+void TaGenericStore1(CgDerivation* below, CgDerivation* result);
+void TaGenericStore2(CgDerivation* below, CgDerivation* result);
+void TaGenericStore3(CgDerivation* below, CgDerivation* result);
+void TaGenericStore4(CgDerivation* below, CgDerivation* result);
+void TaGenericPush(CgDerivation* below, CgDerivation* result);
+void TaGenericEqual(CgDerivation* below, CgDerivation* result);
+void TaGenericNotEqual(CgDerivation* below, CgDerivation* result);
+void TaGenericLess(CgDerivation* below, CgDerivation* result);
+void TaGenericGreaterEqual(CgDerivation* below, CgDerivation* result);
+void TaGenericLessEqual(CgDerivation* below, CgDerivation* result);
+void TaGenericGreater(CgDerivation* below, CgDerivation* result);
+void TaGenericNullJump(CgDerivation* below, CgDerivation* result);
+void TaGenericNonNullJump(CgDerivation* below, CgDerivation* result);
+void TaGenericFalseJump(CgDerivation* below, CgDerivation* result);
+void TaGenericTrueJump(CgDerivation* below, CgDerivation* result);
+
 // Constructs of later steps reached by the selection anyway: refused by name.
 void TaRefuseShift(CgDerivation* below, CgDerivation* result);
 void TaRefuseFloatingPoint(CgDerivation* below, CgDerivation* result);
