@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,13 +199,64 @@ TEST(QuillcDataSegments, EachVariableLiesInItsMemorysSegmentWithItsStartUpRoutin
     }
 }
 
-// What is not placed yet is refused by name, without an internal error.
-TEST(QuillcDataSegments, ConstantDataIsRefusedByName) {
-    QuillcSandbox box;
-    box.Write("d.c", "const short v;\nint main(void) { return 0; }\n");
-    const QuillcResult r = box.Run({"d.c", "--silent"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE((r.out + r.err).find("not yet supported: constant data ('v')"), std::string::npos) << r.out << r.err;
+// Initial values are written where the variable's memory wants them: beside the variable in an
+// initializer part that the start-up code copies (as a block, or for the paged memories through a
+// record of length and address), or in place for a program-memory constant. An all-zero
+// initializer makes a zeroed variable. Numbers are decimal, addresses and floats hexadecimal.
+TEST(QuillcDataSegments, InitialValuesAreWrittenInTheSegmentsOfTheirMemory) {
+    struct Case {
+        const char* declaration;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"short v = -2;",
+         "RSEG TINY_ID:CODE:REORDER:NOROOT(1)\n`?<Initializer for v>`:\nDW 65534\n"
+         "RSEG TINY_I:IDATA:REORDER:NOROOT(1)\nv:\nDS 2\nREQUIRE `?<Initializer for v>`\nREQUIRE __INIT_TINY_I\n"},
+        {"long v[3] = {0, 0};", "RSEG TINY_Z:IDATA:REORDER:NOROOT(1)\nv:\nDS 12\nREQUIRE __INIT_TINY_Z\n"},
+        {"__near struct { char c; short s; long l; } v = {1, 2};",
+         "RSEG NEAR_ID:CODE:REORDER:NOROOT(1)\n`?<Initializer for v>`:\nDB 1, 0\nDW 2\nDB 0, 0, 0, 0\n"
+         "RSEG NEAR_I:XDATA:REORDER:NOROOT(1)\nv:\nDS 8\nREQUIRE `?<Initializer for v>`\nREQUIRE __INIT_NEAR_I\n"},
+        {"__code const long v = 305419896; __code const float f = 1.5;",
+         "RSEG CONST_C:CODE:REORDER:NOROOT(1)\nv:\nDD 305419896\n"
+         "RSEG CONST_C:CODE:REORDER:NOROOT(1)\nf:\nDD 3FC00000H\n"},
+        {"__tinyp char v = 5;",
+         "RSEG TINYP_ID:CODE:REORDER:NOROOT(0)\n`?<Initializer for v>`:\nDB  1\nDW  v\nDB 5\n"
+         "RSEG TINYP_I:IDATA:REORDER:NOROOT(0)\nv:\nDS 1\nREQUIRE `?<Initializer for v>`\nREQUIRE __INIT_TINYP_I\n"},
+        // A constant in data memory is copied there as an initialized variable is.
+        {"const char v[4] = \"a\\\"\\n\";",
+         "RSEG TINYP_ID:CODE:REORDER:NOROOT(0)\n`?<Initializer for v>`:\nDB  4\nDW  v\nDB \"a\\\"\\012\", 0\n"
+         "RSEG TINYP_I:IDATA:REORDER:NOROOT(0)\nv:\nDS 4\nREQUIRE `?<Initializer for v>`\nREQUIRE __INIT_TINYP_I\n"},
+        // Bytes that cannot be read as text go as byte lists, eight to a line.
+        {"__code const char v[10] = \"\\1\\0\\310\\32\\11xyz\";",
+         "RSEG CONST_C:CODE:REORDER:NOROOT(0)\nv:\nDB 1, 0, 0C8H, 1AH, 9, 78H, 79H, 7AH\nDB 0\nDB 0\n"},
+        {"short a; short *v = &a + 2;",
+         "RSEG TINY_Z:IDATA:REORDER:NOROOT(1)\na:\nDS 2\nREQUIRE __INIT_TINY_Z\n"
+         "RSEG TINY_ID:CODE:REORDER:NOROOT(1)\n`?<Initializer for v>`:\nDW a + 4H\n"
+         "RSEG TINY_I:IDATA:REORDER:NOROOT(1)\nv:\nDS 2\nREQUIRE `?<Initializer for v>`\nREQUIRE __INIT_TINY_I\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declaration);
+        EXPECT_EQ(DataLines(c.declaration), c.lines);
+    }
+}
+
+// Items of one directive share a line while it stays shorter than 80 characters.
+TEST(QuillcDataSegments, ItemsShareLinesUpToTheLineLimit) {
+    std::string values;
+    for (int i = 0; i < 30; ++i) values += (i == 0 ? "" : ", ") + std::to_string(1000 + i);
+    const std::string lines = DataLines("__code const short v[30] = {" + values + "};");
+    std::vector<std::string> data;
+    for (const std::string& line : Lines(lines))
+        if (line.rfind("DW ", 0) == 0) data.push_back(line);
+    std::size_t items = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        // The eight-blank prefix of the file's line was taken off; the next item, ", 1029", would
+        // have made the line reach the limit.
+        EXPECT_LT(data[i].size() + 8, 80u) << data[i];
+        if (i + 1 < data.size()) EXPECT_GE(data[i].size() + 8 + 6, 80u) << data[i];
+        items += std::count(data[i].begin(), data[i].end(), ',') + 1;
+    }
+    EXPECT_EQ(items, 30u) << lines;
 }
 
 }  // namespace

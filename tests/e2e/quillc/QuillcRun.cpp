@@ -163,15 +163,18 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 }
 
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
-                                   const RunCore& core, const std::string& models) {
+                                   const RunCore& core, const std::string& models,
+                                   const std::vector<std::string>& options) {
     box.Write("p.c", NumberPrinter() + program);
     const auto expected = HostRun(box, "p.c", {"-funsigned-char", "-Dlong=int"});
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    const auto compiled = box.Tool("quillc", {"-z" + std::to_string(level), std::string("--core=") + core.core,
-                                              "--code_model=" + models.substr(0, 1), "--data_model=" + models.substr(1, 1),
-                                              "-I", e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18",
-                                              "-la", "p.s18"});
+    std::vector<std::string> arguments = {"-z" + std::to_string(level), std::string("--core=") + core.core,
+                                          "--code_model=" + models.substr(0, 1), "--data_model=" + models.substr(1, 1),
+                                          "-I", e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18",
+                                          "-la", "p.s18"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const auto compiled = box.Tool("quillc", arguments);
     ASSERT_EQ(compiled.code, 0) << compiled.out;
     ExpectReassemblesToTheObjectsCode(box, "p.s18", "p.r18", core.core);
     const std::string library = "cl" + std::string(core.core) + models + ".r18";

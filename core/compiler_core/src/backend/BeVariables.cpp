@@ -3,13 +3,16 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "ToolUtil/general/DiSourceRange.h"
 #include "core/compiler_core/src/ir/BeSegmentNames.h"
+#include "core/compiler_core/src/backend/BeInitializerAnalyzer.h"
+#include "core/compiler_core/src/backend/BeSettings.h"
 #include "core/compiler_core/src/backend/BeVariableGenerator.h"
+#include "core/compiler_core/src/backend/BeVariablesBasicType.h"
+#include "core/compiler_core/src/ir/PaInitializerEDG.h"
 #include "core/compiler_core/src/backend/BeVariablesTargetDependent.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
-#include "core/compiler_core/src/setup/SuMessageTable.h"
 
 using quillc::PaSymbol;
 using quillc::PaVariableSymbol;
@@ -31,11 +34,7 @@ OgOutput& BeVariables::Output() const {
     return *output_;
 }
 
-void BeVariables::Refuse(const PaSymbol& symbol, const std::string& construct) const {
-    const std::string text = "not yet supported: " + construct + " ('" + symbol.Name() + "')";
-    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText), symbol.SourceRange(),
-                                 text.c_str(), static_cast<const PaSymbol*>(nullptr));
-}
+bool BeVariables::LowFirst() const { return settings_ != nullptr && settings_->Flag() != 0; }
 
 void BeVariables::Generate(PaSymbol* symbol, const void* pragmaState, const std::vector<PaSymbol*>&) {
     // A declaration of an object defined elsewhere places nothing.
@@ -71,13 +70,13 @@ OgSegmentPart* BeVariables::GenerateVariable(const PaVariableSymbol& variable, s
                                              std::uint32_t alignment, OgAsmLabel* label, const void* pragmaState) {
     if (variable.HasAttributeNoInit())
         return GenerateUninitializedVariable(variable, size, alignment, label, pragmaState);
-    if (variable.IsConstant()) {
-        Refuse(variable, "constant data");
-        return nullptr;
-    }
-    if (variable.HasInitializer()) {
-        Refuse(variable, "global data with initializers");
-        return nullptr;
+    if (variable.IsConstant())
+        return GenerateConstant(variable, size, alignment, label, pragmaState);
+    if (variable.HasInitializer() && variable.Initializer() != nullptr) {
+        BeInitializerAnalyzer analyzer;
+        variable.Initializer()->TraverseBasicTypes(analyzer);
+        if (analyzer.Count() != 0)
+            return GenerateInitializedVariable(variable, size, alignment, label, pragmaState);
     }
     return GenerateZeroedVariable(variable, size, alignment, label, pragmaState);
 }
@@ -96,14 +95,25 @@ OgSegmentPart* BeVariables::GenerateZeroedVariable(const PaVariableSymbol& varia
     return generator->Generate(variable, pragmaState, size, label);
 }
 
+OgSegmentPart* BeVariables::GenerateInitializedVariable(const PaVariableSymbol& variable, std::uint64_t size,
+                                                        std::uint32_t alignment, OgAsmLabel* label,
+                                                        const void* pragmaState) {
+    auto generator = target_->NewInitializedGenerator(variable, pragmaState, alignment, *this);
+    return generator->Generate(variable, pragmaState, size, label);
+}
+
+OgSegmentPart* BeVariables::GenerateConstant(const PaVariableSymbol& variable, std::uint64_t size,
+                                             std::uint32_t alignment, OgAsmLabel* label, const void* pragmaState) {
+    auto generator = target_->NewConstantGenerator(variable, pragmaState, alignment, *this);
+    return generator->Generate(variable, pragmaState, size, label);
+}
+
 OgSegmentPart* BeVariables::GenerateLocatedVariable(const PaVariableSymbol& variable, std::uint64_t size,
                                                     OgAsmLabel* label, std::uint32_t address,
                                                     const void* pragmaState) {
-    if (!variable.HasAttributeNoInit()) {
-        Refuse(variable, "global data with initializers");
-        return nullptr;
-    }
-    auto generator = target_->NewAbsoluteUninitializedGenerator(variable, pragmaState, address, *this);
+    auto generator = variable.HasAttributeNoInit()
+                         ? target_->NewAbsoluteUninitializedGenerator(variable, pragmaState, address, *this)
+                         : target_->NewAbsoluteConstantGenerator(variable, pragmaState, address, *this);
     return generator->Generate(variable, pragmaState, size, label);
 }
 
@@ -115,6 +125,20 @@ void BeVariables::GenerateConstantObject(const std::string&, std::intptr_t, std:
 void BeVariables::GenerateSpace(OgSegmentPart& part, std::uint64_t size) {
     part.AddLine(linePrefix_ + target_->SpaceDirective() + " " + std::to_string(size),
                  static_cast<std::uint32_t>(size));
+}
+
+void BeVariables::GenerateInitializer(OgSegmentPart& part, const PaVariableSymbol& variable) {
+    quillc::PaInitializer* initializer = variable.Initializer();
+    const auto emitter = target_->NewBasicTypeEmitter(Output(), linePrefix_, LowFirst(), part);
+    if (initializer != nullptr)
+        initializer->TraverseBasicTypes(*emitter);
+    emitter->Flush();
+}
+
+void BeVariables::GenerateZeros(OgSegmentPart& part, std::uint64_t count) {
+    const auto emitter = target_->NewBasicTypeEmitter(Output(), linePrefix_, LowFirst(), part);
+    emitter->Zero(count);
+    emitter->Flush();
 }
 
 std::optional<std::string> BeVariables::SegmentNameOf(const PaSymbol* symbol, const void* pragmaState,
@@ -144,10 +168,22 @@ const char* BeVariables::DataSegmentName(const PaSymbol* symbol, const void* pra
 
 const BeVariables::Segment* BeVariables::DataPragmaSegment(const PaVariableSymbol& variable,
                                                            const void* pragmaState) {
-    const auto name = SegmentNameOf(&variable, pragmaState, false);
+    return PragmaSegment(variable, pragmaState, false);
+}
+
+const BeVariables::Segment* BeVariables::ConstPragmaSegment(const PaVariableSymbol& variable,
+                                                            const void* pragmaState) {
+    return PragmaSegment(variable, pragmaState, true);
+}
+
+const BeVariables::Segment* BeVariables::PragmaSegment(const PaVariableSymbol& variable, const void* pragmaState,
+                                                       bool constant) {
+    const auto name = SegmentNameOf(&variable, pragmaState, constant);
     if (!name)
         return nullptr;
-    const Segment* model = target_->UninitializedSegment(variable);
+    // The named segment takes the properties of the segment the variable would have had.
+    const Segment* model =
+        constant ? target_->ConstantSegment(variable) : target_->UninitializedSegment(variable);
     if (model == nullptr)
         return nullptr;
     pragmaSegment_ = *model;

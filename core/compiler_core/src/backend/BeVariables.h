@@ -23,9 +23,6 @@ class OgSegmentPart;
 // target part makes the generator of that class, and the generator places the object in the
 // segment the target names for the class. The emitter also gives the generators the writing
 // operations and caches the parts opened for one object.
-//
-// Initial values are not written yet: objects with initial bytes (initialized variables and
-// constants) are refused by name.
 class BeVariables : public BeVariableEmitter {
 public:
     using Segment = SegmentRegistry::Segment;
@@ -52,15 +49,23 @@ public:
                                                  std::uint32_t alignment, OgAsmLabel* label, const void* pragmaState);
     OgSegmentPart* GenerateZeroedVariable(const quillc::PaVariableSymbol& variable, std::uint64_t size,
                                           std::uint32_t alignment, OgAsmLabel* label, const void* pragmaState);
+    OgSegmentPart* GenerateInitializedVariable(const quillc::PaVariableSymbol& variable, std::uint64_t size,
+                                               std::uint32_t alignment, OgAsmLabel* label, const void* pragmaState);
+    OgSegmentPart* GenerateConstant(const quillc::PaVariableSymbol& variable, std::uint64_t size,
+                                    std::uint32_t alignment, OgAsmLabel* label, const void* pragmaState);
     OgSegmentPart* GenerateLocatedVariable(const quillc::PaVariableSymbol& variable, std::uint64_t size,
                                            OgAsmLabel* label, std::uint32_t address, const void* pragmaState);
 
     // The writing operations of the generators.
     void GenerateSpace(OgSegmentPart& part, std::uint64_t size);
+    // The variable's initial value.
+    void GenerateInitializer(OgSegmentPart& part, const quillc::PaVariableSymbol& variable);
+    void GenerateZeros(OgSegmentPart& part, std::uint64_t count);
     // The segment the pragma or the variable itself names for it, in the form of the segment
     // the target would give it otherwise; none when nothing names one. It stays valid until
     // the next call.
     const Segment* DataPragmaSegment(const quillc::PaVariableSymbol& variable, const void* pragmaState);
+    const Segment* ConstPragmaSegment(const quillc::PaVariableSymbol& variable, const void* pragmaState);
     // The part of the segment for the object being placed: opened on the first request, the
     // same part for every later request until the object is done.
     OgSegmentPart* SegmentPart(const Segment& segment, std::uint32_t alignment, std::uint8_t flag, bool absolute,
@@ -74,7 +79,8 @@ public:
 private:
     std::optional<std::string> SegmentNameOf(const quillc::PaSymbol* symbol, const void* pragmaState,
                                              bool constant) const;
-    void Refuse(const quillc::PaSymbol& symbol, const std::string& construct) const;
+    const Segment* PragmaSegment(const quillc::PaVariableSymbol& variable, const void* pragmaState, bool constant);
+    bool LowFirst() const;
 
     std::unique_ptr<BeVariablesTargetDependent> target_;
     const BeSegmentNames* names_;

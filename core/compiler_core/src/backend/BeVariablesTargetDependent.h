@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/compiler_core/src/backend/SegmentRegistry.h"
 
@@ -10,6 +11,9 @@ class PaVariableSymbol;
 
 class BeVariableGenerator;
 class BeVariables;
+class BeVariablesBasicType;
+class OgOutput;
+class OgSegmentPart;
 
 // The target's half of the variable emitter: the data directives of its assembler, the segment
 // of each class of variable, and the generators that place a variable of each class. The
@@ -55,4 +59,19 @@ public:
     virtual std::unique_ptr<BeVariableGenerator> NewAbsoluteUninitializedGenerator(
         const quillc::PaVariableSymbol& variable, const void* pragmaState, std::uint32_t address,
         BeVariables& context);
+    virtual std::unique_ptr<BeVariableGenerator> NewInitializedGenerator(const quillc::PaVariableSymbol& variable,
+                                                                         const void* pragmaState,
+                                                                         std::uint32_t alignment,
+                                                                         BeVariables& context);
+    virtual std::unique_ptr<BeVariableGenerator> NewConstantGenerator(const quillc::PaVariableSymbol& variable,
+                                                                      const void* pragmaState,
+                                                                      std::uint32_t alignment, BeVariables& context);
+    virtual std::unique_ptr<BeVariableGenerator> NewAbsoluteConstantGenerator(const quillc::PaVariableSymbol& variable,
+                                                                              const void* pragmaState,
+                                                                              std::uint32_t address,
+                                                                              BeVariables& context);
+
+    // The writer of data lines into `part`; `lowFirst` is the settings' byte order.
+    virtual std::unique_ptr<BeVariablesBasicType> NewBasicTypeEmitter(OgOutput& output, const std::string& linePrefix,
+                                                                      bool lowFirst, OgSegmentPart& part) const;
 };

@@ -30,11 +30,9 @@ void EmitFunction(GoCodeObject& object, GoFunctionOptimizer& function, BeInput& 
 void EmitData(GoCodeObject& object, BeInput& input) {
     quillc::PaSymbol* symbol = object.Symbol();
     const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
-    if (data != nullptr && data->HasInitializer()) {
-        // Unnamed data (a string literal) is shown at its place only, named data by its name too.
-        const bool named = !symbol->IsUnnamed();
-        const std::string text = std::string("not yet supported: ") + GoOutput::InitializedDataConstruct(*symbol) +
-                                 (named ? " ('" + symbol->Name() + "')" : std::string());
+    if (data != nullptr && data->HasInitializer() && symbol->IsUnnamed()) {
+        // Unnamed data (a string literal) is shown at its place.
+        const std::string text = std::string("not yet supported: ") + GoOutput::InitializedDataConstruct(*symbol);
         MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Su", SuText),
                                      symbol->SourceRange(), text.c_str(),
                                      static_cast<const quillc::PaSymbol*>(nullptr));

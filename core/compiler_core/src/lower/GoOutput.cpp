@@ -347,7 +347,6 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSour
 }
 
 const char* GoOutput::InitializedDataConstruct(const quillc::PaSymbol& symbol) {
-    if (!symbol.IsUnnamed()) return "global data with initializers";
     // The name of unnamed data is the text of its constant, which says nothing to the user.
     const quillc::PaType* type = symbol.Type() != nullptr ? symbol.Type()->Underlying() : nullptr;
     const quillc::PaArrayType* array = type != nullptr ? type->AsArrayType() : nullptr;

@@ -2,6 +2,8 @@
 
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/target/support/TBeInitializedVariableGenerator.h"
+#include "core/compiler_core/src/target/support/TBeVariablesBasicType.h"
 #include "core/compiler_core/src/target/support/TBeZeroedVariableGenerator.h"
 #include "core/compiler_core/src/target/support/TaSegmentNames.h"
 
@@ -57,4 +59,23 @@ std::unique_ptr<BeVariableGenerator> TBeVariablesTargetDependent::NewZeroedGener
                                                                                      std::uint32_t alignment,
                                                                                      BeVariables& context) {
     return std::make_unique<TBeZeroedVariableGenerator>(variable, pragmaState, alignment, context);
+}
+
+std::unique_ptr<BeVariableGenerator> TBeVariablesTargetDependent::NewInitializedGenerator(
+    const PaVariableSymbol& variable, const void*, std::uint32_t alignment, BeVariables& context) {
+    return std::make_unique<TBeInitializedVariableGenerator>(variable, alignment, context);
+}
+
+std::unique_ptr<BeVariableGenerator> TBeVariablesTargetDependent::NewConstantGenerator(
+    const PaVariableSymbol& variable, const void* pragmaState, std::uint32_t alignment, BeVariables& context) {
+    if (MemoryOf(variable) == TaMemoryCode::kConst)
+        return std::make_unique<BeConstantGenerator>(variable, pragmaState, alignment, context);
+    return std::make_unique<TBeInitializedVariableGenerator>(variable, alignment, context);
+}
+
+std::unique_ptr<BeVariablesBasicType> TBeVariablesTargetDependent::NewBasicTypeEmitter(OgOutput& output,
+                                                                                       const std::string& linePrefix,
+                                                                                       bool lowFirst,
+                                                                                       OgSegmentPart& part) const {
+    return std::make_unique<TBeVariablesBasicType>(output, linePrefix, lowFirst, *this, part);
 }
