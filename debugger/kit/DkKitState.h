@@ -2,6 +2,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct DkKitState {
     DkClientIdentity identity;
     std::map<std::string, std::unique_ptr<DkPlugin>> plugins;
 
+    // Guards both subscriber lists. Held while a notification or a log text is handed round, so
+    // a subscriber destroyed on another thread waits until no dispatch can still call it;
+    // recursive, so a subscriber may subscribe, unsubscribe or dispatch from its own call.
+    std::recursive_mutex subscriberMutex;
     std::vector<DkNotifySubscriber*> subscribers;
     int dispatchDepth = 0;
     std::vector<DkLoggingSubscriber*> logSubscribers;

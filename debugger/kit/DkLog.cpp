@@ -16,12 +16,21 @@ void DkLog(std::uint32_t severity, const char* text) {
     else if (sink) sink(severity, text ? text : "");
 }
 
-DkLoggingSubscriber::DkLoggingSubscriber() { DkState().logSubscribers.push_back(this); }
+DkLoggingSubscriber::DkLoggingSubscriber() {
+    DkKitState& kit = DkState();
+    std::lock_guard lock(kit.subscriberMutex);
+    kit.logSubscribers.push_back(this);
+}
 
-DkLoggingSubscriber::~DkLoggingSubscriber() { std::erase(DkState().logSubscribers, this); }
+DkLoggingSubscriber::~DkLoggingSubscriber() {
+    DkKitState& kit = DkState();
+    std::lock_guard lock(kit.subscriberMutex);
+    std::erase(kit.logSubscribers, this);
+}
 
 void DkDispatchLog(std::uint32_t severity, const char* text) {
-    // A copy: a subscriber may come or go while the text is handed round.
+    std::lock_guard lock(DkState().subscriberMutex);
+    // A copy: a subscriber may come or go from its own call while the text is handed round.
     const std::vector<DkLoggingSubscriber*> subscribers = DkState().logSubscribers;
     for (DkLoggingSubscriber* subscriber : subscribers) {
         const auto& current = DkState().logSubscribers;

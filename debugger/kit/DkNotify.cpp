@@ -5,10 +5,15 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
 
-DkNotifySubscriber::DkNotifySubscriber() { DkState().subscribers.push_back(this); }
+DkNotifySubscriber::DkNotifySubscriber() {
+    DkKitState& kit = DkState();
+    std::lock_guard lock(kit.subscriberMutex);
+    kit.subscribers.push_back(this);
+}
 
 DkNotifySubscriber::~DkNotifySubscriber() {
     DkKitState& kit = DkState();
+    std::lock_guard lock(kit.subscriberMutex);
     auto it = std::find(kit.subscribers.begin(), kit.subscribers.end(), this);
     if (it == kit.subscribers.end()) return;
     // Only cleared: a dispatch in progress may be walking the list.
@@ -19,6 +24,7 @@ DkNotifySubscriber::~DkNotifySubscriber() {
 void DkDispatchNotification(std::uint32_t code) {
     if (code > kDkLastNotification) return;
     DkKitState& kit = DkState();
+    std::lock_guard lock(kit.subscriberMutex);
     ++kit.dispatchDepth;
     // By index: subscribers created during the walk are appended and reached in this walk.
     for (std::size_t i = 0; i < kit.subscribers.size(); ++i)

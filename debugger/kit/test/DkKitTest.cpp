@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "debugger/kit/DcLocation.h"
@@ -191,6 +193,31 @@ TEST_F(KitSession, NotificationsReachSubscribersThatComeAndGo) {
     DkDispatchNotification(21);
     DkBroadcastSessionEnding();
     EXPECT_EQ(after.codes, (std::vector<std::uint32_t>{10, 20, 11}));
+}
+
+struct Counting : DkNotifySubscriber {
+    std::atomic<int>* count;
+    explicit Counting(std::atomic<int>* c) : count(c) {}
+    void OnNotify(std::uint32_t) override { ++*count; }
+};
+
+// The kernel notifies on its own thread while windows subscribe on theirs: the list must stay
+// whole, and every subscriber present when a notification starts gets it.
+TEST_F(KitSession, SubscribersMayArriveWhileAnotherThreadNotifies) {
+    std::atomic<int> witnessed{0}, others{0};
+    Counting witness(&witnessed);
+    constexpr int kRounds = 2000;
+    std::vector<std::unique_ptr<Counting>> arrivals;
+    std::thread kernel([] {
+        for (int i = 0; i < kRounds; ++i) DkDispatchNotification(10);
+    });
+    for (int i = 0; i < kRounds; ++i) arrivals.push_back(std::make_unique<Counting>(&others));
+    kernel.join();
+    EXPECT_EQ(witnessed.load(), kRounds);
+    arrivals.clear();
+    DkDispatchNotification(10);
+    EXPECT_EQ(witnessed.load(), kRounds + 1);
+    EXPECT_LE(others.load(), kRounds * kRounds);
 }
 
 TEST_F(KitSession, PluginsBindByVersionAndUnloadByExactPath) {
