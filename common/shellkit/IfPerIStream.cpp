@@ -36,6 +36,13 @@ IfPerIStream::IfPerIStream(IfPersistentStorage& storage, const char* section, co
 
 IfPerIStream::~IfPerIStream() = default;
 
+bool IfPerIStream::Readable()
+{
+    if (found_ && text_.eof() && !text_.fail())
+        text_.setstate(std::ios::failbit);
+    return found_ && text_.good();
+}
+
 template <typename T>
 IfPerIStream& IfPerIStream::Number(T& value)
 {

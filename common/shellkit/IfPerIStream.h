@@ -51,13 +51,15 @@ public:
     IfPerIStream& get(char& byte);
     IfPerIStream& read(char* bytes, std::streamsize count);
 
-    bool IsGood() const { return found_ && text_.good(); }
+    // End of the entry after its last value is no failure: the file keeps values trimmed.
+    bool IsGood() const { return found_ && !text_.fail(); }
     bool Fail() const { return !found_ || text_.fail(); }
     bool operator!() const { return Fail(); }
     bool eof() const { return text_.eof(); }
 
 private:
-    bool Readable() const { return found_ && text_.good(); }
+    // Whether a value can be read; reading past the entry's end fails the stream.
+    bool Readable();
     template <typename T>
     IfPerIStream& Number(T& value);
 

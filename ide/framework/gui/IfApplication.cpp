@@ -4,6 +4,9 @@
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfIdleChore.h"
 #include "ide/framework/gui/IfReporter.h"
+#include "ide/framework/gui/IfVersionNote.h"
+
+IF_DEFINE_VERSION_NOTE();
 
 namespace {
 

@@ -8,7 +8,9 @@ class QWidget;
 
 // What the framework asks of the editor area, which the host's main frame implements: find
 // and show the pane of a file, and save and rebuild the panes with the desktop ("Editor").
-// The other operations of the interface are the host's and the modules' business.
+// The main frame also asks it for the document window that commands reach when no docking
+// window has the focus. The other operations of the interface are the host's and the
+// modules' business.
 class SHELLKITGUI_API IfEditorPaneInterface {
 public:
     virtual ~IfEditorPaneInterface() = default;
@@ -20,6 +22,9 @@ public:
     // `debugLayout`: the desktop is a debug session's, pushed over the workspace's.
     virtual void RestoreEditorLayout(const PxXmlNode& node, int debugLayout) = 0;
     virtual void SaveEditorLayout(const PxXmlNode& node) = 0;
+    // The window of the active pane's selected tab and the name of the pane factory that made
+    // it; false when the active pane shows none.
+    virtual bool ActiveDocument(QWidget*& window, std::string& factory) const { return false; }
 
 protected:
     IfEditorPaneInterface() = default;

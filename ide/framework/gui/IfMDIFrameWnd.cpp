@@ -19,6 +19,7 @@
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfEditorPaneInterface.h"
 #include "ide/framework/gui/IfMenuMerger.h"
+#include "ide/framework/gui/IfPersistentWndFactory.h"
 
 namespace {
 
@@ -274,6 +275,18 @@ QAction* IfMDIFrameWnd::MakeAction(uint32_t id, const QString& text, QObject* ow
     return action;
 }
 
+QMenu* IfMDIFrameWnd::AddUpdatedMenu(QMenu* parent, const std::string& text)
+{
+    QMenu* menu = parent ? parent->addMenu(QString::fromStdString(text)) : menuBar()->addMenu(QString::fromStdString(text));
+    // The items' enabling is asked when the menu opens, as the frame's update handlers decide.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        for (QAction* action : menu->actions())
+            if (action->data().isValid())
+                action->setEnabled(IsCommandEnabled(action->data().toUInt()));
+    });
+    return menu;
+}
+
 void IfMDIFrameWnd::RebuildMenus()
 {
     menuBar()->clear();
@@ -295,7 +308,7 @@ void IfMDIFrameWnd::RebuildMenus()
                 menu->addSeparator();
                 break;
             case IfMenuItem::Kind::Popup:
-                fill(menu->addMenu(QString::fromStdString(item.text)), item.items);
+                fill(AddUpdatedMenu(menu, item.text), item.items);
                 break;
             case IfMenuItem::Kind::EntryPoint:
                 break;
@@ -304,7 +317,7 @@ void IfMDIFrameWnd::RebuildMenus()
     };
     for (const IfMenuItem& item : menus_->Bar().items) {
         if (item.kind == IfMenuItem::Kind::Popup) {
-            QMenu* menu = menuBar()->addMenu(QString::fromStdString(item.text));
+            QMenu* menu = AddUpdatedMenu(nullptr, item.text);
             menu->setObjectName(QString::fromStdString(item.text));
             fill(menu, item.items);
         } else if (item.kind == IfMenuItem::Kind::Command) {
@@ -326,9 +339,47 @@ bool IfMDIFrameWnd::RouteCommand(uint32_t id)
     // The view of the focused docking window first: its frame knows the module of its tab.
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (auto* frame = dynamic_cast<IfDockableFrame*>(w))
-            return frame->OnCmdMsg(id);
+            return frame->OnCmdMsg(id) || OwnCmdMsg(id);
+    if (RouteToDocument(id) || OwnCmdMsg(id))
+        return true;
     IfApplication* app = IfApplication::Instance();
     return app && app->OnCmdMsg(id);
+}
+
+bool IfMDIFrameWnd::RouteToDocument(uint32_t id)
+{
+    IfEditorPaneInterface* editor = IfEditorPaneInterface::Instance();
+    QWidget* window = nullptr;
+    std::string factory;
+    if (!editor || !editor->ActiveDocument(window, factory) || !window)
+        return false;
+    // The view that had the focus last inside the document window, else its first view.
+    QWidget* start = QApplication::focusWidget();
+    if (!start || (start != window && !window->isAncestorOf(start)))
+        start = window->focusWidget() ? window->focusWidget() : window;
+    IfCmdTarget* target = nullptr;
+    for (QWidget* w = start; w && !target; w = w == window ? nullptr : w->parentWidget())
+        target = dynamic_cast<IfCmdTarget*>(w);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (!target)
+            target = dynamic_cast<IfCmdTarget*>(child);
+    if (!target)
+        return false;
+    uint32_t local = id;
+    if (IfIsDynamicCommandID(id)) {
+        const IfPersistentWndFactory* maker = IfPersistentWndFactory::Find(factory);
+        if (!maker || IfDynamicCmdModule(id) != maker->GetResourceModule())
+            return false;
+        local = IfDynamicCmd2ModuleLocal(id);
+    }
+    return target->OnCmdMsg(local);
+}
+
+bool IfMDIFrameWnd::IsCommandEnabled(uint32_t id) const
+{
+    bool enabled = true;
+    OwnUpdateCmd(id, enabled);
+    return enabled;
 }
 
 bool IfMDIFrameWnd::CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons)

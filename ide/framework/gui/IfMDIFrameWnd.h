@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 class IfDockingWnd;
 class IfMenuMerger;
 class QGridLayout;
+class QMenu;
 class QToolBar;
 
 // The base of the IDE's main window. Around its editor area it keeps four dock sides of its
@@ -49,9 +51,12 @@ public:
     void SetMenuManager(IfMenuMerger* merger);
     // The action of a command id in the menus or toolbars (null when none shows it).
     QAction* FindAction(uint32_t id) const;
-    // Routes a command: the view of the docking window with the focus (module commands in
-    // the module's own numbering), then the application.
+    // Routes a command: the view of the docking window with the focus, or else the view of
+    // the active editor pane's document (module commands in the numbering of the module that
+    // made the view); then the frame's own commands; then the application.
     bool RouteCommand(uint32_t id);
+    // Whether the command is enabled now (the frame's answer; enabled when it has none).
+    bool IsCommandEnabled(uint32_t id) const;
     QToolBar* ToolBarById(uint32_t id) const;
 
     bool CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons) override;
@@ -62,12 +67,17 @@ public:
     virtual void StepWindowCycle(bool backwards) = 0;
 
 protected:
+    // The frame's own commands and their enabling; false for ids that are not its own.
+    virtual bool OwnCmdMsg(uint32_t id) { return false; }
+    virtual bool OwnUpdateCmd(uint32_t id, bool& enabled) const { return false; }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void RebuildSide(int side);
     void RebuildMenus();
+    QMenu* AddUpdatedMenu(QMenu* parent, const std::string& text);
+    bool RouteToDocument(uint32_t id);
     QAction* MakeAction(uint32_t id, const QString& text, QObject* owner);
 
     Rows sides_[4];

@@ -1,0 +1,176 @@
+#include "ide/app/IaApplication.h"
+
+#include <QApplication>
+
+#include "common/resources/ResFormat.h"
+#include "common/resources/ResString.h"
+#include "common/shellkit/IfInstallation.h"
+#include "ide/app/IaMainFrame.h"
+#include "ide/app/IaPlatformVersions.h"
+#include "ide/app/IaResources.h"
+#include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/framework/gui/IfDocManager.h"
+#include "ide/framework/gui/IfDontAskMgr.h"
+#include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
+#include "ide/framework/gui/IfMessageBox.h"
+#include "ide/framework/gui/IfVersionNote.h"
+
+IF_DEFINE_VERSION_NOTE();
+
+namespace {
+
+constexpr uint32_t kOk = 0x00, kIconError = 0x10;
+
+IaApplication::Show& ShowHook()
+{
+    static IaApplication::Show show;
+    return show;
+}
+
+bool& SplashFlag()
+{
+    static bool splash = false;
+    return splash;
+}
+
+// The messages of the modules that did not load, in load order.
+constexpr unsigned kModuleMessages[] = {IaRes::kStrNoLogModule, IaRes::kStrNoEditorModule, IaRes::kStrNoFindModule,
+                                        IaRes::kStrNoProjectModule};
+
+}  // namespace
+
+IaApplication::IaApplication() : IfApplication("benchide") {}
+
+IaApplication::~IaApplication()
+{
+    IfHelpLauncher::Uninitialize();
+    frame_.reset();
+    menus_.reset();
+}
+
+const std::vector<const char*>& IaApplication::ModuleNames()
+{
+    static const std::vector<const char*> names = {"logpane.dll", "scribepad.dll", "filegrep.dll", "planview.dll"};
+    return names;
+}
+
+void IaApplication::SetShow(Show show) { ShowHook() = std::move(show); }
+
+int IaApplication::ShowMessage(const std::string& text, uint32_t type)
+{
+    if (ShowHook())
+        return ShowHook()(text, type);
+    return IfMessageBox(text.c_str(), type);
+}
+
+bool IaApplication::SplashWanted() { return SplashFlag(); }
+
+IaApplication::Start IaApplication::Classify(const std::vector<std::string>& arguments)
+{
+    const size_t count = arguments.size();
+    if (count == 3 && arguments[1] == "--SELFTEST")
+        return Start::SelfTest;
+    if (count == 2 && arguments[1] != "--DBG")
+        return Start::Document;
+    if (count >= 6 && arguments[1] == "--DBG")
+        return Start::Debug;
+    if (count <= 1)
+        return Start::Normal;
+    return Start::Refused;
+}
+
+bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
+{
+    DbuCheckFrameworkVersion(IaRes::EnglishTexts());
+    DbuInitModuleResources();
+    IaRes::RegisterMenus(DbuGetResourceInstance());
+
+    for (int i = 0; i < argc; ++i)
+        IfCmdLineAddParam(argv[i]);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < IfCmdLineArgc(); ++i)
+        arguments.push_back(IfCmdLineGetArg(i));
+    const Start start = Classify(arguments);
+    if (start == Start::Refused) {
+        std::string line;
+        for (const std::string& argument : arguments)
+            line += (line.empty() ? "" : " ") + argument;
+        ShowMessage(ResFormatStr(ResFormat(IaRes::kStrBadCommandLine) % line), kOk | kIconError);
+        return false;
+    }
+    SplashFlag() = start == Start::Normal;
+
+    ResHandle module = DbuGetResourceInstance();
+    std::unique_ptr<IfMenu> menu = IfGuiResources::FindMenu(module, IfResourceKey(IaRes::kMainMenu));
+    menus_ = std::make_unique<IfMenuMerger>(menu ? std::move(*menu) : IfMenu{});
+    frame_ = std::make_unique<IaMainFrame>();
+    frame_->SetMenuManager(menus_.get());
+    frame_->resize(1024, 768);
+    bool maximized = false;
+    frame_->RestorePlacement(maximized);
+    if (maximized)
+        frame_->showMaximized();
+    else
+        frame_->show();
+
+    if (!IaPlatformVersions::Check(setup.platformFile.empty() ? IaPlatformVersions::kDescription : setup.platformFile,
+                                   [](const std::string& text) { ShowMessage(text, kOk); })) {
+        frame_.reset();
+        return false;
+    }
+    std::string folder = setup.moduleFolder;
+    if (folder.empty())
+        IfGetCommonPath(folder);
+    LoadModules(folder);
+
+    if (start == Start::Document)
+        IfDocManager::Instance().OpenDocumentFile(arguments[1]);
+    IfDontAskMgr::Restore();
+    return true;
+}
+
+void IaApplication::LoadModules(const std::string& folder)
+{
+    for (size_t i = 0; i < ModuleNames().size(); ++i) {
+        const std::string path = folder + "/" + ModuleNames()[i];
+        if (IfGuiModuleHandle handle = IfLoadGuiModule(path.c_str()))
+            modules_.push_back(handle);
+        else
+            ShowMessage(ResString(kModuleMessages[i]), kOk);
+    }
+}
+
+int IaApplication::ExitInstance()
+{
+    // The main window goes with its children, the windows the modules made among them, while
+    // the modules' code is still there; so do the windows closed and waiting for deletion.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frame_.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    while (!modules_.empty()) {
+        IfFreeGuiModule(modules_.back());
+        modules_.pop_back();
+    }
+    IfDontAskMgr::Save();
+    return 0;
+}
+
+bool IaApplication::OwnCmdMsg(uint32_t id)
+{
+    switch (id) {
+    case IaRes::kCmdOptions: IfShowGlobalOptionsDialog(); return true;
+    case IaRes::kCmdFileNew: OnNewTextDocument(); return true;
+    case IaRes::kCmdNewWorkspace: OnNewWorkspace(); return true;
+    case IaRes::kCmdFileOpen: {
+        std::string name;
+        IfDocManager::Instance().DoPromptFileName(name, "Open", true, nullptr);
+        return true;
+    }
+    case IaRes::kCmdAppExit:
+        if (frame_)
+            frame_->close();
+        return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/build/IaArgVarExpander.h"
+#include "ide/framework/gui/IfApplication.h"
+#include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfMenuMerger.h"
+
+class IaMainFrame;
+
+// The IDE program's application object: it checks the command line, makes the main window,
+// checks the installed platform versions, loads the GUI modules (logpane, scribepad, filegrep,
+// planview, in this order; a module that does not load is reported and the IDE starts without
+// it) and unloads them in reverse order at exit. Everything else the IDE does comes from the
+// modules and the framework. One per process.
+class IaApplication : public IfApplication {
+public:
+    // How the command line starts the IDE.
+    enum class Start { Normal, SelfTest, Document, Debug, Refused };
+    // Where a start-up looks for its parts: the program's own folder and installation unless
+    // a host (a test) names others.
+    struct Setup {
+        std::string moduleFolder;   // empty: the folder of the running executable
+        std::string platformFile;   // empty: the installation's platform description
+    };
+    // Shows a message box: the text and the box's type word; answers the button pressed.
+    using Show = std::function<int(const std::string& text, uint32_t type)>;
+
+    IaApplication();
+    ~IaApplication() override;
+
+    // The start-up; false when the IDE must not start (the reason was shown).
+    bool InitInstance(int argc, char** argv, const Setup& setup = {});
+    // Unloads the modules and saves what the framework keeps; the exit code.
+    int ExitInstance();
+
+    // The command line (argument 0 the program) as start-up reads it.
+    static Start Classify(const std::vector<std::string>& arguments);
+    // Whether the start asked for the splash screen (a normal start).
+    static bool SplashWanted();
+
+    IaMainFrame* MainFrame() const { return frame_.get(); }
+    IfMenuMerger& Menus() { return *menus_; }
+    const std::vector<IfGuiModuleHandle>& LoadedModules() const { return modules_; }
+    // The module file names in load order.
+    static const std::vector<const char*>& ModuleNames();
+
+    // Replaces the message boxes (tests script them); an empty function restores them.
+    static void SetShow(Show show);
+    static int ShowMessage(const std::string& text, uint32_t type);
+
+protected:
+    bool OwnCmdMsg(uint32_t id) override;
+
+private:
+    void LoadModules(const std::string& folder);
+
+    IaArgVarExpander programVariables_;
+    std::unique_ptr<IfMenuMerger> menus_;
+    std::unique_ptr<IaMainFrame> frame_;
+    std::vector<IfGuiModuleHandle> modules_;
+};

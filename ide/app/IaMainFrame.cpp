@@ -1,0 +1,96 @@
+#include "ide/app/IaMainFrame.h"
+
+#include <QCloseEvent>
+
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
+#include "ide/app/IaEditorPane.h"
+#include "ide/app/IaMDIClientArea.h"
+#include "ide/app/IaResources.h"
+#include "ide/framework/gui/IfMultiDisplay.h"
+
+namespace {
+
+constexpr const char* kSection = "MainWindow";
+constexpr const char* kPlacement = "WindowPlacement";
+constexpr unsigned kShowMinimized = 2, kShowMaximized = 3, kShowNormal = 1;
+
+}  // namespace
+
+IaMainFrame::IaMainFrame()
+{
+    setObjectName("MainFrame");
+    area_ = new IaMDIClientArea(this);
+    SetEditorArea(area_);
+}
+
+IaMainFrame::~IaMainFrame() = default;
+
+bool IaMainFrame::RestorePlacement(bool& maximized)
+{
+    tagWINDOWPLACEMENT placement;
+    IfPerIStream in(IfPersistentStorage::GetGlobalOptionStorage(), kSection, kPlacement);
+    in >> placement.rcNormalPosition >> placement.showCmd;
+    if (!in.IsGood())
+        return false;
+    const tagRECT& r = placement.rcNormalPosition;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return false;
+    QRect rect(static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+    long dx = 0, dy = 0;
+    if (!IfMultiDisplay::IsEntirelyVisible(rect, IfMultiDisplay::FullArea, &dx, &dy))
+        rect.translate(static_cast<int>(dx), static_cast<int>(dy));
+    setGeometry(rect);
+    // A minimised window is never restored minimised.
+    maximized = placement.showCmd == kShowMaximized;
+    return true;
+}
+
+void IaMainFrame::SavePlacement()
+{
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    if (!normal.isValid())
+        return;
+    tagWINDOWPLACEMENT placement;
+    placement.rcNormalPosition = {normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+    placement.showCmd = isMinimized() ? kShowMinimized : isMaximized() ? kShowMaximized : kShowNormal;
+    IfPerOStream out(IfPersistentStorage::GetGlobalOptionStorage(), kSection, kPlacement);
+    out << placement.rcNormalPosition << placement.showCmd;
+}
+
+void IaMainFrame::closeEvent(QCloseEvent* event)
+{
+    SavePlacement();
+    IfMDIFrameWnd::closeEvent(event);
+}
+
+QWidget* IaMainFrame::FindDocument(const std::string& path) { return area_->FindDocument(path); }
+void IaMainFrame::ShowDocument(QWidget* document, bool activate) { area_->ShowDocument(document, activate); }
+void IaMainFrame::RestoreEditorLayout(const PxXmlNode& node, int) { area_->RestoreLayout(node, true); }
+void IaMainFrame::SaveEditorLayout(const PxXmlNode& node) { area_->SaveLayout(node); }
+
+bool IaMainFrame::ActiveDocument(QWidget*& window, std::string& factory) const
+{
+    IaEditorPane* pane = area_->ActivePane();
+    const int index = pane ? pane->CurrentIndex() : -1;
+    if (index < 0)
+        return false;
+    window = pane->TabWindow(index);
+    factory = pane->TabFactory(index);
+    return window != nullptr;
+}
+
+void IaMainFrame::BeginWindowCycle()
+{
+    area_->BeginCycle();
+    if (QWidget* window = area_->ActiveWindow())
+        window->setFocus();
+}
+
+void IaMainFrame::StepWindowCycle(bool backwards) { area_->CycleStep(backwards); }
+void IaMainFrame::EndWindowCycle() { area_->EndCycle(); }
+
+bool IaMainFrame::OwnCmdMsg(uint32_t id) { return area_->OnCmdMsg(id); }
+
+bool IaMainFrame::OwnUpdateCmd(uint32_t id, bool& enabled) const { return area_->OnUpdateCmd(id, enabled); }

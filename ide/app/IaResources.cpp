@@ -1,0 +1,72 @@
+#include "ide/app/IaResources.h"
+
+#include <Qt>
+
+#include "common/resources/ResStringTable.h"
+#include "ide/framework/gui/IfGuiResources.h"
+
+namespace IaRes {
+
+namespace {
+
+constexpr ResStringEntry kTexts[] = {
+    {kStrOleFailed, "The IDE could not initialise its component services."},
+    {kStrNoLogModule, "The log window module (logpane) could not be loaded. The IDE starts without message windows."},
+    {kStrNoEditorModule, "The editor module (scribepad) could not be loaded. The IDE starts without the editor."},
+    {kStrNoFindModule, "The find in files module (filegrep) could not be loaded. The IDE starts without Find in Files."},
+    {kStrNoProjectModule, "The project manager module (planview) could not be loaded. The IDE starts without workspaces and projects."},
+    {kStrBadCommandLine, "Invalid command line:\n%1%\n\nUsage: benchide [file | --SELFTEST <argument> | --DBG <four or more arguments>]"},
+    {kStrNoPlatformFile, "The platform description %1% could not be read. The installed components are not checked."},
+    {kStrBadPlatformFile, "The platform description %1% is not valid.\n\n%2%"},
+    {kStrPlatformAdvice, "The installation is incomplete or inconsistent. Please reinstall the product."},
+    {kStrWrongComponent, "The component %1% does not have the version this installation requires.\n\n%2%"},
+    {kCmdSplitSideBySide, "Splits the editor area into panes side by side\nSplit Side by Side"},
+    {kCmdSplitStacked, "Splits the editor area into panes one above the other\nSplit Stacked"},
+    {kCmdMoveToNextPane, "Moves the tabs of the active pane to the next pane\nMove to Next Pane"},
+    {kCmdMoveToPreviousPane, "Moves the tabs of the active pane to the previous pane\nMove to Previous Pane"},
+    {kCmdCloseOtherTabs, "Closes every tab of the active pane but the current one\nClose Other Tabs"},
+    {kCmdClosePane, "Closes the active pane with its tabs\nClose Pane"},
+    {kCmdCloseAllTabs, "Closes every tab of the active pane\nClose All Tabs"},
+    {kCmdCloseCurrentTab, "Closes the current tab\nClose Tab"},
+    {kCmdFileNew, "Creates a new document\nNew"},
+    {kCmdFileOpen, "Opens an existing document\nOpen"},
+    {kCmdAppExit, "Quits the application\nExit"},
+    {kCmdAppAbout, "Displays program information\nAbout"},
+};
+
+IfMenuItem Cmd(const char* text, uint32_t id) { return IfMenuItem::Command(text, id); }
+
+}  // namespace
+
+ResHandle EnglishTexts()
+{
+    static const ResStringTable table(kTexts);
+    return &table;
+}
+
+void RegisterMenus(ResHandle module)
+{
+    using E = IfMenuItem;
+    IfGuiResources::AddMenu(
+        module, IfResourceKey(kMainMenu),
+        {{E::Popup("&File", {Cmd("&New\tCtrl+N", kCmdFileNew), Cmd("&Open...\tCtrl+O", kCmdFileOpen), Cmd("&Close", kCmdFileClose),
+                             E::EntryPoint("IP_FILE"), E::Separator(), Cmd("New &Workspace", kCmdNewWorkspace), E::Separator(),
+                             Cmd("Page Set&up...", kCmdPageSetup), Cmd("P&rint Setup...", kCmdPrintSetup), E::Separator(),
+                             Cmd("E&xit", kCmdAppExit)}),
+          E::Popup("&Edit", {E::EntryPoint("IP_EDIT_TOP"), E::EntryPoint("IP_EDIT_BOTTOM")}),
+          E::Popup("&View", {E::EntryPoint("IP_VIEW_MESSAGES_TOP"), E::EntryPoint("IP_VIEW_MESSAGES"), E::EntryPoint("IP_VIEW")}),
+          E::Popup("&Navigate", {E::EntryPoint("IP_NAVIGATE_BOTTOM")}),
+          E::Popup("&Project", {E::EntryPoint("IP_PROJECT")}),
+          E::Popup("&Tools", {E::EntryPoint("IP_CODE_TEMPLATES"), E::EntryPoint("IP_TOOLS"), E::Separator(), Cmd("&Options...", kCmdOptions)}),
+          E::Popup("&Window", {Cmd("&Close Tab", kCmdCloseCurrentTab), Cmd("Close &All Tabs", kCmdCloseAllTabs),
+                               Cmd("Close &Other Tabs", kCmdCloseOtherTabs), Cmd("Close &Pane", kCmdClosePane), E::Separator(),
+                               Cmd("Split &Stacked", kCmdSplitStacked), Cmd("Split Side by S&ide", kCmdSplitSideBySide), E::Separator(),
+                               Cmd("Move to &Next Pane", kCmdMoveToNextPane), Cmd("Move to P&revious Pane", kCmdMoveToPreviousPane)}),
+          E::Popup("&Help", {E::EntryPoint("IP_HELP"), Cmd("&About...", kCmdAppAbout)})}});
+    IfGuiResources::AddAccelTable(module, IfResourceKey(kMainAccel),
+                                  {{Qt::Key_N, IfAccel::Ctrl, kCmdFileNew},
+                                   {Qt::Key_O, IfAccel::Ctrl, kCmdFileOpen},
+                                   {Qt::Key_F4, IfAccel::Ctrl, kCmdCloseCurrentTab}});
+}
+
+}  // namespace IaRes

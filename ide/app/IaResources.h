@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+#include "common/resources/ResInstance.h"
+
+// The numbers of the IDE program's resources: its main menu and accelerator table, its
+// strings and its commands. The program compiles in its English texts and tables and
+// registers them at start.
+namespace IaRes {
+
+inline constexpr unsigned kMainMenu = 256;
+inline constexpr unsigned kMainAccel = 256;
+
+enum Command : uint32_t {
+    kCmdNewWorkspace = 32813,
+    kCmdSplitSideBySide = 32803,
+    kCmdSplitStacked = 32804,
+    kCmdRemoveEmptyPanes = 32805,
+    kCmdMoveToNextPane = 32806,
+    kCmdMoveToPreviousPane = 32807,
+    kCmdCloseOtherTabs = 32808,
+    kCmdOptions = 33029,
+    kCmdClosePane = 33033,
+    kCmdCloseAllTabs = 33034,
+    kCmdCloseTab = 33047,
+    kCmdCloseCurrentTab = 33049,
+    kCmdFileProperties = 33051,
+    kCmdFileNew = 57600,
+    kCmdFileOpen = 57601,
+    kCmdFileClose = 57602,
+    kCmdPageSetup = 57605,
+    kCmdPrintSetup = 57606,
+    kCmdRecentFile1 = 57616,
+    kCmdRecentWorkspace1 = 57624,
+    kCmdAppExit = 57665,
+    kCmdAppAbout = 57664,
+};
+
+enum String : unsigned {
+    kStrOleFailed = 16384,
+    kStrNoLogModule = 16386,
+    kStrNoEditorModule = 16393,
+    kStrNoFindModule = 16394,
+    kStrNoProjectModule = 16395,
+    kStrBadCommandLine = 16396,
+    kStrNoPlatformFile = 16397,
+    kStrBadPlatformFile = 16398,
+    kStrPlatformAdvice = 16399,
+    kStrWrongComponent = 16402,
+};
+
+// The program's compiled-in English texts.
+ResHandle EnglishTexts();
+// Registers the main menu and the program's accelerator table under `module`.
+void RegisterMenus(ResHandle module);
+
+}  // namespace IaRes

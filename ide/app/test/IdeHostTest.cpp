@@ -1,0 +1,279 @@
+// benchide in its own process, offscreen, with a fresh settings folder: start-up with the
+// modules of the build, editor panes over real editor windows, commands, cycling, the layout
+// and the window placement. Screenshots for review go to build/screens/.
+//
+// The framework keeps the command line once per process, so each test that runs the start-up
+// needs a process of its own: CTest runs every test alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QTest>
+
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
+#include "ide/app/IaApplication.h"
+#include "ide/app/IaEditorPane.h"
+#include "ide/app/IaMDIClientArea.h"
+#include "ide/app/IaMainFrame.h"
+#include "ide/app/IaResources.h"
+#include "ide/framework/gui/IfDocManager.h"
+#include "ide/framework/gui/IfGuiModule.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static char config[] = "/tmp/ideconfigXXXXXX";
+        ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
+        static int argc = 3;
+        static char name[] = "benchide_host_test", option[] = "-platform", platform[] = "offscreen";
+        static char* argv[] = {name, option, platform, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        fs::remove_all(std::getenv("XDG_CONFIG_HOME"));
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void Screenshot(QWidget& widget, const char* name)
+{
+    const fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
+    fs::create_directories(dir);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    widget.grab().save(QString::fromStdString((dir / name).string()));
+}
+
+const std::string kBin = std::string(ZT_DIST_DIR) + "/common/bin";
+// The installation's platform description, its $ZT_DIR$ being the build's installation tree
+// (the test program does not live in it).
+std::string PlatformFile()
+{
+    std::ifstream in(std::string(ZT_DIST_DIR) + "/common/config/PlatformVersions.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;)
+        text.replace(at, 8, ZT_DIST_DIR);
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "PlatformVersions.xml";
+    std::ofstream(file) << text;
+    return file.string();
+}
+
+// The application with its message boxes recorded.
+struct Started {
+    explicit Started(std::vector<std::string> arguments, std::string platform = PlatformFile())
+    {
+        IaApplication::SetShow([this](const std::string& text, uint32_t) {
+            shown.push_back(text);
+            return 1;
+        });
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        ok = app.InitInstance(static_cast<int>(argv.size()), argv.data(), {kBin, platform});
+    }
+    ~Started()
+    {
+        if (ok)
+            app.ExitInstance();
+        IaApplication::SetShow({});
+    }
+    std::vector<std::string> shown;
+    IaApplication app;
+    bool ok = false;
+};
+
+std::string Example(const char* name) { return fs::canonical(fs::path(ZT_SOURCE_DIR) / "examples" / name).string(); }
+
+TEST(IaCommandLine, FormsOfTheCommandLine)
+{
+    using S = IaApplication::Start;
+    const std::vector<std::pair<std::vector<std::string>, S>> cases = {
+        {{"ide"}, S::Normal},
+        {{"ide", "a.c"}, S::Document},
+        {{"ide", "w.ztw"}, S::Document},
+        {{"ide", "--SELFTEST"}, S::Document},
+        {{"ide", "--SELFTEST", "x"}, S::SelfTest},
+        {{"ide", "--SELFTEST", "x", "y"}, S::Refused},
+        {{"ide", "--DBG"}, S::Refused},
+        {{"ide", "--DBG", "1"}, S::Refused},
+        {{"ide", "--DBG", "1", "2", "3"}, S::Refused},
+        {{"ide", "--DBG", "1", "2", "3", "4"}, S::Debug},
+        {{"ide", "--DBG", "1", "2", "3", "4", "5"}, S::Debug},
+        {{"ide", "a", "b", "c", "d", "e"}, S::Refused},
+        {{"ide", "a", "b"}, S::Refused},
+    };
+    for (const auto& [line, start] : cases)
+        EXPECT_EQ(IaApplication::Classify(line), start) << line.size() << " " << line.back();
+}
+
+TEST(IaStart, RefusedCommandLineShowsItAndStopsStartUp)
+{
+    Started ide({"benchide", "--DBG"});
+    EXPECT_FALSE(ide.ok);
+    ASSERT_EQ(ide.shown.size(), 1u);
+    EXPECT_EQ(ide.shown[0].rfind("Invalid command line:\nbenchide --DBG\n", 0), 0u) << ide.shown[0];
+    EXPECT_EQ(IfGuiModuleCount(), 0);
+    EXPECT_EQ(ide.app.MainFrame(), nullptr);
+}
+
+TEST(IaStart, WrongComponentVersionStopsStartUpBeforeTheModules)
+{
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "WrongPlatform.xml";
+    std::ofstream(file) << "<platform><component><path>" << kBin << "/libshellkitgui.so</path><version>9.9.9</version>"
+                        << "<optional>no</optional></component></platform>";
+    Started ide({"benchide"}, file.string());
+    EXPECT_FALSE(ide.ok);
+    ASSERT_EQ(ide.shown.size(), 1u);
+    EXPECT_EQ(ide.shown[0].rfind("The component " + kBin + "/libshellkitgui.so does not have", 0), 0u) << ide.shown[0];
+    EXPECT_EQ(IfGuiModuleCount(), 0);
+}
+
+TEST(IaStart, ModulesPanesCommandsCyclingAndLayout)
+{
+    Started ide({"benchide"});
+    ASSERT_TRUE(ide.ok);
+    EXPECT_TRUE(IaApplication::SplashWanted());
+    // Only the editor is built so far: the others are reported in load order.
+    const std::vector<std::string> expected = {"The log window module (logpane)", "The find in files module (filegrep)",
+                                               "The project manager module (planview)"};
+    ASSERT_EQ(ide.shown.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(ide.shown[i].rfind(expected[i], 0), 0u) << ide.shown[i];
+    ASSERT_EQ(ide.app.LoadedModules().size(), 1u);
+    EXPECT_EQ(IfGuiModuleCount(), 1);
+    IaMainFrame& frame = *ide.app.MainFrame();
+    frame.resize(1000, 700);
+    IaMDIClientArea& area = frame.ClientArea();
+    Screenshot(frame, "ide-start.png");
+
+    // Two example sources in the first pane, then split: the second pane takes a dragged tab.
+    const std::string fib = Example("fib/fib.c"), blink = Example("blink/blink.msa");
+    ASSERT_NE(IfDocManager::Instance().OpenDocumentFile(fib), nullptr);
+    ASSERT_NE(IfDocManager::Instance().OpenDocumentFile(blink), nullptr);
+    ASSERT_EQ(area.Panes().size(), 1u);
+    IaEditorPane& first = *area.Panes()[0];
+    ASSERT_EQ(first.TabCount(), 2);
+    EXPECT_EQ(first.CurrentIndex(), 1);
+    EXPECT_EQ(IaEditorPane::PathOf(first.TabWindow(0), first.TabFactory(0)), fib);
+    // Opening a file again shows its tab instead of a second one.
+    EXPECT_EQ(IfDocManager::Instance().OpenDocumentFile(fib), first.TabWindow(0));
+    EXPECT_EQ(first.TabCount(), 2);
+    EXPECT_EQ(first.CurrentIndex(), 0);
+
+    EXPECT_TRUE(frame.IsCommandEnabled(IaRes::kCmdSplitSideBySide));
+    EXPECT_TRUE(frame.RouteCommand(IaRes::kCmdSplitStacked));
+    ASSERT_EQ(area.Panes().size(), 2u);
+    EXPECT_EQ(area.SplitMode(), IaPaneLayout::Stacked);
+    EXPECT_FALSE(frame.IsCommandEnabled(IaRes::kCmdSplitSideBySide));
+    EXPECT_TRUE(frame.IsCommandEnabled(IaRes::kCmdSplitStacked));
+    IaEditorPane& second = *area.Panes()[1];
+    QApplication::processEvents();
+    EXPECT_EQ(first.geometry().bottom() + 1, second.geometry().top());
+    EXPECT_NE(first.findChild<QWidget*>("EditorSplitter"), nullptr);
+
+    first.StartTabDrag(0, {});
+    ASSERT_EQ(IaEditorPane::DragPane(), &first);
+    const QPoint over = first.mapFromGlobal(second.mapToGlobal(second.rect().center()));
+    QTest::mouseRelease(&first, Qt::LeftButton, {}, over);
+    EXPECT_EQ(IaEditorPane::DragPane(), nullptr);
+    ASSERT_EQ(first.TabCount(), 1);
+    ASSERT_EQ(second.TabCount(), 1);
+    EXPECT_EQ(IaEditorPane::PathOf(second.TabWindow(0), second.TabFactory(0)), fib);
+    EXPECT_EQ(area.ActivePane(), &second);
+    Screenshot(frame, "ide-panes.png");
+
+    // Commands reach the editor view of the active pane: select all and copy give the file.
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(frame.RouteCommand(57642));
+    EXPECT_TRUE(frame.RouteCommand(57634));
+    EXPECT_NE(QApplication::clipboard()->text().toStdString().find("fib"), std::string::npos);
+
+    // Ctrl+Tab steps through the windows most recently activated first; releasing Ctrl ends it.
+    QWidget* fibWindow = second.TabWindow(0);
+    QWidget* blinkWindow = first.TabWindow(0);
+    ASSERT_EQ(area.Activations().front(), fibWindow);
+    fibWindow->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(area.ActivePane(), &first);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    EXPECT_EQ(area.Activations().front(), blinkWindow);
+
+    // The layout saved with the desktop comes back into a fresh editor area.
+    PxXmlTree saved;
+    saved.CreateRoot("Editor");
+    frame.SaveEditorLayout(saved.Root());
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "editor-layout.xml";
+    ASSERT_TRUE(saved.SaveAs(file.string()));
+    EXPECT_TRUE(frame.RouteCommand(IaRes::kCmdClosePane));
+    QApplication::processEvents();
+    ASSERT_EQ(area.Panes().size(), 1u);
+    EXPECT_EQ(area.SplitMode(), IaPaneLayout::Single);
+    EXPECT_TRUE(frame.IsCommandEnabled(IaRes::kCmdSplitSideBySide));
+    EXPECT_TRUE(frame.RouteCommand(IaRes::kCmdCloseAllTabs));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area.Panes()[0]->TabCount(), 0);
+
+    PxXmlTree loaded;
+    ASSERT_TRUE(loaded.Load(file.string()));
+    frame.RestoreEditorLayout(loaded.Root(), 0);
+    ASSERT_EQ(area.Panes().size(), 2u);
+    EXPECT_EQ(area.SplitMode(), IaPaneLayout::Stacked);
+    ASSERT_EQ(area.Panes()[0]->TabCount(), 1);
+    ASSERT_EQ(area.Panes()[1]->TabCount(), 1);
+    EXPECT_EQ(IaEditorPane::PathOf(area.Panes()[0]->TabWindow(0), "scribepad"), blink);
+    EXPECT_EQ(IaEditorPane::PathOf(area.Panes()[1]->TabWindow(0), "scribepad"), fib);
+    EXPECT_EQ(area.ActivePane(), area.Panes()[0]);
+
+    ide.app.ExitInstance();
+    ide.ok = false;
+    EXPECT_EQ(IfGuiModuleCount(), 0);
+}
+
+TEST(IaMainFrame, PlacementComesBackAfterRestart)
+{
+    {
+        IaMainFrame frame;
+        frame.setGeometry(40, 30, 600, 400);
+        frame.show();
+        frame.close();
+    }
+    IaMainFrame again;
+    bool maximized = true;
+    ASSERT_TRUE(again.RestorePlacement(maximized));
+    EXPECT_FALSE(maximized);
+    EXPECT_EQ(again.geometry(), QRect(40, 30, 600, 400));
+
+    // Stored off every screen and minimised: moved into view, shown normally.
+    {
+        IfPerOStream out(IfPersistentStorage::GetGlobalOptionStorage(), "MainWindow", "WindowPlacement");
+        out << tagRECT{9000, 9000, 9500, 9300} << 2u;
+    }
+    IaMainFrame moved;
+    ASSERT_TRUE(moved.RestorePlacement(maximized));
+    EXPECT_FALSE(maximized);
+    EXPECT_EQ(moved.geometry().size(), QSize(500, 300));
+    EXPECT_LT(moved.geometry().left(), 9000);
+}
+
+}  // namespace
