@@ -64,6 +64,7 @@ constexpr ResStringEntry kTexts[] = {
     {kPmUncontrolledTermination, "The tool ended without finishing its report: %1%"},
     {kPmToolFailure, "The tool failed: %1%"},
     {kPmDepChecksum, "The project file '%1%' changed since its dependencies were recorded: everything will be rebuilt"},
+    {kPmOutputIsBuildInput, "The output '%1%' of %2% is a file the build reads: it is not overwritten"},
 };
 
 }  // namespace

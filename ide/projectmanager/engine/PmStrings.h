@@ -57,6 +57,7 @@ enum PmStringId : unsigned {
     kPmUncontrolledTermination = 21080,
     kPmToolFailure = 21081,
     kPmDepChecksum = 21095,
+    kPmOutputIsBuildInput = 21097,
     kPmUntitledWorkspace = 21005,
     kPmTemplateFileNotCopied = 20994,
     kPmTemplateFileError = 20995,

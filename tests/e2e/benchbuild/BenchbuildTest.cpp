@@ -277,6 +277,27 @@ TEST_F(Benchbuild, LibraryProjectsRunTheLibrarian)
         << result.out;
 }
 
+// A link output named as a header the sources include would overwrite the user's header: once the
+// records know the header, nothing is planned (the clean of the rebuild that the changed project
+// asks for deletes nothing) and the make fails.
+TEST_F(Benchbuild, OutputThatTheBuildReadsIsRefused)
+{
+    project_.Create({"main.s18", "helper.s18", "cstartup.s18"});
+    ASSERT_EQ(Make().code, 0);
+    const std::string header = project_.Read("defs.inc");
+    std::string text = project_.Read("app.ztp");
+    text = std::regex_replace(text, std::regex("(<name>XOutOverride</name>\\s*<state>)0(</state>)"), "$011$2");
+    text = std::regex_replace(text, std::regex("(<name>OutputFile</name>\\s*)<state />"),
+                              "$1<state>$$PROJ_DIR$$\\defs.inc</state>");
+    project_.Write("app.ztp", text);
+    Result result = Make();
+    EXPECT_EQ(result.code, 1) << result.out;
+    EXPECT_NE(result.out.find("is a file the build reads"), std::string::npos) << result.out;
+    EXPECT_TRUE(ToolRuns(result.out).empty()) << result.out;
+    EXPECT_EQ(project_.Read("defs.inc"), header);
+    EXPECT_TRUE(project_.Exists("Release/Obj/main.r18"));
+}
+
 TEST_F(Benchbuild, CommandLine)
 {
     struct Case {

@@ -100,6 +100,14 @@ void PmiBuildTree::Rebuild(bool force)
             background_.push_back(invocation);
             continue;
         }
+        // A run whose inputs are made from its own output closes a circle: no order could build
+        // it, and a clean or a build would lose the user's file. Nothing is planned.
+        if (PmiFile* output = invocation->OutputItReads()) {
+            if (!IsBackground())
+                LogBuildError(
+                    M2U(PmFormat(kPmOutputIsBuildInput, U2M(output->Path()), U2M(invocation->Tool()->Description()))));
+            throw PmiBuildError();
+        }
         PmiFileList inputs = invocation->GetAllInputs();
         for (PmiFile* output : invocation->GetOutputs()) {
             Node* node = NodeFor(output);

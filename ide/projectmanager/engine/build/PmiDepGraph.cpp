@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 #include "ide/projectmanager/engine/PmStrings.h"
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
@@ -134,6 +135,29 @@ PmiNode* PmiDepGraph::ProducerOf(PmiNode* file) const
 {
     Record* record = Find(file);
     return record ? record->producer : nullptr;
+}
+
+bool PmiDepGraph::IsMadeFrom(PmiNode* input, const PmiNode* file) const
+{
+    std::vector<PmiNode*> pending{input};
+    std::unordered_set<const PmiNode*> seen;
+    while (!pending.empty()) {
+        PmiNode* node = pending.back();
+        pending.pop_back();
+        if (node == file)
+            return true;
+        if (!seen.insert(node).second)
+            continue;
+        Record* record = Find(node);
+        if (record == nullptr)
+            continue;
+        if (record->producer != nullptr)
+            pending.push_back(record->producer);
+        // A node's own lists hold what its runs read; its outputs are in its output group.
+        for (const auto& [tool, list] : record->lists)
+            pending.insert(pending.end(), list.begin(), list.end());
+    }
+    return false;
 }
 
 PmiTool* PmiDepGraph::ProducingTool(PmiNode* file) const

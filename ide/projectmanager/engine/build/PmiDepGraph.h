@@ -50,6 +50,9 @@ public:
     void AddOutput(PmiNode* node, PmiTool* tool, PmiNode* file);
     void AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file);
     PmiNode* ProducerOf(PmiNode* file) const;
+    // Whether `input` is `file` or is made, at any remove, from it: from the file its producer
+    // ran on or from anything that run read (an included header, a library).
+    bool IsMadeFrom(PmiNode* input, const PmiNode* file) const;
     PmiTool* ProducingTool(PmiNode* file) const;
     // The output group, then every dependency of every tool.
     int GetDependencies(PmiNode* node, NodeList& list) const;

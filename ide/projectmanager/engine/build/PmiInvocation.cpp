@@ -8,6 +8,7 @@
 #include "ide/projectmanager/engine/PmiBuildSupervisor.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/build/PmiBuildRecords.h"
+#include "ide/projectmanager/engine/build/PmiDepGraph.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
 
@@ -151,6 +152,21 @@ bool PmiInvocation::IsUpToDate(PmiBuildSupervisor&, bool ignoreMissingInputs)
             return false;
     }
     return true;
+}
+
+PmiFile* PmiInvocation::OutputItReads()
+{
+    const PmiDepGraph* graph = configuration_.DepGraph();
+    if (graph == nullptr)
+        return nullptr;
+    const PmiFileList inputs = GetAllInputs();
+    for (PmiFile* output : outputs_) {
+        for (PmiFile* input : inputs) {
+            if (graph->IsMadeFrom(input, output))
+                return output;
+        }
+    }
+    return nullptr;
 }
 
 bool PmiInvocation::Build(PmiBuildSupervisor& supervisor)

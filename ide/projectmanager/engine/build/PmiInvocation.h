@@ -76,6 +76,11 @@ public:
         TimeCache* previous_;
     };
 
+    // An output that the run's own inputs are made from, as far as the dependency records know
+    // (a link output named as a header the sources include, an output named as an input): the
+    // run would overwrite a file of the user's that the build reads. Null when there is none.
+    PmiFile* OutputItReads();
+
 private:
     PmiTool& tool_;
     PmiConfiguration& configuration_;
