@@ -47,13 +47,34 @@ cmd_build() {
     cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# The wall-clock time of each stage of a run, printed when the run ends (also after a failure),
+# so that a stage that grows slow is seen where CI's time limit would otherwise catch it first.
+STAGE_TIMES=()
+stage() {
+    local name="$1" start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    STAGE_TIMES+=("$(printf '%-7s %6d s' "$name" $((SECONDS - start)))$([ $status -eq 0 ] || echo " (failed)")")
+    return $status
+}
+print_stage_times() {
+    [ ${#STAGE_TIMES[@]} -gt 0 ] || return 0
+    echo "build.sh: time per stage:"
+    printf '  %s\n' "${STAGE_TIMES[@]}"
+}
+
+run_fuzz_check() {
+    ZT_FUZZ_BUILD_DIR="${ZT_FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz}" ZT_JOBS="$JOBS" "$ROOT/fuzz/ci.sh"
+}
+
 cmd_test() {
-    cmd_deps
-    cmd_build
-    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
+    trap print_stage_times EXIT
+    stage deps cmd_deps
+    stage build cmd_build
+    stage tests ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
     # Every fuzz target is built and run briefly, so that one that stops compiling is noticed.
     if command -v clang++-14 >/dev/null; then
-        ZT_FUZZ_BUILD_DIR="${ZT_FUZZ_BUILD_DIR:-$BUILD_DIR-fuzz}" ZT_JOBS="$JOBS" "$ROOT/fuzz/ci.sh"
+        stage fuzz run_fuzz_check
     fi
 }
 
