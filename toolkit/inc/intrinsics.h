@@ -16,9 +16,11 @@ __intrinsic void __require(void *);
 __intrinsic __istate_t __get_interrupt_state(void);
 __intrinsic void __set_interrupt_state(__istate_t);
 
-/* Exponent helpers of the floating-point library. */
-__intrinsic int __dgetexp(double);
-__intrinsic double __dnormexp(double, int);
-__intrinsic double __daddexp(double, int);
+/* Exponent helpers of the floating-point library, done in place on the value's bytes:
+   __dgetexp gives the exponent field minus 126 (1 for 1.0), __dnormexp sets the exponent so
+   that the value lies in [0.5, 1) keeping sign and mantissa, __daddexp adds to the exponent. */
+__intrinsic signed char __dgetexp(double);
+__intrinsic double __dnormexp(double);
+__intrinsic double __daddexp(double, signed char);
 
 #endif

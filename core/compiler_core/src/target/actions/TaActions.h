@@ -246,6 +246,17 @@ void TaGenericNullJump(CgDerivation* below, CgDerivation* result);
 void TaGenericNonNullJump(CgDerivation* below, CgDerivation* result);
 void TaGenericFalseJump(CgDerivation* below, CgDerivation* result);
 void TaGenericTrueJump(CgDerivation* below, CgDerivation* result);
+// Intrinsic functions and inline assembler.
+void TaIntrinsicStatement(CgDerivation* below, CgDerivation* result);
+void TaGetInterruptState(CgDerivation* below, CgDerivation* result);
+void TaSetInterruptState(CgDerivation* below, CgDerivation* result);
+void TaFabs(CgDerivation* below, CgDerivation* result);
+void TaDoubleNormalizeExponent(CgDerivation* below, CgDerivation* result);
+void TaDoubleAddExponent(CgDerivation* below, CgDerivation* result);
+void TaDoubleGetExponent(CgDerivation* below, CgDerivation* result);
+void TaDelay(CgDerivation* below, CgDerivation* result);
+void TaLongDelay(CgDerivation* below, CgDerivation* result);
+void TaInlineAssembler(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
 void TaRefuseShift(CgDerivation* below, CgDerivation* result);
@@ -255,4 +266,3 @@ void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
 void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);
 void TaRefuseSwitch(CgDerivation* below, CgDerivation* result);
 void TaRefuseIntrinsic(CgDerivation* below, CgDerivation* result);
-void TaRefuseInlineAssembler(CgDerivation* below, CgDerivation* result);

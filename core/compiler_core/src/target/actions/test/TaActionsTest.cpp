@@ -2,6 +2,8 @@
 // moves they emit, assembled by quilla's engine and run in the simulator against the memory
 // the C code means (the SAM8 keeps the most significant byte at the lowest address).
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
@@ -894,6 +896,62 @@ TEST_F(CallActionsTest, APagedAddressArgumentCarriesItsLowByteAndPage) {
         if (line.rfind("LD", 0) == 0) loads.push_back(line.substr(line.find_first_of(' ')));
     for (std::string& load : loads) load.erase(0, load.find_first_not_of(' '));
     EXPECT_EQ(loads, (Strings{"R15,#LOW(v)", "R13,#LOW(v)", "R12,#HIGH(v)"}));
+}
+
+// The floating-point intrinsics rewrite the IEEE single bytes of their argument in its register:
+// run on the simulator against the host's own float functions, which the value's bytes share.
+TEST_F(ActionsTest, FloatIntrinsicsAgreeWithTheHostsFloatFunctions) {
+    const auto bits = [](float f) { std::uint32_t b; std::memcpy(&b, &f, 4); return b; };
+    const auto value = [](std::uint32_t b) { float f; std::memcpy(&f, &b, 4); return f; };
+    const float values[] = {1.0f, -1.0f, 0.75f, 3.5f, -1234.5f, 1e-30f, -6.0e20f, 0.1f};
+    // The argument list of the intrinsic node: the first argument in the right record, the
+    // second in the right record of the left one.
+    const auto call = [&](void (*action)(CgDerivation*, CgDerivation*), CgDerivation* result) {
+        CgDerivation* second = Record(Node(new CgCvm(CgCvm::kArgument, 1)), nullptr, Record(Reg(R(3))));
+        CgDerivation* list = Record(Node(new CgCvm(CgCvm::kArgument, 7)), second, Record(Reg(24)));
+        action(Record(Node(new CgCvm(CgCvm::kIntrinsic, 7)), list), result);
+    };
+    struct Case {
+        const char* name;
+        void (*action)(CgDerivation*, CgDerivation*);
+        float (*host)(float, int);
+    };
+    const Case cases[] = {
+        {"fabs", &TaFabs, [](float x, int) { return std::fabs(x); }},
+        {"__dnormexp", &TaDoubleNormalizeExponent, [](float x, int) { int e; return std::frexp(x, &e); }},
+        {"__daddexp", &TaDoubleAddExponent, [](float x, int n) { return std::ldexp(x, n); }},
+    };
+    for (const Case& c : cases) {
+        NewFunction();
+        CgDerivation result{};
+        call(c.action, &result);
+        const std::vector<std::uint8_t> code = Bytes(Finish());
+        for (float x : values)
+            for (int n : {-3, 0, 5}) {
+                Machine m(code);
+                m.Set(24, 4, bits(x));
+                m.Byte(R(3)) = static_cast<std::uint8_t>(n);
+                ASSERT_TRUE(m.Run());
+                EXPECT_EQ(value(m.Get(24, 4)), c.host(x, n)) << c.name << " " << x << " " << n;
+            }
+    }
+    // __dgetexp leaves its argument and gives frexp's exponent in a byte register of its own.
+    NewFunction();
+    queue = {RR(8), R(3)};
+    CgDerivation result{};
+    call(&TaDoubleGetExponent, &result);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(Value(result)->Put(), TaOpRegister(R(3)).Put());
+    const std::vector<std::uint8_t> code = Bytes(Finish());
+    for (float x : values) {
+        Machine m(code);
+        m.Set(24, 4, bits(x));
+        ASSERT_TRUE(m.Run());
+        int exponent = 0;
+        std::frexp(x, &exponent);
+        EXPECT_EQ(static_cast<std::int8_t>(m.Byte(R(3))), exponent) << x;
+        EXPECT_EQ(m.Get(24, 4), bits(x)) << x;
+    }
 }
 
 }  // namespace
