@@ -62,4 +62,11 @@ public:
 
     // Delivers the announcements of the categories that existed when the server was created.
     void AnnounceCategories();
+
+protected:
+    // Takes the server out of the registry and waits until deliveries that other threads are
+    // making to it have ended; afterwards nothing reaches it. Derived servers call it first in
+    // their destructors, so that no delivery runs into a half-destroyed server (the base
+    // destructor calls it too, for servers without state of their own).
+    void UnregisterServer();
 };

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "common/shellkit/IfLogClient.h"
@@ -10,16 +13,33 @@
 
 namespace {
 
+// One registered server and the calls that are delivering to it right now, by thread, so that
+// its removal can wait for them.
+struct ServerSlot {
+    IfLogServer* server;
+    bool removed = false;
+    std::multiset<std::thread::id> callers;
+    // Categories the server has not been told about yet.
+    std::vector<std::string> pending;
+};
+
 // The registries of categories and servers. Entries come from build threads as well as the GUI
 // thread, so the registries are guarded; the lock is not held while a server is called, so a
-// server may log or register in turn. Servers are visited in address order.
+// server may log or register in turn. Servers are visited in registration order.
 struct LogRegistry {
-    std::recursive_mutex mutex;
+    std::mutex mutex;
+    std::condition_variable idle;
     std::set<std::string> categories;
-    std::set<IfLogServer*> servers;
-    // Categories that a new server has not been told about yet.
-    std::map<IfLogServer*, std::vector<std::string>> pending;
+    std::vector<std::shared_ptr<ServerSlot>> servers;
     std::atomic<uint64_t> nextId{0};
+
+    std::shared_ptr<ServerSlot> Find(const IfLogServer* server)
+    {
+        for (const auto& slot : servers)
+            if (slot->server == server)
+                return slot;
+        return nullptr;
+    }
 };
 
 LogRegistry& Registry()
@@ -28,18 +48,31 @@ LogRegistry& Registry()
     return registry;
 }
 
-// Calls `notify` on every server, each first told about the categories it has not learnt yet.
+// Calls `notify` on every server registered when the walk started and still registered when its
+// turn comes, each first told about the categories it has not learnt yet. A server is marked
+// busy for the calling thread while it is called, so that its removal waits.
 template <typename Notify>
 void ForEachServer(Notify notify)
 {
-    std::vector<IfLogServer*> servers;
+    LogRegistry& registry = Registry();
+    std::vector<std::shared_ptr<ServerSlot>> servers;
     {
-        std::lock_guard lock(Registry().mutex);
-        servers.assign(Registry().servers.begin(), Registry().servers.end());
+        std::lock_guard lock(registry.mutex);
+        servers = registry.servers;
     }
-    for (IfLogServer* server : servers) {
-        server->AnnounceCategories();
-        notify(server);
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& slot : servers) {
+        {
+            std::lock_guard lock(registry.mutex);
+            if (slot->removed)
+                continue;
+            slot->callers.insert(self);
+        }
+        slot->server->AnnounceCategories();
+        notify(slot->server);
+        std::lock_guard lock(registry.mutex);
+        slot->callers.erase(slot->callers.find(self));
+        registry.idle.notify_all();
     }
 }
 
@@ -57,17 +90,27 @@ IfLogServer::IfLogServer()
 {
     LogRegistry& registry = Registry();
     std::lock_guard lock(registry.mutex);
-    registry.servers.insert(this);
-    if (!registry.categories.empty())
-        registry.pending[this].assign(registry.categories.begin(), registry.categories.end());
+    auto slot = std::make_shared<ServerSlot>();
+    slot->server = this;
+    slot->pending.assign(registry.categories.begin(), registry.categories.end());
+    registry.servers.push_back(std::move(slot));
 }
 
-IfLogServer::~IfLogServer()
+IfLogServer::~IfLogServer() { UnregisterServer(); }
+
+void IfLogServer::UnregisterServer()
 {
     LogRegistry& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    registry.servers.erase(this);
-    registry.pending.erase(this);
+    std::unique_lock lock(registry.mutex);
+    std::shared_ptr<ServerSlot> slot = registry.Find(this);
+    if (!slot)
+        return;
+    slot->removed = true;
+    registry.servers.erase(std::find(registry.servers.begin(), registry.servers.end(), slot));
+    // Deliveries in flight on other threads end first; one on this thread (a server leaving
+    // from inside its own delivery) is the caller's own and cannot be waited for.
+    const std::thread::id self = std::this_thread::get_id();
+    registry.idle.wait(lock, [&] { return slot->callers.size() == slot->callers.count(self); });
 }
 
 void IfLogServer::AnnounceCategories()
@@ -76,14 +119,13 @@ void IfLogServer::AnnounceCategories()
     {
         LogRegistry& registry = Registry();
         std::lock_guard lock(registry.mutex);
-        auto it = registry.pending.find(this);
-        if (it == registry.pending.end())
+        std::shared_ptr<ServerSlot> slot = registry.Find(this);
+        if (!slot || slot->pending.empty())
             return;
-        for (std::string& category : it->second) {
+        for (std::string& category : slot->pending)
             if (registry.categories.count(category) != 0)
                 categories.push_back(std::move(category));
-        }
-        registry.pending.erase(it);
+        slot->pending.clear();
     }
     for (const std::string& category : categories)
         AddCategory(category);

@@ -9,6 +9,7 @@
 #include "ide/app/IaPlatformVersions.h"
 #include "ide/app/IaResources.h"
 #include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfDontAskMgr.h"
 #include "ide/framework/gui/IfGuiResources.h"
@@ -100,6 +101,7 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         return false;
     }
     SplashFlag() = start == Start::Normal;
+    editorDispatch_ = std::make_unique<IaGenericEditorInterfaceObj>();
 
     ResHandle module = DbuGetResourceInstance();
     std::unique_ptr<IfMenu> menu = IfGuiResources::FindMenu(module, IfResourceKey(IaRes::kMainMenu));
@@ -123,6 +125,12 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
     if (folder.empty())
         IfGetCommonPath(folder);
     LoadModules(folder);
+    // The project manager restores a workspace's desktop; until one does (or without it),
+    // windows that modules open go to an empty desktop of the application's own.
+    if (IfDesktop::Instance().GetState() == IfDesktop::NoDesktop) {
+        IfDesktop::Instance().RestoreDesktop(defaultDesktop_.Root());
+        IfDesktop::Instance().SetState(IfDesktop::Workspace);
+    }
 
     if (start == Start::Document)
         IfDocManager::Instance().OpenDocumentFile(arguments[1]);
@@ -146,12 +154,18 @@ int IaApplication::ExitInstance()
     // The main window goes with its children, the windows the modules made among them, while
     // the modules' code is still there; so do the windows closed and waiting for deletion.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (IfDesktop::Instance().GetState() != IfDesktop::NoDesktop) {
+        IfDesktop::Instance().SetState(IfDesktop::NoDesktop);
+        while (IfDesktop::Instance().Depth() > 0)
+            IfDesktop::Instance().CloseDesktop();
+    }
     frame_.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (!modules_.empty()) {
         IfFreeGuiModule(modules_.back());
         modules_.pop_back();
     }
+    editorDispatch_.reset();
     IfDontAskMgr::Save();
     return 0;
 }

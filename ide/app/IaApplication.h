@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ide/app/IaGenericEditorInterfaceObj.h"
 #include "ide/build/IaArgVarExpander.h"
 #include "ide/framework/gui/IfApplication.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfMenuMerger.h"
+#include "platform/xmlkit/PxXmlTree.h"
 
 class IaMainFrame;
 
@@ -60,6 +62,9 @@ private:
     void LoadModules(const std::string& folder);
 
     IaArgVarExpander programVariables_;
+    std::unique_ptr<IaGenericEditorInterfaceObj> editorDispatch_;
+    // The desktop the windows go to while no workspace brought one.
+    PxXmlTree defaultDesktop_{"Desktop"};
     std::unique_ptr<IfMenuMerger> menus_;
     std::unique_ptr<IaMainFrame> frame_;
     std::vector<IfGuiModuleHandle> modules_;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/shellkit/IfLogClient.h"
@@ -66,6 +70,61 @@ TEST(IfLogService, IdsAdvanceWithoutServers)
     EXPECT_GE(server.entries[0].EntryId(), 2u);
     client.UnregisterLogClient();
     other.UnregisterLogClient();
+}
+
+// Servers are called in the order they registered, whatever their addresses.
+TEST(IfLogService, ServersInRegistrationOrder)
+{
+    std::vector<std::string> order;
+    struct Named : IfLogServer {
+        Named(std::vector<std::string>& order, std::string name) : order(order), name(std::move(name)) {}
+        void Log(const Entry&) override { order.push_back(name); }
+        std::vector<std::string>& order;
+        std::string name;
+    };
+    auto second = std::make_unique<Named>(order, "first");
+    Named stack(order, "second");
+    auto third = std::make_unique<Named>(order, "third");
+    IfLogClient client("Ordered");
+    client.Log(1, "x");
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
+    client.UnregisterLogClient();
+}
+
+// A server that leaves while another thread is delivering to it waits for that delivery to
+// end, and is never called after it left.
+TEST(IfLogService, RemovalWaitsForDeliveriesInFlight)
+{
+    struct Flags {
+        std::atomic<bool> inside{false}, alive{true}, calledDead{false}, finished{false};
+    } flags;
+    struct Slow : IfLogServer {
+        explicit Slow(Flags& flags) : flags(flags) {}
+        ~Slow() override
+        {
+            UnregisterServer();
+            flags.alive = false;
+        }
+        void Log(const Entry&) override
+        {
+            flags.inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            flags.calledDead = flags.calledDead || !flags.alive;
+            flags.finished = true;
+        }
+        Flags& flags;
+    };
+    IfLogClient client("Busy");
+    auto server = std::make_unique<Slow>(flags);
+    std::thread worker([&] { client.Log(2, "first"); });
+    while (!flags.inside)
+        std::this_thread::yield();
+    server.reset();
+    EXPECT_TRUE(flags.finished);  // the removal waited for the delivery
+    worker.join();
+    client.Log(2, "second");
+    EXPECT_FALSE(flags.calledDead);
+    client.UnregisterLogClient();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -19,9 +20,11 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "common/shellkit/IfLogClient.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/app/IaApplication.h"
+#include "ide/editor/IScribepad.h"
 #include "ide/app/IaEditorPane.h"
 #include "ide/app/IaMDIClientArea.h"
 #include "ide/app/IaMainFrame.h"
@@ -40,6 +43,9 @@ public:
     {
         static char config[] = "/tmp/ideconfigXXXXXX";
         ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
+        // The framework opened the settings when it was loaded, before this ran: point them
+        // to the fresh folder.
+        IfPersistentStorage::GetGlobalOptionStorage().SetPathName((std::string(config) + "/benchide.ini").c_str());
         static int argc = 3;
         static char name[] = "benchide_host_test", option[] = "-platform", platform[] = "offscreen";
         static char* argv[] = {name, option, platform, nullptr};
@@ -154,14 +160,13 @@ TEST(IaStart, ModulesPanesCommandsCyclingAndLayout)
     Started ide({"benchide"});
     ASSERT_TRUE(ide.ok);
     EXPECT_TRUE(IaApplication::SplashWanted());
-    // Only the editor is built so far: the others are reported in load order.
-    const std::vector<std::string> expected = {"The log window module (logpane)", "The find in files module (filegrep)",
-                                               "The project manager module (planview)"};
+    // The modules not built yet are reported in load order.
+    const std::vector<std::string> expected = {"The find in files module (filegrep)", "The project manager module (planview)"};
     ASSERT_EQ(ide.shown.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ide.shown[i].rfind(expected[i], 0), 0u) << ide.shown[i];
-    ASSERT_EQ(ide.app.LoadedModules().size(), 1u);
-    EXPECT_EQ(IfGuiModuleCount(), 1);
+    ASSERT_EQ(ide.app.LoadedModules().size(), 2u);
+    EXPECT_EQ(IfGuiModuleCount(), 2);
     IaMainFrame& frame = *ide.app.MainFrame();
     frame.resize(1000, 700);
     IaMDIClientArea& area = frame.ClientArea();
@@ -248,6 +253,54 @@ TEST(IaStart, ModulesPanesCommandsCyclingAndLayout)
     ide.app.ExitInstance();
     ide.ok = false;
     EXPECT_EQ(IfGuiModuleCount(), 0);
+}
+
+// The caret of the editor's newest view, "line:column" counted from 1.
+std::string Caret()
+{
+    IfUnknown* component = IfComponentRegistry::Lookup("scribepad");
+    auto* editor = component ? static_cast<IScribepad*>(component->QueryInterface(IfScribepadCLSID())) : nullptr;
+    IfUnknown* newest = nullptr;
+    if (!editor || editor->GetView(0, nullptr, &newest) != EdStatus::kOk || !newest)
+        return "no view";
+    auto* view = static_cast<IEditorView*>(newest->QueryInterface(IfEditorViewCLSID()));
+    EdIfPos start, end;
+    bool nonEmpty = false;
+    if (!view || view->GetSelection(&start, &end, &nonEmpty) != EdStatus::kOk)
+        return "no selection";
+    return std::to_string(end.line) + ":" + std::to_string(end.column);
+}
+
+// A build on a worker thread logs errors with source references; Next message opens the
+// editor on each at its line and column, through the editor dispatch.
+TEST(IaStart, BuildMessagesOpenTheEditorAtLineAndColumn)
+{
+    Started ide({"benchide"});
+    ASSERT_TRUE(ide.ok);
+    IaMainFrame& frame = *ide.app.MainFrame();
+    frame.resize(1000, 700);
+    const std::string fib = Example("fib/fib.c");
+    const char mark = '\x01';
+    const std::string reference =
+        std::string(1, mark) + "<SRCREF line=6 file=\"" + fib + "\"" + mark + ">fib.c line 6" + mark + "</SRCREF" + mark + ">";
+    std::thread build([&] {
+        IfLogClient log("Build", "engine");
+        log.StartSession();
+        log.Log(3, {fib, 7, 5}, "Error[Pe020]: identifier is undefined in " + reference);
+        log.Log(2, {fib, 14, 11}, "Warning[Pe177]: variable was declared but never referenced");
+    });
+    build.join();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.RouteCommand(36626));  // Next message
+    IaMDIClientArea& area = frame.ClientArea();
+    ASSERT_NE(area.ActiveWindow(), nullptr);
+    EXPECT_EQ(IaEditorPane::PathOf(area.ActiveWindow(), "scribepad"), fib);
+    EXPECT_EQ(Caret(), "7:5");
+    EXPECT_TRUE(frame.RouteCommand(36626));
+    EXPECT_EQ(Caret(), "14:11");
+    EXPECT_TRUE(frame.RouteCommand(36627));  // Previous message
+    EXPECT_EQ(Caret(), "7:5");
+    Screenshot(frame, "ide-logs.png");
 }
 
 TEST(IaMainFrame, PlacementComesBackAfterRestart)
