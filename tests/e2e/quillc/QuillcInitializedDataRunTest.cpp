@@ -75,6 +75,33 @@ const DataProgram kPrograms[] = {
       "    return 0;\n"
       "}\n"},
      {"-e"}},
+    // String literals where they are used and where they initialize: a pointer to one, arrays
+    // longer than their literal (zeros after it) and one without room for the terminating zero,
+    // a table of pointers, literals passed as arguments.
+    {{"Strings",
+      "const char *greet = \"hello\";\n"
+      "char buf[8] = \"abc\"; char exact[3] = \"xyz\"; char sized[] = \"q\\\"r\";\n"
+      "const char *table[3] = {\"one\", \"two\", \"three\"};\n"
+      "struct Named { const char *name; char code[4]; } named = {\"n\", \"ab\"};\n"
+      "int length(const char *s) { int n = 0; while (*s++) n++; return n; }\n"
+      "int main(void) {\n"
+      "    number(length(greet)); number(greet[1]); number(length(\"a literal\\n\")); number(\"xyz\"[1]);\n"
+      "    number(buf[2] + buf[3] + buf[7]); number(exact[2]); number(sizeof sized); number(sized[1]);\n"
+      "    number(length(table[2])); number(table[1][1]); number(length(named.name) + named.code[1] + named.code[3]);\n"
+      "    return 0;\n"
+      "}\n"},
+     {}},
+    // Constants and string literals in program memory: read through pointers into it.
+    {{"ConstantsInRom",
+      "const int k[3] = {21, 22, 23}; const long big = 123456L;\n"
+      "const __code char *msg = \"in rom\";\n"
+      "int length(const __code char *s) { int n = 0; while (*s++) n++; return n; }\n"
+      "int main(void) {\n"
+      "    const __code int *q = k;\n"
+      "    number(length(msg)); number(length(\"abcdef\")); number(q[0] + q[2]); number(big);\n"
+      "    return 0;\n"
+      "}\n"},
+     {"-e", "--place_constants_in_rom"}},
 };
 
 struct DataCase {

@@ -117,6 +117,33 @@ TEST(QuillcObjectOutput, BranchesTakeTheFormThatReachesTheirTarget) {
     EXPECT_EQ(assembled.code, 0) << assembled.out;
 }
 
+// A function serves each vector of its list; a vector that begins within the vector word of
+// another function's is reported, naming both functions, and dropped.
+TEST(QuillcObjectOutput, EachVectorOfAListGetsItsWordAndOverlapsAreReported) {
+    QuillcSandbox box;
+    const std::string functions =
+        "#pragma vector=0x10, 0x20\n"
+        "__interrupt void both(void) { }\n"
+        "#pragma vector=0x14\n"
+        "__interrupt void first(void) { }\n";
+    box.Write("v.c", functions + "int main(void) { return 0; }\n");
+    const QuillcResult compiled = box.Run({"-e", "v.c", "-la", "v.s18", "--silent"});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+    const std::string text = box.Read("v.s18");
+    EXPECT_NE(text.find("ASEGN INTVEC:CODE:ROOT,010H\n        DW       both\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ASEGN INTVEC:CODE:ROOT,014H\n        DW       first\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ASEGN INTVEC:CODE:ROOT,020H\n        DW       both\n"), std::string::npos) << text;
+    ExpectReassemblesToTheObjectsCode(box, "v.s18", "v.r18", "sam8");
+
+    box.Write("o.c", functions + "#pragma vector=0x15\n__interrupt void second(void) { }\nint main(void) { return 0; }\n");
+    const QuillcResult overlaid = box.Run({"-e", "o.c"});
+    EXPECT_EQ(overlaid.exitCode, 2);
+    const std::string said = overlaid.out + overlaid.err;
+    EXPECT_NE(said.find("Error[Be004]: \"first\" (declared at line 4) has overlaid vector with"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\"second\" (declared at line 6), second vector deleted"), std::string::npos) << said;
+}
+
 // An interrupt function's vector holds its address: the linked program's word at each vector
 // offset is the address the linker gave the function. The assembler file, reassembled, gives the
 // same vector parts.

@@ -535,6 +535,14 @@ void PaEDG::InstallDeclarationHooks(fe::HookTable& hooks) {
     hooks.largestObjectOfMemory = LargestObjectOfMemory;
     hooks.applyQualifiers = ApplyQualifiers;
     hooks.memoryForTemporaries = [](const fe::Routine*) { return MemoryForTemps(); };
+    // Unnamed objects are constants of static storage: they lie where the target places constants.
+    hooks.memoryForLiterals = [] {
+        const PaTargetControl* target = Target();
+        PaDeclarationFacts facts;
+        facts.isConst = true;
+        const std::uint16_t memory = target != nullptr ? target->DefaultMemory(facts, false) : fe::kNoMemory;
+        return static_cast<std::uint8_t>(memory < fe::kNoMemory ? memory : fe::kNoMemory);
+    };
     hooks.memoryPlacementCheck = MemoryPlacementCheck;
     hooks.dynamicInitializationCheck = [](const fe::Constant* constant, bool) {
         const std::uint8_t memory = constant != nullptr ? MemoryByte(fe::QualifiersOf(constant->type)) : fe::kNoMemory;

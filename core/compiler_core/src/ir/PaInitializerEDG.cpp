@@ -121,6 +121,9 @@ std::uint64_t PaInitializerEDG::Traverse(PaInitializerBasicType& visitor, const 
             const auto bytes = static_cast<std::uint16_t>((static_cast<std::uint16_t>(wideSize * CharacterBits()) + 7) / 8);
             visitor.WideString(constant->stringLength, constant->stringChars, bytes, wideSize);
         }
+        // An array longer than its literal ends in zeros.
+        if (const std::uint64_t written = constant->stringLength * (elementSize == 0 ? 1 : elementSize); size > written)
+            visitor.Skip(size - written);
         return size;
     }
     case fe::ConstantKind::Float: {

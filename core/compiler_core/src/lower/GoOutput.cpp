@@ -74,17 +74,6 @@ const char* UnsupportedOperation(GoCvm* node) {
     GoExprCvm* expression = node->AsExpr();
     if (expression == nullptr) return nullptr;
     if (IsFloating(expression->Type())) return "floating point";
-    // A string literal is data with an initializer that has no memory yet.
-    const quillc::PaSymbol* symbol = nullptr;
-    if (node->Operation() == C::kSymbol) {
-        if (GoVarAddrCvm* address = expression->AsVarAddr())
-            symbol = address->Variable() != nullptr ? address->Variable()->Symbol() : nullptr;
-        else if (expression->AsSymbol() != nullptr)
-            symbol = expression->AsSymbol()->Symbol();
-    }
-    const quillc::PaDataSymbol* data = symbol != nullptr ? symbol->AsDataSymbol() : nullptr;
-    if (data != nullptr && data->HasInitializer() && symbol->Type() != nullptr && !symbol->Type()->HasMemoryAttribute())
-        return GoOutput::InitializedDataConstruct(*symbol);
     // A structure result comes back through a `__near` pointer to a result area the caller
     // provides; the frame lies in the register file, which such a pointer cannot reach. The
     // optimizer may type the call by the structure's only member: the callee's type tells.
@@ -344,16 +333,6 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSour
         if (const char* construct = UnsupportedIn(*it)) return construct;
     }
     return {};
-}
-
-const char* GoOutput::InitializedDataConstruct(const quillc::PaSymbol& symbol) {
-    // The name of unnamed data is the text of its constant, which says nothing to the user.
-    const quillc::PaType* type = symbol.Type() != nullptr ? symbol.Type()->Underlying() : nullptr;
-    const quillc::PaArrayType* array = type != nullptr ? type->AsArrayType() : nullptr;
-    const quillc::PaType* element = array != nullptr ? array->Element() : nullptr;
-    const quillc::PaIntegerType* character = element != nullptr ? element->Underlying()->AsIntegerType() : nullptr;
-    return character != nullptr && character->Size() == 1 ? "string literals"
-                                                          : "initializers of local arrays and structures";
 }
 
 std::int32_t GoOutput::TypeId(const quillc::PaType* type) const { return factory_.TypeId(type); }

@@ -42,9 +42,6 @@ public:
     // statements", ...), or empty when there is none; `where` gets the source range of the
     // statement that holds it, or of the function's declaration for its parameters and result.
     static std::string UnsupportedConstruct(GoFunctionOptimizer& function, DiSourceRange* where = nullptr);
-    // The construct that unnamed data with an initializer stands for: a string literal or the
-    // initializer of a local array or structure.
-    static const char* InitializedDataConstruct(const quillc::PaSymbol& symbol);
 
 private:
     CgCvm* LowerRoot(GoRootCvm* root);

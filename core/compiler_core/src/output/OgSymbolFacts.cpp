@@ -6,7 +6,8 @@
 using quillc::PaSymbol;
 
 // A C unit has no classes, namespaces or overloads: every name is linked as written, and only
-// the statics declared inside a function can share a name within the module.
+// the statics declared inside a function can share a name within the module; so can unnamed
+// objects (string literals), whose names are made of their text.
 bool OgFrontEndSymbolFacts::IsGlobal(const PaSymbol& symbol) const { return symbol.IsExternal(); }
 
 bool OgFrontEndSymbolFacts::IsDefinedHere(const PaSymbol& symbol) const { return symbol.IsDefinition(); }
@@ -18,7 +19,7 @@ std::string OgFrontEndSymbolFacts::LabelName(const PaSymbol& symbol) const { ret
 bool OgFrontEndSymbolFacts::HasDecoratedName(const PaSymbol&) const { return false; }
 
 bool OgFrontEndSymbolFacts::UniqueLabelMark(const PaSymbol& symbol) const {
-    return symbol.AsFunctionSymbol() == nullptr && quillc::PaSymbolIsBlockLocal(&symbol);
+    return symbol.AsFunctionSymbol() == nullptr && (quillc::PaSymbolIsBlockLocal(&symbol) || symbol.IsUnnamed());
 }
 
 bool OgFrontEndSymbolFacts::MarkedWithPlainLinkName(const PaSymbol&) const { return false; }

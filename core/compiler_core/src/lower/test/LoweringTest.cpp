@@ -188,8 +188,6 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
          "not yet supported: structure copies (in function 'f')"},
         {"typedef struct { char x, y; } T; T h(int); char f(void) { T b; b = h(1); return b.x; }",
          "not yet supported: structure copies (in function 'f')"},
-        {"int h(const char *); int f(void) { return h(\"abc\"); }",
-         "not yet supported: string literals (in function 'f')"},
     };
     for (const Case& c : cases) {
         for (const char* level : {"-z2", "-z9"}) {
@@ -199,23 +197,6 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
             EXPECT_EQ(r.exitCode, 2) << c.source;
         }
     }
-}
-
-// Data without a name of its own is shown at its place, by what it is, not by the text of its
-// constant (which has spaces the console may wrap at and escapes the user did not write).
-TEST(Lowering, UnnamedDataIsRefusedAtItsPlace) {
-    const Compiled r = Compile("int h(const char *);\nint f(void) { return h(\"a long text\\n\"); }\n");
-    EXPECT_EQ(r.exitCode, 2) << r.out;
-    EXPECT_NE(r.out.find("int f(void) { return h(\"a long text\\n\"); }\n"
-                         "                       ^\n"),
-              std::string::npos) << r.out;
-    // The console may wrap the line after "string": the test folder's path is long.
-    EXPECT_NE(r.out.find("unit.c\",2  Error[Su004]: not yet supported: string"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("<Constant"), std::string::npos) << r.out;
-    const Compiled local = Compile("int f(int k) { int a[3] = {1, 2, 3}; return a[k]; }\n");
-    EXPECT_NE(local.out.find("not yet supported: initializers of local arrays and structures"), std::string::npos)
-        << local.out;
-    EXPECT_EQ(local.out.find("<Constant"), std::string::npos) << local.out;
 }
 
 // The variable part of an argument list lies in the stack, which va_arg reads through the list's

@@ -2,6 +2,7 @@
 
 #include "ToolUtil/console/MsMessageArguments.h"
 #include "ToolUtil/general/GeFreshBuf.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
 
 #include <ostream>
@@ -54,15 +55,41 @@ private:
     std::string text_;
 };
 
-// The type placeholders "%t", "%t1" and "%t2" become the C spelling of the message's types;
-// the string placeholders are left to the plain formatter ("%" doubled where a type's text
-// holds one).
+// The entity placeholders "%n", with "f" (the full name, in C the name) and "d" (the line of
+// the declaration) and "1" or "2" for the message's first or second symbol, become the
+// symbol's quoted name; answers the characters the placeholder takes.
+std::size_t EntityText(const char* p, const MsMessageArguments& arguments, std::string& out) {
+    std::size_t length = 2;
+    bool declared = false;
+    while (p[length] == 'f' || p[length] == 'd') {
+        declared = declared || p[length] == 'd';
+        ++length;
+    }
+    const bool second = p[length] == '2';
+    if (p[length] == '1' || p[length] == '2')
+        ++length;
+    const quillc::PaSymbol* symbol = second ? arguments.symbol2 : arguments.symbol1;
+    std::string text = symbol != nullptr ? '"' + symbol->Name() + '"' : std::string();
+    if (symbol != nullptr && declared)
+        text += " (declared at line " + std::to_string(symbol->SourceRange().Start().Line()) + ")";
+    for (const char c : text)
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+    return length;
+}
+
+// The type placeholders "%t", "%t1" and "%t2" become the C spelling of the message's types and
+// the entity placeholders the symbols' names; the string placeholders are left to the plain
+// formatter ("%" doubled where a type's or a name's text holds one).
 std::string WithTypes(const char* format, const MsMessageArguments& arguments) {
     std::string out;
     for (const char* p = format; *p != '\0'; ++p) {
         if (p[0] == '%' && p[1] == '%') {
             out += "%%";
             ++p;
+            continue;
+        }
+        if (p[0] == '%' && p[1] == 'n') {
+            p += EntityText(p, arguments, out) - 1;
             continue;
         }
         if (p[0] != '%' || p[1] != 't') {

@@ -603,6 +603,9 @@ struct HookTable {
     std::function<void(const Entity*)> declarationCheck;
     std::function<bool(const Constant*, bool)> dynamicInitializationCheck;
     std::function<std::uint8_t(const Routine*)> memoryForTemporaries;
+    // The memory of the unnamed objects: string literals and the initial values of local
+    // arrays and structures (kNoMemory: none).
+    std::function<std::uint8_t()> memoryForLiterals;
     std::function<const TypeRecord*(const TypeRecord*)> typeOfTemporary;
     std::function<bool(std::uint8_t memory)> memoryPlacementCheck;
     std::function<bool(const TypeRecord*, const TypeRecord*)> pointerConversionCheck;

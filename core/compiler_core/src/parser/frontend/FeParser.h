@@ -281,6 +281,8 @@ private:
     Operand NumberLiteral(const Tok& tok);
     Operand CharLiteral(const Tok& tok);
     Operand StringLiteral();
+    // The type in the memory of the unnamed objects, when the target names one.
+    const TypeRecord* InLiteralMemory(const TypeRecord* type);
     Operand Call(Operand callee, Position where);
     Operand Member(Operand base, bool arrow, Position where);
     Operand Subscript(Operand base, Operand index, Position where);

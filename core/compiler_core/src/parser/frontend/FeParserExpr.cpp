@@ -1579,6 +1579,14 @@ Operand Parser::CharLiteral(const Tok& tok) {
     return IntegerConstant(ValueIn(c, intType), intType, tok.position);
 }
 
+const TypeRecord* Parser::InLiteralMemory(const TypeRecord* type) {
+    const auto& memory = InstalledHooks().memoryForLiterals;
+    const std::uint8_t literals = memory ? memory() : kNoMemory;
+    if (literals == kNoMemory)
+        return type;
+    return MakeQualifiedType(type, kQualMemory | (std::uint64_t{literals} << kQualMemoryShift));
+}
+
 Operand Parser::StringLiteral() {
     std::string bytes;
     bool wide = false;
@@ -1604,7 +1612,7 @@ Operand Parser::StringLiteral() {
     Constant* constant = il_.Make<Constant>();
     constant->kind = ConstantKind::String;
     constant->position = where;   // where the literal's data is reported
-    constant->type = ArrayType(element, count);
+    constant->type = InLiteralMemory(ArrayType(element, count));
     constant->stringLength = bytes.size();
     constant->stringChars = il_.Text(bytes);
     Operand op;

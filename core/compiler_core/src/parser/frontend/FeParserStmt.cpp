@@ -1,5 +1,6 @@
 // Statements and initializers.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -188,6 +189,8 @@ void Parser::Initializer(Variable& variable, Binding& binding) {
             }
         }
         if (!isStatic && constant != nullptr) {
+            // The initial value is an unnamed object of the variable's type, copied into it.
+            const_cast<Constant*>(constant)->type = InLiteralMemory(variable.type);
             Statement* init = NewStatement(StatementKind::DynamicInit, where);
             init->initVariable = &variable;
             init->initKind = 2;
@@ -262,6 +265,12 @@ const Constant* Parser::ConstantInitializer(const TypeRecord* type, Position whe
             Constant* constant = const_cast<Constant*>(op.expr->constant);
             if (skipped->elementCount != 0 && constant->stringLength > skipped->elementCount + 1)
                 Report(M(FeMessage::TooManyInitializers), op.expr->position);
+            // The literal takes the array's size: a terminating zero that does not fit is left
+            // out, and the characters after the literal's are zeros.
+            if (skipped->elementCount != 0) {
+                constant->type = type;
+                constant->stringLength = std::min<std::uint64_t>(constant->stringLength, skipped->elementCount);
+            }
             return constant;
         }
         if (depth == 0) {

@@ -40,10 +40,8 @@ Sam8RegisterAllocatorLink& Allocator() {
     return allocator;
 }
 
-// The stack segments' memory (IDATA) and the vector table's (CODE) where no segment registry
-// gives them.
+// The stack segments' memory (IDATA) where no segment registry gives it.
 constexpr std::intptr_t kStackSegmentType = 14;
-constexpr std::intptr_t kVectorSegmentType = 1;
 
 // What the function's code had on its stack, as the module's function table takes it: the
 // arguments its callers push, the bytes there at its entry, and the deepest it went.
@@ -80,7 +78,9 @@ private:
 };
 
 TBeFunctions::TBeFunctions(SegmentRegistry* segments, TaPagingLink* paging)
-    : BeFunctions(Allocator(), kNoEmptyRules), segments_(segments), paging_(paging) {}
+    : BeFunctions(Allocator(), kNoEmptyRules), segments_(segments), paging_(paging),
+      interrupts_(std::make_unique<TBeFunctionsInterrupt>(
+          segments != nullptr ? TaSegmentFor(TaMemoryCode::kIntVec, TaPlacement::kNone) : nullptr)) {}
 
 TBeFunctions::~TBeFunctions() = default;
 
@@ -110,6 +110,8 @@ void TBeFunctions::EndModule() {
         TaSupport::SetCurrentContainer(nullptr);
         handler_.reset();
     }
+    if (Output() != nullptr)
+        interrupts_->Generate(*Output());
     // The labels and frame kinds of this module's output die with it; the next module asks
     // again.
     runtimeModelLabel_ = nullptr;
@@ -156,7 +158,7 @@ EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const st
     EbkGraph* graph = handler_->NewGraph(setup);
     handler_->GraphOrder().InsertGraph(graph);
     TaSupport::SetCurrentContainer(graph);
-    WriteInterruptVector(function);
+    AddInterruptVectors(function);
     if (function != nullptr && function->Name() == kLowLevelInit) {
         if (EbkOutputLink* link = EbkOutputLink::Get())
             link->ExternalLabel(kLowLevelInitCaller);
@@ -165,21 +167,10 @@ EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const st
     return graph;
 }
 
-void TBeFunctions::WriteInterruptVector(const quillc::PaSymbol* function) {
+void TBeFunctions::AddInterruptVectors(const quillc::PaSymbol* function) {
     const quillc::PaFunctionSymbol* routine = function != nullptr ? function->AsFunctionSymbol() : nullptr;
-    if (routine == nullptr || !routine->IsVectorized() || Output() == nullptr)
-        return;
-    const std::vector<std::uintmax_t> vectors = routine->Vector();
-    if (vectors.empty())
-        return;
-    // The vector table's entry at the first offset holds the function's address; the segment
-    // keeps every part, so the linker places each entry whether or not anything refers to it.
-    const SegmentRegistry::Segment* segment =
-        segments_ != nullptr ? TaSegmentFor(TaMemoryCode::kIntVec, TaPlacement::kNone) : nullptr;
-    const auto type = static_cast<std::uint8_t>(segment != nullptr ? segment->type : kVectorSegmentType);
-    OgSegmentPart* part = Output()->CreateAbsoluteSegmentPart(segment != nullptr ? segment->name : "INTVEC",
-                                                              static_cast<std::uint32_t>(vectors.front()), type, 0, 1);
-    part->AddLine("\tDW " + Output()->SymbolLabel(*function)->AsmName(), TBeFunctionsInterrupt::kEntrySize);
+    if (routine != nullptr && routine->IsVectorized())
+        interrupts_->AddVectors(routine->Vector(), function, 1);
 }
 
 void TBeFunctions::EndFunction() {
@@ -227,6 +218,6 @@ TaFrameRules TBeFunctions::FrameRules(bool interrupt, bool fast) {
     return rules;
 }
 
-void TBeFunctionsInterrupt::WriteVector(const std::string& function, EbkPartWriter& part) {
-    part.AddInstructionLine("DW       " + function, kEntrySize);
+void TBeFunctionsInterrupt::WriteVectorLine(OgAsmLabel& label, OgSegmentPart& part) {
+    part.AddLine(VectorLine(label.AsmName()), kEntrySize);
 }

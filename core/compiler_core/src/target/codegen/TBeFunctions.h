@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/compiler_core/src/backend/codegen/BeFunctions.h"
+#include "core/compiler_core/src/backend/codegen/BeFunctionsInterrupt.h"
 
 namespace quillc {
 class PaSymbol;
@@ -16,6 +17,7 @@ class OgAsmLabel;
 class OgFrameKind;
 class SegmentRegistry;
 class TaPagingLink;
+class TBeFunctionsInterrupt;
 struct TaGlobalState;
 
 // The rules a function's call-frame description starts from: the canonical frame address on
@@ -74,9 +76,9 @@ public:
 private:
     class OutputConnection;
 
-    // An interrupt function's entry in the vector table: an absolute part of INTVEC at its first
-    // vector offset holding the function's address.
-    void WriteInterruptVector(const quillc::PaSymbol* function);
+    // Registers an interrupt function under each of its vectors (their values are the byte
+    // offsets in the table); the table is written at the module's end.
+    void AddInterruptVectors(const quillc::PaSymbol* function);
 
     SegmentRegistry* segments_;
     TaPagingLink* paging_;
@@ -84,11 +86,16 @@ private:
     std::unique_ptr<OutputConnection> connection_;
     OgAsmLabel* runtimeModelLabel_ = nullptr;
     const OgFrameKind* stackFrameKind_ = nullptr;
+    std::unique_ptr<TBeFunctionsInterrupt> interrupts_;
 };
 
-// The interrupt-vector emitter's line: "DW" and seven blanks before the function's name.
-class TBeFunctionsInterrupt {
+// The SAM8's interrupt vector table: two-byte vector words in INTVEC, each line "DW" and seven
+// blanks before the function's name.
+class TBeFunctionsInterrupt final : public BeFunctionsInterrupt {
 public:
     static constexpr std::uint32_t kEntrySize = 2;
-    static void WriteVector(const std::string& function, EbkPartWriter& part);
+    explicit TBeFunctionsInterrupt(const SegmentRegistry::Segment* vectorSegment)
+        : BeFunctionsInterrupt(vectorSegment, kEntrySize) {}
+    void WriteVectorLine(OgAsmLabel& label, OgSegmentPart& part) override;
+    static std::string VectorLine(const std::string& function) { return "DW       " + function; }
 };

@@ -82,14 +82,12 @@ TEST_F(TBeFunctionsTest, StackSegmentsAndFrameRules) {
 }
 
 TEST_F(TBeFunctionsTest, InterruptVectorLine) {
-    sam8test::RecordingPart part(link_);
-    TBeFunctionsInterrupt::WriteVector("timer", part);
-    EXPECT_EQ(part.lines, std::vector<std::string>{"DW       timer"});
-    EXPECT_EQ(part.sizes, std::vector<int>{2});
+    const std::vector<std::string> lines = {TBeFunctionsInterrupt::VectorLine("timer")};
+    EXPECT_EQ(lines, std::vector<std::string>{"DW       timer"});
     link_.ExternalLabel("timer");
     std::vector<int> sizes;
     std::string console;
-    ASSERT_TRUE(link_.Assemble(part.lines, sizes, &console)) << console;
+    ASSERT_TRUE(link_.Assemble(lines, sizes, &console)) << console;
     EXPECT_EQ(sizes, std::vector<int>{2});
 }
 
