@@ -15,7 +15,8 @@ TEST(QuillcOutputFiles, StaleObjectAndListFilesAreDeletedEvenWhenTheCompilationF
     const QuillcResult defaults = box.Run({"-l", "listing", "-lA", "lists", "main.c"});
     EXPECT_EQ(defaults.exitCode, 2);
     EXPECT_FALSE(box.Exists("main.r18"));
-    EXPECT_FALSE(box.Exists("listing.lst"));
+    // The compiler list file is written after errors too: it shows them.
+    EXPECT_NE(box.Read("listing.lst").find("Error[Pe"), std::string::npos);
     EXPECT_FALSE(box.Exists("lists/main.s18"));
     EXPECT_TRUE(box.Exists("obj.r18"));
 

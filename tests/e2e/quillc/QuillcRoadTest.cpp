@@ -136,16 +136,14 @@ TEST(QuillcNotYetSupported, EachConstructIsNamedAtItsLine) {
     }
 }
 
-// An output this build cannot write yet (the compiler list file, the object's debug
-// information) fails the run before anything is written: no object or assembler file is left
-// that would look up to date.
+// An output this build cannot write yet (the object's debug information) fails the run before
+// anything is written: no object or assembler file is left that would look up to date.
 TEST(QuillcNotYetSupported, OutputsNotWrittenYetAreRefusedByNameAndNothingIsWritten) {
     struct Case {
         std::vector<std::string> options;
         const char* message;
     };
     const Case cases[] = {
-        {{"-lc", "t.lst"}, "The compiler list file t.lst cannot be written yet"},
         {{"-r"}, "The debug information of the object module cannot be written yet"},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
+#include "core/compiler_core/src/output/OgDeclarationComment.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
@@ -54,6 +55,11 @@ public:
         if (!text.empty() && text.back() == '\\')
             stream << ' ';
         stream << '\n';
+    }
+    // A comment whose caret stands under the column of the source text above.
+    void WriteMarkerLine(std::ostream& stream, const std::string& marker) override {
+        const int width = std::max(0, kColumn - static_cast<int>(prefix_.size()) - 2);
+        stream << prefix_ << ' ' << std::string(width, ' ') << ' ' << marker << '\n';
     }
 
 private:
@@ -319,16 +325,11 @@ void OgAssemblerListingFilter::SetOffset(std::uint32_t offset) {
 }
 
 void OgAssemblerListingFilter::DefineLabelHere(OgAsmLabel& label) {
-    // The file shows no source line of a symbol declared in an included file, or of one
-    // without a place in the source: its C declaration stands before its label instead.
     const quillc::PaSymbol* symbol = labels_.SymbolOf(label);
-    if (symbol != nullptr && !symbol->IsUnnamed()) {
-        const DiSourceRange range = symbol->SourceRange();
-        if (range.IsNone() || range.End().FileLevel() > 1) {
-            std::ostringstream declaration;
-            symbol->PrintDeclaration(declaration);
-            body_ << prefix_ << ' ' << declaration.str() << '\n';
-        }
+    if (symbol != nullptr && OgNeedsDeclarationComment(*symbol)) {
+        std::ostringstream declaration;
+        symbol->PrintDeclaration(declaration);
+        body_ << prefix_ << ' ' << declaration.str() << '\n';
     }
     body_ << (NeedsColonForm(label) ? label.Name() : label.AsmName()) << ":\n";
 }

@@ -10,6 +10,7 @@
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAssemblerListingFilter.h"
+#include "core/compiler_core/src/output/OgCompilerListingFilter.h"
 #include "core/compiler_core/src/output/OgListingHeader.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgAssemblerInterface.h"
@@ -394,9 +395,6 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
     labels_->DeclareSegments(*this);
     // What this build cannot write yet fails the run before any output of the module is written:
     // an object or assembler file left beside a failed compilation would look up to date.
-    for (const OgListFileRequest& request : settings_.listFiles)
-        if (request.flags.kind > 1)
-            ReportNotSupported("The compiler list file " + request.fileName);
     if (settings_.objectModule && settings_.debugInfo)
         ReportNotSupported("The debug information of the object module");
     bool noErrors = console.ErrorCount() == 0;
@@ -429,6 +427,13 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
         for (OgSegmentPart* part : all)
             part->VerifyAndAssemble();
         noErrors = console.ErrorCount() == 0;
+    }
+    for (const OgListFileRequest& request : settings_.listFiles) {
+        if (request.flags.kind < 2)
+            continue;
+        std::vector<OgSegmentPart*> arranged = all;
+        OgPartArrangement::Arrange(arranged, *labels_, false);
+        RunCompilerListPass(request, arranged, last, noErrors);
     }
     if (noErrors && settings_.objectModule)
         RunObjectPass(all, first, last);
@@ -486,6 +491,42 @@ void OgOutputConcrete::RunAssemblerListPass(const OgListFileRequest& request, co
         out << c;
         lineStart = c == '\n';
     }
+    file.Commit();
+}
+
+void OgOutputConcrete::RunCompilerListPass(const OgListFileRequest& request, const std::vector<OgSegmentPart*>& parts,
+                                           bool last, bool noErrors) {
+    OgFileStream file(request.fileName, false);
+    OgListingHeader header;
+    for (const std::string& line : settings_.bannerLines)
+        header.AddBannerLine(line);
+    header.SetClosingText(settings_.closingText);
+    for (std::size_t i = 0; i < settings_.headerKeys.size(); ++i)
+        header.AddEntry(settings_.headerKeys[i], settings_.headerValues[i]);
+    header.AddEntry("List file", request.fileName);
+    if (settings_.objectModule)
+        header.AddEntry("Object file", settings_.objectFile);
+    OgCompilerListingFilter::Options options;
+    options.withCode = noErrors && request.flags.mixed;
+    options.noErrors = noErrors;
+    options.includedLines = request.flags.headerLines;
+    options.pureAssembly = request.flags.kind == 3;
+    options.nonSequential = request.flags.kind == 4;
+    if (request.flags.diagnostics && messageHandler_)
+        messageHandler_->SortByPosition();
+    {
+        OgCompilerListingFilter filter(file.Stream(), header.Text(std::time(nullptr)), options,
+                                       request.flags.diagnostics ? messageHandler_.get() : nullptr, *labels_,
+                                       module_->functions->Query(), settings_, sourceStart_, lineText_);
+        Replay(parts, last, filter);
+    }
+    std::ostream& out = file.Stream();
+    if (noErrors)
+        for (const std::string& line : module_->listTail)
+            out << line << '\n';
+    std::ostringstream summary;
+    MsConsole::Instance().WriteSummary(summary);
+    out << summary.str();
     file.Commit();
 }
 

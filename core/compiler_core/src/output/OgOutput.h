@@ -197,6 +197,8 @@ private:
     void TransferModuleAttributes();
     void DefinePublicSymbols();
     void RunAssemblerListPass(const OgListFileRequest& request, const std::vector<OgSegmentPart*>& all, bool last);
+    void RunCompilerListPass(const OgListFileRequest& request, const std::vector<OgSegmentPart*>& parts, bool last,
+                             bool noErrors);
     void RunObjectPass(const std::vector<OgSegmentPart*>& all, bool first, bool last);
     void ReleaseModule();
 
