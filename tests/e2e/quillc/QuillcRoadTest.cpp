@@ -136,29 +136,4 @@ TEST(QuillcNotYetSupported, EachConstructIsNamedAtItsLine) {
     }
 }
 
-// An output this build cannot write yet (the object's debug information) fails the run before
-// anything is written: no object or assembler file is left that would look up to date.
-TEST(QuillcNotYetSupported, OutputsNotWrittenYetAreRefusedByNameAndNothingIsWritten) {
-    struct Case {
-        std::vector<std::string> options;
-        const char* message;
-    };
-    const Case cases[] = {
-        {{"-r"}, "The debug information of the object module cannot be written yet"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        QuillcSandbox box;
-        box.Write("t.c", "int f(int a) { return a; }\n");
-        std::vector<std::string> arguments = {"t.c", "-la", "t.s18", "--silent"};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const QuillcResult r = box.Run(arguments);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(box.Exists("t.lst"));
-        EXPECT_FALSE(box.Exists("t.r18"));
-        EXPECT_FALSE(box.Exists("t.s18"));
-    }
-}
-
 }  // namespace

@@ -36,8 +36,6 @@ constexpr std::size_t kPartLimit = 0xFFFF;
 constexpr std::uint32_t kLastAddress = 0xFFFF;
 constexpr std::uint32_t kFrameLimit = 0xFFFF;
 constexpr char kSegmentTooLong[] = "Segment too long (max is ffff)";
-// The compiler's message that carries its text as its argument.
-const MsMessageId kPlainText("Su", 4);
 
 bool WantsDiagnostics(const OgSettingsConcrete& settings) {
     for (const OgListFileRequest& request : settings.listFiles)
@@ -47,11 +45,6 @@ bool WantsDiagnostics(const OgSettingsConcrete& settings) {
         if (request.diagnostics != 0)
             return true;
     return false;
-}
-
-void ReportNotSupported(const std::string& what) {
-    const std::string text = what + " cannot be written yet";
-    MsConsole::Instance().Report(MsConsole::Level::Error, kPlainText, DiSourceRange(), text.c_str(), nullptr);
 }
 
 }  // namespace
@@ -393,10 +386,6 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
     TransferModuleAttributes();
     DefinePublicSymbols();
     labels_->DeclareSegments(*this);
-    // What this build cannot write yet fails the run before any output of the module is written:
-    // an object or assembler file left beside a failed compilation would look up to date.
-    if (settings_.objectModule && settings_.debugInfo)
-        ReportNotSupported("The debug information of the object module");
     bool noErrors = console.ErrorCount() == 0;
     if (noErrors) {
         static const OgMemoryUsageCustomizer defaultCustomizer;

@@ -174,6 +174,8 @@ public:
         lineText_ = std::move(text);
     }
 
+    // The compilation's source-line sequence; null before SetSourceLines.
+    const DiSourceLineSequence* SourceLines() const { return sourceStart_.Sequence(); }
     // The part of that name, first among the normal parts; null when there is none.
     OgSegmentPart* FindSegmentPart(const std::string& name) const;
     OgAssemblerInterface* Assembler() const { return assembler_.get(); }

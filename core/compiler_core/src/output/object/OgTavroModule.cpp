@@ -17,6 +17,7 @@
 #include "core/compiler_core/src/output/OgModuleLabels.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ constexpr std::uint16_t kStaticFrame = 2;
 constexpr std::uint32_t kFrameSizeLimit = 0xFFFF;
 constexpr std::uint16_t kNoSourceFile = 0xFFFF;
 
-const MsMessageId kPlainText("Su", 4);
 
 std::uint8_t VersionOf(const OgSettingsConcrete& settings) {
     if (settings.revision3) return 10;
@@ -52,7 +52,11 @@ std::uint8_t AlignmentExponent(std::uint32_t alignment) {
 }  // namespace
 
 OgTavroModule::OgTavroModule(OgTavroModuleContext context, std::ostream& stream)
-    : context_(std::move(context)), stream_(stream) {}
+    : context_(std::move(context)),
+      stream_(stream),
+      // The module writes no type records: a call through a pointer names no type (index 0).
+      statements_([this](const quillc::PaSymbol& function) { return FunctionNameIndex(function); },
+                  [](const void*) { return 0u; }) {}
 
 OgTavroModule::~OgTavroModule() = default;
 
@@ -60,14 +64,10 @@ void OgTavroModule::BeginModule(const std::string& moduleName, bool programModul
     const OgSettingsConcrete& settings = *context_.settings;
     version_ = VersionOf(settings);
     leb_ = version_ >= 10 ? 1 : 0;
-    debug_ = settings.debugInfo;
-    if (debug_) {
-        // The debug records of a compiled module (names of blocks and variables, types, source
-        // lines and statement information) have no writer yet: say so rather than write a
-        // module the debugger would misread.
-        MsConsole::Instance().Report(MsConsole::Level::Error, kPlainText, DiSourceRange(),
-                                     "The debug information of the object module cannot be written yet", nullptr);
-    }
+    // Source lines and statement information are records of format version 9 and later (the
+    // version the compiler writes, and one of the two the debugger's reader takes).
+    debug_ = settings.debugInfo && version_ >= 9 && context_.sourceLines != nullptr;
+    if (debug_) OgTavroSourceLineSequenceWriter::Write(*context_.sourceLines, sourceFiles_, files_);
 
     const std::uint32_t processor =
         settings.processorNumber < 0 ? 0 : static_cast<std::uint32_t>(settings.processorNumber) & TvField::kProcessorMask;
@@ -99,6 +99,12 @@ void OgTavroModule::BeginModule(const std::string& moduleName, bool programModul
         attributes_.push_back(t_check_library);
         TvPutString8(settings.moduleText, attributes_);
     }
+}
+
+std::uint32_t OgTavroModule::FunctionNameIndex(const quillc::PaSymbol& function) {
+    const OgAsmLabel* label = context_.labels->FindSymbolLabel(function);
+    GeAssert(label != nullptr, "OgTavroModule - a function without a label");
+    return label != nullptr ? NameIndex(label->Name()) : TvField::kNoName;
 }
 
 std::uint32_t OgTavroModule::NameIndex(const std::string& name) {
@@ -172,9 +178,18 @@ void OgTavroModule::DefineSymbol(OgAsmLabel& label, OgSegmentPart* part, std::in
     if (!functions.IsKnown(&label)) return;
     symbols_.push_back(t_sub_def_func);
     TvPut16(functions.FunctionIndex(&label), symbols_);
-    // Without debug information no function has a source position.
-    TvPut16(kNoSourceFile, symbols_);
-    TvPut16(0, symbols_);
+    // The source position of the function's declaration, with debug information.
+    std::uint32_t file = kNoSourceFile;
+    std::uint32_t line = 0;
+    if (debug_ && info.symbol != nullptr) {
+        const DiSourcePosition start = info.symbol->SourceRange().Start();
+        if (start.File() != nullptr && files_.Has(start.File())) {
+            file = files_.IndexOf(start.File());
+            line = std::min<std::uint32_t>(start.Line(), 0xFFFF);
+        }
+    }
+    TvPut16(file, symbols_);
+    TvPut16(line, symbols_);
     TvPut32(functions.AttributeWord(&label), symbols_);
     symbols_.push_back(0);
     symbols_.push_back(0);
@@ -196,6 +211,8 @@ void OgTavroModule::DeclareSegmentOnce(const OgSegmentPart& part, const TvBuffer
 
 void OgTavroModule::SelectPart(std::int32_t index, std::uint32_t offset) {
     currentPart_ = index;
+    currentOffset_ = offset;
+    selectedOffset_ = offset;
     contents_.push_back(t_org_rel1);
     Num(static_cast<std::uint32_t>(index), contents_);
     TvPut32(offset, contents_);
@@ -240,13 +257,17 @@ bool OgTavroModule::BeginCommonSegment(OgSegmentPart& part, std::uint32_t alignm
 
 void OgTavroModule::BeginBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
 
-void OgTavroModule::EndBlock(const DiBlock&, std::uint32_t, std::uint32_t) {
-    if (debug_) contents_.push_back(t_block_end);
-}
+void OgTavroModule::EndBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
 
 void OgTavroModule::AddStatement(const DiStatement&) {}
 
-void OgTavroModule::AddSourceLine(const OgStatementInfo&) {}
+void OgTavroModule::AddSourceLine(const OgStatementInfo& info) {
+    if (!debug_) return;
+    // The debugger places a statement program where the last part selection points: at the
+    // start of its piece of code.
+    if (currentOffset_ != selectedOffset_) SelectPart(currentPart_, currentOffset_);
+    statements_.Write(info, contents_);
+}
 
 void OgTavroModule::SetOffset(std::uint32_t offset) {
     GeAssert(currentPart_ >= 0, "OgTavroModule::SetOffset - no segment part begun");
@@ -262,6 +283,7 @@ void OgTavroModule::ExpectInstructionBytes(std::size_t bytes) {
 void OgTavroModule::AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) {
     for (const OgAsmLineItem& item : line.Items()) OgAppend(contents_, item.bytes);
     codeBytes_ += size;
+    currentOffset_ += size;
 }
 
 void OgTavroModule::AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
+#include "core/compiler_core/src/output/object/OgTavroSourceLineSequenceWriter.h"
+#include "core/compiler_core/src/output/object/OgTavroStatementInfoWriter.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
 
+class DiSourceLineSequence;
 class OgLabelFinder;
 class OgModuleFunctionsQuery;
 class OgModuleLabels;
@@ -25,6 +28,8 @@ struct OgTavroModuleContext {
     // Answers the segment index of the part of a segment name (frame kinds name their segment).
     OgLabelFinder* finder = nullptr;
     std::time_t now = 0;  // the time of writing, for the module begin record
+    // The compilation's source lines, which the debug records describe.
+    const DiSourceLineSequence* sourceLines = nullptr;
 };
 
 // The output that turns one replayed module into a Tavro relocatable module. Every record is
@@ -71,6 +76,8 @@ public:
 private:
     void Num(std::uint32_t value, TvBuffer& buffer) const { TvPutNumber(value, leb_, buffer); }
     std::uint32_t NameIndex(const std::string& name);
+    // The name index of a function symbol: that of its label.
+    std::uint32_t FunctionNameIndex(const quillc::PaSymbol& function);
     void SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name);
     void FrameList(const OgFrameTable& table, bool listFlag, TvBuffer& buffer);
     void DeclareSegmentOnce(const OgSegmentPart& part, const TvBuffer& declaration);
@@ -86,10 +93,14 @@ private:
     TvBuffer begin_, attributes_, sourceFiles_, debugTexts_, memoryAttributes_, basicTypes_, segments_,
         callFrameNames_, registerLists_, symbols_, contents_;
     OgTavroCfiWriter callFrames_;
+    OgTavroFileMap files_;
+    OgTavroStatementInfoWriter statements_;
     std::map<std::string, std::uint32_t> nameIndices_;
     std::vector<std::string> names_;
     std::vector<std::int32_t> declared_;  // segment indices declared so far
     std::int32_t currentPart_ = -1;
+    std::uint32_t currentOffset_ = 0;   // where the next code of the current part goes
+    std::uint32_t selectedOffset_ = 0;  // the offset of the last part selection
     std::uint32_t codeBytes_ = 0;
     std::uint16_t checksum_ = 0;
 };

@@ -82,5 +82,6 @@ std::unique_ptr<OgOutputFilter> OgTavroObjectWriter::ModuleFilter(OgOutputConcre
     context.runtimeModel = output.RuntimeModel();
     context.finder = &output;
     context.now = WritingTime();
+    context.sourceLines = output.SourceLines();
     return std::make_unique<OgTavroModule>(std::move(context), stream);
 }

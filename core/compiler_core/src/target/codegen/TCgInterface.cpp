@@ -6,7 +6,9 @@
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
 #include "core/compiler_core/src/graph/EbkSyncNode.h"
+#include "core/compiler_core/src/ir/DiStatement.h"
 #include "core/compiler_core/src/target/instr/TaSupport.h"
 #include "core/compiler_core/src/target/instr/TaInternalError.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
@@ -338,10 +340,21 @@ void TCgInterface::UnSpillRegister(int registerClass, std::intptr_t handle, int 
         *valueWord = reinterpret_cast<std::intptr_t>(slot);
 }
 
-// The recorders of variable locations have no reader on this target yet. The interface owns
-// what it is given, so each one is freed here: a recorder per statement, never freed, was
-// memory the compiler touched once and kept to the end.
-void TCgInterface::TakeOverRecorder(VariableLocationRecorder* recorder) { delete recorder; }
+// The statements a recorder marked become the debug record of a statement sync node at the
+// point of the code the statement begins. Call points are left out: the calls make their own
+// sync nodes around each call instruction (TaFuncSupport::GenCall).
+void TCgInterface::TakeOverRecorder(VariableLocationRecorder* recorder) {
+    const std::unique_ptr<VariableLocationRecorder> owned(recorder);
+    auto info = std::make_unique<EbkSyncDebugInfo>();
+    for (const void* marked : owned->Steps()) {
+        // A marked step is a DiStatement or a DiCallPoint, both single-inheritance DiSteps.
+        auto* step = static_cast<DiStep*>(const_cast<void*>(marked));
+        if (DiSourceStep* source = step->AsSourceStep(); source != nullptr && source->AsStatement() != nullptr)
+            info->AddStep(source);
+    }
+    if (!info->Steps().empty())
+        StatementSync(std::move(info));
+}
 
 std::int32_t TCgInterface::ConversionStep(std::int32_t current, std::int32_t proposed, std::int32_t final,
                                           bool& needsNode) {

@@ -703,7 +703,9 @@ void TaFuncSupport::GenCall(TaOp* callee, const EctBitSet& used) {
     if (State().frame != nullptr)
         call->SetCallFrames(CallFrames(callee));
     Emit(call);
+    // The code after the call continues its statement; where the next statement begins at the
+    // return address, the continuation gives way to it.
     if (statement != nullptr && sink != nullptr)
-        sink->NewReturnPointSyncNode(statement->Clone(), nullptr);
+        sink->NewReturnPointSyncNode(statement->MakeContinuation(), nullptr);
     ReleaseArguments();
 }

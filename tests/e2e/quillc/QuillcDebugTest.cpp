@@ -1,0 +1,153 @@
+// Debugging C: a program compiled with debug information, linked and run under probixbat, stops
+// at its C lines where gdb stops in the host's gcc -O0 -g build of the same source.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+#include "tools/joinex/JxObjectReader.h"
+
+namespace {
+
+// A loop whose lines are each a statement of their own, with a call into another function.
+constexpr char kLoop[] = "int putchar(int c);\n"          // 1
+                         "int total;\n"                   // 2
+                         "void add(int v)\n"              // 3
+                         "{\n"                            // 4
+                         "  total = total + v;\n"         // 5
+                         "}\n"                            // 6
+                         "int main(void)\n"               // 7
+                         "{\n"                            // 8
+                         "  int i;\n"                     // 9
+                         "  for (i = 0; i < 3; i++) {\n"  // 10
+                         "    add(i);\n"                  // 11
+                         "    putchar(48 + i);\n"         // 12
+                         "  }\n"                          // 13
+                         "  return total;\n"              // 14
+                         "}\n";                           // 15
+
+// Each line of the walk with the column its statement begins in.
+const std::map<int, int> kColumns = {{5, 3}, {10, 8}, {11, 5}, {12, 5}, {14, 3}};
+
+// The lines, in the order the program reaches them, at which gdb stops in the host's gcc -O0 -g
+// build with a breakpoint on each line of the walk.
+std::vector<int> GdbWalk(const QuillcSandbox& box) {
+    const e2e::RunResult build = e2e::Run({.argv = {"gcc", "-O0", "-g", "-o", "host", "loop.c"}, .dir = box.Dir()});
+    EXPECT_EQ(build.code, 0) << build.out;
+    std::string script = "set pagination off\n";
+    for (const auto& [line, column] : kColumns)
+        script += "break loop.c:" + std::to_string(line) + "\ncommands\nsilent\ninfo line *$pc\ncontinue\nend\n";
+    script += "run\n";
+    std::ofstream(box.Path("walk.gdb")) << script;
+    const e2e::RunResult run = e2e::Run({.argv = {"gdb", "-batch", "-nx", "-x", "walk.gdb", "host"}, .dir = box.Dir()});
+    std::vector<int> walk;
+    const std::regex at(R"(^Line (\d+) of "loop\.c")");
+    for (const std::string& line : Lines(run.out)) {
+        std::smatch match;
+        if (std::regex_search(line, match, at)) walk.push_back(std::stoi(match[1].str()));
+    }
+    return walk;
+}
+
+class QuillcDebug : public ::testing::TestWithParam<std::tuple<int, RunCore>> {
+protected:
+    // Compiles the loop with debug information and links it with the core's library.
+    void Build() {
+        const auto [level, core] = GetParam();
+        box_.Write("loop.c", kLoop);
+        const QuillcResult compiled = box_.Run({"-r", "-z" + std::to_string(level), "--core", core.core, "loop.c"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const e2e::RunResult link =
+            e2e::Run({.argv = {e2e::ToolPath("joinex"), "loop.r18", core.library, "-I" + kit + "lib/", "-f",
+                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
+                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "loop.d18"},
+                      .dir = box_.Dir(),
+                      .unset = {"ZEDOZE8"}});
+        ASSERT_EQ(link.code, 0) << link.out;
+    }
+    // probixbat on the program with a macro file.
+    e2e::RunResult Debug(const std::string& macros) {
+        box_.Write("walk.mac", macros);
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        const std::string core = std::get<1>(GetParam()).core;
+        return e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                  box_.Path("loop.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
+                                  "1000000", "--macro", box_.Path("walk.mac"), "--backend", "--core", core, "-d",
+                                  "sim", "-p", kit + "config/io" + core + ".ddf"},
+                         .dir = box_.Dir(),
+                         .splitErr = true});
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcDebug, ALoopWalksItsLinesAsGdbDoesAndEachStopIsAtItsLine) {
+    Build();
+    const std::vector<int> expected = GdbWalk(box_);
+    ASSERT_EQ(expected.size(), 11u);
+
+    // Breakpoints at the C lines whose conditions note each pass and let the program go on.
+    std::string walk = "note(line) { __message \"at \", line; return 0; }\nexecUserSetup() {\n";
+    for (const auto& [line, column] : kColumns)
+        walk += "  __setCodeBreak(\"{loop.c}." + std::to_string(line) + "." + std::to_string(column) +
+                "\", 0, \"note(" + std::to_string(line) + ")\", \"TRUE\", \"\");\n";
+    walk += "}\n";
+    const e2e::RunResult run = Debug(walk);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "012");
+    std::vector<int> walked;
+    for (const std::string& line : Lines(run.err))
+        if (line.rfind("at ", 0) == 0) walked.push_back(std::stoi(line.substr(3)));
+    EXPECT_EQ(walked, expected);
+
+    // The run stops at each line's first pass, where the debugger names that line.
+    for (const auto& [line, column] : kColumns) {
+        const std::string position = std::to_string(line) + "." + std::to_string(column);
+        const std::string stop = "show() { __var line, column, file; file = __sourcePosition(&line, &column);\n"
+                                 "  __message \"stopped at \", file, \":\", line, \".\", column; }\n"
+                                 "execUserSetup() { __setCodeBreak(\"{loop.c}." + position +
+                                 "\", 0, \"\", \"TRUE\", \"show()\"); }\n";
+        const e2e::RunResult stopped = Debug(stop);
+        // The line as gdb gives it; the column is where the statement there begins (the for
+        // statement's, for its first part).
+        EXPECT_NE(stopped.err.find("stopped at loop:" + std::to_string(line) + "."), std::string::npos) << stopped.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndCores, QuillcDebug,
+                         ::testing::Combine(::testing::Values(2, 9), ::testing::ValuesIn(kRunCores)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, RunCore>>& info) {
+                             return "z" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::get<1>(info.param).core;
+                         });
+
+// The object module carries the translation unit's source lines and a statement program for
+// each function; the linker reads both.
+TEST(QuillcDebugRecords, TheObjectCarriesSourceLinesAndStatementPrograms) {
+    QuillcSandbox box;
+    box.Write("loop.c", kLoop);
+    ASSERT_EQ(box.Run({"-r", "loop.c"}).exitCode, 0);
+    std::ifstream in(box.Path("loop.r18"), std::ios::binary);
+    const joinex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<joinex::Module> modules = joinex::ReadObjectFile(bytes, "loop.r18");
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_FALSE(modules[0].lineSequence.empty());
+    int programs = 0;
+    for (const joinex::PlacedDebug& record : modules[0].debug)
+        if (record.kind == joinex::PlacedDebug::Kind::Statements && record.body[0] == 2) ++programs;
+    EXPECT_EQ(programs, 2);  // add and main
+    // Without -r there is neither.
+    ASSERT_EQ(box.Run({"loop.c"}).exitCode, 0);
+    std::ifstream plain(box.Path("loop.r18"), std::ios::binary);
+    const joinex::Bytes plainBytes((std::istreambuf_iterator<char>(plain)), {});
+    EXPECT_TRUE(joinex::ReadObjectFile(plainBytes, "loop.r18")[0].lineSequence.empty());
+}
+
+}  // namespace
