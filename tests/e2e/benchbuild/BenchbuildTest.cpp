@@ -70,6 +70,11 @@ public:
     {
         std::vector<std::string> text{DistDir() + "/common/bin/benchbuild"};
         text.insert(text.end(), args.begin(), args.end());
+        return StartProgram(text, output);
+    }
+    // Starts any program (argv[0] a path) in this folder with its output in a pipe.
+    pid_t StartProgram(std::vector<std::string> text, int& output) const
+    {
         std::vector<char*> argv;
         for (std::string& arg : text)
             argv.push_back(arg.data());
@@ -108,6 +113,12 @@ public:
     {
         int output = -1;
         pid_t pid = Start(args, output);
+        return Finish(pid, output);
+    }
+    Result RunProgram(const std::vector<std::string>& argv) const
+    {
+        int output = -1;
+        pid_t pid = StartProgram(argv, output);
         return Finish(pid, output);
     }
 
@@ -296,6 +307,41 @@ TEST_F(Benchbuild, OutputThatTheBuildReadsIsRefused)
     EXPECT_TRUE(ToolRuns(result.out).empty()) << result.out;
     EXPECT_EQ(project_.Read("defs.inc"), header);
     EXPECT_TRUE(project_.Exists("Release/Obj/main.r18"));
+}
+
+// A C program built in the project's Debug configuration carries its source lines into the
+// debug file: the batch debugger stops at a C line and names it.
+TEST_F(Benchbuild, TheDebugConfigurationOfACProgramStopsAtItsCLines)
+{
+    project_.Write("loop.c", "int putchar(int c);\n"
+                             "int main(void)\n"
+                             "{\n"
+                             "  int i;\n"
+                             "  for (i = 0; i < 3; i++)\n"
+                             "    putchar(48 + i);\n"
+                             "  return 0;\n"
+                             "}\n");
+    project_.Create({"loop.c"});
+    Result built = project_.Run({"app.ztp", "Debug", "-log", "all"});
+    ASSERT_EQ(built.code, 0) << built.out;
+    EXPECT_NE(built.out.find("--debug"), std::string::npos) << built.out;
+    ASSERT_TRUE(project_.Exists("Debug/Exe/app.d18"));
+
+    // The third pass of line 6 stops the run, after two characters.
+    project_.Write("stop.mac", "show() { __var line, column, file; file = __sourcePosition(&line, &column);\n"
+                               "  __message \"stopped at \", file, \":\", line; }\n"
+                               "execUserSetup() { __setCodeBreak(\"{loop.c}.6.5\", 2, \"\", \"TRUE\", \"show()\"); }\n");
+    const std::string bin = DistDir() + "/common/bin/";
+    const std::string kit = DistDir() + "/sam8/";
+    // The project's core is the tool chain's default, sam8x.
+    Result debugged = project_.RunProgram({bin + "probixbat", kit + "bin/coredesc.so", kit + "bin/mimicdrv.so",
+                                    project_.Path("Debug/Exe/app.d18"), "--plugin", bin + "mimicbatch.so", "--silent",
+                                    "--macro", project_.Path("stop.mac"), "--backend", "--core", "sam8x", "-d", "sim",
+                                    "-p", kit + "config/iosam8x.ddf"});
+    EXPECT_EQ(debugged.code, 0) << debugged.out;
+    EXPECT_NE(debugged.out.find("01"), std::string::npos) << debugged.out;
+    EXPECT_EQ(debugged.out.find("012"), std::string::npos) << debugged.out;
+    EXPECT_NE(debugged.out.find("stopped at loop:6"), std::string::npos) << debugged.out;
 }
 
 TEST_F(Benchbuild, CommandLine)
