@@ -60,8 +60,11 @@ protected:
     void Build() {
         const auto [level, core] = GetParam();
         box_.Write("loop.c", kLoop);
-        const QuillcResult compiled = box_.Run({"-r", "-z" + std::to_string(level), "--core", core.core, "loop.c"});
+        const QuillcResult compiled =
+            box_.Run({"-r", "-z" + std::to_string(level), "--core", core.core, "loop.c", "-la", "loop.s18"});
         ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+        // The assembler file of the debug build is the same code.
+        ExpectReassemblesToTheObjectsCode(box_, "loop.s18", "loop.r18", core.core);
         const std::string kit = e2e::DistDir() + "/sam8/";
         const e2e::RunResult link =
             e2e::Run({.argv = {e2e::ToolPath("joinex"), "loop.r18", core.library, "-I" + kit + "lib/", "-f",
