@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the integer-only C90 corpus of the compiler benchmark: at least LINES lines (default
-20000) in blocks of small functions of the kind real programs for small controllers hold.
+"""Writes the C90 corpus of the compiler benchmark: at least LINES lines (default 20000) in
+blocks of small functions of the kind real programs for small controllers hold.
 
 Each block draws, from its own number, a set of routines out of a library of shapes — greatest
 common divisor by subtraction, clamping, saturating addition, counting and testing bits,
@@ -8,13 +8,15 @@ integer square roots by odd numbers, running sums, checksums, classifying charac
 state machine, Fibonacci numbers, swapping and ordering through pointers, recursion, 32-bit
 sums and masks — each with its own 8-, 16- or 32-bit, signed or unsigned types, constants,
 operators and comparisons, and an entry point that calls them with register and stack
-arguments and pointers to its locals.
+arguments and pointers to its locals. The whole language adds shapes with multiplication,
+division, remainder and shifts, switch statements dense and sparse, floating point, initialized
+tables and strings, structures copied and passed, and bit fields.
 
-It keeps to what quillc's code generator compiles today (no multiplication, division, shifts,
-switch statements, arrays, structures or global data; a 32-bit value is not kept across a
-call). The same LINES give the same file: the choices come from a generator of the script's
-own, seeded by the block number.
-    gen_corpus.py [LINES [OUTPUT]]      OUTPUT default corpus.c
+With --integer it keeps to the integer subset the first code generator compiled (no
+multiplication, division, shifts, switch statements, arrays, structures, floating point or
+global data; a 32-bit value is not kept across a call). The same LINES give the same file: the
+choices come from a generator of the script's own, seeded by the block number.
+    gen_corpus.py [--integer] [LINES [OUTPUT]]      OUTPUT default corpus.c
 """
 import sys
 
@@ -389,17 +391,136 @@ static int {name}(int x, int y)
 """
 
 
+def arithmetic(r, name):
+    t = r.pick(NARROW + WIDE)
+    k = constant(r, "char")
+    shift = r.below(7) + 1
+    return t, 2, f"""
+static {t} {name}({t} a, {t} b)
+{{
+    {t} q = ({t})(a * {k} + b);
+    if (b != 0)
+        q = ({t})(q / b + q % b);
+    return ({t})((q << {shift}) ^ (a >> {shift}) ^ (q >> (b & 3)));
+}}
+"""
+
+
+def dispatch(r, name):
+    t = r.pick(["unsigned char", "int", "unsigned int"])
+    dense = r.chance(50)
+    values = list(range(8)) if dense else sorted({r.below(900) for _ in range(7)})
+    cases = "".join(f"    case {v}:\n        n = n {r.pick(ADDITIVE + LOGIC)} {constant(r, 'char')};\n"
+                    f"{'        break;' if r.chance(70) else ''}\n" for v in values)
+    return t, 2, f"""
+static int {name}({t} op, {t} n)
+{{
+    switch (op) {{
+{cases}    default:
+        n = ({t})~n;
+        break;
+    }}
+    return (int)n;
+}}
+"""
+
+
+def floating(r, name):
+    k1 = r.below(900) + 1
+    k2 = r.below(90) + 2
+    return "int", 2, f"""
+static int {name}(int a, int b)
+{{
+    float x = (float)a / {k2}.5f;
+    float y = (float)b * 0.{k1}f;
+    if (x < y)
+        x = x + y * 2.0f;
+    else
+        x = x - y;
+    return (int)(x * {k2}.0f);
+}}
+"""
+
+
+def table(r, name):
+    t = r.pick(["unsigned char", "unsigned int", "int"])
+    items = ", ".join(constant(r, "char") for _ in range(12))
+    word = "".join(r.pick("abcdefghijklmnop") for _ in range(r.below(12) + 4))
+    return "unsigned char", 1, f"""
+static const {t} {name}_data[12] = {{ {items} }};
+static const char {name}_text[] = "{word}";
+
+static int {name}(unsigned char i)
+{{
+    const char *p = {name}_text;
+    int sum = {name}_data[i % 12];
+    while (*p != 0)
+        sum = sum + *p++;
+    return sum;
+}}
+"""
+
+
+def record(r, name):
+    t = r.pick(NARROW)
+    return t, 2, f"""
+struct {name}_pair {{
+    {t} lo;
+    {t} hi;
+    unsigned char tag;
+}};
+
+static struct {name}_pair {name}_store;
+
+static {t} {name}_span(struct {name}_pair p)
+{{
+    return ({t})(p.hi - p.lo + p.tag);
+}}
+
+static {t} {name}({t} x, {t} y)
+{{
+    struct {name}_pair p;
+    p.lo = x < y ? x : y;
+    p.hi = x < y ? y : x;
+    p.tag = {constant(r, 'char')};
+    {name}_store = p;
+    return {name}_span({name}_store);
+}}
+"""
+
+
+def fields(r, name):
+    width = r.below(5) + 2
+    return "unsigned int", 1, f"""
+struct {name}_flags {{
+    unsigned int mode : {width};
+    unsigned int ready : 1;
+    int level : {width + 1};
+}};
+
+static int {name}(unsigned int v)
+{{
+    struct {name}_flags f;
+    f.mode = v;
+    f.ready = v >> 3;
+    f.level = -(int)(v & 7);
+    return f.mode + f.ready * 10 + f.level;
+}}
+"""
+
+
 SHAPES = [gcd, clamp, saturate, bits, power, root, running, checksum, classify, machine, fibonacci,
           order, bump, recursion, wide_sum, wide_steps, wide_args, many_args]
+WHOLE_SHAPES = SHAPES + [arithmetic, dispatch, floating, table, record, fields]
 
 
-def block(n):
+def block(n, shapes):
     r = Numbers(n)
     calls = []
     text = []
     for k in range(r.below(5) + 6):
         name = f"r{k}_{n}"
-        ptype, count, body = r.pick(SHAPES)(r, name)
+        ptype, count, body = r.pick(shapes)(r, name)
         text.append(body)
         calls.append((name, ptype, count))
     lines = [f"\nint entry_{n}(int x, int y)", "{", f"    int local = x {r.pick(ADDITIVE)} {r.below(1000)};"]
@@ -418,13 +539,18 @@ def block(n):
 
 
 def main():
-    lines = int(sys.argv[1]) if len(sys.argv) > 1 else 20000
-    out = sys.argv[2] if len(sys.argv) > 2 else "corpus.c"
+    args = sys.argv[1:]
+    shapes = WHOLE_SHAPES
+    if args and args[0] == "--integer":
+        shapes = SHAPES
+        args = args[1:]
+    lines = int(args[0]) if args else 20000
+    out = args[1] if len(args) > 1 else "corpus.c"
     text = []
     count = 0
     n = 0
     while count < lines:
-        b = block(n)
+        b = block(n, shapes)
         text.append(b)
         count += b.count("\n")
         n += 1

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Times quillc beside avr-gcc -O1 -c on the same integer-only C corpus and prints the time
-# ratio and both code sizes.
+# Times quillc -z3 beside avr-gcc -O1 -c on the same C corpus, without and with debug
+# information (quillc -r beside avr-gcc -g), and prints the time ratios and the code sizes,
+# avr-gcc -Os's beside them.
 #   bench/compiler/run.sh BUILD_DIR [LINES]      LINES default 20000
-# The corpus comes from gen_corpus.py. quillc compiles it at its default level into an object
-# module, avr-gcc -O1 -c into an ELF object; the code size of each is the bytes of its code:
-# the code-memory segments of the module (module_size) and the .text section (avr-size).
-# Installs gcc-avr and GNU time when they are missing. The compilers run RUNS times each
-# (default 11: the median of five pairs moved by a tenth between runs on a quiet machine), taking turns, on a warmed file cache; measure.py reads each run's user+system
-# CPU time, and the ratio is the median of the ratios of the pairs. When quillc cannot compile
-# the corpus yet, the script says so with quillc's first diagnostics and ends with exit code 1,
-# without a ratio.
+# The corpus comes from gen_corpus.py and holds the whole language; while quillc still refuses a
+# construct of it, the script says which (quillc's first diagnostics) and measures the integer
+# corpus (gen_corpus.py --integer) instead, saying so. The code size of each compiler is the
+# bytes of its code: the code-memory segments of the module (module_size) and the .text section
+# (avr-size). Installs gcc-avr and GNU time when they are missing. The compilers run RUNS times
+# each (default 11: the median of five pairs moved by a tenth between runs on a quiet machine),
+# taking turns, on a warmed file cache; measure.py reads each run's user+system CPU time, and
+# the ratio is the median of the ratios of the pairs. A measurement quillc cannot make at all
+# ends the script with exit code 1, without a ratio.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,7 +19,7 @@ BUILD_DIR="${1:-}"
 LINES="${2:-20000}"
 RUNS="${RUNS:-11}"
 if [ -z "$BUILD_DIR" ] || ! [[ "$LINES" =~ ^[0-9]+$ ]] || ! [[ "$RUNS" =~ ^[1-9][0-9]*$ ]]; then
-    sed -n '4,4p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '5,5p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 fi
 BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
@@ -36,40 +38,74 @@ fi
 
 work="$(mktemp -d /tmp/bench-compiler-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+# One compilation by each, checked, before anything is timed.
+try_quillc() {
+    set +e
+    "$QUILLC" "$@" >quillc.log 2>&1
+    local code=$?
+    set -e
+    return $code
+}
+first_diagnostics() {
+    grep -v '^$' quillc.log | head -12 >&2
+}
+
 python3 "$HERE/gen_corpus.py" "$LINES" "$work/corpus.c"
 cd "$work"
-
-# One compilation by each, checked, before anything is timed.
-set +e
-"$QUILLC" corpus.c -o corpus.r18 >quillc.log 2>&1
-code=$?
-set -e
-if [ "$code" -ne 0 ] || ! [ -s corpus.r18 ]; then
-    echo "bench/compiler: quillc cannot compile the corpus yet (exit code $code); its first diagnostics:" >&2
-    grep -v '^$' quillc.log | head -12 >&2
-    echo "bench/compiler: no ratio" >&2
-    exit 1
+corpus="whole language"
+if ! try_quillc -z3 corpus.c -o corpus.r18 || ! [ -s corpus.r18 ]; then
+    echo "bench/compiler: quillc cannot compile the whole-language corpus yet; its first diagnostics:" >&2
+    first_diagnostics
+    echo "bench/compiler: measuring the integer corpus instead" >&2
+    python3 "$HERE/gen_corpus.py" --integer "$LINES" "$work/corpus.c"
+    corpus="integer only"
+    if ! try_quillc -z3 corpus.c -o corpus.r18 || ! [ -s corpus.r18 ]; then
+        echo "bench/compiler: quillc cannot compile the integer corpus either; its first diagnostics:" >&2
+        first_diagnostics
+        echo "bench/compiler: no ratio" >&2
+        exit 1
+    fi
 fi
-if ! avr-gcc -O1 -c corpus.c -o corpus.o >avr-gcc.log 2>&1; then
-    echo "bench/compiler: avr-gcc did not compile the corpus:" >&2
-    head -12 avr-gcc.log >&2
-    exit 1
-fi
+for level in -O1 -Os; do
+    if ! avr-gcc "$level" -c corpus.c -o "corpus$level.o" >avr-gcc.log 2>&1; then
+        echo "bench/compiler: avr-gcc $level did not compile the corpus:" >&2
+        head -12 avr-gcc.log >&2
+        exit 1
+    fi
+done
 
 # The figures are read from a file: a failed run inside a process substitution would not stop
 # the script, and a ratio of an empty time would look like success.
-python3 "$HERE/../assembler/measure.py" "$RUNS" "$work/out" "$QUILLC" corpus.c -o corpus.r18 \
-    -- avr-gcc -O1 -c corpus.c -o corpus.o >"$work/m"
-{
-    read -r _ q_time q_rss
-    read -r _ a_time a_rss
-    read -r _ ratio
-} <"$work/m"
-q_size="$("$MODULE_SIZE" corpus.r18)"
-a_size="$(avr-size -A corpus.o | awk '$1 == ".text" { print $2 }')"
+measure() {
+    python3 "$HERE/../assembler/measure.py" "$RUNS" "$work/out" "$@" >"$work/m"
+    {
+        read -r _ q_time q_rss
+        read -r _ a_time a_rss
+        read -r _ ratio
+    } <"$work/m"
+}
+text_size() {
+    avr-size -A "$1" | awk '$1 == ".text" { print $2 }'
+}
 
-echo "corpus:           corpus.c $(wc -l <corpus.c) lines"
-echo "quillc:           ${q_time} s, peak memory $((q_rss / 1024)) MB, code ${q_size} bytes"
-echo "avr-gcc -O1:      ${a_time} s, peak memory $((a_rss / 1024)) MB, code ${a_size} bytes"
+measure "$QUILLC" -z3 corpus.c -o corpus.r18 -- avr-gcc -O1 -c corpus.c -o corpus-O1.o
+q_size="$("$MODULE_SIZE" corpus.r18)"
+echo "corpus:           corpus.c $(wc -l <corpus.c) lines, $corpus"
+echo "quillc -z3:       ${q_time} s, peak memory $((q_rss / 1024)) MB, code ${q_size} bytes"
+echo "avr-gcc -O1:      ${a_time} s, peak memory $((a_rss / 1024)) MB, code $(text_size corpus-O1.o) bytes"
+echo "avr-gcc -Os:      code $(text_size corpus-Os.o) bytes"
 echo "time ratio quillc/avr-gcc: ${ratio} (goal at most 0.5; median of $RUNS alternating pairs)"
-awk -v q="$q_size" -v a="$a_size" 'BEGIN { printf "code size ratio quillc/avr-gcc: %.2f (a trend until the optimizers land)\n", (a > 0 ? q / a : 0) }'
+awk -v q="$q_size" -v a="$(text_size corpus-O1.o)" -v s="$(text_size corpus-Os.o)" 'BEGIN {
+    printf "code size ratio quillc/avr-gcc: %.2f against -O1, %.2f against -Os\n", (a > 0 ? q / a : 0), (s > 0 ? q / s : 0) }'
+
+if ! try_quillc -z3 -r corpus.c -o corpus-debug.r18 || ! [ -s corpus-debug.r18 ]; then
+    echo "bench/compiler: quillc cannot compile the corpus with debug information yet; its first diagnostics:" >&2
+    first_diagnostics
+    echo "bench/compiler: no debug ratio" >&2
+    exit 1
+fi
+measure "$QUILLC" -z3 -r corpus.c -o corpus-debug.r18 -- avr-gcc -O1 -g -c corpus.c -o corpus-debug.o
+echo "with debug information (quillc -r, avr-gcc -g):"
+echo "quillc -z3 -r:    ${q_time} s, peak memory $((q_rss / 1024)) MB"
+echo "avr-gcc -O1 -g:   ${a_time} s, peak memory $((a_rss / 1024)) MB"
+echo "time ratio quillc/avr-gcc with debug information: ${ratio} (goal at most 0.5)"
