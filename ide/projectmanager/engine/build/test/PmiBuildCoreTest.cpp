@@ -259,7 +259,7 @@ TEST_F(BuildFixture, FailuresStopTheirDependants)
     Touch("a.s");
     runs = Make(&errors);
     EXPECT_EQ(result_, 0);
-    EXPECT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs.size(), 3u) << ::testing::PrintToString(runs);
     StopProvider warnings("warnings");
     Touch("a.s");
     Make(&warnings);
