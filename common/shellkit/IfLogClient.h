@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "common/shellkit/IfExport.h"
 
@@ -27,6 +28,13 @@ public:
     void StartSession();
     void Log(Severity severity, const std::string& text);
     void Log(Severity severity, const FileRef& file, const std::string& text);
+    // Many entries at once (a search's hits in one file block): stamped with consecutive ids
+    // and handed to each server in one call.
+    struct Line {
+        FileRef file;
+        std::string text;
+    };
+    void Log(Severity severity, const std::vector<Line>& lines);
     // Withdraws the category from every server (for every client of it).
     void UnregisterLogClient();
 

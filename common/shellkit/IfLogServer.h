@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/shellkit/IfExport.h"
 
@@ -59,6 +60,8 @@ public:
     virtual void RemoveCategory(const std::string& category) {}
     virtual void StartSession(const std::string& category) {}
     virtual void Log(const Entry& entry) = 0;
+    // A batch of entries in order; the base hands them to Log one by one.
+    virtual void LogEntries(const std::vector<Entry>& entries);
 
     // Delivers the announcements of the categories that existed when the server was created.
     void AnnounceCategories();

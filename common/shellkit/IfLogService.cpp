@@ -165,6 +165,26 @@ void IfLogClient::Log(Severity severity, const FileRef& file, const std::string&
     ForEachServer([&](IfLogServer* server) { server->Log(entry); });
 }
 
+void IfLogServer::LogEntries(const std::vector<Entry>& entries)
+{
+    for (const Entry& entry : entries)
+        Log(entry);
+}
+
+void IfLogClient::Log(Severity severity, const std::vector<Line>& lines)
+{
+    if (lines.empty())
+        return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const uint64_t first = Registry().nextId.fetch_add(lines.size());
+    std::vector<IfLogServer::Entry> entries;
+    entries.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        entries.emplace_back(category_, sender_, lines[i].text, severity, lines[i].file.path, lines[i].file.line, lines[i].file.column, now,
+                             first + i);
+    ForEachServer([&](IfLogServer* server) { server->LogEntries(entries); });
+}
+
 void IfLogClient::UnregisterLogClient()
 {
     {

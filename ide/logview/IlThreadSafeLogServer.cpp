@@ -71,3 +71,22 @@ void IlThreadSafeLogServer::AddCategory(const std::string& category) { Queue({Ki
 void IlThreadSafeLogServer::RemoveCategory(const std::string& category) { Queue({Kind::Removed, {}, {category}}, true); }
 void IlThreadSafeLogServer::StartSession(const std::string& category) { Queue({Kind::Sessions, {}, {category}}, false); }
 void IlThreadSafeLogServer::Log(const Entry& entry) { Queue({Kind::Entries, {entry}, {}}, false); }
+
+void IlThreadSafeLogServer::LogEntries(const std::vector<Entry>& entries)
+{
+    if (entries.empty())
+        return;
+    Request request{Kind::Entries, entries, {}};
+    bool post = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!queue_.empty() && queue_.back().kind == Kind::Entries)
+            queue_.back().entries.insert(queue_.back().entries.end(), entries.begin(), entries.end());
+        else
+            queue_.push_back(std::move(request));
+        post = !posted_;
+        posted_ = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(relay_.get(), [this] { Drain(); }, Qt::QueuedConnection);
+}

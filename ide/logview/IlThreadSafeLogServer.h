@@ -22,6 +22,7 @@ public:
     void RemoveCategory(const std::string& category) override;
     void StartSession(const std::string& category) override;
     void Log(const Entry& entry) override;
+    void LogEntries(const std::vector<Entry>& entries) override;
 
     // Replays what is queued (the GUI thread's posted call does this).
     void Drain();
@@ -45,6 +46,7 @@ private:
     };
     // Appends a request; `now` replays at once when on the GUI thread.
     void Queue(Request request, bool now);
+
 
     std::mutex mutex_;
     std::deque<Request> queue_;

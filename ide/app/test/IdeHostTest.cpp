@@ -19,6 +19,11 @@
 #include <QClipboard>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include "common/shellkit/IfLogClient.h"
 #include "common/shellkit/IfPerOStream.h"
@@ -160,13 +165,13 @@ TEST(IaStart, ModulesPanesCommandsCyclingAndLayout)
     Started ide({"benchide"});
     ASSERT_TRUE(ide.ok);
     EXPECT_TRUE(IaApplication::SplashWanted());
-    // The modules not built yet are reported in load order.
-    const std::vector<std::string> expected = {"The find in files module (filegrep)", "The project manager module (planview)"};
+    // The module not built yet is reported.
+    const std::vector<std::string> expected = {"The project manager module (planview)"};
     ASSERT_EQ(ide.shown.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ide.shown[i].rfind(expected[i], 0), 0u) << ide.shown[i];
-    ASSERT_EQ(ide.app.LoadedModules().size(), 2u);
-    EXPECT_EQ(IfGuiModuleCount(), 2);
+    ASSERT_EQ(ide.app.LoadedModules().size(), 3u);
+    EXPECT_EQ(IfGuiModuleCount(), 3);
     IaMainFrame& frame = *ide.app.MainFrame();
     frame.resize(1000, 700);
     IaMDIClientArea& area = frame.ClientArea();
@@ -330,3 +335,50 @@ TEST(IaMainFrame, PlacementComesBackAfterRestart)
 }
 
 }  // namespace
+
+// Find in Files from its menu command over examples/: the dialog searches, closes when the
+// search ends, the hits show in the Find in Files window and a double click opens one.
+TEST(IaStart, FindInFilesOpensItsHits)
+{
+    Started ide({"benchide"});
+    ASSERT_TRUE(ide.ok);
+    IaMainFrame& frame = *ide.app.MainFrame();
+    frame.resize(1000, 700);
+    const std::string examples = fs::canonical(fs::path(ZT_SOURCE_DIR) / "examples").string();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "4866" && w->isVisible())
+                dialog = w;
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        dialog->findChild<QComboBox*>("11277")->setEditText("putchar");
+        dialog->findChild<QRadioButton*>("11287")->click();
+        dialog->findChild<QComboBox*>("11280")->setEditText(QString::fromStdString(examples));
+        Screenshot(*dialog, "ide-find-dialog.png");
+        dialog->findChild<QPushButton*>("1")->click();
+    });
+    EXPECT_TRUE(frame.RouteCommand(33025));  // returns when the finished search closed the dialog
+    EXPECT_TRUE(shown);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    QTreeView* list = nullptr;
+    for (QTreeView* view : frame.findChildren<QTreeView*>("LogList"))
+        if (view->isVisible())
+            list = view;
+    ASSERT_NE(list, nullptr);
+    int declaration = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 0).data().toString().endsWith("fib.c") && list->model()->index(r, 1).data().toInt() == 3)
+            declaration = r;
+    ASSERT_GE(declaration, 0);
+    Screenshot(frame, "ide-find.png");
+    list->scrollTo(list->model()->index(declaration, 2));
+    const QRect row = list->visualRect(list->model()->index(declaration, 2));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    IaMDIClientArea& area = frame.ClientArea();
+    ASSERT_NE(area.ActiveWindow(), nullptr);
+    EXPECT_EQ(IaEditorPane::PathOf(area.ActiveWindow(), "scribepad"), Example("fib/fib.c"));
+    EXPECT_EQ(Caret(), "3:5");
+}
