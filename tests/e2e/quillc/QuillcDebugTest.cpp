@@ -2,6 +2,7 @@
 // at its C lines where gdb stops in the host's gcc -O0 -g build of the same source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -129,6 +130,122 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndCores, QuillcDebug,
                          [](const ::testing::TestParamInfo<std::tuple<int, RunCore>>& info) {
                              return "z" + std::to_string(std::get<0>(info.param)) + "_" +
                                     std::get<1>(info.param).core;
+                         });
+
+// Globals of every kind the debugger shows by name, read at a line inside nested calls.
+constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
+                         "int gi = 5;\n"                                   // 2
+                         "char gc = 'q';\n"                                // 3
+                         "long gl = 100000;\n"                             // 4
+                         "int garr[3] = {1, 2, 3};\n"                      // 5
+                         "struct point gp = {7, 'z', 123456};\n"           // 6
+                         "int *gptr = &garr[2];\n"                         // 7
+                         "int leaf(int a, char c)\n"                       // 8
+                         "{\n"                                             // 9
+                         "  gi = a + c;\n"                                 // 10
+                         "  return gi;\n"                                  // 11
+                         "}\n"                                             // 12
+                         "int mid(int v)\n"                                // 13
+                         "{\n"                                             // 14
+                         "  return leaf(v, 'b') + 1;\n"                    // 15
+                         "}\n"                                             // 16
+                         "int main(void)\n"                                // 17
+                         "{\n"                                             // 18
+                         "  gl = gl + 1;\n"                                // 19
+                         "  gp.big = gp.big + gl;\n"                       // 20
+                         "  garr[1] = mid(3);\n"                           // 21
+                         "  return gi;\n"                                  // 22
+                         "}\n";                                            // 23
+
+// The values printed at a stop, as one line: the globals through the debugger's expressions.
+constexpr char kDataShown[] = "gi, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big";
+
+class QuillcDebugData : public ::testing::TestWithParam<std::tuple<int, RunCore, char>> {
+protected:
+    void SetUp() override {
+        const auto [level, core, data] = GetParam();
+        box_.Write("data.c", kData);
+        const std::string models = std::string("s") + data;
+        const QuillcResult compiled =
+            box_.Run({"-r", "-z" + std::to_string(level), "--core", core.core, "--code_model=s",
+                      "--data_model=" + std::string(1, data), "data.c", "-la", "data.s18"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+        ExpectReassemblesToTheObjectsCode(box_, "data.s18", "data.r18", core.core);
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const std::string library = "cl" + std::string(core.core) + models + ".r18";
+        const e2e::RunResult link =
+            e2e::Run({.argv = {e2e::ToolPath("joinex"), "data.r18", library, "-I" + kit + "lib/", "-f",
+                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
+                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "data.d18"},
+                      .dir = box_.Dir(),
+                      .unset = {"ZEDOZE8"}});
+        ASSERT_EQ(link.code, 0) << link.out;
+    }
+    e2e::RunResult Debug(const std::string& macros) {
+        box_.Write("data.mac", macros);
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        const std::string core = std::get<1>(GetParam()).core;
+        return e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                                  box_.Path("data.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
+                                  "1000000", "--macro", box_.Path("data.mac"), "--backend", "--core", core, "-d", "sim",
+                                  "-p", kit + "config/io" + core + ".ddf"},
+                         .dir = box_.Dir(),
+                         .splitErr = true});
+    }
+    // What gdb prints at the first stop at `line` of the host's gcc -O0 -g build, for
+    // `expressions` printed as decimal numbers separated by blanks.
+    std::string GdbShows(int line, const std::string& expressions) {
+        const e2e::RunResult build =
+            e2e::Run({.argv = {"gcc", "-O0", "-g", "-o", "host", "data.c"}, .dir = box_.Dir()});
+        EXPECT_EQ(build.code, 0) << build.out;
+        std::string format;
+        for (std::size_t i = 0, n = std::count(expressions.begin(), expressions.end(), ',') + 1; i < n; ++i)
+            format += i ? " %d" : "%d";
+        std::ofstream(box_.Path("show.gdb")) << "set pagination off\nbreak data.c:" << line << "\nrun\nprintf \"shown "
+                                             << format << "\\n\", " << expressions << "\nkill\n";
+        const e2e::RunResult run =
+            e2e::Run({.argv = {"gdb", "-batch", "-nx", "-x", "show.gdb", "host"}, .dir = box_.Dir()});
+        for (const std::string& text : Lines(run.out))
+            if (text.rfind("shown ", 0) == 0) return text;
+        ADD_FAILURE() << run.out;
+        return std::string();
+    }
+    // What probixbat prints at the first stop at `line` (column `column`) for the same expressions.
+    std::string DebuggerShows(int line, int column, const std::string& expressions) {
+        std::string items;
+        std::size_t start = 0;
+        for (std::size_t comma; start <= expressions.size(); start = comma + 2) {
+            comma = expressions.find(", ", start);
+            if (comma == std::string::npos) comma = expressions.size();
+            items += std::string(items.empty() ? "\"shown \", " : ", \" \", ") +
+                     expressions.substr(start, comma - start) + ":%d";
+            if (comma == expressions.size()) break;
+        }
+        const e2e::RunResult run =
+            Debug("show() { __message " + items + "; }\nexecUserSetup() { __setCodeBreak(\"{data.c}." +
+                  std::to_string(line) + "." + std::to_string(column) + "\", 0, \"\", \"TRUE\", \"show()\"); }\n");
+        EXPECT_EQ(run.code, 0) << run.err;
+        for (const std::string& text : Lines(run.err))
+            if (text.rfind("shown ", 0) == 0) return text;
+        ADD_FAILURE() << run.err;
+        return std::string();
+    }
+
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcDebugData, GlobalsShowWhatGdbShowsAtTheSameLine) {
+    // In the innermost call, after main changed some of them.
+    EXPECT_EQ(DebuggerShows(10, 3, kDataShown), GdbShows(10, kDataShown));
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugData,
+                         ::testing::Combine(::testing::Values(2, 9), ::testing::ValuesIn(kRunCores),
+                                            ::testing::Values('s', 'l')),
+                         [](const ::testing::TestParamInfo<std::tuple<int, RunCore, char>>& info) {
+                             return "z" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).core +
+                                    "_" + std::get<2>(info.param);
                          });
 
 // The object module carries the translation unit's source lines and a statement program for

@@ -10,14 +10,15 @@
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "ToolUtil/tavroformat/TvRecordWriter.h"
+#include "core/compiler_core/src/ir/DiBlock.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
 #include "core/compiler_core/src/output/OgLabelFinder.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgModuleLabels.h"
-#include "core/compiler_core/src/output/OgSetupAccessor.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
-#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/output/OgSetupAccessor.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ std::uint8_t AlignmentExponent(std::uint32_t alignment) {
 }  // namespace
 
 OgTavroModule::OgTavroModule(OgTavroModuleContext context, std::ostream& stream)
-    : context_(std::move(context)),
-      stream_(stream),
-      // The module writes no type records: a call through a pointer names no type (index 0).
+    : context_(std::move(context)), stream_(stream),
+      // A call through a pointer names no type (index 0).
       statements_([this](const quillc::PaSymbol& function) { return FunctionNameIndex(function); },
                   [](const void*) { return 0u; }) {}
 
@@ -64,6 +64,7 @@ void OgTavroModule::BeginModule(const std::string& moduleName, bool programModul
     const OgSettingsConcrete& settings = *context_.settings;
     version_ = VersionOf(settings);
     leb_ = version_ >= 10 ? 1 : 0;
+    types_ = std::make_unique<OgTypeHandler>(names_, leb_);
     // Source lines and statement information are records of format version 9 and later (the
     // version the compiler writes, and one of the two the debugger's reader takes).
     debug_ = settings.debugInfo && version_ >= 9 && context_.sourceLines != nullptr;
@@ -107,19 +108,22 @@ std::uint32_t OgTavroModule::FunctionNameIndex(const quillc::PaSymbol& function)
     return label != nullptr ? NameIndex(label->Name()) : TvField::kNoName;
 }
 
-std::uint32_t OgTavroModule::NameIndex(const std::string& name) {
-    const auto [at, added] = nameIndices_.emplace(name, static_cast<std::uint32_t>(names_.size()));
-    if (added) names_.push_back(name);
-    return at->second;
+std::uint32_t OgTavroModule::NameIndex(const std::string& name) { return names_.DefinePlainName(name); }
+
+std::uint32_t OgTavroModule::SymbolType(const quillc::PaSymbol* symbol) {
+    if (!debug_ || symbol == nullptr) return 0;
+    if (symbol->AsFunctionSymbol() == nullptr && symbol->AsVariableSymbol() == nullptr) return 0;
+    return types_->TypeIndex(symbol->Type());
 }
 
-void OgTavroModule::SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name) {
+void OgTavroModule::SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name,
+                                 std::uint32_t type) {
     TvBuffer rest;
     rest.push_back(kind);
     Num(segment, rest);
     TvPut32(value, rest);
     TvPut32(NameIndex(name), rest);
-    Num(0, rest);      // no type: the module carries no type records
+    Num(type, rest);
     TvPut16(0, rest);  // no location list
     rest.push_back(0);
     TvPutRecord32(t_symbol_def2, rest, symbols_);
@@ -146,6 +150,7 @@ void OgTavroModule::FrameList(const OgFrameTable& table, bool listFlag, TvBuffer
 }
 
 void OgTavroModule::DeclareExtern(OgAsmLabel& label, std::int32_t number, const OgSymbolInfo&) {
+    // An external's type is its defining module's to describe.
     SymbolRecord(TvSymbolKind::kExternal, static_cast<std::uint32_t>(number), 0, label.Name());
     const OgModuleFunctionsQuery& functions = *context_.functions;
     if (!functions.IsKnown(&label)) return;
@@ -171,8 +176,8 @@ void OgTavroModule::DefineSymbol(OgAsmLabel& label, OgSegmentPart* part, std::in
         kind = TvSymbolKind::kPublicMultiWeak;
     } else
         kind = TvSymbolKind::kPublicSegment;
-    SymbolRecord(kind, part != nullptr ? static_cast<std::uint32_t>(part->Index()) : 0, static_cast<std::uint32_t>(value),
-                 label.Name());
+    SymbolRecord(kind, part != nullptr ? static_cast<std::uint32_t>(part->Index()) : 0,
+                 static_cast<std::uint32_t>(value), label.Name(), info.namePart.empty() ? SymbolType(info.symbol) : 0);
 
     const OgModuleFunctionsQuery& functions = *context_.functions;
     if (!functions.IsKnown(&label)) return;
@@ -255,9 +260,40 @@ bool OgTavroModule::BeginCommonSegment(OgSegmentPart& part, std::uint32_t alignm
     return true;
 }
 
-void OgTavroModule::BeginBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
+std::uint32_t OgTavroModule::BlockNameIndex(const DiBlock& block) {
+    if (const auto found = blockNames_.find(&block); found != blockNames_.end()) return found->second;
+    std::uint32_t index = TvField::kNoName;
+    if (const DiFunctionBlock* function = const_cast<DiBlock&>(block).AsFunctionBlock())
+        index = function->Function() != nullptr ? FunctionNameIndex(*function->Function()) : TvField::kNoName;
+    else if (block.Enclosing() != nullptr)
+        index =
+            names_.DefineBlockName(BlockNameIndex(*block.Enclosing()), static_cast<std::uint32_t>(block.BlockNumber()));
+    blockNames_[&block] = index;
+    return index;
+}
 
-void OgTavroModule::EndBlock(const DiBlock&, std::uint32_t, std::uint32_t) {}
+// A function's block, and the lexical blocks inside it, stand around their code: the debugger
+// opens the function's scope there.
+void OgTavroModule::BeginBlock(const DiBlock& block, std::uint32_t, std::uint32_t) {
+    if (!debug_) return;
+    const std::uint32_t name = BlockNameIndex(block);
+    if (name == TvField::kNoName) return;
+    if (currentOffset_ != selectedOffset_) SelectPart(currentPart_, currentOffset_);
+    contents_.push_back(t_block_begin3);
+    TvPut32(name, contents_);
+    openBlocks_.push_back(&block);
+}
+
+void OgTavroModule::EndBlock(const DiBlock& block, std::uint32_t, std::uint32_t) {
+    const auto open = std::find(openBlocks_.begin(), openBlocks_.end(), &block);
+    if (open == openBlocks_.end()) return;
+    // Blocks nest: an inner block still open ends with its enclosing one.
+    for (auto inner = openBlocks_.end(); inner != open; --inner) {
+        if (currentOffset_ != selectedOffset_) SelectPart(currentPart_, currentOffset_);
+        contents_.push_back(t_block_end);
+    }
+    openBlocks_.erase(open, openBlocks_.end());
+}
 
 void OgTavroModule::AddStatement(const DiStatement&) {}
 
@@ -308,15 +344,12 @@ void OgTavroModule::WriteCallFrameInfo(const OgCallFrameInfo& info) {
 }
 
 void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryLabel, std::int32_t entryOffset) {
+    // Type records name structure tags and members by the name indices given when the types were
+    // registered; the names go before the types in the module.
+    TvBuffer types;
+    if (types_) types_->Write(types);
     TvBuffer names;
-    if (version_ >= 8) {
-        for (const std::string& name : names_) {
-            TvBuffer body{Scoped_NAME};
-            TvPutString32(name, body);
-            TvPut32(TvField::kNoName, body);
-            TvPutRecord32(t_scoped_name, body, names);
-        }
-    }
+    if (version_ >= 8) names_.Write(names);
     const TvBuffer version{t_version, version_, static_cast<std::uint8_t>(version_ == 9 ? 1 : 0),
                            static_cast<std::uint8_t>(version_ == 8 ? 2 : version_ == 10 && multiWeak_ ? 1 : 0), 0};
 
@@ -339,9 +372,9 @@ void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryL
     // Every record is built: the module goes out in the order of its layout, group by group, the
     // check value running over them (the groups are not copied into one buffer first).
     std::uint16_t checksum = 0;
-    for (const TvBuffer* group : std::initializer_list<const TvBuffer*>{&begin_, &version, &attributes_, &sourceFiles_, &debugTexts_, &memoryAttributes_,
-                                  &names, &basicTypes_, &segments_, &callFrameNames_, &registerLists_, &symbols_,
-                                  &contents_})
+    for (const TvBuffer* group : std::initializer_list<const TvBuffer*>{
+             &begin_, &version, &attributes_, &sourceFiles_, &debugTexts_, &memoryAttributes_, &names, &types,
+             &basicTypes_, &segments_, &callFrameNames_, &registerLists_, &symbols_, &contents_})
         OgWrite(*group, stream_, checksum);
     checksum_ = checksum;
     OgWrite(end, stream_, checksum);

@@ -3,14 +3,17 @@
 #include <ctime>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
-#include "core/compiler_core/src/output/object/OgTavroSourceLineSequenceWriter.h"
-#include "core/compiler_core/src/output/object/OgTavroStatementInfoWriter.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
+#include "core/compiler_core/src/output/object/OgNameHandler.h"
+#include "core/compiler_core/src/output/object/OgTavroSourceLineSequenceWriter.h"
+#include "core/compiler_core/src/output/object/OgTavroStatementInfoWriter.h"
+#include "core/compiler_core/src/output/object/OgTypeHandler.h"
 
 class DiSourceLineSequence;
 class OgLabelFinder;
@@ -78,7 +81,12 @@ private:
     std::uint32_t NameIndex(const std::string& name);
     // The name index of a function symbol: that of its label.
     std::uint32_t FunctionNameIndex(const quillc::PaSymbol& function);
-    void SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name);
+    void SymbolRecord(std::uint8_t kind, std::uint32_t segment, std::uint32_t value, const std::string& name,
+                      std::uint32_t type = 0);
+    // The type index of a C symbol's type with debug information, else 0 (no type).
+    std::uint32_t SymbolType(const quillc::PaSymbol* symbol);
+    // The name index a block of the debug information goes by.
+    std::uint32_t BlockNameIndex(const DiBlock& block);
     void FrameList(const OgFrameTable& table, bool listFlag, TvBuffer& buffer);
     void DeclareSegmentOnce(const OgSegmentPart& part, const TvBuffer& declaration);
     std::uint8_t SegmentTypeByte(const OgSegmentPart& part, std::uint8_t kind) const;
@@ -95,8 +103,10 @@ private:
     OgTavroCfiWriter callFrames_;
     OgTavroFileMap files_;
     OgTavroStatementInfoWriter statements_;
-    std::map<std::string, std::uint32_t> nameIndices_;
-    std::vector<std::string> names_;
+    OgNameHandler names_;
+    std::unique_ptr<OgTypeHandler> types_;
+    std::vector<const DiBlock*> openBlocks_;
+    std::map<const DiBlock*, std::uint32_t> blockNames_;
     std::vector<std::int32_t> declared_;  // segment indices declared so far
     std::int32_t currentPart_ = -1;
     std::uint32_t currentOffset_ = 0;   // where the next code of the current part goes
