@@ -5,6 +5,9 @@
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfInstallation.h"
+#include "common/shellkit/IfLanguage.h"
+#include "ide/app/IaExternalEditorSetupPage.h"
+#include "ide/app/IaKeyBindingsPage.h"
 #include "ide/app/IaMainFrame.h"
 #include "ide/app/IaPlatformVersions.h"
 #include "ide/app/IaResources.h"
@@ -39,12 +42,28 @@ bool& SplashFlag()
 constexpr unsigned kModuleMessages[] = {IaRes::kStrNoLogModule, IaRes::kStrNoEditorModule, IaRes::kStrNoFindModule,
                                         IaRes::kStrNoProjectModule};
 
+// The key bindings page works on the running application's bindings and menus.
+const IfRegisterGlobalOptionPage gKeyBindingsPage("KeyBindings", []() -> QWidget* {
+    IaApplication* app = IaApplication::Instance();
+    if (!app)
+        return nullptr;
+    return new IaKeyBindingsPage(app->Accelerators(), app->Menus().Bar());
+});
+
+const IfRegisterGlobalOptionPage gExternalEditorPage("ExternalEditor",
+                                                     []() -> QWidget* { return new IaExternalEditorSetupPage; });
+
 }  // namespace
 
 IaApplication::IaApplication() : IfApplication("benchide") {}
 
+IaApplication* IaApplication::Instance() { return dynamic_cast<IaApplication*>(IfApplication::Instance()); }
+
 IaApplication::~IaApplication()
 {
+    accel_.SetTableSink({});
+    accel_.SetMenusChanged({});
+    accel_.SetModuleLookup({});
     IfHelpLauncher::Uninitialize();
     frame_.reset();
     menus_.reset();
@@ -105,9 +124,19 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
 
     ResHandle module = DbuGetResourceInstance();
     std::unique_ptr<IfMenu> menu = IfGuiResources::FindMenu(module, IfResourceKey(IaRes::kMainMenu));
-    menus_ = std::make_unique<IfMenuMerger>(menu ? std::move(*menu) : IfMenu{});
+    menus_ = std::make_unique<IfMenuMerger>(menu ? std::move(*menu) : IfMenu{}, [this](uint32_t id) {
+        std::string text;
+        accel_.ShortcutText(id, text);
+        return text;
+    });
     frame_ = std::make_unique<IaMainFrame>();
     frame_->SetMenuManager(menus_.get());
+    accel_.SetModuleLookup([this](const std::string& name) { return MenuModule(name); });
+    accel_.SetMenusChanged([this] { DecorateMenus(); });
+    accel_.SetTableSink([this](const IfAccelTable& table) {
+        if (frame_)
+            frame_->SetAccelTable(table);
+    });
     frame_->resize(1024, 768);
     bool maximized = false;
     frame_->RestorePlacement(maximized);
@@ -125,6 +154,10 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
     if (folder.empty())
         IfGetCommonPath(folder);
     LoadModules(folder);
+    // The program's own keys come after the modules' (theirs are the defaults that win).
+    ownAccel_ = std::make_unique<IfAccelPartImpl>(module, uint32_t{IaRes::kMainAccel}, 1);
+    ownAccel_->Install();
+    DecorateMenus();
     // The project manager restores a workspace's desktop; until one does (or without it),
     // windows that modules open go to an empty desktop of the application's own.
     if (IfDesktop::Instance().GetState() == IfDesktop::NoDesktop) {
@@ -136,6 +169,33 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         IfDocManager::Instance().OpenDocumentFile(arguments[1]);
     IfDontAskMgr::Restore();
     return true;
+}
+
+void IaApplication::DecorateMenus()
+{
+    if (menus_)
+        menus_->Decorate([this](IfMenu& bar) { accel_.DecorateMenu(bar); });
+}
+
+ResHandle IaApplication::MenuModule(const std::string& name) const
+{
+    if (!menus_)
+        return nullptr;
+    ResHandle found = nullptr;
+    std::function<void(const std::vector<IfMenuItem>&)> walk = [&](const std::vector<IfMenuItem>& items) {
+        for (const IfMenuItem& item : items) {
+            if (found)
+                return;
+            if (item.kind == IfMenuItem::Kind::Popup)
+                walk(item.items);
+            else if (item.kind == IfMenuItem::Kind::Command && IfIsDynamicCommandID(item.id))
+                if (ResHandle module = IfDynamicCmdModule(item.id);
+                    module && IfLanguageNeutralFileName(IfGetModuleFileName(module)) == name)
+                    found = module;
+        }
+    };
+    walk(menus_->Bar().items);
+    return found;
 }
 
 void IaApplication::LoadModules(const std::string& folder)
@@ -159,6 +219,10 @@ int IaApplication::ExitInstance()
         while (IfDesktop::Instance().Depth() > 0)
             IfDesktop::Instance().CloseDesktop();
     }
+    if (ownAccel_)
+        ownAccel_->Uninstall();
+    ownAccel_.reset();
+    accel_.SetTableSink({});
     frame_.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (!modules_.empty()) {

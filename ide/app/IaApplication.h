@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/app/IaAccelManager.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
 #include "ide/build/IaArgVarExpander.h"
 #include "ide/framework/gui/IfApplication.h"
@@ -47,6 +48,9 @@ public:
 
     IaMainFrame* MainFrame() const { return frame_.get(); }
     IfMenuMerger& Menus() { return *menus_; }
+    IaAccelManager& Accelerators() { return accel_; }
+    // The application object of this process (null before it exists).
+    static IaApplication* Instance();
     const std::vector<IfGuiModuleHandle>& LoadedModules() const { return modules_; }
     // The module file names in load order.
     static const std::vector<const char*>& ModuleNames();
@@ -61,7 +65,12 @@ protected:
 private:
     void LoadModules(const std::string& folder);
 
+    void DecorateMenus();
+    ResHandle MenuModule(const std::string& name) const;
+
     IaArgVarExpander programVariables_;
+    IaAccelManager accel_;
+    std::unique_ptr<IfAccelPartImpl> ownAccel_;
     std::unique_ptr<IaGenericEditorInterfaceObj> editorDispatch_;
     // The desktop the windows go to while no workspace brought one.
     PxXmlTree defaultDesktop_{"Desktop"};

@@ -1,5 +1,7 @@
 #include "ide/app/IaGenericEditorInterfaceObj.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kName = "EditorDispatch";
@@ -17,17 +19,40 @@ uint16_t Forward(IScribepad* editor, Call call)
 
 }  // namespace
 
-IaGenericEditorInterfaceObj::IaGenericEditorInterfaceObj() { IfComponentRegistry::Register(kName, this); }
+const IfGuid& IGenericEditorConfig::IID()
+{
+    static const IfGuid iid{0x5c0e7a21, 0x3b4d, 0x4f6a, {0x9e, 0x12, 0x7d, 0x40, 0xa3, 0x5b, 0x11, 0xc8}};
+    return iid;
+}
+
+IaGenericEditorInterfaceObj::IaGenericEditorInterfaceObj()
+{
+    type_ = IaReadEditorNumber("EditorType", "Type");
+    editor_ = CreateEditorInterface(type_);
+    IfComponentRegistry::Register(kName, static_cast<IScribepad*>(this));
+}
+
+void IaGenericEditorInterfaceObj::SetEditorType(int type)
+{
+    type_ = type;
+    editor_.reset();
+    editor_ = CreateEditorInterface(type);
+    IaWriteEditorNumber("EditorType", "Type", type);
+}
 
 IaGenericEditorInterfaceObj::~IaGenericEditorInterfaceObj()
 {
-    if (IfComponentRegistry::Lookup(kName) == this)
+    if (IfComponentRegistry::Lookup(kName) == static_cast<IScribepad*>(this))
         IfComponentRegistry::Unregister(kName);
 }
 
 void* IaGenericEditorInterfaceObj::QueryInterface(const IfGuid& iid)
 {
-    return iid == IfScribepadCLSID() ? static_cast<IScribepad*>(this) : nullptr;
+    if (iid == IfScribepadCLSID())
+        return static_cast<IScribepad*>(this);
+    if (iid == IGenericEditorConfig::IID())
+        return static_cast<IGenericEditorConfig*>(this);
+    return nullptr;
 }
 
 IScribepad* IaGenericEditorInterfaceObj::BuiltIn()
@@ -36,19 +61,27 @@ IScribepad* IaGenericEditorInterfaceObj::BuiltIn()
     return editor ? static_cast<IScribepad*>(editor->QueryInterface(IfScribepadCLSID())) : nullptr;
 }
 
-uint16_t IaGenericEditorInterfaceObj::OpenFile(const char* path, uint32_t flags, IfUnknown** view)
+uint16_t IaGenericEditorInterfaceObj::OpenFile(const char* path, uint32_t, IfUnknown** view)
 {
     if (view)
         *view = nullptr;
-    return Forward(BuiltIn(), [&](IScribepad& e) { return e.OpenFile(path, flags, view); });
+    IaEditParams params;
+    params.path = path ? path : "";
+    return editor_->OpenFile(params);
 }
 
-uint16_t IaGenericEditorInterfaceObj::SaveAll(bool ask) { return Forward(BuiltIn(), [&](IScribepad& e) { return e.SaveAll(ask); }); }
-uint16_t IaGenericEditorInterfaceObj::CloseAll() { return Forward(BuiltIn(), [&](IScribepad& e) { return e.CloseAll(); }); }
+uint16_t IaGenericEditorInterfaceObj::SaveAll(bool ask)
+{
+    IaEditParams params;
+    params.value = ask;
+    return editor_->SaveAll(params);
+}
+
+uint16_t IaGenericEditorInterfaceObj::CloseAll() { return editor_->SaveModified({}); }
 
 uint16_t IaGenericEditorInterfaceObj::GetView(int selector, IfUnknown* view, IfUnknown** out)
 {
-    return Forward(BuiltIn(), [&](IScribepad& e) { return e.GetView(selector, view, out); });
+    return editor_->GetView(selector, view, out);
 }
 
 uint16_t IaGenericEditorInterfaceObj::RegisterMarkType(int32_t backgroundKind, uint32_t backgroundColour, int32_t textKind, uint32_t textColour,
@@ -66,24 +99,55 @@ uint16_t IaGenericEditorInterfaceObj::UnregisterMarkType(int32_t number)
 
 uint16_t IaGenericEditorInterfaceObj::CreateMark(const char* path, const EdIfPos* start, const EdIfPos* end, int32_t type, EdTextMark** mark)
 {
-    return Forward(BuiltIn(), [&](IScribepad& e) { return e.CreateMark(path, start, end, type, mark); });
+    IaEditParams params;
+    params.path = path ? path : "";
+    params.start = start ? *start : EdIfPos{};
+    params.end = end ? *end : params.start;
+    params.value = type;
+    uint32_t id = 0;
+    const uint16_t status = editor_->CreateMark(params, id);
+    if (mark)
+        *mark = HandleOf(id);
+    return status;
 }
 
-uint16_t IaGenericEditorInterfaceObj::DeleteMark(EdTextMark* mark) { return Forward(BuiltIn(), [&](IScribepad& e) { return e.DeleteMark(mark); }); }
+uint16_t IaGenericEditorInterfaceObj::DeleteMark(EdTextMark* mark) { return requests_.Remove(IdOf(mark)); }
 
 uint16_t IaGenericEditorInterfaceObj::GetMarkType(EdTextMark* mark, int32_t* type)
 {
-    return Forward(BuiltIn(), [&](IScribepad& e) { return e.GetMarkType(mark, type); });
+    const IaEditRequestTable::Request* request = requests_.Query(IdOf(mark));
+    if (!request)
+        return IaEditRequestTable::kNoRequest;
+    if (type)
+        *type = request->value;
+    return 0;
 }
 
 uint16_t IaGenericEditorInterfaceObj::ShowMark(EdTextMark* mark, uint32_t flags)
 {
-    return Forward(BuiltIn(), [&](IScribepad& e) { return e.ShowMark(mark, flags); });
+    IaEditParams params;
+    params.id = IdOf(mark);
+    params.value2 = flags;
+    return editor_->GotoMark(params);
 }
 
 uint16_t IaGenericEditorInterfaceObj::GetMarkInfo(EdTextMark* mark, char* path, EdIfPos* start, EdIfPos* end)
 {
-    return Forward(BuiltIn(), [&](IScribepad& e) { return e.GetMarkInfo(mark, path, start, end); });
+    const IaEditRequestTable::Request* request = requests_.Query(IdOf(mark));
+    if (!request)
+        return IaEditRequestTable::kNoRequest;
+    // The caller's buffer holds a path of the system's length, its terminating zero included.
+    constexpr size_t kPathBuffer = 260;
+    if (path) {
+        const size_t n = std::min(request->path.size(), kPathBuffer - 1);
+        request->path.copy(path, n);
+        path[n] = '\0';
+    }
+    if (start)
+        *start = request->start;
+    if (end)
+        *end = request->end;
+    return 0;
 }
 
 uint16_t IaGenericEditorInterfaceObj::AddPlugIn(IfUnknown* plugIn) { return Forward(BuiltIn(), [&](IScribepad& e) { return e.AddPlugIn(plugIn); }); }

@@ -1,18 +1,37 @@
 #pragma once
+#include <memory>
+
+#include "ide/app/IaEditRequestTable.h"
+#include "ide/app/IaGenEditorInterface.h"
 #include "ide/editor/IScribepad.h"
+
+// The dispatch's second face: which editor serves the requests.
+class IGenericEditorConfig : public IfUnknown {
+public:
+    static const IfGuid& IID();
+    virtual int GetEditorType() = 0;
+    virtual void SetEditorType(int type) = 0;
+
+protected:
+    ~IGenericEditorConfig() = default;
+};
 
 // The IDE's editor dispatch, published as "EditorDispatch": modules that show a place in a
 // source file or mark one call it instead of the editor, so that the user's choice of editor
-// is made in one place. Every call goes to the built-in editor (the "scribepad" component)
-// while it is loaded; without it the calls fail with "not found".
-class IaGenericEditorInterfaceObj : public IScribepad {
+// (the built-in one, a command-line editor or a DDE editor; "EditorType"/"Type" of the Global
+// settings) is made in one place. Marks are requests of the request table: the handle a
+// caller gets for a mark is the request's id, whichever editor serves it.
+class IaGenericEditorInterfaceObj : public IScribepad, public IGenericEditorConfig {
 public:
     IaGenericEditorInterfaceObj();
     ~IaGenericEditorInterfaceObj();
 
     void* QueryInterface(const IfGuid& iid) override;
     unsigned long AddRef() override { return 1; }
-    unsigned long Release() override { return 1; }
+    unsigned long Release() override { return 0; }
+
+    int GetEditorType() override { return type_; }
+    void SetEditorType(int type) override;
 
     uint16_t OpenFile(const char* path, uint32_t flags, IfUnknown** view) override;
     uint16_t SaveAll(bool ask) override;
@@ -37,7 +56,14 @@ public:
     uint16_t RemoveKeywordFile(int language, const char* path) override;
     uint16_t Unsupported23(int, void*, void*, void*) override { return EdStatus::kNotSupported; }
 
+    static EdTextMark* HandleOf(uint32_t id) { return reinterpret_cast<EdTextMark*>(static_cast<uintptr_t>(id)); }
+    static uint32_t IdOf(EdTextMark* mark) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mark)); }
+
 private:
     // The built-in editor's interface, asked afresh at every call (the module may come and go).
     static IScribepad* BuiltIn();
+
+    IaEditRequestTable requests_;
+    int type_ = 0;
+    std::unique_ptr<IaGenEditorInterface> editor_;
 };

@@ -47,6 +47,22 @@ enum String : unsigned {
     kStrBadPlatformFile = 16398,
     kStrPlatformAdvice = 16399,
     kStrWrongComponent = 16402,
+    kStrKeyColumns = 16387,
+    kStrKeyTaken = 16389,
+    kStrKeyTakenDescribed = 16390,
+    kStrKeyTakenNamed = 16391,
+    kStrKeyModule = 16392,
+    kStrEditorNotStarted = 16408,
+    kStrEditorBadVariable = 16409,
+    kStrDdeNoServer = 16410,
+    kStrDdeCommandFailed = 16411,
+    kStrDdeNoTopic = 16412,
+    kStrEditorFilter = 16413,
+    kStrEditorNoApplication = 16414,
+    kStrEditorNoArguments = 16415,
+    kStrEditorNoService = 16416,
+    kStrNoEditorConfig = 16417,
+    kStrNoTextEditor = 16418,
 };
 
 // The program's compiled-in English texts.

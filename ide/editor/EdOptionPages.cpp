@@ -68,20 +68,6 @@ constexpr unsigned kFirstEntry = 33284, kAutomaticEntry = 33300;
 
 }  // namespace
 
-void EdOptionPage::showEvent(QShowEvent* event)
-{
-    IfPropertyPage::showEvent(event);
-    if (connected_)
-        return;
-    if (auto* sheet = qobject_cast<QDialog*>(window())) {
-        connected_ = true;
-        connect(sheet, &QDialog::accepted, this, [this] {
-            if (Validate())
-                OnOK();
-        });
-    }
-}
-
 // ---- setup
 
 EdEditorSetupPage::EdEditorSetupPage() : EdOptionPage("Editor")

@@ -18,17 +18,15 @@ class QSpinBox;
 class EdOptionPage : public IfPropertyPage {
 public:
     using IfPropertyPage::IfPropertyPage;
-    // False, with the message shown and the field focused, when the values cannot be taken.
-    virtual bool Validate() { return true; }
-    virtual void OnOK() = 0;
+    // False, with the message shown and the field focused, when the values cannot be taken
+    // (the sheet then stays open on the page).
+    bool Validate() override { return true; }
+    void OnOK() override = 0;
     template <class T>
-    T* Control(unsigned id) const { return findChild<T*>(QString::number(id)); }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool connected_ = false;
+    T* Control(unsigned id) const
+    {
+        return findChild<T*>(QString::number(id));
+    }
 };
 
 // Indentation, tabs, display switches, line ends and the right margin.

@@ -28,7 +28,8 @@ struct Checked {
 Checked Check(const std::string& xml)
 {
     DbuCheckFrameworkVersion(IaRes::EnglishTexts());
-    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "PlatformVersions.xml";
+    // A name of its own: the host test writes its platform description beside it, in parallel.
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "CheckedPlatformVersions.xml";
     std::ofstream(file) << xml;
     Checked result;
     result.passed = IaPlatformVersions::Check(file.string(), [&](const std::string& text) { result.shown.push_back(text); });

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,23 +18,28 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QComboBox>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QTreeWidget>
 
 #include "common/shellkit/IfLogClient.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/app/IaApplication.h"
-#include "ide/editor/IScribepad.h"
 #include "ide/app/IaEditorPane.h"
+#include "ide/app/IaKeyBindingsPage.h"
 #include "ide/app/IaMDIClientArea.h"
 #include "ide/app/IaMainFrame.h"
 #include "ide/app/IaResources.h"
+#include "ide/editor/IScribepad.h"
+#include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "platform/xmlkit/PxXmlTree.h"
@@ -381,4 +387,117 @@ TEST(IaStart, FindInFilesOpensItsHits)
     ASSERT_NE(area.ActiveWindow(), nullptr);
     EXPECT_EQ(IaEditorPane::PathOf(area.ActiveWindow(), "scribepad"), Example("fib/fib.c"));
     EXPECT_EQ(Caret(), "3:5");
+}
+
+namespace {
+
+// Runs `step` once the next modal dialog is up.
+void WhenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(0, [step = std::move(step)] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            step(dialog);
+        else
+            WhenModal(step);
+    });
+}
+
+std::string ActionText(IaMainFrame& frame, uint32_t id)
+{
+    QAction* action = frame.FindAction(id);
+    return action ? action->text().toStdString() : "<none>";
+}
+
+// The key bindings page of the options dialog, with `edit` run on it before OK or Cancel.
+void OnKeyBindingsPage(bool ok, const std::function<void(IaKeyBindingsPage&)>& edit)
+{
+    IfShowGlobalOptionsDialog("KeyBindings", [&](TreePropSheet::CTreePropSheet& sheet) {
+        QTimer::singleShot(0, [&] {
+            auto* page = dynamic_cast<IaKeyBindingsPage*>(sheet.ActivePage());
+            ASSERT_NE(page, nullptr);
+            edit(*page);
+            ok ? sheet.accept() : sheet.reject();
+        });
+    });
+}
+
+void SelectCommand(IaKeyBindingsPage& page, const char* category, const char* name)
+{
+    auto* categories = page.findChild<QComboBox*>("256");
+    categories->setCurrentIndex(categories->findText(category));
+    auto* list = page.findChild<QTreeWidget*>("258");
+    const auto found = list->findItems(name, Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1) << name;
+    list->setCurrentItem(found[0]);
+}
+
+}  // namespace
+
+TEST(IaKeys, ReboundKeysShowInTheMenusAndRunTheirCommands)
+{
+    Started ide({"benchide"});
+    ASSERT_TRUE(ide.ok);
+    IaMainFrame& frame = *ide.app.MainFrame();
+    frame.resize(1000, 700);
+    frame.activateWindow();
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdFileNew), "&New\tCtrl+N");
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdSplitStacked), "Split &Stacked");
+    ASSERT_NE(IfDocManager::Instance().OpenDocumentFile(Example("fib/fib.c")), nullptr);
+    ASSERT_NE(IfDocManager::Instance().OpenDocumentFile(Example("blink/blink.msa")), nullptr);
+
+    // Ctrl+Alt+J to Split Stacked; Ctrl+N moved from New to Split Side by Side after the
+    // collision question.
+    std::string question;
+    OnKeyBindingsPage(true, [&](IaKeyBindingsPage& page) {
+        auto* capture = page.findChild<QLineEdit*>("265");
+        auto* assign = page.findChild<QPushButton*>("264");
+        SelectCommand(page, "Window", "Split Stacked");
+        EXPECT_TRUE(assign->isEnabled());
+        EXPECT_FALSE(page.findChild<QPushButton*>("263")->isEnabled()) << "no primary key to remove";
+        QTest::keyClick(capture, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(capture->text().toStdString(), "Ctrl + Alt + J");
+        assign->click();
+        EXPECT_EQ(page.findChild<QTreeWidget*>("258")->currentItem()->text(1).toStdString(), "Ctrl+Alt+J");
+
+        SelectCommand(page, "Window", "Split Side by Side");
+        capture->clear();
+        QTest::keyClick(capture, Qt::Key_N, Qt::ControlModifier);
+        WhenModal([&](QWidget* dialog) {
+            question = dialog->findChild<QLabel*>("290")->text().toStdString();
+            Screenshot(*dialog, "ide-keys-collision.png");
+            dialog->findChild<QRadioButton*>("289")->setChecked(true);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        assign->click();
+        SelectCommand(page, "File", "New");
+        EXPECT_EQ(page.findChild<QTreeWidget*>("258")->currentItem()->text(1).toStdString(), "");
+        Screenshot(*page.window(), "ide-keys.png");
+    });
+    EXPECT_NE(question.find("Ctrl+N"), std::string::npos) << question;
+    EXPECT_NE(question.find("New"), std::string::npos) << question;
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdSplitStacked), "Split &Stacked\tCtrl+Alt+J");
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdSplitSideBySide), "Split Side by S&ide\tCtrl+N");
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdFileNew), "&New");
+    std::string stored;
+    IfPersistentStorage::GetGlobalOptionStorage().Load("Accelerators4", "nPrimary", stored);
+    EXPECT_NE(stored, "");
+
+    // The rebound key runs its command (keys reach the active window).
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_EQ(frame.ClientArea().Panes().size(), 1u);
+    QTest::keyClick(&frame, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(frame.ClientArea().Panes().size(), 2u);
+    EXPECT_EQ(frame.ClientArea().SplitMode(), IaPaneLayout::Stacked);
+
+    // Reset then Cancel changes nothing; reset then OK brings the defaults back.
+    OnKeyBindingsPage(false, [&](IaKeyBindingsPage& page) {
+        page.findChild<QPushButton*>("259")->click();
+        SelectCommand(page, "File", "New");
+        EXPECT_EQ(page.findChild<QTreeWidget*>("258")->currentItem()->text(1).toStdString(), "Ctrl+N");
+    });
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdFileNew), "&New");
+    OnKeyBindingsPage(true, [&](IaKeyBindingsPage& page) { page.findChild<QPushButton*>("259")->click(); });
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdFileNew), "&New\tCtrl+N");
+    EXPECT_EQ(ActionText(frame, IaRes::kCmdSplitStacked), "Split &Stacked");
 }

@@ -117,6 +117,20 @@ bool CTreePropSheet::ConfigureTree(bool treeMode, bool showCaption, bool treeIma
     return true;
 }
 
+void CTreePropSheet::accept()
+{
+    for (IfPropertyPage* page : pages_) {
+        if (page->WasShown() && !page->Validate()) {
+            SelectPath(page->Title());
+            return;
+        }
+    }
+    for (IfPropertyPage* page : pages_)
+        if (page->WasShown())
+            page->OnOK();
+    QDialog::accept();
+}
+
 void CTreePropSheet::AddPage(IfPropertyPage* page)
 {
     page->setParent(frame_);

@@ -13,14 +13,27 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // A page of a property sheet: a widget with a title. A title "Parent::Name" puts the page
-// under a node "Parent" of the sheet's tree.
+// under a node "Parent" of the sheet's tree. When the sheet's OK is pressed, every page that
+// was shown is asked to validate its values, and a page that refuses (having said why) is
+// shown and keeps the sheet open; otherwise each such page takes its values (OnOK).
 class SHELLKITGUI_API IfPropertyPage : public QWidget {
 public:
     explicit IfPropertyPage(std::string title, QWidget* parent = nullptr) : QWidget(parent), title_(std::move(title)) {}
     const std::string& Title() const { return title_; }
+    virtual bool Validate() { return true; }
+    virtual void OnOK() {}
+    bool WasShown() const { return shown_; }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        shown_ = true;
+        QWidget::showEvent(event);
+    }
 
 private:
     std::string title_;
+    bool shown_ = false;
 };
 
 namespace TreePropSheet {
@@ -50,6 +63,9 @@ public:
     // Selects the node of a page path; false when there is none.
     bool SelectPath(const std::string& title);
     QString Message() const;
+
+    // OK: the shown pages validate, then take their values, then the sheet closes.
+    void accept() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

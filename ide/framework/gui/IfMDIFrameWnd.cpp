@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolBar>
 
 #include "ide/framework/gui/IfActivateAppEvent.h"
@@ -259,6 +260,31 @@ void IfMDIFrameWnd::SetMenuManager(IfMenuMerger* merger)
     if (menus_)
         menus_->changed = [this] { RebuildMenus(); };
     RebuildMenus();
+}
+
+void IfMDIFrameWnd::SetAccelTable(const IfAccelTable& table)
+{
+    for (QObject* shortcut : shortcuts_)
+        delete shortcut;
+    shortcuts_.clear();
+    for (const IfAccel& accel : table) {
+        int modifiers = 0;
+        if (accel.modifiers & IfAccel::Ctrl)
+            modifiers |= Qt::ControlModifier;
+        if (accel.modifiers & IfAccel::Shift)
+            modifiers |= Qt::ShiftModifier;
+        if (accel.modifiers & IfAccel::Alt)
+            modifiers |= Qt::AltModifier;
+        auto* shortcut = new QShortcut(QKeySequence(static_cast<int>(accel.key) | modifiers), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        shortcut->setObjectName(QString::number(accel.command));
+        const uint32_t id = accel.command;
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            if (IsCommandEnabled(id))
+                RouteCommand(id);
+        });
+        shortcuts_.push_back(shortcut);
+    }
 }
 
 QAction* IfMDIFrameWnd::MakeAction(uint32_t id, const QString& text, QObject* owner)

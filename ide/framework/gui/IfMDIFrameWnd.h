@@ -49,6 +49,9 @@ public:
     QSize ClientSize() const;
 
     void SetMenuManager(IfMenuMerger* merger);
+    // The main window's accelerator table: each key runs its command through the routing,
+    // in every window of the application that no modal dialog blocks.
+    void SetAccelTable(const IfAccelTable& table);
     // The action of a command id in the menus or toolbars (null when none shows it).
     QAction* FindAction(uint32_t id) const;
     // Routes a command: the view of the docking window with the focus, or else the view of
@@ -87,6 +90,7 @@ private:
     QWidget* editor_ = nullptr;
     std::map<IfDockingWnd*, QWidget*> floating_;
     std::map<uint32_t, QToolBar*> toolbars_;
+    std::vector<QObject*> shortcuts_;
     IfMenuMerger* menus_ = nullptr;
     bool cycling_ = false;
 };

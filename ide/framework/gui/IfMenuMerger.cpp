@@ -33,6 +33,13 @@ void ReleaseIds(const IfMenuItem& item)
 
 IfMenuMerger::IfMenuMerger(IfMenu bar, KeyText keyText) : bar_(std::move(bar)), keyText_(std::move(keyText)) {}
 
+void IfMenuMerger::Decorate(const std::function<void(IfMenu& bar)>& edit)
+{
+    edit(bar_);
+    if (changed)
+        changed();
+}
+
 IfMenuMerger::~IfMenuMerger() = default;
 
 bool IfMenuMerger::AddEntryPoint(const std::vector<std::string>& popupPath, const std::string& name)
@@ -93,10 +100,10 @@ IfMenuItem IfMenuMerger::CopyItem(const IfMenuItem& item, ResHandle module) cons
     IfMenuItem copy = item;
     if (item.kind == IfMenuItem::Kind::Command) {
         copy.id = IfDynamicCmdAcquireID(module, item.id);
-        if (auto tab = copy.text.find('\t'); tab != std::string::npos) {
-            const std::string key = keyText_ ? keyText_(copy.id) : std::string();
-            copy.text = key.empty() ? copy.text.substr(0, tab) : copy.text.substr(0, tab + 1) + key;
-        }
+        const std::string key = keyText_ ? keyText_(copy.id) : std::string();
+        copy.text = copy.text.substr(0, copy.text.find('\t'));
+        if (!key.empty())
+            copy.text += '\t' + key;
     }
     copy.items.clear();
     for (const IfMenuItem& child : item.items)

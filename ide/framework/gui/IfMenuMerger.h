@@ -10,7 +10,8 @@
 // The framework's menu manager over a menu model: the host's menu bar with named entry points
 // (IfMenuItem::EntryPoint). A shown part's items are copied in behind its entry point, after
 // the parts shown there before it; every command id is replaced by a dynamic id acquired for
-// the part's module, and the key text after a tab by the key now bound to that id. Hiding
+// the part's module, and the key text after a tab by the key now bound to that id (none when
+// no key is bound). Hiding
 // removes the items and releases their ids. A part waits (show pending) while its entry point
 // does not exist; AddEntryPoint applies what waits there. A view redraws on `changed`.
 class SHELLKITGUI_API IfMenuMerger : public IfMenuManager {
@@ -22,6 +23,8 @@ public:
     ~IfMenuMerger() override;
 
     const IfMenu& Bar() const { return bar_; }
+    // Lets the host rewrite the menu bar's texts (the key texts); the view redraws.
+    void Decorate(const std::function<void(IfMenu& bar)>& edit);
     // Inserts an entry point at the end of the pop-up found by its path of captions (the
     // empty path: the menu bar itself); false when the path does not exist.
     bool AddEntryPoint(const std::vector<std::string>& popupPath, const std::string& name);

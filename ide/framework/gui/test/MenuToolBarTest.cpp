@@ -34,7 +34,8 @@ const std::vector<IfMenuItem>& ProjectItems(const IfMenuMerger& merger) { return
 
 TEST(IfMenuMerger, ShownPartsAreInsertedWithDynamicIdsAndRemovedOnHide)
 {
-    IfMenuMerger merger(HostBar(), [](uint32_t id) { return std::string("Ctrl+F7"); });
+    // Only the module's commands have a key bound; an item without one shows no key text.
+    IfMenuMerger merger(HostBar(), [](uint32_t id) { return std::string(IfIsDynamicCommandID(id) ? "Ctrl+F7" : ""); });
     int changes = 0;
     merger.changed = [&] { ++changes; };
     IfGuiResources::AddMenu(&gModule, IfResourceKey(uint32_t{300}), BuildMenu());
