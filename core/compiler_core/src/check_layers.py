@@ -14,8 +14,8 @@ import sys
 LAYERS = [
     'parser/frontend', 'path', 'regset', 'setup', 'message', 'ir', 'output', 'output/object',
     'parser/edg_specific', 'optimizer', 'irgen', 'backend/backtrace', 'graph', 'backend/forest', 'backend', 'backend/codegen',
-    'lower', 'target/instr', 'target/regalloc', 'target/support', 'target/ops', 'target/actions',
-    'target/grammar', 'target/asmbridge', 'target/codegen', 'target/softfloat', 'driver',
+    'lower', 'target/softfloat', 'target/instr', 'target/regalloc', 'target/support', 'target/ops', 'target/actions',
+    'target/grammar', 'target/asmbridge', 'target/codegen', 'driver',
 ]
 PREFIX = 'core/compiler_core/src/'
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -162,11 +162,13 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
     EXPECT_EQ(CodeParts(box.Path("reassembled.r18")), compiled);
 }
 
-void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
-                                   const RunCore& core, const std::string& models,
-                                   const std::vector<std::string>& options) {
+void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level, const RunCore& core,
+                                   const std::string& models, const std::vector<std::string>& options,
+                                   const std::vector<std::string>& hostFlags) {
     box.Write("p.c", NumberPrinter() + program);
-    const auto expected = HostRun(box, "p.c", {"-funsigned-char", "-Dlong=int"});
+    std::vector<std::string> flags = {"-funsigned-char", "-Dlong=int"};
+    flags.insert(flags.end(), hostFlags.begin(), hostFlags.end());
+    const auto expected = HostRun(box, "p.c", flags);
     ASSERT_EQ(expected.code, 0) << expected.out;
 
     std::vector<std::string> arguments = {"-z" + std::to_string(level), std::string("--core=") + core.core,

@@ -78,10 +78,12 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 // kit's headers and `models` (the code and the data model, "s" or "l" each), linked with the core's
 // library of those models and run in the simulator, to print what the host's build of the same
 // source prints (plain char unsigned, long of 32 bits), and to end without reaching a limit; its
-// assembler file reassembles to the object's code. `options` go to quillc besides.
+// assembler file reassembles to the object's code. `options` go to quillc besides, `hostFlags` to
+// the host's gcc.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core = kRunCores[0], const std::string& models = "ss",
-                                   const std::vector<std::string>& options = {});
+                                   const std::vector<std::string>& options = {},
+                                   const std::vector<std::string>& hostFlags = {});
 
 // A program of the run tests, by name, with its source after the number printer.
 struct RunProgram {

@@ -29,6 +29,8 @@ constexpr std::uint16_t kStubs = 0x100;  // a CALL of each routine, in that orde
 constexpr std::uint16_t kStack = 0xB0;
 constexpr std::uint8_t kCarry = 0x80;
 constexpr std::uint8_t kZero = 0x40;
+constexpr std::uint8_t kSign = 0x20;
+constexpr std::uint8_t kOverflow = 0x10;
 
 // The program: a three-byte CALL per routine at the start of CSTART, linked as raw bytes from
 // 0100h on.
@@ -141,13 +143,21 @@ std::uint32_t HostArithmetic(Routine routine, std::uint32_t a, std::uint32_t b) 
 }
 
 // C and Z as an unsigned comparison of the left operand (R8-R11) with the right one (R12-R15)
-// sets them; a NaN answers C and Z clear.
+// sets them, and the sign flag unlike the overflow flag (a signed "less") when the left is below
+// or either is a NaN; a NaN answers C and Z clear. The last is given as the sign flag alone.
 std::uint8_t HostCompare(std::uint32_t left, std::uint32_t right) {
     const FlushedDenormals flushed;
     volatile float x = Value(left);
     volatile float y = Value(right);
-    if (x < y) return kCarry;
-    return x == y ? kZero : 0;
+    if (x < y) return kCarry | kSign;
+    if (x == y) return kZero;
+    return x > y ? 0 : kSign;
+}
+
+// The flags C and Z, and the sign flag set when it differs from the overflow flag.
+std::uint8_t CompareFlags(std::uint8_t flags) {
+    const bool signedLess = ((flags & kSign) != 0) != ((flags & kOverflow) != 0);
+    return static_cast<std::uint8_t>((flags & (kCarry | kZero)) | (signedLess ? kSign : 0));
 }
 
 // Truncation toward zero, right from -2^31 to 2^32 - 1; beyond that saturated, a NaN 0.
@@ -225,14 +235,14 @@ TEST(FloatRoutines, ArithmeticAgreesWithTheHost) {
     }
 }
 
-TEST(FloatRoutines, CompareSetsCarryAndZeroAndKeepsEveryRegister) {
+TEST(FloatRoutines, CompareSetsCarryZeroAndSignedLessAndKeepsEveryRegister) {
     int failures = 0;
     for (const auto& [a, b] : Pairs()) {
         const Outcome out = Call(kCmp, a, b);
         ASSERT_TRUE(out.ran) << Hex(a) << " " << Hex(b);
         EXPECT_TRUE(out.kept && out.left == a && out.right == b) << Hex(a) << " " << Hex(b);
         const std::uint8_t expected = HostCompare(b, a);
-        if ((out.flags & (kCarry | kZero)) != expected && ++failures <= 10)
+        if (CompareFlags(out.flags) != expected && ++failures <= 10)
             ADD_FAILURE() << "left " << Hex(b) << " right " << Hex(a) << ": flags " << int(out.flags);
     }
     EXPECT_EQ(failures, 0);

@@ -25,11 +25,6 @@ namespace {
 
 using C = GoCvmConstants;
 
-bool IsFloating(const quillc::PaType* type) {
-    return type != nullptr && (type->Underlying()->AsFloatType() != nullptr ||
-                               type->Underlying()->AsFixedPointType() != nullptr);
-}
-
 // A structure, union or array copied as a whole. The optimizer takes a structure whose only
 // member has its size and alignment for that member, and such a structure travels and comes back
 // as the member does: no copy.
@@ -56,8 +51,42 @@ GoExprCvm* DecayedArray(GoCvm* conversion) {
 
 const char* UnreachableArgumentList(GoCvm* node);
 
+// A floating comparison that the optimizer made by negating another (`a >= b` standing for
+// `!(a < b)`) differs from the relation it names when a NaN takes part: the negation holds, the
+// relation does not. Such a test is lowered as the relation it negates, under the opposite jump
+// or with the arms of its conditional exchanged. Answers the comparison to lower so, or null.
+GoCmpCvm* NegatedFloatComparison(GoExprCvm* test) {
+    GoCmpCvm* comparison = test != nullptr ? test->AsCmp() : nullptr;
+    if (comparison == nullptr || comparison->Negated() == 0 || comparison->Op1() == nullptr) return nullptr;
+    const quillc::PaType* type = comparison->Op1()->Type();
+    return type != nullptr && type->Underlying()->AsFloatType() != nullptr ? comparison : nullptr;
+}
+
+// The relation whose negation a comparison is.
+int NegatedRelation(int operation) {
+    switch (operation) {
+    case C::kLess: return C::kGreaterEqual;
+    case C::kGreaterEqual: return C::kLess;
+    case C::kGreater: return C::kLessEqual;
+    case C::kLessEqual: return C::kGreater;
+    case C::kEqual: return C::kNotEqual;
+    default: return C::kEqual;
+    }
+}
+
+// A multiplication or division of floating values: a call of the tool kit's float routines.
+bool IsFloatingProductOrQuotient(GoCvm* node) {
+    const int operation = node->Operation();
+    const bool product = operation == C::kMultiply || operation == C::kMultiplyAssign || operation == C::kDivide ||
+                         operation == C::kDivideAssign;
+    GoExprCvm* expression = node->AsExpr();
+    const quillc::PaType* type = expression != nullptr ? expression->Type() : nullptr;
+    return product && type != nullptr && type->Underlying()->AsFloatType() != nullptr;
+}
+
 // The constructs whose code needs parts the compiler does not have yet, by operation.
 const char* UnsupportedOperation(GoCvm* node) {
+    if (IsFloatingProductOrQuotient(node)) return nullptr;
     switch (node->Operation()) {
         case C::kMultiply: case C::kMultiplyAssign: return "multiplication";
         case C::kDivide: case C::kDivideAssign: return "division";
@@ -73,7 +102,6 @@ const char* UnsupportedOperation(GoCvm* node) {
     if (node->Operation() >= C::kBitPostIncrement && node->Operation() <= C::kBitXorAssign) return "bit fields";
     GoExprCvm* expression = node->AsExpr();
     if (expression == nullptr) return nullptr;
-    if (IsFloating(expression->Type())) return "floating point";
     // A structure result comes back through a `__near` pointer to a result area the caller
     // provides; the frame lies in the register file, which such a pointer cannot reach. The
     // optimizer may type the call by the structure's only member: the callee's type tells.
@@ -312,18 +340,15 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSour
             ? function.Function()->Type()->Underlying()->AsFunctionType()
             : nullptr;
     if (type != nullptr) {
-        if (IsFloating(type->ReturnType())) return "floating point";
         if (IsAggregate(type->ReturnType())) return "structure copies";
         // The count walks the parameter list: taken once.
         const std::size_t count = type->NumberOfParameters();
         for (std::size_t i = 0; i < count; ++i) {
-            if (IsFloating(type->Parameter(i))) return "floating point";
             if (IsAggregate(type->Parameter(i))) return "structure copies";
         }
     }
     // A definition without prototype declares its parameters apart from its type.
     for (const quillc::PaVariableSymbol* parameter : function.Parameters()) {
-        if (IsFloating(parameter->Type())) return "floating point";
         if (IsAggregate(parameter->Type())) return "structure copies";
     }
     for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it) {
@@ -511,6 +536,11 @@ CgLocationSet* GoOutput::LocationSetFor(GoExprCvm* address) {
     return escaped_;
 }
 
+CgCvm* GoOutput::LowerNegatedComparison(GoCmpCvm* comparison) {
+    return factory_.Expression(GoOperationToBe(NegatedRelation(comparison->Operation())), TypeId(comparison->Type()),
+                               LowerExpression(comparison->Op1()), LowerExpression(comparison->Op2()));
+}
+
 CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
     const int operation = root->Operation();
     switch (operation) {
@@ -518,6 +548,11 @@ CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
             return LabelOf(root->AsLabel());
         case C::kGoto: case C::kJumpIfFalse: case C::kJumpIfTrue: {
             GoJumpCvm* jump = static_cast<GoJumpCvm*>(root);
+            if (GoCmpCvm* negated = NegatedFloatComparison(jump->Expression())) {
+                const int opposite = operation == C::kJumpIfTrue ? C::kJumpIfFalse : C::kJumpIfTrue;
+                return factory_.Jump(GoOperationToBe(opposite), LabelOf(jump->Target()),
+                                     LowerNegatedComparison(negated));
+            }
             CgCvm* condition = LowerExpression(jump->Expression());
             return factory_.Jump(GoOperationToBe(operation), LabelOf(jump->Target()), condition);
         }
@@ -637,9 +672,17 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                                    static_cast<std::int32_t>(step->Step()), LocationSetFor(node->Op1()),
                                    LowerAddress(node->Op1()));
         }
-        case C::kConditional:
-            return factory_.QMark(typeId, LowerExpression(node->Op1()), LowerExpression(node->Op2()),
-                                  node->AsQMark()->Info());
+        case C::kConditional: {
+            GoExprCvm* arms = node->Op2();
+            if (GoCmpCvm* negated = NegatedFloatComparison(node->Op1());
+                negated != nullptr && arms != nullptr && arms->Operation() == C::kPair) {
+                CgCvm* test = LowerNegatedComparison(negated);
+                CgCvm* exchanged = factory_.Expression(GoOperationToBe(C::kPair), TypeId(arms->Type()),
+                                                       LowerExpression(arms->Op2()), LowerExpression(arms->Op1()));
+                return factory_.QMark(typeId, test, exchanged, node->AsQMark()->Info());
+            }
+            return factory_.QMark(typeId, LowerExpression(node->Op1()), LowerExpression(arms), node->AsQMark()->Info());
+        }
         case C::kDependentLoad: case 85:
             return factory_.Ind(BeCvmConstants::kIndirectAddress, AccessFlag(AddressType(node->Op1())), typeId,
                                 LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));

@@ -16,6 +16,7 @@ class CgCvmForest;
 class CgLabelCvm;
 class CgLocationSet;
 class CgVariableLocation;
+class GoCmpCvm;
 class GoCvm;
 class GoExprCvm;
 class GoFunctionOptimizer;
@@ -46,6 +47,8 @@ public:
 private:
     CgCvm* LowerRoot(GoRootCvm* root);
     CgCvm* LowerExpression(GoExprCvm* node);
+    // The relation that a negated floating comparison negates.
+    CgCvm* LowerNegatedComparison(GoCmpCvm* comparison);
     CgCvm* LowerCall(GoExprCvm* node);
     // The argument chain of a call whose declared parameters are `signature`'s from `index` on.
     CgCvm* LowerArguments(GoExprCvm* node, const quillc::PaType* signature, std::size_t index);

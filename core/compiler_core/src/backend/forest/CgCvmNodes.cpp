@@ -37,6 +37,14 @@ std::uint32_t CgConstCvm::ConstantWord(int index) const {
         GeAssert(false, "Illegal CVM %d", Kind());
         return 0;
     }
+    // A floating constant's words are those of its encoding, which the code loads; the value
+    // keeps it unpacked.
+    if (const SsAbstractType* type = value_.Type(); type != nullptr && type->AsFloat() != nullptr) {
+        if (static_cast<unsigned>(index) > (type->BitCount() - 1u) / 32u) return 0;
+        SsWord word = 0;
+        value_.ToValue(&word, static_cast<unsigned>(index));
+        return static_cast<std::uint32_t>(word);
+    }
     return static_cast<std::uint32_t>(value_.Data()[index]);
 }
 

@@ -79,6 +79,7 @@ void TaNotEqualCondition(CgDerivation* below, CgDerivation* result);
 void TaOrderedCondition(CgDerivation* below, CgDerivation* result);
 void TaSwappedCondition(CgDerivation* below, CgDerivation* result);
 void TaCompareCondition(CgDerivation* below, CgDerivation* result);
+void TaFloatCondition(CgDerivation* below, CgDerivation* result);
 void TaSymbolBit0(CgDerivation* below, CgDerivation* result);
 void TaSymbolShiftedBit(CgDerivation* below, CgDerivation* result);
 void TaBitsEqual(CgDerivation* below, CgDerivation* result);
@@ -144,6 +145,7 @@ void TaMultiply8(CgDerivation* below, CgDerivation* result);
 void TaLibraryOperation1(CgDerivation* below, CgDerivation* result);
 void TaLibraryOperation2(CgDerivation* below, CgDerivation* result);
 void TaLibraryOperation4(CgDerivation* below, CgDerivation* result);
+void TaLibraryConversion(CgDerivation* below, CgDerivation* result);
 void TaUpdateRegvarValue1(CgDerivation* below, CgDerivation* result);
 void TaUpdateRegvarValue2(CgDerivation* below, CgDerivation* result);
 void TaUpdateRegvarValue4(CgDerivation* below, CgDerivation* result);
@@ -260,7 +262,6 @@ void TaInlineAssembler(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
 void TaRefuseShift(CgDerivation* below, CgDerivation* result);
-void TaRefuseFloatingPoint(CgDerivation* below, CgDerivation* result);
 void TaRefuseStructureCopy(CgDerivation* below, CgDerivation* result);
 void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
 void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);

@@ -211,6 +211,7 @@ void LibraryOperation(int destroyed, CgDerivation* below) {
 void TaLibraryOperation1(CgDerivation* below, CgDerivation*) { LibraryOperation(3, below); }
 void TaLibraryOperation2(CgDerivation* below, CgDerivation*) { LibraryOperation(1, below); }
 void TaLibraryOperation4(CgDerivation* below, CgDerivation*) { LibraryOperation(0, below); }
+void TaLibraryConversion(CgDerivation* below, CgDerivation*) { LibraryOperation(1, below); }
 
 // ---- Read-modify-write arithmetic of compound assignments
 

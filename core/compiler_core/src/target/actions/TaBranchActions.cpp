@@ -5,6 +5,8 @@
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/target/actions/TaActionSupport.h"
+#include "core/compiler_core/src/target/actions/TaActions.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpLabel.h"
@@ -12,14 +14,13 @@
 #include "core/compiler_core/src/target/instr/TaOpSymbol.h"
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaSupport.h"
-#include "core/compiler_core/src/target/actions/TaActionSupport.h"
-#include "core/compiler_core/src/target/actions/TaActions.h"
-#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
 #include "core/compiler_core/src/target/ops/TaCond.h"
+#include "core/compiler_core/src/target/ops/TaLibraryCalls.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
 #include "core/compiler_core/src/target/ops/TaTargetLink.h"
+#include "core/compiler_core/src/target/regalloc/RegalC01.h"
 
 using namespace TaActions;
 using namespace TaInstrSet;
@@ -188,6 +189,23 @@ void TaLongTruthInPlace(CgDerivation* below, CgDerivation* result) {
 void TaLongTruth(CgDerivation* below, CgDerivation* result) {
     OrIntoScratch(*OpOf(below), 4);
     SetCode(result, TaCond::kNotEqual);
+}
+
+// A floating comparison is a call of the runtime's compare routine, which answers in the flags: C
+// for below, Z for equal, and the sign flag differing from the overflow flag for below or
+// unordered. Each relation is false when a NaN takes part (but `!=`, which is true): less branches
+// on C, greater or equal on GE; their inversions, under a jump if false, are true for a NaN as C's
+// negations are. The lowering hands over no negated floating comparison.
+void TaFloatCondition(CgDerivation* below, CgDerivation* result) {
+    const CgCvm& node = *NodeOf(below);
+    StackCleanup();
+    if (TaTargetLink* link = TaRequireTargetLink("GenIntrinsic")) link->GenIntrinsic(get_libcall_type_P03(node));
+    switch (node.Kind()) {
+    case 34: return SetCode(result, TaCond::kUnsignedLess);
+    case 35: return SetCode(result, TaCond::kSignedGreaterEqual);
+    case 36: return SetCode(result, TaCond::kEqual);
+    default: return SetCode(result, TaCond::kNotEqual);
+    }
 }
 
 void TaEqualCondition(CgDerivation*, CgDerivation* result) { SetCode(result, TaCond::kEqual); }

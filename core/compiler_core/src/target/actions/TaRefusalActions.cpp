@@ -36,7 +36,6 @@ namespace {
 }  // namespace
 
 void TaRefuseShift(CgDerivation*, CgDerivation*) { Refuse("shifts"); }
-void TaRefuseFloatingPoint(CgDerivation*, CgDerivation*) { Refuse("floating point"); }
 void TaRefuseStructureCopy(CgDerivation*, CgDerivation*) { Refuse("structure copies"); }
 void TaRefuseBitField(CgDerivation*, CgDerivation*) { Refuse("bit fields"); }
 void TaRefuseGenericPointer(CgDerivation*, CgDerivation*) { Refuse("generic pointers"); }

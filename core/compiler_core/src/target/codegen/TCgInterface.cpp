@@ -407,8 +407,10 @@ std::int32_t TCgInterface::Terminal(const CgCvm& node) {
         case 33: return CastTerminal(node);
         case 34: return type == TaParst::kFloat ? T::kLessFloat : T::kLess;
         case 35: return type == TaParst::kFloat ? T::kGreaterEqualFloat : T::kGreaterEqual;
-        case 36: return ri ? T::kEqualRi : T::kEqual;
-        case 37: return ri ? T::kNotEqualRi : T::kNotEqual;
+        // Floating equality is the compare routine's as well: zeros of either sign are equal, a
+        // NaN equals nothing.
+        case 36: return type == TaParst::kFloat ? T::kLessFloat : ri ? T::kEqualRi : T::kEqual;
+        case 37: return type == TaParst::kFloat ? T::kLessFloat : ri ? T::kNotEqualRi : T::kNotEqual;
         case 38: return ConstantTerminal(node);
         case 39:
             if (BankAddress(node)) return TaIsMarkedLogicAssignTarget(node) ? T::kBankConstantLogic : T::kBankConstant;

@@ -1,11 +1,12 @@
 #include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
 
-#include "core/compiler_core/src/parser/edg_specific/PaSetupAccessor.h"
-#include "core/compiler_core/src/target/support/TBeTargetControl.h"
-#include "core/compiler_core/src/target/support/TaGlobalState.h"
-#include "core/compiler_core/src/target/support/TaPointerTypes.h"
 #include "ToolUtil/ssvalue/SsFloatType.h"
 #include "ToolUtil/ssvalue/SsIntegralType.h"
+#include "core/compiler_core/src/parser/edg_specific/PaSetupAccessor.h"
+#include "core/compiler_core/src/target/support/TBeTargetControl.h"
+#include "core/compiler_core/src/target/support/TaFloatType.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
+#include "core/compiler_core/src/target/support/TaPointerTypes.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 // The target's value types, made once for the whole run.
 const SsIntegralType signed8(8, true), unsigned8(8, false), signed16(16, true), unsigned16(16, false),
     signed32(32, true), unsigned32(32, false);
-const SsFloatType float32(32, 8, true, SsFloatType::ToNearest);
+const TaFloatType float32;
 // The 64-bit float exists for the code generator's library calls; the front end sees none.
 [[maybe_unused]] const SsFloatType float64(64, 11, true, SsFloatType::ToNearest);
 const MyPlainPointerType<10> tinyPointer(8, &signed8, false);
