@@ -598,7 +598,7 @@ void AsmEngine::SkipConditionalLine() {
     const std::string& line = scanner_.Line();
     if (!conds_.Skip(line, s->line)) return;
     s->notListed = true;
-    PushText(line.substr(0, line.size() - 1), false, true);
+    input_.Replay();
 }
 
 }  // namespace quilla

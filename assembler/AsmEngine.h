@@ -376,7 +376,8 @@ private:
 
     // Symbols.
     const std::vector<Name*>& SortedNames() { return symbols_.Sorted(); }
-    std::deque<Label> labelPool;
+    AsmPool<Label> labelPool;
+    bool recycleLabels_ = true;
     int locationLabels = 0;
     uint32_t sfrAttrUnion = 0;
 

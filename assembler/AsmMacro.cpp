@@ -23,8 +23,10 @@ std::string Framed(char c, const std::string& title) {
     return std::string(1, c) + std::string(left, ' ') + t + std::string(76 - t.size() - left, ' ') + c + "\n";
 }
 
-void Trace(A& a, const std::string& text) {
-    if (a.Options().macroDebug && a.Listing()) a.ListAttach(text);
+// The text is made only when it is shown: a macro call is otherwise hardly more than its lines.
+template <typename MakeText>
+void Trace(A& a, MakeText&& text) {
+    if (a.Options().macroDebug && a.Listing()) a.ListAttach(text());
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -179,8 +181,10 @@ int DirMacro(A& a, Label* label) {
         for (std::string& line : lines) line = AsmMacroProcessor::MarkFormals(line, formals, a.Symbols().CaseSensitive() == 0);
     Stmt* last = a.CurStmt();
     a.SetCurStmt(s);
-    Trace(a, std::string(78, '-') + "\n" + Framed('-', name) + "Data stored during macro recording:\n" + Lines(lines) +
-                 std::string(78, '-') + "\n");
+    Trace(a, [&] {
+        return std::string(78, '-') + "\n" + Framed('-', name) + "Data stored during macro recording:\n" +
+               Lines(lines) + std::string(78, '-') + "\n";
+    });
     a.SetCurStmt(last);
     if (valid) DefineMacro(a, label, name, std::move(lines), operatorMode);
     return 1;
@@ -195,8 +199,10 @@ void AsmEngine::CallMacro(const Macro* m) {
         MacroCallSite{input_.Line(), input_.File(), CurLine(), curStmt ? curStmt->colOp : 1});
     src->condLevel = conds_.Depth();
     MacroExpansion* raw = src.get();
-    Trace(*this, std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->Actuals()) +
-                     "Data to be expanded:\n" + Lines(m->lines) + "Expanding macro:\n");
+    Trace(*this, [&] {
+        return std::string(78, '+') + "\n" + Framed('+', m->name) + "Arguments:\n" + Lines(raw->Actuals()) +
+               "Data to be expanded:\n" + Lines(m->lines) + "Expanding macro:\n";
+    });
     PushSource(std::move(src));
     macros_.Entered();
     // _args: the number of actuals, local to this expansion.
@@ -255,7 +261,7 @@ int DirEndm(A& a, Label*) {
         a.FatalExit();
     }
     a.CheckStatementEnd();
-    Trace(a, Framed('+', "End of '" + m->Definition().name + "'") + std::string(78, '+') + "\n");
+    Trace(a, [&] { return Framed('+', "End of '" + m->Definition().name + "'") + std::string(78, '+') + "\n"; });
     EndExpansion(a);
     return 1;
 }
@@ -421,7 +427,7 @@ int Repeat(A& a, int kind) {
     a.PushBlock(2);
     if (!a.RecordBlock(src->body, false)) return 1;
     a.PopBlock(2);
-    Trace(a, RepeatTrace(kind, *src));
+    Trace(a, [&] { return RepeatTrace(kind, *src); });
     if (src->count > 0 && !src->body.empty()) a.PushSource(std::move(src));
     return 1;
 }

@@ -31,13 +31,16 @@ void AsmEngine::ModuleStart() {
     RecycleModuleRecords();
 }
 
-// The previous module is written and listed: its statements and expressions are taken back for
-// reuse, except what the symbols that outlive it (DEFINE'd ones, the target's own) still reach,
-// directly or through the symbols their values name.
+// The previous module is written and listed: its statements, expressions and symbols are taken
+// back for reuse, except what the symbols that outlive it (DEFINE'd ones, the target's own)
+// still reach, directly or through the symbols their values name. A module that ends inside a
+// macro expansion keeps every symbol from then on: the expansion holds symbols its LOCAL names
+// hid and gives them back to a later module.
 void AsmEngine::RecycleModuleRecords() {
     AsmPool<Stmt>& stmtPool = segs_.Pool();
     stmtPool.ClearPins();
     exprs_.Pool().ClearPins();
+    labelPool.ClearPins();
     // A lasting symbol that lost its name since (a macro or SET took it over) is no root.
     std::erase_if(lastingLabels, [](const Label* l) { return !l->entry; });
     std::vector<Label*> work = lastingLabels;
@@ -69,12 +72,15 @@ void AsmEngine::RecycleModuleRecords() {
         Label* l = work.back();
         work.pop_back();
         if (!l || !seen.insert(l).second) continue;
+        labelPool.Pin(l);
         pinExpr(l->value);
         pinStmt(l->def);
         pinStmt(l->funcStmt);
     }
     stmtPool.Recycle();
     exprs_.Pool().Recycle();
+    if (macros_.Depth() > 0) recycleLabels_ = false;
+    if (recycleLabels_) labelPool.Recycle();
 }
 
 void AsmEngine::Assemble() {

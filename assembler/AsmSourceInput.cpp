@@ -290,6 +290,12 @@ void AsmSourceInput::PushText(const std::string& text, bool leadingBlank, bool t
 }
 
 bool AsmSourceInput::NextLine() {
+    if (replay_) {
+        replay_ = false;
+        scanner_.StartLine(scanner_.Line());
+        source_ = nullptr;
+        return true;
+    }
     while (stack_.HasLines()) {
         LineSource* top = &stack_.Top();
         std::string line;

@@ -96,6 +96,9 @@ public:
     // break behind when asked.
     void PushText(const std::string& text, bool leadingBlank, bool trailingNewline);
     void Push(std::unique_ptr<LineSource> source) { stack_.Push(std::move(source)); }
+    // The current line is read once more, as a text pushed with it alone would be (without the
+    // list settings of the source it came from); the line that ends a skipped region is.
+    void Replay() { replay_ = true; }
     AsmSourceStack& Stack() { return stack_; }
     int IncludeDepth() const { return stack_.IncludeDepth(); }
     // Appends a physical line without its break as the source reader takes it: carriage returns
@@ -144,6 +147,7 @@ private:
     int includeNumber_ = 0;
     int origin_ = O_SOURCE;
     LineSource* source_ = nullptr;
+    bool replay_ = false;
     std::string nextLine_;  // the line being read from a file
 };
 

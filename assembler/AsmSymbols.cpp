@@ -20,8 +20,7 @@ Entry* AsmEngine::Register(const std::string& name, int kind) {
 }
 
 Label* AsmEngine::NewLabel(Name* name) {
-    labelPool.emplace_back();
-    Label* l = &labelPool.back();
+    Label* l = &labelPool.Make();
     l->name = name;
     const int seg = segs_.Current();
     l->seg = seg;

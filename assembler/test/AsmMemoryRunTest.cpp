@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "assembler/AsmMemoryRun.h"
 
@@ -104,6 +111,49 @@ TEST(AsmMemoryRun, ANameBetweenBackQuotesIsAUserSymbol) {
                                        {"p.msa", "-S", "-l", "p.lst"});
     EXPECT_EQ(plain.code, 0) << plain.console;
     EXPECT_TRUE(Has(plain.written["p.lst"], "0000 34 ")) << plain.written["p.lst"];
+}
+
+// The peak memory (kilobytes) of quilla assembling a source, or -1 when the run failed.
+long PeakOfQuilla(const std::string& source, const std::string& name) {
+    namespace fs = std::filesystem;
+    const char* dist = std::getenv("ZT_DIST_DIR");
+    const std::string quilla = (fs::path(dist ? dist : ZT_DIST_DIR) / "sam8" / "bin" / "quilla").string();
+    const fs::path dir = fs::path(ZT_TEST_BINARY_DIR) / "memory-run";
+    fs::create_directories(dir);
+    const std::string path = (dir / (name + ".msa")).string(), object = (dir / (name + ".r18")).string();
+    std::ofstream(path) << source;
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(quilla.c_str(), "quilla", path.c_str(), "-S", "-o", object.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// Modules of macro calls (each with its own _args symbol and LOCAL label) and labels: what a
+// module made is taken back once it is written, so a source of many modules needs the memory of
+// its largest one. Every symbol ever made used to stay, about 80 bytes a macro call.
+TEST(AsmMemoryRun, MemoryDoesNotGrowWithTheModulesFinished) {
+    auto source = [](int modules) {
+        std::string text =
+            "bump    MACRO   reg\n        LOCAL   here\nhere:   INC     reg\n        JR      NZ,here\n        ENDM\n";
+        for (int m = 0; m < modules; ++m) {
+            text += "        MODULE  m" + std::to_string(m) + "\n        RSEG    CODE\n";
+            for (int i = 0; i < 2000; ++i)
+                text += "L" + std::to_string(i) + ":     bump    R" + std::to_string(i % 16) + "\n";
+            text += "        ENDMOD\n";
+        }
+        return text + "        END\n";
+    };
+    const long fewPeak = PeakOfQuilla(source(4), "few"), manyPeak = PeakOfQuilla(source(30), "many");
+    ASSERT_GT(fewPeak, 0);
+    ASSERT_GT(manyPeak, 0);
+    // 52,000 more calls left about 13 MB behind.
+    EXPECT_LT(manyPeak - fewPeak, 2048) << fewPeak << " KB for 4 modules, " << manyPeak << " KB for 30";
 }
 
 }  // namespace
