@@ -18,6 +18,7 @@
 
 #include "common/resources/ResFrameworkServices.h"
 #include "ide/framework/gui/IfGuiStrings.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfReporter.h"
 
 namespace {
@@ -154,8 +155,15 @@ private:
     void Pressed(int id)
     {
         StopCountdown();
-        if (id == IF_IDHELP)
-            return;  // no help files exist on this platform
+        if (id == IF_IDHELP) {
+            // The box's help context names its topic; without one the help index opens. The
+            // box stays open.
+            if (params_.helpContext)
+                IfHelpLauncher::Instance().ContextHelpLookup(std::to_string(params_.helpContext));
+            else
+                IfHelpLauncher::Instance().KeywordLookup(std::string());
+            return;
+        }
         if (id == IF_IDREPORT) {
             if (params_.reportCallback)
                 params_.reportCallback(text_.c_str(), params_.reportData);

@@ -4,10 +4,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "ide/framework/gui/CQuickList.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfApplication.h"
+#include "ide/framework/gui/IfCloseEvent.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDesktopLayout.h"
 #include "ide/framework/gui/IfDocManager.h"
@@ -38,15 +40,15 @@
 #include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfEditorPaneInterface.h"
-#include "ide/framework/gui/IfCloseEvent.h"
-#include "ide/framework/gui/IfGuiThread.h"
-#include "ide/framework/gui/IfTabKeyHook.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfGuiThread.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfMenuMerger.h"
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
+#include "ide/framework/gui/IfTabKeyHook.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
@@ -430,6 +432,52 @@ TEST(Host, CountdownMessageBoxPressesItsDefaultButton)
     EXPECT_FALSE(category.ShouldAsk());
     EXPECT_EQ(IfMessageBox(nullptr, "Save?", "", 4 | IF_MB_DONOTASKAGAIN, nullptr, &category), IF_IDYES);  // no box
     IfDontAskMgr::ResetAll();
+}
+
+// A help viewer that records what it was asked to show, over one help file.
+struct RecordingHelp : IfContextHelpFileDB, IfHelpViewer {
+    int GetHelpFiles(const std::string&, std::list<std::string>& files) override
+    {
+        files = {"ide.chm"};
+        return 1;
+    }
+    void GetAllHelpFiles(std::list<std::string>& files) override { files = {"ide.chm"}; }
+    bool ShowTopic(const std::string& file, const std::string& topic) override
+    {
+        (*asked).push_back("topic " + file + " " + topic);
+        return true;
+    }
+    bool ShowKeyword(const std::string& file, const std::string& keyword) override
+    {
+        (*asked).push_back("keyword " + file + " [" + keyword + "]");
+        return true;
+    }
+    std::vector<std::string>* asked = nullptr;
+};
+
+TEST(Host, MessageBoxHelpAsksTheLauncherForItsContext)
+{
+    std::vector<std::string> asked;
+    auto viewer = std::make_unique<RecordingHelp>();
+    viewer->asked = &asked;
+    RecordingHelp files;
+    files.asked = &asked;
+    IfHelpLauncher::Instance().SetViewer(std::move(viewer));
+    XMSGBOXPARAMS params;
+    params.helpContext = 4711;
+    WhenModal([](QWidget* box) {
+        box->findChild<QPushButton*>(QString::number(IF_IDHELP))->click();
+        EXPECT_TRUE(box->isVisible()) << "Help keeps the box open";
+        box->findChild<QPushButton*>(QString::number(IF_IDOK))->click();
+    });
+    EXPECT_EQ(IfMessageBox(nullptr, "Flash erase failed.", "Debugger", IF_MB_HELP, &params, nullptr), IF_IDOK);
+    WhenModal([](QWidget* box) {
+        box->findChild<QPushButton*>(QString::number(IF_IDHELP))->click();
+        box->findChild<QPushButton*>(QString::number(IF_IDOK))->click();
+    });
+    EXPECT_EQ(IfMessageBox(nullptr, "No context.", "", IF_MB_HELP, nullptr, nullptr), IF_IDOK);
+    EXPECT_EQ(asked, (std::vector<std::string>{"topic ide.chm 4711", "keyword ide.chm []"}));
+    IfHelpLauncher::Uninitialize();
 }
 
 TEST(Host, FileDialogRemembersItsFolderWithoutChangingTheWorkingDirectory)
