@@ -5,8 +5,11 @@
 #include <random>
 
 #include <QApplication>
+#include <QCursor>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "common/shellkit/IfContentStorage.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -294,17 +297,33 @@ void IfDockingWnd::resizeEvent(QResizeEvent* event)
     LayoutChildren();
 }
 
+IfDockingWnd::CaptionColours IfDockingWnd::CaptionColoursNow() const
+{
+    // The system's gradient captions have no counterpart here: the gradient is always drawn,
+    // from the palette's caption colour to a lighter one.
+    const QColor caption = focusInside_ ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    const QColor text =
+        focusInside_ ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::WindowText);
+    return {caption, caption.lighter(140), text};
+}
+
 void IfDockingWnd::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter p(this);
-    const bool active = focusInside_;
+    const CaptionColours colours = CaptionColoursNow();
     const QRect strip = CaptionRect().adjusted(1, 1, -1, -1);
-    p.fillRect(strip, active ? palette().highlight() : palette().mid());
+    // Docked at the top or bottom the strip runs down the left, from the gradient colour at
+    // the top to the caption colour; otherwise from the caption colour at the left.
+    QLinearGradient gradient = CaptionAtLeft() ? QLinearGradient(strip.topLeft(), strip.bottomLeft())
+                                               : QLinearGradient(strip.topLeft(), strip.topRight());
+    gradient.setColorAt(0, CaptionAtLeft() ? colours.gradient : colours.caption);
+    gradient.setColorAt(1, CaptionAtLeft() ? colours.caption : colours.gradient);
+    p.fillRect(strip, gradient);
     QFont font(IfTabControl::CaptionFace());
-    font.setPixelSize(11);
+    font.setPixelSize(11);  // 8.5 points at 96 dots per inch
     p.setFont(font);
-    p.setPen(active ? palette().highlightedText().color() : palette().windowText().color());
+    p.setPen(colours.text);
     if (CaptionAtLeft()) {
         // Bottom-up text in the left strip, below the close button.
         p.save();
@@ -316,8 +335,20 @@ void IfDockingWnd::paintEvent(QPaintEvent* event)
         p.drawText(strip.adjusted(3, 0, -kCloseButton - 6, 0), Qt::AlignVCenter | Qt::AlignLeft, windowTitle());
     }
     const QRect close = CloseButtonRect();
-    p.drawLine(close.topLeft() + QPoint(2, 2), close.bottomRight() - QPoint(2, 2));
-    p.drawLine(close.topRight() + QPoint(-2, 2), close.bottomLeft() + QPoint(2, -2));
+    if (closeState_ != CloseNormal) {
+        // Pushed: sunken (shadow at the top left); raised: the opposite.
+        const QColor shadow = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+        const bool pushed = closeState_ == ClosePushed;
+        p.setPen(pushed ? shadow : light);
+        p.drawLine(close.topLeft(), close.topRight());
+        p.drawLine(close.topLeft(), close.bottomLeft());
+        p.setPen(pushed ? light : shadow);
+        p.drawLine(close.bottomLeft(), close.bottomRight());
+        p.drawLine(close.topRight(), close.bottomRight());
+    }
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawLine(close.topLeft() + QPoint(3, 3), close.bottomRight() - QPoint(3, 3));
+    p.drawLine(close.topRight() + QPoint(-3, 3), close.bottomLeft() + QPoint(3, -3));
 }
 
 int IfDockingWnd::EdgeAt(const QPoint& p) const
@@ -395,7 +426,8 @@ void IfDockingWnd::mousePressEvent(QMouseEvent* event)
         }
     }
     if (CloseButtonRect().contains(event->position().toPoint())) {
-        CloseByCaption();
+        closePressed_ = true;
+        UpdateCloseState(event->position().toPoint(), true);
         return;
     }
     if (CaptionRect().contains(event->position().toPoint()) && !dragBusy_) {
@@ -419,7 +451,21 @@ void IfDockingWnd::mouseMoveEvent(QMouseEvent* event)
         return QFrame::mouseMoveEvent(event);
     }
     if (!dragBusy_ && (event->globalPosition().toPoint() - pressPoint_).manhattanLength() > 4)
-        dragBusy_ = true;
+        RunDrag(-1);
+}
+
+void IfDockingWnd::RunDrag(int tab)
+{
+    pressed_ = false;
+    dragBusy_ = true;
+    dragTab_ = tab;
+    QPointer<IfDockingWnd> self(this);
+    IfDockContext::RunDrag(*this, tab, pressPoint_);
+    // The drop may have emptied and destroyed this window.
+    if (self) {
+        dragTab_ = -1;
+        dragBusy_ = false;
+    }
 }
 
 void IfDockingWnd::mouseReleaseEvent(QMouseEvent* event)
@@ -430,16 +476,17 @@ void IfDockingWnd::mouseReleaseEvent(QMouseEvent* event)
         releaseMouse();
         return;
     }
+    if (closePressed_) {
+        // The click closes the window when it ends on the button.
+        closePressed_ = false;
+        UpdateCloseState(event->position().toPoint(), false);
+        if (CloseButtonRect().contains(event->position().toPoint()))
+            CloseByCaption();
+        return;
+    }
     if (!pressed_)
         return QFrame::mouseReleaseEvent(event);
     pressed_ = false;
-    releaseMouse();
-    const bool dragged = dragBusy_;
-    const int tab = std::exchange(dragTab_, -1);
-    if (dragged) {
-        IfDockContext::EndDrag(*this, tab, event->globalPosition().toPoint(), event->modifiers() & Qt::ControlModifier);
-        dragBusy_ = false;
-    }
 }
 
 void IfDockingWnd::mouseDoubleClickEvent(QMouseEvent* event)
@@ -461,15 +508,25 @@ void IfDockingWnd::StartTabDrag(int tab, const QPoint& screenPoint)
 {
     if (tab < 0 || dragBusy_)
         return;
-    pressed_ = true;
-    dragBusy_ = true;
-    dragTab_ = tab;
     pressPoint_ = screenPoint;
-    grabMouse();
+    RunDrag(tab);
+}
+
+void IfDockingWnd::UpdateCloseState(const QPoint& point, bool buttonDown)
+{
+    CloseState state = CloseNormal;
+    if (place_ != Place::Floating && CloseButtonRect().contains(point))
+        state = buttonDown ? ClosePushed : CloseRaised;
+    if (state != closeState_) {
+        closeState_ = state;
+        update();
+    }
 }
 
 bool IfDockingWnd::DoIdleWork()
 {
+    if (isVisible())
+        UpdateCloseState(mapFromGlobal(QCursor::pos()), QApplication::mouseButtons() & Qt::LeftButton);
     QWidget* focus = QApplication::focusWidget();
     const bool inside = focus && isAncestorOf(focus);
     if (inside != focusInside_) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QFrame>
 #include <QPointer>
 
@@ -65,6 +66,16 @@ public:
     QRect FloatRect() const { return floatRect_; }
     void SetFloatRect(const QRect& r) { floatRect_ = r; }
     bool DragBusy() const { return dragBusy_; }
+    // The caption strip's look now: its colours, and the close button none, raised (the
+    // pointer over it) or pushed (held down on it).
+    struct CaptionColours {
+        QColor caption, gradient, text;
+    };
+    CaptionColours CaptionColoursNow() const;
+    enum CloseState { CloseNormal, CloseRaised, ClosePushed };
+    CloseState CloseButtonState() const { return closeState_; }
+    // Follows the pointer over the close button (the idle update does it from the cursor).
+    void UpdateCloseState(const QPoint& point, bool buttonDown);
 
     void StartTabDrag(int tab, const QPoint& screenPoint) override;
     bool DoIdleWork() override;
@@ -97,6 +108,8 @@ private:
     // docked window's edges towards the editor area or towards its row neighbours.
     int EdgeAt(const QPoint& point) const;
     void TrackEdge(const QPoint& screenPoint);
+    // The modal drag of the window (tab -1) or of one tab, from the press point.
+    void RunDrag(int tab);
     QRect CloseButtonRect() const;
     IfPersistentDockWndFactory* FactoryOf(const PxXmlNode& tab) const;
     void DestroyWindow();
@@ -120,6 +133,8 @@ private:
     QRect floatRect_;
     QPoint pressPoint_;
     bool pressed_ = false;
+    bool closePressed_ = false;
+    CloseState closeState_ = CloseNormal;
     int dragTab_ = -1;
     int trackedEdge_ = 0;
     QPoint trackStart_;

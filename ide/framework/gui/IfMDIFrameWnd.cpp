@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include "ide/framework/gui/IfActivateAppEvent.h"
@@ -67,6 +68,8 @@ IfMDIFrameWnd::IfMDIFrameWnd()
     grid_->setColumnStretch(1, 1);
     SetEditorArea(new QWidget(client_));
     setCentralWidget(client_);
+    // The message bar: command prompts, the drag hint.
+    statusBar()->setObjectName("MessageBar");
     IfToolBarSite::SetMain(this);
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {

@@ -15,13 +15,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -300,6 +304,136 @@ TEST(Host, DockingOnEachSideTabbingAndFloating)
     // A tab dropped back into the centre of its own window changes nothing.
     EXPECT_EQ(IfDockContext::EndDrag(*build, 0, build->mapToGlobal(build->rect().center()), false), IfDropOwnCentre);
     EXPECT_EQ(build->TabCount(), 1);
+}
+
+// Synthesized input for the modal drag: each step runs inside the drag's loop, after the one
+// before it.
+void Mouse(QWidget* to, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+           Qt::KeyboardModifiers modifiers = {})
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(to->mapFromGlobal(global)), QPointF(global), button, held, modifiers);
+    QApplication::sendEvent(to, &event);
+}
+
+void Steps(std::vector<std::function<void()>> steps, size_t at = 0)
+{
+    if (at >= steps.size())
+        return;
+    QTimer::singleShot(0, [steps, at] {
+        steps[at]();
+        Steps(steps, at + 1);
+    });
+}
+
+// Presses on the window's caption and moves past the drag threshold: the drag's loop runs
+// until a step ends it.
+void StartCaptionDrag(IfDockingWnd& window)
+{
+    // Below the sizing edge, inside the caption strip.
+    const QPoint caption = window.mapToGlobal(QPoint(window.width() / 2, 9));
+    Mouse(&window, QEvent::MouseButtonPress, caption, Qt::LeftButton);
+    Mouse(&window, QEvent::MouseMove, caption + QPoint(10, 10), Qt::NoButton);
+}
+
+TEST(Host, ModalDragCancelsFloatsFlipsAndTabs)
+{
+    PxXmlTree desktop("Desktop");
+    Host host;
+    host.Open(desktop.Root());
+    PxXmlNode statics = IfDesktop::Instance().GetCurrentStaticSection();
+    IfWritePreferedPosition(statics, "FakeBuild", IfPosBottom, {}, {});
+    IfWritePreferedPosition(statics, "FakeWatch", IfPosLeft, {}, {});
+    IfDesktop::Instance().CreateWnd("FakeBuild", true);
+    IfDesktop::Instance().CreateWnd("FakeWatch", true);
+    QApplication::processEvents();
+    IfDockingWnd* build = host.WindowOf("FakeBuild");
+    IfDockingWnd* watch = host.WindowOf("FakeWatch");
+    ASSERT_TRUE(build && watch && build != watch);
+    const QPoint onBuild = build->mapToGlobal(build->rect().center());
+    auto* bar = host.frame->findChild<QStatusBar*>("MessageBar");
+    ASSERT_NE(bar, nullptr);
+
+    // Over the Build window's centre: a drop into its tabs, the 40 x 20 mark at the pointer and
+    // the hint in the message bar; Esc cancels and nothing moves.
+    IfDockContext::Feedback seen;
+    std::string hint;
+    Steps({[&] { Mouse(watch, QEvent::MouseMove, onBuild, Qt::NoButton); },
+           [&] {
+               ASSERT_NE(IfDockContext::Current(), nullptr);
+               seen = *IfDockContext::Current();
+               hint = bar->currentMessage().toStdString();
+               // The feedback is a window of its own: its rectangle is drawn into the frame's
+               // picture for review.
+               QPixmap picture = host.frame->grab();
+               {
+                   QPainter paint(&picture);
+                   paint.setPen(QPen(Qt::black, 2));
+                   paint.drawRect(QRect(host.frame->mapFromGlobal(seen.rect.topLeft()), seen.rect.size()));
+               }
+               const fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
+               fs::create_directories(dir);
+               picture.save(QString::fromStdString((dir / "shell-drag.png").string()));
+               QTest::keyClick(watch, Qt::Key_Escape);
+           }});
+    StartCaptionDrag(*watch);
+    EXPECT_EQ(IfDockContext::Current(), nullptr);
+    EXPECT_EQ(seen.kind, IfDropIntoTabs);
+    EXPECT_EQ(seen.rect, QRect(onBuild - QPoint(20, 10), QSize(40, 20)));
+    EXPECT_FALSE(seen.floating);
+    EXPECT_EQ(hint, "Drop on a window to add a tab, beside it to dock; hold Ctrl to float");
+    EXPECT_NE(bar->currentMessage().toStdString(), hint);
+    EXPECT_EQ(host.WindowOf("FakeWatch"), watch);
+    EXPECT_EQ(watch->GetPlace(), IfDockingWnd::Place::Left);
+
+    // The right button cancels too.
+    Steps({[&] { Mouse(watch, QEvent::MouseButtonPress, onBuild, Qt::RightButton); }});
+    StartCaptionDrag(*watch);
+    EXPECT_EQ(watch->GetPlace(), IfDockingWnd::Place::Left);
+
+    // Ctrl held over the Build window floats; Shift turns the floating rectangle.
+    const QSize size = watch->FloatRect().isValid() ? watch->FloatRect().size() : watch->sizeHint();
+    IfDockContext::Feedback flipped;
+    Steps({[&] { Mouse(watch, QEvent::MouseMove, onBuild, Qt::NoButton, Qt::ControlModifier); },
+           [&] {
+               seen = *IfDockContext::Current();
+               QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+               QApplication::sendEvent(watch, &shift);
+           },
+           [&] {
+               flipped = *IfDockContext::Current();
+               Mouse(watch, QEvent::MouseButtonRelease, QPoint(400, 300), Qt::LeftButton, Qt::ControlModifier);
+           }});
+    StartCaptionDrag(*watch);
+    EXPECT_EQ(seen.kind, IfDropFloat);
+    EXPECT_TRUE(seen.floating);
+    EXPECT_EQ(seen.rect.size(), size);
+    EXPECT_EQ(flipped.rect.size(), size.transposed());
+    QApplication::processEvents();
+    EXPECT_EQ(watch->GetPlace(), IfDockingWnd::Place::Floating);
+
+    // Dropped on the centre of the Build window: its tab joins Build's.
+    Steps({[&] { Mouse(watch, QEvent::MouseButtonRelease, onBuild, Qt::LeftButton); }});
+    StartCaptionDrag(*watch);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.WindowOf("FakeWatch"), build);
+    EXPECT_EQ(build->TabCount(), 2);
+
+    // The caption strip: a gradient from the caption colour, the close button raised under the
+    // pointer, pushed while held, and the window closed when the click ends on it.
+    const IfDockingWnd::CaptionColours colours = build->CaptionColoursNow();
+    EXPECT_NE(colours.caption, colours.gradient);
+    const QPoint close = build->mapFromGlobal(build->mapToGlobal(QPoint(10, 8)));
+    build->UpdateCloseState(close, false);
+    EXPECT_EQ(build->CloseButtonState(), IfDockingWnd::CloseRaised);
+    build->UpdateCloseState(QPoint(100, 100), false);
+    EXPECT_EQ(build->CloseButtonState(), IfDockingWnd::CloseNormal);
+    Mouse(build, QEvent::MouseButtonPress, build->mapToGlobal(close), Qt::LeftButton);
+    EXPECT_EQ(build->CloseButtonState(), IfDockingWnd::ClosePushed);
+    EXPECT_EQ(build->TabCount(), 2) << "nothing closes before the button is released";
+    Mouse(build, QEvent::MouseButtonRelease, build->mapToGlobal(close), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.WindowOf("FakeBuild"), nullptr);
 }
 
 // Rows of each side as (selected factory, sizes), and the floating windows, of a saved desktop.
