@@ -116,8 +116,6 @@ TEST(QuillcNotYetSupported, EachConstructIsNamedAtItsLine) {
          "\"t.c\",2  Error[Su004]: not yet supported: remainder (in function 'f')"},
         {"int f(int a, int b) {\n return a << b; }\n",
          "\"t.c\",2  Error[Su004]: not yet supported: shifts (in function 'f')"},
-        {"int f(int a) {\n switch (a) { case 1: return 5; case 2: return 7; } return 0; }\n",
-         "\"t.c\",2  Error[Su004]: not yet supported: switch statements (in function 'f')"},
         {"struct S { int a : 3; };\nint f(struct S *p) {\n return p->a; }\n",
          "\"t.c\",3  Error[Su004]: not yet supported: bit fields (in function 'f')"},
         {"struct T { int a, b, c; };\nvoid f(struct T *p, struct T *q) {\n *p = *q; }\n",

@@ -10,6 +10,8 @@
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 
+#include "core/compiler_core/src/graph/EbkSwitchData.h"
+
 namespace {
 
 void Internal(const char* module, const char* text) { MsConsole::Instance().InternalError(module, text); }
@@ -99,6 +101,12 @@ EbkLabelNode* EbkNodeContainer::NewLabelNode(BeLabel* label) {
 
 EbkSwitchNode* EbkNodeContainer::NewSwitchNode(std::vector<BeLabel*> labels, std::int32_t insideSize) {
     auto* node = new EbkSwitchNode(std::move(labels), insideSize);
+    Insert(node);
+    return node;
+}
+
+EbkSwitchNode* EbkNodeContainer::NewSwitchNode(std::unique_ptr<EbkSwitchData> data, std::int32_t insideSize) {
+    auto* node = new EbkSwitchNode(std::move(data), insideSize);
     Insert(node);
     return node;
 }

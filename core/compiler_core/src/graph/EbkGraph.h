@@ -88,6 +88,7 @@ public:
     EbkCodeNode* NewCodeNode(EbkInstruction* instruction) override;
     EbkLabelNode* NewLabelNode(BeLabel* label) override;
     EbkSwitchNode* NewSwitchNode(std::vector<BeLabel*> labels, std::int32_t insideSize) override;
+    EbkSwitchNode* NewSwitchNode(std::unique_ptr<EbkSwitchData> data, std::int32_t insideSize);
     EbkPadNode* NewPadNode(std::int32_t alignment) override;
     EbkCommentNode* NewCommentNode(const std::string& text) override;
     // A statement needs its debug information ("Must have debugInfo"); call and return points

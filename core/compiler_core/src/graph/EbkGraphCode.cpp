@@ -108,6 +108,10 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
             GeAssert(code->Offset() == static_cast<std::int32_t>(part->ByteCount()), "1: bad byte count for graph (%d vs. %d)",
                      code->Offset(), static_cast<int>(part->ByteCount()));
             handler.GenerateInstruction(*part, *code);
+        } else if (EbkSwitchNode* table = n->AsSwitchNode()) {
+            GeAssert(table->Offset() == static_cast<std::int32_t>(part->ByteCount()),
+                     "bad byte count for switch table");
+            handler.GenerateSwitch(*part, *table);
         } else if (n->AsPadNode() != nullptr) {
             MsConsole::Instance().InternalError("EbkGraph::GenerateCode", "no pads should be left here");
         } else if (EbkLabelNode* label = n->AsLabelNode()) {

@@ -26,6 +26,10 @@ void EbkInstructionHandler::GenerateLabel(EbkPartWriter& part, EbkLabelNode& nod
     part.DefineLabel(label->NameSymbol());
 }
 
+void EbkInstructionHandler::GenerateSwitch(EbkPartWriter&, EbkSwitchNode&) {
+    MsConsole::Instance().InternalError("EbkInstructionHandler::GenerateSwitch", "Must define this");
+}
+
 void EbkInstructionHandler::CreatePadding(EbkGraph&, std::int32_t) {
     MsConsole::Instance().InternalError("EbkInstructionHandler::CreatePadding", "Must define this");
 }

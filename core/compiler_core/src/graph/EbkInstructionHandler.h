@@ -8,6 +8,7 @@ class EbkGraph;
 class EbkInstruction;
 class EbkLabelNode;
 class EbkPartWriter;
+class EbkSwitchNode;
 
 // The target's side of writing graphs out and of the few instructions the passes make. The
 // base writes instructions, comments and labels generically; what only the target knows
@@ -24,6 +25,8 @@ public:
     virtual void GenerateComment(EbkPartWriter& part, const EbkCommentNode& node);
     // Names the node's label after its graph when it has no symbol and defines it here.
     virtual void GenerateLabel(EbkPartWriter& part, EbkLabelNode& node);
+    // The table of a switch node, as many bytes as the node occupies.
+    virtual void GenerateSwitch(EbkPartWriter& part, EbkSwitchNode& node);
     // Inserts padding of `bytes` at the graph's insertion point.
     virtual void CreatePadding(EbkGraph& graph, std::int32_t bytes);
     // The start of a function graph's code: the base defines the function's entry label; the

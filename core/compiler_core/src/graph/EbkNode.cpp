@@ -8,6 +8,8 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 
+#include "core/compiler_core/src/graph/EbkSwitchData.h"
+
 namespace {
 
 void Internal(const char* module, const char* text) { MsConsole::Instance().InternalError(module, text); }
@@ -35,6 +37,12 @@ void RemoveAt(EbkNode** array, std::uint32_t& count, std::uint32_t i) {
 }  // namespace
 
 EbkNode::~EbkNode() { FreeFlows(); }
+
+EbkSwitchNode::EbkSwitchNode(std::unique_ptr<EbkSwitchData> data, std::int32_t insideSize)
+    : labels_(data != nullptr ? data->Labels() : std::vector<BeLabel*>()), insideSize_(insideSize),
+      data_(std::move(data)) {}
+
+EbkSwitchNode::~EbkSwitchNode() = default;
 
 void EbkNode::FreeFlows() {
     delete[] toFlows_;

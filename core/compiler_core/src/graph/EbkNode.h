@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/compiler_core/src/graph/EbkSwitchData.h"
+
 class BeLabel;
 class EbkInstruction;
 class EbkNodeContainer;
@@ -11,6 +13,7 @@ class EbkObjectNode;
 class EbkCodeNode;
 class EbkLabelNode;
 class EbkSwitchNode;
+
 class EbkPadNode;
 class EbkCommentNode;
 class EbkSyncNode;
@@ -213,14 +216,20 @@ private:
 class EbkSwitchNode : public EbkObjectNode {
 public:
     EbkSwitchNode(std::vector<BeLabel*> labels, std::int32_t insideSize) : labels_(std::move(labels)), insideSize_(insideSize) {}
+    // A table of the code generator: its labels are the data's, and its owner object tells the
+    // target how to write the table.
+    EbkSwitchNode(std::unique_ptr<EbkSwitchData> data, std::int32_t insideSize);
+    ~EbkSwitchNode() override;
     EbkSwitchNode* AsSwitchNode() override { return this; }
     const EbkSwitchNode* AsSwitchNode() const override { return this; }
     std::int32_t ByteSize() const override { return insideSize_; }
     const std::vector<BeLabel*>& Labels() const { return labels_; }
+    EbkSwitchData* Data() const { return data_.get(); }
 
 private:
     std::vector<BeLabel*> labels_;
     std::int32_t insideSize_;
+    std::unique_ptr<EbkSwitchData> data_;
 };
 
 // A request to align the code that follows (1, 2, 4 or 8 bytes).

@@ -46,6 +46,13 @@ private:
     std::uint32_t extra_;
 };
 
+// What the creator of a switch table hangs on its switch node, so that whoever writes the node
+// knows how its table is written.
+class EbkSwitchInfo {
+public:
+    virtual ~EbkSwitchInfo() = default;
+};
+
 // A node container and a serial number from one counter for the whole compilation.
 struct EbkContainerRecord {
     explicit EbkContainerRecord(const EbkNodeContainer* container);

@@ -21,6 +21,9 @@
 #include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
+#include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
+#include "core/compiler_core/src/optimizer/GoSwitchTable.h"
+
 namespace {
 
 using C = GoCvmConstants;
@@ -94,7 +97,6 @@ const char* UnsupportedOperation(GoCvm* node) {
         case C::kShiftRightAssign: case C::kShiftLeftAssign: return "shifts";
         case C::kShiftRight: case C::kShiftLeft:
             return node->Op2() != nullptr && node->Op2()->AsConst() != nullptr ? nullptr : "shifts";
-        case C::kSwitch: return "switch statements";
         case C::kBitAssign: case C::kBitRead: case C::kSignExtend: return "bit fields";
         case C::kVirtualCall: return "virtual calls";
         default: break;
@@ -541,6 +543,42 @@ CgCvm* GoOutput::LowerNegatedComparison(GoCmpCvm* comparison) {
                                LowerExpression(comparison->Op1()), LowerExpression(comparison->Op2()));
 }
 
+// C widens a switch's byte selector to int (and a signed selector is read as unsigned): a byte
+// value under integer conversions that never narrow. The switch then selects on the byte, whose
+// table and code are a byte's, and each case takes the byte that widens to its value.
+GoOutput::ByteSelector GoOutput::NarrowSelector(GoExprCvm* selector) {
+    ByteSelector result;
+    std::vector<const quillc::PaIntegerType*> steps;
+    const auto integer = [](GoExprCvm* e) -> const quillc::PaIntegerType* {
+        const quillc::PaType* type = e != nullptr ? e->Type() : nullptr;
+        return type != nullptr ? type->Underlying()->AsIntegerType() : nullptr;
+    };
+    GoExprCvm* inner = selector;
+    if (integer(inner) == nullptr) return result;
+    steps.push_back(integer(inner));
+    while (inner->Operation() == C::kConvert && integer(inner->Op1()) != nullptr &&
+           integer(inner->Op1())->BitCount() <= integer(inner)->BitCount()) {
+        inner = inner->Op1();
+        steps.push_back(integer(inner));
+    }
+    if (inner == selector || steps.back()->BitCount() != 8 || steps.front()->BitCount() > 64) return result;
+    const auto maskOf = [](unsigned bits) { return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1; };
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+        std::uint64_t value = byte;
+        for (std::size_t k = steps.size() - 1; k > 0; --k) {
+            const unsigned from = steps[k]->BitCount();
+            const bool negative = steps[k]->IsSigned() && ((value >> (from - 1)) & 1) != 0;
+            if (negative) value |= ~maskOf(from);
+            value &= maskOf(steps[k - 1]->BitCount());
+        }
+        result.bytes.emplace(value, byte);
+    }
+    result.mask = maskOf(steps.front()->BitCount());
+    result.isSigned = steps.back()->IsSigned();
+    result.byte = inner;
+    return result;
+}
+
 CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
     const int operation = root->Operation();
     switch (operation) {
@@ -567,6 +605,34 @@ CgCvm* GoOutput::LowerRoot(GoRootCvm* root) {
             CgCvm* value = LowerExpression(expression);
             const std::int32_t type = expression != nullptr ? TypeId(expression->Type()) : factory_.DefaultType();
             return factory_.Expression(GoOperationToBe(operation), type, value, nullptr);
+        }
+        case C::kSwitch: {
+            // The cases go to the target in ascending order of their values; the target's
+            // switch analysis reads them masked to the selector's width.
+            GoSwitchCvm* selection = root->AsSwitch();
+            GoSwitchTable& cases = selection->Table();
+            BeSwitchTableInsert* table = factory_.SwitchTable(LabelOf(cases.DefaultLabel()));
+            GoExprCvm* selector = root->Op1();
+            const ByteSelector narrow = NarrowSelector(selector);
+            for (GoCaseLabel* c = cases.FirstCase(); c != nullptr; c = cases.NextCase(c)) {
+                if (narrow.byte == nullptr) {
+                    table->InsertCase(LabelOf(c->Label())->Label(), c->Value());
+                    continue;
+                }
+                SsWord low = 0;
+                SsWord high = 0;
+                c->Value().ToValue(&low, 0);
+                c->Value().ToValue(&high, 1);
+                const std::uint64_t value =
+                    (std::uint64_t{static_cast<std::uint32_t>(high)} << 32) | static_cast<std::uint32_t>(low);
+                // A case no byte widens to is never taken.
+                const auto found = narrow.bytes.find(value & narrow.mask);
+                if (found == narrow.bytes.end()) continue;
+                const std::int32_t byte = narrow.isSigned ? static_cast<std::int8_t>(found->second) : found->second;
+                table->InsertCase(LabelOf(c->Label())->Label(), SsValue(narrow.byte->Type()->SsType(), byte));
+            }
+            if (narrow.byte != nullptr) selector = narrow.byte;
+            return factory_.VSwitch(TypeId(selector->Type()), table, LowerExpression(selector));
         }
         case C::kAsm: {
             GoAsmCvm* assembler = root->AsAsm();

@@ -45,6 +45,15 @@ public:
     static std::string UnsupportedConstruct(GoFunctionOptimizer& function, DiSourceRange* where = nullptr);
 
 private:
+    // A switch's byte selector under the conversions that widen it, and the byte each widened
+    // value (masked to the selector's width) comes from; no byte when the selector is none.
+    struct ByteSelector {
+        GoExprCvm* byte = nullptr;
+        bool isSigned = false;
+        std::uint64_t mask = 0;
+        std::map<std::uint64_t, std::uint32_t> bytes;
+    };
+    static ByteSelector NarrowSelector(GoExprCvm* selector);
     CgCvm* LowerRoot(GoRootCvm* root);
     CgCvm* LowerExpression(GoExprCvm* node);
     // The relation that a negated floating comparison negates.

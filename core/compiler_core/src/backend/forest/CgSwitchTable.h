@@ -19,6 +19,9 @@ public:
     virtual const BeLabel* DefaultLabel() const = 0;
     virtual std::uint32_t CaseValueWord(std::uint64_t index, unsigned word) const = 0;
     virtual const SsValue* CaseValue(std::uint64_t index) const = 0;
+    // The labels as the instruction graph takes them: the graph's nodes define them.
+    BeLabel* CaseBeLabel(std::uint64_t index) const { return const_cast<BeLabel*>(CaseLabel(index)); }
+    BeLabel* DefaultBeLabel() const { return const_cast<BeLabel*>(DefaultLabel()); }
 };
 
 // How the lowering fills a table: cases in its own order, then the default.

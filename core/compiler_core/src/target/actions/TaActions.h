@@ -260,10 +260,15 @@ void TaDelay(CgDerivation* below, CgDerivation* result);
 void TaLongDelay(CgDerivation* below, CgDerivation* result);
 void TaInlineAssembler(CgDerivation* below, CgDerivation* result);
 
+// Switches: the form chosen for the node, with the registers its rule allocated.
+void TaSwitchPlain(CgDerivation* below, CgDerivation* result);
+void TaSwitchTwoPairs(CgDerivation* below, CgDerivation* result);
+void TaSwitchScratchByte(CgDerivation* below, CgDerivation* result);
+void TaSwitchTargetPair(CgDerivation* below, CgDerivation* result);
+
 // Constructs of later steps reached by the selection anyway: refused by name.
 void TaRefuseShift(CgDerivation* below, CgDerivation* result);
 void TaRefuseStructureCopy(CgDerivation* below, CgDerivation* result);
 void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
 void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);
-void TaRefuseSwitch(CgDerivation* below, CgDerivation* result);
 void TaRefuseIntrinsic(CgDerivation* below, CgDerivation* result);

@@ -1,6 +1,6 @@
 // Rules the selection may reach for constructs whose code comes with later steps of the compiler
 // (runtime-library operations the tool kit does not have yet, three-byte pointers, block moves,
-// bit variables, switch tables and the library operations among the intrinsic rules). Their actions refuse
+// bit variables and the library operations among the intrinsic rules). Their actions refuse
 // the program by the construct's name, the way the lowering refuses what it recognises, and
 // stop the compilation: the function's code cannot be completed, and no object is written.
 #include <string>
@@ -39,5 +39,4 @@ void TaRefuseShift(CgDerivation*, CgDerivation*) { Refuse("shifts"); }
 void TaRefuseStructureCopy(CgDerivation*, CgDerivation*) { Refuse("structure copies"); }
 void TaRefuseBitField(CgDerivation*, CgDerivation*) { Refuse("bit fields"); }
 void TaRefuseGenericPointer(CgDerivation*, CgDerivation*) { Refuse("generic pointers"); }
-void TaRefuseSwitch(CgDerivation*, CgDerivation*) { Refuse("switch statements"); }
 void TaRefuseIntrinsic(CgDerivation*, CgDerivation*) { Refuse("intrinsic functions"); }

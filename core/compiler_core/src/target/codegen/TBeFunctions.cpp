@@ -23,6 +23,8 @@
 #include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
 #include "core/compiler_core/src/target/codegen/TaPagingLink.h"
 
+#include "core/compiler_core/src/target/ops/TaSwitchGenerators.h"
+
 namespace {
 
 constexpr const char* kLowLevelInit = "__low_level_init";
@@ -152,6 +154,7 @@ EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const st
     if (!handler_)
         StartModule();
     TaGlobalState::Instance().returnRegister = -1;
+    TaSwitchGeneratorMap::Clear();
     EbkGraphSetup setup;
     setup.functionSymbol = function;
     setup.segment = segment;

@@ -21,6 +21,8 @@
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaNodeOperands.h"
 
+#include "core/compiler_core/src/target/ops/TaSwitchGenerators.h"
+
 namespace {
 
 namespace T = sam8terminal;
@@ -274,6 +276,24 @@ std::int32_t StoreTerminal(const CgCvm& node) {
                        : Pick({T::kStore8, T::kStore16, T::kStore24, T::kStore32}, type);
 }
 
+// The form of a switch is chosen once per node, when its terminal is first asked for; the
+// selection actions of the terminal generate the chosen form.
+std::int32_t SwitchTerminal(const CgCvm& node) {
+    const auto* selection = dynamic_cast<const CgVSwitchCvm*>(&node);
+    if (selection == nullptr) return T::kSwitchChain;
+    if (!TaSwitchGeneratorMap::Contains(*selection)) {
+        const TaSwitchJudge judge;
+        const TtSwitchCookie cookie;
+        TaSwitchGeneratorMap::Record(*selection, TtSwitchRegistry::Instance().Choose(*selection, cookie, judge));
+    }
+    const TaSwitchGenerator* generator = TaSwitchGeneratorMap::Lookup(*selection);
+    const std::uint32_t size = TaParst::Size(node.TypeId());
+    if (generator != nullptr && generator->Kind() == 2)
+        return size == 1 ? T::kSwitchJump8 : size == 2 ? T::kSwitchJump16 : T::kSwitchJump32;
+    if (generator != nullptr && generator->Kind() == 3 && size == 1) return T::kSwitchValue;
+    return T::kSwitchChain;
+}
+
 std::int32_t ShiftTerminal(const CgCvm& node, bool right) {
     const std::int32_t type = node.TypeId();
     const CgCvm* count = node.Op2();
@@ -305,7 +325,9 @@ std::int32_t TCgInterface::ClassifyPointer(std::int32_t type) {
 
 TCgInterface::TCgInterface(BeCallingConvention* convention)
     : CgInterface(&Sam8Grammar(), GeRcPtr<BeRegisterSet>(new BeRegisterSet), &RegisterTuples()),
-      convention_(convention) {}
+      convention_(convention) {
+    TaRegisterSwitchGenerators();
+}
 
 TCgInterface::~TCgInterface() = default;
 
@@ -373,9 +395,7 @@ std::int32_t TCgInterface::Terminal(const CgCvm& node) {
         case 5: return T::kJump;
         case 6: return ri ? T::kJumpIfTrueRi : T::kJumpIfTrue;
         case 7: return ri ? T::kJumpIfFalseRi : T::kJumpIfFalse;
-        // The switch form is chosen with the switch generators; until a form is chosen the
-        // comparison chain, which serves every selector, stands.
-        case 8: return T::kSwitchChain;
+        case 8: return SwitchTerminal(node);
         case 9:
             if (InterruptFunction()) return LargeData() ? T::kEnterInterruptLargeData : T::kEnterInterrupt;
             return LargeData() ? T::kEnterLargeData : T::kEnter;

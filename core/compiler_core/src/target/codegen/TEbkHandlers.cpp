@@ -18,6 +18,9 @@
 #include "core/compiler_core/src/target/codegen/TEbkOptimizationHandler.h"
 #include "platform/Environment.h"
 
+#include "core/compiler_core/src/graph/EbkSwitchData.h"
+#include "core/compiler_core/src/target/ops/TaSwitchGenerators.h"
+
 namespace {
 
 // The stack pointer's bytes in the register file.
@@ -137,6 +140,19 @@ EbkInstruction* TEbkCrossCallHandler::CallToJump(const EbkNode& node) const {
 
 EbkInstruction* TEbkInstructionHandler::MakeJump(BeLabel* label) {
     return new TaInstrSet::JMP(label != nullptr ? new TaOpLabel(label) : nullptr);
+}
+
+// The table is written with the labels as the graph's switch node holds them now.
+void TEbkInstructionHandler::GenerateSwitch(EbkPartWriter& part, EbkSwitchNode& node) {
+    EbkSwitchData* data = node.Data();
+    auto* info = data != nullptr ? dynamic_cast<TEbkSwitchInfo*>(static_cast<EbkSwitchInfo*>(data->Owner())) : nullptr;
+    if (info == nullptr || info->Generator() == nullptr) {
+        TaInternalError("TEbkInstructionHandler::GenerateSwitch", "switch node without a table", 0, 0, -1);
+        return;
+    }
+    TaSwitchGenerator& generator = *info->Generator();
+    generator.SetLabels(data->LabelCount(), data->Labels().data());
+    TaSwitchGenerator::WriteTableFor(generator, part);
 }
 
 void TEbkInstructionHandler::InsertNoOperation(EbkNodeContainer& container) const {

@@ -12,6 +12,7 @@ class EbkNodeContainer;
 class TEbkInstructionHandler : public EbkInstructionHandler {
 public:
     EbkInstruction* MakeJump(BeLabel* label) override;
+    void GenerateSwitch(EbkPartWriter& part, EbkSwitchNode& node) override;
     void InsertNoOperation(EbkNodeContainer& container) const;
     // After a function's code: the requirements of the function on the runtime library,
     // each written once per module.
