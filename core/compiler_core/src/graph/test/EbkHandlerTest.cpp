@@ -393,7 +393,7 @@ public:
 TEST_F(EbkHandlerTest, CrossCallHooksAnswerForTheTargetOrAskItToDefineThem) {
     // What only the target knows ends the compilation until the target answers it.
     EbkGraph& g = NewGraph("f");
-    EbkSwitchNode* table = g.NewSwitchNode({}, 0);
+    EbkSwitchNode* table = g.NewSwitchNode(std::vector<BeLabel*>(), 0);
     EbkCodeNode* op = g.NewCodeNode(Op(1));
     struct Case {
         const char* method;
