@@ -89,7 +89,8 @@ TEST(Sam8GrammarFile, HasTheCountsOfTheTargetGrammar) {
 // The names the target's interface answers terminals by (generated into Sam8GrammarNames.h).
 TEST(Sam8GrammarFile, NamesTheTerminalsTheTargetAnswers) {
     const GrammarFile g = ReadSam8();
-    EXPECT_EQ(g.terminalNames.size(), 243u);
+    EXPECT_EQ(g.terminalNames.size(), 247u);
+    EXPECT_EQ(g.terminalNames.at(208), "SwitchValue");
     EXPECT_EQ(g.terminalNames.at(61), "IntrinsicStatement");
     EXPECT_EQ(g.terminalNames.at(88), "Const24Zero");
     EXPECT_EQ(g.terminalNames.at(238), "Const24");
