@@ -106,16 +106,6 @@ TEST(QuillcNotYetSupported, EachConstructIsNamedAtItsLine) {
         const char* message;
     };
     const Case cases[] = {
-        {"int f(int a, int b)\n{\n    a = a + 1;\n    return a * b;\n}\n",
-         "\"t.c\",4  Error[Su004]: not yet supported: multiplication (in function 'f')"},
-        {"int a[10];\nint f(int i)\n{\n    return a[i];\n}\n",
-         "\"t.c\",4  Error[Su004]: not yet supported: multiplication (in function 'f')"},
-        {"long f(long a, long b) {\n return a / b; }\n",
-         "\"t.c\",2  Error[Su004]: not yet supported: division (in function 'f')"},
-        {"int f(int a, int b) {\n return a % b; }\n",
-         "\"t.c\",2  Error[Su004]: not yet supported: remainder (in function 'f')"},
-        {"int f(int a, int b) {\n return a << b; }\n",
-         "\"t.c\",2  Error[Su004]: not yet supported: shifts (in function 'f')"},
         {"struct S { int a : 3; };\nint f(struct S *p) {\n return p->a; }\n",
          "\"t.c\",3  Error[Su004]: not yet supported: bit fields (in function 'f')"},
         {"struct T { int a, b, c; };\nvoid f(struct T *p, struct T *q) {\n *p = *q; }\n",

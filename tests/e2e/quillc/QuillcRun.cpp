@@ -164,7 +164,7 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level, const RunCore& core,
                                    const std::string& models, const std::vector<std::string>& options,
-                                   const std::vector<std::string>& hostFlags) {
+                                   const std::vector<std::string>& hostFlags, const std::string& cycles) {
     box.Write("p.c", NumberPrinter() + program);
     std::vector<std::string> flags = {"-funsigned-char", "-Dlong=int"};
     flags.insert(flags.end(), hostFlags.begin(), hostFlags.end());
@@ -180,7 +180,7 @@ void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& 
     ASSERT_EQ(compiled.code, 0) << compiled.out;
     ExpectReassemblesToTheObjectsCode(box, "p.s18", "p.r18", core.core);
     const std::string library = "cl" + std::string(core.core) + models + ".r18";
-    const auto target = LinkAndRun(box, "p.r18", core.core, library, "5000000", models[0] == 'l');
+    const auto target = LinkAndRun(box, "p.r18", core.core, library, cycles, models[0] == 'l');
     ASSERT_EQ(target.link.code, 0) << target.link.out;
     EXPECT_EQ(target.run.code, 0) << target.run.err;
     EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;

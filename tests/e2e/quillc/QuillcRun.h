@@ -79,11 +79,12 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 // library of those models and run in the simulator, to print what the host's build of the same
 // source prints (plain char unsigned, long of 32 bits), and to end without reaching a limit; its
 // assembler file reassembles to the object's code. `options` go to quillc besides, `hostFlags` to
-// the host's gcc.
+// the host's gcc; the run may take `cycles`.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core = kRunCores[0], const std::string& models = "ss",
                                    const std::vector<std::string>& options = {},
-                                   const std::vector<std::string>& hostFlags = {});
+                                   const std::vector<std::string>& hostFlags = {},
+                                   const std::string& cycles = "5000000");
 
 // A program of the run tests, by name, with its source after the number printer.
 struct RunProgram {

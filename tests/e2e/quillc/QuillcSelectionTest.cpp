@@ -39,27 +39,39 @@ TEST(QuillcSelection, IntegerFunctionsCompileAtBothLevels) {
     }
 }
 
-// A shift by a constant that the SAM8 does through a runtime routine: the tool kit's library
-// has none of them yet, so the program is refused by name, with no internal error and no object
-// module, at both levels.
-TEST(QuillcSelection, ShiftsThatNeedARuntimeRoutineAreRefusedByName) {
-    const char* const functions[] = {
-        "int f(int a) { return a << 3; }",
-        "long f(long a) { return a >> 5; }",
-        "unsigned f(unsigned a) { return a >> 2; }",
-        "char f(char a) { return a << 4; }",
-        "long f(long a) { return a << 1; }",
+// Shifts the SAM8 has no short sequence for, by a constant or by a variable, and the
+// multiplications and divisions beyond a byte, call the runtime routine of their type and
+// operation, on every core and at both levels.
+TEST(QuillcSelection, ShiftsMultiplicationsAndDivisionsCallTheirRuntimeRoutine) {
+    struct Case {
+        const char* function;
+        const char* routine;
     };
-    for (const char* function : functions) {
-        for (const char* level : {"-z2", "-z9"}) {
-            SCOPED_TRACE(std::string(level) + " " + function);
-            QuillcSandbox box;
-            box.Write("f.c", std::string(function) + "\n");
-            const QuillcResult r = box.Run({level, "f.c", "--silent"});
-            EXPECT_EQ(r.exitCode, 2) << r.err;
-            EXPECT_NE(r.err.find("[Su004]: not yet supported: shifts (in function 'f')"), std::string::npos) << r.err;
-            EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << r.err;
-            EXPECT_FALSE(box.Exists("f.r18"));
+    const Case cases[] = {
+        {"int f(int a) { return a << 3; }", "?S_SHL_L02"},
+        {"long f(long a) { return a >> 5; }", "?SL_SHR_L03"},
+        {"unsigned f(unsigned a) { return a >> 2; }", "?US_SHR_L02"},
+        {"long f(long a) { return a << 1; }", "?L_SHL_L03"},
+        {"unsigned long f(unsigned long a, char n) { return a >> n; }", "?UL_SHR_L03"},
+        {"int f(int a, int n) { return a >> n; }", "?SS_SHR_L02"},
+        {"int f(int a, int b) { return a * b; }", "?S_MUL_L02"},
+        {"long f(long a, long b) { return a * b; }", "?L_MUL_L03"},
+        {"unsigned f(unsigned a, unsigned b) { return a / b; }", "?US_DIVMOD_L02"},
+        {"int f(int a, int b) { return a % b; }", "?SS_DIVMOD_L02"},
+        {"unsigned long f(unsigned long a, unsigned long b) { return a % b; }", "?UL_DIVMOD_L03"},
+        {"long f(long a, long b) { return a / b; }", "?SL_DIVMOD_L03"},
+    };
+    for (const Case& c : cases) {
+        for (const char* core : {"--core=sam8", "--core=sam8xri"}) {
+            for (const char* level : {"-z2", "-z9"}) {
+                SCOPED_TRACE(std::string(core) + " " + level + " " + c.function);
+                QuillcSandbox box;
+                box.Write("f.c", std::string(c.function) + "\n");
+                const QuillcResult r = box.Run({core, level, "f.c", "--silent", "-la", "f.s18"});
+                EXPECT_EQ(r.exitCode, 0) << r.err;
+                const std::regex call("\\bCALL +" + std::regex_replace(c.routine, std::regex("\\?"), "\\?") + "\\b");
+                EXPECT_TRUE(std::regex_search(box.Read("f.s18"), call)) << box.Read("f.s18");
+            }
         }
     }
 }

@@ -91,12 +91,6 @@ bool IsFloatingProductOrQuotient(GoCvm* node) {
 const char* UnsupportedOperation(GoCvm* node) {
     if (IsFloatingProductOrQuotient(node)) return nullptr;
     switch (node->Operation()) {
-        case C::kMultiply: case C::kMultiplyAssign: return "multiplication";
-        case C::kDivide: case C::kDivideAssign: return "division";
-        case C::kRemainder: case C::kRemainderAssign: return "remainder";
-        case C::kShiftRightAssign: case C::kShiftLeftAssign: return "shifts";
-        case C::kShiftRight:
-        case C::kShiftLeft: return node->Op2() != nullptr && node->Op2()->AsConst() != nullptr ? nullptr : "shifts";
         case C::kBitAssign: case C::kBitRead: case C::kSignExtend: return "bit fields";
         case C::kVirtualCall: return "virtual calls";
         default: break;

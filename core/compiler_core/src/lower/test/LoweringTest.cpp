@@ -167,10 +167,6 @@ TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
         const char* message;
     };
     const Case cases[] = {
-        {"int f(int a, int b) { return a * b; }", "not yet supported: multiplication (in function 'f')"},
-        {"int f(int a, int b) { return a / b; }", "not yet supported: division (in function 'f')"},
-        {"int f(int a, int b) { return a % b; }", "not yet supported: remainder (in function 'f')"},
-        {"int f(int a, int b) { return a << b; }", "not yet supported: shifts (in function 'f')"},
         {"struct B { int b : 3; } s; int f(void) { return s.b; }", "not yet supported: bit fields (in function 'f')"},
         {"struct S { int a, b; } s, t; void f(void) { s = t; }",
          "not yet supported: structure copies (in function 'f')"},

@@ -267,7 +267,6 @@ void TaSwitchScratchByte(CgDerivation* below, CgDerivation* result);
 void TaSwitchTargetPair(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
-void TaRefuseShift(CgDerivation* below, CgDerivation* result);
 void TaRefuseStructureCopy(CgDerivation* below, CgDerivation* result);
 void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
 void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);
