@@ -5,6 +5,8 @@
 #   it lists define fails the build. Libraries under a folder that cmake/layers.txt declares a
 #   "unit" are linked together, as one.
 # - every shared or run-time loaded library is linked with -Wl,--no-undefined itself.
+#   The sanitizer builds leave the second links out (ZT_LINK_CHECK OFF): they prove nothing the
+#   ordinary build does not, and with sanitizers and full debug information they fill the disk.
 # - the libraries, their folders, sources and listed dependencies are written to
 #   layering/libraries.tsv in the build folder, where the CTest test "layering" reads them and
 #   checks the include graph against the layers (cmake/check_layering.py).
@@ -66,6 +68,8 @@ function(_zt_link_check name)
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layering)
 endfunction()
 
+option(ZT_LINK_CHECK "Link every static library a second time, with no undefined symbol allowed" ON)
+
 function(zt_check_layering)
     _zt_targets_below(${PROJECT_SOURCE_DIR} targets)
     _zt_layering_units(units)
@@ -110,15 +114,17 @@ function(zt_check_layering)
                 string(MAKE_C_IDENTIFIER ${unit} id)
                 list(APPEND unit_members_${id} ${t})
                 list(APPEND unit_ids ${id})
-            else()
+            elseif(ZT_LINK_CHECK)
                 _zt_link_check(${t}_linkcheck ${t})
             endif()
         elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
             target_link_options(${t} PRIVATE -Wl,--no-undefined)
         endif()
     endforeach()
-    if(unit_ids)
+    if(unit_ids AND ZT_LINK_CHECK)
         list(REMOVE_DUPLICATES unit_ids)
+    else()
+        set(unit_ids)
     endif()
     foreach(id IN LISTS unit_ids)
         _zt_link_check(${id}_linkcheck ${unit_members_${id}})
