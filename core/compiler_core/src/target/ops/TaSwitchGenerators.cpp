@@ -9,6 +9,7 @@
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
+#include "core/compiler_core/src/target/instr/TaInternalError.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpLabel.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
@@ -91,8 +92,12 @@ bool TaSwitchGenerator::SizeCost(const TtSwitchCookie&, TtSwitchAnalyzer& analyz
 
 void TaSwitchGenerator::GenerateForNode(const CgVSwitchCvm& node, TaOp* x, TaOp* scratch, TaOp* target) {
     TaSwitchGenerator* generator = TaSwitchGeneratorMap::Lookup(node);
-    if (generator != nullptr && generator->Analyzer() != nullptr)
-        generator->Generate(*generator->Analyzer(), true, x, scratch, target);
+    // A switch whose form was never chosen would fall into its cases' code.
+    if (generator == nullptr || generator->Analyzer() == nullptr) {
+        TaInternalError("TaSwitchGenerator::GenerateForNode", "No switch generator for the node", 0, 0, -1);
+        return;
+    }
+    generator->Generate(*generator->Analyzer(), true, x, scratch, target);
 }
 
 std::int32_t TaSwitchGenerator::WriteTableFor(TaSwitchGenerator& generator, EbkPartWriter& output) {

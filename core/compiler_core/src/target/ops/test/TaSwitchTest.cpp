@@ -298,5 +298,17 @@ TEST_F(SwitchCodeTest, TheValueTableHoldsEachCaseMaskedToAByte) {
     EXPECT_EQ(Containing(lines, "LD        R11,#4").size(), 1u);
 }
 
+// Lookup enters a node it does not know, with no generator; generating such a node is an
+// internal error, not a switch without code.
+TEST_F(SwitchCodeTest, ANodeWithoutAChosenFormIsAnInternalError) {
+    Switch s(TaParst::kUnsignedChar, {1});
+    TaSwitchGeneratorMap::Clear();
+    EXPECT_FALSE(TaSwitchGeneratorMap::Contains(s.node));
+    EXPECT_EQ(Diagnostic([&] { TaSwitchGenerator::GenerateForNode(s.node, Reg(R(15)), nullptr, nullptr); }),
+              "No switch generator for the node");
+    EXPECT_TRUE(TaSwitchGeneratorMap::Contains(s.node));
+    EXPECT_EQ(TaSwitchGeneratorMap::Lookup(s.node), nullptr);
+}
+
 }  // namespace
 }  // namespace opstest
