@@ -16,5 +16,9 @@ typedef __SIZE_T_TYPE__ size_t;
 
 /* Ends the program: the debugger stops at ?C_EXIT and reports the code. */
 void exit(int);
+/* Ends the program as exit(1) does. */
+void abort(void);
+int abs(int);
+long labs(long);
 
 #endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -89,13 +90,18 @@ TEST(JoinexToolkit, TheDebuggerFindsTheStackTheConfigurationReserves) {
 
 // Each core's runtime is assembled for that core: every module of its libraries records the
 // core's processor, so the assembler checked each instruction against what the core has (the
-// reduced cores lack INCW, DECW, LDW and others). The same modules are in every core's library.
+// reduced cores lack INCW, DECW, LDW and others). The same modules are in every core's library,
+// but for the C library functions (the kit's src/*.c, compiled per core and model), which the
+// reduced cores' libraries of the large code model, a model those cores do not have, leave out.
 TEST(JoinexToolkit, EachCoresRuntimeIsAssembledForThatCore) {
     struct Core {
         const char* name;
         std::uint8_t processor;
     };
     const Core cores[] = {{"sam8", 0}, {"sam8x", 1}, {"sam8xri", 3}};
+    std::set<std::string> compiled;
+    for (const auto& entry : std::filesystem::directory_iterator(e2e::DistDir() + "/sam8/src"))
+        if (entry.path().extension() == ".c") compiled.insert(entry.path().stem().string());
     std::set<std::string> firstNames;
     for (const Core& core : cores)
         for (const char* models : {"ss", "sl", "ls", "ll", "sse", "sle", "lse", "lle"}) {
@@ -110,9 +116,15 @@ TEST(JoinexToolkit, EachCoresRuntimeIsAssembledForThatCore) {
                 names.insert(module.name);
             }
             EXPECT_TRUE(names.count("CSTARTUP") && names.count("exit")) << name;
-            if (firstNames.empty())
+            if (firstNames.empty()) {
                 firstNames = names;
-            EXPECT_EQ(names, firstNames) << name;
+                for (const std::string& function : compiled)
+                    EXPECT_TRUE(names.count(function)) << name << " " << function;
+            }
+            std::set<std::string> expected = firstNames;
+            if (core.processor == 3 && models[0] == 'l')
+                for (const std::string& function : compiled) expected.erase(function);
+            EXPECT_EQ(names, expected) << name;
         }
 }
 

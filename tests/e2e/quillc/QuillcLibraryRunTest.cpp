@@ -1,0 +1,69 @@
+// The C library functions of the kit's string.h and stdlib.h, compiled with the kit for each
+// data model, called by a program compiled at the lowest and the highest level for a sam8 and a
+// sam8xri core with both data models and run in the simulator: what it prints must be what the
+// host's build prints with the host's library. Cases: zero lengths, overlapping moves both ways,
+// bytes above 127 (compared unsigned), the terminating zero searched for, padding by strncpy.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+
+namespace {
+
+const char kProgram[] = R"(#ifndef __QUILLC__
+#undef long
+#endif
+#include <string.h>
+#include <stdlib.h>
+#ifndef __QUILLC__
+#define long int
+#endif
+char a[16], b[16];
+char digits[] = "0123456789", hello[] = "hello, world", abc[] = "abc", abd[] = "abd", high[] = "ab\xe9z";
+int sign(int v) { return v < 0 ? -1 : v > 0; }
+void show(const char *s, int n) { int i; for (i = 0; i < n; ++i) putchar(s[i] ? s[i] : '.'); putchar(10); }
+int main(void) {
+    number(memset(a, 'x', 10) == a); show(a, 12);
+    memset(a + 3, 0, 0); show(a, 12);
+    number(memcpy(b, hello, 13) == b); show(b, 14);
+    memcpy(b, a, 0); show(b, 14);
+    strcpy(a, digits); number(memmove(a + 2, a, 6) == a + 2); show(a, 11);
+    strcpy(a, digits); memmove(a, a + 3, 7); show(a, 11);
+    number(sign(memcmp(abc, abd, 3))); number(sign(memcmp(abd, abc, 3)));
+    number(memcmp(abc, abd, 2)); number(memcmp(abc, digits, 0)); number(sign(memcmp(high, abd, 3)));
+    number((char *)memchr(hello, 'o', 12) - hello); number(memchr(abc, 'z', 3) == 0);
+    number(memchr(abc, 'c', 2) == 0);
+    number(strlen(a + 10)); number(strlen(hello)); number(strlen(high));
+    number(strcmp(a + 10, a + 10)); number(sign(strcmp(abc, a + 10))); number(sign(strcmp(abc, abd)));
+    number(sign(strcmp(high, abd))); number(strcmp(hello, hello));
+    number(strncmp(abc, abd, 2)); number(sign(strncmp(abc, abd, 3)));
+    number(strncmp(abc, abc, 10)); number(sign(strncmp(abc, hello, 10)));
+    memset(a, 'q', 12);
+    number(strncpy(a, abc, 6) == a); show(a, 8);
+    strncpy(a, hello, 4); show(a, 8);
+    strcpy(a, abc); number(strcat(a, abd) == a); show(a, 8); strcat(a, a + 10); show(a, 8);
+    number(strchr(hello, 'o') - hello); number(strchr(hello, 'z') == 0); number(strchr(hello, 0) - hello);
+    number(strrchr(hello, 'o') - hello); number(strrchr(hello, 'z') == 0); number(strrchr(hello, 0) - hello);
+    number(abs(0)); number(abs(-7)); number(abs(32767)); number(abs(-32767));
+    number(labs(-100000L)); number(labs(2147483647L)); number(labs(-2147483647L));
+    return 0;
+}
+)";
+
+std::vector<RunCase> Cases() {
+    std::vector<RunCase> cases;
+    for (int level : {2, 9})
+        for (const RunCore& core : kRunCores)
+            for (const char* models : {"ss", "sl"}) cases.push_back({{"Library", kProgram}, level, core, models});
+    return cases;
+}
+
+class QuillcLibraryRun : public QuillcProgramRun {};
+
+TEST_P(QuillcLibraryRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcLibraryRun, ::testing::ValuesIn(Cases()), RunCaseName);
+
+}  // namespace
