@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgLocationSet.h"
+#include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
 
@@ -91,6 +92,16 @@ public:
                 return "goto " + Label(node->Label());
             case BeCvmConstants::kJumpIfTrue: case BeCvmConstants::kJumpIfFalse:
                 return std::string(KindName(kind)) + " " + Node(node->Op1()) + " goto " + Label(node->Label());
+            case BeCvmConstants::kSwitch: {
+                // The cases as the table holds them, each value as its low word.
+                std::string text = "switch:" + Type(node->TypeId()) + "(" + Node(node->Op1()) + ")";
+                if (const BeSwitchTable* table = static_cast<const CgVSwitchCvm*>(node)->SwitchTable()) {
+                    for (std::uint64_t k = 0; k < table->CaseCount(); ++k)
+                        text += " " + std::to_string(table->CaseValueWord(k, 0)) + "->" + Label(table->CaseLabel(k));
+                    text += " default->" + Label(table->DefaultLabel());
+                }
+                return text;
+            }
             case BeCvmConstants::kEnter:
                 return "enter:" + Type(static_cast<const CgEnterCvm*>(node)->ResultType());
             case BeCvmConstants::kCast:

@@ -161,6 +161,31 @@ TEST(Lowering, VariableArgumentStartsReadTheArgumentArea) {
     EXPECT_EQ(w.find("call"), std::string::npos) << w;
 }
 
+// A switch on a byte, which C widens to int, selects on the byte: each case takes the byte that
+// widens to its value, and a case no byte widens to is left out. A switch on an int keeps it.
+TEST(Lowering, AByteSwitchSelectsOnTheByte) {
+    const std::string source = "int f(signed char c) { switch (c) { case -1: return 1; case 5: return 2; case 300: "
+                               "return 3; case 127: return 4; } return 0; }\n"
+                               "int g(int v) { switch (v) { case -1: return 1; case 5: return 2; } return 0; }\n"
+                               "int h(unsigned char c) { switch (c) { case 255: return 1; case 256: return 2; case -1: "
+                               "return 3; } return 0; }\n";
+    for (const char* level : {"-z2", "-z9"}) {
+        const Compiled r = Compile(source, level);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_NE(ForestOf(r.out, "f").find("switch:s8(load:s8(&c:r)) 5->L1 127->L2 4294967295->L3 default->L4"),
+                  std::string::npos)
+            << level << "\n"
+            << r.out;
+        EXPECT_NE(ForestOf(r.out, "g").find("switch:u16(load:s16(&v:r)) 5->L1 65535->L2 default->L3"),
+                  std::string::npos)
+            << level << "\n"
+            << r.out;
+        EXPECT_NE(ForestOf(r.out, "h").find("switch:u8(load:u8(&c:r)) 255->L1 default->L2"), std::string::npos)
+            << level << "\n"
+            << r.out;
+    }
+}
+
 TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
     struct Case {
         const char* source;
