@@ -196,3 +196,23 @@ TEST(QuillcObjectOutput, AnInterruptFunctionsVectorHoldsItsAddress) {
         EXPECT_EQ(static_cast<std::uint32_t>(image[vector] << 8 | image[vector + 1]), addressOf(name));
     }
 }
+
+// A static function's code part is begun before the parts of the functions after it, which were
+// numbered first: the declarations still come in rising order, as the linker's reader takes them.
+TEST(QuillcObjectOutput, StaticFunctionsBeforeTheirCallersGiveAModuleTheLinkerReads) {
+    for (const char* level : {"-z2", "-z9"}) {
+        SCOPED_TRACE(level);
+        QuillcSandbox box;
+        box.Write("s.c", "static int f(int a) { return a + 1; }\n"
+                         "static long g(long a) { return a - f(2); }\n"
+                         "int main(void) { return f(0) + (int)g(5) - 5; }\n");
+        const QuillcResult compiled = box.Run({level, "s.c", "--silent"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+        const std::string text = box.Read("s.r18");
+        const joinex::Bytes bytes(text.begin(), text.end());
+        std::vector<joinex::Module> modules;
+        ASSERT_NO_THROW(modules = joinex::ReadObjectFile(bytes, "s.r18"));
+        ASSERT_EQ(modules.size(), 1u);
+        EXPECT_NE(FindSymbol(modules.front(), "main"), nullptr);
+    }
+}

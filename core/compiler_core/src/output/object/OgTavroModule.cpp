@@ -209,9 +209,7 @@ std::uint8_t OgTavroModule::SegmentTypeByte(const OgSegmentPart& part, std::uint
 }
 
 void OgTavroModule::DeclareSegmentOnce(const OgSegmentPart& part, const TvBuffer& declaration) {
-    if (std::find(declared_.begin(), declared_.end(), part.Index()) != declared_.end()) return;
-    declared_.push_back(part.Index());
-    OgAppend(segments_, declaration);
+    declarations_.emplace(part.Index(), declaration);
 }
 
 void OgTavroModule::SelectPart(std::int32_t index, std::uint32_t offset) {
@@ -371,6 +369,7 @@ void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryL
 
     // Every record is built: the module goes out in the order of its layout, group by group, the
     // check value running over them (the groups are not copied into one buffer first).
+    for (const auto& [index, declaration] : declarations_) OgAppend(segments_, declaration);
     std::uint16_t checksum = 0;
     for (const TvBuffer* group : std::initializer_list<const TvBuffer*>{
              &begin_, &version, &attributes_, &sourceFiles_, &debugTexts_, &memoryAttributes_, &names, &types,

@@ -107,7 +107,10 @@ private:
     std::unique_ptr<OgTypeHandler> types_;
     std::vector<const DiBlock*> openBlocks_;
     std::map<const DiBlock*, std::uint32_t> blockNames_;
-    std::vector<std::int32_t> declared_;  // segment indices declared so far
+    // The segment declarations by segment index: a part may be begun after one numbered above it
+    // (a static function's code after the functions that follow it), and the reader takes the
+    // declarations in rising order.
+    std::map<std::int32_t, TvBuffer> declarations_;
     std::int32_t currentPart_ = -1;
     std::uint32_t currentOffset_ = 0;   // where the next code of the current part goes
     std::uint32_t selectedOffset_ = 0;  // the offset of the last part selection
