@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndCores, QuillcDebug,
                                     std::get<1>(info.param).core;
                          });
 
-// Globals of every kind the debugger shows by name, read at a line inside nested calls.
+// Globals of every kind the debugger shows by name, read at a line inside nested calls; the
+// middle function has a frame on the stack, through which the debugger unwinds.
 constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "int gi = 5;\n"                                   // 2
                          "char gc = 'q';\n"                                // 3
@@ -147,15 +148,18 @@ constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "}\n"                                             // 12
                          "int mid(int v)\n"                                // 13
                          "{\n"                                             // 14
-                         "  return leaf(v, 'b') + 1;\n"                    // 15
-                         "}\n"                                             // 16
-                         "int main(void)\n"                                // 17
-                         "{\n"                                             // 18
-                         "  gl = gl + 1;\n"                                // 19
-                         "  gp.big = gp.big + gl;\n"                       // 20
-                         "  garr[1] = mid(3);\n"                           // 21
-                         "  return gi;\n"                                  // 22
-                         "}\n";                                            // 23
+                         "  int m[2];\n"                                   // 15
+                         "  m[0] = v;\n"                                   // 16
+                         "  m[1] = leaf(m[0], 'b');\n"                     // 17
+                         "  return m[1] + 1;\n"                            // 18
+                         "}\n"                                             // 19
+                         "int main(void)\n"                                // 20
+                         "{\n"                                             // 21
+                         "  gl = gl + 1;\n"                                // 22
+                         "  gp.big = gp.big + gl;\n"                       // 23
+                         "  garr[1] = mid(3);\n"                           // 24
+                         "  return gi;\n"                                  // 25
+                         "}\n";                                            // 26
 
 // The values printed at a stop, as one line: the globals through the debugger's expressions.
 constexpr char kDataShown[] = "gi, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big";
@@ -186,10 +190,26 @@ protected:
         const std::string kit = e2e::DistDir() + "/sam8/";
         const std::string bin = e2e::DistDir() + "/common/bin/";
         const std::string core = std::get<1>(GetParam()).core;
-        return e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
-                                  box_.Path("data.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles",
-                                  "1000000", "--macro", box_.Path("data.mac"), "--backend", "--core", core, "-d", "sim",
-                                  "-p", kit + "config/io" + core + ".ddf"},
+        return e2e::Run({.argv = {bin + "probixbat",
+                                  e2e::ToolPath("coredesc.so"),
+                                  e2e::ToolPath("mimicdrv.so"),
+                                  box_.Path("data.d18"),
+                                  "--plugin",
+                                  bin + "mimicbatch.so",
+                                  "--plugin",
+                                  CALLSTACK_PLUGIN,
+                                  "--silent",
+                                  "--cycles",
+                                  "1000000",
+                                  "--macro",
+                                  box_.Path("data.mac"),
+                                  "--backend",
+                                  "--core",
+                                  core,
+                                  "-d",
+                                  "sim",
+                                  "-p",
+                                  kit + "config/io" + core + ".ddf"},
                          .dir = box_.Dir(),
                          .splitErr = true});
     }
@@ -238,6 +258,30 @@ protected:
 TEST_P(QuillcDebugData, GlobalsShowWhatGdbShowsAtTheSameLine) {
     // In the innermost call, after main changed some of them.
     EXPECT_EQ(DebuggerShows(10, 3, kDataShown), GdbShows(10, kDataShown));
+}
+
+// The call stack at a line of the innermost call, unwound through the call-frame information:
+// each frame's function and the line of its call, as gdb's backtrace gives them.
+TEST_P(QuillcDebugData, TheCallStackIsGdbsBacktrace) {
+    const e2e::RunResult build = e2e::Run({.argv = {"gcc", "-O0", "-g", "-o", "host", "data.c"}, .dir = box_.Dir()});
+    ASSERT_EQ(build.code, 0) << build.out;
+    std::ofstream(box_.Path("bt.gdb")) << "set pagination off\nbreak data.c:10\nrun\nbacktrace\nkill\n";
+    const e2e::RunResult gdb = e2e::Run({.argv = {"gdb", "-batch", "-nx", "-x", "bt.gdb", "host"}, .dir = box_.Dir()});
+    std::vector<std::string> expected;
+    const std::regex frame(R"(^#\d+ +(?:0x[0-9a-f]+ in )?(\w+) \(.*\) at data\.c:(\d+))");
+    for (const std::string& text : Lines(gdb.out)) {
+        std::smatch match;
+        if (std::regex_search(text, match, frame)) expected.push_back("frame " + match[1].str() + " " + match[2].str());
+    }
+    ASSERT_EQ(expected.size(), 3u) << gdb.out;
+
+    const e2e::RunResult run =
+        Debug("execUserSetup() { __setCodeBreak(\"{data.c}.10.3\", 0, \"\", \"TRUE\", \"callStack()\"); }\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> walked;
+    for (const std::string& text : Lines(run.err))
+        if (text.rfind("frame ", 0) == 0) walked.push_back(text);
+    EXPECT_EQ(walked, expected) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugData,

@@ -150,6 +150,28 @@ std::map<std::string, std::vector<std::vector<std::uint8_t>>> CodeParts(const st
     return parts;
 }
 
+std::vector<std::string> CallFrameRecords(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const joinex::Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> records;
+    for (const joinex::Module& module : joinex::ReadObjectFile(bytes, file))
+        for (const joinex::CallFrameRecord& record : module.callFrames) {
+            std::ostringstream text;
+            // A function's block stands where its code starts; names blocks and common parts
+            // belong to the module wherever they come.
+            if (record.isData)
+                text << (record.segment < 0 ? std::string("-")
+                                            : module.segments.at(static_cast<std::size_t>(record.segment)).name)
+                     << '+' << record.offset << " block" << (record.function != 0 ? " function" : "");
+            text << std::hex;
+            for (const std::uint8_t byte : record.head) text << ' ' << static_cast<int>(byte);
+            text << " |";
+            for (const std::uint8_t byte : record.rest) text << ' ' << static_cast<int>(byte);
+            records.push_back(text.str());
+        }
+    return records;
+}
+
 void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::string& assemblerFile,
                                        const std::string& object, const std::string& core) {
     // quilla's processor options, by the core's name.
@@ -160,6 +182,7 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
     const auto compiled = CodeParts(box.Path(object));
     ASSERT_TRUE(compiled.count("CODE"));
     EXPECT_EQ(CodeParts(box.Path("reassembled.r18")), compiled);
+    EXPECT_EQ(CallFrameRecords(box.Path("reassembled.r18")), CallFrameRecords(box.Path(object)));
 }
 
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level, const RunCore& core,

@@ -68,9 +68,15 @@ inline constexpr RunCore kRunCores[] = {{"sam8", "clsam8ss.r18"}, {"sam8xri", "c
 // the parts come.
 std::map<std::string, std::vector<std::vector<std::uint8_t>>> CodeParts(const std::string& file);
 
+// The call-frame records of an object file's modules, one text each: for a function's block where
+// it stands and whether it names a function, then the record's bytes (the function's number left
+// out: the compiler and the assembler number functions differently).
+std::vector<std::string> CallFrameRecords(const std::string& file);
+
 // Expects quilla, with the processor option of `core`, to reassemble the sandbox's assembler file
-// to the code bytes of the object quillc wrote beside it. The option makes quilla refuse an
-// instruction the core lacks, so the reduced core's code is checked against its instruction set.
+// to the code bytes and call-frame records of the object quillc wrote beside it. The option makes
+// quilla refuse an instruction the core lacks, so the reduced core's code is checked against its
+// instruction set.
 void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::string& assemblerFile,
                                        const std::string& object, const std::string& core);
 

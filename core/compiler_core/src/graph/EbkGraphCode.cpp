@@ -4,13 +4,14 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
+#include "core/compiler_core/src/graph/BtBacktraceHandler.h"
 #include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
-#include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/output/OgSegmentPart.h"
 
 // Writing a graph out: padding, then every node through the target's instruction handler into
 // a code part, with the offsets the optimizer computed checked against the bytes written.
@@ -129,6 +130,7 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
     }
     GeAssert(EndOffset() == static_cast<std::int32_t>(part->ByteCount()), "bad byte count for graph (%d vs. %d)", EndOffset(),
              static_cast<int>(part->ByteCount()));
+    if (segmentPart != nullptr) BtBacktraceHandler(passHandler).Write(*this, *segmentPart);
     if (EndLabel() != nullptr) part->ReferenceLabel(EndLabel()->NameSymbol());
     for (EbkGraph* referenced : ReferencedGraphs()) {
         BeLabel* entry = referenced->EntryLabel();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/compiler_core/src/backend/backtrace/BtCallingConvention.h"
+#include "core/compiler_core/src/backend/backtrace/BtValue.h"
 #include "core/compiler_core/src/graph/EbkCrossCallHandler.h"
 #include "core/compiler_core/src/graph/EbkGraphOrder.h"
 #include "core/compiler_core/src/graph/EbkInstructionHandler.h"
@@ -51,6 +53,11 @@ public:
     // steps but no variable.
     EbkLocationMaker* LocationMaker() const { return locationMaker_; }
     void SetLocationMaker(EbkLocationMaker* maker) { locationMaker_ = maker; }
+    // The module's backtrace values, and the calling convention of its functions when the target
+    // describes their call frames (null: no call-frame information is written).
+    BtValueFactory& BacktraceValues() { return backtraceValues_; }
+    const BtCallingConvention* Convention() const { return convention_.get(); }
+    void SetConvention(std::unique_ptr<BtCallingConvention> convention) { convention_ = std::move(convention); }
 
 private:
     // Removes the graph's unreachable code, places its nodes from `start` and makes its
@@ -62,6 +69,8 @@ private:
     EbkGraphOrder graphOrder_;
     EbkPartWriter* currentPart_ = nullptr;
     EbkLocationMaker* locationMaker_ = nullptr;
+    BtValueFactory backtraceValues_;
+    std::unique_ptr<BtCallingConvention> convention_;
     std::uint32_t mask_ = 0;
     // The end offset, in its group, of each graph laid out as it was completed.
     std::unordered_map<const EbkGraph*, std::int32_t> laidOut_;

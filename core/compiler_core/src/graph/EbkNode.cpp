@@ -186,6 +186,7 @@ EbkNode* EbkCodeNode::Clone() const {
     auto* copy = new EbkCodeNode(instruction_ != nullptr ? instruction_->Clone() : nullptr);
     copy->flags_ = flags_;
     copy->size_ = size_;
+    copy->transfers_ = transfers_;
     return copy;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compiler_core/src/backend/backtrace/BtTransferList.h"
 #include "core/compiler_core/src/graph/EbkSwitchData.h"
 
 class BeLabel;
@@ -169,6 +170,10 @@ public:
     // Two identical nodes become this one: the target may combine their instructions, and the
     // pass marks of the other are kept.
     void MergeFrom(const EbkCodeNode& other);
+    // What the instruction does to the call frame (the stack pointer's moves), as the target
+    // stated it when it made the instruction; empty for most.
+    const BtTransferList& Transfers() const { return transfers_; }
+    void SetTransfers(BtTransferList transfers) { transfers_ = std::move(transfers); }
 
 protected:
     bool FixedFlowArrays() const override { return true; }
@@ -182,6 +187,7 @@ private:
     std::unique_ptr<EbkInstruction> instruction_;
     std::uint32_t flags_ = 0;
     std::int32_t size_ = 0;
+    BtTransferList transfers_;
     EbkNode* flows_[2 * kFlows] = {};
 };
 

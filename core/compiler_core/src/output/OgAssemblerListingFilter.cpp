@@ -91,7 +91,7 @@ OgAssemblerListingFilter::~OgAssemblerListingFilter() {
     if (options_.withSource)
         walker_->ListAll();
     out_ << declarations_.str();
-    // The call-frame directives have a section of their own here; this file writes none yet.
+    out_ << callFrames_.str();
     if (!options_.fullFile)
         out_ << '\n';
     out_ << body_.str();
@@ -334,8 +334,19 @@ void OgAssemblerListingFilter::DefineLabelHere(OgAsmLabel& label) {
     body_ << (NeedsColonForm(label) ? label.Name() : label.AsmName()) << ":\n";
 }
 
-void OgAssemblerListingFilter::AddInstruction(const OgAsmLineRecord& line, std::uint32_t) {
+void OgAssemblerListingFilter::AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) {
     WriteLine(line.Text(), body_);
+    if (directives_) directives_->Advance(size, body_);
+}
+
+// The basic assembler file carries no call-frame information.
+void OgAssemblerListingFilter::WriteCallFrameInfo(const OgCallFrameInfo& info) {
+    if (!options_.fullFile) return;
+    if (!directives_)
+        directives_ = std::make_unique<OgCallFrameInfoDirectives>(
+            Word(kOgDirCfi), [this](const std::string& text, std::ostream& out) { WriteLine(text, out); },
+            [this](const std::string& name) { return AsmName(name); });
+    directives_->BeginBlock(info, callFrames_, body_);
 }
 
 void OgAssemblerListingFilter::AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/compiler_core/src/output/OgCallFrameInfoDirectives.h"
 #include "core/compiler_core/src/output/OgListingSourceWalker.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
 
@@ -55,7 +56,7 @@ public:
     void AddInstruction(const OgAsmLineRecord& line, std::uint32_t size) override;
     void AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,
                  const OgFrameTable& calleeFrames) override;
-    void WriteCallFrameInfo(const OgCallFrameInfo&) override {}
+    void WriteCallFrameInfo(const OgCallFrameInfo& info) override;
 
     // Writes a line: one that begins with white space or the comment prefix as it is, any
     // other after the directive column's spaces.
@@ -88,6 +89,8 @@ private:
     std::unique_ptr<OgListingSourceWalker> walker_;
     std::unique_ptr<std::ostringstream> pending_;
     std::ostringstream declarations_;
+    std::ostringstream callFrames_;
     std::ostringstream body_;
+    std::unique_ptr<OgCallFrameInfoDirectives> directives_;
     bool directiveMode_ = false;
 };

@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
 
+#include "core/compiler_core/src/target/codegen/TaBacktrace.h"
+
 #include "core/compiler_core/src/backend/forest/BeStack.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionInfo.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
@@ -97,6 +99,14 @@ void TBeFunctions::StartModule() {
     if (auto* output = dynamic_cast<OgOutputConcrete*>(Output()))
         connection_ = std::make_unique<OutputConnection>(*output);
     handler_ = std::make_unique<EbkHandler>();
+    // Call-frame information goes with the debug information.
+    if (auto* output = dynamic_cast<OgOutputConcrete*>(Output()); output != nullptr && output->Settings().debugInfo) {
+        handler_->SetConvention(
+            TaCallingConvention(TaGlobalState::Instance().codeModel != 0, handler_->BacktraceValues()));
+        transfers_ = std::make_unique<TaBacktraceTransfers>(*handler_->Convention());
+    } else {
+        transfers_.reset();
+    }
     handler_->SetInstructionHandler(std::make_unique<TEbkInstructionHandler>());
     handler_->SetCrossCallHandler(std::make_unique<TEbkCrossCallHandler>());
     // The module keeps the optimisation mask 0 until the graph passes its bits ask for are
@@ -132,7 +142,7 @@ void TBeFunctions::GenerateFunction(CgFunctionInfo& info, Segment* segment, cons
     if (!handler_)
         StartModule();
     TBeFunctionFrame frame(info, StackFrameKind());
-    TaFuncSupport::BeginFunction(&frame, nullptr);
+    TaFuncSupport::BeginFunction(&frame, transfers_.get());
     if (paging_ != nullptr)
         paging_->SetFunctionFacts(false, frame.IsInterrupt());
     BeginFunction(info.FunctionObject(), segment != nullptr ? segment->name : CodeSegmentName());

@@ -6,6 +6,7 @@
 
 #include "core/compiler_core/src/backend/codegen/BeFunctions.h"
 #include "core/compiler_core/src/backend/codegen/BeFunctionsInterrupt.h"
+#include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 
 namespace quillc {
 class PaSymbol;
@@ -83,6 +84,7 @@ private:
     SegmentRegistry* segments_;
     TaPagingLink* paging_;
     std::unique_ptr<EbkHandler> handler_;
+    std::unique_ptr<TaTransferSink> transfers_;  // null without call-frame information
     std::unique_ptr<OutputConnection> connection_;
     OgAsmLabel* runtimeModelLabel_ = nullptr;
     const OgFrameKind* stackFrameKind_ = nullptr;
