@@ -160,6 +160,7 @@ public:
     Entry* Register(const std::string& name, int kind);  // a keyword; a second one of a kind is an internal error
     Label* UserSymbol(const std::string& text, bool create, bool reference);
     Label* NewLabel(Name* name);
+    Label* NewSymbol(Name* slot);  // a user symbol of a name that has none
     void DeleteUserSymbol(Label* l);
     void NoteEntriesChanged() { symbols_.NoteEntriesChanged(); }  // after adding or removing a name's entry
     std::string SymbolKey(const std::string& text) const { return symbols_.Key(text); }

@@ -217,7 +217,7 @@ void AsmEngine::CallMacro(const Macro* m) {
             NoteEntriesChanged();
             break;
         }
-    Label* args = UserSymbol("_args", true, false);
+    Label* args = NewSymbol(n);
     args->attrs = A_SET;
     args->value = exprs_.Constant(static_cast<int32_t>(raw->Actuals().size()));
     raw->locals.push_back({n, args->entry});

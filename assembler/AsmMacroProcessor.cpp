@@ -59,8 +59,9 @@ public:
                    const std::vector<std::string>& actuals, const std::string& body, size_t& i)
         : host_(host), st_(stack), unique_(unique), actuals_(actuals), body_(body), i_(i) {}
 
-    // The text operator `up` (in upper case) leaves in the line.
-    std::string Run(char up);
+    // The text operator `up` (in upper case) leaves in the line. Out of line: inlined into the
+    // expansion of a line, the table's member pointers made the compiler see an unset object.
+    [[gnu::noinline]] std::string Run(char up);
 
 private:
     using Handler = std::string (MacroOperators::*)(char up);
@@ -305,6 +306,7 @@ std::string AsmMacroProcessor::MarkFormals(const std::string& line, const std::v
 std::vector<std::string> AsmMacroProcessor::ScanActuals(const std::string& L, size_t start, char quoteOpen,
                                                         char quoteClose) {
     std::vector<std::string> actuals;
+    actuals.reserve(4);  // most calls have a few: one allocation instead of one per actual
     size_t p = start;
     std::string cur;
     bool any = false;
@@ -376,14 +378,21 @@ AsmMacroProcessor::BodyLine AsmMacroProcessor::ClassifyBodyLine(const std::strin
     return BodyLine::Inside;
 }
 
-std::string AsmMacroProcessor::ExpandLine(const Macro& macro, const std::vector<std::string>& actuals,
-                                          const std::string& body) {
-    std::string out;
+void AsmMacroProcessor::ExpandLineInto(const Macro& macro, const std::vector<std::string>& actuals,
+                                       const std::string& body, std::string& out) {
+    out.clear();
     bool operators = true;
     for (size_t i = 0; i < body.size(); ++i) {
-        char c = body[i];
-        if (c != '\\' || i + 1 >= body.size() || body[i + 1] == '\n') {
-            out += c;
+        // The text up to the next backslash is taken as it stands.
+        const size_t mark = body.find('\\', i);
+        if (mark == std::string::npos) {
+            out.append(body, i, std::string::npos);
+            break;
+        }
+        out.append(body, i, mark - i);
+        i = mark;
+        if (i + 1 >= body.size() || body[i + 1] == '\n') {
+            out += '\\';
             continue;
         }
         char d = body[++i];
@@ -405,7 +414,6 @@ std::string AsmMacroProcessor::ExpandLine(const Macro& macro, const std::vector<
         }
         out += Operator(actuals, body, i, d, operators);
     }
-    return out;
 }
 
 // One macro operator of a macro declared in the second header form.
@@ -428,7 +436,7 @@ std::string AsmMacroProcessor::Operator(const std::vector<std::string>& actuals,
 
 bool MacroExpansion::NextLine(std::string& line) {
     if (next_ >= macro_.lines.size()) return false;
-    line = processor_.ExpandLine(macro_, actuals_, macro_.lines[next_++]);
+    processor_.ExpandLineInto(macro_, actuals_, macro_.lines[next_++], line);
     return true;
 }
 

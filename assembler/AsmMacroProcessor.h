@@ -116,7 +116,14 @@ public:
     }
 
     // One body line of an expansion with its actuals (and operators) put in.
-    std::string ExpandLine(const Macro& macro, const std::vector<std::string>& actuals, const std::string& body);
+    std::string ExpandLine(const Macro& macro, const std::vector<std::string>& actuals, const std::string& body) {
+        std::string out;
+        ExpandLineInto(macro, actuals, body, out);
+        return out;
+    }
+    // The same into `out`, whose buffer is kept (a line of every expansion is made this way).
+    void ExpandLineInto(const Macro& macro, const std::vector<std::string>& actuals, const std::string& body,
+                        std::string& out);
 
 private:
     std::string Operator(const std::vector<std::string>& actuals, const std::string& body, size_t& i, char d, bool& on);

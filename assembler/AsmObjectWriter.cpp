@@ -501,10 +501,18 @@ void AsmObjectWriter::LineRecords(const std::vector<Stmt*>& stmts, const std::ve
     module_ = nullptr;
 }
 
+// The records are made in one buffer kept for the run and then copied to the statement at their
+// size: most statements have a few bytes of records and many none, and a buffer of room for the
+// usual records in every statement of a module held more memory than the statements.
 void AsmObjectWriter::GenStatement(Stmt* s) {
+    scratch_.clear();
+    out_ = &scratch_;
+    GenRecords(s);
+    s->rec.assign(scratch_.begin(), scratch_.end());
     out_ = &s->rec;
-    s->rec.clear();
-    s->rec.reserve(64);  // the records of most statements fit; growing byte by byte costs more
+}
+
+void AsmObjectWriter::GenRecords(Stmt* s) {
     uint32_t start = codeCounter_;
     bool producesOutput = s->kind == S_INSTR || s->kind == S_DATA || s->kind == S_SYNTAX || s->kind == S_FILL;
     if (s->error && producesOutput && !settings_.encodeErroneous) {
@@ -548,9 +556,7 @@ void AsmObjectWriter::GenStatement(Stmt* s) {
         break;
     default: break;
     }
-    out_ = &s->rec;
 }
-
 
 std::vector<uint8_t> AsmObjectWriter::WriteModule(const AsmObjectModule& module, const Settings& settings) {
     module_ = &module;

@@ -113,6 +113,7 @@ private:
     void SegmentRecords(std::vector<uint8_t>& m);
     void ModuleEnd(std::vector<uint8_t>& m);
     void GenStatement(Stmt* s);
+    void GenRecords(Stmt* s);
     void DataRecords(Stmt* s);
     void FillRecords(Stmt* s, const Segment& seg);
     void LimitRecords(Stmt* s);
@@ -130,6 +131,7 @@ private:
     Settings settings_;
     const AsmObjectModule* module_ = nullptr;
     std::vector<uint8_t>* out_ = nullptr;
+    std::vector<uint8_t> scratch_;  // the records of the statement being written
     uint32_t codeCounter_ = 0;
     uint16_t checksum_ = 0;
     std::vector<Label*> numberedSymbols_;

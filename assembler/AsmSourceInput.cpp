@@ -298,10 +298,10 @@ bool AsmSourceInput::NextLine() {
     }
     while (stack_.HasLines()) {
         LineSource* top = &stack_.Top();
-        std::string line;
+        std::string& line = sourceLine_;
         if (top->NextLine(line)) {
             if (line.empty() || line.back() != '\n') line += '\n';
-            scanner_.StartLine(line);
+            scanner_.TakeLine(line);
             origin_ = top->origin;
             source_ = top;
             return true;

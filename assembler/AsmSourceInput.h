@@ -149,6 +149,7 @@ private:
     LineSource* source_ = nullptr;
     bool replay_ = false;
     std::string nextLine_;  // the line being read from a file
+    std::string sourceLine_;  // the line being read from a line source
 };
 
 }  // namespace quilla

@@ -40,21 +40,25 @@ Label* AsmEngine::UserSymbol(const std::string& text, bool create, bool referenc
                 return e->label;
             }
     if (!create) return nullptr;
-    Name* slot = n ? n : NameSlot(key);
+    Label* l = NewSymbol(n ? n : NameSlot(key));
+    if (reference) {
+        l->attrs |= A_UNDEFINED;
+        ++l->refs;
+        if (lineMode_) ResolveLineName(l);
+    }
+    return l;
+}
+
+Label* AsmEngine::NewSymbol(Name* slot) {
     auto e = std::make_unique<Entry>();
     e->kind = K_SYMBOL;
     e->name = slot;
     Label* l = NewLabel(slot);
     l->entry = e.get();
     e->label = l;
-    if (reference) {
-        l->attrs |= A_UNDEFINED;
-        ++l->refs;
-    }
     slot->entries.push_back(std::move(e));
     NoteEntriesChanged();
     moduleLabels.push_back(l);
-    if (lineMode_ && reference) ResolveLineName(l);
     return l;
 }
 

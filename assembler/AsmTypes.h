@@ -282,13 +282,13 @@ struct Expr {
     }
 };
 
-// One parsed operand of an instruction.
+// One parsed operand of an instruction. Kept small: a module holds three in every statement.
 struct Operand {
-    int kind = 0;
-    int reg = 0;
     Expr* e1 = nullptr;
     Expr* e2 = nullptr;
-    int cc = 0;
+    int16_t kind = 0;
+    int16_t cc = 0;
+    int reg = 0;
 };
 
 struct DataItem {
@@ -356,34 +356,41 @@ struct StmtExtras {
 struct Stmt {
     using Frame = StmtFrame;
 
+    // The members the layout passes read of every statement come first, within one cache line;
+    // the others follow by size, so that the record every line makes has no holes.
     int kind = S_NONE;
-    bool error = false;
     int seg = 1;
-    Label* label = nullptr;
-    const Mnemonic* mnemonic = nullptr;
-    const Form* form = nullptr;
-    Operand ops[3];
-    int nops = 0;
     uint32_t loc = 0;
     uint32_t bytes = 0;
+    bool error = false;
     bool bytesFixed = false;
-    Expr* addr = nullptr;        // ORG, ASEG, LIMIT, REQUIRE and symbol declarations
+    bool fill = false;
+    bool notListed = false;
+    int nops = 0;
+    Label* label = nullptr;
+    Expr* addr = nullptr;  // ORG, ASEG, LIMIT, REQUIRE and symbol declarations
+
+private:
+    std::unique_ptr<StmtExtras> extras_;
+
+public:
+    int alignExp = -1;  // kind 10
+    uint32_t listFlags = 0;
+    Operand ops[3];
+    const Mnemonic* mnemonic = nullptr;
+    const Form* form = nullptr;
     Label* declared = nullptr;   // kind 6: the declared symbol
     std::vector<DataItem> data;  // kind 7
-    int alignExp = -1;           // kind 10
-    bool fill = false;
     // Source position.
-    int line = 0;
     std::string file;
     std::string text;
-    int fileIndex = 0;  // number of the source or include file in the file registry
-    int colLabel = 1, colOp = 1, colOperand = 1;
-    uint32_t listFlags = 0;
-    int origin = O_SOURCE;
     std::shared_ptr<const MacroCallSite> call;  // the macro call of an expanded line
-    bool notListed = false;
     // Machine records.
     std::vector<uint8_t> rec;
+    int line = 0;
+    int fileIndex = 0;  // number of the source or include file in the file registry
+    int colLabel = 1, colOp = 1, colOperand = 1;
+    int origin = O_SOURCE;
 
     // The seldom parts: Extras() reads them (empty when the statement has none), AddExtras()
     // makes them.
@@ -403,36 +410,33 @@ struct Stmt {
     // line costs more than the line's own work.
     void Reuse() {
         kind = S_NONE;
-        error = false;
         seg = 1;
-        label = nullptr;
-        mnemonic = nullptr;
-        form = nullptr;
-        for (Operand& op : ops) op = Operand{};
-        nops = 0;
         loc = 0;
         bytes = 0;
+        error = false;
         bytesFixed = false;
+        fill = false;
+        notListed = false;
+        nops = 0;
+        label = nullptr;
         addr = nullptr;
+        extras_.reset();
+        alignExp = -1;
+        listFlags = 0;
+        for (Operand& op : ops) op = Operand{};
+        mnemonic = nullptr;
+        form = nullptr;
         declared = nullptr;
         data.clear();
-        alignExp = -1;
-        fill = false;
-        line = 0;
         file.clear();
         text.clear();
+        call.reset();
+        rec.clear();
+        line = 0;
         fileIndex = 0;
         colLabel = colOp = colOperand = 1;
-        listFlags = 0;
         origin = O_SOURCE;
-        call.reset();
-        notListed = false;
-        rec.clear();
-        extras_.reset();
     }
-
-private:
-    std::unique_ptr<StmtExtras> extras_;
 };
 
 struct Segment {

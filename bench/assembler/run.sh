@@ -54,17 +54,22 @@ compare() {
 compare program "program mix (2 macro calls, 1 conditional block in 32 lines):"
 compare macros "macro mix (2 macro calls, 1 conditional block in 14 lines):"
 
-# The cost of one construct: a source made of it alone beside a source of ten lines, the
-# difference divided by the constructs (so that the start of the program does not count).
+# The cost of one construct: a source made of it alone (five times LINES lines, so that the
+# differences stand out of the noise) beside a source of ten lines, the difference of the times
+# divided by the constructs, so that the start of the program does not count. A module is held
+# until it is written: the memory is the difference of the peaks divided by the constructs of
+# one module (4096 lines).
 python3 "$HERE/gen_source.py" quilla 10 tiny.msa plain
+COST_LINES=$((LINES * 5))
 cost() {
     local mix="$1" per="$2"
-    python3 "$HERE/gen_source.py" quilla "$LINES" "$mix.msa" "$mix"
+    python3 "$HERE/gen_source.py" quilla "$COST_LINES" "$mix.msa" "$mix"
     python3 "$HERE/measure.py" "$RUNS" "$work/out" "$QUILLA" "$mix.msa" -S -o "$mix.r18" \
         -- "$QUILLA" tiny.msa -S -o tiny.r18 >"$work/m"
     local t rss t0 rss0
     { read -r _ t rss; read -r _ t0 rss0; } <"$work/m"
-    python3 -c "n = ($LINES - 4) // $per; print(f'{($t - $t0) / n * 1e6:.2f} {max($rss - $rss0, 0) * 1024 / n:.0f}')"
+    python3 -c "n = $COST_LINES // $per; m = min($COST_LINES, 4096) // $per
+print(f'{($t - $t0) / n * 1e6:.3f} {max($rss - $rss0, 0) * 1024 / m:.0f}')"
 }
 read -r plain_us plain_b < <(cost plain 1)
 read -r call_us call_b < <(cost call 1)
