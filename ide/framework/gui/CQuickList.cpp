@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -20,10 +21,9 @@ public:
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : headers_.size(); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        if (role != Qt::DisplayRole)
             return {};
-        const auto& cell = list_.GetItemData(index.row(), index.column());
-        return QString::fromStdString(role == Qt::DisplayRole ? cell.text : cell.tooltip);
+        return QString::fromStdString(list_.GetItemData(index.row(), index.column()).text);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -50,44 +50,84 @@ private:
     QStringList headers_;
 };
 
-QColor Colour(uint32_t value, const QColor& fallback)
+QColor CQuickListColour(uint32_t value, const QColor& fallback)
 {
     return value == CQuickList::kDefaultColour ? fallback : QColor::fromRgb(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-// Paints each cell from its description: check box, progress bar, text.
+// Paints each cell from its description: check box, image, progress bar, text.
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(CQuickList& list) : QStyledItemDelegate(&list), list_(list) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const CQuickList::CListItemData cell = list_.GetItemData(index.row(), index.column());
-        const bool selected = (option.state & QStyle::State_Selected) && !cell.ignoreSelection;
+        const bool focused = list_.hasFocus();
+        const bool navigationCell = list_.IsColumnNavigationOn() && index.column() == list_.GetNavigationColumn();
         const QPalette& pal = option.palette;
+        const CQuickList::CellColours colours =
+            CQuickList::ResolveColours(cell, focused, navigationCell, list_.IsColumnNavigationOn(), pal);
+        CQuickList::CListItemData plainCell = cell;
+        plainCell.selected = false;
+        const CQuickList::CellColours plain =
+            CQuickList::ResolveColours(plainCell, focused, false, list_.IsColumnNavigationOn(), pal);
         QRect r = option.rect;
-        const QColor back = selected ? pal.highlight().color() : Colour(cell.backColour, pal.base().color());
-        if (cell.backColour != CQuickList::kNoPaint || selected)
-            p->fillRect(r, back);
+        // Rows are selected whole: the selection shows behind the whole cell.
+        if (colours.paintBack)
+            p->fillRect(r, colours.back);
         if (cell.hasCheckBox) {
-            const QRect box(r.left() + 1, r.top() + (r.height() - 13) / 2, 13, 13);
+            const int side = r.height();
+            QRect square(cell.checkBoxCentred ? r.left() + (r.width() - side) / 2 : r.left(), r.top(), side, side);
+            if (cell.checkBoxOnPlainBackground && plain.paintBack)
+                p->fillRect(QRect(r.left(), r.top(), square.right() - r.left() + 1, side), plain.back);
+            const QRect box(square.left() + (side - 13) / 2, square.top() + (side - 13) / 2, 13, 13);
             p->setPen(pal.text().color());
             p->drawRect(box);
             if (cell.checked)
                 p->drawText(box, Qt::AlignCenter, QStringLiteral("x"));
-            r.setLeft(r.left() + r.height());
+            r.setLeft(square.right() + 1);
+        }
+        const CQuickList::CImageList* images = cell.imageList;
+        if (cell.imageIndex >= 0 && images && cell.imageIndex < static_cast<int>(images->size())) {
+            QPixmap image = (*images)[static_cast<size_t>(cell.imageIndex)];
+            const QSize size = image.size().boundedTo(r.size());
+            const int left =
+                cell.imageCentred ? r.left() + (r.width() - size.width()) / 2 : r.left() + (cell.hasCheckBox ? 0 : 1);
+            const QRect at(left, r.top() + (r.height() - size.height()) / 2, size.width(), size.height());
+            if (cell.imageOnPlainBackground && plain.paintBack)
+                p->fillRect(at, plain.back);
+            if (cell.selected && !cell.ignoreSelection)
+                image = CQuickList::BlendedImage(image, colours.back, cell.selectedImageBlend);
+            p->drawPixmap(at, image);
+            r.setLeft(at.right() + 1);
         }
         QFont font = option.font;
         font.setBold(cell.bold);
         font.setItalic(cell.italic);
         p->setFont(font);
-        const QColor text = selected ? pal.highlightedText().color() : Colour(cell.textColour, pal.text().color());
+        const QString text =
+            option.fontMetrics.elidedText(QString::fromStdString(cell.text), Qt::ElideRight, r.width() - 4);
         if (cell.progressMax >= 1) {
             const QRect bar = r.adjusted(1, 1, -2, -1);
-            p->fillRect(bar.left(), bar.top(), cell.DoneWidth(bar.width()), bar.height(), Colour(cell.barColour, pal.highlight().color()));
+            const int done = cell.DoneWidth(bar.width());
+            p->fillRect(bar.left(), bar.top(), done, bar.height(),
+                        CQuickListColour(cell.barColour, pal.highlight().color()));
+            p->save();
+            p->setClipRect(QRect(bar.left(), bar.top(), done, bar.height()));
+            p->setPen(CQuickListColour(cell.textOnBarColour, pal.highlightedText().color()));
+            p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+            p->setClipRect(QRect(bar.left() + done, r.top(), r.width(), r.height()));
+            p->setPen(colours.text);
+            p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+            p->restore();
+        } else {
+            p->setPen(colours.text);
+            p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
         }
-        p->setPen(text);
-        p->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                    option.fontMetrics.elidedText(QString::fromStdString(cell.text), Qt::ElideRight, r.width() - 4));
+        if (navigationCell && focused && index.row() == list_.currentIndex().row()) {
+            p->setPen(QPen(colours.text, 1, Qt::DotLine));
+            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
     }
 
 private:
@@ -95,6 +135,49 @@ private:
 };
 
 }  // namespace
+
+CQuickList::CellColours CQuickList::ResolveColours(const CListItemData& cell, bool focused, bool navigationCell,
+                                                   bool navigationOn, const QPalette& palette)
+{
+    // The hot-light colour of the system is the palette's link colour.
+    const QColor hotLight = palette.color(QPalette::Link);
+    CellColours colours;
+    const bool selected = cell.selected && !cell.ignoreSelection;
+    if (selected) {
+        if (navigationCell && focused) {
+            colours.text = CQuickListColour(cell.navigationTextColour, palette.color(QPalette::HighlightedText));
+            colours.back = CQuickListColour(cell.navigationBackColour, hotLight);
+        } else {
+            colours.text = CQuickListColour(cell.selectedTextColour, focused ? palette.color(QPalette::HighlightedText)
+                                                                             : palette.color(QPalette::WindowText));
+            const QColor fallback = !navigationOn && cell.hot ? hotLight
+                                    : focused                 ? palette.color(QPalette::Highlight)
+                                                              : palette.color(QPalette::Button);
+            colours.back =
+                CQuickListColour(focused ? cell.selectedBackColour : cell.selectedBackUnfocusedColour, fallback);
+        }
+        return colours;
+    }
+    colours.text = cell.hot ? CQuickListColour(cell.hotTextColour, hotLight)
+                            : CQuickListColour(cell.textColour, palette.color(QPalette::Text));
+    colours.paintBack = cell.backColour != kNoPaint;
+    colours.back = CQuickListColour(cell.backColour, palette.color(QPalette::Base));
+    return colours;
+}
+
+QPixmap CQuickList::BlendedImage(const QPixmap& image, const QColor& selection, int blend)
+{
+    if (blend != kBlend50 || image.isNull())
+        return image;
+    QPixmap blended = image;
+    QPainter p(&blended);
+    // Over the image's own pixels only, half of each pixel becomes the selection colour.
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    QColor half = selection;
+    half.setAlpha(128);
+    p.fillRect(blended.rect(), half);
+    return blended;
+}
 
 int CQuickList::CListItemData::DoneWidth(int width) const
 {
@@ -114,6 +197,8 @@ CQuickList::CQuickList(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     setShowGrid(false);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
 }
 
 void CQuickList::SetItemCount(int rows) { static_cast<CellModel*>(model())->SetRows(rows); }
@@ -125,7 +210,10 @@ const CQuickList::CListItemData& CQuickList::GetItemData(int item, int subItem)
     cell_.Reset();
     cell_.item = item;
     cell_.subItem = subItem;
+    // Rows are selected whole; the selection shows while the list has the focus.
     cell_.selected = selectionModel() && selectionModel()->isRowSelected(item, QModelIndex());
+    cell_.hot = item == hotItem_;
+    cell_.imageList = images_;
     if (fillCell)
         fillCell(cell_);
     return cell_;
@@ -255,6 +343,50 @@ void CQuickList::mouseDoubleClickEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid())
         EditSubItem(index.row(), index.column());
+}
+
+void CQuickList::mouseMoveEvent(QMouseEvent* event)
+{
+    // Moves only track the hot row: they never select.
+    const int hot = indexAt(event->position().toPoint()).row();
+    if (hot != hotItem_) {
+        hotItem_ = hot;
+        viewport()->update();
+    }
+}
+
+void CQuickList::leaveEvent(QEvent* event)
+{
+    QTableView::leaveEvent(event);
+    if (hotItem_ != -1) {
+        hotItem_ = -1;
+        viewport()->update();
+    }
+}
+
+std::string CQuickList::TooltipAt(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || edit_)
+        return {};
+    std::string tip = GetItemData(index.row(), index.column()).tooltip;
+    if (tip.size() > kMaxTooltip)
+        tip.resize(kMaxTooltip);
+    return tip;
+}
+
+bool CQuickList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::string tip = TooltipAt(help->pos());
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(tip), viewport());
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void CQuickList::paintEvent(QPaintEvent* event)

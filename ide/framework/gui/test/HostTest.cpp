@@ -737,6 +737,71 @@ TEST(Host, TabAndListControls)
     Screenshot(parent, "tab-and-list.png");
 }
 
+TEST(Host, QuickListImagesHotRowAndTooltips)
+{
+    QWidget parent;
+    parent.resize(320, 160);
+    CQuickList list(&parent);
+    list.SetColumns({"Symbol", "Value"});
+    list.SetItemCount(4);
+    QPixmap red(12, 12), blue(12, 12);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    const CQuickList::CImageList images = {red, blue};
+    list.SetImageList(&images);
+    const std::string longTip(120, 't');
+    list.fillCell = [&](CQuickList::CListItemData& cell) {
+        cell.text = cell.subItem == 0 ? "sym" + std::to_string(cell.item) : std::to_string(cell.item * 7);
+        if (cell.subItem == 0)
+            cell.imageIndex = cell.item % 2;
+        cell.tooltip = cell.item == 1 ? longTip : cell.item == 2 ? "" : "value of sym" + std::to_string(cell.item);
+        cell.hotTextColour = 0x0000FF;  // red, as 0xBBGGRR
+    };
+    list.resize(320, 160);
+    parent.show();
+    list.setFocus();
+    list.selectRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetItemData(0, 0).imageList, &images);
+
+    // The row under the pointer is hot: its cells say so and take the hot text colour; moving
+    // never selects.
+    const QPoint overRow2 = list.visualRect(list.model()->index(2, 1)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(overRow2), QPointF(list.viewport()->mapToGlobal(overRow2)),
+                     Qt::NoButton, {}, {});
+    QApplication::sendEvent(list.viewport(), &move);
+    EXPECT_EQ(list.HotItem(), 2);
+    EXPECT_TRUE(list.GetItemData(2, 0).hot);
+    EXPECT_FALSE(list.GetItemData(1, 0).hot);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+    const QPalette& pal = list.palette();
+    const auto hot = CQuickList::ResolveColours(list.GetItemData(2, 1), true, false, true, pal);
+    EXPECT_EQ(hot.text, QColor(Qt::red));
+    const auto selected = CQuickList::ResolveColours(list.GetItemData(0, 1), true, false, true, pal);
+    EXPECT_EQ(selected.back, pal.color(QPalette::Highlight));
+    EXPECT_EQ(selected.text, pal.color(QPalette::HighlightedText));
+    const auto navigation = CQuickList::ResolveColours(list.GetItemData(0, 0), true, true, true, pal);
+    EXPECT_EQ(navigation.back, pal.color(QPalette::Link));
+    const auto unfocused = CQuickList::ResolveColours(list.GetItemData(0, 1), false, false, true, pal);
+    EXPECT_EQ(unfocused.back, pal.color(QPalette::Button));
+    CQuickList::CListItemData bare;
+    bare.backColour = CQuickList::kNoPaint;
+    EXPECT_FALSE(CQuickList::ResolveColours(bare, true, false, true, pal).paintBack);
+
+    // A selected cell's image is blended half with the selection colour.
+    const QImage blended = CQuickList::BlendedImage(blue, QColor(Qt::white), CQuickList::kBlend50).toImage();
+    const QColor middle = blended.pixelColor(6, 6);
+    EXPECT_GT(middle.red(), 100);
+    EXPECT_GT(middle.blue(), 200);
+
+    // Each cell its own tooltip, cut to 79 characters; an empty one shows nothing.
+    const QPoint overRow1 = list.visualRect(list.model()->index(1, 0)).center();
+    EXPECT_EQ(list.TooltipAt(overRow1), longTip.substr(0, 79));
+    EXPECT_EQ(list.TooltipAt(list.visualRect(list.model()->index(3, 1)).center()), "value of sym3");
+    EXPECT_EQ(list.TooltipAt(overRow2), "");
+    Screenshot(parent, "quicklist.png");
+}
+
 TEST(Host, DockedEdgesSizeTheRow)
 {
     PxXmlTree desktop("Desktop");
