@@ -19,6 +19,7 @@
 #include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/framework/gui/IfVersionNote.h"
+#include "platform/RegistryStore.h"
 
 IF_DEFINE_VERSION_NOTE();
 
@@ -137,6 +138,14 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         if (frame_)
             frame_->SetAccelTable(table);
     });
+    // The recent lists, read from the application's profile.
+    profile_ = std::make_unique<platform::RegistryStore>();
+    mru_ = std::make_unique<IaMruManager>(*profile_, "Software\\Norvik Systems\\benchide");
+    std::string installKey;
+    IfGetCurrentInstallKey(installKey);
+    mru_->AddStandardLists(installKey);
+    mru_->SetOpen([](const std::string& path) { return IfDocManager::Instance().OpenDocumentFile(path) != nullptr; });
+    mru_->SetChanged([this] { DecorateMenus(); });
     frame_->resize(1024, 768);
     bool maximized = false;
     frame_->RestorePlacement(maximized);
@@ -174,7 +183,18 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
 void IaApplication::DecorateMenus()
 {
     if (menus_)
-        menus_->Decorate([this](IfMenu& bar) { accel_.DecorateMenu(bar); });
+        menus_->Decorate([this](IfMenu& bar) {
+            if (mru_)
+                mru_->UpdateMenu(bar);
+            accel_.DecorateMenu(bar);
+        });
+}
+
+void IaApplication::AddToRecentFileList(const std::string& path)
+{
+    // Paths that neither list takes are not kept: the IDE has no other recent list.
+    if (mru_)
+        mru_->AddRecentFile(path);
 }
 
 ResHandle IaApplication::MenuModule(const std::string& name) const
@@ -219,6 +239,7 @@ int IaApplication::ExitInstance()
         while (IfDesktop::Instance().Depth() > 0)
             IfDesktop::Instance().CloseDesktop();
     }
+    mru_.reset();
     if (ownAccel_)
         ownAccel_->Uninstall();
     ownAccel_.reset();

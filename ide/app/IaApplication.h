@@ -7,6 +7,7 @@
 
 #include "ide/app/IaAccelManager.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
+#include "ide/app/IaMruManager.h"
 #include "ide/build/IaArgVarExpander.h"
 #include "ide/framework/gui/IfApplication.h"
 #include "ide/framework/gui/IfGuiModule.h"
@@ -49,6 +50,9 @@ public:
     IaMainFrame* MainFrame() const { return frame_.get(); }
     IfMenuMerger& Menus() { return *menus_; }
     IaAccelManager& Accelerators() { return accel_; }
+    // Null before the main window exists.
+    IaMruManager* Mru() const { return mru_.get(); }
+    void AddToRecentFileList(const std::string& path) override;
     // The application object of this process (null before it exists).
     static IaApplication* Instance();
     const std::vector<IfGuiModuleHandle>& LoadedModules() const { return modules_; }
@@ -76,5 +80,7 @@ private:
     PxXmlTree defaultDesktop_{"Desktop"};
     std::unique_ptr<IfMenuMerger> menus_;
     std::unique_ptr<IaMainFrame> frame_;
+    std::unique_ptr<platform::RegistryStore> profile_;
+    std::unique_ptr<IaMruManager> mru_;
     std::vector<IfGuiModuleHandle> modules_;
 };

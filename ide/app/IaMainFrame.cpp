@@ -1,5 +1,7 @@
 #include "ide/app/IaMainFrame.h"
 
+#include "ide/app/IaApplication.h"
+
 #include <QCloseEvent>
 
 #include "common/shellkit/IfPerIStream.h"
@@ -93,4 +95,13 @@ void IaMainFrame::EndWindowCycle() { area_->EndCycle(); }
 
 bool IaMainFrame::OwnCmdMsg(uint32_t id) { return area_->OnCmdMsg(id); }
 
-bool IaMainFrame::OwnUpdateCmd(uint32_t id, bool& enabled) const { return area_->OnUpdateCmd(id, enabled); }
+bool IaMainFrame::OwnUpdateCmd(uint32_t id, bool& enabled) const
+{
+    // A recent list's entries are enabled; its placeholder, while the list is empty, is not.
+    if (IaApplication* app = IaApplication::Instance())
+        if (IaMruManager* mru = app->Mru(); mru && mru->FindRecentList(id)) {
+            enabled = mru->IsEnabled(id);
+            return true;
+        }
+    return area_->OnUpdateCmd(id, enabled);
+}

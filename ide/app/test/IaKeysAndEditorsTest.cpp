@@ -28,10 +28,12 @@
 #include "ide/app/IaGenEditorInterface.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
 #include "ide/app/IaKeyBindingsModel.h"
+#include "ide/app/IaMruManager.h"
 #include "ide/app/IaResources.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfGuiResources.h"
+#include "platform/RegistryStore.h"
 
 namespace {
 
@@ -626,6 +628,85 @@ TEST(IaEditorDispatch, RequestsBecomeMarksOfTheBuiltInEditor)
     EXPECT_EQ(editor.opened, std::vector<std::string>{"/z.c"});
     dispatch.DeleteMark(first);
     EXPECT_EQ(editor.live, 1);
+}
+
+}  // namespace
+
+// ---- recent lists
+
+namespace {
+
+TEST(IaMruManager, ListsFiltersProfileAndOpening)
+{
+    const fs::path dir = fs::path(ZT_TEST_BINARY_DIR) / "mru";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    platform::RegistryStore store(dir.string());
+    const std::string key = "Software\\Norvik Systems\\benchide";
+    std::vector<std::string> opened;
+    bool openWorks = true;
+    {
+        IaMruManager mru(store, key);
+        mru.AddStandardLists("-opt-ide-a");
+        mru.SetOpen([&](const std::string& path) {
+            opened.push_back(path);
+            return openWorks;
+        });
+        EXPECT_TRUE(mru.AddRecentFile("/w/Big.ZTW"));
+        EXPECT_TRUE(mru.AddRecentFile("/src/main.c"));
+        EXPECT_TRUE(mru.AddRecentFile("/src/Makefile"));
+        const auto& files = mru.Lists()[0]->Names();
+        const auto& workspaces = mru.Lists()[1]->Names();
+        EXPECT_EQ(files, (std::vector<std::string>{"/src/Makefile", "/src/main.c"}));
+        EXPECT_EQ(workspaces, std::vector<std::string>{"/w/Big.ZTW"});
+        // A relative path is kept absolute; a path added again moves to the top.
+        const std::string relative = "sub/../rel.c";
+        EXPECT_TRUE(mru.AddRecentFile(relative));
+        EXPECT_EQ(files.front(), (fs::current_path() / "rel.c").string());
+        EXPECT_TRUE(mru.AddRecentFile("/src/main.c"));
+        EXPECT_EQ(files.front(), "/src/main.c");
+        EXPECT_EQ(files.size(), 3u);
+        for (int i = 0; i < 10; ++i)
+            mru.AddRecentFile("/many/f" + std::to_string(i) + ".c");
+        EXPECT_EQ(files.size(), 8u) << "the oldest entries go";
+        EXPECT_EQ(files.front(), "/many/f9.c");
+
+        // The menu: the entries replace the placeholder, numbered from &1 and shortened.
+        mru.AddRecentFile("/a/very/long/folder/name/that/goes/on/file.c");
+        IfMenu menu{{IfMenuItem::Popup(
+            "&File", {IfMenuItem::Popup("Recent &Files", {IfMenuItem::Command("Recent File", 57616)}),
+                      IfMenuItem::Popup("Recent &Workspaces", {IfMenuItem::Command("Recent Workspace", 57624)})})}};
+        mru.UpdateMenu(menu);
+        const auto& recentFiles = menu.items[0].items[0].items;
+        ASSERT_EQ(recentFiles.size(), 8u);
+        EXPECT_EQ(recentFiles[0].text, "&1 /a/very/long/folder/.../file.c");
+        EXPECT_EQ(recentFiles[0].id, 57616u);
+        EXPECT_EQ(recentFiles[7].id, 57623u);
+        EXPECT_EQ(menu.items[0].items[1].items[0].text, "&1 /w/Big.ZTW");
+        EXPECT_TRUE(mru.IsEnabled(57616 + 7));
+        EXPECT_FALSE(mru.IsEnabled(57624 + 1));
+
+        // Choosing the workspace entry opens it; one that no longer opens leaves its list.
+        EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(57624));
+        EXPECT_EQ(opened, std::vector<std::string>{"/w/Big.ZTW"});
+        openWorks = false;
+        EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(57624));
+        EXPECT_TRUE(workspaces.empty());
+        mru.UpdateMenu(menu);
+        EXPECT_EQ(menu.items[0].items[1].items[0].text, "Recent Workspace") << "an empty list keeps its placeholder";
+        EXPECT_FALSE(mru.IsEnabled(57624));
+        EXPECT_TRUE(mru.AddRecentFile("/w/ws.ztw"));
+    }
+    // Another installation shares the files but has a workspace list of its own.
+    IaMruManager other(store, key);
+    other.AddStandardLists("-opt-ide-b");
+    EXPECT_EQ(other.Lists()[0]->Names().size(), 8u);
+    EXPECT_TRUE(other.Lists()[1]->Names().empty());
+    IaMruManager same(store, key);
+    same.AddStandardLists("-opt-ide-a");
+    EXPECT_EQ(same.Lists()[1]->Names(), std::vector<std::string>{"/w/ws.ztw"});
+    EXPECT_EQ(store.GetValue(key + "\\Recent Files", "File1").value_or(""),
+              "/a/very/long/folder/name/that/goes/on/file.c");
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ public:
 
     void HandleEvent(const IfActivateAppEvent& event) override { active_ = event.Active(); }
 
+    // A document was opened from this path: the host remembers it in its recent lists.
+    virtual void AddToRecentFileList(const std::string& path) {}
+
 protected:
     virtual bool OwnIdle(long count) { return false; }
     virtual bool OwnCmdMsg(uint32_t id) { return false; }

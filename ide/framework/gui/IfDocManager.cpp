@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "ide/framework/gui/IfApplication.h"
 #include "ide/framework/gui/IfEditorPaneInterface.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiStrings.h"
@@ -33,6 +34,15 @@ void IfDocManager::RemoveDocTemplate(IfDocTemplate* docTemplate)
 }
 
 QWidget* IfDocManager::OpenDocumentFile(const std::string& path)
+{
+    QWidget* opened = OpenWithTemplate(path);
+    if (opened && !path.empty())
+        if (IfApplication* app = IfApplication::Instance())
+            app->AddToRecentFileList(path);
+    return opened;
+}
+
+QWidget* IfDocManager::OpenWithTemplate(const std::string& path)
 {
     if (IfEditorPaneInterface* editor = IfEditorPaneInterface::Instance())
         if (QWidget* shown = editor->FindDocument(path)) {

@@ -45,6 +45,8 @@ public:
     void RemoveDocTemplate(IfDocTemplate* docTemplate);
     const std::vector<IfDocTemplate*>& Templates() const { return templates_; }
 
+    // Opens the file (or shows its window when it is open already) and tells the application,
+    // which remembers the path in its recent lists.
     QWidget* OpenDocumentFile(const std::string& path);
     // A new document of the first template whose string at `index` is `value`.
     QWidget* OpenNew(IfDocTemplate::DocStringIndex index, const std::string& value);
@@ -56,6 +58,8 @@ public:
     std::string BuildFilter(IfDocTemplate* docTemplate, bool open) const;
 
 private:
+    QWidget* OpenWithTemplate(const std::string& path);
+
     std::vector<IfDocTemplate*> templates_;
 };
 
