@@ -22,10 +22,11 @@ std::string Absolute(const std::string& path)
 
 }  // namespace
 
-IaRecentFileList::IaRecentFileList(uint32_t firstCommand, std::string section, std::string entryFormat, Filter filter, int size,
-                                   int displayLength, int numberingStart)
-    : firstCommand_(firstCommand), section_(std::move(section)), entryFormat_(std::move(entryFormat)), filter_(std::move(filter)),
-      size_(std::max(1, size)), displayLength_(displayLength), numberingStart_(numberingStart)
+IaRecentFileList::IaRecentFileList(uint32_t firstCommand, std::string section, std::string entryFormat, Filter filter,
+                                   int size, int displayLength, int numberingStart)
+    : firstCommand_(firstCommand), section_(std::move(section)), entryFormat_(std::move(entryFormat)),
+      filter_(std::move(filter)), size_(std::max(1, size)), displayLength_(displayLength),
+      numberingStart_(numberingStart)
 {
 }
 
@@ -50,7 +51,9 @@ std::string IaRecentFileList::DisplayName(int index) const
         // The file name stays; the folder gives way to "...".
         const std::string file = name.substr(name.find_last_of("/\\") + 1);
         if (static_cast<int>(file.size()) + 4 >= displayLength_)
-            name = file.size() > static_cast<size_t>(displayLength_) ? file.substr(0, static_cast<size_t>(displayLength_)) : file;
+            name = file.size() > static_cast<size_t>(displayLength_)
+                       ? file.substr(0, static_cast<size_t>(displayLength_))
+                       : file;
         else
             name = name.substr(0, static_cast<size_t>(displayLength_) - file.size() - 4) + ".../" + file;
     }
@@ -101,7 +104,8 @@ void IaRecentFileList::ReadList(const platform::RegistryStore& store, const std:
     names_.clear();
     const std::string key = applicationKey + "\\" + section_;
     for (int i = 0; i < size_; ++i)
-        if (auto value = store.GetValue(key, EntryName(i)); value && !value->empty() && std::find(names_.begin(), names_.end(), *value) == names_.end())
+        if (auto value = store.GetValue(key, EntryName(i));
+            value && !value->empty() && std::find(names_.begin(), names_.end(), *value) == names_.end())
             names_.push_back(*value);
 }
 
@@ -141,10 +145,12 @@ bool IaMruManager::HasExtension(const std::string& path, const std::string& exte
            });
 }
 
-IaRecentFileList* IaMruManager::AddRecentList(uint32_t firstCommand, const std::string& section, const std::string& entryFormat,
-                                              IaRecentFileList::Filter filter, int size, int displayLength, int numberingStart)
+IaRecentFileList* IaMruManager::AddRecentList(uint32_t firstCommand, const std::string& section,
+                                              const std::string& entryFormat, IaRecentFileList::Filter filter, int size,
+                                              int displayLength, int numberingStart)
 {
-    auto list = std::make_unique<IaRecentFileList>(firstCommand, section, entryFormat, std::move(filter), size, displayLength, numberingStart);
+    auto list = std::make_unique<IaRecentFileList>(firstCommand, section, entryFormat, std::move(filter), size,
+                                                   displayLength, numberingStart);
     list->ReadList(store_, applicationKey_);
     lists_.push_back(std::move(list));
     return lists_.back().get();
@@ -152,9 +158,12 @@ IaRecentFileList* IaMruManager::AddRecentList(uint32_t firstCommand, const std::
 
 void IaMruManager::AddStandardLists(const std::string& installKey)
 {
-    AddRecentList(kFirstFile, "Recent Files", "File%d", [](const std::string& path) { return !HasExtension(path, ".ztw"); }, 8, 30, 0);
-    AddRecentList(kFirstWorkspace, "Recent Workspaces\\" + installKey, "File%d",
-                  [](const std::string& path) { return HasExtension(path, ".ztw"); }, 8, 30, 0);
+    AddRecentList(
+        kFirstFile, "Recent Files", "File%d", [](const std::string& path) { return !HasExtension(path, ".ztw"); }, 8,
+        30, 0);
+    AddRecentList(
+        kFirstWorkspace, "Recent Workspaces\\" + installKey, "File%d",
+        [](const std::string& path) { return HasExtension(path, ".ztw"); }, 8, 30, 0);
 }
 
 bool IaMruManager::AddRecentFile(const std::string& path)

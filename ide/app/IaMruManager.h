@@ -19,8 +19,8 @@ class IaRecentFileList {
 public:
     using Filter = std::function<bool(const std::string& path)>;
 
-    IaRecentFileList(uint32_t firstCommand, std::string section, std::string entryFormat, Filter filter, int size, int displayLength,
-                     int numberingStart);
+    IaRecentFileList(uint32_t firstCommand, std::string section, std::string entryFormat, Filter filter, int size,
+                     int displayLength, int numberingStart);
 
     bool Accepts(const std::string& path) const { return filter_ && filter_(path); }
     // Moves the path to the top (it is there once), dropping the oldest entry when full.

@@ -6,6 +6,8 @@
 // needs a process of its own: CTest runs every test alone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,7 +93,8 @@ std::string PlatformFile()
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;)
         text.replace(at, 8, ZT_DIST_DIR);
-    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "PlatformVersions.xml";
+    // One file per process: CTest runs the tests of this program side by side.
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / ("PlatformVersions." + std::to_string(::getpid()) + ".xml");
     std::ofstream(file) << text;
     return file.string();
 }
