@@ -6,6 +6,7 @@
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfInstallation.h"
 #include "common/shellkit/IfLanguage.h"
+#include "ide/app/IaDefaultFonts.h"
 #include "ide/app/IaExternalEditorSetupPage.h"
 #include "ide/app/IaKeyBindingsPage.h"
 #include "ide/app/IaMainFrame.h"
@@ -51,6 +52,7 @@ const IfRegisterGlobalOptionPage gKeyBindingsPage("KeyBindings", []() -> QWidget
     return new IaKeyBindingsPage(app->Accelerators(), app->Menus().Bar());
 });
 
+const IfRegisterGlobalOptionPage gFontsPage("CommonFonts", []() -> QWidget* { return new IaCommonFontsPage; });
 const IfRegisterGlobalOptionPage gExternalEditorPage("ExternalEditor",
                                                      []() -> QWidget* { return new IaExternalEditorSetupPage; });
 
@@ -138,6 +140,7 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         if (frame_)
             frame_->SetAccelTable(table);
     });
+    IaDefaultFonts::Instance().Load();
     // The recent lists, read from the application's profile.
     profile_ = std::make_unique<platform::RegistryStore>();
     mru_ = std::make_unique<IaMruManager>(*profile_, "Software\\Norvik Systems\\benchide");

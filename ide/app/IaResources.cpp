@@ -24,6 +24,7 @@ constexpr ResStringEntry kTexts[] = {
     {kStrPlatformAdvice, "The installation is incomplete or inconsistent. Please reinstall the product."},
     {kStrWrongComponent, "The component %1% does not have the version this installation requires.\n\n%2%"},
     {kStrKeyColumns, "Command\nPrimary\nSecondary"},
+    {kStrFontText, "%1%, %2% pt"},
     {kStrKeyTaken, "The key %1% is already in use."},
     {kStrKeyTakenDescribed, "The key %1% is already assigned to the command \"%2%\" (%3%)."},
     {kStrKeyTakenNamed, "The key %1% is already assigned to the command \"%2%\"."},

@@ -48,6 +48,7 @@ enum String : unsigned {
     kStrPlatformAdvice = 16399,
     kStrWrongComponent = 16402,
     kStrKeyColumns = 16387,
+    kStrFontText = 16404,
     kStrKeyTaken = 16389,
     kStrKeyTakenDescribed = 16390,
     kStrKeyTakenNamed = 16391,

@@ -24,6 +24,7 @@
 #include "ide/app/IaAccelManager.h"
 #include "ide/app/IaApplication.h"
 #include "ide/app/IaDdeConversation.h"
+#include "ide/app/IaDefaultFonts.h"
 #include "ide/app/IaEditorCommand.h"
 #include "ide/app/IaGenEditorInterface.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
@@ -31,6 +32,7 @@
 #include "ide/app/IaMruManager.h"
 #include "ide/app/IaResources.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfGuiResources.h"
 #include "platform/RegistryStore.h"
@@ -707,6 +709,74 @@ TEST(IaMruManager, ListsFiltersProfileAndOpening)
     EXPECT_EQ(same.Lists()[1]->Names(), std::vector<std::string>{"/w/ws.ztw"});
     EXPECT_EQ(store.GetValue(key + "\\Recent Files", "File1").value_or(""),
               "/a/very/long/folder/name/that/goes/on/file.c");
+}
+
+}  // namespace
+
+// ---- default fonts
+
+namespace {
+
+TEST(IaDefaultFonts, DefaultsStoredFontsAndTheFixedsysReplacement)
+{
+    IfPersistentStorage& storage = IfPersistentStorage::GetGlobalOptionStorage();
+    storage.DeleteSection("Common");
+    EXPECT_EQ(IaDefaultFonts::SettingsKey(), "Fonts");
+    IaDefaultFonts& fonts = IaDefaultFonts::Instance();
+    fonts.Load();
+    EXPECT_EQ(fonts.Fixed().faceName, "DejaVu Sans Mono");
+    EXPECT_EQ(fonts.Proportional().faceName, "DejaVu Sans");
+    EXPECT_EQ(fonts.Fixed().height, -13);
+    EXPECT_EQ(fonts.Fixed().pitchAndFamily, 0x31);
+    EXPECT_EQ(fonts.Proportional().pitchAndFamily, 0x22);
+    ASSERT_NE(IfFontDb::GetFont("DefaultFixed"), nullptr);
+    EXPECT_EQ(IfFontDb::GetFont("DefaultFixed")->pixelSize(), 13);
+    EXPECT_EQ(IfFontDb::GetFont("DefaultProportional")->family(), "DejaVu Sans");
+    std::string stored;
+    storage.Load("Common", "Fonts", stored);
+    EXPECT_EQ(stored.rfind("_ -13 0 0 0 400 0 0 0 0 3 2 1 49 ", 0), 0u) << stored;
+
+    // The Japanese defaults: Shift-JIS, a modern fixed face and MS UI Gothic.
+    const IaFontDescription japanese = IaDefaultFonts::Defaults(false, "jpn");
+    EXPECT_EQ(japanese.charSet, IaDefaultFonts::kShiftJisCharset);
+    EXPECT_EQ(japanese.pitchAndFamily, 0x32);
+    EXPECT_EQ(japanese.faceName, "MS UI Gothic");
+    EXPECT_EQ(IaDefaultFonts::Defaults(true, "JPN").pitchAndFamily, 0x31);
+
+    // A stored symbol font becomes Fixedsys, which is the default fixed font; a stored width
+    // is read back.
+    IaFontDescription symbol = IaDefaultFonts::Defaults(true, "ENU");
+    symbol.charSet = IaDefaultFonts::kSymbolCharset;
+    symbol.faceName = "Symbol";
+    IaFontDescription wide = IaDefaultFonts::Defaults(false, "ENU");
+    wide.width = 7;
+    fonts.SetFixed(symbol);
+    fonts.SetProportional(wide);
+    fonts.Save();
+    fonts.Load();
+    EXPECT_EQ(fonts.Proportional().width, 7);
+    IaFontDescription used;
+    const QFont replacement = IaDefaultFonts::MakeFont(fonts.Fixed(), &used);
+    EXPECT_EQ(used.faceName, "Fixedsys");
+    EXPECT_EQ(used.height, -15);
+    EXPECT_EQ(replacement.family(), QFont("DejaVu Sans Mono").family());
+    EXPECT_EQ(fonts.FixedFont().family(), replacement.family());
+
+    // The page: its texts, a chosen font stored at OK.
+    storage.DeleteSection("Common");
+    fonts.Load();
+    EXPECT_EQ(IaCommonFontsPage::FontText(fonts.Fixed(), 96), "DejaVu Sans Mono, 10 pt");
+    IaCommonFontsPage page;
+    QFont larger("DejaVu Sans Mono");
+    larger.setPixelSize(16);
+    page.Choose(true, larger);
+    EXPECT_EQ(page.Fixed().height, -16);
+    EXPECT_EQ(fonts.Fixed().height, -13) << "nothing changes before OK";
+    page.OnOK();
+    EXPECT_EQ(fonts.Fixed().height, -16);
+    EXPECT_EQ(IfFontDb::GetFont("DefaultFixed")->pixelSize(), 16);
+    storage.Load("Common", "Fonts", stored);
+    EXPECT_EQ(stored.rfind("_ -16 ", 0), 0u) << stored;
 }
 
 }  // namespace
