@@ -1,7 +1,8 @@
 // Multiplication, division, remainder and shifts by a variable count of every integer type,
 // which the SAM8 does through the tool kit's runtime routines (and through MULT or short
 // sequences where the compiler can), compiled at the lowest and the highest level for a sam8
-// and a sam8xri core with both data models, linked with the tool kit and run in the simulator.
+// and a sam8xri core with both data models (and the large code model on the sam8), linked with
+// the tool kit and run in the simulator.
 // Each program prints what the host's build of it prints. The operands come from tables the
 // optimizer cannot see through, so the target computes them; results are stored into their
 // type before they are printed, since the host's int is wider than the target's.
@@ -228,12 +229,16 @@ const std::vector<RunProgram> kPrograms = {
     {"Random", kRandom.c_str()},
 };
 
+// Both data models on both cores, and the large code model (whose calls and returns take the
+// stack in external data) on the sam8, the reduced core having none.
 std::vector<RunCase> Cases() {
     std::vector<RunCase> cases;
     for (const RunProgram& program : kPrograms)
-        for (int level : {2, 9})
+        for (int level : {2, 9}) {
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, level, core, models});
+            cases.push_back({program, level, kRunCores[0], "ll"});
+        }
     return cases;
 }
 
