@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndCores, QuillcDebug,
                          });
 
 // Globals of every kind the debugger shows by name, read at a line inside nested calls; the
-// middle function has a frame on the stack, through which the debugger unwinds.
+// middle function and main have frames on the stack, with the locals that live there, and the
+// debugger unwinds through them.
 constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "int gi = 5;\n"                                   // 2
                          "char gc = 'q';\n"                                // 3
@@ -155,11 +156,15 @@ constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "}\n"                                             // 19
                          "int main(void)\n"                                // 20
                          "{\n"                                             // 21
-                         "  gl = gl + 1;\n"                                // 22
-                         "  gp.big = gp.big + gl;\n"                       // 23
-                         "  garr[1] = mid(3);\n"                           // 24
-                         "  return gi;\n"                                  // 25
-                         "}\n";                                            // 26
+                         "  struct point lp;\n"                            // 22
+                         "  lp.x = 9;\n"                                   // 23
+                         "  lp.tag = 'w';\n"                               // 24
+                         "  lp.big = 77;\n"                                // 25
+                         "  gl = gl + 1;\n"                                // 26
+                         "  gp.big = gp.big + gl;\n"                       // 27
+                         "  garr[1] = mid(3);\n"                           // 28
+                         "  return gi + lp.x;\n"                           // 29
+                         "}\n";                                            // 30
 
 // The values printed at a stop, as one line: the globals through the debugger's expressions.
 constexpr char kDataShown[] = "gi, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big";
@@ -258,6 +263,13 @@ protected:
 TEST_P(QuillcDebugData, GlobalsShowWhatGdbShowsAtTheSameLine) {
     // In the innermost call, after main changed some of them.
     EXPECT_EQ(DebuggerShows(10, 3, kDataShown), GdbShows(10, kDataShown));
+}
+
+// Locals in the frames of the calling functions, an array and a structure, at lines of their own
+// functions.
+TEST_P(QuillcDebugData, LocalsInTheFrameShowWhatGdbShows) {
+    EXPECT_EQ(DebuggerShows(18, 3, "m[0], m[1]"), GdbShows(18, "m[0], m[1]"));
+    EXPECT_EQ(DebuggerShows(29, 3, "lp.x, lp.tag, lp.big"), GdbShows(29, "lp.x, lp.tag, lp.big"));
 }
 
 // The call stack at a line of the innermost call, unwound through the call-frame information:

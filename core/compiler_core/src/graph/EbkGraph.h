@@ -233,6 +233,17 @@ public:
     // Measured by the target once the function's code is generated; empty before.
     const EbkFunctionFrames& FunctionFrames() const { return frames_; }
     void SetFunctionFrames(EbkFunctionFrames frames) { frames_ = std::move(frames); }
+    // Variables that live in the function's stack frame for its whole body, each at its offset
+    // from the canonical frame address; the back end's variable (a front-end symbol) as it
+    // carries it.
+    struct FrameVariable {
+        const void* variable;
+        std::int32_t cfaOffset;
+    };
+    void AddFrameVariable(const void* variable, std::int32_t cfaOffset) {
+        frameVariables_.push_back({variable, cfaOffset});
+    }
+    const std::vector<FrameVariable>& FrameVariables() const { return frameVariables_; }
     const std::vector<EbkGraph*>& ReferencedGraphs() const { return referencedGraphs_; }
     std::int32_t SubroutineKind() const { return subroutineKind_; }
     std::uint32_t OptimisationFlags() const { return optimisationFlags_; }
@@ -255,6 +266,7 @@ private:
     std::unique_ptr<BeLabel> entryLabel_;
     EbkGraphSetup setup_;
     EbkFunctionFrames frames_;
+    std::vector<FrameVariable> frameVariables_;
     EbkPartWriter* codePart_ = nullptr;
     bool pinned_ = false;
     bool done_ = false;

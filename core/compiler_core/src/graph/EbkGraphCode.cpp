@@ -130,7 +130,11 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
     }
     GeAssert(EndOffset() == static_cast<std::int32_t>(part->ByteCount()), "bad byte count for graph (%d vs. %d)", EndOffset(),
              static_cast<int>(part->ByteCount()));
-    if (segmentPart != nullptr) BtBacktraceHandler(passHandler).Write(*this, *segmentPart);
+    if (segmentPart != nullptr) {
+        BtBacktraceHandler(passHandler).Write(*this, *segmentPart);
+        for (const FrameVariable& variable : FrameVariables())
+            segmentPart->AddFrameVariable(variable.variable, variable.cfaOffset);
+    }
     if (EndLabel() != nullptr) part->ReferenceLabel(EndLabel()->NameSymbol());
     for (EbkGraph* referenced : ReferencedGraphs()) {
         BeLabel* entry = referenced->EntryLabel();

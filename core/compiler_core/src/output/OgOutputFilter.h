@@ -69,5 +69,8 @@ public:
     virtual void AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,
                          const OgFrameTable& calleeFrames) = 0;
     virtual void WriteCallFrameInfo(const OgCallFrameInfo& info) = 0;
+    // A variable of the block begun last that lives in the stack frame, at an offset from the
+    // canonical frame address.
+    virtual void DefineFrameVariable(const quillc::PaSymbol&, std::int32_t) {}
     virtual void MapBlockValue(std::uint32_t, std::uint32_t) {}
 };

@@ -85,6 +85,9 @@ public:
     // Call-frame information at an offset of the part; the labels of a condition are marked
     // referenced.
     virtual void AddCallFrameInfo(std::uint32_t offset, const OgCallFrameInfo& info) = 0;
+    // A variable of the part's function that lives in its stack frame, at an offset from the
+    // canonical frame address; the debug records describe it where the function's block begins.
+    virtual void AddFrameVariable(const void*, std::int32_t) {}
     virtual void AddCallFramePicker(std::uint32_t offset, const OgCallFrameInfo& info) = 0;
     virtual void AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>& labels,
                                        const OgCallFrameInfo& info) = 0;

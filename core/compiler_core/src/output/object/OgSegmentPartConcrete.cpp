@@ -383,8 +383,13 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             if (!withStatements) continue;
             for (const auto& mark : ends[*emittedStatement])
                 filter.EndBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
-            for (const auto& mark : begins[*emittedStatement])
+            for (const auto& mark : begins[*emittedStatement]) {
                 filter.BeginBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
+                // The block's own variables that live in the frame, in the order they were declared.
+                for (const quillc::PaSymbol* symbol : mark.block->Symbols())
+                    if (const auto found = frameVariables_.find(symbol); found != frameVariables_.end())
+                        filter.DefineFrameVariable(*symbol, found->second);
+            }
             if (DiStatement* statement = statements_[*emittedStatement].step->AsSourceStep()->AsStatement())
                 filter.AddStatement(*statement);
         }

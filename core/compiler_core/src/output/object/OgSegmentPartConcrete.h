@@ -116,6 +116,9 @@ public:
                    const OgFrameTable& calleeFrame) override;
     void AddIndirectCall(const OgFrameTable& callerFrame, const OgFrameTable& calleeFrame) override;
     void AddCallFrameInfo(std::uint32_t offset, const OgCallFrameInfo& info) override;
+    void AddFrameVariable(const void* variable, std::int32_t cfaOffset) override {
+        frameVariables_[variable] = cfaOffset;
+    }
     void AddCallFramePicker(std::uint32_t offset, const OgCallFrameInfo& info) override;
     void AddCallFrameCondition(std::uint32_t offset, const std::vector<OgAsmLabel*>& labels,
                                const OgCallFrameInfo& info) override;
@@ -208,6 +211,7 @@ private:
     std::set<OgAsmLabel*> inlineAsmFunctions_;
     std::set<OgAsmLabel*> requiredLabels_;
     std::multimap<std::uint32_t, CallFrameEntry> callFrameInfo_;
+    std::map<const void*, std::int32_t> frameVariables_;
     bool rangeComputed_ = false;
     DiSourceRange sourceRange_;
     std::string firstLabelName_;

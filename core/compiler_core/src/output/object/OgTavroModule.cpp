@@ -34,7 +34,9 @@ constexpr std::uint16_t kStaticFrame = 2;
 // The frame size of a frame-size record holds 16 bits of the frame table's value.
 constexpr std::uint32_t kFrameSizeLimit = 0xFFFF;
 constexpr std::uint16_t kNoSourceFile = 0xFFFF;
-
+// A location-list entry of a variable in a stack frame: the frame (its number in the names block)
+// in the high half of the value, the signed 16-bit offset from its frame address in the low half.
+constexpr std::uint8_t kFrameLocation = 25;
 
 std::uint8_t VersionOf(const OgSettingsConcrete& settings) {
     if (settings.revision3) return 10;
@@ -280,6 +282,28 @@ void OgTavroModule::BeginBlock(const DiBlock& block, std::uint32_t, std::uint32_
     contents_.push_back(t_block_begin3);
     TvPut32(name, contents_);
     openBlocks_.push_back(&block);
+}
+
+// A local in the frame is located by its list: from the block's start on, at its offset from the
+// frame address of the first stack frame of the module's names block.
+void OgTavroModule::DefineFrameVariable(const quillc::PaSymbol& symbol, std::int32_t cfaOffset) {
+    if (!debug_ || openBlocks_.empty() || currentPart_ < 0) return;
+    if (cfaOffset < INT16_MIN || cfaOffset > INT16_MAX) return;
+    TvBuffer rest;
+    rest.push_back(TvSymbolKind::kFrame);
+    Num(0, rest);
+    TvPut32(0, rest);
+    TvPut32(names_.DefinePlainName(symbol.Name(), BlockNameIndex(*openBlocks_.back())), rest);
+    Num(SymbolType(&symbol), rest);
+    TvPut16(1, rest);
+    Num(static_cast<std::uint32_t>(currentPart_), rest);
+    TvPut32(currentOffset_, rest);
+    rest.push_back(kFrameLocation);
+    Num(0, rest);
+    TvPut32(static_cast<std::uint16_t>(static_cast<std::int16_t>(cfaOffset)), rest);
+    rest.push_back(0);
+    if (currentOffset_ != selectedOffset_) SelectPart(currentPart_, currentOffset_);
+    TvPutRecord32(t_symbol_def2, rest, contents_);
 }
 
 void OgTavroModule::EndBlock(const DiBlock& block, std::uint32_t, std::uint32_t) {

@@ -71,6 +71,7 @@ public:
     void AddCall(OgAsmLabel& caller, const OgFrameTable& callerFrames, OgAsmLabel* callee,
                  const OgFrameTable& calleeFrames) override;
     void WriteCallFrameInfo(const OgCallFrameInfo& info) override;
+    void DefineFrameVariable(const quillc::PaSymbol& symbol, std::int32_t cfaOffset) override;
 
     std::uint8_t Version() const { return version_; }
     // The bytes the module's lines placed so far.

@@ -154,10 +154,23 @@ void TBeFunctions::GenerateFunction(CgFunctionInfo& info, Segment* segment, cons
         TaFuncSupport::EndFunction();
         throw;
     }
-    if (EbkGraph* graph = TaSupport::CurrentGraph())
+    if (EbkGraph* graph = TaSupport::CurrentGraph()) {
         graph->SetFunctionFrames(MeasuredFrames(frame));
+        if (transfers_) AddFrameVariables(info, *graph);
+    }
     EndFunction();
     TaFuncSupport::EndFunction();
+}
+
+// A variable's frame word is its offset from the canonical frame address: the frame pointer
+// stands below the return address (and an interrupt's flags) and its own saved bytes, and a
+// frame access adds exactly those bytes to the word (TaFrameOffsetOf).
+void TBeFunctions::AddFrameVariables(CgFunctionInfo& info, EbkGraph& graph) {
+    for (const CgFrameLocation* location : info.Locations().FrameLocations()) {
+        int word = 0;
+        if (location->Variable() != nullptr && location->Offset() == 0 && location->FrameWord1(word))
+            graph.AddFrameVariable(location->Variable(), word);
+    }
 }
 
 EbkGraph* TBeFunctions::BeginFunction(const quillc::PaSymbol* function, const std::string& segment) {

@@ -59,6 +59,8 @@ public:
     // The function's instruction graph in its code segment, made current for the instruction
     // selection; `__low_level_init` starts with the requirement of its caller.
     EbkGraph* BeginFunction(const quillc::PaSymbol* function, const std::string& segment);
+    // The function's variables in its stack frame, for the debug information.
+    static void AddFrameVariables(CgFunctionInfo& info, EbkGraph& graph);
     // After the body: the operands no instruction took are freed, the closing simplification
     // flag is cleared for the next function and the graph handler is told the graph is complete.
     void EndFunction();
