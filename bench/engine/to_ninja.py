@@ -4,7 +4,7 @@
     to_ninja.py BIN LOG FOLDER > build.ninja
 
 LOG is the output of "benchbuild app.ztp -make Release -log all": every tool run is echoed as
-"<tool>.exe ARGS". Each becomes one ninja edge running the same program with "--IDE2" and the
+"<tool> ARGS" (named "<tool>.exe" by earlier versions). Each becomes one ninja edge running the same program with "--IDE2" and the
 same arguments. A source's included file becomes an implicit input of its edge (the files the
 assembler reported to the engine), so ninja checks the same files the engine's dependency
 database names, without parsing a depfile.
@@ -23,7 +23,7 @@ def main() -> int:
     bin_dir, log_path, folder = sys.argv[1], sys.argv[2], sys.argv[3]
     edges = []
     for line in open(log_path, encoding="utf-8", errors="replace"):
-        match = re.match(r"^(quilla|joinex|packo)\.exe (.*)$", line.rstrip("\n"))
+        match = re.match(r"^(quilla|joinex|packo)(?:\.exe)? (.*)$", line.rstrip("\n"))
         if match:
             edges.append((match.group(1), match.group(2).split(" ")))
     out = sys.stdout

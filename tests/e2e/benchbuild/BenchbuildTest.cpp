@@ -241,6 +241,18 @@ TEST_F(Benchbuild, MakesWhatChanged)
 
 // Without its dependency record benchbuild cannot know which headers a source includes: a record
 // deleted or corrupted since the last make rebuilds everything once, so a changed header is seen.
+// The log names files with this system's paths and the tool kit's programs by their names here,
+// though the project keeps its paths with backslashes and the descriptors name "quilla.exe".
+TEST_F(Benchbuild, LogShowsThisSystemsPathsAndProgramNames)
+{
+    project_.Create({"main.s18", "helper.s18", "cstartup.s18"});
+    Result make = Make();
+    ASSERT_EQ(make.code, 0) << make.out;
+    EXPECT_EQ(make.out.find('\\'), std::string::npos) << make.out;
+    EXPECT_EQ(make.out.find(".exe"), std::string::npos) << make.out;
+    EXPECT_NE(make.out.find("quilla " + project_.Path("main.s18")), std::string::npos) << make.out;
+}
+
 TEST_F(Benchbuild, LostDependencyRecordRebuilds)
 {
     project_.Create({"main.s18", "helper.s18", "cstartup.s18"});
