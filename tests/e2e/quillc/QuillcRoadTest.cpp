@@ -97,29 +97,23 @@ TEST_P(QuillcRoad, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcRoad, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
-// What needs the next steps of the compiler is refused by name at the line that holds it, with
-// the error exit and no object module: the construct's statement, the declaration of a function
-// whose parameters or result need it, the definition of refused data.
-TEST(QuillcNotYetSupported, EachConstructIsNamedAtItsLine) {
-    struct Case {
-        const char* source;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"struct S { int a : 3; };\nint f(struct S *p) {\n return p->a; }\n",
-         "\"t.c\",3  Error[Su004]: not yet supported: bit fields (in function 'f')"},
-        {"struct T { int a, b, c; };\nvoid f(struct T *p, struct T *q) {\n *p = *q; }\n",
-         "\"t.c\",3  Error[Su004]: not yet supported: structure copies (in function 'f')"},
-    };
-    for (const Case& c : cases) {
-        QuillcSandbox box;
-        box.Write("t.c", c.source);
-        const QuillcResult r = box.Run({"t.c", "--silent"});
-        EXPECT_EQ(r.exitCode, 2) << c.source << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << r.err;
-        EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << c.source << r.err;
-        EXPECT_FALSE(box.Exists("t.r18")) << c.source;
-    }
+// What the compiler refuses is refused by name at the line that holds it, with the error exit and
+// no object module: a variable argument list that va_arg would read through pointers into
+// external data from a stack in the register file.
+TEST(QuillcNotYetSupported, AConstructIsNamedAtItsLine) {
+    QuillcSandbox box;
+    box.Write("t.c", "typedef char *va_list; char *__va_start1(void);\n"
+                     "int f(int n, ...) {\n"
+                     " va_list ap = __va_start1(); return *(int *)ap + n; }\n");
+    const QuillcResult r = box.Run({"t.c", "--silent", "--data_model=l"});
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    // The console wraps the message at its width.
+    EXPECT_NE(r.err.find("\"t.c\",3  Error[Su004]: not yet supported: variable arguments in a stack out of\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the reach of data pointers (in function 'f')"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Internal error"), std::string::npos) << r.err;
+    EXPECT_FALSE(box.Exists("t.r18"));
 }
 
 }  // namespace

@@ -110,8 +110,11 @@ bool BeFrontEndTypes::IsVolatile(const quillc::PaType* type) const {
     return data != nullptr && data->IsVolatile();
 }
 
-// The front end of this compiler registers no long types that travel through memory.
-bool BeFrontEndTypes::IsSpecialLong(std::int32_t) const { return false; }
+// Structures, unions and arrays travel through memory: stores and arguments copy them.
+bool BeFrontEndTypes::IsSpecialLong(std::int32_t typeId) const {
+    const quillc::PaType* type = TypeOfId(typeId);
+    return type != nullptr && HasAggregateCode(type);
+}
 
 const quillc::PaType* BeFrontEndTypes::PointerTo(const quillc::PaType* type) const {
     return type != nullptr ? type->PointerToDefault() : nullptr;

@@ -28,15 +28,6 @@ namespace {
 
 using C = GoCvmConstants;
 
-// A structure, union or array copied as a whole. The optimizer takes a structure whose only
-// member has its size and alignment for that member, and such a structure travels and comes back
-// as the member does: no copy.
-bool IsAggregate(const quillc::PaType* type) {
-    if (type == nullptr || type->Underlying()->AsAggregateType() == nullptr) return false;
-    quillc::PaType* own = const_cast<quillc::PaType*>(type);
-    return PaUnwrapSingleMemberType(own) == own;
-}
-
 // An array read as a value under a conversion to a pointer: C's decay of the array to the
 // address of its first element, which copies nothing. Answers the load of the array.
 GoExprCvm* DecayedArray(GoCvm* conversion) {
@@ -91,29 +82,13 @@ bool IsFloatingProductOrQuotient(GoCvm* node) {
 const char* UnsupportedOperation(GoCvm* node) {
     if (IsFloatingProductOrQuotient(node)) return nullptr;
     switch (node->Operation()) {
-        case C::kBitAssign: case C::kBitRead: case C::kSignExtend: return "bit fields";
-        case C::kVirtualCall: return "virtual calls";
-        default: break;
+    case C::kVirtualCall: return "virtual calls";
+    default: break;
     }
-    if (node->Operation() >= C::kBitPostIncrement && node->Operation() <= C::kBitXorAssign) return "bit fields";
     GoExprCvm* expression = node->AsExpr();
     if (expression == nullptr) return nullptr;
-    // A structure result comes back through a `__near` pointer to a result area the caller
-    // provides; the frame lies in the register file, which such a pointer cannot reach. The
-    // optimizer may type the call by the structure's only member: the callee's type tells.
-    if (node->Operation() == C::kCall && node->AsCall() != nullptr) {
-        const quillc::PaType* signature = node->AsCall()->Signature();
-        const quillc::PaType* plain = signature != nullptr ? signature->Underlying() : nullptr;
-        if (plain != nullptr && plain->AsPointerType() != nullptr) plain = plain->AsPointerType()->Ref()->Underlying();
-        const quillc::PaFunctionType* function = plain != nullptr ? plain->AsFunctionType() : nullptr;
-        if (function != nullptr && IsAggregate(function->ReturnType())) return "structure copies";
+    if (node->Operation() == C::kCall && node->AsCall() != nullptr)
         if (const char* construct = UnreachableArgumentList(node)) return construct;
-    }
-    const bool decayed = expression->Parent() != nullptr && DecayedArray(expression->Parent()) == expression;
-    if (IsAggregate(expression->Type()) && !decayed &&
-        (node->Operation() == C::kLoad || node->Operation() == C::kStore || node->Operation() == C::kCall ||
-         node->Operation() == C::kDependentLoad || node->Operation() == C::kDependentStore))
-        return "structure copies";
     return nullptr;
 }
 
@@ -331,22 +306,6 @@ std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSour
     DiSourceRange ignored;
     DiSourceRange& range = where != nullptr ? *where : ignored;
     range = function.Function() != nullptr ? function.Function()->SourceRange() : DiSourceRange();
-    const quillc::PaFunctionType* type =
-        function.Function() != nullptr && function.Function()->Type() != nullptr
-            ? function.Function()->Type()->Underlying()->AsFunctionType()
-            : nullptr;
-    if (type != nullptr) {
-        if (IsAggregate(type->ReturnType())) return "structure copies";
-        // The count walks the parameter list: taken once.
-        const std::size_t count = type->NumberOfParameters();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (IsAggregate(type->Parameter(i))) return "structure copies";
-        }
-    }
-    // A definition without prototype declares its parameters apart from its type.
-    for (const quillc::PaVariableSymbol* parameter : function.Parameters()) {
-        if (IsAggregate(parameter->Type())) return "structure copies";
-    }
     for (auto it = function.Roots().Begin(); it != function.Roots().End(); ++it) {
         // A construct is in the statement whose step comes last before it.
         if (GoSyncCvm* sync = (*it)->AsSync(); sync != nullptr && sync->Statement() != nullptr)
@@ -721,7 +680,8 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                                 LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
         case C::kStore:
             return factory_.Store(BeCvmConstants::kStore, AccessFlag(AddressType(node->Op1())), typeId,
-                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()),
+                                  type);
         case C::kPostIncrement: case C::kPostDecrement: case C::kPreIncrement: case C::kPreDecrement: {
             GoIncDecCvm* step = node->AsIncDec();
             const quillc::PaType* target = node->Op1() != nullptr ? node->Op1()->Type() : type;
@@ -748,7 +708,14 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
                                 LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
         case C::kDependentStore: case 86:
             return factory_.Store(BeCvmConstants::kStoreAlternate, AccessFlag(AddressType(node->Op1())), typeId,
-                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()));
+                                  LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()),
+                                  type);
+        case C::kSignExtend: {
+            // The optimizer leaves a signed bit field's value in the low bits of its word.
+            GoBitCvm* bit = node->AsBit();
+            return factory_.Bit(kind, 0, typeId, 0, bit != nullptr ? bit->BitWidth() : 0, nullptr,
+                                LowerExpression(node->Op1()), nullptr);
+        }
         case C::kDiscard:
             return factory_.Ind(BeCvmConstants::kInitAuto, 0, typeId, nullptr, LowerAddress(node->Op1()), nullptr);
         case C::kComplement: {

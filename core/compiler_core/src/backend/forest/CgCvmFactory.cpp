@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 
+#include <algorithm>
+
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/backend/forest/BeCallingConvention.h"
@@ -152,7 +154,18 @@ CgJumpCvm* CgCvmFactory::Jump(std::int32_t kind, CgCvm* target, CgCvm* condition
 
 CgCvm* CgCvmFactory::Argument(const quillc::PaType* parameterType, CgCvm* rest, CgCvm* value) {
     const std::int32_t type = value != nullptr ? value->TypeId() : TypeId(parameterType);
-    return new CgParaCvm(type, parameterType, rest, value);
+    if (types_ == nullptr || value == nullptr || !types_->IsSpecialLong(type))
+        return new CgParaCvm(type, parameterType, rest, value);
+    // A structure goes by value: copied from where it lies onto the stack.
+    const quillc::PaType* passed = parameterType != nullptr ? parameterType : types_->TypeOfId(type);
+    BeLocationSet* sourceLocations = nullptr;
+    CgCvm* address = AddressOfValue(value, sourceLocations);
+    const std::int32_t size = static_cast<std::int32_t>(types_->Size(passed));
+    const std::int32_t alignment = std::max<std::int32_t>(types_->Alignment(passed), 1);
+    const std::int32_t unit = std::max<std::int32_t>(types_->ArgumentAlignment(passed), 1);
+    const CgLongFargCvm::Sizes sizes{(size + alignment - 1) / alignment * alignment, alignment,
+                                     (size + unit - 1) / unit * unit, unit};
+    return new CgLongFargCvm(type, parameterType, sizes, sourceLocations, rest, address);
 }
 
 CgVariableLocation* CgCvmFactory::AddHiddenResultArgument(const quillc::PaFunctionType* functionType,
@@ -164,8 +177,11 @@ CgVariableLocation* CgCvmFactory::AddHiddenResultArgument(const quillc::PaFuncti
     if (result == nullptr || types_->IsVoid(result) || !convention_) return nullptr;
     hiddenType = convention_->HiddenResultTypeOf(functionType, result);
     if (hiddenType == nullptr) return nullptr;
-    CgVariableLocation* temporary = info_->Locations().MemoryLocation(result, nullptr, 0);
-    CgCvm* value = Cast(hiddenType, types_->PointerTo(result), OwnReference(temporary));
+    // The result area is an automatic variable: its address is a pointer into the memory of
+    // automatic variables, the memory the hidden pointer points into.
+    const quillc::PaType* area = types_->InAutomaticMemory(result);
+    CgVariableLocation* temporary = info_->Locations().MemoryLocation(area, nullptr, 0);
+    CgCvm* value = Cast(hiddenType, types_->PointerTo(area), OwnReference(temporary));
     hiddenIndex = 0;
     if (convention_->HiddenResultLast(functionType)) {
         // After the declared parameters, or after every actual argument of an unprototyped call.
@@ -429,8 +445,8 @@ CgCvm* CgCvmFactory::AddressedVariable(CgCvm* destination) {
                : nullptr;
 }
 
-CgStoreIndCvm* CgCvmFactory::Store(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type,
-                                   BeLocationSet* locations, CgCvm* destination, CgCvm* value) {
+CgIndCvm* CgCvmFactory::Store(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, BeLocationSet* locations,
+                              CgCvm* destination, CgCvm* value, const quillc::PaType* storedType) {
     if (kind != BeCvmConstants::kStore && kind != BeCvmConstants::kStoreAlternate)
         return Refuse<CgStoreIndCvm>(kind, destination, value);
     bool full = false;
@@ -446,7 +462,26 @@ CgStoreIndCvm* CgCvmFactory::Store(std::int32_t kind, std::uint8_t accessFlag, s
         }
         full = stored >= 0 && whole >= 0 && stored >= whole;
     }
-    return new CgStoreIndCvm(kind, type, accessFlag, full, locations, destination, value);
+    if (types_ == nullptr || !types_->IsSpecialLong(type))
+        return new CgStoreIndCvm(kind, type, accessFlag, full, locations, destination, value);
+    // A block move: a loaded value is copied from where it lies; a call's value is the address
+    // of its result.
+    BeLocationSet* sourceLocations = nullptr;
+    CgCvm* source = AddressOfValue(value, sourceLocations);
+    // Type ids tell structures apart only from scalars: the size is the stored type's own.
+    const quillc::PaType* stored = storedType != nullptr ? storedType : types_->TypeOfId(type);
+    return new CgMoveLongCvm(destination->TypeId(), accessFlag, full, static_cast<std::int32_t>(types_->Size(stored)),
+                             types_->Alignment(stored), locations, sourceLocations, destination, source);
+}
+
+CgCvm* CgCvmFactory::AddressOfValue(CgCvm* value, BeLocationSet*& locations) {
+    locations = nullptr;
+    if (value == nullptr || value->Kind() != BeCvmConstants::kLoad) return value;
+    locations = value->LocationSet();
+    CgCvm* address = value->Op1();
+    value->SetOp1(nullptr);
+    delete value;
+    return address;
 }
 
 CgQMarkCvm* CgCvmFactory::QMark(std::int32_t type, CgCvm* op1, CgCvm* op2, const void* reference) {
@@ -473,7 +508,8 @@ CgCvm* CgCvmFactory::Return(std::int32_t type, CgCvm* value) {
                             OwnReference(hiddenResultPointer_));
     };
     if (value != nullptr) {
-        CgCvm* store = Store(BeCvmConstants::kStore, 0, value->TypeId(), NewLocationSet(), loadPointer(), value);
+        CgCvm* store = Store(BeCvmConstants::kStore, 0, value->TypeId(), NewLocationSet(), loadPointer(), value,
+                             types_->Pointee(pointerType));
         AddRoot(new CgCvm(BeCvmConstants::kExpressionStatement, store->TypeId(), store));
     }
     return new CgCvm(BeCvmConstants::kReturn, pointer, loadPointer());
@@ -506,7 +542,7 @@ void CgCvmFactory::CopyStatement(const quillc::PaType* sourceType, CgVariableLoc
                                 OwnReference(source));
     if (convert) value = Cast(destinationType, sourceType, value);
     CgCvm* store = Store(BeCvmConstants::kStore, 0, TypeId(destinationType), SingleLocationSet(destination),
-                         OwnReference(destination), value);
+                         OwnReference(destination), value, destinationType);
     CgCvm* root = new CgCvm(BeCvmConstants::kExpressionStatement, store->TypeId(), store);
     root->LinkParents(nullptr);
     forest_->AddEntryCopy(root);
@@ -535,6 +571,8 @@ CgVariableLocation* CgCvmFactory::Parameter(const void* symbol, const quillc::Pa
     CgVariableLocation* incoming =
         table.ParameterLocation(convert ? passedType : declaredType, convert ? nullptr : symbol, index, *record, 0);
     if (!makeVariable) return nullptr;
+    // A structure stays where it arrived, in memory.
+    if (types_ != nullptr && types_->IsSpecialLong(TypeId(declaredType))) registerCandidate = false;
     CgVariableLocation* body = registerCandidate ? table.RegisterCandidate(declaredType, symbol, 0)
                                                  : table.MemoryLocation(declaredType, symbol, 0);
     if (flagA) body->SetFlagA(true);

@@ -84,8 +84,11 @@ public:
     CgIndCvm* Ind(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, BeLocationSet* locations,
                   CgCvm* op1, CgCvm* op2);
     // A store of `value` through `destination`; whole when it covers the variable it names.
-    CgStoreIndCvm* Store(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, BeLocationSet* locations,
-                         CgCvm* destination, CgCvm* value);
+    // A structure's store is a block move from where the value lies (a load's address, the
+    // address a call answers) of the size of `storedType`, the type itself (type ids do not tell
+    // structures apart).
+    CgIndCvm* Store(std::int32_t kind, std::uint8_t accessFlag, std::int32_t type, BeLocationSet* locations,
+                    CgCvm* destination, CgCvm* value, const quillc::PaType* storedType = nullptr);
     CgQMarkCvm* QMark(std::int32_t type, CgCvm* op1, CgCvm* op2, const void* reference);
     CgCvm* Expression(std::int32_t kind, std::int32_t type, CgCvm* op1, CgCvm* op2);
     // An argument node of the parameter type, or a return node.
@@ -120,6 +123,9 @@ private:
     // The variable-address node a destination names, after conversions, constant offsets and
     // indirect-address wrappers; null when it names none.
     static CgCvm* AddressedVariable(CgCvm* destination);
+    // Where a structure value lies: a load is replaced by its address (its location set handed
+    // out, the node deleted); any other value is an address already.
+    static CgCvm* AddressOfValue(CgCvm* value, BeLocationSet*& locations);
     // A reference of the factory's own making to a location, with the location's pointer type.
     CgVariableCvm* OwnReference(CgVariableLocation* location);
     void CopyStatement(const quillc::PaType* sourceType, CgVariableLocation* source,

@@ -186,37 +186,6 @@ TEST(Lowering, AByteSwitchSelectsOnTheByte) {
     }
 }
 
-TEST(Lowering, ConstructsOfTheNextStepAreRefusedByName) {
-    struct Case {
-        const char* source;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"struct B { int b : 3; } s; int f(void) { return s.b; }", "not yet supported: bit fields (in function 'f')"},
-        {"struct S { int a, b; } s, t; void f(void) { s = t; }",
-         "not yet supported: structure copies (in function 'f')"},
-        {"struct S { int a, b; }; int f(s) struct S s; { return s.a; }",
-         "not yet supported: structure copies (in function 'f')"},
-        // A structure result, dropped or read, and a structure of two members whose size gives
-        // it an integer's type code: copied all the same (one of a single member travels as
-        // that member).
-        {"struct S { int a; char b[5]; }; struct S h(int);\nvoid f(void) { h(7); }",
-         "not yet supported: structure copies (in function 'f')"},
-        {"typedef struct { char x, y; } T; T h(T); char f(T a) { return h(a).x; }",
-         "not yet supported: structure copies (in function 'f')"},
-        {"typedef struct { char x, y; } T; T h(int); char f(void) { T b; b = h(1); return b.x; }",
-         "not yet supported: structure copies (in function 'f')"},
-    };
-    for (const Case& c : cases) {
-        for (const char* level : {"-z2", "-z9"}) {
-            const Compiled r = Compile(c.source, level);
-            EXPECT_NE(Unwrapped(r.out).find(c.message), std::string::npos) << c.source << " " << level << "\n" << r.out;
-            EXPECT_EQ(r.out.find("Internal error"), std::string::npos) << r.out;
-            EXPECT_EQ(r.exitCode, 2) << c.source;
-        }
-    }
-}
-
 // The variable part of an argument list lies in the stack, which va_arg reads through the list's
 // pointer: with a stack in the register file (small code model) and pointers into external data
 // (large data model), or the other way round, the list is refused; with matching models it is

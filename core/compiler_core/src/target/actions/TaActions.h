@@ -248,6 +248,30 @@ void TaGenericNullJump(CgDerivation* below, CgDerivation* result);
 void TaGenericNonNullJump(CgDerivation* below, CgDerivation* result);
 void TaGenericFalseJump(CgDerivation* below, CgDerivation* result);
 void TaGenericTrueJump(CgDerivation* below, CgDerivation* result);
+// Bit fields: sign extension of a field's value.
+void TaSignExtend1(CgDerivation* below, CgDerivation* result);
+void TaSignExtend2(CgDerivation* below, CgDerivation* result);
+void TaSignExtend4(CgDerivation* below, CgDerivation* result);
+// Structure copies and structure arguments.
+void TaMoveTinyToTiny(CgDerivation* below, CgDerivation* result);
+void TaMoveFarToTiny(CgDerivation* below, CgDerivation* result);
+void TaMoveTinyToNear(CgDerivation* below, CgDerivation* result);
+void TaMoveFarToNear(CgDerivation* below, CgDerivation* result);
+void TaMoveTinyToPaged(CgDerivation* below, CgDerivation* result);
+void TaMoveTinyToTypedPage(CgDerivation* below, CgDerivation* result);
+void TaMoveFarToPaged(CgDerivation* below, CgDerivation* result);
+void TaMoveFarToTypedPage(CgDerivation* below, CgDerivation* result);
+void TaMovePagedToTiny(CgDerivation* below, CgDerivation* result);
+void TaMoveTypedPageToTiny(CgDerivation* below, CgDerivation* result);
+void TaMovePagedToNear(CgDerivation* below, CgDerivation* result);
+void TaMoveTypedPageToNear(CgDerivation* below, CgDerivation* result);
+void TaMovePagedToPaged(CgDerivation* below, CgDerivation* result);
+void TaMovePagedToTypedPage(CgDerivation* below, CgDerivation* result);
+void TaMoveTypedPageToTypedPage(CgDerivation* below, CgDerivation* result);
+void TaMoveTypedPageToPaged(CgDerivation* below, CgDerivation* result);
+void TaPushBlock(CgDerivation* below, CgDerivation* result);
+void TaPushBlockFromNear(CgDerivation* below, CgDerivation* result);
+void TaPushBlockFromPage(CgDerivation* below, CgDerivation* result);
 // Intrinsic functions and inline assembler.
 void TaIntrinsicStatement(CgDerivation* below, CgDerivation* result);
 void TaGetInterruptState(CgDerivation* below, CgDerivation* result);
@@ -267,7 +291,6 @@ void TaSwitchScratchByte(CgDerivation* below, CgDerivation* result);
 void TaSwitchTargetPair(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
-void TaRefuseStructureCopy(CgDerivation* below, CgDerivation* result);
 void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
 void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);
 void TaRefuseIntrinsic(CgDerivation* below, CgDerivation* result);

@@ -159,6 +159,28 @@ void TaPushImmediate4(CgDerivation* below, CgDerivation* result) {
     AddArgument(below, result, TaResource::kMemory);
 }
 
+// A structure argument, copied onto the stack through its address.
+void TaPushBlock(CgDerivation* below, CgDerivation* result) {
+    TaOpRegister* counter = FreshRegister();
+    TaRequireTargetLink("TaFuncSupport::GenPushBlock")
+        ->GenPushBlock(*NodeOf(below), OpOf(below->right), counter, nullptr);
+    AddArgument(below, result, TaResource::kMemory);
+}
+
+void TaPushBlockFromNear(CgDerivation* below, CgDerivation* result) {
+    TaOpRegister* counter = FreshRegister();
+    TaOpRegister* temporary = FreshRegister();
+    TaRequireTargetLink("TaFuncSupport::GenPushBlock")
+        ->GenPushBlock(*NodeOf(below), OpOf(below->right), counter, temporary);
+    AddArgument(below, result, TaResource::kMemory);
+}
+
+void TaPushBlockFromPage(CgDerivation* below, CgDerivation* result) {
+    TaRequireTargetLink("TaFuncSupport::GenPushBlock")
+        ->GenPushBlock(*NodeOf(below), OpOf(below->right), nullptr, nullptr);
+    AddArgument(below, result, TaResource::kMemory);
+}
+
 void TaPush1(CgDerivation* below, CgDerivation* result) { Push(1, below, result); }
 void TaPush2(CgDerivation* below, CgDerivation* result) { Push(2, below, result); }
 void TaPush4(CgDerivation* below, CgDerivation* result) { Push(4, below, result); }

@@ -35,7 +35,6 @@ namespace {
 
 }  // namespace
 
-void TaRefuseStructureCopy(CgDerivation*, CgDerivation*) { Refuse("structure copies"); }
 void TaRefuseBitField(CgDerivation*, CgDerivation*) { Refuse("bit fields"); }
 void TaRefuseGenericPointer(CgDerivation*, CgDerivation*) { Refuse("generic pointers"); }
 void TaRefuseIntrinsic(CgDerivation*, CgDerivation*) { Refuse("intrinsic functions"); }

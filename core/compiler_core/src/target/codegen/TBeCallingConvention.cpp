@@ -15,23 +15,27 @@ namespace {
 constexpr std::uint32_t kStackUnit = 1;
 constexpr std::uint32_t kLargestRegisterResult = 4;
 constexpr bool kNoPadding = true;
-// The memory attribute of `__near`.
-constexpr std::uint8_t kNearMemory = 38;
 
 }  // namespace
 
 TBeCallingConvention::TBeCallingConvention(const BeTypeServices& types)
     : BeCallingConvention(types, kStackUnit, kLargestRegisterResult, kNoPadding) {}
 
-const quillc::PaType* TBeCallingConvention::InNearMemory(const quillc::PaType* type) const {
-    return type->WithMemoryAttribute(kNearMemory);
+// The one place that decides where a structure result goes. The caller's result area is an
+// automatic variable of its frame, and the frame lies in the memory of automatic variables: the
+// register file in the small code model, external data in the large one. A `__near` pointer
+// cannot reach the register file, so the hidden pointer points into that memory, as the
+// address of a parameter or of any automatic variable does; the callee copies the result
+// there through it.
+const quillc::PaType* TBeCallingConvention::InResultMemory(const quillc::PaType* type) const {
+    return Types().InAutomaticMemory(type);
 }
 
 const quillc::PaType* TBeCallingConvention::HiddenResultType(const quillc::PaType* returnType, std::int64_t) {
     // The type's code decides: a structure with a scalar's code comes back as that scalar.
     if (returnType == nullptr || Types().IsVoid(returnType) || !Types().HasAggregateCode(returnType))
         return nullptr;
-    return Types().PointerTo(InNearMemory(returnType));
+    return Types().PointerTo(InResultMemory(returnType));
 }
 
 void TBeCallingConvention::AssignArguments(const quillc::PaFunctionType*, BeArgumentLayout& layout) {

@@ -5,8 +5,8 @@
 
 // The SAM8 calling convention: stack arguments follow each other without gaps in slots of their
 // own size; scalars travel in the working registers as TaArgumentRegisters chooses, and an
-// aggregate result comes back through a hidden pointer to a `__near` result area, whatever its
-// size. Scalars of every size come back in registers. What is an aggregate is the type's code:
+// aggregate result comes back through a hidden pointer to a result area in the memory of
+// automatic variables, whatever its size. Scalars of every size come back in registers. What is an aggregate is the type's code:
 // a structure the front end gives a scalar's code (its only member's) travels as that scalar.
 class TBeCallingConvention : public BeCallingConvention {
 public:
@@ -16,6 +16,6 @@ public:
     void AssignArguments(const quillc::PaFunctionType* function, BeArgumentLayout& layout) override;
 
 protected:
-    // The result type in `__near` memory: the front end's qualified type.
-    virtual const quillc::PaType* InNearMemory(const quillc::PaType* type) const;
+    // The result type in the memory of the result area: the front end's qualified type.
+    virtual const quillc::PaType* InResultMemory(const quillc::PaType* type) const;
 };

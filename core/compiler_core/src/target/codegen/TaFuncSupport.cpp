@@ -8,11 +8,13 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/backend/forest/BeStack.h"
+#include "core/compiler_core/src/backend/forest/CgCvm.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
 #include "core/compiler_core/src/graph/EbkSyncNode.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
+#include "core/compiler_core/src/target/codegen/TaPaging.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaInternalError.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
@@ -23,9 +25,10 @@
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
 #include "core/compiler_core/src/target/instr/TaSupport.h"
-#include "core/compiler_core/src/target/support/TaGlobalState.h"
-#include "core/compiler_core/src/target/codegen/TaPaging.h"
+#include "core/compiler_core/src/target/ops/TaCond.h"
+#include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 namespace {
 
@@ -624,6 +627,158 @@ void TaFuncSupport::GenPush(std::int32_t size, TaOp* op) {
         Emit(new PUSHPOP(TaOpcode::PUSH, value->GetIndex(TaByte{index})), {Cfa(1)});
         ::Stack().Push(kTemporary, 1);
     }
+}
+
+namespace {
+
+TaOp* Byte0(TaOp* op) { return TaByteOf(*op, 0); }
+TaOp* Byte1(TaOp* op) { return TaByteOf(*TaSized(*op, 2), 1); }
+
+bool WordSteps() { return Core() != kRiCore && !TaGlobalState::Instance().dataAlignmentDisabled; }
+
+TaOp* NewLabel(BeLabel*& label) {
+    label = new BeLabel;
+    return new TaOpLabel(label);
+}
+
+void Place(BeLabel* label) {
+    if (EbkNodeContainer* sink = TaSupport::CurrentContainer()) sink->NewLabelNode(label);
+}
+
+// The last instruction before a copy loop: from here on the stack pointer moves within the
+// loop, which the closing jump's note sums up. Pending argument bytes are released before it.
+void LoopStart(TaInstr* instruction) { Emit(instruction, {Mark(false)}); }
+
+// Closes a loop with a one-byte counter; `outer` counts in a byte of an external loop.
+void ByteLoopEnd(TaOp* counter, BeLabel* loop, std::int32_t size, bool outer) {
+    const bool djnz = outer ? WordSteps() : Core() != kRiCore;
+    if (djnz) {
+        Emit(new DJNZ(counter, new TaOpLabel(loop)), {Mark(true), Cfa(size)});
+        return;
+    }
+    Emit(new ARITH(TaOpcode::DEC, counter));
+    Emit(new JR(TaCond::JumpCondition(TaCond::kNotEqual), new TaOpLabel(loop)), {Mark(true), Cfa(size)});
+}
+
+void WordLoopEnd(TaOp* counter, TaOp* temporary, BeLabel* loop, std::int32_t size) {
+    if (WordSteps()) {
+        Emit(new ARITH(TaOpcode::DECW, counter));
+    } else {
+        Emit(new ARITH(TaOpcode::ADD, Byte0(counter), Imm(0xFF)));
+        Emit(new ARITH(TaOpcode::ADC, Byte1(counter), Imm(0xFF)));
+        Emit(new LD(temporary->Clone(), Byte0(counter)));
+        Emit(new LOGIC(TaOpcode::OR, temporary->Clone(), Byte1(counter)));
+    }
+    Emit(new JR(TaCond::JumpCondition(TaCond::kNotEqual), new TaOpLabel(loop)), {Mark(true), Cfa(size)});
+}
+
+// A loop through a pointer into the register file: `pointer` reaches the bytes, `address` is
+// the register stepped down, `counter` a byte.
+void RegisterFileLoop(TaOp* pointer, TaOp* address, TaOp* counter, std::int32_t size) {
+    TaFuncSupport::GenStackCleanup(true);
+    Emit(new LD(counter->Clone(), Imm(static_cast<std::uint32_t>(size))));
+    LoopStart(new ARITH(TaOpcode::ADD, address->Clone(), Imm(static_cast<std::uint32_t>(size - 1))));
+    BeLabel* loop = nullptr;
+    NewLabel(loop);
+    Place(loop);
+    Emit(new PUSHPOP(TaOpcode::PUSH, pointer));
+    Emit(new ARITH(TaOpcode::DEC, address->Clone()));
+    ByteLoopEnd(counter->Clone(), loop, size, false);
+}
+
+// A loop through a 16-bit pointer into external data or code, which LDED and LDCD step down.
+void ExternalLoop(bool code, TaOp* pointer, TaOp* low, TaOp* high, TaOp* counter, TaOp* temporary, std::int32_t size) {
+    const bool wide = size >= 256;
+    TaFuncSupport::GenStackCleanup(true);
+    if (wide)
+        gen_move_P04(2, counter->Clone(), new TaOpConstantImm(static_cast<std::uint32_t>(size), TaParst::kUnsignedInt));
+    else
+        Emit(new LD(Byte0(counter), Imm(static_cast<std::uint32_t>(size))));
+    Emit(new ARITH(TaOpcode::ADD, low->Clone(), Imm(static_cast<std::uint32_t>(size - 1))));
+    LoopStart(new ARITH(TaOpcode::ADC, high->Clone(), Imm(static_cast<std::uint32_t>(size - 1) >> 8)));
+    BeLabel* loop = nullptr;
+    NewLabel(loop);
+    Place(loop);
+    if (code) {
+        Emit(new LDCD(TaOpcode::LDCD, temporary->Clone(), pointer));
+    } else {
+        Emit(new LDED(TaOpcode::LDED, temporary->Clone(), pointer));
+        TaEepromWriteDelay(*temporary);
+    }
+    Emit(new PUSHPOP(TaOpcode::PUSH, temporary->Clone()));
+    if (wide)
+        WordLoopEnd(counter, temporary, loop, size);
+    else
+        ByteLoopEnd(Byte0(counter), loop, size, true);
+}
+
+}  // namespace
+
+void TaFuncSupport::GenPushBlock(const CgCvm& node, TaOp* source, TaOp* counter, TaOp* temporary) {
+    const std::int32_t size = node.ByteCount();
+    ::Stack().Push(kBlock, size);
+    const std::int32_t code = node.Op2() != nullptr ? node.Op2()->TypeId() : 0;
+    const TaOpRegister* reg = source != nullptr ? source->AsRegister() : nullptr;
+    if (reg == nullptr || size <= 0) {
+        TaInternalError("TaSupport::GenPushAggregate", "illegal source", code, size, -1);
+        return;
+    }
+    if (code >= TaParst::kTinyP && code < TaParst::kBank0) {
+        if (!TaResource::IsPair(reg->Number())) {
+            // A numbered page: the pointer's type gives it.
+            TaOp* pointer = TaOpRegister(reg->Number()).IndirectOffset(0, code);
+            SetSrcPage(TaPaging::PageOf(pointer));
+            RegisterFileLoop(pointer, source, counter, size);
+        } else {
+            // The page travels in the pointer's high byte, which then counts.
+            SetSrcPage(Byte1(source));
+            TaOp* low = Byte0(source);
+            TaOp* pointer = TaOpRegister(low->AsRegister()->Number()).IndirectOffset(0, code);
+            RegisterFileLoop(pointer, low, Byte1(source), size);
+        }
+        TaPaging::GenClearPage();
+        return;
+    }
+    if (code == TaParst::kNear || code == TaParst::kCode) {
+        TaPaging::GenClearPage();
+        ExternalLoop(code == TaParst::kCode, TaOpRegister(reg->Number()).Indirect(), Byte0(source), Byte1(source),
+                     counter, temporary, size);
+        return;
+    }
+    if (code == TaParst::kGeneric) {
+        // The class in byte 0 chooses one of three loops; the address is word 0.
+        const TaOp& generic = *TaSized(*source, 3);
+        TaOp* tag = TaByteOf(generic, 0);
+        TaOp* low = TaByteOf(generic, 1);
+        TaOp* high = TaByteOf(generic, 2);
+        BeLabel* nearLabel = nullptr;
+        BeLabel* codeLabel = nullptr;
+        BeLabel* end = nullptr;
+        TaOp* toNear = NewLabel(nearLabel);
+        TaOp* toCode = NewLabel(codeLabel);
+        TaOp* toEnd = NewLabel(end);
+        Emit(new ARITH(TaOpcode::DEC, tag->Clone()));
+        Emit(new JR(TaCond::JumpCondition(TaCond::kEqual), toNear));
+        Emit(new ARITH(TaOpcode::DEC, tag->Clone()));
+        Emit(new JR(TaCond::JumpCondition(TaCond::kEqual), toCode));
+        SetSrcPage(high->Clone());
+        TaOp* pointer = TaOpRegister(low->AsRegister()->Number()).IndirectOffset(0, TaParst::kTinyP);
+        RegisterFileLoop(pointer, low, tag, size);
+        TaPaging::GenClearPage();
+        Emit(new JMP(toEnd));
+        TaOp* word = TaWordOf(generic, 0);
+        Place(nearLabel);
+        TaPaging::GenClearPage();
+        ExternalLoop(false, TaOpRegister(word->AsRegister()->Number()).Indirect(), low, high, counter, tag, size);
+        Emit(new JMP(toEnd->Clone()));
+        Place(codeLabel);
+        TaPaging::GenClearPage();
+        ExternalLoop(true, TaOpRegister(word->AsRegister()->Number()).Indirect(), low, high, counter, tag, size);
+        Place(end);
+        return;
+    }
+    TaPaging::GenClearPage();
+    RegisterFileLoop(TaOpRegister(reg->Number()).Indirect(), source, counter, size);
 }
 
 void TaFuncSupport::GenPop(std::int32_t size, TaOp* op) {

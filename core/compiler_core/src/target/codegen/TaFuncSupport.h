@@ -5,6 +5,7 @@
 #include "core/compiler_core/src/target/codegen/TaFunctionFrame.h"
 
 class BeStack;
+class CgCvm;
 class BeStackUsage;
 class EbkSyncDebugInfo;
 class EctBitSet;
@@ -26,6 +27,7 @@ public:
         kAutoArea = 2,
         kPrologueEnd = 3,
         kArguments = 4,
+        kBlock = 5,
         kTemporary = 6,
         kSavedRegisters = 7,
         kAfterState = 9,
@@ -47,6 +49,11 @@ public:
     static void GenEpilogue();
     static void GenPush(std::int32_t size, TaOp* op);
     static void GenPop(std::int32_t size, TaOp* op);
+    // Pushes a structure argument of the node's size by a copy loop from its last byte down to
+    // its first, through the address in `source`, whose memory (the node's second operand's
+    // type) decides the loop; `counter` and `temporary` are the scratch registers that memory
+    // needs (null where it needs none). The source and the counter are used up.
+    static void GenPushBlock(const CgCvm& node, TaOp* source, TaOp* counter, TaOp* temporary);
     // The call of `callee` reading the `used` registers, then the release of its arguments.
     static void GenCall(TaOp* callee, const EctBitSet& used);
     // An intrinsic instruction (ids 1 to 6) or the call of the runtime routine of `id` with the

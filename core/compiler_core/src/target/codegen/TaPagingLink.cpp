@@ -20,6 +20,16 @@ void TaPagingLink::GenStackCleanup(bool force) { TaFuncSupport::GenStackCleanup(
 
 void TaPagingLink::GenClearPage() { TaPaging::GenClearPage(); }
 
+void TaPagingLink::SetSourcePage(TaOp* page) { SetSrcPage(page); }
+
+void TaPagingLink::SetDestinationPage(TaOp* page) { SetDstPage(page); }
+
+void TaPagingLink::ResetPage() { TaEmitPageReset(); }
+
+void TaPagingLink::PageOfType(std::int32_t typeCode, TaOp* destination, bool highNibble) {
+    GenExtend2TinyP(typeCode, destination, highNibble);
+}
+
 void TaPagingLink::GenPrologue() { TaFuncSupport::GenPrologue(); }
 
 void TaPagingLink::GenEpilogue() { TaFuncSupport::GenEpilogue(); }
@@ -34,6 +44,10 @@ void TaPagingLink::BeginArguments() {
 }
 
 void TaPagingLink::GenPush(std::int32_t size, TaOp* op) { TaFuncSupport::GenPush(size, op); }
+
+void TaPagingLink::GenPushBlock(const CgCvm& node, TaOp* source, TaOp* counter, TaOp* temporary) {
+    TaFuncSupport::GenPushBlock(node, source, counter, temporary);
+}
 
 void TaPagingLink::GenCall(TaOp* callee, const EctBitSet& used) { TaFuncSupport::GenCall(callee, used); }
 

@@ -13,10 +13,15 @@ public:
     void GenIntrinsic(TaIntrinsic::Id id) override;
     void GenStackCleanup(bool force) override;
     void GenClearPage() override;
+    void SetSourcePage(TaOp* page) override;
+    void SetDestinationPage(TaOp* page) override;
+    void ResetPage() override;
+    void PageOfType(std::int32_t typeCode, TaOp* destination, bool highNibble) override;
     void GenPrologue() override;
     void GenEpilogue() override;
     void BeginArguments() override;
     void GenPush(std::int32_t size, TaOp* op) override;
+    void GenPushBlock(const CgCvm& node, TaOp* source, TaOp* counter, TaOp* temporary) override;
     void GenCall(TaOp* callee, const EctBitSet& used) override;
     bool NoWordIncrement() override { return noWordIncrement_; }
     bool IsInterruptFunction() override { return interrupt_; }

@@ -15,6 +15,11 @@ class EctBitSet;
 //     some quotient and remainder.
 //   - shifts by a variable count: the value in R15, RR14 or R12-R15, the count (a byte, taken
 //     as unsigned) in R14, R13 or R11; the shifted value comes back in the value's registers.
+//   - block moves (?NS_MOVE_*): length, destination and source where the allocation actions of
+//     the block-move rules put them (R12 the length, R13 and R14/RR14 and RR12 the addresses by
+//     the memories; toolkit/src/block_move.msa lists each); a destination the selection reads
+//     back after the call keeps its value.
+//   - sign extensions of bit fields: the operand in R15, RR14 or R12-R15, extended in place.
 //   - what RoutineRegisters names as defined is all a routine may change besides the flags;
 //     every other register, the register pointers and the page pointer keep their values.
 struct TaIntrinsic {

@@ -4,6 +4,7 @@
 
 #include "core/compiler_core/src/target/instr/TaIntrinsic.h"
 
+class CgCvm;
 class EctBitSet;
 class TaOp;
 
@@ -31,6 +32,14 @@ public:
     virtual void GenStackCleanup(bool force) = 0;
     // Back to page 0, so that both sides of a branch see it.
     virtual void GenClearPage() = 0;
+    // The page read from (written to) for what follows, from a page number operand, and the
+    // reset to page 0 after it.
+    virtual void SetSourcePage(TaOp* page) = 0;
+    virtual void SetDestinationPage(TaOp* page) = 0;
+    virtual void ResetPage() = 0;
+    // The page number a one-byte pointer of the type code reaches into `destination`, in its
+    // high nibble with `highNibble`.
+    virtual void PageOfType(std::int32_t typeCode, TaOp* destination, bool highNibble) = 0;
     // The entry and exit code of the function being generated.
     virtual void GenPrologue() = 0;
     virtual void GenEpilogue() = 0;
@@ -38,6 +47,9 @@ public:
     virtual void BeginArguments() = 0;
     // Pushes 1 to 4 bytes of the operand, byte 0 first, keeping the frame in step.
     virtual void GenPush(std::int32_t size, TaOp* op) = 0;
+    // Pushes the structure argument of `node` from the address in `source` by a copy loop,
+    // with one or two scratch registers (null where the source's memory needs none).
+    virtual void GenPushBlock(const CgCvm& node, TaOp* source, TaOp* counter, TaOp* temporary) = 0;
     // The call of `callee` reading the `used` registers, then the release of its arguments.
     virtual void GenCall(TaOp* callee, const EctBitSet& used) = 0;
     // The function's code-generator flag that keeps 2-byte additions of 1 and 2 as ADD/ADC.

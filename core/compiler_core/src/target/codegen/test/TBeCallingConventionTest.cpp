@@ -19,22 +19,22 @@ public:
     const quillc::PaType* generic;
 };
 
-// The convention with the result area's `__near` type taken from the fake model.
+// The convention with the result area's type taken from the fake model.
 class Convention : public TBeCallingConvention {
 public:
     explicit Convention(Sam8Types& types) : TBeCallingConvention(types), types_(types) {}
-    const quillc::PaType* NearOf(const quillc::PaType* type) const { return InNearMemory(type); }
+    const quillc::PaType* ResultAreaOf(const quillc::PaType* type) const { return InResultMemory(type); }
 
 protected:
-    const quillc::PaType* InNearMemory(const quillc::PaType* type) const override {
-        auto it = near_.find(type);
-        if (it != near_.end()) return it->second;
-        return near_[type] = types_.Struct(types_.Size(type));
+    const quillc::PaType* InResultMemory(const quillc::PaType* type) const override {
+        auto it = areas_.find(type);
+        if (it != areas_.end()) return it->second;
+        return areas_[type] = types_.Struct(types_.Size(type));
     }
 
 private:
     Sam8Types& types_;
-    mutable std::map<const quillc::PaType*, const quillc::PaType*> near_;
+    mutable std::map<const quillc::PaType*, const quillc::PaType*> areas_;
 };
 
 std::string Place(const CgFunctionArgument& argument) {
@@ -101,14 +101,14 @@ TEST_F(TBeCallingConventionTest, ArgumentsOfSignatures) {
     }
 }
 
-TEST_F(TBeCallingConventionTest, AggregateResultsComeBackThroughANearPointer) {
+TEST_F(TBeCallingConventionTest, AggregateResultsComeBackThroughAPointerToTheResultArea) {
     const auto* small = types_.Struct(1);
     const auto* big = types_.Struct(40);
     for (const auto* result : {small, big}) {
         const quillc::PaType* hidden = convention_.HiddenResultType(result, types_.Size(result));
         ASSERT_NE(hidden, nullptr);
         EXPECT_TRUE(types_.IsPointer(hidden));
-        EXPECT_EQ(types_.Pointee(hidden), convention_.NearOf(result));
+        EXPECT_EQ(types_.Pointee(hidden), convention_.ResultAreaOf(result));
     }
     for (const auto* result : {types_.uchar, types_.sint, types_.slong, types_.floatType, types_.generic,
                                types_.StructWithScalarCode(1), types_.StructWithScalarCode(4)})
