@@ -159,6 +159,43 @@ const std::vector<RunProgram> kPrograms = {
      "    { struct bits *p = &gb; p->h = 1234; p->h += p->m; number(p->h); }\n"
      "    return 0;\n"
      "}\n"},
+    // Bit fields packed side by side in int and long words, at every position: written, read,
+    // compound assignments and shifts, increments, the value of an assignment, conditions, and
+    // structures of them passed, returned and copied.
+    {"PackedBitFields",
+     "struct packed {\n"
+     "    unsigned a:1; signed b:1; unsigned c:3; signed d:3; unsigned e:8;\n"
+     "    signed f:5; unsigned g:7; signed h:4;\n"
+     "    signed i:9; signed j:7;\n"
+     "};\n"
+     "struct lpacked { signed long p:20; unsigned long q:12; signed long r:7; unsigned long s:25; };\n"
+     "struct packed gp;\n"
+     "struct packed __near np;\n"
+     "struct lpacked gl;\n"
+     "struct packed twice(struct packed x) { x.c += x.c; x.f = -x.f; x.i += 3; return x; }\n"
+     "int main(void) {\n"
+     "    struct packed lp;\n"
+     "    int v;\n"
+     "    gp.a = 1; gp.b = 1; gp.c = 5; gp.d = -3; gp.e = 200; gp.f = -9; gp.g = 100; gp.h = -8;\n"
+     "    gp.i = -200; gp.j = 50;\n"
+     "    number(gp.a); number(gp.b); number(gp.c); number(gp.d); number(gp.e); number(gp.f);\n"
+     "    number(gp.g); number(gp.h); number(gp.i); number(gp.j);\n"
+     "    gl.p = -300000L; gl.q = 4000; gl.r = -60; gl.s = 10000000L;\n"
+     "    number(gl.p); number(gl.q); number(gl.r); number(gl.s);\n"
+     "    for (v = -20; v < 20; v += 7) {\n"
+     "        lp.d = v; lp.i = v + v + v; lp.h = v; np.f = v; np.j = v - 30;\n"
+     "        number(lp.d); number(lp.i); number(lp.h); number(np.f); number(np.j);\n"
+     "    }\n"
+     "    gp.g += 30; number(gp.g); gp.g++; number(gp.g); number(gp.h--); number(++gp.d);\n"
+     "    gp.e |= 0x0F; number(gp.e); gp.e &= 0xF3; number(gp.e); gp.e ^= 0x81; number(gp.e);\n"
+     "    gp.j -= 100; number(gp.j); gl.p += 7; number(gl.p); gl.s >>= 3; number(gl.s);\n"
+     "    v = (gp.c = 13); number(v); number(gp.h = 9); number(gp.b = 0);\n"
+     "    if (gp.a) number(1); gp.a = 0; if (!gp.a) number(2); number(gp.c ? 3 : 4);\n"
+     "    v = 0; gp.c = 6; while (gp.c) { gp.c--; v++; } number(v);\n"
+     "    lp = twice(gp); number(lp.c); number(lp.f); number(lp.i); number(lp.g);\n"
+     "    np = lp; number(np.f); number(np.e);\n"
+     "    return 0;\n"
+     "}\n"},
     // Loads and stores of every size through generic pointers into the register file and
     // external data, a generic pointer read through a generic pointer, and the pointers'
     // comparisons and offsets.
