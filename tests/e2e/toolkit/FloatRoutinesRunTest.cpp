@@ -1,9 +1,8 @@
 // The tool kit's float routines, taken from the kit's sam8xri library (assembled for the reduced
 // instruction set, so they run on every core) and called in the simulator's execution engine,
 // against the host's IEEE single arithmetic with denormals flushed (FTZ and DAZ), which is what
-// the routines promise: denormal operands count as zero and tiny results become zero. A zero
-// result of the routines is +0, as the compiler's constant folder has no negative zero; any NaN
-// answers a NaN. Operands: zeros of both signs, denormals, the normal range's edges,
+// the routines promise: denormal operands count as zero and tiny results become zero, zeros
+// with the signs IEEE gives them; any NaN answers a NaN. Operands: zeros of both signs, denormals, the normal range's edges,
 // infinities, NaNs, rounding ties, cancellations, and random values of near and far exponents.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
@@ -127,7 +126,7 @@ private:
     unsigned saved_;
 };
 
-// The host's result as the routines give it: zero as +0.
+// The host's result, the sign of a zero included.
 std::uint32_t HostArithmetic(Routine routine, std::uint32_t a, std::uint32_t b) {
     const FlushedDenormals flushed;
     volatile float x = Value(a);
@@ -139,7 +138,7 @@ std::uint32_t HostArithmetic(Routine routine, std::uint32_t a, std::uint32_t b) 
         case kMul: r = x * y; break;
         default: r = x / y; break;
     }
-    return r == 0 ? 0 : Bits(r);
+    return Bits(r);
 }
 
 // C and Z as an unsigned comparison of the left operand (R8-R11) with the right one (R12-R15)

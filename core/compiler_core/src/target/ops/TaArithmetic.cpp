@@ -1,18 +1,15 @@
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
-#include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaInternalError.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
-#include "core/compiler_core/src/target/instr/TaOpLabel.h"
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaSupport.h"
-#include "core/compiler_core/src/target/support/TaGlobalState.h"
-#include "core/compiler_core/src/target/ops/TaCond.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
 #include "core/compiler_core/src/target/ops/TaTargetLink.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 using namespace TaInstrSet;
 
@@ -138,22 +135,9 @@ std::int32_t get_unop_type_P05(const CgCvm& node) {
 
 void gen_unop_P05(std::int32_t type, std::int32_t size, TaOp* operand) {
     if (type == 1) {
-        // Zero keeps its sign, as the constant folder has no negative zero: only a float whose
-        // four bytes are all 0 is left alone. A high byte of 0 alone is no zero: the values
-        // below 2^-125 (FLT_MIN among them) have it too, and they change sign.
-        const TaOp& value = *TaSized(*operand, 4);
-        auto* flip = new TaOpLabel();
-        auto* done = new TaOpLabel();
-        for (int byte = 3; byte > 0; --byte) {
-            TaSupport::Emit(new TM(B(value, byte), B(value, byte)));
-            TaCond::GenerateCondJump(TaCond::kNotEqual, flip);
-        }
-        TaSupport::Emit(new TM(B(value, 0), B(value, 0)));
-        TaCond::GenerateCondJump(TaCond::kEqual, done);
-        EbkNodeContainer* sink = TaSupport::CurrentContainer();
-        if (sink != nullptr) sink->NewLabelNode(flip->Label());
-        TaSupport::Emit(new LOGIC(TaOpcode::XOR, B(value, 3), Imm(0x80)));
-        if (sink != nullptr) sink->NewLabelNode(done->Label());
+        // The sign bit turns for every value, zeros included: -(+0) is -0, as C's IEEE
+        // arithmetic has it (and the runtime's routines give signed zeros).
+        TaSupport::Emit(new LOGIC(TaOpcode::XOR, B(*TaSized(*operand, 4), 3), Imm(0x80)));
         return;
     }
     if (type != 2 && type != 3) {

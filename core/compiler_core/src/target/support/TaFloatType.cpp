@@ -87,7 +87,10 @@ void TaFloatType::Arithmetic(Operation operation, SsWord* v, const SsWord* w, co
         case Operation::kDivide: div_floats_G03(&a, &b, &a); break;
     }
     v[SsStatusWord] = ieee[SsStatusWord];
-    SetBits(*this, v, to_ieee_single_G03(&a));
+    std::uint32_t bits = to_ieee_single_G03(&a);
+    // The software floating point has no negative zero: a zero takes the sign IEEE gives it.
+    if ((bits & ~kSignBit) == 0) bits = BitsOf(*this, ieee) & kSignBit;
+    SetBits(*this, v, bits);
 }
 
 void TaFloatType::AddAssign(SsWord* v, const SsWord* w, const SsAbstractType* wType) const {

@@ -4,9 +4,10 @@
 // The target's float (and double): IEEE single as the tool kit's runtime routines compute it, so
 // that a constant the compiler folds has the bits the program would have computed. Finite values
 // go through the compiler's software floating point (target/softfloat): rounded to nearest with
-// ties to even, denormal operands counted as zero, a result below the normal range flushed to
-// +0 and a zero result +0. Infinities, NaNs and division by zero keep the IEEE rules of the
-// value type, whose status flags every result carries for the diagnostics.
+// ties to even, denormal operands counted as zeros of their sign, a result below the normal range
+// flushed to the zero of its sign; zero results have IEEE's signs. Infinities, NaNs and division
+// by zero keep the IEEE rules of the value type, whose status flags every result carries for the
+// diagnostics.
 class TaFloatType : public SsFloatType {
 public:
     TaFloatType();

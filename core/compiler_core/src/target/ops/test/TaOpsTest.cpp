@@ -199,12 +199,12 @@ TEST_F(OpsChoiceTest, ShiftsByAVariableCountCallTheirRoutine) {
         }
 }
 
-// Float negation flips the sign of every value but the all-zero +0: the smallest normal and
-// the denormals (whose high byte is 0 or 80h) change sign as well as -0, infinities and NaNs.
-TEST_F(OpsChoiceTest, FloatNegationLeavesOnlyPositiveZeroAlone) {
+// Float negation flips the sign of every value, zeros, the smallest normal and the denormals
+// (whose high byte is 0 or 80h), infinities and NaNs alike.
+TEST_F(OpsChoiceTest, FloatNegationTurnsTheSignOfEveryValue) {
     gen_unop_P05(1, 4, Reg(24));
     const Strings lines = Finish();
-    EXPECT_EQ(Mnemonics(lines), (Strings{"TM", "JR", "TM", "JR", "TM", "JR", "TM", "JR", "XOR"}));
+    EXPECT_EQ(Mnemonics(lines), (Strings{"XOR"}));
     const std::vector<std::uint8_t> code = Bytes(lines);
     for (std::uint32_t bits : {0x00000000u, 0x80000000u, 0x00800000u, 0x80800000u, 0x00000001u, 0x007FFFFFu,
                                0x00400000u, 0x00000100u, 0x3F800000u, 0xBF800000u, 0x7F800000u, 0xFF800000u,
@@ -212,7 +212,7 @@ TEST_F(OpsChoiceTest, FloatNegationLeavesOnlyPositiveZeroAlone) {
         Machine m(code);
         m.Set(24, 4, bits);
         ASSERT_TRUE(m.Run());
-        EXPECT_EQ(m.Get(24, 4), bits == 0 ? 0u : bits ^ 0x80000000u) << std::hex << bits;
+        EXPECT_EQ(m.Get(24, 4), bits ^ 0x80000000u) << std::hex << bits;
     }
 }
 

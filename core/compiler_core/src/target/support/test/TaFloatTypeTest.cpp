@@ -1,7 +1,7 @@
 // The target's float folds constants as the tool kit's routines compute them: against the host's
 // IEEE single arithmetic with denormals flushed to zero on input and output (SSE's DAZ and FTZ),
-// a zero result +0 as the routines give it, over ordinary values, ties, the range's edges,
-// denormals, infinities and NaNs.
+// zeros of both signs included, over ordinary values, ties, the range's edges, denormals,
+// infinities and NaNs.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -57,12 +57,8 @@ std::uint32_t BitsOf(const SsValue& value) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
-// A result as the routines give it: a zero +0, any NaN one NaN.
-std::uint32_t Normal(std::uint32_t bits) {
-    if (Value(bits) == 0) return 0;
-    if (std::isnan(Value(bits))) return 0x7FFFFFFF;
-    return bits;
-}
+// Any NaN as one NaN.
+std::uint32_t Normal(std::uint32_t bits) { return std::isnan(Value(bits)) ? 0x7FFFFFFF : bits; }
 
 std::vector<std::uint32_t> Operands() {
     std::vector<std::uint32_t> operands = {
