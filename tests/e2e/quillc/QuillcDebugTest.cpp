@@ -144,7 +144,7 @@ constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "int *gptr = &garr[2];\n"                         // 7
                          "int leaf(int a, char c)\n"                       // 8
                          "{\n"                                             // 9
-                         "  gi = a + c;\n"                                 // 10
+                         "  gi = a + c + gc;\n"                            // 10
                          "  return gi;\n"                                  // 11
                          "}\n"                                             // 12
                          "int mid(int v)\n"                                // 13
@@ -167,7 +167,8 @@ constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "}\n";                                            // 30
 
 // The values printed at a stop, as one line: the globals through the debugger's expressions.
-constexpr char kDataShown[] = "gi, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big";
+// Every global the program uses: the linker leaves out what nothing refers to.
+constexpr char kDataShown[] = "gi, gc, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big";
 
 class QuillcDebugData : public ::testing::TestWithParam<std::tuple<int, RunCore, char>> {
 protected:
