@@ -9,6 +9,7 @@
 #include "ide/app/IaDefaultFonts.h"
 #include "ide/app/IaExternalEditorSetupPage.h"
 #include "ide/app/IaKeyBindingsPage.h"
+#include "ide/app/IaLanguage.h"
 #include "ide/app/IaMainFrame.h"
 #include "ide/app/IaPlatformVersions.h"
 #include "ide/app/IaResources.h"
@@ -52,6 +53,11 @@ const IfRegisterGlobalOptionPage gKeyBindingsPage("KeyBindings", []() -> QWidget
     return new IaKeyBindingsPage(app->Accelerators(), app->Menus().Bar());
 });
 
+const IfRegisterGlobalOptionPage gLanguagePage("LANGUAGE", []() -> QWidget* {
+    std::vector<IfLangStrings> languages;
+    IfGetInstalledLanguages(&languages);
+    return new IaLanguagePage(std::move(languages));
+});
 const IfRegisterGlobalOptionPage gFontsPage("CommonFonts", []() -> QWidget* { return new IaCommonFontsPage; });
 const IfRegisterGlobalOptionPage gExternalEditorPage("ExternalEditor",
                                                      []() -> QWidget* { return new IaExternalEditorSetupPage; });
@@ -106,6 +112,12 @@ IaApplication::Start IaApplication::Classify(const std::vector<std::string>& arg
 bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
 {
     DbuCheckFrameworkVersion(IaRes::EnglishTexts());
+    // The first start chooses the language before any language's texts are needed.
+    if (IfGetNextSessionLanguage().empty()) {
+        std::vector<IfLangStrings> languages;
+        IfGetInstalledLanguages(&languages);
+        IaSelectLangDlg(std::move(languages)).exec();
+    }
     DbuInitModuleResources();
     IaRes::RegisterMenus(DbuGetResourceInstance());
 

@@ -8,6 +8,7 @@
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/app/IaEditorPane.h"
+#include "ide/app/IaLanguage.h"
 #include "ide/app/IaMDIClientArea.h"
 #include "ide/app/IaResources.h"
 #include "ide/framework/gui/IfMultiDisplay.h"
@@ -25,6 +26,9 @@ IaMainFrame::IaMainFrame()
     setObjectName("MainFrame");
     area_ = new IaMDIClientArea(this);
     SetEditorArea(area_);
+    // The message bar, with the language pane when there is a language to choose.
+    std::vector<IfLangStrings> languages;
+    setStatusBar(new IaStatusBar(static_cast<int>(IfGetInstalledLanguages(&languages))));
 }
 
 IaMainFrame::~IaMainFrame() = default;

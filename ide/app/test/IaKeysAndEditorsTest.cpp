@@ -15,7 +15,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
 
 #include "common/resources/ResString.h"
 #include "common/resources/ResStringTable.h"
@@ -29,6 +31,7 @@
 #include "ide/app/IaGenEditorInterface.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
 #include "ide/app/IaKeyBindingsModel.h"
+#include "ide/app/IaLanguage.h"
 #include "ide/app/IaMruManager.h"
 #include "ide/app/IaResources.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
@@ -777,6 +780,72 @@ TEST(IaDefaultFonts, DefaultsStoredFontsAndTheFixedsysReplacement)
     EXPECT_EQ(IfFontDb::GetFont("DefaultFixed")->pixelSize(), 16);
     storage.Load("Common", "Fonts", stored);
     EXPECT_EQ(stored.rfind("_ -16 ", 0), 0u) << stored;
+}
+
+}  // namespace
+
+// ---- language
+
+namespace {
+
+const std::vector<IfLangStrings> kTwoLanguages = {{"DEU", "Deutsch"}, {"ENU", "English"}};
+
+TEST(IaLanguage, FirstStartDialogPageAndStatusBarFlag)
+{
+    const std::string running = IfGetCurrentLanguage();
+    IfPersistentStorage::GetGlobalOptionStorage().DeleteSection("LanguageSettings");
+    // Nothing installed: no dialog, nothing stored; one language: stored without a dialog.
+    EXPECT_EQ(IaSelectLangDlg(std::vector<IfLangStrings>{}).exec(), QDialog::Rejected);
+    EXPECT_EQ(IfGetNextSessionLanguage(), "");
+    EXPECT_EQ(IaSelectLangDlg(std::vector<IfLangStrings>{{"JPN", "Japanese"}}).exec(), QDialog::Rejected);
+    EXPECT_EQ(IfGetNextSessionLanguage(), "JPN");
+
+    // Two: English is selected, the first listed is stored meanwhile; OK takes the selection.
+    std::string meanwhile;
+    int selected = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<IaSelectLangDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        meanwhile = IfGetNextSessionLanguage();
+        selected = dialog->Combo()->currentIndex();
+        dialog->reject();
+    });
+    EXPECT_EQ(IaSelectLangDlg(kTwoLanguages).exec(), QDialog::Rejected);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(meanwhile, "DEU");
+    EXPECT_EQ(IfGetNextSessionLanguage(), "DEU") << "cancelled: the first listed language stays";
+    QTimer::singleShot(0, [&] { dynamic_cast<IaSelectLangDlg*>(QApplication::activeModalWidget())->accept(); });
+    EXPECT_EQ(IaSelectLangDlg(kTwoLanguages).exec(), QDialog::Accepted);
+    EXPECT_EQ(IfGetNextSessionLanguage(), "ENU");
+
+    // The page: the stored language selected; OK without a change writes nothing.
+    {
+        IaLanguagePage page(kTwoLanguages);
+        EXPECT_EQ(page.Combo()->currentIndex(), 1);
+        IfPersistentStorage::GetGlobalOptionStorage().DeleteSection("LanguageSettings");
+        page.OnOK();
+        EXPECT_EQ(IfGetNextSessionLanguage(), "") << "unchanged: not written again";
+        page.Combo()->setCurrentIndex(0);
+        page.OnOK();
+        EXPECT_EQ(IfGetNextSessionLanguage(), "DEU");
+    }
+    IaLanguagePage none(std::vector<IfLangStrings>{});
+    EXPECT_EQ(none.Combo()->count(), 1);
+    EXPECT_EQ(none.Combo()->itemText(0), "English");
+
+    // The status bar: no pane with one language; with two, the flag of the next start's
+    // language (English for a code outside the table) and its menu's choice stored.
+    EXPECT_FALSE(IaStatusBar(1).HasLanguagePane());
+    IaStatusBar bar(2);
+    EXPECT_TRUE(bar.HasLanguagePane());
+    EXPECT_STREQ(IaStatusBar::Shown().code, "ENU");
+    bar.Choose(2);
+    EXPECT_EQ(IfGetNextSessionLanguage(), "JPN");
+    EXPECT_STREQ(IaStatusBar::Shown().code, "JPN");
+    bar.Choose(0);
+    EXPECT_EQ(IfGetNextSessionLanguage(), "JPN") << "a dismissed menu changes nothing";
+    EXPECT_EQ(IfGetCurrentLanguage(), running) << "the running IDE keeps its language";
+    IfPersistentStorage::GetGlobalOptionStorage().DeleteSection("LanguageSettings");
 }
 
 }  // namespace
