@@ -12,6 +12,7 @@
 #include "ide/app/IaLanguage.h"
 #include "ide/app/IaMainFrame.h"
 #include "ide/app/IaPlatformVersions.h"
+#include "ide/app/IaProductInfo.h"
 #include "ide/app/IaResources.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -168,6 +169,8 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         frame_->showMaximized();
     else
         frame_->show();
+    IaSplashWnd::SetSplashEnabled(start == Start::Normal);
+    IaSplashWnd::ShowSplash(frame_.get());
 
     if (!IaPlatformVersions::Check(setup.platformFile.empty() ? IaPlatformVersions::kDescription : setup.platformFile,
                                    [](const std::string& text) { ShowMessage(text, kOk); })) {
@@ -259,6 +262,8 @@ int IaApplication::ExitInstance()
         ownAccel_->Uninstall();
     ownAccel_.reset();
     accel_.SetTableSink({});
+    if (IaSplashWnd* splash = IaSplashWnd::Current())
+        splash->Dismiss();
     frame_.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     while (!modules_.empty()) {
@@ -279,6 +284,11 @@ bool IaApplication::OwnCmdMsg(uint32_t id)
     case IaRes::kCmdFileOpen: {
         std::string name;
         IfDocManager::Instance().DoPromptFileName(name, "Open", true, nullptr);
+        return true;
+    }
+    case IaRes::kCmdAppAbout: {
+        IaProductInfoDlg dialog(frame_.get());
+        dialog.exec();
         return true;
     }
     case IaRes::kCmdAppExit:

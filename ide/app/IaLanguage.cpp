@@ -85,7 +85,8 @@ private:
 
 // ---- selection dialog
 
-IaSelectLangDlg::IaSelectLangDlg(std::vector<IfLangStrings> languages, QWidget* parent) : QDialog(parent), languages_(std::move(languages))
+IaSelectLangDlg::IaSelectLangDlg(std::vector<IfLangStrings> languages, QWidget* parent)
+    : QDialog(parent), languages_(std::move(languages))
 {
     setObjectName("293");
     setWindowTitle("Language");
@@ -150,7 +151,8 @@ void IaLanguagePage::OnOK()
 
 const std::vector<IaStatusBar::Choice>& IaStatusBar::LanguageChoices()
 {
-    static const std::vector<Choice> choices = {{"ENU", "Next session in English"}, {"JPN", "次回起動から日本語に切替え"}};
+    static const std::vector<Choice> choices = {{"ENU", "Next session in English"},
+                                                {"JPN", "次回起動から日本語に切替え"}};
     return choices;
 }
 

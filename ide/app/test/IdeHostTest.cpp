@@ -39,6 +39,7 @@
 #include "ide/app/IaKeyBindingsPage.h"
 #include "ide/app/IaMDIClientArea.h"
 #include "ide/app/IaMainFrame.h"
+#include "ide/app/IaProductInfo.h"
 #include "ide/app/IaResources.h"
 #include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/CTreePropSheet.h"
@@ -111,6 +112,11 @@ struct Started {
         for (std::string& a : arguments)
             argv.push_back(a.data());
         ok = app.InitInstance(static_cast<int>(argv.size()), argv.data(), {kBin, platform});
+        // The splash window would take the tests' first key or click.
+        if (IaSplashWnd* splash = IaSplashWnd::Current()) {
+            splashShown = true;
+            splash->Dismiss();
+        }
     }
     ~Started()
     {
@@ -121,6 +127,7 @@ struct Started {
     std::vector<std::string> shown;
     IaApplication app;
     bool ok = false;
+    bool splashShown = false;
 };
 
 std::string Example(const char* name) { return fs::canonical(fs::path(ZT_SOURCE_DIR) / "examples" / name).string(); }
@@ -174,6 +181,7 @@ TEST(IaStart, ModulesPanesCommandsCyclingAndLayout)
     Started ide({"benchide"});
     ASSERT_TRUE(ide.ok);
     EXPECT_TRUE(IaApplication::SplashWanted());
+    EXPECT_TRUE(ide.splashShown);
     // The module not built yet is reported.
     const std::vector<std::string> expected = {"The project manager module (planview)"};
     ASSERT_EQ(ide.shown.size(), expected.size());
