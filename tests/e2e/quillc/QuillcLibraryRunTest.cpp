@@ -1,8 +1,9 @@
-// The C library functions of the kit's string.h and stdlib.h, compiled with the kit for each
-// data model, called by a program compiled at the lowest and the highest level for a sam8 and a
-// sam8xri core with both data models and run in the simulator: what it prints must be what the
-// host's build prints with the host's library. Cases: zero lengths, overlapping moves both ways,
-// bytes above 127 (compared unsigned), the terminating zero searched for, padding by strncpy.
+// The C library functions of the kit's string.h and stdlib.h, and puts, compiled with the kit
+// for each data model, called by a program compiled at the lowest and the highest level for a
+// sam8 and a sam8xri core with both data models and run in the simulator: what it prints must be
+// what the host's build prints with the host's library. Cases: zero lengths, overlapping moves
+// both ways, bytes above 127 (compared unsigned), the terminating zero searched for, padding by
+// strncpy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 const char kProgram[] = R"(#ifndef __QUILLC__
 #undef long
 #endif
+#include <stdio.h>
 #include <string.h>
 #include <stdlib.h>
 #ifndef __QUILLC__
@@ -48,6 +50,7 @@ int main(void) {
     number(strrchr(hello, 'o') - hello); number(strrchr(hello, 'z') == 0); number(strrchr(hello, 0) - hello);
     number(abs(0)); number(abs(-7)); number(abs(32767)); number(abs(-32767));
     number(labs(-100000L)); number(labs(2147483647L)); number(labs(-2147483647L));
+    number(puts(hello) >= 0); number(puts(a + 10) >= 0);
     return 0;
 }
 )";
