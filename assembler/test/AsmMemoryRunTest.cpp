@@ -124,6 +124,8 @@ long PeakOfQuilla(const std::string& source, const std::string& name) {
     std::ofstream(path) << source;
     const pid_t child = fork();
     if (child == 0) {
+        // A quilla of the sanitizer build would hold the memory it frees back for a while.
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:detect_leaks=0", 1);
         execl(quilla.c_str(), "quilla", path.c_str(), "-S", "-o", object.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
