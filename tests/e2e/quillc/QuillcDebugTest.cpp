@@ -273,6 +273,37 @@ TEST_P(QuillcDebugData, LocalsInTheFrameShowWhatGdbShows) {
     EXPECT_EQ(DebuggerShows(29, 3, "lp.x, lp.tag, lp.big"), GdbShows(29, "lp.x, lp.tag, lp.big"));
 }
 
+// The types of globals, a function and locals as the debugger names them, in the function where
+// the locals live: gdb's whatis of the same names.
+TEST_P(QuillcDebugData, TypesAreNamedAsGdbNamesThem) {
+    const std::vector<std::string> names = {"gi", "gc", "gl", "garr", "gp", "leaf", "m"};
+    const e2e::RunResult build = e2e::Run({.argv = {"gcc", "-O0", "-g", "-o", "host", "data.c"}, .dir = box_.Dir()});
+    ASSERT_EQ(build.code, 0) << build.out;
+    std::string script = "set pagination off\nbreak data.c:18\nrun\n";
+    std::string macro = "show() {";
+    for (const std::string& name : names) {
+        script += "whatis " + name + "\n";
+        macro += " typeOf(\"" + name + "\");";
+    }
+    std::ofstream(box_.Path("whatis.gdb")) << script << "kill\n";
+    const e2e::RunResult gdb =
+        e2e::Run({.argv = {"gdb", "-batch", "-nx", "-x", "whatis.gdb", "host"}, .dir = box_.Dir()});
+    std::vector<std::string> expected;
+    for (const std::string& text : Lines(gdb.out))
+        if (text.rfind("type = ", 0) == 0)
+            expected.push_back("type " + (expected.size() < names.size() ? names[expected.size()] : std::string("?")) +
+                               " " + text.substr(7));
+    ASSERT_EQ(expected.size(), names.size()) << gdb.out;
+
+    const e2e::RunResult run =
+        Debug(macro + " }\nexecUserSetup() { __setCodeBreak(\"{data.c}.18.3\", 0, \"\", \"TRUE\", \"show()\"); }\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> shown;
+    for (const std::string& text : Lines(run.err))
+        if (text.rfind("type ", 0) == 0) shown.push_back(text);
+    EXPECT_EQ(shown, expected) << run.err;
+}
+
 // The call stack at a line of the innermost call, unwound through the call-frame information:
 // each frame's function and the line of its call, as gdb's backtrace gives them.
 TEST_P(QuillcDebugData, TheCallStackIsGdbsBacktrace) {

@@ -1,6 +1,6 @@
 // A plug-in for the debugging tests: the macro function callStack() logs the frames of the call
 // stack the debugger unwinds from the current context, innermost first, one line each:
-// "frame <function> <line>", up to the first frame without a function.
+// "frame <function> <line>", up to the first frame without a function; typeOf() logs a type.
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +10,8 @@
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkStatement.h"
 #include "debugger/kit/DkSymbol.h"
+#include "debugger/kit/DkType.h"
+#include "debugger/kit/DkValue.h"
 #include "debugger/kit/DpPlugin.h"
 
 namespace {
@@ -41,7 +43,20 @@ std::uint16_t CallStack(std::int32_t, DkValue*, DkValue*) {
     return 0;
 }
 
-const DkMacroFunction kFunctions[] = {{"callStack", "()", 0, &CallStack}, {nullptr, nullptr, 0, nullptr}};
+// typeOf("name") logs "type <name> <the type's name as the debugger shows it>" for the symbol the
+// name denotes in the current context.
+std::uint16_t TypeOf(std::int32_t count, DkValue* arguments, DkValue*) {
+    if (count != 1) return 1;
+    const std::string name = arguments[0].ToString();
+    const DkSymbol symbol(name, DkContext::GetCurrentContext());
+    std::string text = "?";
+    if (symbol.GetHandle() != nullptr) symbol.GetType().GetName(text);
+    DkLogOutput(("type " + name + " " + text).c_str());
+    return 0;
+}
+
+const DkMacroFunction kFunctions[] = {
+    {"callStack", "()", 0, &CallStack}, {"typeOf", "(name)", 1, &TypeOf}, {nullptr, nullptr, 0, nullptr}};
 
 class CallStackPlugin : public DpKernelPlugin {
 public:
