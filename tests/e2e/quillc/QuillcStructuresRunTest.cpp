@@ -160,7 +160,8 @@ const std::vector<RunProgram> kPrograms = {
      "    return 0;\n"
      "}\n"},
     // Bit fields packed side by side in int and long words, at every position: written, read,
-    // compound assignments and shifts, increments, the value of an assignment, conditions, and
+    // compound assignments and shifts, increments, the value of an assignment, conditions, the
+    // promotion of an unsigned field narrower than int (to int, and not when cast), and
     // structures of them passed, returned and copied.
     {"PackedBitFields",
      "struct packed {\n"
@@ -192,8 +193,54 @@ const std::vector<RunProgram> kPrograms = {
      "    v = (gp.c = 13); number(v); number(gp.h = 9); number(gp.b = 0);\n"
      "    if (gp.a) number(1); gp.a = 0; if (!gp.a) number(2); number(gp.c ? 3 : 4);\n"
      "    v = 0; gp.c = 6; while (gp.c) { gp.c--; v++; } number(v);\n"
+     "    /* An unsigned field narrower than int promotes to int; cast to unsigned int it stays so. */\n"
+     "    number(gp.c - 100 < 0); number((unsigned int) gp.c - 100 < 0); number(gp.e - 300 < 0);\n"
      "    lp = twice(gp); number(lp.c); number(lp.f); number(lp.i); number(lp.g);\n"
      "    np = lp; number(np.f); number(np.e);\n"
+     "    return 0;\n"
+     "}\n"},
+    // Structure copies through generic pointers from and to the register file, a paged pointer,
+    // external data and code memory, and from one generic pointer to another, of ten and three
+    // hundred bytes.
+    {"GenericCopies",
+     "struct rec { char v[6]; long l; char tag; };\n"
+     "struct rec __tiny t1, t2;\n"
+     "struct rec __near n1, n2;\n"
+     "const struct rec __code c1 = {{1, 2, 3, 4, 5, 6}, 70000L, 9};\n"
+     "struct rec __tiny t3;\n"
+     "struct big { char c[300]; int last; };\n"
+     "struct big __near b1, b2;\n"
+     "void show(struct rec r) { number(r.v[0]); number(r.v[5]); number(r.l); number(r.tag); }\n"
+     "void fill(struct rec __tiny *r, char base) {\n"
+     "    int i;\n"
+     "    for (i = 0; i < 6; i++) r->v[i] = base + i;\n"
+     "    r->l = base + 100000L; r->tag = base;\n"
+     "}\n"
+     "const struct rec __generic *gs;\n"
+     "struct rec __generic *gd;\n"
+     "struct big __generic *bd;\n"
+     "const struct big __generic *bs;\n"
+     "void fromgeneric(void) {\n"
+     "    const struct rec __generic *g = gs;\n"
+     "    struct rec __tinyp *p = &t3;\n"
+     "    t2 = *g; show(t2); n2 = *g; show(n2); *p = *g; show(t3);\n"
+     "}\n"
+     "void togeneric(struct rec __tinyp *p) {\n"
+     "    struct rec __generic *g = gd;\n"
+     "    *g = t1; show(*g); *g = n1; show(*g); *g = c1; show(*g); *g = *p; show(*g);\n"
+     "}\n"
+     "void generic2(void) { *gd = *gs; }\n"
+     "void big2(void) { *bd = *bs; }\n"
+     "int main(void) {\n"
+     "    int i;\n"
+     "    fill(&t1, 10); n1 = t1; n1.tag = 20; fill(&t3, 30);\n"
+     "    gs = &t1; fromgeneric(); gs = &n1; fromgeneric(); gs = &c1; fromgeneric();\n"
+     "    gd = &t2; togeneric(&t3); gd = &n2; togeneric(&t3);\n"
+     "    fill(&t3, 40); gd = &n2; gs = &t3; generic2(); show(n2);\n"
+     "    gd = &t2; gs = &n1; generic2(); show(t2);\n"
+     "    gs = &c1; generic2(); show(t2); fill(&t1, 50); gs = &t1; generic2(); show(t2);\n"
+     "    for (i = 0; i < 300; i++) b1.c[i] = i;\n"
+     "    b1.last = -3; bd = &b2; bs = &b1; big2(); number(b2.c[0]); number(b2.c[299]); number(b2.last);\n"
      "    return 0;\n"
      "}\n"},
     // Loads and stores of every size through generic pointers into the register file and

@@ -308,6 +308,14 @@ Operand Parser::Rvalue(Operand op) {
 Operand Parser::Promote(Operand op) {
     op = Rvalue(op);
     const TypeRecord* promoted = PromotedType(op.expr->type);
+    // An unsigned bit-field narrower than int holds only values an int can represent, so it
+    // promotes to int as an unsigned char does.
+    const TypeRecord* plain = Skip(op.expr->type);
+    const TypeRecord* integer = IntegerType(IntegerKind::Int);
+    if (op.bitField && op.expr->field != nullptr && IsKind(op.expr->type, TypeKind::Integer) &&
+        !IntegerKindIsSigned(plain->integerKind) && plain->size == integer->size &&
+        op.expr->field->bitWidth < integer->size * 8)
+        promoted = integer;
     if (promoted != op.expr->type && IsKind(op.expr->type, TypeKind::Integer))
         return Convert(op, promoted, op.expr->position);
     return op;
@@ -389,6 +397,9 @@ Operand Parser::Cast(Operand op, const TypeRecord* type, Position where) {
     Operand result = Convert(op, type, where);
     if (IsPointer(type) && op.value)
         result.addressConstant = true;
+    // A cast's value is no bit-field, even where it converts to the field's own type: an
+    // unsigned field cast to unsigned int promotes no further.
+    result.bitField = false;
     return result;
 }
 

@@ -269,6 +269,16 @@ void TaMovePagedToPaged(CgDerivation* below, CgDerivation* result);
 void TaMovePagedToTypedPage(CgDerivation* below, CgDerivation* result);
 void TaMoveTypedPageToTypedPage(CgDerivation* below, CgDerivation* result);
 void TaMoveTypedPageToPaged(CgDerivation* below, CgDerivation* result);
+void TaMoveGenericToTiny(CgDerivation* below, CgDerivation* result);
+void TaMoveGenericToNear(CgDerivation* below, CgDerivation* result);
+void TaMoveGenericToPaged(CgDerivation* below, CgDerivation* result);
+void TaMoveGenericToTypedPage(CgDerivation* below, CgDerivation* result);
+void TaMoveTinyToGeneric(CgDerivation* below, CgDerivation* result);
+void TaMoveNearToGeneric(CgDerivation* below, CgDerivation* result);
+void TaMoveCodeToGeneric(CgDerivation* below, CgDerivation* result);
+void TaMovePagedToGeneric(CgDerivation* below, CgDerivation* result);
+void TaMoveTypedPageToGeneric(CgDerivation* below, CgDerivation* result);
+void TaMoveGenericToGeneric(CgDerivation* below, CgDerivation* result);
 void TaPushBlock(CgDerivation* below, CgDerivation* result);
 void TaPushBlockFromNear(CgDerivation* below, CgDerivation* result);
 void TaPushBlockFromPage(CgDerivation* below, CgDerivation* result);
@@ -292,5 +302,4 @@ void TaSwitchTargetPair(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
 void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
-void TaRefuseGenericPointer(CgDerivation* below, CgDerivation* result);
 void TaRefuseIntrinsic(CgDerivation* below, CgDerivation* result);

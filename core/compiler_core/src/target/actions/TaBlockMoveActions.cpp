@@ -211,3 +211,75 @@ void TaMoveTypedPageToPaged(CgDerivation* below, CgDerivation*) {
     LoadLength(length, below);
     Call(below);
 }
+
+// Block moves with a generic pointer on one side or both (toolkit/src/generic_move.msa). The
+// routine is chosen by the core family; none of them needs the page cleared.
+namespace {
+
+TaIntrinsic::Id ByFamily(TaIntrinsic::Id family2, TaIntrinsic::Id family1, TaIntrinsic::Id family0) {
+    const std::uint32_t family = TaGlobalState::Instance().coreFamily;
+    return family == 2 ? family2 : family == 1 ? family1 : family0;
+}
+
+void CallGeneric(TaIntrinsic::Id id) {
+    if (TaTargetLink* link = Link()) link->GenIntrinsic(id);
+}
+
+// The 16-bit length: the low byte into the first fresh register, the high byte into the next.
+void LoadWideLength(const CgDerivation* below) {
+    TaOpRegister* low = FreshRegister();
+    TaOpRegister* high = FreshRegister();
+    gen_move_P04(1, low, new TaOpConstantImm(Length(below) & 0xFF, TaParst::kUnsignedChar));
+    gen_move_P04(1, high, new TaOpConstantImm((Length(below) >> 8) & 0xFF, TaParst::kUnsignedChar));
+}
+
+void ByteLengthMove(const CgDerivation* below, TaIntrinsic::Id id) {
+    LoadLength(FreshRegister(), below);
+    CallGeneric(id);
+}
+
+}  // namespace
+
+void TaMoveGenericToTiny(CgDerivation* below, CgDerivation*) { ByteLengthMove(below, ByFamily(67, 66, 66)); }
+
+void TaMoveGenericToNear(CgDerivation* below, CgDerivation*) {
+    LoadWideLength(below);
+    CallGeneric(ByFamily(68, 69, 69));
+}
+
+void TaMoveGenericToPaged(CgDerivation* below, CgDerivation*) { ByteLengthMove(below, ByFamily(70, 71, 72)); }
+
+void TaMoveGenericToTypedPage(CgDerivation* below, CgDerivation*) {
+    TaOpRegister* length = FreshRegister();
+    TaOpRegister* page = FreshRegister();
+    PageOf(DestinationType(below), page);
+    LoadLength(length, below);
+    CallGeneric(ByFamily(70, 71, 72));
+}
+
+void TaMoveTinyToGeneric(CgDerivation* below, CgDerivation*) { ByteLengthMove(below, ByFamily(73, 74, 75)); }
+
+void TaMoveNearToGeneric(CgDerivation* below, CgDerivation*) {
+    LoadWideLength(below);
+    CallGeneric(ByFamily(76, 77, 78));
+}
+
+void TaMoveCodeToGeneric(CgDerivation* below, CgDerivation*) {
+    LoadWideLength(below);
+    CallGeneric(ByFamily(79, 80, 81));
+}
+
+void TaMovePagedToGeneric(CgDerivation* below, CgDerivation*) { ByteLengthMove(below, ByFamily(82, 83, 84)); }
+
+void TaMoveTypedPageToGeneric(CgDerivation* below, CgDerivation*) {
+    TaOpRegister* length = FreshRegister();
+    TaOpRegister* page = FreshRegister();
+    LoadLength(length, below);
+    PageOf(SourceType(below), page);
+    CallGeneric(ByFamily(82, 83, 84));
+}
+
+void TaMoveGenericToGeneric(CgDerivation* below, CgDerivation*) {
+    LoadWideLength(below);
+    CallGeneric(ByFamily(85, 86, 87));
+}
