@@ -68,19 +68,8 @@ int NegatedRelation(int operation) {
     }
 }
 
-// A multiplication or division of floating values: a call of the tool kit's float routines.
-bool IsFloatingProductOrQuotient(GoCvm* node) {
-    const int operation = node->Operation();
-    const bool product = operation == C::kMultiply || operation == C::kMultiplyAssign || operation == C::kDivide ||
-                         operation == C::kDivideAssign;
-    GoExprCvm* expression = node->AsExpr();
-    const quillc::PaType* type = expression != nullptr ? expression->Type() : nullptr;
-    return product && type != nullptr && type->Underlying()->AsFloatType() != nullptr;
-}
-
 // The constructs whose code needs parts the compiler does not have yet, by operation.
 const char* UnsupportedOperation(GoCvm* node) {
-    if (IsFloatingProductOrQuotient(node)) return nullptr;
     switch (node->Operation()) {
     case C::kVirtualCall: return "virtual calls";
     default: break;
