@@ -266,6 +266,10 @@ int IaApplication::ExitInstance()
         splash->Dismiss();
     frame_.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The editor's marks of the requests go before the editor does; the requests stay for the
+    // modules that still hold them.
+    if (editorDispatch_)
+        editorDispatch_->Requests().ReleaseEditorMarks();
     while (!modules_.empty()) {
         IfFreeGuiModule(modules_.back());
         modules_.pop_back();

@@ -1,5 +1,7 @@
 #include "ide/app/IaEditRequestTable.h"
 
+#include <utility>
+
 namespace {
 
 IaEditRequestTable*& TheTable()
@@ -77,6 +79,17 @@ EdTextMark* IaEditRequestTable::EditorMarkOf(uint32_t id)
             editor->Release();
         }
     return request.mark;
+}
+
+void IaEditRequestTable::ReleaseEditorMarks()
+{
+    IScribepad* editor = TextEditor();
+    if (!editor)
+        return;
+    for (auto& [id, request] : requests_)
+        if (request.mark)
+            editor->DeleteMark(std::exchange(request.mark, nullptr));
+    editor->Release();
 }
 
 void IaEditRequestTable::CreateMissingMarks()

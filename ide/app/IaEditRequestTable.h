@@ -32,6 +32,9 @@ public:
     // The request's editor mark, made when it has none yet; null without the request or editor.
     EdTextMark* EditorMarkOf(uint32_t id);
     void CreateMissingMarks();
+    // Deletes the editor's marks of every request and keeps the requests (the editor is about
+    // to go: its marks would outlive it).
+    void ReleaseEditorMarks();
     // Forgets every request and leaves the editor's marks alone.
     void Clear() { requests_.clear(); }
 

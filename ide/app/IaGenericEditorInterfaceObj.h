@@ -56,6 +56,7 @@ public:
     uint16_t RemoveKeywordFile(int language, const char* path) override;
     uint16_t Unsupported23(int, void*, void*, void*) override { return EdStatus::kNotSupported; }
 
+    IaEditRequestTable& Requests() { return requests_; }
     static EdTextMark* HandleOf(uint32_t id) { return reinterpret_cast<EdTextMark*>(static_cast<uintptr_t>(id)); }
     static uint32_t IdOf(EdTextMark* mark) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mark)); }
 

@@ -48,6 +48,9 @@ ZT_MODULE_ENTRY int IfStartGuiModule()
 
 ZT_MODULE_ENTRY int IfShutDownGuiModule()
 {
+    // The history's marks go while the editor and the lists their events use still live (the
+    // history itself is a static object, destroyed only after those lists at unload).
+    gHistory.Clear();
     Package().reset();
     EdGetEditorSettings().Store(IfPersistentStorage::GetGlobalOptionStorage());
     IfGuiResources::RemoveModule(DbuGetResourceInstance());
