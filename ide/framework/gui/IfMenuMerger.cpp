@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+
+#include <boost/regex.hpp>
 
 #include "ide/framework/gui/IfDynamicCmd.h"
 
@@ -10,7 +13,8 @@ namespace {
 bool Find(std::vector<IfMenuItem>& items, const std::string& name, std::vector<IfMenuItem>*& container, size_t& index)
 {
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].kind == IfMenuItem::Kind::EntryPoint && items[i].text == name) {
+        if (items[i].kind == IfMenuItem::Kind::EntryPoint &&
+            IfMenuMerger::ParseEntryPointText(items[i].text).name == name) {
             container = &items;
             index = i;
             return true;
@@ -31,13 +35,111 @@ void ReleaseIds(const IfMenuItem& item)
 
 }  // namespace
 
-IfMenuMerger::IfMenuMerger(IfMenu bar, KeyText keyText) : bar_(std::move(bar)), keyText_(std::move(keyText)) {}
+IfMenuMerger::IfMenuMerger(IfMenu bar, KeyText keyText) : bar_(std::move(bar)), keyText_(std::move(keyText))
+{
+    Refresh();
+}
 
 void IfMenuMerger::Decorate(const std::function<void(IfMenu& bar)>& edit)
 {
     edit(bar_);
+    Refresh();
     if (changed)
         changed();
+}
+
+IfMenuMerger::EntryText IfMenuMerger::ParseEntryPointText(const std::string& text)
+{
+    static const boost::regex kPlaceholder(R"(^(\[?\$)([^\$\[\]]+)(\$(?:-|\])?)$)");
+    boost::smatch match;
+    if (!boost::regex_match(text, match, kPlaceholder))
+        return {text, 0, false};
+    EntryText entry;
+    entry.name = match[2];
+    const std::string open = match[1], close = match[3];
+    if (open == "[$")
+        entry.kind = close == "$]" ? 3 : 1;
+    else
+        entry.kind = close == "$]" ? 2 : 0;
+    entry.continues = close == "$-";
+    return entry;
+}
+
+int IfMenuMerger::ItemsAt(const std::string& name) const
+{
+    auto found = shown_.find(name);
+    if (found == shown_.end())
+        return 0;
+    int count = 0;
+    for (const IfMenuPartImpl* part : found->second)
+        count += part->ItemCount();
+    return count;
+}
+
+void IfMenuMerger::Refresh()
+{
+    // The separator groups of one menu: a marker where each may stand, and whether an entry
+    // point it serves has items. Only the first entry point of a name receives parts.
+    std::set<std::string> seen;
+    std::function<std::vector<IfMenuItem>(const std::vector<IfMenuItem>&)> build =
+        [&](const std::vector<IfMenuItem>& items) {
+            std::vector<bool> wanted;
+            std::vector<std::pair<size_t, size_t>> markers;  // (position in out, group)
+            std::vector<IfMenuItem> out;
+            int open = -1, trailing = -1;
+            size_t skip = 0;
+            for (const IfMenuItem& item : items) {
+                if (skip > 0) {
+                    // The items of the parts shown at the entry point before.
+                    --skip;
+                    out.push_back(item);
+                    continue;
+                }
+                if (item.kind != IfMenuItem::Kind::EntryPoint) {
+                    open = trailing = -1;
+                    if (item.kind == IfMenuItem::Kind::Popup) {
+                        IfMenuItem copy = item;
+                        copy.items = build(item.items);
+                        out.push_back(std::move(copy));
+                    } else {
+                        out.push_back(item);
+                    }
+                    continue;
+                }
+                const EntryText entry = ParseEntryPointText(item.text);
+                const int count = seen.insert(entry.name).second ? ItemsAt(entry.name) : 0;
+                if (entry.kind == 1 || entry.kind == 3) {
+                    if (trailing >= 0) {
+                        open = trailing;
+                    } else {
+                        wanted.push_back(false);
+                        open = static_cast<int>(wanted.size() - 1);
+                        markers.push_back({out.size(), wanted.size() - 1});
+                    }
+                }
+                trailing = -1;
+                if (open >= 0 && count > 0)
+                    wanted[static_cast<size_t>(open)] = true;
+                if (!entry.continues)
+                    open = -1;
+                out.push_back(item);
+                skip = static_cast<size_t>(count);
+                if (entry.kind == 2 || entry.kind == 3) {
+                    wanted.push_back(count > 0);
+                    trailing = static_cast<int>(wanted.size() - 1);
+                    // After the entry point's items.
+                    markers.push_back({out.size() + skip, wanted.size() - 1});
+                }
+            }
+            // Insert the wanted separators, from the back so that earlier positions hold.
+            std::sort(markers.begin(), markers.end());
+            for (auto m = markers.rbegin(); m != markers.rend(); ++m)
+                if (wanted[m->second])
+                    out.insert(out.begin() + static_cast<long>(std::min(m->first, out.size())),
+                               IfMenuItem::Separator());
+            return out;
+        };
+    view_.items = build(bar_.items);
 }
 
 IfMenuMerger::~IfMenuMerger() = default;
@@ -58,6 +160,7 @@ bool IfMenuMerger::AddEntryPoint(const std::vector<std::string>& popupPath, cons
     for (IfMenuPartImpl* part : std::vector<IfMenuPartImpl*>(parts_))
         if (part->EntryName() == name && part->GetState() == IfMenuPartImpl::ShowPending && UpdatePart(part))
             part->SetState(IfMenuPartImpl::Shown);
+    Refresh();
     if (changed)
         changed();
     return true;
@@ -81,6 +184,7 @@ void IfMenuMerger::UnregisterPart(IfMenuPartImpl* part)
     parts_.erase(std::remove(parts_.begin(), parts_.end(), part), parts_.end());
     for (auto& [entry, parts] : shown_)
         parts.erase(std::remove(parts.begin(), parts.end(), part), parts.end());
+    Refresh();
 }
 
 bool IfMenuMerger::UpdatePart(IfMenuPartImpl* part)
@@ -90,6 +194,8 @@ bool IfMenuMerger::UpdatePart(IfMenuPartImpl* part)
         done = ShowPart(part);
     else if (part->GetState() == IfMenuPartImpl::HidePending)
         done = HidePart(part);
+    if (done)
+        Refresh();
     if (done && changed)
         changed();
     return done;

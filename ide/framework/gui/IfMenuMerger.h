@@ -22,7 +22,20 @@ public:
     explicit IfMenuMerger(IfMenu bar = {}, KeyText keyText = {});
     ~IfMenuMerger() override;
 
-    const IfMenu& Bar() const { return bar_; }
+    // The menu bar as the view shows it: the merged menus with the separators of the entry
+    // points that want one.
+    const IfMenu& Bar() const { return view_; }
+
+    // An entry point's text: a plain name, or the name between dollar signs with a leading
+    // "[" (a separator before it), a trailing "]" (one after it), both, or a trailing "-"
+    // after the closing dollar sign (the separator before it serves the next entry point too).
+    // A separator shows while an entry point it serves has items.
+    struct EntryText {
+        std::string name;
+        int kind = 0;  // 0 none, 1 before, 2 after, 3 both
+        bool continues = false;
+    };
+    static EntryText ParseEntryPointText(const std::string& text);
     // Lets the host rewrite the menu bar's texts (the key texts); the view redraws.
     void Decorate(const std::function<void(IfMenu& bar)>& edit);
     // Inserts an entry point at the end of the pop-up found by its path of captions (the
@@ -36,6 +49,8 @@ public:
     std::function<void()> changed;
 
 private:
+    void Refresh();
+    int ItemsAt(const std::string& name) const;
     struct Place {
         std::vector<IfMenuItem>* items = nullptr;
         size_t index = 0;
@@ -46,6 +61,7 @@ private:
     IfMenuItem CopyItem(const IfMenuItem& item, ResHandle module) const;
 
     IfMenu bar_;
+    IfMenu view_;
     KeyText keyText_;
     std::vector<IfMenuPartImpl*> parts_;                        // registration order
     std::map<std::string, std::vector<IfMenuPartImpl*>> shown_;  // entry -> parts shown there, in order

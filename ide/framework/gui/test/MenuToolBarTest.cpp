@@ -155,3 +155,65 @@ TEST(IfToolBarImpl, KeysIdsAndShowFromAnotherThread)
 }
 
 }  // namespace
+
+TEST(IfMenuMerger, EntryPointTextsAndTheirSeparators)
+{
+    struct Case {
+        const char* text;
+        const char* name;
+        int kind;
+        bool continues;
+    };
+    const Case cases[] = {{"$A$", "A", 0, false},     {"[$A$", "A", 1, false},          {"$A$]", "A", 2, false},
+                          {"[$A$]", "A", 3, false},   {"[$A$-", "A", 1, true},          {"$A$-", "A", 0, true},
+                          {"$A$x", "$A$x", 0, false}, {"IP_MAIN", "IP_MAIN", 0, false}, {"[$A[$", "[$A[$", 0, false}};
+    for (const Case& c : cases) {
+        const auto entry = IfMenuMerger::ParseEntryPointText(c.text);
+        EXPECT_EQ(entry.name, c.name) << c.text;
+        EXPECT_EQ(entry.kind, c.kind) << c.text;
+        EXPECT_EQ(entry.continues, c.continues) << c.text;
+    }
+
+    using E = IfMenuItem;
+    auto kinds = [](const std::vector<IfMenuItem>& items) {
+        std::string shape;
+        for (const IfMenuItem& item : items)
+            shape += item.kind == IfMenuItem::Kind::Separator    ? "|"
+                     : item.kind == IfMenuItem::Kind::EntryPoint ? ""
+                                                                 : item.text;
+        return shape;
+    };
+    IfGuiResources::AddMenu(&gModule, IfResourceKey(uint32_t{301}),
+                            {{E::Command("a1", 0x9001), E::Command("a2", 0x9002)}});
+    IfGuiResources::AddMenu(&gModule, IfResourceKey(uint32_t{302}),
+                            {{E::Command("b1", 0x9003), E::Command("b2", 0x9004), E::Command("b3", 0x9005)}});
+    {
+        // [$A$- and $B$ share the separator before A; "x" after them is a static item.
+        IfMenuMerger merger(IfMenu{{E::Popup(
+            "M", {E::Command("s", 0x8001), E::EntryPoint("[$A$-"), E::EntryPoint("$B$"), E::Command("x", 0x8002)})}});
+        IfMenuPartImpl a(&gModule, "A", 301u), b(&gModule, "B", 302u);
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "sx");
+        b.Show();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "s|b1b2b3x");
+        a.Show();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "s|a1a2b1b2b3x") << "B's items right after A's";
+        a.Hide();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "s|b1b2b3x");
+        b.Hide();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "sx");
+    }
+    {
+        // $A$] then [$B$: one separator between the groups, while A or B has items.
+        IfMenuMerger merger(
+            IfMenu{{E::Popup("M", {E::EntryPoint("$A$]"), E::EntryPoint("[$B$"), E::Command("x", 0x8002)})}});
+        IfMenuPartImpl a(&gModule, "A", 301u), b(&gModule, "B", 302u);
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "x");
+        b.Show();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "|b1b2b3x");
+        a.Show();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "a1a2|b1b2b3x");
+        b.Hide();
+        EXPECT_EQ(kinds(merger.Bar().items[0].items), "a1a2|x");
+    }
+    IfGuiResources::RemoveModule(&gModule);
+}
