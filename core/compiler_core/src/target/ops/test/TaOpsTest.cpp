@@ -4,6 +4,7 @@
 #include "ToolUtil/ssvalue/SsIntegralType.h"
 #include "ToolUtil/ssvalue/SsValue.h"
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
+#include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/ops/TaArithmetic.h"
 #include "core/compiler_core/src/target/ops/TaCond.h"
@@ -145,6 +146,8 @@ TEST_F(OpsChoiceTest, MovesBetweenTwoPagesSetBothPagesOnlyOnTheCoresThatHaveThem
 }
 
 TEST_F(OpsChoiceTest, RefusedMovesAndOperationsNameTheirFault) {
+    // The target of the refused jumps: no label node defines it, so the test owns it.
+    BeLabel target;
     struct Case {
         std::function<void()> call;
         const char* text;
@@ -163,9 +166,10 @@ TEST_F(OpsChoiceTest, RefusedMovesAndOperationsNameTheirFault) {
         {[] { gen_unop_P05(4, 1, Reg(R(1))); }, "illegal operation"},
         {[] { gen_shift_imm_P05(1, 1, Reg(R(1)), 2); }, "illegal count"},
         {[] { gen_shift_P05(1, 3); }, "illegal operand size"},
-        {[] { gen_compare_jump_P03(110, 2, Reg(RR(4)), Reg(RR(6)), new TaOpLabel()); }, "illegal condition"},
-        {[] { gen_compare_jump_P03(100, 1, Reg(R(4)), Reg(R(6)), new TaOpLabel()); }, "illegal opsize"},
-        {[] { TaCond::GenerateCondJump(99, new TaOpLabel()); }, "Illegal condition"},
+        {[&target] { gen_compare_jump_P03(110, 2, Reg(RR(4)), Reg(RR(6)), new TaOpLabel(&target)); },
+         "illegal condition"},
+        {[&target] { gen_compare_jump_P03(100, 1, Reg(R(4)), Reg(R(6)), new TaOpLabel(&target)); }, "illegal opsize"},
+        {[&target] { TaCond::GenerateCondJump(99, new TaOpLabel(&target)); }, "Illegal condition"},
         {[] { TaSupport::SizeOfClass(31); }, "Illegal register class"},
     };
     for (const Case& c : cases) {
