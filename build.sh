@@ -83,7 +83,7 @@ cmd_test() {
 export_sanitizer_options() {
     export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/cmake/tsan-suppressions.txt:${TSAN_OPTIONS:-}"
 }
 
 cmd_asan() {

@@ -5,13 +5,17 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
 
-DkNotifySubscriber::DkNotifySubscriber() {
+DkNotifySubscriber::DkNotifySubscriber() { Subscribe(); }
+
+DkNotifySubscriber::~DkNotifySubscriber() { Unsubscribe(); }
+
+void DkNotifySubscriber::Subscribe() {
     DkKitState& kit = DkState();
     std::lock_guard lock(kit.subscriberMutex);
     kit.subscribers.push_back(this);
 }
 
-DkNotifySubscriber::~DkNotifySubscriber() {
+void DkNotifySubscriber::Unsubscribe() {
     DkKitState& kit = DkState();
     std::lock_guard lock(kit.subscriberMutex);
     auto it = std::find(kit.subscribers.begin(), kit.subscribers.end(), this);

@@ -31,9 +31,16 @@ struct KrUserBreakpoint {
     KrBreakCategory* category;
 };
 
+// A driver may keep its categories and breakpoints in statics of its own, and when the process
+// ends without unloading the kernel, the order in which the libraries' statics go is not fixed:
+// the registry may be gone before they take themselves off it. It says so, and what is taken
+// off after it went is left alone.
+bool registryGone = false;
+
 // Records that clients hold by handle. A record taken off its list is kept until the kernel
 // goes: a client may still ask a handle it stored for its owner.
 struct Registry {
+    ~Registry() { registryGone = true; }
     std::vector<KrBreakCategory*> categories;
     std::vector<KrUserBreakpoint*> located;     // added by the categories' owners
     std::vector<KrUserBreakpoint*> registered;  // plain breakpoints
@@ -118,7 +125,9 @@ void KrFillBreakpointSlots(DkKernelFunctions_1& table) {
         State().categories.push_back(raw);
         return Handle(raw);
     };
-    table.UnregisterBreakCategory = [](DkBreakCategoryHandle* h) { Unlink(State().categories, Category(h)); };
+    table.UnregisterBreakCategory = [](DkBreakCategoryHandle* h) {
+        if (!registryGone) Unlink(State().categories, Category(h));
+    };
     table.BreakCategoryName = [](DkBreakCategoryHandle* h, char* out, std::uint32_t size) -> std::uint32_t {
         if (!h) return 0;
         return Category(h)->client->CategoryGetName(Category(h)->provider, out, size);
@@ -146,7 +155,7 @@ void KrFillBreakpointSlots(DkKernelFunctions_1& table) {
         return made;
     };
     table.DeleteUserBreakpoint = [](DkUserBreakpointHandle* h) -> std::uint32_t {
-        if (!Owner(h)) return 0;
+        if (registryGone || !Owner(h)) return 0;
         KrUserBreakpoint* b = Breakpoint(h);
         if (!b->category->client->CategoryDeleteBreakpoint(b->category->provider, b->cookie)) return 0;
         Unlink(State().located, b);
@@ -231,11 +240,15 @@ void KrFillBreakpointSlots(DkKernelFunctions_1& table) {
     table.AddUserBreakpoint = [](DkBreakCategoryHandle* c, void* cookie) {
         return c ? Handle(NewRecord(c, cookie, State().located)) : nullptr;
     };
-    table.RemoveUserBreakpoint = [](DkUserBreakpointHandle* h) { Unlink(State().located, Breakpoint(h)); };
+    table.RemoveUserBreakpoint = [](DkUserBreakpointHandle* h) {
+        if (!registryGone) Unlink(State().located, Breakpoint(h));
+    };
     table.RegisterUserBreakpoint = [](DkBreakCategoryHandle* c, void* cookie) {
         return c ? Handle(NewRecord(c, cookie, State().registered)) : nullptr;
     };
-    table.UnregisterUserBreakpoint = [](DkUserBreakpointHandle* h) { Unlink(State().registered, Breakpoint(h)); };
+    table.UnregisterUserBreakpoint = [](DkUserBreakpointHandle* h) {
+        if (!registryGone) Unlink(State().registered, Breakpoint(h));
+    };
     table.UserBreakpointText36 = [](DkUserBreakpointHandle* h) {
         return MarkName(h, &DkClientFunctions_1::CategoryGetEnabledMarkName);
     };

@@ -195,9 +195,11 @@ TEST_F(KitSession, NotificationsReachSubscribersThatComeAndGo) {
     EXPECT_EQ(after.codes, (std::vector<std::uint32_t>{10, 20, 11}));
 }
 
+// Made and destroyed while the other thread notifies: it is on the list only while whole.
 struct Counting : DkNotifySubscriber {
     std::atomic<int>* count;
-    explicit Counting(std::atomic<int>* c) : count(c) {}
+    explicit Counting(std::atomic<int>* c) : DkNotifySubscriber(kDkSubscribeLater), count(c) { Subscribe(); }
+    ~Counting() override { Unsubscribe(); }
     void OnNotify(std::uint32_t) override { ++*count; }
 };
 

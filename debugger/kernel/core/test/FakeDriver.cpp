@@ -2,6 +2,7 @@
 // breakpoints or until it is stopped, single steps, and a record of what the kernel asked, with
 // its own copy of the kit.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -33,7 +34,8 @@ FakeTarget program;
 // With the target's mutex held: one instruction, then the breakpoints at the new address.
 void Execute() {
     auto jump = program.jumps.find(program.pc);
-    program.pc = jump == program.jumps.end() ? program.pc + 1 : jump->second;
+    // An atomic store: a test may watch the address while a run goes on (KernelExecution).
+    std::atomic_ref(program.pc).store(jump == program.jumps.end() ? program.pc + 1 : jump->second);
 }
 
 std::vector<std::uint32_t> hits;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -214,7 +215,8 @@ TEST_F(KernelExecution, AStopRequestEndsARunningTarget) {
     EXPECT_EQ(DkStop(), 0xffff);  // nothing runs
     ASSERT_EQ(DkGo(), 0);
     EXPECT_EQ(DkGo(), 0xffff);  // announced all the same
-    for (int i = 0; i < 500 && target_->pc != target_->idleAt; ++i)
+    // The driver moves the address on the kernel's execution thread meanwhile.
+    for (int i = 0; i < 500 && std::atomic_ref(target_->pc).load() != target_->idleAt; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(DkStopSynchronous(5), 0);
     // The refused run's announcement and the kernel thread's start may come in either order.

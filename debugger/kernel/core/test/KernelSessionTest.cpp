@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "debugger/kit/DbProcFunctions.h"
@@ -46,6 +47,9 @@ struct Codes : DkNotifySubscriber {
 // A host's whole session: the kernel bound through the kit, the processor descriptor and a
 // driver bound by the kernel, memory, disassembly, a run and a clean end.
 TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
+    // ThreadSanitizer's run time starts a thread of its own with the process's first thread and
+    // keeps it: one started and joined first lets it be there before the count.
+    std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
     ASSERT_EQ(DkInit(KERNEL_PATH), 0);
     Codes codes;
