@@ -100,6 +100,8 @@ cmd_asan() {
 # idle work, and the platform's events and child processes under them.
 TSAN_TESTS=(kernel_session_test simengine_test mimicdrv_test simulator_e2e_test debuggerkit_test
             planengine_test planengine_build_test scribepad_core_test scribepad_host_test platform_test)
+# What those tests load at run time besides the libraries they link: the editor's module.
+TSAN_LOADED=(scribepad)
 
 cmd_tsan() {
     PRESET=tsan
@@ -108,7 +110,7 @@ cmd_tsan() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         cmake --preset "$PRESET" -B "$BUILD_DIR" -S "$ROOT"
     fi
-    cmake --build "$BUILD_DIR" -j "$JOBS" --target "${TSAN_TESTS[@]}"
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target "${TSAN_TESTS[@]}" "${TSAN_LOADED[@]}"
     export_sanitizer_options
     local labels
     labels="^($(IFS='|'; echo "${TSAN_TESTS[*]}"))\$"
