@@ -15,7 +15,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -28,12 +31,14 @@
 #include "ide/app/IaDdeConversation.h"
 #include "ide/app/IaDefaultFonts.h"
 #include "ide/app/IaEditorCommand.h"
+#include "ide/app/IaExternalEditorSetupPage.h"
 #include "ide/app/IaGenEditorInterface.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
 #include "ide/app/IaKeyBindingsModel.h"
 #include "ide/app/IaLanguage.h"
 #include "ide/app/IaMruManager.h"
 #include "ide/app/IaResources.h"
+#include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiModule.h"
@@ -846,6 +851,61 @@ TEST(IaLanguage, FirstStartDialogPageAndStatusBarFlag)
     EXPECT_EQ(IfGetNextSessionLanguage(), "JPN") << "a dismissed menu changes nothing";
     EXPECT_EQ(IfGetCurrentLanguage(), running) << "the running IDE keeps its language";
     IfPersistentStorage::GetGlobalOptionStorage().DeleteSection("LanguageSettings");
+}
+
+}  // namespace
+
+// ---- external editor page
+
+namespace {
+
+template <class W>
+W* Control(QWidget& page, unsigned id)
+{
+    return page.findChild<W*>(QString::number(id));
+}
+
+TEST(IaExternalEditorSetupPage, ControlsFollowTheChoiceAndAnEmptyEditorKeepsTheSheetOpen)
+{
+    ClearSettings();
+    Shown shown;
+    IaGenericEditorInterfaceObj dispatch;
+    TreePropSheet::CTreePropSheet sheet("Options");
+    auto* page = new IaExternalEditorSetupPage;
+    sheet.AddPage(page);
+    sheet.show();
+    QApplication::processEvents();
+    auto* use = Control<QCheckBox>(*page, 278);
+    auto* type = Control<QComboBox>(*page, 272);
+    ASSERT_TRUE(use && type);
+    EXPECT_FALSE(use->isChecked());
+    for (unsigned id : {272u, 276u, 277u, 284u, 273u, 274u, 275u})
+        EXPECT_FALSE(Control<QWidget>(*page, id)->isEnabled()) << id;
+    type->setCurrentIndex(1);
+    use->setChecked(true);
+    EXPECT_TRUE(Control<QWidget>(*page, 274)->isEnabled());
+    EXPECT_FALSE(Control<QWidget>(*page, 274)->isHidden());
+    EXPECT_TRUE(Control<QWidget>(*page, 276)->isHidden()) << "the command-line fields hide for DDE";
+
+    // A DDE editor without a program: the sheet stays open on the page.
+    sheet.accept();
+    EXPECT_TRUE(sheet.isVisible());
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_EQ(shown.texts[0], "Please enter the editor program.");
+    EXPECT_EQ(dispatch.GetEditorType(), 0) << "nothing taken";
+
+    // A command-line editor without arguments: No accepts it as it is.
+    type->setCurrentIndex(0);
+    Control<QLineEdit>(*page, 276)->setText("  vi");
+    Control<QPlainTextEdit>(*page, 275)->setPlainText("  System [open]\r\n\r\n  [go]");
+    sheet.accept();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(shown.texts.size(), 2u);
+    EXPECT_EQ(dispatch.GetEditorType(), 1);
+    EXPECT_EQ(IaReadEditorNumber("EditorType", "Type"), 1);
+    EXPECT_EQ(IaReadEditorSetting("CmdLineEditor", "Application"), "  vi");
+    EXPECT_EQ(IaReadEditorNumber("DDEEditor", "DdeNumCmdString"), 2);
+    EXPECT_EQ(IaReadEditorSetting("DDEEditor", "DdeCmdStrings1"), "[go]");
 }
 
 }  // namespace
