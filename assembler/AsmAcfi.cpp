@@ -87,10 +87,10 @@ void AsmAcfi::InsertBackTrace(const WriteBackTrace& write, AcfiStatement* statem
     int32_t index = -1;
     if (functionName) {
         Label* l = a_.CfiSymbol(*functionName);
-        if (l && (l->attrs & A_FUNCTION)) {
-            if (l->funcIndex == -1) a_.CfiInternalError("InsertBackTrace - AcfiAfe", "findex == -1");
-            index = l->funcIndex;
-        }
+        // A local function gets its number with its symbol record, which only a module with debug
+        // information writes: without one there is no number to name it by, and its block names
+        // no function (as a block of NoFunction does) instead of ending the assembly.
+        if (l && (l->attrs & A_FUNCTION)) index = l->funcIndex;
     }
     std::vector<uint8_t> bytes;
     write(index, bytes);

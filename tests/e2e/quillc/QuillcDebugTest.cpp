@@ -336,6 +336,42 @@ INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugData,
                                     "_" + std::get<2>(info.param);
                          });
 
+// A structure argument is pushed byte by byte in a loop, so the caller's frame address differs from
+// pass to pass: the caller gets no call-frame block (the debugger stops its call stack there)
+// while the function it calls gets its own, and the assembler file still reassembles to the
+// object's code and call-frame records.
+TEST(QuillcDebugRecords, ACallerThatPushesInALoopHasNoCallFrameBlock) {
+    QuillcSandbox box;
+    box.Write("push.c", "struct big { long a, b, c, d, e, f; };\n"
+                        "int sum(struct big s) { return (int)(s.a + s.f); }\n"
+                        "int main(void)\n"
+                        "{\n"
+                        "  struct big b = {1, 2, 3, 4, 5, 6};\n"
+                        "  return sum(b);\n"
+                        "}\n");
+    for (const char* level : {"-z2", "-z9"}) {
+        const QuillcResult compiled = box.Run({"-r", level, "push.c", "-la", "push.s18"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+        ExpectReassemblesToTheObjectsCode(box, "push.s18", "push.r18", "sam8");
+        int blocks = 0;
+        for (const std::string& record : CallFrameRecords(box.Path("push.r18")))
+            if (record.find(" block function") != std::string::npos) ++blocks;
+        EXPECT_EQ(blocks, 1) << level;
+    }
+}
+
+// The call-frame block of a static function names it by the number its symbol record gives it,
+// which only a module with debug information has: assembled without, the block names no function
+// and the assembly succeeds.
+TEST(QuillcDebugRecords, AStaticFunctionsBlockAssemblesWithoutDebugInformation) {
+    QuillcSandbox box;
+    box.Write("local.c", "static int one(int v) { int a[2]; a[0] = v; return a[0]; }\n"
+                         "int main(void) { return one(1); }\n");
+    ASSERT_EQ(box.Run({"-r", "local.c", "-la", "local.s18"}).exitCode, 0);
+    const e2e::RunResult assembled = box.Tool("quilla", {"local.s18", "-o", "plain.r18"});
+    EXPECT_EQ(assembled.code, 0) << assembled.out;
+}
+
 // The object module carries the translation unit's source lines and a statement program for
 // each function; the linker reads both.
 TEST(QuillcDebugRecords, TheObjectCarriesSourceLinesAndStatementPrograms) {

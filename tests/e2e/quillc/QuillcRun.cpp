@@ -177,7 +177,9 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
     // quilla's processor options, by the core's name.
     const std::map<std::string, std::string> options = {
         {"sam8", "-v0"}, {"sam8x", "-v1"}, {"sam8xrc", "-v2"}, {"sam8xri", "-v3"}, {"sam8xrcri", "-v4"}};
-    const auto reassembled = box.Tool("quilla", {assemblerFile, options.at(core), "-o", "reassembled.r18"});
+    // With debug information, as quillc's object carries it: quilla then numbers local functions
+    // too, which the call-frame blocks name.
+    const auto reassembled = box.Tool("quilla", {assemblerFile, options.at(core), "-r", "-o", "reassembled.r18"});
     ASSERT_EQ(reassembled.code, 0) << reassembled.out;
     const auto compiled = CodeParts(box.Path(object));
     ASSERT_TRUE(compiled.count("CODE"));

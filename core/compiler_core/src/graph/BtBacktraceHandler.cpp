@@ -1,6 +1,9 @@
 #include "core/compiler_core/src/graph/BtBacktraceHandler.h"
 
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "ToolUtil/debuginfo/OgCallFrameInfo.h"
 #include "core/compiler_core/src/backend/backtrace/BtExporters.h"
@@ -57,6 +60,32 @@ private:
     std::set<Node> merges_;
 };
 
+// Whether every path from the entry reaches each node with the same stack-pointer offsets. Code
+// that moves the stack pointer by a different amount on each pass (arguments pushed in a loop)
+// has no frame address a row could state; the analysis would take it for an internal fault.
+bool OffsetsAgree(const GraphLayout& layout, const OgCfiNamesPtr& names) {
+    std::map<BtThreadLayout::Node, std::vector<std::int32_t>> seen;
+    std::vector<std::pair<BtThreadLayout::Node, std::vector<std::int32_t>>> pending{
+        {layout.First(), std::vector<std::int32_t>(names.FrameCount(), 0)}};
+    while (!pending.empty()) {
+        auto [node, offsets] = std::move(pending.back());
+        pending.pop_back();
+        if (node == nullptr) continue;
+        const auto [at, added] = seen.emplace(node, offsets);
+        if (!added) {
+            if (at->second != offsets) return false;
+            continue;
+        }
+        for (std::uint32_t arc = 0; arc < layout.ArcCount(node); ++arc) {
+            std::vector<std::int32_t> next = offsets;
+            const BtTransferList transfers = layout.ArcTransfers(node, arc);
+            for (std::uint32_t f = 0; f < names.FrameCount(); ++f) next[f] += transfers.OffsetOf(names.Frame(f));
+            pending.emplace_back(layout.ArcTarget(node, arc), std::move(next));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const {
@@ -64,6 +93,9 @@ void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const
     if (convention == nullptr || graph.SubroutineKind() != 0 || graph.EntryLabel() == nullptr) return;
     const GraphLayout layout(graph);
     if (layout.First() == nullptr || graph.EndOffset() <= 0) return;
+    // Without a frame address for all of its code the function gets no block: the debugger then
+    // stops the call stack there rather than show callers from a wrong frame.
+    if (!OffsetsAgree(layout, convention->Names())) return;
     const OgAsmLabel* label = graph.EntryLabel()->NameSymbol();
     OgCallFrameInfo info(convention->ExportedCommon(), static_cast<std::uint32_t>(graph.EndOffset()),
                          label != nullptr ? std::optional<std::string>(label->Name()) : std::nullopt);
