@@ -395,9 +395,10 @@ void RoutineCheck(const fe::Routine& routine) {
         Report(PaMessage::IllegalDeclaration, routine.position);
 }
 
-// The memory pointers of `memory` have: a pointer of that memory's size.
+// The memory pointers of `memory` have: a pointer of that memory's size. An array lies in the
+// memory of its elements, so a pointer to an array (a row of an array of arrays) is that memory's.
 const fe::TypeRecord* PointerTo(const fe::TypeRecord* type, bool report) {
-    const std::uint8_t memory = MemoryByte(fe::QualifiersOf(type, false));
+    const std::uint8_t memory = MemoryByte(fe::QualifiersOf(type));
     if (memory == fe::kNoMemory || IsErrorType(type))
         return nullptr;   // the plain pointer, into the default memory
     const Memory* described = MemoryNumbered(memory);

@@ -1,0 +1,42 @@
+// Programs reduced from faults that gcc's execute torture set showed, each run in the simulator at
+// -z2 and -z9 on the sam8 and the reduced core sam8xri: what each prints must be what the host's
+// build of the same source prints.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "QuillcRun.h"
+
+namespace {
+
+const std::vector<RunProgram> kPrograms = {
+    // A row of an array that is a structure's member, and a row of an array of arrays, reached
+    // through the pointer to its row type: the address of a row lies in the register file as
+    // the array does, and its index is the register file's (a row's pointer had the default
+    // pointer's size and its index kept int's, which no instruction takes).
+    {"RowsOfArrays",
+     "struct S { int f; long x[3][2]; } s[2];\n"
+     "long m[3][2];\n"
+     "long sum(long *row) { return row[0] + row[1]; }\n"
+     "long rowOf(int i, int j) { return sum(s[i].x[j]); }\n"
+     "long (*rowPointer(int i))[2] { return &m[i]; }\n"
+     "int main(void) {\n"
+     "    int i, j;\n"
+     "    long (*r)[2];\n"
+     "    for (i = 0; i < 2; i++)\n"
+     "        for (j = 0; j < 3; j++) { s[i].x[j][0] = i * 100 + j; s[i].x[j][1] = 0x10000L * (j + 1); }\n"
+     "    for (j = 0; j < 3; j++) { m[j][0] = j + 7; m[j][1] = -j; }\n"
+     "    number(rowOf(0, 0)); number(rowOf(1, 2)); number(sum(s[1].x[0])); number(sum(s[0].x[1]));\n"
+     "    r = rowPointer(2); number((*r)[0]); number(sum(*r)); number(sum(m[1]));\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+class QuillcReducedProgramRun : public QuillcProgramRun {};
+
+TEST_P(QuillcReducedProgramRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcReducedProgramRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9})),
+                         RunCaseName);
+
+}  // namespace
