@@ -8,8 +8,10 @@
 # names such as execute/2000*; TORTURE_CORE: the core compiled for, linked for and simulated,
 # sam8 unless set (sam8xri: the reduced core); TORTURE_LEVELS: the optimization options, one run
 # each, "-z2 -z9" unless set; TORTURE_MODELS: the code and the data model, two letters s or l as
-# the kit's library names them, "ss" unless set; TORTURE_CYCLES: the cycle limit of a run;
-# TORTURE_KEEP=1 keeps the work folder.)
+# the kit's library names them, "ss" unless set; TORTURE_CYCLES: the cycle limit of a run,
+# 500 million unless set (arith-rand, which multiplies and divides through the runtime's
+# routines, takes some 180 million: gcc's programs are sized for faster machines; the simulator
+# runs 500 million in a few seconds); TORTURE_KEEP=1 keeps the work folder.)
 # The programs are those of bench/frontend/torture-set.sh's set under execute/ (not the helper
 # files of execute/builtins/, which gcc links to its own programs there), walked by
 # torture-common.sh; a program that quillc refuses with "not yet supported" is counted by the
@@ -35,11 +37,16 @@ esac
 # The stack: under the large code model every frame lies in external data (CSTACKN), which the
 # reduced cores cannot hold a stack in; otherwise the whole stack area of set 2 in the register
 # file (sizes hexadecimal).
+# A program that gcc's harness tells the stack's size (dg-add-options stack_size) gets it as
+# STACK_SIZE in bytes, as gcc's does for targets with a small stack: it sizes its recursion and
+# its arrays by it.
 if [ "${MODELS:0:1}" = l ]; then
     case "$CORE" in *ri) echo "the large code model needs a stack in external data, which $CORE has not" >&2; exit 2 ;; esac
     STACKS=(-D_CSTACKN_SIZE=400 -D_CSTACK2_SIZE=0 -D_CSTACK_SIZE=0)
+    STACK_BYTES=1024
 else
     STACKS=(-D_CSTACKN_SIZE=0 -D_CSTACK2_SIZE=40 -D_CSTACK_SIZE=0)
+    STACK_BYTES=64
 fi
 #   execute/pushpop_macro.c  #pragma push_macro and pop_macro
 TORTURE_EXEC_UNFIT='execute/pushpop_macro.c'
@@ -61,6 +68,8 @@ if [ "${1:-}" = "--one" ]; then
     fi
     DIST="$BUILD_DIR/dist"
     KIT="$DIST/sam8"
+    PROGRAM_MACROS=()
+    if grep -q "dg-add-options stack_size" "$SOURCE"; then PROGRAM_MACROS+=(-DSTACK_SIZE="$STACK_BYTES"); fi
     dir="$WORK/run/${NAME//\//_}"
     mkdir -p "$dir"
     for level in $LEVELS; do
@@ -68,7 +77,7 @@ if [ "${1:-}" = "--one" ]; then
         set +e
         out="$(cd "$(dirname "$SOURCE")" && timeout 120 "$KIT/bin/quillc" "$level" --core "$CORE" --silent \
                    --code_model="${MODELS:0:1}" --data_model="${MODELS:1:1}" \
-                   "${GCC_MACROS[@]}" "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
+                   "${GCC_MACROS[@]}" "${PROGRAM_MACROS[@]}" "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
         code=$?
         set -e
         torture_outcome "$code" "$out"
@@ -122,7 +131,7 @@ torture_programs "$PATTERN" | grep -P '\texecute/' | grep -vP '\texecute/builtin
 if [ "$LIMIT" -gt 0 ]; then head -n "$LIMIT" "$list.all" >"$list"; else mv "$list.all" "$list"; fi
 candidates="$(wc -l <"$list")"
 
-export CYCLES="${TORTURE_CYCLES:-20000000}" TORTURE_CORE="$CORE" TORTURE_LEVELS="$LEVELS" TORTURE_MODELS="$MODELS"
+export CYCLES="${TORTURE_CYCLES:-500000000}" TORTURE_CORE="$CORE" TORTURE_LEVELS="$LEVELS" TORTURE_MODELS="$MODELS"
 results="$TORTURE_RESULTS"
 tr '\t' '\n' <"$list" |
     xargs -r -d '\n' -n 2 -P "$JOBS" "${BASH_SOURCE[0]}" --one "$BUILD_DIR" "$work" >"$results" || true
