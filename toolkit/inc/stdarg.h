@@ -12,5 +12,8 @@ char *__va_start1(void);
 #define va_start(ap, last) ((void)((ap) = __va_start1()))
 #define va_arg(ap, type)   (*(type *)(((ap) += sizeof(type)) - sizeof(type)))
 #define va_end(ap)         ((void)0)
+/* A copy of a list is a copy of its pointer: it goes on from where the original stands. */
+#define va_copy(dest, src) ((void)((dest) = (src)))
+#define __va_copy(dest, src) va_copy(dest, src)
 
 #endif

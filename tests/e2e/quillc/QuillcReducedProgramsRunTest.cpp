@@ -30,6 +30,26 @@ const std::vector<RunProgram> kPrograms = {
      "    r = rowPointer(2); number((*r)[0]); number(sum(*r)); number(sum(m[1]));\n"
      "    return 0;\n"
      "}\n"},
+    // A copy of a variable argument list goes on from where the original stood, and each is
+    // walked on its own (stdarg.h had no va_copy: a call of an undefined function).
+    {"CopiedArgumentLists",
+     "#include <stdarg.h>\n"
+     "long walk(int n, va_list ap) { long s = 0; while (n-- > 0) s = s * 3 + va_arg(ap, long); return s; }\n"
+     "long twice(int n, ...) {\n"
+     "    va_list ap, again, rest; long first, s;\n"
+     "    va_start(ap, n);\n"
+     "    first = va_arg(ap, long);\n"
+     "    va_copy(again, ap);\n"
+     "    __va_copy(rest, ap);\n"
+     "    s = walk(n - 1, ap) - walk(n - 1, again) + first + walk(n - 2, rest);\n"
+     "    va_end(rest); va_end(again); va_end(ap);\n"
+     "    return s;\n"
+     "}\n"
+     "int main(void) {\n"
+     "    number(twice(4, 0x10000L, 2L, -3L, 0x7000L));\n"
+     "    number(twice(2, 5L, 0x12345678L));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 class QuillcReducedProgramRun : public QuillcProgramRun {};
