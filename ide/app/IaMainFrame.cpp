@@ -11,6 +11,7 @@
 #include "ide/app/IaLanguage.h"
 #include "ide/app/IaMDIClientArea.h"
 #include "ide/app/IaResources.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMultiDisplay.h"
 
 namespace {
@@ -97,7 +98,25 @@ void IaMainFrame::BeginWindowCycle()
 void IaMainFrame::StepWindowCycle(bool backwards) { area_->CycleStep(backwards); }
 void IaMainFrame::EndWindowCycle() { area_->EndCycle(); }
 
-bool IaMainFrame::OwnCmdMsg(uint32_t id) { return area_->OnCmdMsg(id); }
+namespace {
+
+// The class library's help commands and the indicators the frame keeps disabled.
+constexpr uint32_t kCmdHelpFinder = 57667, kCmdContextHelp = 57669, kCmdHelp = 57670, kCmdDefaultHelp = 57671;
+constexpr uint32_t kIndicatorOverwrite = 59140, kSecondIndicator = 33039;
+
+}  // namespace
+
+bool IaMainFrame::OwnCmdMsg(uint32_t id)
+{
+    // The help commands open the main window's topics (the help index for the finder).
+    switch (id) {
+    case kCmdHelpFinder: IfHelpLauncher::Instance().ContextHelpLookup("SHOW_DEFAULT_HELP_PAGE"); return true;
+    case kCmdHelp:
+    case kCmdDefaultHelp:
+    case kCmdContextHelp: IfHelpLauncher::Instance().ContextHelpLookup("FRM_MAIN"); return true;
+    default: return area_->OnCmdMsg(id);
+    }
+}
 
 bool IaMainFrame::OwnUpdateCmd(uint32_t id, bool& enabled) const
 {
@@ -107,5 +126,9 @@ bool IaMainFrame::OwnUpdateCmd(uint32_t id, bool& enabled) const
             enabled = mru->IsEnabled(id);
             return true;
         }
+    if (id == kIndicatorOverwrite || id == kSecondIndicator) {
+        enabled = false;
+        return true;
+    }
     return area_->OnUpdateCmd(id, enabled);
 }

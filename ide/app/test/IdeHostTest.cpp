@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +46,7 @@
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDocManager.h"
 #include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
 namespace {
@@ -511,4 +513,43 @@ TEST(IaKeys, ReboundKeysShowInTheMenusAndRunTheirCommands)
     OnKeyBindingsPage(true, [&](IaKeyBindingsPage& page) { page.findChild<QPushButton*>("259")->click(); });
     EXPECT_EQ(ActionText(frame, IaRes::kCmdFileNew), "&New\tCtrl+N");
     EXPECT_EQ(ActionText(frame, IaRes::kCmdSplitStacked), "Split &Stacked");
+}
+
+namespace {
+
+// The help files and viewer of the test: what the launcher was asked to show.
+struct RecordingHelp : IfContextHelpFileDB, IfHelpViewer {
+    int GetHelpFiles(const std::string&, std::list<std::string>& files) override
+    {
+        files = {"ide.chm"};
+        return 1;
+    }
+    void GetAllHelpFiles(std::list<std::string>& files) override { files = {"ide.chm"}; }
+    bool ShowTopic(const std::string&, const std::string& topic) override
+    {
+        asked->push_back(topic);
+        return true;
+    }
+    std::vector<std::string>* asked = nullptr;
+};
+
+}  // namespace
+
+TEST(IaMainFrame, HelpCommandsOpenTheMainWindowsTopics)
+{
+    Started ide({"benchide", Example("fib/fib.c")});
+    ASSERT_TRUE(ide.ok);
+    EXPECT_FALSE(ide.splashShown) << "started with a document: no splash";
+    std::vector<std::string> asked;
+    RecordingHelp files;
+    files.asked = &asked;
+    auto viewer = std::make_unique<RecordingHelp>();
+    viewer->asked = &asked;
+    IfHelpLauncher::Instance().SetViewer(std::move(viewer));
+    IaMainFrame& frame = *ide.app.MainFrame();
+    EXPECT_TRUE(frame.RouteCommand(57670));
+    EXPECT_TRUE(frame.RouteCommand(57667));
+    EXPECT_EQ(asked, (std::vector<std::string>{"FRM_MAIN", "SHOW_DEFAULT_HELP_PAGE"}));
+    EXPECT_FALSE(frame.IsCommandEnabled(59140));
+    IfHelpLauncher::Instance().SetViewer(nullptr);
 }
