@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/output/object/OgTypeHandler.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "ToolUtil/check/GeAssert.h"
@@ -107,7 +108,12 @@ std::uint32_t OgTypeHandler::Visit(const quillc::PaType& type) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> constants;
         for (auto constant = enumeration->Constants(); !constant->AtEnd(); constant->Next()) {
             const fe::Constant& c = *constant->Current();
-            const auto value = static_cast<std::uint32_t>(std::stoll(c.integerText.empty() ? "0" : c.integerText));
+            // The value's low 32 bits, as the record holds them (a text the number does not fit
+            // keeps the bits that strtoull gives).
+            const auto value = static_cast<std::uint32_t>(
+                c.integerText.empty()     ? 0
+                : c.integerText[0] == '-' ? static_cast<std::uint64_t>(std::strtoll(c.integerText.c_str(), nullptr, 10))
+                                          : std::strtoull(c.integerText.c_str(), nullptr, 10));
             constants.emplace_back(names_.DefinePlainName(c.name != nullptr ? c.name : ""), value);
         }
         Add(index, Sub_tag_ENUM1, [this, base, name, constants](TvBuffer& out) {
