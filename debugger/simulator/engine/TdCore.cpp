@@ -83,9 +83,13 @@ void TdCore::InvalidateCode(std::uint32_t from, std::uint32_t to) {
     // An instruction is at most four bytes long: one that starts up to three bytes earlier
     // covers `from`; one near the top of memory may wrap over address 0.
     const std::uint32_t start = from >= 3 ? from - 3 : 0;
-    for (std::uint32_t a = start; a < to; ++a) decoded_[a].state = DecodeState::kNotDecoded;
+    const auto drop = [this](std::uint32_t a) {
+        decoded_[a].state = DecodeState::kNotDecoded;
+        decoded_[a].direct = nullptr;
+    };
+    for (std::uint32_t a = start; a < to; ++a) drop(a);
     if (from < 3)
-        for (std::uint32_t a = TdState::kCodeSize - (3 - from); a < TdState::kCodeSize; ++a) decoded_[a].state = DecodeState::kNotDecoded;
+        for (std::uint32_t a = TdState::kCodeSize - (3 - from); a < TdState::kCodeSize; ++a) drop(a);
     decoder_->InvalidateCode(start, to);
 }
 
@@ -117,6 +121,8 @@ void TdCore::Decode(std::uint16_t address, Decoded& d) {
     d.sizeClass = static_cast<std::uint8_t>(instruction.sizeClass);
     d.cycles = recording.cycles;
     d.target = instruction.target;
+    d.cost = static_cast<std::uint32_t>(d.cycles.base);
+    d.costPerExtra = d.cycles.form == CPU_CYCLES_COUNTED ? static_cast<std::uint32_t>(d.cycles.unit) : 0;
     d.direct = SelectDirect(d);
     d.state = DecodeState::kReady;
 }
@@ -431,29 +437,6 @@ void TdCore::LogicFlags(std::uint16_t result, bool word) {
     SetFlags(f);
 }
 
-bool TdCore::Condition(int code) const {
-    const std::uint8_t f = state_.Set1()[TdState::kFlags];
-    const bool c = f & kC, z = f & kZ, s = f & kS, v = f & kV;
-    switch (code & 15) {
-    case 0: return false;
-    case 1: return s != v;
-    case 2: return z || (s != v);
-    case 3: return c || z;
-    case 4: return v;
-    case 5: return s;
-    case 6: return z;
-    case 7: return c;
-    case 8: return true;
-    case 9: return s == v;
-    case 10: return !(z || (s != v));
-    case 11: return !(c || z);
-    case 12: return !v;
-    case 13: return !s;
-    case 14: return !z;
-    default: return !c;
-    }
-}
-
 void TdCore::Operate(const Decoded& d, std::uint16_t* rt) {
     const bool word = d.sizeClass == CPU_SIZE_WORD;
     const std::uint16_t pc = state_.GetPc();
@@ -729,8 +712,9 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
     extra_ = 0;
     if (d.direct && !observer_ && directPaths_) {
         state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
-        if (d.direct(*this, d)) {
-            AddCycles(d.cycles);
+        const int extra = d.direct(*this, d);
+        if (extra != kRefused) {
+            cycles_ += d.cost + static_cast<std::uint32_t>(extra) * d.costPerExtra;
             lastLength_ = d.length;
             lastIret_ = false;
             ++instructions_;
@@ -770,44 +754,74 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
             if (l.zone == TdState::kCode && l.address < TdState::kCodeSize) breakFilter_[l.address >> 6] |= std::uint64_t{1} << (l.address & 63);
         });
     }
+    const std::uint64_t* filter = codeBreaks ? breakFilter_.data() : nullptr;
+    const Decoded* const table = decoded_.data();
     std::uint64_t wake = hooks ? hooks->wakeAt : UINT64_MAX;
+    // Every instruction of the run counts in `n`; the general path's own count is replaced by
+    // it when the run ends.
+    const std::uint64_t counted = instructions_;
+    std::uint64_t n = 0;
+    const auto end = [&](Result result) {
+        instructions_ = counted + n;
+        return result;
+    };
     const auto wakeHooks = [&]() {
         const bool stop = hooks->Wake();
         wake = hooks->wakeAt;
         return stop;
     };
-    for (std::uint64_t n = 0;; ++n) {
+    for (;;) {
         if (attention_.load(std::memory_order_relaxed)) {
             attention_.store(false, std::memory_order_relaxed);
-            if (stopRequested_.exchange(false, std::memory_order_acq_rel)) return Result::Stopped;
+            if (stopRequested_.exchange(false, std::memory_order_acq_rel)) return end(Result::Stopped);
             if (hooks) {
                 hooks->OnAttention();
                 wake = hooks->wakeAt;
             }
         }
-        if (n >= limit) return Result::Limit;
-        const std::uint16_t pc = state_.GetPc();
-        if (codeBreaks && n > 0 && (breakFilter_[pc >> 6] >> (pc & 63) & 1) && codeBreaks->Contains(TdState::kCode, pc))
-            return Result::Break;
-        const Decoded& d = decoded_[pc];
-        if (direct && d.state == DecodeState::kReady && d.direct) {
-            extra_ = 0;
-            state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
-            if (d.direct(*this, d)) {
-                AddCycles(d.cycles);
+        if (n >= limit) return end(Result::Limit);
+        std::uint16_t pc = state_.GetPc();
+        if (filter && n > 0 && (filter[pc >> 6] >> (pc & 63) & 1) && codeBreaks->Contains(TdState::kCode, pc))
+            return end(Result::Break);
+        if (direct && table[pc].direct) {
+            // Direct instructions back to back, the counters in registers. After each one a
+            // single test sees whether anything needs the careful checks above: a stop or
+            // order, the instruction limit, a possible break at the next PC, the hooks' cycle.
+            std::uint64_t cycles = cycles_;
+            bool woke = false;
+            for (;;) {
+                const Decoded& d = table[pc];
+                const DirectHandler handler = d.direct;
+                if (!handler) break;
+                state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
+                const int extra = handler(*this, d);
+                if (extra == kRefused) {
+                    state_.SetPc(pc);
+                    break;
+                }
+                cycles += d.cost + static_cast<std::uint32_t>(extra) * d.costPerExtra;
                 lastLength_ = d.length;
                 lastIret_ = false;
-                ++instructions_;
-                if (cycles_ >= wake && hooks && wakeHooks()) return Result::Stopped;
-                continue;
+                ++n;
+                pc = state_.GetPc();
+                if (cycles >= wake) {
+                    woke = true;
+                    break;
+                }
+                if (n >= limit || attention_.load(std::memory_order_relaxed) ||
+                    (filter && (filter[pc >> 6] >> (pc & 63) & 1)))
+                    break;
             }
-            state_.SetPc(pc);
+            cycles_ = cycles;
+            if (woke && hooks && wakeHooks()) return end(Result::Stopped);
+            continue;
         }
-        if (Execute(pc) != Result::Ok) return Result::Illegal;
+        if (Execute(pc) != Result::Ok) return end(Result::Illegal);
+        ++n;
         if (hooks) {
             if (lastIret_) hooks->OnInterruptReturn();
             wake = hooks->wakeAt;
-            if (cycles_ >= wake && wakeHooks()) return Result::Stopped;
+            if (cycles_ >= wake && wakeHooks()) return end(Result::Stopped);
         }
     }
 }

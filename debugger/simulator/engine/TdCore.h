@@ -34,6 +34,35 @@ public:
     virtual void OnAttention() = 0;
 };
 
+// Per condition code, bit f set when the condition holds with C, Z, S, V the bits of f (FLAGS
+// shifted right by four).
+constexpr std::uint16_t TdConditionMask(int code) {
+    std::uint16_t mask = 0;
+    for (int f = 0; f < 16; ++f) {
+        const bool c = f & 8, z = f & 4, s = f & 2, v = f & 1;
+        bool holds = false;
+        switch (code & 7) {
+        case 0: holds = false; break;
+        case 1: holds = s != v; break;
+        case 2: holds = z || (s != v); break;
+        case 3: holds = c || z; break;
+        case 4: holds = v; break;
+        case 5: holds = s; break;
+        case 6: holds = z; break;
+        default: holds = c; break;
+        }
+        // Codes 8 to 15 are the negations of 0 to 7 (8: always).
+        if (code & 8) holds = !holds;
+        if (holds) mask = static_cast<std::uint16_t>(mask | 1u << f);
+    }
+    return mask;
+}
+inline constexpr std::uint16_t kTdConditionTable[16] = {
+    TdConditionMask(0),  TdConditionMask(1),  TdConditionMask(2),  TdConditionMask(3),
+    TdConditionMask(4),  TdConditionMask(5),  TdConditionMask(6),  TdConditionMask(7),
+    TdConditionMask(8),  TdConditionMask(9),  TdConditionMask(10), TdConditionMask(11),
+    TdConditionMask(12), TdConditionMask(13), TdConditionMask(14), TdConditionMask(15)};
+
 // The SAM8 execution core: decoded instructions are kept per code address (decoded once by the
 // shared table-driven decoder, dropped when the code bytes they cover change) and executed by
 // one switch over the operation with the operand kinds' access rules. No allocation and no
@@ -43,10 +72,11 @@ public:
     enum class Result { Ok, Illegal, Break, Stopped, Limit };
 
     struct Decoded;
-    // A direct path: runs one instruction form without the general operand machinery; false
-    // leaves the target untouched for the general path (the computed IRQ register, an external
-    // stack).
-    using DirectHandler = bool (*)(TdCore& core, const Decoded& d);
+    // A direct path: runs one instruction form without the general operand machinery and
+    // answers the instruction's extra cycle count (a branch taken); kRefused leaves the target
+    // untouched for the general path (the computed IRQ register, an external stack).
+    using DirectHandler = int (*)(TdCore& core, const Decoded& d);
+    static constexpr int kRefused = -1;
 
     // One decoded instruction.
     struct Operand {
@@ -58,6 +88,11 @@ public:
     };
     enum class DecodeState : std::uint8_t { kNotDecoded, kReady, kIllegal };
     struct Decoded {
+        // Null unless the instruction is decoded and has a direct path.
+        DirectHandler direct = nullptr;
+        // The cycles on the direct path: `cost` plus `costPerExtra` for each extra count.
+        std::uint32_t cost = 0;
+        std::uint32_t costPerExtra = 0;
         DecodeState state = DecodeState::kNotDecoded;
         std::uint8_t operation = 0;
         std::uint8_t length = 0;
@@ -66,7 +101,6 @@ public:
         std::uint8_t sizeClass = 0;
         CPU_cycle_record cycles;
         std::int32_t target = -1;
-        DirectHandler direct = nullptr;
         Operand operands[3];
     };
 
@@ -114,7 +148,8 @@ public:
     static constexpr std::uint32_t kFastInterruptCycles = 6;
 
     const Decoded& DecodedAt(std::uint16_t address);
-    bool Condition(int code) const;
+    // Condition code `code` under the current flags.
+    bool Condition(int code) const { return kTdConditionTable[code & 15] >> (state_.Set1()[TdState::kFlags] >> 4) & 1; }
 
 private:
     struct Fast;

@@ -86,21 +86,21 @@ struct TdCore::Fast {
 
     // LD dst, src.
     template <int K0, int K1>
-    static bool Load(TdCore& c, const Decoded& d) {
+    static int Load(TdCore& c, const Decoded& d) {
         std::uint8_t v;
-        if (!Get<K1>(c, d.operands[1], false, v)) return false;
+        if (!Get<K1>(c, d.operands[1], false, v)) return kRefused;
         std::uint8_t* p = Place<K0>(c, d.operands[0], true);
-        if (!p) return false;
+        if (!p) return kRefused;
         *p = v;
-        return true;
+        return 0;
     }
 
     // Two-operand arithmetic and logic on bytes.
     template <int Op, int K0, int K1>
-    static bool Alu(TdCore& c, const Decoded& d) {
+    static int Alu(TdCore& c, const Decoded& d) {
         std::uint8_t s;
         std::uint8_t* p = Place<K0>(c, d.operands[0], true);
-        if (!p || !Get<K1>(c, d.operands[1], false, s)) return false;
+        if (!p || !Get<K1>(c, d.operands[1], false, s)) return kRefused;
         std::uint8_t& flags = c.state_.Set1()[TdState::kFlags];
         const std::uint8_t v = *p;
         switch (Op) {
@@ -120,13 +120,13 @@ struct TdCore::Fast {
         case CPU_OP_TM: Logic8(flags, v & s); break;
         case CPU_OP_TCM: Logic8(flags, static_cast<std::uint8_t>(~v & s)); break;
         }
-        return true;
+        return 0;
     }
 
     template <int K0>
-    static bool IncDec(TdCore& c, const Decoded& d) {
+    static int IncDec(TdCore& c, const Decoded& d) {
         std::uint8_t* p = Place<K0>(c, d.operands[0], true);
-        if (!p) return false;
+        if (!p) return kRefused;
         std::uint8_t& flags = c.state_.Set1()[TdState::kFlags];
         const std::uint8_t old = *p;
         const bool up = d.operation == CPU_OP_INC;
@@ -134,39 +134,39 @@ struct TdCore::Fast {
         *p = r;
         Logic8(flags, r);
         if (up ? (!(old & 0x80) && (r & 0x80)) : ((old & 0x80) && !(r & 0x80))) flags |= kV;
-        return true;
+        return 0;
     }
 
-    static bool Jr(TdCore& c, const Decoded& d) {
+    static int Jr(TdCore& c, const Decoded& d) {
         if (c.Condition(d.operands[0].value)) {
             c.state_.SetPc(static_cast<std::uint16_t>(d.target));
-            c.extra_ = 1;
+            return 1;
         }
-        return true;
+        return 0;
     }
 
-    static bool Djnz(TdCore& c, const Decoded& d) {
+    static int Djnz(TdCore& c, const Decoded& d) {
         std::uint8_t* p = Work(c, d.operands[0].value & 15, true);
-        if (!p) return false;
+        if (!p) return kRefused;
         if (--*p != 0) {
             c.state_.SetPc(static_cast<std::uint16_t>(d.target));
-            c.extra_ = 1;
+            return 1;
         }
-        return true;
+        return 0;
     }
 
-    static bool JpDa(TdCore& c, const Decoded& d) {
+    static int JpDa(TdCore& c, const Decoded& d) {
         if (c.Condition(d.operands[0].value)) {
             c.state_.SetPc(static_cast<std::uint16_t>(d.operands[1].value));
-            c.extra_ = 1;
+            return 1;
         }
-        return true;
+        return 0;
     }
 
     // Stack traffic on the internal stack (page 0 at SPL); the external stack takes the general path.
-    static bool CallDa(TdCore& c, const Decoded& d) {
+    static int CallDa(TdCore& c, const Decoded& d) {
         std::uint8_t* set1 = c.state_.Set1();
-        if (c.External()) return false;
+        if (c.External()) return kRefused;
         const std::uint16_t pc = c.state_.GetPc();
         std::uint8_t* pages = c.state_.Pages();
         std::uint8_t sp = set1[TdState::kSpl];
@@ -174,53 +174,53 @@ struct TdCore::Fast {
         pages[--sp] = static_cast<std::uint8_t>(pc >> 8);
         set1[TdState::kSpl] = sp;
         c.state_.SetPc(static_cast<std::uint16_t>(d.operands[1].value));
-        return true;
+        return 0;
     }
 
-    static bool Ret(TdCore& c, const Decoded&) {
+    static int Ret(TdCore& c, const Decoded&) {
         std::uint8_t* set1 = c.state_.Set1();
-        if (c.External()) return false;
+        if (c.External()) return kRefused;
         const std::uint8_t* pages = c.state_.Pages();
         std::uint8_t sp = set1[TdState::kSpl];
         const std::uint8_t high = pages[sp++];
         const std::uint8_t low = pages[sp++];
         set1[TdState::kSpl] = sp;
         c.state_.SetPc(static_cast<std::uint16_t>(high << 8 | low));
-        return true;
+        return 0;
     }
 
     template <int K>
-    static bool Push(TdCore& c, const Decoded& d) {
+    static int Push(TdCore& c, const Decoded& d) {
         std::uint8_t* set1 = c.state_.Set1();
-        if (c.External()) return false;
+        if (c.External()) return kRefused;
         std::uint8_t v;
-        if (!Get<K>(c, d.operands[1], false, v)) return false;
+        if (!Get<K>(c, d.operands[1], false, v)) return kRefused;
         std::uint8_t sp = static_cast<std::uint8_t>(set1[TdState::kSpl] - 1);
         set1[TdState::kSpl] = sp;
         c.state_.Pages()[sp] = v;
-        return true;
+        return 0;
     }
 
     template <int K>
-    static bool Pop(TdCore& c, const Decoded& d) {
+    static int Pop(TdCore& c, const Decoded& d) {
         std::uint8_t* set1 = c.state_.Set1();
-        if (c.External()) return false;
+        if (c.External()) return kRefused;
         std::uint8_t* p = Place<K>(c, d.operands[0], true);
-        if (!p) return false;
+        if (!p) return kRefused;
         const std::uint8_t sp = set1[TdState::kSpl];
         const std::uint8_t v = c.state_.Pages()[sp];
         set1[TdState::kSpl] = static_cast<std::uint8_t>(sp + 1);
         // The pointer may name SPL itself: the popped byte wins, as on the general path.
         *p = v;
-        return true;
+        return 0;
     }
 
-    static bool IncDecWord(TdCore& c, const Decoded& d) {
+    static int IncDecWord(TdCore& c, const Decoded& d) {
         const std::uint8_t r = static_cast<std::uint8_t>(d.operands[0].value);
         const bool working = (r & 0xF0) == 0xC0;
         std::uint8_t* high = working ? Work(c, r & 0x0E, true) : Reg(c, r & 0xFE, true);
         std::uint8_t* low = working ? Work(c, (r & 0x0E) | 1, true) : Reg(c, r | 1, true);
-        if (!high || !low) return false;
+        if (!high || !low) return kRefused;
         const std::uint16_t old = static_cast<std::uint16_t>(*high << 8 | *low);
         const bool up = d.operation == CPU_OP_INCW;
         const std::uint16_t v = static_cast<std::uint16_t>(up ? old + 1 : old - 1);
@@ -232,10 +232,10 @@ struct TdCore::Fast {
         if (v & 0x8000) f |= kS;
         if (up ? (!(old & 0x8000) && (v & 0x8000)) : ((old & 0x8000) && !(v & 0x8000))) f |= kV;
         flags = f;
-        return true;
+        return 0;
     }
 
-    static bool Nop(TdCore&, const Decoded&) { return true; }
+    static int Nop(TdCore&, const Decoded&) { return 0; }
 
     template <int Op>
     static DirectHandler AluFor(int k0, int k1) {
