@@ -141,7 +141,7 @@ constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "long gl = 100000;\n"                             // 4
                          "int garr[3] = {1, 2, 3};\n"                      // 5
                          "struct point gp = {7, 'z', 123456};\n"           // 6
-                         "int *gptr = &garr[2];\n"                         // 7
+                         "enum color { red, green = 5 } gcol = green;\n"   // 7
                          "int leaf(int a, char c)\n"                       // 8
                          "{\n"                                             // 9
                          "  gi = a + c + gc;\n"                            // 10
@@ -163,12 +163,12 @@ constexpr char kData[] = "struct point { int x; char tag; long big; };\n"  // 1
                          "  gl = gl + 1;\n"                                // 26
                          "  gp.big = gp.big + gl;\n"                       // 27
                          "  garr[1] = mid(3);\n"                           // 28
-                         "  return gi + lp.x;\n"                           // 29
+                         "  return gi + lp.x + gcol;\n"                    // 29
                          "}\n";                                            // 30
 
 // The values printed at a stop, as one line: the globals through the debugger's expressions.
 // Every global the program uses: the linker leaves out what nothing refers to.
-constexpr char kDataShown[] = "gi, gc, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big";
+constexpr char kDataShown[] = "gi, gc, gl, garr[0], garr[1], garr[2], gp.x, gp.tag, gp.big, gcol";
 
 class QuillcDebugData : public ::testing::TestWithParam<std::tuple<int, RunCore, char>> {
 protected:
