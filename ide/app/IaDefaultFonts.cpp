@@ -201,7 +201,8 @@ void IaDefaultFonts::SetProportional(const IaFontDescription& description)
 // ---- page
 
 IaCommonFontsPage::IaCommonFontsPage()
-    : IfPropertyPage("Fonts"), fixed_(IaDefaultFonts::Instance().Fixed()), proportional_(IaDefaultFonts::Instance().Proportional())
+    : IaHelpPage("Fonts", "IDE_PAGE_COMMONFONT"), fixed_(IaDefaultFonts::Instance().Fixed()),
+      proportional_(IaDefaultFonts::Instance().Proportional())
 {
     setObjectName("260");
     auto* layout = new QGridLayout(this);

@@ -4,7 +4,7 @@
 
 #include <QFont>
 
-#include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/app/IaHelpPage.h"
 
 // A font as the settings describe it (the system's logical-font record).
 struct IaFontDescription {
@@ -59,7 +59,7 @@ private:
 };
 
 // The fonts page of the options dialog: the two default fonts, each with its chooser.
-class IaCommonFontsPage : public IfPropertyPage {
+class IaCommonFontsPage : public IaHelpPage {
 public:
     IaCommonFontsPage();
     // "DejaVu Sans Mono, 10 pt" as controls 268 and 269 show it.

@@ -64,7 +64,8 @@ std::string LeftTrimmed(const QString& text)
 
 }  // namespace
 
-IaExternalEditorSetupPage::IaExternalEditorSetupPage() : IfPropertyPage("External Editor"), config_(EditorConfig())
+IaExternalEditorSetupPage::IaExternalEditorSetupPage()
+    : IaHelpPage("External Editor", "IDE_PAGE_EXT_EDITOR_SETUP"), config_(EditorConfig())
 {
     setObjectName("266");
     auto* layout = new QGridLayout(this);

@@ -1,12 +1,12 @@
 #pragma once
-#include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/app/IaHelpPage.h"
 
 class IGenericEditorConfig;
 
 // The external editor page of the options dialog: whether an external editor serves the
 // requests to show a file, a command-line or a DDE editor, and their settings. The page stays
 // open on an entry it cannot take.
-class IaExternalEditorSetupPage : public IfPropertyPage {
+class IaExternalEditorSetupPage : public IaHelpPage {
 public:
     IaExternalEditorSetupPage();
 

@@ -111,7 +111,7 @@ int IaShortcutCollisionDlg::Answer() const
 // ---- page
 
 IaKeyBindingsPage::IaKeyBindingsPage(IaAccelManager& manager, const IfMenu& menu)
-    : IfPropertyPage("Key Bindings"), manager_(manager),
+    : IaHelpPage("Key Bindings", "IDE_PAGE_KEYBINDINGS"), manager_(manager),
       model_(std::make_unique<IaKeyBindingsModel>(menu, manager.UserPrimary(), manager.UserSecondary()))
 {
     setObjectName("257");

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "ide/app/IaHelpPage.h"
 #include "ide/app/IaKeyBindingsModel.h"
-#include "ide/framework/gui/CTreePropSheet.h"
 
 class IaAccelManager;
 class QComboBox;
@@ -40,7 +40,7 @@ public:
 // The key bindings page of the options dialog: categories of commands from the main menu,
 // their primary and secondary keys, assign, add, remove and reset; OK hands the bindings to
 // the accelerator manager.
-class IaKeyBindingsPage : public IfPropertyPage {
+class IaKeyBindingsPage : public IaHelpPage {
 public:
     IaKeyBindingsPage(IaAccelManager& manager, const IfMenu& menu);
     ~IaKeyBindingsPage() override;

@@ -124,7 +124,8 @@ void IaSelectLangDlg::accept()
 // ---- page
 
 IaLanguagePage::IaLanguagePage(std::vector<IfLangStrings> languages)
-    : IfPropertyPage("Language"), languages_(std::move(languages)), remembered_(IfGetNextSessionLanguage())
+    : IaHelpPage("Language", "IDE_PAGE_LANGUAGE"), languages_(std::move(languages)),
+      remembered_(IfGetNextSessionLanguage())
 {
     setObjectName("292");
     if (languages_.empty())

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 
 #include "common/shellkit/IfLanguage.h"
-#include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/app/IaHelpPage.h"
 
 class QComboBox;
 
@@ -32,7 +32,7 @@ private:
 };
 
 // The language page of the options dialog; its choice takes effect at the next start.
-class IaLanguagePage : public IfPropertyPage {
+class IaLanguagePage : public IaHelpPage {
 public:
     explicit IaLanguagePage(std::vector<IfLangStrings> languages);
     void OnOK() override;

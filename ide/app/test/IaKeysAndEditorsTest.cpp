@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "platform/RegistryStore.h"
 
 namespace {
@@ -906,6 +908,43 @@ TEST(IaExternalEditorSetupPage, ControlsFollowTheChoiceAndAnEmptyEditorKeepsTheS
     EXPECT_EQ(IaReadEditorSetting("CmdLineEditor", "Application"), "  vi");
     EXPECT_EQ(IaReadEditorNumber("DDEEditor", "DdeNumCmdString"), 2);
     EXPECT_EQ(IaReadEditorSetting("DDEEditor", "DdeCmdStrings1"), "[go]");
+}
+
+}  // namespace
+
+// ---- help keys of the pages
+
+namespace {
+
+struct TopicRecorder : IfContextHelpFileDB, IfHelpViewer {
+    int GetHelpFiles(const std::string&, std::list<std::string>& files) override
+    {
+        files = {"ide.chm"};
+        return 1;
+    }
+    void GetAllHelpFiles(std::list<std::string>& files) override { files = {"ide.chm"}; }
+    bool ShowTopic(const std::string&, const std::string& topic) override
+    {
+        asked->push_back(topic);
+        return true;
+    }
+    std::vector<std::string>* asked = nullptr;
+};
+
+TEST(IaHelpPage, TheHelpKeyOpensThePagesTopic)
+{
+    std::vector<std::string> asked;
+    TopicRecorder files;
+    files.asked = &asked;
+    auto viewer = std::make_unique<TopicRecorder>();
+    viewer->asked = &asked;
+    IfHelpLauncher::Instance().SetViewer(std::move(viewer));
+    IaLanguagePage language(std::vector<IfLangStrings>{});
+    QTest::keyClick(&language, Qt::Key_F1);
+    IaCommonFontsPage fonts;
+    QTest::keyClick(&fonts, Qt::Key_F1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"IDE_PAGE_LANGUAGE", "IDE_PAGE_COMMONFONT"}));
+    IfHelpLauncher::Instance().SetViewer(nullptr);
 }
 
 }  // namespace
