@@ -1,0 +1,225 @@
+/* The body of the input formatters. The including file names the formatter (FORMATTER) and
+   says whether it reads floats (WITH_FLOATS): without them %e, %f and %g end the reading, as an
+   input that does not match would. Conversions: %d %i %u %o %x %X %c %s %p %% and, with floats,
+   %e %f %g; * assigns nothing, a width limits the characters read, h and l give short and long
+   (and double, the same as float here). */
+#include <stdio.h>
+#include "formatters.h"
+
+static int (*in)(void);
+static int c;     /* the character read and not yet consumed */
+static int left;  /* the characters the field may still take */
+
+static void advance(void)
+{
+    --left;
+    c = in();
+}
+
+static char space(int k)
+{
+    return k == ' ' || (k >= '\t' && k <= '\r');
+}
+
+static int digit(int k, unsigned char base)
+{
+    int d = k >= '0' && k <= '9' ? k - '0' : k >= 'a' && k <= 'f' ? k - 'a' + 10 : k >= 'A' && k <= 'F' ? k - 'A' + 10 : 99;
+    return d < base ? d : -1;
+}
+
+#if WITH_FLOATS
+static const double tens[6] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32};
+
+static double value;
+
+/* Reads a float into value: a sign, digits with a point, an exponent. The result is whether any
+   digit came. */
+static char read_float(void)
+{
+    char negative = 0;
+    char any = 0;
+    unsigned long m = 0;
+    int scale = 0;
+    int i;
+    double v;
+    if (left > 0 && (c == '-' || c == '+')) {
+        negative = c == '-';
+        advance();
+    }
+    for (; left > 0 && c >= '0' && c <= '9'; advance()) {
+        any = 1;
+        if (m < 100000000UL)
+            m = m * 10 + (unsigned long)(c - '0');
+        else
+            ++scale;
+    }
+    if (left > 0 && c == '.') {
+        advance();
+        for (; left > 0 && c >= '0' && c <= '9'; advance()) {
+            any = 1;
+            if (m < 100000000UL) {
+                m = m * 10 + (unsigned long)(c - '0');
+                --scale;
+            }
+        }
+    }
+    if (!any)
+        return 0;
+    if (left > 0 && (c == 'e' || c == 'E')) {
+        char below = 0;
+        int x = 0;
+        advance();
+        if (left > 0 && (c == '-' || c == '+')) {
+            below = c == '-';
+            advance();
+        }
+        for (; left > 0 && c >= '0' && c <= '9'; advance())
+            if (x < 1000)
+                x = x * 10 + (c - '0');
+        scale += below ? -x : x;
+    }
+    v = (double)m;
+    if (scale < 0) {
+        /* Dividing by the power of ten keeps the value exact where it can be. */
+        for (i = 5; i >= 0; --i)
+            if (-scale >= (1 << i)) {
+                v /= tens[i];
+                scale += 1 << i;
+            }
+    } else
+        for (i = 5; i >= 0; --i)
+            if (scale >= (1 << i)) {
+                v *= tens[i];
+                scale -= 1 << i;
+            }
+    value = negative ? -v : v;
+    return 1;
+}
+#endif
+
+int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __arguments arguments)
+{
+    int stored = 0;
+    char started = 0;
+    in = get;
+    c = in();
+    for (; *format != 0; ++format) {
+        char skip = 0;
+        char size = 0;
+        char conversion;
+        if (space((unsigned char)*format)) {
+            while (space(c))
+                c = in();
+            continue;
+        }
+        if (*format != '%' || format[1] == '%') {
+            if (*format == '%')
+                ++format;
+            while (*format == '%' && space(c))
+                c = in();
+            if (c != (unsigned char)*format)
+                break;
+            c = in();
+            continue;
+        }
+        ++format;
+        if (*format == '*') {
+            skip = 1;
+            ++format;
+        }
+        left = 0;
+        for (; *format >= '0' && *format <= '9'; ++format)
+            left = left * 10 + (*format - '0');
+        if (left == 0)
+            left = 32767;
+        if (*format == 'h' || *format == 'l' || *format == 'L')
+            size = *format++;
+        conversion = *format;
+        if (conversion == 0)
+            break;
+        if (conversion != 'c')
+            while (space(c))
+                c = in();
+        if (c == EOF)
+            break;
+        started = 1;
+        if (conversion == 'c') {
+            char *to = skip ? 0 : __ARGUMENT(arguments, char *);
+            if (left == 32767)
+                left = 1;
+            while (left > 0 && c != EOF) {
+                if (to != 0)
+                    *to++ = (char)c;
+                advance();
+            }
+            if (to != 0)
+                ++stored;
+        } else if (conversion == 's') {
+            char *to = skip ? 0 : __ARGUMENT(arguments, char *);
+            while (left > 0 && c != EOF && !space(c)) {
+                if (to != 0)
+                    *to++ = (char)c;
+                advance();
+            }
+            if (to != 0) {
+                *to = 0;
+                ++stored;
+            }
+        } else if (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'o' ||
+                   conversion == 'x' || conversion == 'X' || conversion == 'p') {
+            unsigned char base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' || conversion == 'p' ? 16 : 10;
+            char negative = 0;
+            char any = 0;
+            unsigned long u = 0;
+            if (c == '-' || c == '+') {
+                negative = c == '-';
+                advance();
+            }
+            if (left > 0 && c == '0' && (conversion == 'i' || base == 16)) {
+                any = 1;
+                advance();
+                if (left > 0 && (c == 'x' || c == 'X')) {
+                    base = 16;
+                    any = 0;
+                    advance();
+                } else if (conversion == 'i')
+                    base = 8;
+            }
+            for (; left > 0 && digit(c, base) >= 0; advance()) {
+                u = u * base + (unsigned long)digit(c, base);
+                any = 1;
+            }
+            if (!any)
+                break;
+            if (negative)
+                u = 0UL - u;
+            if (!skip) {
+                if (conversion == 'p')
+                    *__ARGUMENT(arguments, void **) = (void *)(unsigned int)u;
+                else if (size == 'l')
+                    *__ARGUMENT(arguments, unsigned long *) = u;
+                else if (size == 'h')
+                    *__ARGUMENT(arguments, unsigned short *) = (unsigned short)u;
+                else
+                    *__ARGUMENT(arguments, unsigned int *) = (unsigned int)u;
+                ++stored;
+            }
+#if WITH_FLOATS
+        } else if (conversion == 'e' || conversion == 'E' || conversion == 'f' || conversion == 'g' ||
+                   conversion == 'G') {
+            if (!read_float())
+                break;
+            if (!skip) {
+                if (size == 'l' || size == 'L')
+                    *__ARGUMENT(arguments, double *) = value;
+                else
+                    *__ARGUMENT(arguments, float *) = (float)value;
+                ++stored;
+            }
+#endif
+        } else
+            break;
+    }
+    unget(c);
+    return stored == 0 && !started && c == EOF ? EOF : stored;
+}

@@ -1,0 +1,24 @@
+/* sscanf: reads the text s; its terminating zero is the end of the input. */
+#include <stdio.h>
+#include "formatters.h"
+
+static const char *at;
+
+static int next(void)
+{
+    if (*at == 0)
+        return EOF;
+    return (unsigned char)*at++;
+}
+
+static void back(int c)
+{
+    if (c != EOF)
+        --at;
+}
+
+int sscanf(const char *s, const char *format, ...)
+{
+    at = s;
+    return _formatted_read(format, next, back, __va_start1());
+}
