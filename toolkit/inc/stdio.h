@@ -1,8 +1,8 @@
 /* Standard input and output of the SAM8 runtime: characters go to and come from the
    debugger's terminal window (labels ?C_PUTCHAR and ?C_GETCHAR of the runtime library).
-   The formatted functions are the legacy C runtime library's, whose formatters the project's
-   library options choose; a runtime library without them leaves their names undefined at
-   link time. */
+   The formatted functions work through the formatter that the linker's options choose: the full
+   one (floats, widths and precisions) unless they name the medium one (no floats) or the small
+   one (no floats, widths or precisions). Floats are printed to the digits an IEEE single holds. */
 #ifndef STDIO_H
 #define STDIO_H
 

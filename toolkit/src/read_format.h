@@ -10,6 +10,19 @@ static int (*in)(void);
 static int c;     /* the character read and not yet consumed */
 static int left;  /* the characters the field may still take */
 
+/* The state is static, not automatic: the stack of the small code model is the register file's
+   last 64 bytes, which the caller shares. */
+static int stored;
+static char started;
+static char skip;
+static char size;
+static char conversion;
+static char *to;
+static unsigned char base;
+static char negative;
+static char any;
+static unsigned long u;
+
 static void advance(void)
 {
     --left;
@@ -28,28 +41,28 @@ static int digit(int k, unsigned char base)
 }
 
 #if WITH_FLOATS
-static const double tens[6] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32};
+static const __code double tens[6] = {1e1, 1e2, 1e4, 1e8, 1e16, 1e32};
 
 static double value;
+static int scale;
+static signed char i;
 
 /* Reads a float into value: a sign, digits with a point, an exponent. The result is whether any
    digit came. */
 static char read_float(void)
 {
-    char negative = 0;
-    char any = 0;
-    unsigned long m = 0;
-    int scale = 0;
-    int i;
-    double v;
+    negative = 0;
+    any = 0;
+    u = 0;
+    scale = 0;
     if (left > 0 && (c == '-' || c == '+')) {
         negative = c == '-';
         advance();
     }
     for (; left > 0 && c >= '0' && c <= '9'; advance()) {
         any = 1;
-        if (m < 100000000UL)
-            m = m * 10 + (unsigned long)(c - '0');
+        if (u < 100000000UL)
+            u = u * 10 + (unsigned long)(c - '0');
         else
             ++scale;
     }
@@ -57,8 +70,8 @@ static char read_float(void)
         advance();
         for (; left > 0 && c >= '0' && c <= '9'; advance()) {
             any = 1;
-            if (m < 100000000UL) {
-                m = m * 10 + (unsigned long)(c - '0');
+            if (u < 100000000UL) {
+                u = u * 10 + (unsigned long)(c - '0');
                 --scale;
             }
         }
@@ -78,35 +91,35 @@ static char read_float(void)
                 x = x * 10 + (c - '0');
         scale += below ? -x : x;
     }
-    v = (double)m;
+    value = (double)u;
     if (scale < 0) {
         /* Dividing by the power of ten keeps the value exact where it can be. */
         for (i = 5; i >= 0; --i)
             if (-scale >= (1 << i)) {
-                v /= tens[i];
+                value /= tens[i];
                 scale += 1 << i;
             }
     } else
         for (i = 5; i >= 0; --i)
             if (scale >= (1 << i)) {
-                v *= tens[i];
+                value *= tens[i];
                 scale -= 1 << i;
             }
-    value = negative ? -v : v;
+    if (negative)
+        value = -value;
     return 1;
 }
 #endif
 
 int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __arguments arguments)
 {
-    int stored = 0;
-    char started = 0;
+    stored = 0;
+    started = 0;
     in = get;
     c = in();
-    for (; *format != 0; ++format) {
-        char skip = 0;
-        char size = 0;
-        char conversion;
+    for (; *format != 0; format += 1) {
+        skip = 0;
+        size = 0;
         if (space((unsigned char)*format)) {
             while (space(c))
                 c = in();
@@ -114,7 +127,7 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
         }
         if (*format != '%' || format[1] == '%') {
             if (*format == '%')
-                ++format;
+                format += 1;
             while (*format == '%' && space(c))
                 c = in();
             if (c != (unsigned char)*format)
@@ -122,18 +135,20 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
             c = in();
             continue;
         }
-        ++format;
+        format += 1;
         if (*format == '*') {
             skip = 1;
-            ++format;
+            format += 1;
         }
         left = 0;
-        for (; *format >= '0' && *format <= '9'; ++format)
+        for (; *format >= '0' && *format <= '9'; format += 1)
             left = left * 10 + (*format - '0');
         if (left == 0)
             left = 32767;
-        if (*format == 'h' || *format == 'l' || *format == 'L')
-            size = *format++;
+        if (*format == 'h' || *format == 'l' || *format == 'L') {
+            size = *format;
+            format += 1;
+        }
         conversion = *format;
         if (conversion == 0)
             break;
@@ -144,21 +159,25 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
             break;
         started = 1;
         if (conversion == 'c') {
-            char *to = skip ? 0 : __ARGUMENT(arguments, char *);
+            to = skip ? 0 : __ARGUMENT(arguments, char *);
             if (left == 32767)
                 left = 1;
             while (left > 0 && c != EOF) {
-                if (to != 0)
-                    *to++ = (char)c;
+                if (to != 0) {
+                    *to = (char)c;
+                    to += 1;
+                }
                 advance();
             }
             if (to != 0)
                 ++stored;
         } else if (conversion == 's') {
-            char *to = skip ? 0 : __ARGUMENT(arguments, char *);
+            to = skip ? 0 : __ARGUMENT(arguments, char *);
             while (left > 0 && c != EOF && !space(c)) {
-                if (to != 0)
-                    *to++ = (char)c;
+                if (to != 0) {
+                    *to = (char)c;
+                    to += 1;
+                }
                 advance();
             }
             if (to != 0) {
@@ -167,10 +186,10 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
             }
         } else if (conversion == 'd' || conversion == 'i' || conversion == 'u' || conversion == 'o' ||
                    conversion == 'x' || conversion == 'X' || conversion == 'p') {
-            unsigned char base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' || conversion == 'p' ? 16 : 10;
-            char negative = 0;
-            char any = 0;
-            unsigned long u = 0;
+            base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' || conversion == 'p' ? 16 : 10;
+            negative = 0;
+            any = 0;
+            u = 0;
             if (c == '-' || c == '+') {
                 negative = c == '-';
                 advance();

@@ -6,7 +6,8 @@ static char *at;
 
 static void store(char c)
 {
-    *at++ = c;
+    *at = c;
+    at += 1;
 }
 
 int sprintf(char *s, const char *format, ...)

@@ -6,15 +6,17 @@ static const char *at;
 
 static int next(void)
 {
-    if (*at == 0)
+    unsigned char c = (unsigned char)*at;
+    if (c == 0)
         return EOF;
-    return (unsigned char)*at++;
+    at += 1;
+    return c;
 }
 
 static void back(int c)
 {
     if (c != EOF)
-        --at;
+        at -= 1;
 }
 
 int sscanf(const char *s, const char *format, ...)

@@ -1,7 +1,7 @@
 // Every function the kit's headers declare is in the runtime library of each core and model: a
-// program that takes the address of each links. Left out are the formatted functions (variable
-// argument lists), which come from the library the project's options choose, as stdio.h says,
-// and the names of the implementation (__ first: intrinsics and the compiler's own helpers).
+// program that takes the address of each links, the formatted ones (printf, sprintf, scanf,
+// sscanf) among them. Left out are the names of the implementation (__ first: intrinsics and the
+// compiler's own helpers).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,7 +35,7 @@ Declared KitFunctions() {
             std::smatch match;
             if (!std::regex_search(line, match, prototype)) continue;
             const std::string name = match[1];
-            if (name.rfind("__", 0) == 0 || match[2].str().find("...") != std::string::npos) continue;
+            if (name.rfind("__", 0) == 0) continue;
             declared.functions.push_back(name);
             any = true;
         }
@@ -48,7 +48,8 @@ Declared KitFunctions() {
 TEST(QuillcKitHeaders, EveryFunctionTheyDeclareIsInTheRuntimeLibrary) {
     const Declared declared = KitFunctions();
     // The headers' own functions, at least those of string.h, stdlib.h and stdio.h.
-    for (const char* name : {"memcpy", "strlen", "exit", "abort", "labs", "putchar", "getchar", "puts"})
+    for (const char* name : {"memcpy", "strlen", "exit", "abort", "labs", "putchar", "getchar", "puts", "printf",
+                             "sprintf", "scanf", "sscanf"})
         EXPECT_NE(std::find(declared.functions.begin(), declared.functions.end(), name), declared.functions.end())
             << name;
     std::string program = declared.headers + "void (*volatile taken)(void);\nint main(void) {\n";

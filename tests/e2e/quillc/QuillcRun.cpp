@@ -44,25 +44,36 @@ e2e::RunResult HostRun(const QuillcSandbox& box, const std::string& source, cons
 }
 
 TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core,
-                     const std::string& library, const std::string& cycles, bool externalStack) {
+                     const std::string& library, const std::string& cycles, bool externalStack,
+                     const std::vector<std::string>& linkerOptions, const std::string& input) {
     const std::string kit = e2e::DistDir() + "/sam8/";
     const std::string bin = e2e::DistDir() + "/common/bin/";
     TargetRun result;
     // Stack sizes are hexadecimal.
-    result.link = e2e::Run({.argv = {e2e::ToolPath("joinex"), object, library, "-I" + kit + "lib/", "-f",
+    std::vector<std::string> link = {e2e::ToolPath("joinex"),
+                                     object,
+                                     library,
+                                     "-I" + kit + "lib/",
+                                     "-f",
                                      kit + "config/lnksam8.xcl",
                                      externalStack ? "-D_CSTACKN_SIZE=400" : "-D_CSTACKN_SIZE=0",
-                                     externalStack ? "-D_CSTACK2_SIZE=0" : "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0",
-                                     "-s", "__program_start", "-rt", "-o", "p.d18"},
-                            .dir = box.Dir(),
-                            .unset = {"ZEDOZE8"}});
+                                     externalStack ? "-D_CSTACK2_SIZE=0" : "-D_CSTACK2_SIZE=40",
+                                     "-D_CSTACK_SIZE=0",
+                                     "-s",
+                                     "__program_start",
+                                     "-rt",
+                                     "-o",
+                                     "p.d18"};
+    link.insert(link.end(), linkerOptions.begin(), linkerOptions.end());
+    result.link = e2e::Run({.argv = link, .dir = box.Dir(), .unset = {"ZEDOZE8"}});
     if (result.link.code != 0) return result;
-    result.run = e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
-                                    box.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles", cycles,
-                                    "--backend", "--core", core, "-d", "sim", "-p",
-                                    kit + "config/io" + core + ".ddf"},
-                           .dir = box.Dir(),
-                           .splitErr = true});
+    result.run =
+        e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"),
+                           box.Path("p.d18"), "--plugin", bin + "mimicbatch.so", "--silent", "--cycles", cycles,
+                           "--backend", "--core", core, "-d", "sim", "-p", kit + "config/io" + core + ".ddf"},
+                  .dir = box.Dir(),
+                  .input = input,
+                  .splitErr = true});
     return result;
 }
 

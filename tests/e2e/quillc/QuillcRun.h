@@ -52,10 +52,12 @@ struct TargetRun {
 // Links the sandbox's `object` with the kit's start-up code and `library`, the whole register-file
 // stack area given to the stack (recursion and frames need it) or, with `externalStack` (the large
 // code model), 1 KB of external data, and runs it under probixbat for `core` within `cycles`. The
-// run is left out when the link fails.
+// run is left out when the link fails. `linkerOptions` go to the linker besides; the terminal's
+// input is read from the file `input`.
 TargetRun LinkAndRun(const QuillcSandbox& box, const std::string& object, const std::string& core = "sam8",
                      const std::string& library = "clsam8ss.r18", const std::string& cycles = "5000000",
-                     bool externalStack = false);
+                     bool externalStack = false, const std::vector<std::string>& linkerOptions = {},
+                     const std::string& input = "/dev/null");
 
 // The cores the run tests run on, each with its runtime library.
 struct RunCore {
