@@ -268,6 +268,41 @@ const std::vector<RunProgram> kPrograms = {
      "    p = 0; number(p == 0); if (p) number(7); p = &c; if (p) number(8);\n"
      "    return 0;\n"
      "}\n"},
+    // Generic pointers as parameters (on the stack, among char, int and long ones in registers
+    // and behind arguments that filled the registers) and as results, to every memory, and
+    // through function pointers.
+    {"GenericParameters",
+     "char __tiny c1; char __near n1; int __near ni; int __tiny ti; long __near nl;\n"
+     "const char __code k1 = 42;\n"
+     "char __near arr[4];\n"
+     "void set(char __generic *p, char v) { *p = v; }\n"
+     "char get(const char __generic *p) { return *p; }\n"
+     "char __generic *pick(char __generic *a, char __generic *b, int which) { return which ? a : b; }\n"
+     "char __generic *advance(char __generic *p, int by) { return p + by; }\n"
+     "long mix(char a, int __generic *ip, long l, char __generic *cp, int i, long __generic *lp, char z) {\n"
+     "    *cp += a; *ip -= i; return a + *ip + l + *cp + i + *lp + z;\n"
+     "}\n"
+     "int many(char a, char b, int c, long d, long e, int f, int g, char __generic *p, char h, char i) {\n"
+     "    return a + b + c + (int)d + (int)e + f + g + *p + h + i;\n"
+     "}\n"
+     "int same(char __generic *p, char __generic *q) { return p == q; }\n"
+     "void (*setter)(char __generic *, char) = set;\n"
+     "char __generic *(*picker)(char __generic *, char __generic *, int) = pick;\n"
+     "int main(void) {\n"
+     "    set(&c1, 5); number(c1); set(&n1, 7); number(n1);\n"
+     "    number(get(&c1)); number(get(&n1)); number(get(&k1));\n"
+     "    number(*pick(&c1, &n1, 0)); number(*pick(&c1, &n1, 1));\n"
+     "    arr[0] = 1; arr[1] = 2; arr[2] = 3; arr[3] = 4;\n"
+     "    number(*advance(arr, 3)); number(get(advance(advance(arr, 3), -2)));\n"
+     "    ni = 1000; ti = 2000; nl = 100000L;\n"
+     "    number(mix(3, &ni, 70000L, &c1, 10, &nl, 9)); number(ni); number(c1);\n"
+     "    number(mix(-4, &ti, -5L, &n1, -20, &nl, 1)); number(ti); number(n1);\n"
+     "    number(many(1, 2, 300, 4000L, -7L, 5, 6, &n1, 8, 9));\n"
+     "    number(same(&c1, &c1)); number(same(&c1, &n1)); number(same(arr, arr + 0));\n"
+     "    setter(&c1, 11); number(c1); setter(arr + 1, 12); number(arr[1]);\n"
+     "    number(*picker(&c1, arr, 0)); number(*picker(&c1, arr, 1));\n"
+     "    return 0;\n"
+     "}\n"},
 };
 
 struct Setting {
@@ -277,8 +312,9 @@ struct Setting {
 };
 
 const Setting kSettings[] = {
-    {"sam8", "ss", 2},    {"sam8", "ss", 9},    {"sam8xri", "ss", 2}, {"sam8xri", "ss", 9}, {"sam8x", "ss", 2},
-    {"sam8", "sl", 2},    {"sam8", "sl", 9},    {"sam8xri", "sl", 9}, {"sam8", "ll", 2},    {"sam8", "ls", 9},
+    {"sam8", "ss", 2},    {"sam8", "ss", 9},  {"sam8xri", "ss", 2}, {"sam8xri", "ss", 9},
+    {"sam8x", "ss", 2},   {"sam8x", "sl", 9}, {"sam8", "sl", 2},    {"sam8", "sl", 9},
+    {"sam8xri", "sl", 9}, {"sam8", "ll", 2},  {"sam8", "ls", 9},
 };
 
 std::vector<RunCase> Cases() {

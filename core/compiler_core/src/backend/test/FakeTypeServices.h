@@ -38,6 +38,7 @@ public:
         const quillc::PaType* pointee = nullptr;
         bool isVolatile = false;
         bool scalarCode = false;  // a structure the front end gives a scalar's type code
+        std::uint32_t bits = 0;   // the value's bits where it fills less than its storage
     };
     struct Function {
         const quillc::PaType* result;
@@ -97,7 +98,9 @@ public:
     }
     std::int32_t ArgumentAlignment(const quillc::PaType* type) const override { return Alignment(type); }
     std::uint32_t BitSize(const quillc::PaType* type) const override {
-        return Find(type) ? static_cast<std::uint32_t>(Find(type)->size * 8) : 0;
+        const Entry* entry = Find(type);
+        if (entry == nullptr) return 0;
+        return entry->bits != 0 ? entry->bits : static_cast<std::uint32_t>(entry->size * 8);
     }
     bool IsScalar(const quillc::PaType* type) const override {
         return Is(type, kInteger) || Is(type, kPointer) || Is(type, kFloat);

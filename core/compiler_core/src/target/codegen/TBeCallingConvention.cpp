@@ -45,10 +45,13 @@ void TBeCallingConvention::AssignArguments(const quillc::PaFunctionType*, BeArgu
         const quillc::PaType* type = argument != nullptr ? argument->Type() : nullptr;
         TaArgumentRegisters::Shape shape;
         // The type services number types in their own order, so the generic pointer is known
-        // by its three bytes, which keep it on the stack whatever its type. A structure with a
+        // by its three-byte value. Its storage is four bytes, which would take a register
+        // quad, but no argument register holds three bytes: it travels on the stack in its
+        // four-byte slot, as every argument that fits no register does. A structure with a
         // scalar's code travels as that scalar.
         shape.aggregate = type == nullptr || Types().HasAggregateCode(type);
         shape.size = static_cast<std::uint32_t>(std::max<std::int64_t>(Types().Size(type), 0));
+        if (!shape.aggregate && Types().IsPointer(type)) shape.size = Types().BitSize(type) / 8;
         shapes.push_back(shape);
     }
     const std::vector<int> classes = TaArgumentRegisters::Assign(shapes, TaGlobalState::Instance().codeModel != 0);

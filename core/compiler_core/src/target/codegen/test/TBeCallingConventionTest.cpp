@@ -12,10 +12,11 @@
 
 namespace {
 
-// The fake type model with a three-byte generic pointer.
+// The fake type model with the generic pointer of the front end: a three-byte value in four
+// bytes of storage.
 class Sam8Types : public betest::FakeTypeServices {
 public:
-    Sam8Types() { generic = Add({kPointer, 3, 1, false, 0, uchar}); }
+    Sam8Types() { generic = Add({kPointer, 4, 1, false, 0, uchar, false, false, 24}); }
     const quillc::PaType* generic;
 };
 
