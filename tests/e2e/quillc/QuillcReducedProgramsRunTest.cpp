@@ -50,6 +50,12 @@ const std::vector<RunProgram> kPrograms = {
      "    number(twice(2, 5L, 0x12345678L));\n"
      "    return 0;\n"
      "}\n"},
+    // A function of the program named fabs that is not the floating one (int, called before its
+    // definition and so without a prototype) is an ordinary function: taken for the floating
+    // intrinsic, its call ended the compilation with an internal error ("Illegal state").
+    {"OwnFabs", "int twice(int x) { return fabs(x) * 2; }\n"
+                "int fabs(int x) { return x < 0 ? -x : x; }\n"
+                "int main(void) { number(twice(-7)); number(fabs(5)); number(fabs(-300)); return 0; }\n"},
 };
 
 class QuillcReducedProgramRun : public QuillcProgramRun {};

@@ -197,7 +197,12 @@ std::string BeFrontEndTypes::Name(const quillc::PaSymbol* symbol) const {
 std::int32_t BeFrontEndTypes::IntrinsicNumber(const quillc::PaFunctionSymbol* function) const {
     if (function == nullptr) return -1;
     const std::string name = function->Name();
-    return IntrinsicMap::Instance().Contains(name) ? IntrinsicMap::Instance().Number(name) : -1;
+    if (!IntrinsicMap::Instance().Contains(name)) return -1;
+    // The target tells whether the function, as declared, is its intrinsic of that name.
+    const quillc::PaTargetControl* target = PaEDG::TargetControl();
+    quillc::PaIntrinsicFunctionNumber number = 0;
+    if (target != nullptr && !target->IsIntrinsicFunction(*function, number)) return -1;
+    return IntrinsicMap::Instance().Number(name);
 }
 
 bool BeFrontEndTypes::AbsoluteAddress(const void* symbol, std::uint32_t& address) const {

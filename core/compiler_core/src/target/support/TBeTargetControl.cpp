@@ -20,6 +20,8 @@ constexpr int kGeneralDefaultRole = 0, kFunctionRole = 8, kDataOverrideRole = 15
 constexpr int kAutomaticRole = 1, kLocatedConstantRole = 4, kLocatedDataRole = 3, kConstantRole = 7, kDataRole = 6,
               kInterruptRole = 9;
 constexpr std::uint16_t kNoMemory = 255;
+// The intrinsic number of fabs.
+constexpr PaIntrinsicFunctionNumber kFabs = 11;
 
 // The target accepts no change of a type attribute across a pointer conversion: every
 // attribute the pointed-to types carry must be the same on both sides.
@@ -82,6 +84,15 @@ bool TBeTargetControl::IsIntrinsicFunction(const PaFunctionSymbol& function, PaI
     const auto id = TaIntrinsicNames::Find(function.Name(), TaGlobalState::Instance().coreFamily);
     if (!id)
         return false;
+    // fabs is the intrinsic only as the floating function it is: one called without a
+    // declaration returns int, which the intrinsic's code does not give, and is an ordinary
+    // function of the program.
+    if (*id == kFabs) {
+        const PaType* type = function.Type();
+        const PaFunctionType* signature = type != nullptr ? type->Underlying()->AsFunctionType() : nullptr;
+        const PaType* result = signature != nullptr ? signature->ReturnType() : nullptr;
+        if (result == nullptr || result->Underlying()->AsFloatType() == nullptr) return false;
+    }
     number = *id;
     return true;
 }
