@@ -269,9 +269,11 @@ const std::vector<RunProgram> kPrograms = {
      "    return 0;\n"
      "}\n"},
     // Generic pointers as parameters (on the stack, among char, int and long ones in registers
-    // and behind arguments that filled the registers) and as results, to every memory, and
-    // through function pointers.
+    // and behind arguments that filled the registers; moved on, written through their address,
+    // to a definition without prototype, among variable arguments and inside a structure) and
+    // as results, to every memory, and through function pointers.
     {"GenericParameters",
+     "#include <stdarg.h>\n"
      "char __tiny c1; char __near n1; int __near ni; int __tiny ti; long __near nl;\n"
      "const char __code k1 = 42;\n"
      "char __near arr[4];\n"
@@ -286,6 +288,26 @@ const std::vector<RunProgram> kPrograms = {
      "    return a + b + c + (int)d + (int)e + f + g + *p + h + i;\n"
      "}\n"
      "int same(char __generic *p, char __generic *q) { return p == q; }\n"
+     "char __generic *gp;\n"
+     "int count(const char __generic *p, int n) { int s = 0; while (n--) s += *p++; return s; }\n"
+     "int viaaddr(char __generic *p) { char __generic * __generic *q = &p; *q += 1; return *p; }\n"
+     "int old(p, n) char __generic *p; int n; { return p[n]; }\n"
+     "/* Variable arguments need a stack that data pointers reach: the register file of the small\n"
+     "   code model with the small data model, external data of the large one with the large; the\n"
+     "   other models take the arguments declared. */\n"
+     "#if __CODE_MODEL__ == __DATA_MODEL__\n"
+     "int va(int n, ...) {\n"
+     "    va_list ap; int s = 0; va_start(ap, n);\n"
+     "    while (n--) { char __generic *p = va_arg(ap, char __generic *); s = s * 10 + *p; }\n"
+     "    va_end(ap); return s;\n"
+     "}\n"
+     "#else\n"
+     "int va(int n, const char __generic *a, char __generic *b, char __generic *c) {\n"
+     "    return (*a * 10 + *b) * 10 + *c;\n"
+     "}\n"
+     "#endif\n"
+     "struct holder { char __generic *p; int k; };\n"
+     "int fromstruct(struct holder h) { return h.p[h.k]; }\n"
      "void (*setter)(char __generic *, char) = set;\n"
      "char __generic *(*picker)(char __generic *, char __generic *, int) = pick;\n"
      "int main(void) {\n"
@@ -301,6 +323,11 @@ const std::vector<RunProgram> kPrograms = {
      "    number(same(&c1, &c1)); number(same(&c1, &n1)); number(same(arr, arr + 0));\n"
      "    setter(&c1, 11); number(c1); setter(arr + 1, 12); number(arr[1]);\n"
      "    number(*picker(&c1, arr, 0)); number(*picker(&c1, arr, 1));\n"
+     "    number(count(arr, 4)); number(count(&k1, 1)); number(viaaddr(arr)); \n"
+     "    /* Without a prototype nothing converts the arguments to generic pointers. */\n"
+     "    gp = arr; number(old(gp, 2));\n"
+     "    number(va(3, (const char __generic *)&k1, (char __generic *)arr, (char __generic *)&c1)); { struct holder h; "
+     "h.p = arr; h.k = 3; number(fromstruct(h)); }\n"
      "    return 0;\n"
      "}\n"},
 };

@@ -217,6 +217,25 @@ std::uint8_t PointeeMemory(const quillc::PaType* type) {
     return pointee != nullptr && pointee->HasMemoryAttribute() ? pointee->MemoryAttribute() : fe::kNoMemory;
 }
 
+std::int64_t StorageSize(const quillc::PaType* type) {
+    const quillc::PaDataType* data = type != nullptr ? type->Underlying()->AsDataType() : nullptr;
+    return data != nullptr ? static_cast<std::int64_t>(data->Size()) : 0;
+}
+
+// Without a declared parameter a pointer goes as a pointer of the default data memory: the
+// type it travels in when `type` points into another memory, null when it travels as it is.
+// A pointer wider than the default one (a generic pointer, say) would lose its address in the
+// narrowing and travels as it is. The call and a definition without prototype both take it,
+// so that they agree on what is passed.
+const quillc::PaType* DefaultPointerFor(const quillc::PaType* type) {
+    const quillc::PaType* pointee = Pointee(type);
+    const bool placed = pointee != nullptr && pointee->HasMemoryAttribute() && pointee->AsDataType() != nullptr;
+    const quillc::PaType* plain = placed ? pointee->WithoutMemoryAttribute() : nullptr;
+    const quillc::PaType* standard = plain != nullptr ? plain->PointerToDefault() : nullptr;
+    if (standard == nullptr || PointeeMemory(standard) == pointee->MemoryAttribute()) return nullptr;
+    return StorageSize(standard) >= StorageSize(type) ? standard : nullptr;
+}
+
 // `type`, a pointer, pointing into `memory`.
 const quillc::PaType* IntoMemory(const quillc::PaType* type, std::uint8_t memory) {
     const quillc::PaPointerType* pointer = type != nullptr ? type->Underlying()->AsPointerType() : nullptr;
@@ -326,12 +345,17 @@ CgCvmForest* GoOutput::Output(GoFunctionOptimizer& function) {
     }
     static constexpr int kModes[] = {0, 2, 3, 6, 9};
     const std::int32_t level = std::clamp(function.Level(), 0, 4);
-    // A definition without prototype receives its parameters promoted.
+    // A definition without prototype receives its parameters promoted, and its pointers as the
+    // call passes them.
     std::vector<const quillc::PaType*> passed;
     for (quillc::PaVariableSymbol* parameter : function.Parameters()) {
         const quillc::PaType* type = parameter->Type();
         const quillc::PaScalarType* scalar = type != nullptr ? type->Underlying()->AsScalarType() : nullptr;
-        passed.push_back(scalar != nullptr && scalar->AsIntegerType() != nullptr ? scalar->PromotedType() : type);
+        if (scalar != nullptr && scalar->AsIntegerType() != nullptr)
+            type = scalar->PromotedType();
+        else if (const quillc::PaType* standard = DefaultPointerFor(type))
+            type = standard;
+        passed.push_back(type);
     }
     CgCvmForest* forest = factory_.CreateForest(function.Function(), FirstStatement(function), kModes[level],
                                                 function.Options().ForSpeed(), passed);
@@ -623,13 +647,7 @@ CgCvm* GoOutput::LowerArguments(GoExprCvm* node, const quillc::PaType* signature
     CgCvm* value = LowerExpression(node->Op1());
     const bool declared = function != nullptr && function->IsPrototyped() && index < function->NumberOfParameters();
     if (!declared) {
-        // Without a declared parameter a pointer goes as a pointer of the default data memory,
-        // which a definition without prototype declares its pointer parameters with.
-        const quillc::PaType* pointee = Pointee(parameter);
-        const bool placed = pointee != nullptr && pointee->HasMemoryAttribute() && pointee->AsDataType() != nullptr;
-        const quillc::PaType* plain = placed ? pointee->WithoutMemoryAttribute() : nullptr;
-        const quillc::PaType* standard = plain != nullptr ? plain->PointerToDefault() : nullptr;
-        if (standard != nullptr && PointeeMemory(standard) != pointee->MemoryAttribute()) {
+        if (const quillc::PaType* standard = DefaultPointerFor(parameter)) {
             value = factory_.Cast(standard, parameter, value);
             parameter = standard;
         }
