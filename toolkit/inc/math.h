@@ -1,0 +1,29 @@
+/* Mathematics of the SAM8 runtime. double is the target's 32-bit binary format, as float is:
+   the functions are accurate to a few units in the last place of that format. Arguments outside
+   a function's domain give a NaN, results beyond the range an infinity (HUGE_VAL) or a zero. */
+#ifndef MATH_H
+#define MATH_H
+
+#define HUGE_VAL (1.0 / 0.0)
+
+double fabs(double);
+double floor(double);
+double ceil(double);
+double fmod(double, double);
+double modf(double, double *);
+double frexp(double, int *);
+double ldexp(double, int);
+double sqrt(double);
+double sin(double);
+double cos(double);
+double tan(double);
+double atan(double);
+double atan2(double, double);
+double asin(double);
+double acos(double);
+double exp(double);
+double log(double);
+double log10(double);
+double pow(double, double);
+
+#endif

@@ -1,0 +1,9 @@
+/* The sign bit cleared: NaNs and zeros too. */
+#include <math.h>
+
+double fabs(double x) {
+    union { double f; unsigned long u; } v;
+    v.f = x;
+    v.u &= 0x7FFFFFFFUL;
+    return v.f;
+}
