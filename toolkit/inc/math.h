@@ -26,4 +26,25 @@ double log(double);
 double log10(double);
 double pow(double, double);
 
+/* The same functions on float, which has double's format. */
+float fabsf(float);
+float floorf(float);
+float ceilf(float);
+float fmodf(float, float);
+float modff(float, float *);
+float frexpf(float, int *);
+float ldexpf(float, int);
+float sqrtf(float);
+float sinf(float);
+float cosf(float);
+float tanf(float);
+float atanf(float);
+float atan2f(float, float);
+float asinf(float);
+float acosf(float);
+float expf(float);
+float logf(float);
+float log10f(float);
+float powf(float, float);
+
 #endif

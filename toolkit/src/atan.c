@@ -107,3 +107,12 @@ double acos(double x) {
     if (x == 1.0) return 0.0;
     return atan2(sqrt((1.0 - x) * (1.0 + x)), x);
 }
+
+/* The float functions: float and double are one format. */
+float atanf(float x) { return atan(x); }
+
+float asinf(float x) { return asin(x); }
+
+float acosf(float x) { return acos(x); }
+
+float atan2f(float y, float x) { return atan2(y, x); }

@@ -29,3 +29,6 @@ double exp(double x) {
             r * 2.4801587301587302e-05))))));
     return ldexp(1.0 + r, n);
 }
+
+/* The float function: float and double are one format. */
+float expf(float x) { return exp(x); }

@@ -7,3 +7,6 @@ double fabs(double x) {
     v.u &= 0x7FFFFFFFUL;
     return v.f;
 }
+
+/* The float function: float and double are one format. */
+float fabsf(float x) { return fabs(x); }

@@ -26,3 +26,8 @@ static double Round(double x, unsigned long away) {
 double floor(double x) { return Round(x, 0x80000000UL); }
 
 double ceil(double x) { return Round(x, 0); }
+
+/* The float functions: float and double are one format. */
+float floorf(float x) { return floor(x); }
+
+float ceilf(float x) { return ceil(x); }

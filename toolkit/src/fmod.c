@@ -58,3 +58,6 @@ double fmod(double x, double y) {
     vx.u |= sign;
     return vx.f;
 }
+
+/* The float function: float and double are one format. */
+float fmodf(float x, float y) { return fmod(x, y); }

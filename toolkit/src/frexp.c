@@ -71,3 +71,8 @@ double ldexp(double x, int n) {
     v.u = sign | m;
     return v.f;
 }
+
+/* The float functions: float and double are one format. */
+float frexpf(float x, int *exponent) { return frexp(x, exponent); }
+
+float ldexpf(float x, int n) { return ldexp(x, n); }

@@ -46,3 +46,8 @@ double log(double x) {
 }
 
 double log10(double x) { return log(x) * 4.3429448190325182e-01; }
+
+/* The float functions: float and double are one format. */
+float logf(float x) { return log(x); }
+
+float log10f(float x) { return log10(x); }

@@ -29,3 +29,6 @@ double modf(double x, double *whole) {
     *whole = v.f;
     return x - v.f;
 }
+
+/* The float function: float and double are one format. */
+float modff(float x, float *whole) { return modf(x, (double *)whole); }

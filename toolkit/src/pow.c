@@ -148,3 +148,6 @@ double pow(double x, double y) {
     }
     return odd ? -result : result;
 }
+
+/* The float function: float and double are one format. */
+float powf(float x, float y) { return pow(x, y); }

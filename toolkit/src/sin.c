@@ -157,3 +157,10 @@ double tan(double x) {
     r = sRemainder;
     return (n & 1) ? -Cosine(r) / Sine(r) : Sine(r) / Cosine(r);
 }
+
+/* The float functions: float and double are one format. */
+float sinf(float x) { return sin(x); }
+
+float cosf(float x) { return cos(x); }
+
+float tanf(float x) { return tan(x); }

@@ -42,3 +42,6 @@ double sqrt(double x) {
     v.u = (q >> 1) + 0x3F000000UL + ((unsigned long)(long)e << 23);
     return v.f;
 }
+
+/* The float function: float and double are one format. */
+float sqrtf(float x) { return sqrt(x); }

@@ -94,6 +94,7 @@ const long scales[][2] = {{0x3F800000L, 10}, {0x3F800000L, -126}, {0x3F800000L, 
 /* Out of the register file: the address of a local is no default pointer. */
 int e;
 double w;
+float f;
 int main(void) {
     int i;
     for (i = 0; i < COUNT(trig); ++i) {
@@ -116,6 +117,13 @@ int main(void) {
     for (i = 0; i < COUNT(mods); ++i) show(0, fmod(frombits(mods[i][0]), frombits(mods[i][1])));
     for (i = 0; i < COUNT(scales); ++i) show(0, ldexp(frombits(scales[i][0]), (int)scales[i][1]));
     show(0, HUGE_VAL); show(0, -HUGE_VAL);
+    /* The float functions are the double ones. */
+    show(0, fabsf(-2.5f)); show(0, floorf(-2.5f)); show(0, ceilf(-2.5f)); show(0, fmodf(7.5f, 2.0f));
+    show(0, modff(-2.5f, &f)); show(0, f); show(0, frexpf(48.0f, &e)); number(0); number(e);
+    show(0, ldexpf(3.0f, 5)); show(0, sqrtf(2.0f)); show(2, sinf(-0.5f)); show(2, cosf(-0.5f));
+    show(3, tanf(-0.5f)); show(2, atanf(-0.5f)); show(2, atan2f(-0.5f, -2.0f)); show(2, asinf(-0.5f));
+    show(2, acosf(-0.5f)); show(1, expf(-0.5f)); show(1, logf(0.5f)); show(3, log10f(0.5f));
+    show(4, powf(0.5f, -2.5f));
     return 0;
 }
 )";
