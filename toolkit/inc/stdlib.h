@@ -18,6 +18,12 @@ typedef __SIZE_T_TYPE__ size_t;
 void exit(int);
 /* Ends the program as exit(1) does. */
 void abort(void);
+/* The heap: 48 bytes of the register file in the small data model, 2 KB of external data in the
+   large one. */
+void *malloc(size_t);
+void *calloc(size_t, size_t);
+void *realloc(void *, size_t);
+void free(void *);
 int abs(int);
 long labs(long);
 
