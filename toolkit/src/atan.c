@@ -11,9 +11,10 @@ typedef union { double f; unsigned long u; } Bits;
 #define PIO2_HI 1.5707963705062866
 #define PIO2_LO -4.371138828673793e-08
 
-static const double kAtanHi[] = {4.6364760398864746e-01, 7.8539818525314331e-01, 9.8279374837875366e-01,
+/* In program memory, since the small data model keeps constants in the register file. */
+static __code const double kAtanHi[] = {4.6364760398864746e-01, 7.8539818525314331e-01, 9.8279374837875366e-01,
                                  1.5707963705062866};
-static const double kAtanLo[] = {5.01215868808913e-09, -2.1855694143368964e-08, -2.5131424052915463e-08,
+static __code const double kAtanLo[] = {5.01215868808913e-09, -2.1855694143368964e-08, -2.5131424052915463e-08,
                                  -4.371138828673793e-08};
 
 static unsigned long Magnitude(double x) {

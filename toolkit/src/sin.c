@@ -14,8 +14,9 @@ typedef union { double f; unsigned long u; } Bits;
 #define PIO2_LO -4.371138828673793e-08
 #define TWO_OVER_PI 0.63661977236758134
 
-/* 2/pi in 16-bit words, the first holding the bits right after the point. */
-static const unsigned int kTwoOverPi[] = {
+/* 2/pi in 16-bit words, the first holding the bits right after the point; in program memory,
+   since the small data model keeps constants in the register file. */
+static __code const unsigned int kTwoOverPi[] = {
     0xA2F9, 0x836E, 0x4E44, 0x1529, 0xFC27, 0x57D1, 0xF534, 0xDDC0, 0xDB62, 0x9599, 0x3C43, 0x9041,
     0xFE51, 0x63AB, 0xDEBB, 0xC561, 0xB724, 0x6E3A, 0x424D, 0xD2E0, 0x0649, 0x2EEA, 0x09D1, 0x921C,
 };
