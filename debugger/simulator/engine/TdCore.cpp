@@ -75,6 +75,12 @@ void TdCore::Configure(std::int32_t core) {
     rp0_ = rcri ? -1 : 0xD6;
     rp1_ = rcri ? -1 : 0xD7;
     emt_ = rcri ? -1 : 0xFE;
+    // The bank bit of FLAGS and, where the core has them, the bits of RP0 and RP1 that place
+    // the working registers.
+    const std::uint8_t rp = rcri ? 0x00 : 0xF8;
+    const std::uint8_t mask[4] = {0x00, 0x01, rp, rp};
+    std::memcpy(&windowMask_, mask, sizeof mask);
+    windowKey_ = kNoWindow;
     InvalidateCode(0, TdState::kCodeSize);
 }
 
@@ -711,6 +717,7 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
     }
     extra_ = 0;
     if (d.direct && !observer_ && directPaths_) {
+        SyncWindow();
         state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
         const int extra = d.direct(*this, d);
         if (extra != kRefused) {
@@ -739,23 +746,39 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
     return Result::Ok;
 }
 
-TdCore::Result TdCore::StepOne() { return Execute(state_.GetPc()); }
+TdCore::Result TdCore::StepOne() {
+    // The bank 1 registers may have been set up anew since the last instruction.
+    windowKey_ = kNoWindow;
+    return Execute(state_.GetPc());
+}
 
 TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBreaks, TdRunHooks* hooks) {
     // Observers are set only while the target is stopped: one look per run is enough. The
     // hooks' wake-up count changes only inside their own calls.
     const bool direct = !observer_ && directPaths_;
     if (codeBreaks && codeBreaks->IsEmpty()) codeBreaks = nullptr;
-    // A bit per code address that may hold a break, from the set for this run: the set itself
-    // is asked only where a bit is on, so the instruction loop pays a bit test.
-    if (codeBreaks) {
-        breakFilter_.assign(TdState::kCodeSize / 64, 0);
+    // A byte per code address that may hold a break, from the set for this run: the set itself
+    // is asked only where a byte is on, so the instruction loop pays a byte test.
+    if (watch_.empty()) watch_.assign(TdState::kCodeSize, 0);
+    struct Unwatch {
+        std::vector<std::uint8_t>& watch;
+        std::vector<std::uint16_t>& watched;
+        ~Unwatch() {
+            for (const std::uint16_t a : watched) watch[a] = 0;
+            watched.clear();
+        }
+    } unwatch{watch_, watched_};
+    if (codeBreaks)
         codeBreaks->ForEach([&](const DkLocationRecord& l, std::uint32_t) {
-            if (l.zone == TdState::kCode && l.address < TdState::kCodeSize) breakFilter_[l.address >> 6] |= std::uint64_t{1} << (l.address & 63);
+            if (l.zone == TdState::kCode && l.address < TdState::kCodeSize) {
+                watch_[l.address] = 1;
+                watched_.push_back(static_cast<std::uint16_t>(l.address));
+            }
         });
-    }
-    const std::uint64_t* filter = codeBreaks ? breakFilter_.data() : nullptr;
+    const std::uint8_t* const watch = watch_.data();
     const Decoded* const table = decoded_.data();
+    // The bank 1 registers and the core may have been set up anew since the last run.
+    windowKey_ = kNoWindow;
     std::uint64_t wake = hooks ? hooks->wakeAt : UINT64_MAX;
     // Every instruction of the run counts in `n`; the general path's own count is replaced by
     // it when the run ends.
@@ -781,40 +804,44 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
         }
         if (n >= limit) return end(Result::Limit);
         std::uint16_t pc = state_.GetPc();
-        if (filter && n > 0 && (filter[pc >> 6] >> (pc & 63) & 1) && codeBreaks->Contains(TdState::kCode, pc))
-            return end(Result::Break);
+        if (watch[pc] && n > 0 && codeBreaks->Contains(TdState::kCode, pc)) return end(Result::Break);
         if (direct && table[pc].direct) {
             // Direct instructions back to back, the counters in registers. After each one a
             // single test sees whether anything needs the careful checks above: a stop or
             // order, the instruction limit, a possible break at the next PC, the hooks' cycle.
             std::uint64_t cycles = cycles_;
-            bool woke = false;
+            bool woke = false, refused = false;
+            // Counts down the instructions the limit leaves (at least one: n < limit here).
+            const std::uint64_t room = limit - n;
+            std::uint64_t left = room;
             for (;;) {
                 const Decoded& d = table[pc];
                 const DirectHandler handler = d.direct;
                 if (!handler) break;
+                SyncWindow();
                 state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
                 const int extra = handler(*this, d);
                 if (extra == kRefused) {
                     state_.SetPc(pc);
+                    refused = true;
                     break;
                 }
                 cycles += d.cost + static_cast<std::uint32_t>(extra) * d.costPerExtra;
                 lastLength_ = d.length;
                 lastIret_ = false;
-                ++n;
+                --left;
                 pc = state_.GetPc();
                 if (cycles >= wake) {
                     woke = true;
                     break;
                 }
-                if (n >= limit || attention_.load(std::memory_order_relaxed) ||
-                    (filter && (filter[pc >> 6] >> (pc & 63) & 1)))
-                    break;
+                if (left == 0 || attention_.load(std::memory_order_relaxed) || watch[pc]) break;
             }
+            n += room - left;
             cycles_ = cycles;
             if (woke && hooks && wakeHooks()) return end(Result::Stopped);
-            continue;
+            // A refused instruction takes the general path; anything else is looked at anew.
+            if (!refused) continue;
         }
         if (Execute(pc) != Result::Ok) return end(Result::Illegal);
         ++n;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,20 @@ public:
 private:
     struct Fast;
     friend struct Fast;
+    // What the working registers' bytes depend on: the bank bit of FLAGS, RP0 and RP1 (the
+    // three bytes after 0xD4) and PP.
+    std::uint64_t WindowKey() const {
+        const std::uint8_t* set1 = state_.Set1();
+        std::uint32_t word;
+        std::memcpy(&word, set1 + TdState::kFlags - 1, sizeof word);
+        return std::uint64_t{word & windowMask_} << 8 | set1[TdState::kPp];
+    }
+    // Before a direct path runs: the window matches the registers that place it.
+    void SyncWindow() {
+        const std::uint64_t key = WindowKey();
+        if (key != windowKey_) BuildWindow(key);
+    }
+    void BuildWindow(std::uint64_t key);
     static DirectHandler SelectDirect(const Decoded& d);
     void Decode(std::uint16_t address, Decoded& d);
     Result Execute(std::uint16_t pc);
@@ -226,12 +241,24 @@ private:
     std::uint8_t enableMask_ = 0x01;
     std::int16_t rp0_ = 0xD6, rp1_ = 0xD7, emt_ = 0xFE;
     std::uint8_t shift_ = 0;
+    std::uint32_t windowMask_ = 0;  // over the bytes from 0xD4: what WindowKey keeps
+    // The working registers as the direct paths reach them: per destination (index 1, which
+    // the sam8x family's destination page applies to) or source and per group of eight, the
+    // byte of the group's first register, or null where the eight are not one run of plain
+    // bytes (the computed IRQ register, bank 0 and bank 1 mixed). Built for `windowKey_`; a
+    // key no registers give makes the next direct path build it.
+    static constexpr std::uint64_t kNoWindow = UINT64_MAX;
+    std::uint8_t* window_[2][2] = {};
+    std::uint64_t windowKey_ = kNoWindow;
     std::int32_t extra_ = 0;
     bool iret_ = false;
     bool lastIret_ = false;
     std::uint32_t lastLength_ = 0;
     std::uint64_t cycles_ = 0;
-    std::vector<std::uint64_t> breakFilter_;  // one run's code addresses that may hold a break
+    // A byte per code address, set during a run where a break may be; `watched_` lists them
+    // for clearing when the run ends.
+    std::vector<std::uint8_t> watch_;
+    std::vector<std::uint16_t> watched_;
     std::uint64_t instructions_ = 0;
     TdAccessObserver* observer_ = nullptr;
     bool directPaths_ = true;

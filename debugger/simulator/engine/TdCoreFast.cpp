@@ -50,7 +50,11 @@ struct TdCore::Fast {
         const std::uint8_t shift = destination ? c.destShift_ : 0;
         return c.state_.Pages() + ((((set1[TdState::kPp] >> shift) & c.pageMask_) << 8) + r);
     }
-    static std::uint8_t* Work(TdCore& c, unsigned n, bool destination) { return Reg(c, c.WorkAddress(n), destination); }
+    static std::uint8_t* Work(TdCore& c, unsigned n, bool destination) {
+        std::uint8_t* first = c.window_[destination][n >> 3];
+        if (first) return first + (n & 7);
+        return Reg(c, c.WorkAddress(n), destination);
+    }
 
     enum Kind { WR, R, IM, IWR };
 
@@ -247,6 +251,19 @@ struct TdCore::Fast {
         return nullptr;
     }
 };
+
+void TdCore::BuildWindow(std::uint64_t key) {
+    for (int destination = 0; destination < 2; ++destination)
+        for (unsigned group = 0; group < 2; ++group) {
+            const std::uint8_t first = WorkAddress(8 * group);
+            std::uint8_t* base = Fast::Reg(*this, first, destination != 0);
+            for (unsigned i = 1; base && i < 8; ++i)
+                if (Fast::Reg(*this, static_cast<std::uint8_t>(first + i), destination != 0) != base + i)
+                    base = nullptr;
+            window_[destination][group] = base;
+        }
+    windowKey_ = key;
+}
 
 TdCore::DirectHandler TdCore::SelectDirect(const Decoded& d) {
     using F = Fast;

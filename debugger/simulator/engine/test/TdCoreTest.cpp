@@ -428,6 +428,60 @@ TEST_P(BothPaths, PagesBanksAndWorkingRegisters) {
     }
 }
 
+TEST(TdCoreExecution, ARunFollowsTheWorkingRegistersAsTheyMove) {
+    // RP0, RP1, the bank bit and PP are stored by loads between the working register loads
+    // within one run; the direct paths must land each one where the general path does.
+    const std::initializer_list<std::uint8_t> program = {
+        0x0C, 0x11,        // LD r0,#0x11        0xC0
+        0xE6, 0xD6, 0x20,  // LD RP0,#0x20
+        0x1C, 0x22,        // LD r1,#0x22        page 0, 0x21
+        0xE6, 0xD7, 0xE0,  // LD RP1,#0xE0
+        0x8C, 0x33,        // LD r8,#0x33        0xE0 of bank 0
+        0xE6, 0xD5, 0x01,  // LD FLAGS,#1        bank 1
+        0x9C, 0x44,        // LD r9,#0x44        0xE1 of bank 1
+        0xE6, 0xDF, 0x03,  // LD PP,#3
+        0xE6, 0xD6, 0x40,  // LD RP0,#0x40
+        0x2C, 0x55,        // LD r2,#0x55        page 3, 0x42
+        0xE6, 0xD6, 0xD8,  // LD RP0,#0xD8       a group holding the computed IRQ register
+        0x4C, 0x66,        // LD r4,#0x66        IRQ: not stored
+        0x3C, 0x77,        // LD r3,#0x77        0xDB
+        0xE6, 0xD6, 0xC0,  // LD RP0,#0xC0
+        0xE6, 0xD5, 0x00,  // LD FLAGS,#0
+        0xE6, 0xDF, 0x00,  // LD PP,#0
+        0x0C, 0x99,        // LD r0,#0x99        0xC0
+    };
+    const std::uint64_t count = 17;
+    std::vector<std::uint8_t> image[2];
+    std::uint64_t cycles[2] = {};
+    for (const bool direct : {true, false}) {
+        Cpu cpu;
+        cpu.core.SetDirectPaths(direct);
+        cpu.state.SetBank1Range(0xE0, 0xFF, true);
+        cpu.Load(program);
+        ASSERT_EQ(cpu.core.Run(count, nullptr, nullptr), TdCore::Result::Limit);
+        // Again from the decoded instructions, RP1 as at reset and the stored bytes cleared.
+        cpu.state.SetPc(0x100);
+        cpu.state.Set1()[TdState::kRp1] = 0xC8;
+        cpu.Page(0, 0x21) = cpu.state.Set1()[0xE0] = cpu.state.Bank1()[0xE1] = cpu.Page(3, 0x42) = 0;
+        cpu.state.Set1()[0xDB] = cpu.R(0) = 0;
+        ASSERT_EQ(cpu.core.Run(count, nullptr, nullptr), TdCore::Result::Limit);
+        EXPECT_EQ(cpu.core.InstructionCount(), 2 * count);
+        EXPECT_EQ(cpu.Page(0, 0x21), 0x22);
+        EXPECT_EQ(cpu.state.Set1()[0xE0], 0x33);
+        EXPECT_EQ(cpu.state.Bank1()[0xE1], 0x44);
+        EXPECT_EQ(cpu.Page(3, 0x42), 0x55);
+        EXPECT_EQ(cpu.state.Set1()[0xDB], 0x77);
+        EXPECT_EQ(cpu.R(0), 0x99);
+        std::vector<std::uint8_t>& bytes = image[direct];
+        bytes.assign(cpu.state.Set1(), cpu.state.Set1() + 256);
+        bytes.insert(bytes.end(), cpu.state.Bank1(), cpu.state.Bank1() + 256);
+        bytes.insert(bytes.end(), cpu.state.Pages(), cpu.state.Pages() + TdState::kPageBytes);
+        cycles[direct] = cpu.core.Cycles();
+    }
+    EXPECT_EQ(image[0], image[1]);
+    EXPECT_EQ(cycles[0], cycles[1]);
+}
+
 TEST(TdCoreExecution, RepeatingAndIllegalInstructions) {
     Cpu cpu;
     cpu.Load({0x3F});  // WFI
