@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,17 @@ int ThreadCount() {
     return n;
 }
 
+// The thread count once the threads that ended have left /proc: a joined thread's entry can
+// stay there for a moment after the join returns. Waits at most two seconds for `expected`.
+int ThreadCountSettledAt(int expected) {
+    int n = ThreadCount();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = ThreadCount();
+    }
+    return n;
+}
+
 struct FakeDriverReport {
     int goCalls;
     int endSessionCalls;
@@ -50,7 +62,7 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     // ThreadSanitizer's run time starts a thread of its own with the process's first thread and
     // keeps it: one started and joined first lets it be there before the count.
     std::thread([] {}).join();
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = ThreadCountSettledAt(1);
     ASSERT_EQ(DkInit(KERNEL_PATH), 0);
     Codes codes;
     ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
@@ -147,7 +159,7 @@ TEST(KernelSession, HostBindsKernelProcessorAndDriverRunsAndEndsCleanly) {
     if (tail.size() == expectedTail.size()) std::sort(tail.begin() + 1, tail.begin() + 8);
     EXPECT_EQ(tail, expectedTail);
     ASSERT_EQ(DkUnloadKernel(), 0);
-    EXPECT_EQ(ThreadCount(), threadsBefore);  // every thread joined
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);  // every thread joined
 }
 
 struct LogCapture : DkLoggingSubscriber {
