@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include <string>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
