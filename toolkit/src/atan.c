@@ -1,7 +1,6 @@
-/* atan, atan2, asin and acos. atan reduces its argument to |t| <= 7/16 about 0, 1/2, 1, 3/2 or
-   infinity (atan a = atan c + atan((a - c) / (1 + a c))), whose arctangents are kept in two
-   parts, and sums the series there. asin and acos are arctangents of x and sqrt(1 - x^2), the
-   square root's argument formed as (1 - x)(1 + x) to keep it exact near 1. */
+/* atan and atan2. atan reduces its argument to |t| <= 7/16 about 0, 1/2, 1, 3/2 or infinity
+   (atan a = atan c + atan((a - c) / (1 + a c))), whose arctangents are kept in two parts, and
+   sums the series there. */
 #include <math.h>
 
 typedef union { double f; unsigned long u; } Bits;
@@ -94,26 +93,7 @@ double atan2(double y, double x) {
     return below ? -z : z;
 }
 
-double asin(double x) {
-    unsigned long u = Magnitude(x);
-    if (u > 0x3F800000UL) return NotANumber();
-    if (u < 0x39800000UL) return x;
-    if (u == 0x3F800000UL) return x < 0 ? -PIO2_HI : PIO2_HI;
-    return atan2(x, sqrt((1.0 - x) * (1.0 + x)));
-}
-
-double acos(double x) {
-    unsigned long u = Magnitude(x);
-    if (u > 0x3F800000UL) return NotANumber();
-    if (x == 1.0) return 0.0;
-    return atan2(sqrt((1.0 - x) * (1.0 + x)), x);
-}
-
 /* The float functions: float and double are one format. */
 float atanf(float x) { return atan(x); }
-
-float asinf(float x) { return asin(x); }
-
-float acosf(float x) { return acos(x); }
 
 float atan2f(float y, float x) { return atan2(y, x); }

@@ -3,11 +3,11 @@
    small data model (whose variables share the 191 bytes of page 0), 2 KB of external data in
    the large one. The heap is a row of blocks, each a size word (the block's bytes with the word,
    even, the lowest bit set while in use) and its data; free neighbours are joined as the search
-   walks past them. */
+   walks past them. The module calls no other: the linker reports the externals of its
+   unreferenced functions too. */
 /* (The heap's size in the small data model also keeps every block size within a one-byte
    size_t.) */
 #include <stdlib.h>
-#include <string.h>
 
 #if __DATA_MODEL__ == 0
 #define HEAP_SIZE 48
@@ -73,7 +73,8 @@ void *calloc(size_t count, size_t size) {
     void *p;
     if (size != 0 && count > (size_t)-1 / size) return NULL;
     p = malloc(count * size);
-    if (p != NULL) memset(p, 0, count * size);
+    if (p != NULL)
+        for (size = count * size; size != 0; --size) ((unsigned char *)p)[size - 1] = 0;
     return p;
 }
 
@@ -105,7 +106,7 @@ void *realloc(void *p, size_t n) {
     if (size >= need) return p;
     moved = malloc(n);
     if (moved == NULL) return NULL;
-    memcpy(moved, p, size - WORD);
+    for (size -= WORD; size != 0; --size) moved[size - 1] = ((unsigned char *)p)[size - 1];
     free(p);
     return moved;
 }
