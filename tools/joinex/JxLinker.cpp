@@ -440,8 +440,20 @@ void Linker::DefineSymbols() {
     std::set<std::string> reported;
     for (std::size_t index : linked_) {
         const Module& module = modules_[index];
-        for (std::uint32_t position : module.externals) {
-            const std::string& name = module.symbols[position].name;
+        // An external that only parts left out of the link refer to is not needed: its definer
+        // may be left out for the same reason (nothing calls the function that calls it). One
+        // that nothing in the module refers to is still reported, as a declaration to check.
+        std::vector<bool> referred(module.externals.size(), false), referredByLinked(module.externals.size(), false);
+        for (const Element& e : module.program) {
+            if (e.kind != Element::Kind::Operator || e.code != tavro::t_push_ext || e.a >= module.externals.size())
+                continue;
+            referred[e.a] = true;
+            if (e.segment < 0 || IsPartLinked(index, static_cast<std::uint32_t>(e.segment)))
+                referredByLinked[e.a] = true;
+        }
+        for (std::size_t external = 0; external < module.externals.size(); ++external) {
+            const std::string& name = module.symbols[module.externals[external]].name;
+            if (referred[external] && !referredByLinked[external]) continue;
             if (!Resolve(name) && reported.insert(name).second)
                 diag_.Error(Diag::Undefined, "Undefined external \"" + name + "\" referred to in " + ModuleText(index));
         }

@@ -223,6 +223,38 @@ TEST(JxLinker, SymbolsLibrariesAndTheirErrors) {
                            "Error[e11]: Undefined external \"nowhere\" referred to in user (user.r18)"}));
 }
 
+// A function nobody calls is left out with its part, and so is what only it calls: the linker
+// must not ask for the definition of an external that only a left-out part refers to.
+TEST(JxLinker, AnExternalOnlyALeftOutPartRefersToIsNotNeeded) {
+    auto withUnusedCaller = [](const std::string& callee) {
+        Module m = CodeModule("one", 2, {});
+        SegmentDecl unused;
+        unused.name = "CODE";
+        unused.typeCode = 1;
+        unused.size = 2;
+        unused.noRoot = true;
+        m.segments.push_back(unused);
+        External(m, callee);
+        Element push = Op(tavro::t_push_ext, 0);
+        push.segment = 1;
+        Element store = StoreAt(0, 2);
+        store.segment = 1;
+        m.program = {push, store};
+        return m;
+    };
+    std::vector<Module> modules;
+    modules.push_back(withUnusedCaller("h"));
+    EXPECT_TRUE(LinkModules(std::move(modules)).lines.empty());
+
+    // Referred to from a linked part, the same external is still undefined.
+    Module linkedCaller = withUnusedCaller("h");
+    linkedCaller.segments[1].noRoot = false;
+    std::vector<Module> needed;
+    needed.push_back(linkedCaller);
+    EXPECT_EQ(LinkModules(std::move(needed)).lines,
+              (std::vector<std::string>{"Error[e11]: Undefined external \"h\" referred to in one (one.r18)"}));
+}
+
 TEST(JxLinker, PlacementOverflowOverlapAndTheStackFromTheTop) {
     Options options;
     Placement code;
