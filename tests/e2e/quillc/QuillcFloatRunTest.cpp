@@ -137,15 +137,6 @@ const std::vector<RunProgram> kPrograms = {
      "}\n"},
 };
 
-std::vector<RunCase> Cases() {
-    std::vector<RunCase> cases;
-    for (const RunProgram& program : kPrograms)
-        for (int level : {2, 9})
-            for (const RunCore& core : kRunCores)
-                for (const char* models : {"ss", "sl"}) cases.push_back({program, level, core, models});
-    return cases;
-}
-
 class QuillcFloatRun : public QuillcProgramRun {};
 
 TEST_P(QuillcFloatRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
@@ -155,6 +146,7 @@ TEST_P(QuillcFloatRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
                                      "-fexcess-precision=standard"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcFloatRun, ::testing::ValuesIn(Cases()), RunCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcFloatRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9}, {"ss", "sl"})),
+                         RunCaseName);
 
 }  // namespace

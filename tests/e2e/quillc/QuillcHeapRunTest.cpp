@@ -73,18 +73,11 @@ int main(void) {
 }
 )";
 
-std::vector<RunCase> Cases() {
-    std::vector<RunCase> cases;
-    for (int level : {2, 9})
-        for (const RunCore& core : kRunCores)
-            for (const char* models : {"ss", "sl"}) cases.push_back({{"Heap", kProgram}, level, core, models});
-    return cases;
-}
-
 class QuillcHeapRun : public QuillcProgramRun {};
 
 TEST_P(QuillcHeapRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcHeapRun, ::testing::ValuesIn(Cases()), RunCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcHeapRun,
+                         ::testing::ValuesIn(RunCases({{"Heap", kProgram}}, {2, 9}, {"ss", "sl"})), RunCaseName);
 
 }  // namespace

@@ -77,15 +77,6 @@ const std::vector<RunProgram> kPrograms = {
      "}\n"},
 };
 
-std::vector<RunCase> Cases() {
-    std::vector<RunCase> cases;
-    for (const RunProgram& program : kPrograms)
-        for (int level : {2, 9})
-            for (const RunCore& core : kRunCores)
-                for (const char* models : {"ss", "sl"}) cases.push_back({program, level, core, models});
-    return cases;
-}
-
 class QuillcIntrinsicsRun : public QuillcProgramRun {};
 
 TEST_P(QuillcIntrinsicsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
@@ -93,6 +84,7 @@ TEST_P(QuillcIntrinsicsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     ::ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, c.core, c.models, {"-e"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcIntrinsicsRun, ::testing::ValuesIn(Cases()), RunCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcIntrinsicsRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9}, {"ss", "sl"})),
+                         RunCaseName);
 
 }  // namespace

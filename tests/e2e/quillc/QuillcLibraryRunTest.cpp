@@ -55,18 +55,11 @@ int main(void) {
 }
 )";
 
-std::vector<RunCase> Cases() {
-    std::vector<RunCase> cases;
-    for (int level : {2, 9})
-        for (const RunCore& core : kRunCores)
-            for (const char* models : {"ss", "sl"}) cases.push_back({{"Library", kProgram}, level, core, models});
-    return cases;
-}
-
 class QuillcLibraryRun : public QuillcProgramRun {};
 
 TEST_P(QuillcLibraryRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcLibraryRun, ::testing::ValuesIn(Cases()), RunCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcLibraryRun,
+                         ::testing::ValuesIn(RunCases({{"Library", kProgram}}, {2, 9}, {"ss", "sl"})), RunCaseName);
 
 }  // namespace

@@ -227,11 +227,13 @@ void PrintTo(const RunCase& c, std::ostream* out) {
     *out << c.program.name << " at -z" << c.level << " on " << c.core.core << " with models " << c.models;
 }
 
-std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels) {
+std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels,
+                              const std::vector<const char*>& models) {
     std::vector<RunCase> cases;
     for (const RunProgram& program : programs)
         for (int level : levels)
-            for (const RunCore& core : kRunCores) cases.push_back({program, level, core});
+            for (const RunCore& core : kRunCores)
+                for (const char* model : models) cases.push_back({program, level, core, model});
     return cases;
 }
 

@@ -109,8 +109,10 @@ struct RunCase {
 };
 void PrintTo(const RunCase& c, std::ostream* out);
 
-// Every program at every level on every core of `kRunCores`, with the small models.
-std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels);
+// Every program at every level on every core of `kRunCores`, with each of `models` (code and data
+// model letters; the small models when not given).
+std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels,
+                              const std::vector<const char*>& models = {"ss"});
 
 // A test name of the case: program, level, core and the models when they are not the small ones.
 std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info);

@@ -203,15 +203,6 @@ const std::vector<RunProgram> kPrograms = {
      "}\n"},
 };
 
-std::vector<RunCase> Cases() {
-    std::vector<RunCase> cases;
-    for (const RunProgram& program : kPrograms)
-        for (int level : {2, 9})
-            for (const RunCore& core : kRunCores)
-                for (const char* models : {"ss", "sl"}) cases.push_back({program, level, core, models});
-    return cases;
-}
-
 class QuillcSwitchRun : public QuillcProgramRun {};
 
 TEST_P(QuillcSwitchRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
@@ -219,6 +210,7 @@ TEST_P(QuillcSwitchRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     ::ExpectPrintsWhatTheHostPrints(box_, c.program.source, c.level, c.core, c.models, {});
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QuillcSwitchRun, ::testing::ValuesIn(Cases()), RunCaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcSwitchRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9}, {"ss", "sl"})),
+                         RunCaseName);
 
 }  // namespace
