@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/resources/ResString.h"
 #include "ide/app/IaFileVersion.h"
 #include "ide/app/IaPlatformVersions.h"
@@ -28,11 +30,14 @@ struct Checked {
 Checked Check(const std::string& xml)
 {
     DbuCheckFrameworkVersion(IaRes::EnglishTexts());
-    // A name of its own: the host test writes its platform description beside it, in parallel.
-    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / "CheckedPlatformVersions.xml";
+    // A name of this process's own: ctest runs this program's tests side by side, and a
+    // description another process is rewriting can be read half written.
+    const fs::path file =
+        fs::path(ZT_TEST_BINARY_DIR) / ("CheckedPlatformVersions-" + std::to_string(::getpid()) + ".xml");
     std::ofstream(file) << xml;
     Checked result;
     result.passed = IaPlatformVersions::Check(file.string(), [&](const std::string& text) { result.shown.push_back(text); });
+    fs::remove(file);
     return result;
 }
 
