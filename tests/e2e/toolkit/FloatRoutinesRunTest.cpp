@@ -10,13 +10,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "debugger/simulator/engine/TdCore.h"
 #include "debugger/simulator/engine/TdState.h"
-#include "tests/e2e/ToolRun.h"
+#include "tests/e2e/toolkit/RoutineCalls.h"
 
 namespace {
 
@@ -31,34 +32,10 @@ constexpr std::uint8_t kZero = 0x40;
 constexpr std::uint8_t kSign = 0x20;
 constexpr std::uint8_t kOverflow = 0x10;
 
-// The program: a three-byte CALL per routine at the start of CSTART, linked as raw bytes from
-// 0100h on.
-std::vector<std::uint8_t> LinkProgram(std::string& failure) {
-    const e2e::Folder box("floatroutines");
-    std::string driver = "        NAME    driver\n";
-    for (const char* name : kNames) driver += std::string("        EXTERN  ") + name + "\n";
-    driver += "        RSEG    CSTART:CODE\n";
-    for (const char* name : kNames) driver += std::string("        CALL    ") + name + "\n";
-    driver += "        END\n";
-    box.Write("driver.msa", driver);
-    const std::string kit = e2e::DistDir() + "/sam8/";
-    const e2e::RunResult assembled =
-        e2e::Run({.argv = {e2e::ToolPath("quilla"), "driver.msa", "-v3", "-o", "driver.r18"}, .dir = box.Dir()});
-    const e2e::RunResult linked =
-        e2e::Run({.argv = {e2e::ToolPath("joinex"), "driver.r18", kit + "lib/clsam8xriss.r18", "-f",
-                           kit + "config/lnksam8.xcl", "-Fraw-binary", "-o", "p.bin"},
-                  .dir = box.Dir()});
-    if (assembled.code != 0 || linked.code != 0) {
-        failure = assembled.out + linked.out;
-        return {};
-    }
-    const std::string bytes = box.Read("p.bin");
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
 const std::vector<std::uint8_t>& Program() {
     static std::string failure;
-    static const std::vector<std::uint8_t> program = LinkProgram(failure);
+    static const std::vector<std::uint8_t> program =
+        e2e::LinkRoutineCalls("floatroutines", std::vector<std::string>(std::begin(kNames), std::end(kNames)), failure);
     EXPECT_FALSE(program.empty()) << failure;
     return program;
 }

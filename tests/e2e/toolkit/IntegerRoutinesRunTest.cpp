@@ -13,7 +13,7 @@
 
 #include "debugger/simulator/engine/TdCore.h"
 #include "debugger/simulator/engine/TdState.h"
-#include "tests/e2e/ToolRun.h"
+#include "tests/e2e/toolkit/RoutineCalls.h"
 
 namespace {
 
@@ -43,31 +43,15 @@ constexpr std::size_t kRoutineCount = sizeof kRoutines / sizeof kRoutines[0];
 constexpr std::uint16_t kStubs = 0x100;  // a CALL of each routine, in the table's order
 constexpr std::uint16_t kStack = 0xB0;
 
-std::vector<std::uint8_t> LinkProgram(std::string& failure) {
-    const e2e::Folder box("integerroutines");
-    std::string driver = "        NAME    driver\n";
-    for (const Routine& r : kRoutines) driver += std::string("        EXTERN  ") + r.name + "\n";
-    driver += "        RSEG    CSTART:CODE\n";
-    for (const Routine& r : kRoutines) driver += std::string("        CALL    ") + r.name + "\n";
-    driver += "        END\n";
-    box.Write("driver.msa", driver);
-    const std::string kit = e2e::DistDir() + "/sam8/";
-    const e2e::RunResult assembled =
-        e2e::Run({.argv = {e2e::ToolPath("quilla"), "driver.msa", "-v3", "-o", "driver.r18"}, .dir = box.Dir()});
-    const e2e::RunResult linked = e2e::Run({.argv = {e2e::ToolPath("joinex"), "driver.r18", kit + "lib/clsam8xriss.r18",
-                                                     "-f", kit + "config/lnksam8.xcl", "-Fraw-binary", "-o", "p.bin"},
-                                            .dir = box.Dir()});
-    if (assembled.code != 0 || linked.code != 0) {
-        failure = assembled.out + linked.out;
-        return {};
-    }
-    const std::string bytes = box.Read("p.bin");
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+std::vector<std::string> RoutineNames() {
+    std::vector<std::string> names;
+    for (const Routine& r : kRoutines) names.push_back(r.name);
+    return names;
 }
 
 const std::vector<std::uint8_t>& Program() {
     static std::string failure;
-    static const std::vector<std::uint8_t> program = LinkProgram(failure);
+    static const std::vector<std::uint8_t> program = e2e::LinkRoutineCalls("integerroutines", RoutineNames(), failure);
     EXPECT_FALSE(program.empty()) << failure;
     return program;
 }
