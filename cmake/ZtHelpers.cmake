@@ -59,11 +59,12 @@ endfunction()
 
 # zt_add_test(name source... [LIBS lib...])
 # A GoogleTest program registered with CTest test by test. Tests find the source tree and the
-# installation tree through ZT_SOURCE_DIR and ZT_DIST_DIR.
+# installation tree through ZT_SOURCE_DIR and ZT_DIST_DIR; each test process has a configuration
+# folder of its own (platform/testmain).
 function(zt_add_test name)
     cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
     add_executable(${name} ${T_UNPARSED_ARGUMENTS})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock zt_test_main Threads::Threads)
     target_compile_definitions(${name} PRIVATE
         ZT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         ZT_DIST_DIR="${ZT_DIST_DIR}"
