@@ -373,6 +373,31 @@ std::int16_t EmulatorLink::ReadCode(std::uint16_t address, std::uint8_t count, s
     return status;
 }
 
+std::int16_t EmulatorLink::StartProm(std::uint8_t* r) {
+    if (r[10] == ' ') {
+        return Command({r[5], r[4], pod::kGroupProm, r[6], r[9], r[8], 0x20, r[11], r[1], r[2], r[12], r[13], r[14],
+                        r[15], r[16], r[17], r[18], r[19]},
+                       kSendOnly);
+    }
+    std::uint8_t device = r[6], x = r[1], y = r[2];
+    if (revivez_) {
+        if (r[10] == 'A') {
+            static constexpr std::pair<std::uint8_t, std::uint8_t> kDevices[] = {
+                {1, 0x15}, {2, 0x16}, {3, 0x17}, {13, 0x18}};
+            for (const auto& [from, to] : kDevices)
+                if (device == from) device = r[6] = to;
+        }
+        x = '\\';
+        y = r[10] == 'A' ? 'J' : (r[10] == '@' || r[10] == 'B') ? 'D' : 'w';
+    }
+    WriteControl(0x0021, r[0], 2);
+    WriteControl(0x0024, 0x80, 0);
+    WriteControl(0x0024, 0x80, 1);
+    WriteControl(0x0022, r[1], 2);
+    WriteControl(0x0023, r[2], 2);
+    return Command({r[5], r[4], pod::kGroupProm, device, r[9], r[8], r[10], 0x00, x, y}, kSendOnly);
+}
+
 std::int16_t EmulatorLink::WriteBlock(std::uint16_t address, const std::uint8_t* data, std::size_t count) {
     std::vector<std::uint8_t> payload = {High(address), Low(address), pod::kGroupWriteBlock};
     payload.insert(payload.end(), data, data + std::min<std::size_t>(count, 250));

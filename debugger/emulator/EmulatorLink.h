@@ -82,6 +82,9 @@ public:
     std::int16_t ReadTimerStatus(std::uint16_t reg, std::uint8_t& value);
     std::int16_t ReadBlock32(std::uint16_t address, std::uint8_t space, std::uint8_t* out);
     std::int16_t ReadCode(std::uint16_t address, std::uint8_t count, std::uint8_t* out);
+    // Starts PROM programming from the PROM dialog's request of 20 bytes (the device code of an
+    // REVIvez's family 'A' is mapped in place); progress comes as pod texts.
+    std::int16_t StartProm(std::uint8_t* request);
     std::int16_t WriteBlock(std::uint16_t address, const std::uint8_t* data, std::size_t count);
     std::int16_t WriteFlashBlock(std::uint16_t address, const std::uint8_t* data, std::size_t count);
     // The special registers of a live-watch run: 10 when `location` is not in the table.

@@ -26,6 +26,20 @@ constexpr std::uint32_t kMajor = 2, kMinor = 2;
 
 std::unique_ptr<TdEmulator> driver;
 
+// The emulator set-ups follow the session's settings: loaded when the kernel announces them
+// (10), stored when it saves them (11).
+class SetupWatcher final : public DkNotifySubscriber {
+public:
+    SetupWatcher() : DkNotifySubscriber(kDkSubscribeLater) { Subscribe(); }
+    ~SetupWatcher() override { Unsubscribe(); }
+    void OnNotify(std::uint32_t code) override {
+        if (!driver) return;
+        if (code == 10) driver->LoadSetups();
+        if (code == 11) driver->StoreSetups();
+    }
+};
+std::unique_ptr<SetupWatcher> setupWatcher;
+
 enum class Family { Run, Session };
 
 std::uint32_t TakePending(bool& pending) {
@@ -88,6 +102,7 @@ std::uint32_t Init(const DkKernelFunctions_1* kernel) {
     DbuSetDeferMessages(true);
     DbuSetDeferWarnings(true);
     driver = std::make_unique<TdEmulator>();
+    setupWatcher = std::make_unique<SetupWatcher>();
     DbuDdfSetUseSfrInclude(false);
     return 0;
 }
@@ -119,6 +134,7 @@ std::uint32_t EndSession() {
     const std::uint32_t status = TakePending(pending);
     DbuUnregisterAllBreakpointCategories();
     DbuResetApplicationLoaded();
+    setupWatcher.reset();
     if (driver) driver->OnSessionEnd();
     driver.reset();
     DkUnregisterClient();
@@ -255,12 +271,22 @@ std::uint32_t Command(const char* name, std::uint32_t, std::uint8_t* result) {
     return 0;
 }
 
-// Coverage is not collected from the pod here: no metadata is offered.
-std::uint32_t FindMetaData(const char*) { return 0; }
-std::uint32_t NoMetaData(std::uint32_t) { return kFailed; }
-std::uint32_t EnableMetaData(std::uint32_t, std::uint32_t) { return kFailed; }
-std::uint32_t IsMetaDataEnabled(std::uint32_t) { return 0; }
-std::uint32_t ReadMetaData(std::uint32_t, const DkLocationRecord*, std::uint32_t, std::uint8_t*) { return kFailed; }
+// Code coverage from the pod's coverage map.
+std::uint32_t FindMetaData(const char* name) { return driver && name ? driver->FindMetaData(name) : 0; }
+std::uint32_t ClearMetaData(std::uint32_t id) {
+    return Guarded("#C1", Family::Run, true, [&] { return driver->ClearMetaData(id); });
+}
+std::uint32_t EnableMetaData(std::uint32_t id, std::uint32_t on) {
+    return Guarded("#C2", Family::Run, true, [&] { return driver->EnableMetaData(id, on != 0); });
+}
+std::uint32_t IsMetaDataEnabled(std::uint32_t id) { return driver && driver->IsMetaDataEnabled(id) ? 1 : 0; }
+std::uint32_t ReadMetaData(std::uint32_t id, const DkLocationRecord* location, std::uint32_t count,
+                           std::uint8_t* buffer) {
+    return Guarded("#C3", Family::Run, true, [&]() -> std::uint32_t {
+        if (!location || !buffer) return kFailed;
+        return driver->ReadMetaData(id, *location, count, buffer);
+    });
+}
 std::uint32_t HasMetaData(std::uint32_t) { return 0; }
 std::uint32_t SaveMetaData(std::uint32_t, const char*) { return kFailed; }
 
@@ -299,7 +325,7 @@ void Fill() {
     table.SetPc = SetPc;
     table.Command = Command;
     table.FindMetaData = FindMetaData;
-    table.ClearMetaData = NoMetaData;
+    table.ClearMetaData = ClearMetaData;
     table.EnableMetaData = EnableMetaData;
     table.IsMetaDataEnabled = IsMetaDataEnabled;
     table.ReadMetaData = ReadMetaData;

@@ -5,12 +5,19 @@
 #include <cstring>
 #include <thread>
 
+#include "common/shellkit/IfArgVars.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/emulator/PodProtocol.h"
+#include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
-#include "common/shellkit/IfArgVars.h"
+#include "debugger/kit/DkRegister.h"
+#include "debugger/kit/DkType.h"
+#include "debugger/kit/DkValue.h"
+#include "platform/Reporter.h"
 
 namespace {
 
@@ -24,8 +31,93 @@ void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 
 }  // namespace
 
+// What the special runs need of the debugger: the kernel's disassembler, expressions and
+// special function registers, the device description's memory map, the user.
+class TdEmulator::FeaturesHost final : public EmulatorFeatures::Host {
+public:
+    explicit FeaturesHost(TdEmulator& driver) : driver_(driver) {}
+    bool StopRequested() override { return driver_.stopRequested_.load(); }
+    bool Disassemble(std::uint16_t address, std::string& text, std::uint16_t& next) override {
+        const DkKernelFunctions_1* kernel = DkKernelTable();
+        if (!kernel || !kernel->DisassembleInstruction) return false;
+        const DkLocationRecord at{kCode, 0, address};
+        DkLocationRecord after{};
+        DbDisassemblyLayout layout;
+        char buffer[256] = {};
+        if (kernel->DisassembleInstruction(&at, nullptr, &layout, buffer, sizeof buffer, &after) != 0) return false;
+        text = buffer;
+        next = static_cast<std::uint16_t>(after.address);
+        return true;
+    }
+    bool FindSfr(const std::string& name, EmuLocation& location) override {
+        DcLocation at;
+        if (!DkRegister::LocationOf(name, at)) return false;
+        location = {at.GetZone().GetId(), at.GetAddress()};
+        return true;
+    }
+    bool EvaluateVariable(const std::string& expression, EmuLocation& location, std::uint32_t& size) override {
+        // A named special function register is looked up by its name.
+        const std::string name = !expression.empty() && expression[0] == '#' ? expression.substr(1) : expression;
+        DcLocation at;
+        if (DkRegister::LocationOf(name, at)) {
+            location = {at.GetZone().GetId(), at.GetAddress()};
+            size = 1;
+            return true;
+        }
+        DkExpression compiled;
+        if (compiled.Compile(expression, false) != 0) return false;
+        DkValue value;
+        if (compiled.Evaluate(value, false) != 0 || !value.GetLvalueLocation(at)) return false;
+        location = {at.GetZone().GetId(), at.GetAddress()};
+        size = static_cast<std::uint32_t>(DkDataType(value.GetType().first).GetSize());
+        return true;
+    }
+    bool InMemoryMap(const EmuLocation& location, std::uint32_t count) override {
+        if (!DbuDdfIsLoaded()) return true;
+        const std::string zone = DkZone(location.zone).GetName();
+        for (std::int32_t n = 0; n < 100; ++n) {
+            DbuDdfMemoryEntry entry;
+            if (!DbuDdfGetMemory(n, entry, false)) break;
+            if (strcasecmp(entry.zone.c_str(), zone.c_str()) == 0 && location.address >= entry.start &&
+                location.address + count - 1 <= entry.end)
+                return true;
+        }
+        return false;
+    }
+    std::string DeviceFile() override { return DbuDdfIsLoaded() ? DbuDdfGetPath() : std::string(); }
+    void Message(const std::string& text) override { DbuShowMessage(text); }
+    void Warning(const std::string& text) override { DbuShowWarning(text); }
+    void Log(const std::string& text) override { DkLogText(kDkLogMessage, text); }
+    bool AskRetryStop() override {
+        if (DbuIsBatchMode()) return false;
+        platform::Reporter::Prompt prompt;
+        prompt.text =
+            "Failed to stop the emulator.\nMaybe the emulator needs to be reset.\n\nTry again ?\n\n(Pressing NO "
+            "aborts debug session)";
+        prompt.caption = "Communication error message";
+        prompt.buttons = platform::Reporter::Buttons::YesNo;
+        prompt.icon = platform::Reporter::Icon::Warning;
+        return platform::ShowPrompt(prompt) == platform::Reporter::Answer::Yes;
+    }
+    std::uint8_t ResetVariant() override { return driver_.options_.ResetVariant(); }
+    std::string LiveWatchExpressions() override {
+        std::string text = "$LIVE_WATCH_EXPRESSIONS$", failed;
+        return IfExpandSingleArgVars(text, false, failed) ? text : std::string();
+    }
+
+private:
+    TdEmulator& driver_;
+};
+
 TdEmulator::TdEmulator() : link_([](const std::string& text) { DkLogText(kDkLogMessage, text); }) {
     DbuSetLowLevelBreakTarget(this);
+    featuresHost_ = std::make_unique<FeaturesHost>(*this);
+    features_ = std::make_unique<EmulatorFeatures>(link_, *featuresHost_);
+    trace_ =
+        std::make_unique<TdVadeTrace>(*features_, link_, access_, [this](std::uint16_t address, std::uint8_t& byte) {
+            Lock lock(access_);
+            return ReadCached(pod::kSpaceCode, address, 1, &byte) == 0;
+        });
 }
 
 TdEmulator::~TdEmulator() { DbuSetLowLevelBreakTarget(nullptr); }
@@ -165,12 +257,15 @@ std::uint16_t TdEmulator::Reset() {
     Lock lock(access_);
     link_.SetOperationText("during program reset");
     link_.SetClock(link_.SampleSource(), link_.ClockSource(), link_.ClockCount());
+    specialRun_ = false;
     link_.ResetTarget(options_.ResetVariant());
-    traceWritePosition_ = 0;
+    features_->SetReadPosition(0);
     link_.Fill(0, 0, 0, pod::kSpaceCoverage);
+    coverageAddress_ = -1;
     link_.SelectRunMode(-1);
     link_.SelectRunMode(0);
     link_.SetRunMode(0);
+    trace_->OnReset();
     const std::uint16_t pc = link_.Step();
     if (pc == 0xFFFF) return kFailed;
     pc_ = pc;
@@ -185,12 +280,6 @@ bool TdEmulator::PollRunning() {
     return false;
 }
 
-void TdEmulator::ReadTraceWritePosition() {
-    std::uint8_t bytes[2] = {};
-    if (link_.ReadPodMemory(0x8232, 0, 2, bytes) == 0)
-        traceWritePosition_ = static_cast<std::uint16_t>(((bytes[0] << 8 | bytes[1]) + 1) % 0x8000);
-}
-
 std::uint16_t TdEmulator::StopReason(std::uint32_t& reason) {
     DbuResetBreakHandlers();
     const bool hit = breakpoints_.HasEntryAt(pc_);
@@ -202,16 +291,51 @@ std::uint16_t TdEmulator::StopReason(std::uint32_t& reason) {
     return hit && decision == DbuLowLevelBreakHandler::kContinue ? kRunOn : 0;
 }
 
+std::uint16_t TdEmulator::SpecialRun(Lock& lock, bool trace) {
+    specialRun_ = true;
+    const std::uint16_t status = trace ? features_->TraceRun() : features_->TimerRun();
+    stopRequested_ = false;
+    specialRun_ = false;
+    link_.SelectRunMode(0);
+    lock.unlock();
+    DkBroadcastTargetUpdate();
+    lock.lock();
+    return status;
+}
+
 std::uint16_t TdEmulator::Run(Lock& lock, std::uint32_t& reason) {
     cacheSpace_ = -1;
+    features_->ClearTraceCaches();
     const std::int16_t mode = link_.SetRunMode(link_.SelectedRunMode());
-    if (mode == 0) {
+    switch (mode) {
+    case 0:
         link_.SetOperationText("during normal execution");
         link_.SetRunMode(0);
         link_.WriteControl(0x8008, 0xFE, 2);
         link_.WriteControl(0x800F, 0x3C, 2);
+        break;
+    case 1:
+        link_.SetOperationText("during RAM execution");
+        features_->PrepareRamBreakRun();
+        DbuShowMessage("RAM break run started...");
+        break;
+    case 2:
+        link_.SetOperationText("during LED execution");
+        features_->PrepareLedRun();
+        break;
+    case 4: return SpecialRun(lock, true);
+    case 5: return SpecialRun(lock, false);
+    case 6:
+        link_.SetOperationText("during live Watch execution");
+        if (!features_->PrepareLiveWatchRun(liveWatch_)) {
+            link_.SelectRunMode(0);
+            return 2;
+        }
+        DbuShowMessage("Live watch run started...");
+        break;
+    default: break;
     }
-    link_.Go();
+    if (mode != 6) link_.Go();
     running_ = true;
     while (!stopRequested_.load()) {
         if (!PollRunning()) break;
@@ -227,12 +351,22 @@ std::uint16_t TdEmulator::Run(Lock& lock, std::uint32_t& reason) {
         running_ = false;
         systemBreaks_.clear();
         reason = 0;
+        if (mode == 6) {
+            lock.unlock();
+            DkBroadcastTargetUpdate();
+            lock.lock();
+        }
         return 1;
     }
     running_ = false;
-    link_.WriteControl(0x800F, 0x3C, 2);
-    ReadTraceWritePosition();
-    return StopReason(reason);
+    if (mode != 2) link_.WriteControl(0x800F, 0x3C, 2);
+    features_->ReadTraceWritePosition();
+    const std::uint16_t stop = StopReason(reason);
+    if (mode == 1) {
+        DbuShowMessage("RAM breakpoint reached.");
+        return 2;
+    }
+    return stop;
 }
 
 std::uint16_t TdEmulator::Go(std::uint32_t& reason) {
@@ -254,7 +388,7 @@ std::uint16_t TdEmulator::Step(std::uint32_t& reason) {
     const std::uint16_t pc = link_.Step();
     if (pc == 0xFFFF) return kFailed;
     pc_ = pc;
-    ReadTraceWritePosition();
+    features_->ReadTraceWritePosition();
     const std::uint16_t status = StopReason(reason);
     return status == kRunOn ? 0 : status;
 }
@@ -417,7 +551,15 @@ std::uint16_t TdEmulator::DoWriteMemory(std::uint32_t zone, std::uint64_t addres
 std::uint16_t TdEmulator::ReadMemory(const DkLocationRecord& l, std::uint32_t count, std::uint8_t* data,
                                      std::uint8_t* status) {
     Lock lock(access_);
-    if (running_) return kBusy;
+    if (running_ && link_.SelectedRunMode() == 6 && link_.IsRevivez()) {
+        // The watched registers are read while the target runs.
+        const std::int16_t read = link_.ReadSpecialRegisters(liveWatch_, EmuLocation{l.zone, l.address},
+                                                             static_cast<std::uint8_t>(count), data);
+        if (read != 0) return kBusy;
+        if (status) std::fill_n(status, count, 0);
+        return 0;
+    }
+    if ((running_ || specialRun_) && !(features_->ReadOutInProgress() && l.zone == kCode)) return kBusy;
     const std::uint16_t result = DoReadMemory(l.zone, l.address, count, data);
     if (status) std::fill_n(status, count, result == 0 ? 0 : 1);
     return result;
@@ -462,6 +604,61 @@ std::uint16_t TdEmulator::ClearLowLevelBreak(const DbuLowLevelBreak& b, std::uin
 
 std::uint16_t TdEmulator::GetLowLevelBreaks(std::vector<DbuLowLevelBreakInUse>& out) {
     breakpoints_.ListUsage(out);
+    return 0;
+}
+
+void TdEmulator::LoadSetups() {
+    if (IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug")) features_->LoadSetups(*storage);
+}
+
+void TdEmulator::StoreSetups() {
+    if (IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug")) features_->StoreSetups(*storage);
+}
+
+std::uint32_t TdEmulator::FindMetaData(const std::string& name) const {
+    if (name == "norvik_code_coverage") return link_.IsRevivez() ? 0 : 1;
+    if (name == "sam8_code_access_count") return 2;
+    return 0;
+}
+
+std::uint32_t TdEmulator::EnableMetaData(std::uint32_t id, bool on) {
+    if (id == 1) {
+        coverage_ = on;
+        return 0;
+    }
+    return id == 2 ? 0 : 0xFFFFFFFFu;
+}
+
+bool TdEmulator::IsMetaDataEnabled(std::uint32_t id) const {
+    if (id == 1) return coverage_;
+    return id == 2 && !link_.IsRevivez() && !coverage_;
+}
+
+std::uint32_t TdEmulator::ClearMetaData(std::uint32_t id) {
+    if (id != 1 && id != 2) return kFailed;
+    Lock lock(access_);
+    coverageAddress_ = -1;
+    if (link_.Fill(0x0000, 0x8000, 0, pod::kSpaceCoverage) != 0 ||
+        link_.Fill(0x8000, 0x8000, 0, pod::kSpaceCoverage) != 0)
+        return kFailed;
+    return 0;
+}
+
+std::uint32_t TdEmulator::ReadMetaData(std::uint32_t id, const DkLocationRecord& location, std::uint32_t count,
+                                       std::uint8_t* buffer) {
+    if (id != 1 && id != 2) return kFailed;
+    Lock lock(access_);
+    if (running_) return kBusy;
+    if (id == 1) coverageAddress_ = -1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint16_t at = static_cast<std::uint16_t>(location.address + i);
+        if (coverageAddress_ < 0 || at < coverageAddress_ || at >= coverageAddress_ + 32) {
+            if (link_.ReadBlock32(at, pod::kSpaceCoverage, coverageCache_) != 0) return kFailed;
+            coverageAddress_ = at;
+        }
+        const std::uint8_t byte = coverageCache_[at - coverageAddress_];
+        buffer[i] = id == 2 ? byte : (coverage_ && byte != 0 ? 1 : 0);
+    }
     return 0;
 }
 

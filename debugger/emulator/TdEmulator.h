@@ -8,8 +8,10 @@
 
 #include "debugger/driverlib/DbuDownloadBuffer.h"
 #include "debugger/driverlib/DbuLowLevelBreaks.h"
+#include "debugger/emulator/EmulatorFeatures.h"
 #include "debugger/emulator/EmulatorLink.h"
 #include "debugger/emulator/TdEmulatorOptions.h"
+#include "debugger/emulator/TdVadeTrace.h"
 #include "debugger/emulator/TduBreakpointManager.h"
 #include "debugger/kit/DkRecords.h"
 
@@ -53,12 +55,30 @@ public:
     static std::int32_t DriverType(const std::string& text);
     const TdEmulatorOptions& Options() const { return options_; }
     EmulatorLink& Link() { return link_; }
+    EmulatorFeatures& Features() { return *features_; }
+    TdVadeTrace& Trace() { return *trace_; }
+
+    // The set-ups of the special runs in the session's "Debug" settings.
+    void LoadSetups();
+    void StoreSetups();
+
+    // Code coverage from the pod's coverage map: "norvik_code_coverage" (1, on an VADE II+ only)
+    // and "sam8_code_access_count" (2).
+    std::uint32_t FindMetaData(const std::string& name) const;
+    std::uint32_t EnableMetaData(std::uint32_t id, bool on);
+    bool IsMetaDataEnabled(std::uint32_t id) const;
+    std::uint32_t ClearMetaData(std::uint32_t id);
+    std::uint32_t ReadMetaData(std::uint32_t id, const DkLocationRecord& location, std::uint32_t count,
+                               std::uint8_t* buffer);
 
 private:
+    class FeaturesHost;
     using Lock = std::unique_lock<std::recursive_mutex>;
     // One poll of the pod while the target runs: true while no stop reply came.
     bool PollRunning();
     std::uint16_t Run(Lock& lock, std::uint32_t& reason);
+    // A trace or timer run from start to end.
+    std::uint16_t SpecialRun(Lock& lock, bool trace);
     // Why the target stopped at the PC: 2 for a breakpoint that stops, 0 otherwise, kRunOn when
     // only breakpoints that let execution go on were hit.
     std::uint16_t StopReason(std::uint32_t& reason);
@@ -69,7 +89,6 @@ private:
     std::uint16_t ReadCached(std::uint8_t space, std::uint16_t address, std::uint32_t count, std::uint8_t* data);
     std::uint16_t ReadRegisters(std::uint64_t index, std::uint32_t count, std::uint8_t* data);
     std::uint16_t WriteRegisters(std::uint64_t index, std::uint32_t count, const std::uint8_t* data);
-    void ReadTraceWritePosition();
 
     static constexpr std::uint16_t kRunOn = 0xfffd;
 
@@ -89,7 +108,16 @@ private:
     std::uint8_t cache_[32] = {};
     std::int32_t cacheSpace_ = -1;
     std::uint16_t cacheAddress_ = 0;
-    std::uint16_t traceWritePosition_ = 0;
     std::vector<std::uint32_t> systemBreaks_;
     bool verifyWarned_ = false;
+    std::unique_ptr<FeaturesHost> featuresHost_;
+    std::unique_ptr<EmulatorFeatures> features_;
+    std::unique_ptr<TdVadeTrace> trace_;
+    // The special-run flag: a trace or timer run is under way.
+    bool specialRun_ = false;
+    // The registers a live-watch run reads while the target runs (selected run mode 6).
+    std::vector<EmuLocation> liveWatch_;
+    bool coverage_ = false;
+    std::uint8_t coverageCache_[32] = {};
+    std::int32_t coverageAddress_ = -1;
 };

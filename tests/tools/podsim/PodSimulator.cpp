@@ -395,7 +395,10 @@ void PodSimulator::StopRun() {
         }
         return;
     }
-    const std::uint16_t pc = state_.GetPc();
-    Reply(Low(pc), High(pc), 0, {0x00});
+    // A trace run answers with the trace memory's position one past its last record, as a pod
+    // sampling instructions does; other runs with the PC.
+    const std::uint16_t word =
+        kind == pod::kRunTraceGo ? static_cast<std::uint16_t>((traceWrite_ + 1) % kTraceRecords) : state_.GetPc();
+    Reply(Low(word), High(word), 0, {0x00});
     Send(reply_);
 }
