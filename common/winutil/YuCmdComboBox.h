@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "common/winutil/YuExport.h"
+
 // The main window's command combo box (the find box): Enter adds the typed text to the top of
 // the list unless it is already listed and reports the command; Escape gives the focus back to
 // the active editor when the drop-down list is closed. The editor reads its text and its list
 // as the find history.
-class YuCmdComboBox : public QComboBox {
+class WINUTIL_API YuCmdComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit YuCmdComboBox(QWidget* parent = nullptr);

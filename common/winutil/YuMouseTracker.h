@@ -10,7 +10,7 @@ class QWidget;
 // move and button-up messages; while the pointer is outside the window's client area a
 // periodic tick scrolls the window towards it by the tracker's steps and reports a drag at the
 // pointer, so that a selection keeps growing while the mouse stands still outside.
-class YuMouseTracker : public YuPeriodical {
+class WINUTIL_API YuMouseTracker : public YuPeriodical {
 public:
     YuMouseTracker(QWidget* window, int columnStep, int lineStep, int periodMs);
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <QObject>
 
+#include "common/winutil/YuExport.h"
+
 class QTimer;
 
 // A periodic timer object: OnTick runs every period on the GUI thread while the periodical
 // runs. Several periodicals with different periods each receive only their own ticks.
-class YuPeriodical {
+class WINUTIL_API YuPeriodical {
 public:
     YuPeriodical();
     virtual ~YuPeriodical();

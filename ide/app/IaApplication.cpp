@@ -76,7 +76,6 @@ IaApplication::~IaApplication()
     accel_.SetModuleLookup({});
     IfHelpLauncher::Uninitialize();
     frame_.reset();
-    menus_.reset();
 }
 
 const std::vector<const char*>& IaApplication::ModuleNames()
@@ -140,13 +139,16 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
 
     ResHandle module = DbuGetResourceInstance();
     std::unique_ptr<IfMenu> menu = IfGuiResources::FindMenu(module, IfResourceKey(IaRes::kMainMenu));
-    menus_ = std::make_unique<IfMenuMerger>(menu ? std::move(*menu) : IfMenu{}, [this](uint32_t id) {
+    menus_.SetKeyText([this](uint32_t id) {
         std::string text;
         accel_.ShortcutText(id, text);
         return text;
     });
+    menus_.SetBeforeShow([this] { DecorateMenus(false); });
     frame_ = std::make_unique<IaMainFrame>();
-    frame_->SetMenuManager(menus_.get());
+    frame_->SetMenuManager(&menus_);
+    // Before any module is loaded, so that their parts find their entry points at once.
+    menus_.BuildSections(menu ? std::move(*menu) : IfMenu{});
     accel_.SetModuleLookup([this](const std::string& name) { return MenuModule(name); });
     accel_.SetMenusChanged([this] { DecorateMenus(); });
     accel_.SetTableSink([this](const IfAccelTable& table) {
@@ -198,14 +200,15 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
     return true;
 }
 
-void IaApplication::DecorateMenus()
+void IaApplication::DecorateMenus(bool redraw)
 {
-    if (menus_)
-        menus_->Decorate([this](IfMenu& bar) {
+    menus_.Decorate(
+        [this](IfMenu& bar) {
             if (mru_)
                 mru_->UpdateMenu(bar);
             accel_.DecorateMenu(bar);
-        });
+        },
+        redraw);
 }
 
 void IaApplication::AddToRecentFileList(const std::string& path)
@@ -217,8 +220,6 @@ void IaApplication::AddToRecentFileList(const std::string& path)
 
 ResHandle IaApplication::MenuModule(const std::string& name) const
 {
-    if (!menus_)
-        return nullptr;
     ResHandle found = nullptr;
     std::function<void(const std::vector<IfMenuItem>&)> walk = [&](const std::vector<IfMenuItem>& items) {
         for (const IfMenuItem& item : items) {
@@ -232,7 +233,7 @@ ResHandle IaApplication::MenuModule(const std::string& name) const
                     found = module;
         }
     };
-    walk(menus_->Bar().items);
+    walk(menus_.Bar().items);
     return found;
 }
 
@@ -249,6 +250,7 @@ void IaApplication::LoadModules(const std::string& folder)
 
 int IaApplication::ExitInstance()
 {
+    menus_.ReleaseSections();
     // The main window goes with its children, the windows the modules made among them, while
     // the modules' code is still there; so do the windows closed and waiting for deletion.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

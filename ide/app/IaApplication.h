@@ -7,11 +7,11 @@
 
 #include "ide/app/IaAccelManager.h"
 #include "ide/app/IaGenericEditorInterfaceObj.h"
+#include "ide/app/IaMenuManager.h"
 #include "ide/app/IaMruManager.h"
 #include "ide/build/IaArgVarExpander.h"
 #include "ide/framework/gui/IfApplication.h"
 #include "ide/framework/gui/IfGuiModule.h"
-#include "ide/framework/gui/IfMenuMerger.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
 class IaMainFrame;
@@ -48,7 +48,7 @@ public:
     static bool SplashWanted();
 
     IaMainFrame* MainFrame() const { return frame_.get(); }
-    IfMenuMerger& Menus() { return *menus_; }
+    IaMenuManager& Menus() { return menus_; }
     IaAccelManager& Accelerators() { return accel_; }
     // Null before the main window exists.
     IaMruManager* Mru() const { return mru_.get(); }
@@ -69,7 +69,7 @@ protected:
 private:
     void LoadModules(const std::string& folder);
 
-    void DecorateMenus();
+    void DecorateMenus(bool redraw = true);
     ResHandle MenuModule(const std::string& name) const;
 
     IaArgVarExpander programVariables_;
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<IaGenericEditorInterfaceObj> editorDispatch_;
     // The desktop the windows go to while no workspace brought one.
     PxXmlTree defaultDesktop_{"Desktop"};
-    std::unique_ptr<IfMenuMerger> menus_;
+    IaMenuManager menus_;
     std::unique_ptr<IaMainFrame> frame_;
     std::unique_ptr<platform::RegistryStore> profile_;
     std::unique_ptr<IaMruManager> mru_;

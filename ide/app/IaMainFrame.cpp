@@ -3,22 +3,51 @@
 #include "ide/app/IaApplication.h"
 
 #include <QCloseEvent>
+#include <QPainter>
+#include <QToolBar>
 
 #include "common/shellkit/IfPerIStream.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "common/winutil/YuCmdComboBox.h"
 #include "ide/app/IaEditorPane.h"
 #include "ide/app/IaLanguage.h"
 #include "ide/app/IaMDIClientArea.h"
 #include "ide/app/IaResources.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMultiDisplay.h"
+#include "ide/framework/gui/IfToolBar.h"
 
 namespace {
 
 constexpr const char* kSection = "MainWindow";
 constexpr const char* kPlacement = "WindowPlacement";
 constexpr unsigned kShowMinimized = 2, kShowMaximized = 3, kShowNormal = 1;
+constexpr int kComboWidth = 175, kComboDropHeight = 120;
+// The host constants of the toolbar images the project manager swaps on its debug button.
+constexpr auto kDebugImageKey = static_cast<IfHostConstLookup::Key>(0);
+constexpr auto kRestartImageKey = static_cast<IfHostConstLookup::Key>(1);
+
+// The toolbar's own images of the debug button (a run arrow) and of make and restart (the
+// arrow after a bar), drawn from the palette.
+QIcon DrawImage(bool restart)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 140, 60));
+    const int left = restart ? 6 : 3;
+    const QPoint arrow[] = {{left, 2}, {left + 10, 8}, {left, 14}};
+    painter.drawPolygon(arrow, 3);
+    if (restart) {
+        painter.setBrush(QColor(30, 80, 180));
+        painter.drawRect(1, 2, 3, 12);
+    }
+    return QIcon(pixmap);
+}
 
 }  // namespace
 
@@ -30,9 +59,85 @@ IaMainFrame::IaMainFrame()
     // The message bar, with the language pane when there is a language to choose.
     std::vector<IfLangStrings> languages;
     setStatusBar(new IaStatusBar(static_cast<int>(IfGetInstalledLanguages(&languages))));
+    CreateMainToolBar();
 }
 
-IaMainFrame::~IaMainFrame() = default;
+IaMainFrame::~IaMainFrame()
+{
+    combo_ = nullptr;
+    toolbar_.reset();
+}
+
+QToolBar* IaMainFrame::MainToolBar() const
+{
+    return toolbar_ && toolbar_->Impl().IsShown() ? ToolBarById(toolbar_->Impl().Id()) : nullptr;
+}
+
+void IaMainFrame::CreateMainToolBar()
+{
+    toolbar_ = std::make_unique<IfToolBar>(IaRes::kMainToolBar);
+    toolbar_->Impl().SetParentWnd(this);
+    toolbar_->Show();
+    QToolBar* bar = MainToolBar();
+    if (!bar)
+        return;
+    // The image list: one image per button, then the make-and-restart image. Only the debug
+    // button shows one of its own; the project manager swaps it while a session runs.
+    QVariantList images;
+    int debugImage = -1;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            continue;
+        const uint32_t id = action->data().toUInt();
+        const bool debug = IfDynamicCmd2ModuleLocal(id) == IaRes::kCmdDebug || id == IaRes::kCmdDebug;
+        if (debug) {
+            debugImage = static_cast<int>(images.size());
+            action->setIcon(DrawImage(false));
+        }
+        images.push_back(debug ? DrawImage(false) : QIcon());
+    }
+    images.push_back(DrawImage(true));
+    bar->setProperty("images", images);
+    IfHostConstLookup::Instance().SetValue(kRestartImageKey, static_cast<int>(images.size() - 1));
+    if (debugImage >= 0)
+        IfHostConstLookup::Instance().SetValue(kDebugImageKey, debugImage);
+
+    // The command combo box over button 14. A box that cannot be made leaves the place empty.
+    const QList<QAction*> actions = bar->actions();
+    if (actions.size() <= IaRes::kCmdComboButton)
+        return;
+    QAction* placeholder = actions[IaRes::kCmdComboButton];
+    combo_ = new YuCmdComboBox(bar);
+    combo_->setObjectName(QString::number(IaRes::kCmdComboBox));
+    combo_->setFixedWidth(kComboWidth);
+    combo_->setMaxVisibleItems(std::max(1, kComboDropHeight / std::max(1, combo_->fontMetrics().height())));
+    combo_->setFont(bar->font());
+    combo_->setFocusPolicy(Qt::StrongFocus);
+    combo_->setToolTip(placeholder->toolTip());
+    bar->insertWidget(placeholder, combo_);
+    bar->removeAction(placeholder);
+    placeholder->deleteLater();
+    // Enter sends the box's command through the routing (the active editor pane searches);
+    // Escape gives the focus back to the active editor view.
+    connect(combo_, &YuCmdComboBox::EnterCommand, this, [this] { RouteCommand(IaRes::kCmdComboBox); });
+    connect(combo_, &YuCmdComboBox::EscapeCommand, this, [this] {
+        if (QWidget* window = area_->ActiveWindow())
+            (window->focusWidget() ? window->focusWidget() : window)->setFocus();
+    });
+}
+
+void IaMainFrame::ToggleMainToolBar()
+{
+    QToolBar* bar = MainToolBar();
+    if (!bar)
+        return;
+    IfDockSide side;
+    int row = 0, index = 0;
+    if (FindBar(bar, side, row, index))
+        RemoveBar(bar);
+    else
+        DockBar(bar, IfDockSide::Top, 0, 0);
+}
 
 bool IaMainFrame::RestorePlacement(bool& maximized)
 {
@@ -114,6 +219,7 @@ bool IaMainFrame::OwnCmdMsg(uint32_t id)
     case kCmdHelp:
     case kCmdDefaultHelp:
     case kCmdContextHelp: IfHelpLauncher::Instance().ContextHelpLookup("FRM_MAIN"); return true;
+    case IaRes::kCmdToggleToolBar: ToggleMainToolBar(); return true;
     default: return area_->OnCmdMsg(id);
     }
 }
@@ -130,5 +236,20 @@ bool IaMainFrame::OwnUpdateCmd(uint32_t id, bool& enabled) const
         enabled = false;
         return true;
     }
+    if (id == IaRes::kCmdToggleToolBar) {
+        enabled = MainToolBar() != nullptr;
+        return true;
+    }
     return area_->OnUpdateCmd(id, enabled);
+}
+
+bool IaMainFrame::OwnUpdateCheck(uint32_t id, bool& checked) const
+{
+    if (id != IaRes::kCmdToggleToolBar)
+        return false;
+    IfDockSide side;
+    int row = 0, index = 0;
+    QToolBar* bar = MainToolBar();
+    checked = bar && FindBar(bar, side, row, index);
+    return true;
 }

@@ -57,6 +57,20 @@ constexpr ResStringEntry kTexts[] = {
     {kCmdFileOpen, "Opens an existing document\nOpen"},
     {kCmdAppExit, "Quits the application\nExit"},
     {kCmdAppAbout, "Displays program information\nAbout"},
+    {kCmdComboBox, "Finds the text typed in the box\nFind Box"},
+    {57603, "Saves the active document\nSave"},
+    {33024, "Saves every open document\nSave All"},
+    {57607, "Prints the active document\nPrint"},
+    {57635, "Cuts the selection to the clipboard\nCut"},
+    {57634, "Copies the selection to the clipboard\nCopy"},
+    {57637, "Inserts the clipboard's text\nPaste"},
+    {57643, "Undoes the last action\nUndo"},
+    {57644, "Redoes the action undone last\nRedo"},
+    {57640, "Finds the next occurrence of the find box's text\nFind Next"},
+    {33055, "Finds the previous occurrence of the find box's text\nFind Previous"},
+    {57636, "Finds a text\nFind"},
+    {kCmdDebug, "Makes the active project and starts the debugger\nDebug"},
+    {kCmdToggleToolBar, "Shows or hides the main toolbar\nToggle Toolbar"},
 };
 
 IfMenuItem Cmd(const char* text, uint32_t id) { return IfMenuItem::Command(text, id); }
@@ -72,21 +86,23 @@ ResHandle EnglishTexts()
 void RegisterMenus(ResHandle module)
 {
     using E = IfMenuItem;
+    // The entry points where the modules' menu parts go, with the separators that frame them
+    // while they have items: "[" one before, "]" one after.
     IfGuiResources::AddMenu(
         module, IfResourceKey(kMainMenu),
         {{E::Popup("&File", {Cmd("&New\tCtrl+N", kCmdFileNew), Cmd("&Open...\tCtrl+O", kCmdFileOpen),
-                             Cmd("&Close", kCmdFileClose), E::EntryPoint("IP_FILE"), E::Separator(),
+                             Cmd("&Close", kCmdFileClose), E::EntryPoint("[$IP_FILE$"), E::Separator(),
                              Cmd("New &Workspace", kCmdNewWorkspace), E::Separator(),
                              Cmd("Page Set&up...", kCmdPageSetup), Cmd("P&rint Setup...", kCmdPrintSetup),
                              E::Separator(), E::Popup("Recent &Files", {Cmd("Recent File", kCmdRecentFile1)}),
                              E::Popup("Recent &Workspaces", {Cmd("Recent Workspace", kCmdRecentWorkspace1)}),
                              E::Separator(), Cmd("E&xit", kCmdAppExit)}),
-          E::Popup("&Edit", {E::EntryPoint("IP_EDIT_TOP"), E::EntryPoint("IP_EDIT_BOTTOM")}),
-          E::Popup("&View", {E::EntryPoint("IP_VIEW_MESSAGES_TOP"), E::EntryPoint("IP_VIEW_MESSAGES"),
-                             E::EntryPoint("IP_VIEW")}),
-          E::Popup("&Navigate", {E::EntryPoint("IP_NAVIGATE_BOTTOM")}),
-          E::Popup("&Project", {E::EntryPoint("IP_PROJECT")}),
-          E::Popup("&Tools", {E::EntryPoint("IP_CODE_TEMPLATES"), E::EntryPoint("IP_TOOLS"), E::Separator(),
+          E::Popup("&Edit", {E::EntryPoint("$IP_EDIT_TOP$]"), E::EntryPoint("$IP_EDIT_BOTTOM$")}),
+          E::Popup("&View", {E::EntryPoint("$IP_VIEW_MESSAGES_TOP$"), E::EntryPoint("$IP_VIEW_MESSAGES$]"),
+                             E::EntryPoint("$IP_VIEW$"), E::Separator(), Cmd("&Toolbar", kCmdToggleToolBar)}),
+          E::Popup("&Navigate", {E::EntryPoint("$IP_NAVIGATE_BOTTOM$")}),
+          E::Popup("&Project", {E::EntryPoint("$IP_PROJECT$")}),
+          E::Popup("&Tools", {E::EntryPoint("$IP_CODE_TEMPLATES$]"), E::EntryPoint("$IP_TOOLS$"), E::Separator(),
                               Cmd("&Options...", kCmdOptions)}),
           E::Popup("&Window",
                    {Cmd("&Close Tab", kCmdCloseCurrentTab), Cmd("Close &All Tabs", kCmdCloseAllTabs),
@@ -94,7 +110,13 @@ void RegisterMenus(ResHandle module)
                     Cmd("Split &Stacked", kCmdSplitStacked), Cmd("Split Side by S&ide", kCmdSplitSideBySide),
                     E::Separator(), Cmd("Move to &Next Pane", kCmdMoveToNextPane),
                     Cmd("Move to P&revious Pane", kCmdMoveToPreviousPane)}),
-          E::Popup("&Help", {E::EntryPoint("IP_HELP"), Cmd("&About...", kCmdAppAbout)})}});
+          E::Popup("&Help", {E::EntryPoint("$IP_HELP$]"), Cmd("&About...", kCmdAppAbout)})}});
+    // The main toolbar: file and edit commands, the command combo box in the place of button 14
+    // (the find box, with the find commands after it) and the debug button.
+    IfGuiResources::AddToolBar(
+        module, IfResourceKey(kMainToolBar),
+        {{kCmdFileNew, kCmdFileOpen, 57603, 33024,        0,     57607, 0,     57635, 57634,    57637, 0,
+          57643,       57644,        0,     kCmdComboBox, 57640, 33055, 57636, 0,     kCmdDebug}});
     IfGuiResources::AddAccelTable(module, IfResourceKey(kMainAccel),
                                   {{Qt::Key_N, IfAccel::Ctrl, kCmdFileNew},
                                    {Qt::Key_O, IfAccel::Ctrl, kCmdFileOpen},

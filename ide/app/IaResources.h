@@ -10,6 +10,11 @@ namespace IaRes {
 
 inline constexpr unsigned kMainMenu = 256;
 inline constexpr unsigned kMainAccel = 256;
+inline constexpr unsigned kMainToolBar = 261;
+// The make-and-restart image the main toolbar's image list gains after its buttons' images.
+inline constexpr unsigned kRestartImage = 270;
+// The main toolbar's button that the command combo box takes the place of.
+inline constexpr int kCmdComboButton = 14;
 
 enum Command : uint32_t {
     kCmdNewWorkspace = 32813,
@@ -23,6 +28,9 @@ enum Command : uint32_t {
     kCmdClosePane = 33033,
     kCmdCloseAllTabs = 33034,
     kCmdCloseTab = 33047,
+    kCmdDebug = 33038,
+    kCmdComboBox = 33040,
+    kCmdToggleToolBar = 33041,
     kCmdCloseCurrentTab = 33049,
     kCmdFileProperties = 33051,
     kCmdFileNew = 57600,
@@ -71,7 +79,7 @@ enum String : unsigned {
 
 // The program's compiled-in English texts.
 ResHandle EnglishTexts();
-// Registers the main menu and the program's accelerator table under `module`.
+// Registers the main menu, the main toolbar and the program's accelerator table under `module`.
 void RegisterMenus(ResHandle module);
 
 }  // namespace IaRes

@@ -29,12 +29,14 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include "common/shellkit/IfLogClient.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "common/winutil/YuCmdComboBox.h"
 #include "ide/app/IaApplication.h"
 #include "ide/app/IaEditorPane.h"
 #include "ide/app/IaKeyBindingsPage.h"
@@ -45,6 +47,7 @@
 #include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDocManager.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfHelpLauncher.h"
 #include "platform/xmlkit/PxXmlTree.h"
@@ -325,6 +328,63 @@ TEST(IaStart, BuildMessagesOpenTheEditorAtLineAndColumn)
     EXPECT_TRUE(frame.RouteCommand(36627));  // Previous message
     EXPECT_EQ(Caret(), "7:5");
     Screenshot(frame, "ide-logs.png");
+}
+
+// The main toolbar's command combo box is the editor's find box: the editor module finds the
+// box the program made, Enter searches the active editor and keeps the text once in the list,
+// Escape gives the focus back to the editor; 33041 hides and shows the toolbar.
+TEST(IaMainFrame, ToolbarCommandComboBoxIsTheEditorsFindBox)
+{
+    Started ide({"benchide"});
+    ASSERT_TRUE(ide.ok);
+    IaMainFrame& frame = *ide.app.MainFrame();
+    frame.resize(1000, 700);
+    QToolBar* bar = frame.MainToolBar();
+    ASSERT_NE(bar, nullptr);
+    YuCmdComboBox* box = frame.CommandComboBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), "33040");
+    EXPECT_EQ(box->width(), 175);
+    ASSERT_GT(bar->actions().size(), IaRes::kCmdComboButton);
+    EXPECT_EQ(bar->widgetForAction(bar->actions()[IaRes::kCmdComboButton]), box);
+    // The image indexes the project manager swaps its debug button with.
+    int debugImage = -1, restartImage = -1;
+    ASSERT_TRUE(IfHostConstLookup::Instance().GetValue(static_cast<IfHostConstLookup::Key>(0), &debugImage));
+    ASSERT_TRUE(IfHostConstLookup::Instance().GetValue(static_cast<IfHostConstLookup::Key>(1), &restartImage));
+    const QVariantList images = bar->property("images").toList();
+    ASSERT_EQ(restartImage, images.size() - 1);
+    ASSERT_GE(debugImage, 0);
+    EXPECT_FALSE(images[debugImage].value<QIcon>().isNull());
+
+    const std::string fib = Example("fib/fib.c");
+    ASSERT_NE(IfDocManager::Instance().OpenDocumentFile(fib), nullptr);
+    QWidget* window = frame.ClientArea().ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    box->setFocus();
+    QTest::keyClicks(box, "while (n > 0)");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Caret(), "15:18");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->History(), std::vector<std::string>{"while (n > 0)"});
+    box->setEditText("short");
+    EXPECT_TRUE(frame.RouteCommand(57640));  // Find Next takes the box's text too
+    EXPECT_EQ(box->History(), (std::vector<std::string>{"short", "while (n > 0)"}));
+    box->setFocus();
+    ASSERT_EQ(frame.focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_NE(frame.focusWidget(), nullptr);
+    EXPECT_TRUE(window->isAncestorOf(frame.focusWidget())) << frame.focusWidget()->metaObject()->className();
+    Screenshot(frame, "ide-toolbar.png");
+
+    EXPECT_TRUE(frame.IsCommandEnabled(IaRes::kCmdToggleToolBar));
+    EXPECT_TRUE(frame.IsCommandChecked(IaRes::kCmdToggleToolBar));
+    EXPECT_TRUE(frame.RouteCommand(IaRes::kCmdToggleToolBar));
+    EXPECT_FALSE(frame.IsCommandChecked(IaRes::kCmdToggleToolBar));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(frame.RouteCommand(IaRes::kCmdToggleToolBar));
+    EXPECT_TRUE(frame.IsCommandChecked(IaRes::kCmdToggleToolBar));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(frame.CommandComboBox(), box);
 }
 
 TEST(IaMainFrame, PlacementComesBackAfterRestart)

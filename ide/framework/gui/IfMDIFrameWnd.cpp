@@ -20,7 +20,7 @@
 #include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfEditorPaneInterface.h"
-#include "ide/framework/gui/IfMenuMerger.h"
+#include "ide/framework/gui/IfMenuBarSource.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
 
 namespace {
@@ -257,9 +257,9 @@ std::vector<IfDockingWnd*> IfMDIFrameWnd::FloatingBars() const
     return bars;
 }
 
-void IfMDIFrameWnd::SetMenuManager(IfMenuMerger* merger)
+void IfMDIFrameWnd::SetMenuManager(IfMenuBarSource* menus)
 {
-    menus_ = merger;
+    menus_ = menus;
     if (menus_)
         menus_->changed = [this] { RebuildMenus(); };
     RebuildMenus();
@@ -310,8 +310,15 @@ QMenu* IfMDIFrameWnd::AddUpdatedMenu(QMenu* parent, const std::string& text)
     // The items' enabling is asked when the menu opens, as the frame's update handlers decide.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         for (QAction* action : menu->actions())
-            if (action->data().isValid())
-                action->setEnabled(IsCommandEnabled(action->data().toUInt()));
+            if (action->data().isValid()) {
+                const uint32_t id = action->data().toUInt();
+                action->setEnabled(IsCommandEnabled(id));
+                bool checked = false;
+                if (OwnUpdateCheck(id, checked)) {
+                    action->setCheckable(true);
+                    action->setChecked(checked);
+                }
+            }
     });
     return menu;
 }
@@ -357,9 +364,12 @@ void IfMDIFrameWnd::RebuildMenus()
 
 QAction* IfMDIFrameWnd::FindAction(uint32_t id) const
 {
-    for (QAction* action : findChildren<QAction*>())
-        if (action->data().isValid() && action->data().toUInt() == id && action->parent() && !action->parent()->objectName().isNull())
-            return action;
+    // The menu's item first: it carries the key text; then a toolbar's button.
+    for (const QObject* owner : {static_cast<const QObject*>(menuBar()), static_cast<const QObject*>(this)})
+        for (QAction* action : owner->findChildren<QAction*>())
+            if (action->data().isValid() && action->data().toUInt() == id && action->parent() &&
+                !action->parent()->objectName().isNull())
+                return action;
     return nullptr;
 }
 
@@ -409,6 +419,12 @@ bool IfMDIFrameWnd::IsCommandEnabled(uint32_t id) const
     bool enabled = true;
     OwnUpdateCmd(id, enabled);
     return enabled;
+}
+
+bool IfMDIFrameWnd::IsCommandChecked(uint32_t id) const
+{
+    bool checked = false;
+    return OwnUpdateCheck(id, checked) && checked;
 }
 
 bool IfMDIFrameWnd::CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons)

@@ -11,7 +11,7 @@
 #include "ide/framework/gui/IfToolBarImpl.h"
 
 class IfDockingWnd;
-class IfMenuMerger;
+class IfMenuBarSource;
 class QGridLayout;
 class QMenu;
 class QToolBar;
@@ -48,7 +48,8 @@ public:
     // The client area the layout's proportions refer to.
     QSize ClientSize() const;
 
-    void SetMenuManager(IfMenuMerger* merger);
+    // The menus the frame shows, redrawn each time they change.
+    void SetMenuManager(IfMenuBarSource* menus);
     // The main window's accelerator table: each key runs its command through the routing,
     // in every window of the application that no modal dialog blocks.
     void SetAccelTable(const IfAccelTable& table);
@@ -60,6 +61,8 @@ public:
     bool RouteCommand(uint32_t id);
     // Whether the command is enabled now (the frame's answer; enabled when it has none).
     bool IsCommandEnabled(uint32_t id) const;
+    // Whether the command's item carries a check mark now; false when the frame gives it none.
+    bool IsCommandChecked(uint32_t id) const;
     QToolBar* ToolBarById(uint32_t id) const;
 
     bool CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons) override;
@@ -73,6 +76,8 @@ protected:
     // The frame's own commands and their enabling; false for ids that are not its own.
     virtual bool OwnCmdMsg(uint32_t id) { return false; }
     virtual bool OwnUpdateCmd(uint32_t id, bool& enabled) const { return false; }
+    // The check mark of the frame's own commands that have one; false for the others.
+    virtual bool OwnUpdateCheck(uint32_t id, bool& checked) const { return false; }
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -91,6 +96,6 @@ private:
     std::map<IfDockingWnd*, QWidget*> floating_;
     std::map<uint32_t, QToolBar*> toolbars_;
     std::vector<QObject*> shortcuts_;
-    IfMenuMerger* menus_ = nullptr;
+    IfMenuBarSource* menus_ = nullptr;
     bool cycling_ = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ide/framework/gui/IfGuiExport.h"
+#include "ide/framework/gui/IfMenuBarSource.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
 
 // The framework's menu manager over a menu model: the host's menu bar with named entry points
@@ -14,7 +15,7 @@
 // no key is bound). Hiding
 // removes the items and releases their ids. A part waits (show pending) while its entry point
 // does not exist; AddEntryPoint applies what waits there. A view redraws on `changed`.
-class SHELLKITGUI_API IfMenuMerger : public IfMenuManager {
+class SHELLKITGUI_API IfMenuMerger : public IfMenuManager, public IfMenuBarSource {
 public:
     // The key text for a dynamic id (the host's accelerator manager knows); empty: none.
     using KeyText = std::function<std::string(uint32_t id)>;
@@ -24,7 +25,7 @@ public:
 
     // The menu bar as the view shows it: the merged menus with the separators of the entry
     // points that want one.
-    const IfMenu& Bar() const { return view_; }
+    const IfMenu& Bar() const override { return view_; }
 
     // An entry point's text: a plain name, or the name between dollar signs with a leading
     // "[" (a separator before it), a trailing "]" (one after it), both, or a trailing "-"
@@ -45,8 +46,6 @@ public:
     void RegisterPart(std::string entryName, IfMenuPartImpl* part) override;
     void UnregisterPart(IfMenuPartImpl* part) override;
     bool UpdatePart(IfMenuPartImpl* part) override;
-
-    std::function<void()> changed;
 
 private:
     void Refresh();
