@@ -65,4 +65,39 @@ TEST_P(QuillcReducedProgramRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { E
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcReducedProgramRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9})),
                          RunCaseName);
 
+// Programs whose arrays only the large data model holds.
+const std::vector<RunProgram> kLargeDataPrograms = {
+    // Steps of pointers into the default memory across 256-byte boundaries: increments and
+    // decrements, their values used or not, of pointers to bytes, words, longs and structures,
+    // held in registers and in memory (the step of a default pointer was a byte, added to the
+    // address's low byte without carry: 260 increments moved it by 4).
+    {"PointerStepsAcrossPages", "char a[700]; int w[300]; long l[140]; struct S { char c[3]; } s[200]; char *gp;\n"
+                                "int main(void) {\n"
+                                "    char *p = a, *q = a; int *pw = w; long *pl = l; struct S *ps = s; int i;\n"
+                                "    unsigned char c = 200; signed char m = -100;\n"
+                                "    for (i = 0; i < 260; ++i) ++p;\n"
+                                "    number(p - a);\n"
+                                "    for (i = 0; i < 260; ++i) q = p++;\n"
+                                "    number(p - a); number(q - a);\n"
+                                "    for (i = 0; i < 130; ++i) q = ++p;\n"
+                                "    number(p - a); number(q - a);\n"
+                                "    for (i = 0; i < 600; ++i) q = p--;\n"
+                                "    number(p - a); number(q - a);\n"
+                                "    for (i = 0; i < 50; ++i) --p;\n"
+                                "    number(p - a);\n"
+                                "    for (i = 0; i < 200; ++i) pw++;\n"
+                                "    for (i = 0; i < 100; ++i) ++pl;\n"
+                                "    for (i = 0; i < 150; ++i) ps++;\n"
+                                "    number(pw - w); number(pl - l); number(ps - s);\n"
+                                "    p = a; p += c; p += c; number(p - a); p += m; number(p - a);\n"
+                                "    gp = a + 250; for (i = 0; i < 10; ++i) gp++; number(gp - a);\n"
+                                "    for (i = 0; i < 10; ++i) --gp; number(gp - a);\n"
+                                "    p = a + 255; *p++ = 7; *p++ = 8; number(p - a); number(a[255]); number(a[256]);\n"
+                                "    return 0;\n"
+                                "}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(LargeData, QuillcReducedProgramRun,
+                         ::testing::ValuesIn(RunCases(kLargeDataPrograms, {2, 9}, {"sl"})), RunCaseName);
+
 }  // namespace
