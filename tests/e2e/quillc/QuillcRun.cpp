@@ -1,5 +1,7 @@
 #include "QuillcRun.h"
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -207,10 +209,22 @@ void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& 
     const auto expected = HostRun(box, "p.c", flags);
     ASSERT_EQ(expected.code, 0) << expected.out;
 
-    std::vector<std::string> arguments = {"-z" + std::to_string(level), std::string("--core=") + core.core,
-                                          "--code_model=" + models.substr(0, 1), "--data_model=" + models.substr(1, 1),
-                                          "-I", e2e::DistDir() + "/sam8/inc", "p.c", "--silent", "-o", "p.r18",
-                                          "-la", "p.s18"};
+    // A speed level among the options takes the place of the size level.
+    bool speed = false;
+    for (const std::string& option : options)
+        speed |= option.size() == 3 && option[0] == '-' && option[1] == 's' && std::isdigit(option[2]) != 0;
+    std::vector<std::string> arguments = {std::string("--core=") + core.core,
+                                          "--code_model=" + models.substr(0, 1),
+                                          "--data_model=" + models.substr(1, 1),
+                                          "-I",
+                                          e2e::DistDir() + "/sam8/inc",
+                                          "p.c",
+                                          "--silent",
+                                          "-o",
+                                          "p.r18",
+                                          "-la",
+                                          "p.s18"};
+    if (!speed) arguments.insert(arguments.begin(), "-z" + std::to_string(level));
     arguments.insert(arguments.end(), options.begin(), options.end());
     const auto compiled = box.Tool("quillc", arguments);
     ASSERT_EQ(compiled.code, 0) << compiled.out;

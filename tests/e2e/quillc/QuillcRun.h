@@ -87,7 +87,8 @@ void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::stri
 // library of those models and run in the simulator, to print what the host's build of the same
 // source prints (plain char unsigned, long of 32 bits), and to end without reaching a limit; its
 // assembler file reassembles to the object's code. `options` go to quillc besides, `hostFlags` to
-// the host's gcc; the run may take `cycles`.
+// the host's gcc (a speed level among `options`, such as "-s9", replaces the size level); the run
+// may take `cycles`.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core = kRunCores[0], const std::string& models = "ss",
                                    const std::vector<std::string>& options = {},

@@ -1,13 +1,16 @@
 #include "core/compiler_core/src/optimizer/GoPasses.h"
 
-// The passes of the medium and high levels are the later optimizer's; until they come the
-// driver runs them as the no-change passes below, in their places.
-bool GoDominatorWalkPass(GoFunctionOptimizer&) { return false; }
+#include "core/compiler_core/src/optimizer/GoIntrinsicFolder.h"
+#include "core/compiler_core/src/optimizer/GoTailRecursion.h"
+
+// The passes of the medium and high levels that the later optimizer has not built yet run as
+// the no-change passes below, in their places.
+bool GoDominatorWalkPass(GoFunctionOptimizer& function) { return GoIntrinsicFolder::Run(function); }
 bool GoPostChangePass(GoFunctionOptimizer&) { return false; }
 bool GoTargetLoopPass(GoFunctionOptimizer&, int, const GoTargetControlRecord&) { return false; }
 bool GoRepeatedPass(GoFunctionOptimizer&) { return false; }
 bool GoOption0Pass(GoFunctionOptimizer&) { return false; }
-bool GoOption20Pass(GoFunctionOptimizer&) { return false; }
+bool GoOption20Pass(GoFunctionOptimizer& function) { return GoTailRecursion::Run(function); }
 bool GoOption22Pass(GoFunctionOptimizer&) { return false; }
 bool GoCopyPropagationScan(GoFunctionOptimizer&) { return false; }
 bool GoSimplifyExpressions(GoFunctionOptimizer&, GoConstEval&, int) { return false; }

@@ -1,0 +1,128 @@
+// The optimizer's rewrites in programs run in the simulator: each program, compiled at -z2, -z9
+// and -s9 on the sam8 and the reduced core sam8xri with both data models, prints what the host's
+// build of it prints; the assembler file of -z9 shows that the rewrite happened.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+
+namespace {
+
+// The library's functions declared as both builds take them (the host's headers do not bear
+// its long narrowed to int).
+#define STRING_FUNCTIONS                                                                                               \
+    "unsigned strlen(const char *);\n"                                                                                 \
+    "void *memcpy(void *, const void *, unsigned);\n"                                                                  \
+    "void *memmove(void *, const void *, unsigned);\n"
+
+const RunProgram kTailCalls = {"TailCalls",
+                               "int fact(int n, int a) { if (n == 0) return a; return fact(n - 1, a * n); }\n"
+                               // The arguments read the parameters they replace: both are taken before either changes.
+                               "unsigned gcd(unsigned a, unsigned b) { if (b == 0) return a; return gcd(b, a % b); }\n"
+                               "long sum(const signed char *p, int n, long s) { long r; if (n == 0) return s; r = "
+                               "sum(p + 1, n - 1, s + *p); return r; }\n"
+                               "char last(char c, char d) { if (c >= d) return c; return last(c + 3, d); }\n"
+                               "int steps;\n"
+                               "void down(int n) { if (n <= 0) return; steps += n; down(n - 2); }\n"
+                               "int collatz(long x, int k) { if (x == 1) return k; if (x & 1) return collatz(3 * x + "
+                               "1, k + 1); return collatz(x / 2, k + 1); }\n"
+                               "static int seen;\n"
+                               "int global(int n) { if (!n) return 7; seen = global(n - 1) + 1; return seen; }\n"
+                               "int main(void) {\n"
+                               "    static const signed char bytes[] = {5, -3, 100, 27, -128, 1};\n"
+                               "    number(fact(7, 1)); number(gcd(1071, 462)); number(gcd(65535u, 4096u));\n"
+                               "    number(sum(bytes, 6, 1000000L)); number(last(1, 200)); down(9); number(steps);\n"
+                               "    number(collatz(6, 0)); number(global(5)); number(seen);\n"
+                               "    return 0;\n"
+                               "}\n"};
+
+const RunProgram kStringLengths = {
+    "StringLengths",
+    STRING_FUNCTIONS "static const char s[10] = \"abc\";\n"
+                     "const char noNul[2] = \"ab\";\n"
+                     "char writable[8] = \"four\";\n"
+                     "int main(void) {\n"
+                     "    number(strlen(s)); number(strlen(\"hello, world\")); number(strlen(noNul) > 1);\n"
+                     "    number(strlen(\"\")); number(strlen(writable));\n"
+                     "    writable[2] = 0; number(strlen(writable));\n"
+                     "    return 0;\n"
+                     "}\n"};
+
+const RunProgram kSmallCopies = {
+    "SmallCopies", STRING_FUNCTIONS
+    "short a = 1, b = -2; long la = 5, lb = 0x12345678L; char c = 'x', d = 'y'; short arr[4] = {1, 2, 3, 4};\n"
+    "int main(void) {\n"
+    "    int i;\n"
+    "    memcpy(&a, &b, sizeof a); memmove(&la, &lb, sizeof la); memcpy(&c, &d, 1);\n"
+    "    for (i = 0; i < 3; i++) memcpy(&arr[i], &arr[i + 1], sizeof arr[0]);\n"
+    "    number(a); number(la); number(c); number(arr[0] * 1000 + arr[1] * 100 + arr[2] * 10 + arr[3]);\n"
+    "    return 0;\n"
+    "}\n"};
+
+struct OptimizedCase {
+    RunProgram program;
+    const char* option;
+    RunCore core;
+    const char* models;
+};
+
+void PrintTo(const OptimizedCase& c, std::ostream* out) {
+    *out << c.program.name << " at " << c.option << " on " << c.core.core << " with models " << c.models;
+}
+
+std::vector<OptimizedCase> Cases() {
+    std::vector<OptimizedCase> cases;
+    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies})
+        for (const char* option : {"-z2", "-z9", "-s9"})
+            for (const RunCore& core : kRunCores)
+                for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
+    return cases;
+}
+
+class QuillcOptimizedRun : public ::testing::TestWithParam<OptimizedCase> {
+protected:
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcOptimizedRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    const OptimizedCase& c = GetParam();
+    const std::string option = c.option;
+    if (option[1] == 'z')
+        ExpectPrintsWhatTheHostPrints(box_, c.program.source, option[2] - '0', c.core, c.models);
+    else
+        ExpectPrintsWhatTheHostPrints(box_, c.program.source, 0, c.core, c.models, {option});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcOptimizedRun, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<OptimizedCase>& info) {
+                             std::string option = info.param.option + 1;
+                             return std::string(info.param.program.name) + "_" + option + "_" + info.param.core.core +
+                                    "_" + info.param.models;
+                         });
+
+// The assembler file of a unit compiled at `option`.
+std::string Assembler(const QuillcSandbox& box, const std::string& source, const std::string& option) {
+    box.Write("u.c", source);
+    const auto compiled = box.Tool("quillc", {option, "u.c", "--silent", "-o", "u.r18", "-la", "u.s18"});
+    EXPECT_EQ(compiled.code, 0) << compiled.out;
+    return box.Read("u.s18");
+}
+
+TEST(QuillcOptimizedCode, ATailCallOfItselfBecomesAJumpAndAConstantStringsLengthAConstant) {
+    QuillcSandbox box;
+    const std::string source = "int f(int n, int a) { if (n == 0) return a; return f(n - 1, a * n); }\n"
+                               "unsigned strlen(const char *);\n"
+                               "unsigned g(void) { return strlen(\"twelve chars\"); }\n";
+    const std::string high = Assembler(box, source, "-z9");
+    EXPECT_EQ(high.find("CALL      `f`"), std::string::npos) << high;
+    EXPECT_EQ(high.find("strlen"), std::string::npos) << high;
+    // 12, the length, is the result.
+    EXPECT_NE(high.find("LDW       RR14,#12"), std::string::npos) << high;
+    // The low levels call themselves.
+    const std::string low = Assembler(box, source, "-z2");
+    EXPECT_NE(low.find("CALL      `f`"), std::string::npos) << low;
+}
+
+}  // namespace
