@@ -12,6 +12,8 @@
 #include "common/shellkit/IfArgVars.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
+#include "ide/projectmanager/engine/convert/PmiOldProjectConverter.h"
+#include "ide/projectmanager/engine/options/CGiMessageException.h"
 #include "ide/projectmanager/engine/project/PmBuildEvent.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
@@ -417,15 +419,19 @@ uint32_t FileChecksum(const std::wstring& path)
 
 }  // namespace
 
-PmiLoadResult PmiProject::Load(const std::wstring& path, bool, const PmReporter& reporter)
+PmiLoadResult PmiProject::Load(const std::wstring& path, bool convert, const PmReporter& reporter)
 {
     std::wstring normal;
     if (!NormalizePath(path, normal))
         return PmiLoadResult::Failed;
     SetFilePath(normal);
-    // Files of the earlier binary format are not converted here: without a converter, a file
-    // that is not XML stays a failed load.
-    const PmiLoadResult result = PmiProjectFileReader(*this).Load(normal, reporter);
+    // A file of the earlier binary format is no XML: the reader's complaint about it would only
+    // precede the conversion.
+    if (PmiOldProjectConverter::HasSignature(normal))
+        return LoadEarlierProject(normal, convert, reporter);
+    PmiLoadResult result = PmiProjectFileReader(*this).Load(normal, reporter);
+    if (result == PmiLoadResult::Failed)
+        return LoadEarlierProject(normal, convert, reporter);
     if (result != PmiLoadResult::Read && result != PmiLoadResult::ReadConverted)
         return result;
     body_->checksum = FileChecksum(normal);
@@ -438,6 +444,44 @@ PmiLoadResult PmiProject::Load(const std::wstring& path, bool, const PmReporter&
         SetModified(true);
     }
     return result;
+}
+
+// A project of the earlier binary format becomes a project file beside it with the extension
+// .ztp, which this project then reads: a project left empty after the conversion would be saved
+// over the converted file by the next save.
+PmiLoadResult PmiProject::LoadEarlierProject(const std::wstring& path, bool convert, const PmReporter& reporter)
+{
+    PathParts parts;
+    SplitPath(path, parts);
+    parts.extension = L".ztp";
+    const std::wstring converted = MakePath(parts);
+    PmiOldProjectConverter converter(path, converted, ToolChains());
+    if (!converter.Check(reporter))
+        return PmiLoadResult::Failed;
+    if (!convert)
+        return PmiLoadResult::OldFormatUnconverted;
+    try {
+        if (!converter.Convert())
+            return PmiLoadResult::Failed;
+    } catch (const CGiMessageException& error) {
+        if (reporter)
+            reporter(error.GetMessage(), 2);
+        return PmiLoadResult::Failed;
+    }
+    SetFilePath(converted);
+    const PmiLoadResult result = PmiProjectFileReader(*this).Load(converted, reporter);
+    if (result != PmiLoadResult::Read && result != PmiLoadResult::ReadConverted)
+        return PmiLoadResult::Failed;
+    body_->checksum = FileChecksum(converted);
+    LoadDependencies();
+    std::vector<PmiConfiguration*> configurations;
+    GetConfigurations(configurations);
+    for (PmiConfiguration* configuration : configurations)
+        configuration->RequireFullRebuild();
+    InvalidateAllBuildTrees();
+    SetModified(false);
+    SetDebuggerSettingsModified(false);
+    return PmiLoadResult::Read;
 }
 
 PmiLoadResult PmiProject::Import(const std::wstring& path, const PmReporter& reporter)

@@ -95,6 +95,7 @@ public:
     bool SaveDependencies();
 
 private:
+    PmiLoadResult LoadEarlierProject(const std::wstring& path, bool convert, const PmReporter& reporter);
     struct Body;
     void CreateDepDatabase();
     void DestroyDepDatabase();

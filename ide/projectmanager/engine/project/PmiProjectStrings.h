@@ -3,6 +3,8 @@
 
 #include <boost/format.hpp>
 
+#include "ide/projectmanager/engine/PmExport.h"
+
 // The ids of the project model's own message texts.
 enum PmiProjectStringId : unsigned {
     kPmNotProject = 20992,
@@ -26,19 +28,32 @@ enum PmiProjectStringId : unsigned {
     kPmProjectNotWritten = 21019,
     kPmDebuggerSettingsNotWritten = 21020,
     kPmOutputDirNotExpanded = 21048,
+    kPmOldTargetTooOld = 21087,
     kPmImportPathUnresolved = 21088,
+    kPmOldNotProject = 21089,
+    kPmOldVersionUnsupported = 21090,
+    kPmConverterMissing = 21091,
+    kPmConverterVersion = 21092,
+    kPmConverterEntryMissing = 21093,
+    kPmConverterNotLoaded = 21094,
+    kPmOldOwnerMissing = 21121,
+    kPmOldConfigurationMissing = 21122,
+    kPmOldProjectBackup = 21123,
+    kPmOldProjectBackupFailed = 21124,
+    kPmOldRecordTargetMissing = 21125,
+    kPmOldNestingTooDeep = 21126,
     kPmEnvironmentVariableUnset = 21096,
 };
 
 // A text of the project model, in the user's language when a language file has it.
-std::string PmiProjectString(unsigned id);
+PLANENGINE_API std::string PmiProjectString(unsigned id);
 
 // The text with its %1%-style arguments (narrow, or wide converted to narrow) filled in.
-std::string PmiFormatArgs(boost::format& format);
+PLANENGINE_API std::string PmiFormatArgs(boost::format& format);
 template <class T, class... Rest>
 std::string PmiFormatArgs(boost::format& format, const T& first, const Rest&... rest);
 
-std::string PmiNarrowArg(const std::wstring& text);
+PLANENGINE_API std::string PmiNarrowArg(const std::wstring& text);
 inline const std::string& PmiNarrowArg(const std::string& text) { return text; }
 inline const char* PmiNarrowArg(const char* text) { return text; }
 template <class T>
