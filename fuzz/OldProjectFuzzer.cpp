@@ -19,8 +19,7 @@ namespace {
 struct Setup {
     PmiToolChainManager chains;
     std::string folder;
-    Setup()
-    {
+    Setup() {
         chains.ScanFolder(M2U(platform::ToStoredPath(ZT_DIST_DIR)));
         char pattern[] = "/tmp/fuzz-oldprj-XXXXXX";
         folder = ::mkdtemp(pattern);
@@ -30,8 +29,7 @@ struct Setup {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     const std::string old = setup.folder + "/old.prj";
     platform::WriteFileAtomically(old, std::string(reinterpret_cast<const char*>(data), size));

@@ -6,8 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "tests/tools/oldprojgen/OldProjectWriter.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: oldprojgen DESCRIPTION OUTPUT CONVERTER\n");
         return 2;

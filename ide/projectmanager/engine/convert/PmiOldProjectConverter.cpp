@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "ide/projectmanager/engine/PmiArgVarExpander.h"
@@ -17,6 +17,7 @@
 #include "ide/projectmanager/engine/convert/CTsYtd.h"
 #include "ide/projectmanager/engine/options/CGiMessageException.h"
 #include "ide/projectmanager/engine/options/CGuByteStream.h"
+#include "ide/projectmanager/engine/options/COHOptionDescriptor.h"
 #include "ide/projectmanager/engine/options/COHRegistry.h"
 #include "ide/projectmanager/engine/options/COHSettings.h"
 #include "ide/projectmanager/engine/project/PmiClassicSettings.h"
@@ -27,6 +28,7 @@
 #include "ide/projectmanager/engine/project/PmiProjectStrings.h"
 #include "platform/AtomicFile.h"
 #include "platform/InputFile.h"
+#include "platform/xmlkit/PxXmlTree.h"
 
 namespace {
 
@@ -459,6 +461,64 @@ void Apply(BuildTarget& target)
         target.debugger->UpgradeOptions();
 }
 
+// The earlier library tool chain chose no kind of output (its projects were all libraries) and
+// named two options of its librarian otherwise. A library project stays a library project: its
+// general and librarian settings become the tool chain's own, with the values of the options
+// both know, the librarian's renamed ones, and the output kind Lib. The earlier objects go.
+void CarryLibrarySettings(PmiConfiguration& configuration, Context& context)
+{
+    struct Rename {
+        const char* from;
+        const char* to;
+    };
+    PmiToolChain& chain = *configuration.GetToolChain();
+    PmiNode* root = configuration.RootNode();
+    auto carry = [&](PmiSettingsOwner* owner, std::initializer_list<Rename> renames, const char* set,
+                     const char* state) {
+        PmiSettings* held = owner ? configuration.FindSettings(root, owner) : nullptr;
+        PmiClassicSettings* earlier = held ? held->AsClassic() : nullptr;
+        if (earlier == nullptr || earlier->Registry() != context.registry)
+            return;
+        std::unique_ptr<PmiSettings> fresh(configuration.CreateOwnerSettings(owner));
+        PmiClassicSettings* classic = fresh ? fresh->AsClassic() : nullptr;
+        if (classic == nullptr)
+            Fail(PmiFormat(kPmOldOwnerMissing, chain.Name(), owner->Name()));
+        auto find = [&](const std::string& name) -> COHOption* {
+            for (const auto& option : classic->COHSettings()->SettingsI().Options()) {
+                if (option->GetDescriptor()->GetName() == name)
+                    return option.get();
+            }
+            return nullptr;
+        };
+        for (const auto& option : earlier->COHSettings()->SettingsI().Options()) {
+            std::string name = option->GetDescriptor()->GetName();
+            for (const Rename& rename : renames) {
+                if (name == rename.from)
+                    name = rename.to;
+            }
+            std::string text;
+            COHOption* into = find(name);
+            // A text never set keeps the tool chain's own default.
+            if (into == nullptr || (option->GetText(text) && text == "\x01"))
+                continue;
+            PxXmlTree tree("option");
+            option->WriteState(tree.Root());
+            into->ReadState(tree.Root());
+        }
+        if (set != nullptr) {
+            if (COHOption* option = find(set)) {
+                PxXmlTree tree("option");
+                tree.Root().AddValue("state", state);
+                option->ReadState(tree.Root());
+            }
+        }
+        configuration.AddSettings(root, owner, fresh.release());
+    };
+    carry(chain.GetGeneralTool(), {}, "GOutputBinary", "1");
+    carry(chain.FindSettingsOwner(L"PACKO"), {{"PACKOOverride", "PACKOOutOverride"}, {"PACKOOutput", "OutputFile"}},
+          nullptr, nullptr);
+}
+
 // Reads the header; 0 when the file is too short or cannot be read, else 1 for this format,
 // or the message of the part that differs.
 int ReadHeader(const std::string& bytes, int16_t& version)
@@ -597,6 +657,12 @@ bool PmiOldProjectConverter::Convert()
     try {
         for (auto& target : context.targets)
             Apply(*target);
+        std::string linker;
+        converter->LinkerName(linker);
+        if (linker == "PACKO") {
+            for (auto& target : context.targets)
+                CarryLibrarySettings(*target->configuration, context);
+        }
     } catch (const CGiMessageException& error) {
         failure_ = error.GetMessage();
         LogBuildError(M2U(failure_));

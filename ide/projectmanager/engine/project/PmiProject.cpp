@@ -425,13 +425,12 @@ PmiLoadResult PmiProject::Load(const std::wstring& path, bool convert, const PmR
     if (!NormalizePath(path, normal))
         return PmiLoadResult::Failed;
     SetFilePath(normal);
-    // A file of the earlier binary format is no XML: the reader's complaint about it would only
-    // precede the conversion.
+    // A file of the earlier binary format is no XML and goes to its converter before the
+    // reader could complain about it; any other file the reader refuses is no earlier project
+    // either, and is not reported a second time as one.
     if (PmiOldProjectConverter::HasSignature(normal))
         return LoadEarlierProject(normal, convert, reporter);
-    PmiLoadResult result = PmiProjectFileReader(*this).Load(normal, reporter);
-    if (result == PmiLoadResult::Failed)
-        return LoadEarlierProject(normal, convert, reporter);
+    const PmiLoadResult result = PmiProjectFileReader(*this).Load(normal, reporter);
     if (result != PmiLoadResult::Read && result != PmiLoadResult::ReadConverted)
         return result;
     body_->checksum = FileChecksum(normal);

@@ -7,21 +7,21 @@
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/build/PmiTool.h"
 #include "ide/projectmanager/engine/build/PmiToolChain.h"
-#include "ide/projectmanager/engine/options/COHOptionDescriptor.h"
-#include "ide/projectmanager/engine/options/COHSettings.h"
-#include "ide/projectmanager/engine/project/PmiClassicSettings.h"
-#include "platform/xmlkit/PxXmlTree.h"
-#include "ide/projectmanager/engine/project/PmToolChain.h"
 #include "ide/projectmanager/engine/convert/CTsYtd.h"
 #include "ide/projectmanager/engine/convert/PmiOldProjectConverter.h"
 #include "ide/projectmanager/engine/options/CGiMessageException.h"
+#include "ide/projectmanager/engine/options/COHOptionDescriptor.h"
+#include "ide/projectmanager/engine/options/COHSettings.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
+#include "ide/projectmanager/engine/project/PmToolChain.h"
+#include "ide/projectmanager/engine/project/PmiClassicSettings.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
 #include "ide/projectmanager/engine/project/PmiGroup.h"
 #include "ide/projectmanager/engine/project/PmiProject.h"
 #include "ide/projectmanager/engine/project/PmiProjectStrings.h"
 #include "ide/projectmanager/engine/workspace/test/WorkspaceTestSupport.h"
+#include "platform/xmlkit/PxXmlTree.h"
 #include "tests/tools/oldprojgen/OldProjectWriter.h"
 
 namespace {
@@ -93,9 +93,12 @@ TEST(OldProjectConverter, CheckKnowsTheHeader)
         char byte;
         int message;  // 0: silent refusal, 1: accepted
     } cases[] = {
-        {"signature", 0, 0x13, kPmOldNotProject}, {"last signature byte", 3, 0x25, kPmOldNotProject},
-        {"marker 2 2", 5, 0x02, kPmOldVersionUnsupported}, {"version 4", 7, 4, kPmOldVersionUnsupported},
-        {"version 9", 7, 9, kPmOldVersionUnsupported},    {"version 5", 7, 5, 1},
+        {"signature", 0, 0x13, kPmOldNotProject},
+        {"last signature byte", 3, 0x25, kPmOldNotProject},
+        {"marker 2 2", 5, 0x02, kPmOldVersionUnsupported},
+        {"version 4", 7, 4, kPmOldVersionUnsupported},
+        {"version 9", 7, 9, kPmOldVersionUnsupported},
+        {"version 5", 7, 5, 1},
         {"version 8", 7, 8, 1},
     };
     for (const Case& c : cases) {
@@ -141,8 +144,10 @@ TEST(OldProjectConverter, RefusesRecordsOfOtherVersions)
         {"target Debug debug\ngroup G Release\n", "CPmGroupContainer: Unable to get ptr to target"},
         {"target Debug debug\nfilecontainerversion 3\ngroup G Debug\nfile a.c Debug\n",
          "CPmNodeContainer: Unsupported archive version"},
-        {"target Debug debug\nfileversion 6\ngroup G Debug\nfile a.c Debug\n", "CPmMakeNode: Unsupported archive version"},
-        {"target Debug debug\nfileversion 9\ngroup G Debug\nfile a.c Debug\n", "CPmMakeNode: Unsupported archive version"},
+        {"target Debug debug\nfileversion 6\ngroup G Debug\nfile a.c Debug\n",
+         "CPmMakeNode: Unsupported archive version"},
+        {"target Debug debug\nfileversion 9\ngroup G Debug\nfile a.c Debug\n",
+         "CPmMakeNode: Unsupported archive version"},
         {"version 8\narchive 3\ntarget Debug debug\n", PmiProjectString(kPmOldVersionUnsupported)},
         // A file record for a configuration its group has no record in, or that does not exist.
         {"target Debug debug\ntarget Release release\ngroup G Debug\nfile a.c Release\n",
@@ -185,7 +190,8 @@ TEST(OldProjectConverter, RefusesLibrariesThatAreNoConverters)
             bin.Write("projconv.so", "not a library");
         Conversion conversion(bytes, bin.Path(""));
         EXPECT_FALSE(conversion.converted);
-        EXPECT_EQ(conversion.failure, PmiFormat(unsigned(c.message), (std::filesystem::path(bin.Path("")) / "projconv.so").string()));
+        EXPECT_EQ(conversion.failure,
+                  PmiFormat(unsigned(c.message), (std::filesystem::path(bin.Path("")) / "projconv.so").string()));
     }
     // The loader alone: a library without GetToolkitID has the id -1 and no name.
     CTsYtd converter(ConverterPath("projconv"), false);
@@ -268,8 +274,8 @@ TEST(OldProjectConverter, BacksUpTheFileItReplaces)
 // The command lines of a build of a configuration, the project's folder written <P>.
 std::vector<std::string> CommandLines(const std::string& project, const std::string& configuration)
 {
-    e2e::RunResult run =
-        e2e::Run({.argv = {e2e::DistDir() + "/common/bin/benchbuild", project, "-build", configuration, "-log", "all"}});
+    e2e::RunResult run = e2e::Run(
+        {.argv = {e2e::DistDir() + "/common/bin/benchbuild", project, "-build", configuration, "-log", "all"}});
     EXPECT_EQ(run.code, 0) << run.out;
     const std::string folder = std::filesystem::path(project).parent_path().string();
     std::vector<std::string> lines;
@@ -363,6 +369,59 @@ group Asm Release
         EXPECT_EQ(converted, CommandLines(folder.Path("new/app.ztp"), configuration)) << configuration;
     }
     EXPECT_TRUE(folder.Exists("old/Debug/Exe/app.d18"));
+}
+
+// A library project stays one: the converted project builds with the librarian and the
+// command lines of a new library project with the same options.
+TEST(OldProjectConversion, LibraryProjectsBuildWithTheLibrarian)
+{
+    e2e::Folder folder("oldlib");
+    for (const char* side : {"old", "new"}) {
+        folder.Write(std::string(side) + "/lib.c", "int twice(int x) { return 2 * x; }\n");
+        folder.Write(std::string(side) + "/util.s18", kAssembly);
+    }
+    folder.Write("old/lib.prj", Generate(R"(
+version 8
+descriptor C:\Norvik\sam8\bin\tdsam8lib.dll
+target Debug debug
+  set General GeneralCodeModel 1
+target Release release
+  set PACKO PACKOOverride 1
+  set PACKO PACKOOutput mine.r18
+group Src Debug Release
+  file lib.c Debug Release
+  file util.s18 Debug Release
+)",
+                                         "projconvlib"));
+    e2e::RunResult update = e2e::Run(
+        {.argv = {e2e::DistDir() + "/common/bin/benchbuild", folder.Path("old/lib.prj"), "-update_project", "X"}});
+    ASSERT_EQ(update.code, 0) << update.out;
+    EXPECT_EQ(update.out.find("cannot be read"), std::string::npos) << update.out;
+    {
+        PmiProject project(PmToolChainManager::Instance().Impl());
+        project.SetFilePath(M2U(Stored(folder.Path("new/lib.ztp"))));
+        PmiConfiguration* debug = project.AddConfiguration(L"Debug", L"SAM8", false, nullptr);
+        PmiConfiguration* release = project.AddConfiguration(L"Release", L"SAM8", true, nullptr);
+        ASSERT_TRUE(debug && release);
+        PmiToolChain& chain = *debug->GetToolChain();
+        for (PmiConfiguration* configuration : {debug, release})
+            SetOption(*configuration, chain.GetGeneralTool(), "GOutputBinary", "1");
+        SetOption(*debug, chain.GetGeneralTool(), "GeneralCodeModel", "1");
+        SetOption(*release, chain.FindTool(L"PACKO"), "PACKOOutOverride", "1");
+        SetOption(*release, chain.FindTool(L"PACKO"), "OutputFile", "mine.r18");
+        PmiGroup* src = project.InsertGroup(project.RootGroup(), L"Src");
+        project.InsertFile(src, M2U(Stored(folder.Path("new/lib.c"))));
+        project.InsertFile(src, M2U(Stored(folder.Path("new/util.s18"))));
+        ASSERT_TRUE(project.Save(nullptr));
+    }
+    for (const char* configuration : {"Debug", "Release"}) {
+        const std::vector<std::string> converted = CommandLines(folder.Path("old/lib.ztp"), configuration);
+        ASSERT_FALSE(converted.empty());
+        EXPECT_EQ(converted.back().rfind("packo ", 0), 0u) << converted.back();
+        EXPECT_EQ(converted, CommandLines(folder.Path("new/lib.ztp"), configuration)) << configuration;
+    }
+    EXPECT_TRUE(folder.Exists("old/Release/Exe/mine.r18"));
+    EXPECT_FALSE(folder.Exists("old/Backup of lib.ztp"));  // nothing of the converted project was reset
 }
 
 }  // namespace
