@@ -72,6 +72,6 @@ avr = avr_count / median("avr.times")
 engine = sam8_count / median("engine.times")
 print(f"simulator (kernel + coredesc + mimicdrv): {sam8 / 1e6:8.1f} M instructions/s")
 print(f"simavr:                                   {avr / 1e6:8.1f} M instructions/s")
-print(f"ratio simulator / simavr:                 {sam8 / avr:8.2f}  (goal >= 2)")
+print(f"ratio simulator / simavr:                 {sam8 / avr:8.2f}  (goal >= 3)")
 print(f"bare execution engine:                    {engine / 1e6:8.1f} M instructions/s")
 PY

@@ -91,7 +91,7 @@ void TdCore::InvalidateCode(std::uint32_t from, std::uint32_t to) {
     const std::uint32_t start = from >= 3 ? from - 3 : 0;
     const auto drop = [this](std::uint32_t a) {
         decoded_[a].state = DecodeState::kNotDecoded;
-        decoded_[a].direct = nullptr;
+        decoded_[a].direct = &NoDirect;
     };
     for (std::uint32_t a = start; a < to; ++a) drop(a);
     if (from < 3)
@@ -129,7 +129,9 @@ void TdCore::Decode(std::uint16_t address, Decoded& d) {
     d.target = instruction.target;
     d.cost = static_cast<std::uint32_t>(d.cycles.base);
     d.costPerExtra = d.cycles.form == CPU_CYCLES_COUNTED ? static_cast<std::uint32_t>(d.cycles.unit) : 0;
-    d.direct = SelectDirect(d);
+    const DirectHandler direct = SelectDirect(d);
+    d.direct = direct ? direct : &NoDirect;
+    d.movesWindow = direct ? MovesWindow(d) : 0;
     d.state = DecodeState::kReady;
 }
 
@@ -716,12 +718,12 @@ TdCore::Result TdCore::Execute(std::uint16_t pc) {
         if (d.state != DecodeState::kReady) return Result::Illegal;
     }
     extra_ = 0;
-    if (d.direct && !observer_ && directPaths_) {
+    if (d.direct != &NoDirect && !observer_ && directPaths_) {
         SyncWindow();
         state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
-        const int extra = d.direct(*this, d);
-        if (extra != kRefused) {
-            cycles_ += d.cost + static_cast<std::uint32_t>(extra) * d.costPerExtra;
+        const int cost = d.direct(*this, d);
+        if (cost != kRefused) {
+            cycles_ += static_cast<std::uint32_t>(cost);
             lastLength_ = d.length;
             lastIret_ = false;
             ++instructions_;
@@ -805,7 +807,7 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
         if (n >= limit) return end(Result::Limit);
         std::uint16_t pc = state_.GetPc();
         if (watch[pc] && n > 0 && codeBreaks->Contains(TdState::kCode, pc)) return end(Result::Break);
-        if (direct && table[pc].direct) {
+        if (direct && table[pc].direct != &NoDirect) {
             // Direct instructions back to back, the counters in registers. After each one a
             // single test sees whether anything needs the careful checks above: a stop or
             // order, the instruction limit, a possible break at the next PC, the hooks' cycle.
@@ -814,28 +816,31 @@ TdCore::Result TdCore::Run(std::uint64_t limit, const TduLocationFlagSet* codeBr
             // Counts down the instructions the limit leaves (at least one: n < limit here).
             const std::uint64_t room = limit - n;
             std::uint64_t left = room;
+            // Only an instruction that may have written a byte placing the working registers
+            // makes the loop look at the window again.
+            SyncWindow();
             for (;;) {
                 const Decoded& d = table[pc];
-                const DirectHandler handler = d.direct;
-                if (!handler) break;
-                SyncWindow();
                 state_.SetPc(static_cast<std::uint16_t>(pc + d.length));
-                const int extra = handler(*this, d);
-                if (extra == kRefused) {
+                const int cost = d.direct(*this, d);
+                if (cost == kRefused) {
                     state_.SetPc(pc);
                     refused = true;
                     break;
                 }
-                cycles += d.cost + static_cast<std::uint32_t>(extra) * d.costPerExtra;
-                lastLength_ = d.length;
-                lastIret_ = false;
+                if (d.movesWindow > windowSafe_) SyncWindow();
+                cycles += static_cast<std::uint32_t>(cost);
                 --left;
                 pc = state_.GetPc();
-                if (cycles >= wake) {
-                    woke = true;
+                // An instruction without a direct path refuses at the top.
+                const bool more =
+                    cycles < wake && left != 0 && !attention_.load(std::memory_order_relaxed) && !watch[pc];
+                if (!more) {
+                    woke = cycles >= wake;
+                    lastLength_ = d.length;
+                    lastIret_ = false;
                     break;
                 }
-                if (left == 0 || attention_.load(std::memory_order_relaxed) || watch[pc]) break;
             }
             n += room - left;
             cycles_ = cycles;

@@ -74,10 +74,12 @@ public:
 
     struct Decoded;
     // A direct path: runs one instruction form without the general operand machinery and
-    // answers the instruction's extra cycle count (a branch taken); kRefused leaves the target
-    // untouched for the general path (the computed IRQ register, an external stack).
+    // answers the instruction's cycles; kRefused leaves the target untouched for the general
+    // path (the computed IRQ register, an external stack).
     using DirectHandler = int (*)(TdCore& core, const Decoded& d);
     static constexpr int kRefused = -1;
+    // The handler of an instruction without a direct path (or not decoded yet): it refuses.
+    static int NoDirect(TdCore&, const Decoded&) { return kRefused; }
 
     // One decoded instruction.
     struct Operand {
@@ -89,12 +91,16 @@ public:
     };
     enum class DecodeState : std::uint8_t { kNotDecoded, kReady, kIllegal };
     struct Decoded {
-        // Null unless the instruction is decoded and has a direct path.
-        DirectHandler direct = nullptr;
+        // NoDirect unless the instruction is decoded and has a direct path.
+        DirectHandler direct = &NoDirect;
         // The cycles on the direct path: `cost` plus `costPerExtra` for each extra count.
         std::uint32_t cost = 0;
         std::uint32_t costPerExtra = 0;
         DecodeState state = DecodeState::kNotDecoded;
+        // Whether the direct path may move the working registers' window (write FLAGS, RP0,
+        // RP1 or PP): 0 never, 1 only through a working register (when the window holds one of
+        // those bytes), 2 always (it names one of them).
+        std::uint8_t movesWindow = 0;
         std::uint8_t operation = 0;
         std::uint8_t length = 0;
         std::uint8_t reads = 0;  // slots read before the operation, bit per slot
@@ -170,6 +176,7 @@ private:
     }
     void BuildWindow(std::uint64_t key);
     static DirectHandler SelectDirect(const Decoded& d);
+    static std::uint8_t MovesWindow(const Decoded& d);
     void Decode(std::uint16_t address, Decoded& d);
     Result Execute(std::uint16_t pc);
     // The instruction's cycles under its rule with the extra count the operation set.
@@ -243,13 +250,15 @@ private:
     std::uint8_t shift_ = 0;
     std::uint32_t windowMask_ = 0;  // over the bytes from 0xD4: what WindowKey keeps
     // The working registers as the direct paths reach them: per destination (index 1, which
-    // the sam8x family's destination page applies to) or source and per group of eight, the
-    // byte of the group's first register, or null where the eight are not one run of plain
-    // bytes (the computed IRQ register, bank 0 and bank 1 mixed). Built for `windowKey_`; a
-    // key no registers give makes the next direct path build it.
+    // the sam8x family's destination page applies to) or source, the byte behind each of the
+    // sixteen, or null for the computed IRQ register. Built for `windowKey_`; a key no
+    // registers give makes the next direct path build it.
     static constexpr std::uint64_t kNoWindow = UINT64_MAX;
-    std::uint8_t* window_[2][2] = {};
+    std::uint8_t* window_[2][16] = {};
     std::uint64_t windowKey_ = kNoWindow;
+    // A direct path whose `movesWindow` is above this makes the run loop look at the window
+    // again: 1 while no working register is one of the bytes that place it, else 0.
+    std::uint8_t windowSafe_ = 0;
     std::int32_t extra_ = 0;
     bool iret_ = false;
     bool lastIret_ = false;

@@ -9,30 +9,28 @@ namespace {
 
 enum FlagBit : std::uint8_t { kC = 0x80, kZ = 0x40, kS = 0x20, kV = 0x10, kD = 0x08, kH = 0x04 };
 
-// 8-bit adder: the result, and the flags with C, Z, S, V, D and H from the operation.
+// 8-bit adder: the result, and the flags with C, Z, S, V, D and H from the operation. The
+// flags are moved out of the sum's bits: a subtraction adds the complement and inverts C and H.
 inline std::uint8_t Add8(std::uint8_t& flags, bool subtract, unsigned carryIn, unsigned d, unsigned s) {
     const unsigned b = subtract ? (~s & 0xFF) : (s & 0xFF);
     const unsigned sum = d + b + carryIn;
-    const std::uint8_t r = static_cast<std::uint8_t>(sum);
-    const bool carryOut = sum & 0x100;
-    const bool overflow = (~(d ^ b) & (d ^ r) & 0x80) != 0;
-    const bool half = ((d & 0xF) + (b & 0xF) + carryIn) & 0x10;
-    std::uint8_t f = flags & 0x03;
-    if (r == 0) f |= kZ;
-    if (r & 0x80) f |= kS;
-    if (overflow) f |= kV;
-    if (subtract ? !carryOut : carryOut) f |= kC;
-    if (subtract) f |= kD;
-    if (subtract ? !half : half) f |= kH;
-    flags = f;
-    return r;
+    const unsigned r = sum & 0xFF;
+    unsigned f = flags & 0x03u;
+    f |= (sum >> 1) & kC;                     // the carry out of bit 7
+    f |= static_cast<unsigned>(r == 0) << 6;  // Z
+    f |= (r >> 2) & kS;                       // bit 7 of the result
+    f |= ((~(d ^ b) & (d ^ r)) >> 3) & kV;    // operands of one sign, a result of the other
+    f |= ((d ^ b ^ sum) >> 2) & kH;           // the carry into bit 4
+    if (subtract) f ^= kC | kH | kD;
+    flags = static_cast<std::uint8_t>(f);
+    return static_cast<std::uint8_t>(r);
 }
 
 inline void Logic8(std::uint8_t& flags, std::uint8_t r) {
-    std::uint8_t f = flags & static_cast<std::uint8_t>(~(kV | kS | kZ));
-    if (r == 0) f |= kZ;
-    if (r & 0x80) f |= kS;
-    flags = f;
+    unsigned f = flags & static_cast<unsigned>(~(kV | kS | kZ) & 0xFF);
+    f |= static_cast<unsigned>(r == 0) << 6;
+    f |= (r >> 2) & kS;
+    flags = static_cast<std::uint8_t>(f);
 }
 
 }  // namespace
@@ -50,10 +48,12 @@ struct TdCore::Fast {
         const std::uint8_t shift = destination ? c.destShift_ : 0;
         return c.state_.Pages() + ((((set1[TdState::kPp] >> shift) & c.pageMask_) << 8) + r);
     }
-    static std::uint8_t* Work(TdCore& c, unsigned n, bool destination) {
-        std::uint8_t* first = c.window_[destination][n >> 3];
-        if (first) return first + (n & 7);
-        return Reg(c, c.WorkAddress(n), destination);
+    static std::uint8_t* Work(TdCore& c, unsigned n, bool destination) { return c.window_[destination][n]; }
+
+    // The cycles of an instruction done on its direct path, with or without its one extra count
+    // (a branch taken).
+    static int Taken(const Decoded& d, bool extra) {
+        return static_cast<int>(extra ? d.cost + d.costPerExtra : d.cost);
     }
 
     enum Kind { WR, R, IM, IWR };
@@ -96,7 +96,7 @@ struct TdCore::Fast {
         std::uint8_t* p = Place<K0>(c, d.operands[0], true);
         if (!p) return kRefused;
         *p = v;
-        return 0;
+        return Taken(d, false);
     }
 
     // Two-operand arithmetic and logic on bytes.
@@ -124,7 +124,7 @@ struct TdCore::Fast {
         case CPU_OP_TM: Logic8(flags, v & s); break;
         case CPU_OP_TCM: Logic8(flags, static_cast<std::uint8_t>(~v & s)); break;
         }
-        return 0;
+        return Taken(d, false);
     }
 
     template <int K0>
@@ -138,15 +138,15 @@ struct TdCore::Fast {
         *p = r;
         Logic8(flags, r);
         if (up ? (!(old & 0x80) && (r & 0x80)) : ((old & 0x80) && !(r & 0x80))) flags |= kV;
-        return 0;
+        return Taken(d, false);
     }
 
     static int Jr(TdCore& c, const Decoded& d) {
         if (c.Condition(d.operands[0].value)) {
             c.state_.SetPc(static_cast<std::uint16_t>(d.target));
-            return 1;
+            return Taken(d, true);
         }
-        return 0;
+        return Taken(d, false);
     }
 
     static int Djnz(TdCore& c, const Decoded& d) {
@@ -154,17 +154,17 @@ struct TdCore::Fast {
         if (!p) return kRefused;
         if (--*p != 0) {
             c.state_.SetPc(static_cast<std::uint16_t>(d.target));
-            return 1;
+            return Taken(d, true);
         }
-        return 0;
+        return Taken(d, false);
     }
 
     static int JpDa(TdCore& c, const Decoded& d) {
         if (c.Condition(d.operands[0].value)) {
             c.state_.SetPc(static_cast<std::uint16_t>(d.operands[1].value));
-            return 1;
+            return Taken(d, true);
         }
-        return 0;
+        return Taken(d, false);
     }
 
     // Stack traffic on the internal stack (page 0 at SPL); the external stack takes the general path.
@@ -178,10 +178,10 @@ struct TdCore::Fast {
         pages[--sp] = static_cast<std::uint8_t>(pc >> 8);
         set1[TdState::kSpl] = sp;
         c.state_.SetPc(static_cast<std::uint16_t>(d.operands[1].value));
-        return 0;
+        return Taken(d, false);
     }
 
-    static int Ret(TdCore& c, const Decoded&) {
+    static int Ret(TdCore& c, const Decoded& d) {
         std::uint8_t* set1 = c.state_.Set1();
         if (c.External()) return kRefused;
         const std::uint8_t* pages = c.state_.Pages();
@@ -190,7 +190,7 @@ struct TdCore::Fast {
         const std::uint8_t low = pages[sp++];
         set1[TdState::kSpl] = sp;
         c.state_.SetPc(static_cast<std::uint16_t>(high << 8 | low));
-        return 0;
+        return Taken(d, false);
     }
 
     template <int K>
@@ -202,7 +202,7 @@ struct TdCore::Fast {
         std::uint8_t sp = static_cast<std::uint8_t>(set1[TdState::kSpl] - 1);
         set1[TdState::kSpl] = sp;
         c.state_.Pages()[sp] = v;
-        return 0;
+        return Taken(d, false);
     }
 
     template <int K>
@@ -216,7 +216,7 @@ struct TdCore::Fast {
         set1[TdState::kSpl] = static_cast<std::uint8_t>(sp + 1);
         // The pointer may name SPL itself: the popped byte wins, as on the general path.
         *p = v;
-        return 0;
+        return Taken(d, false);
     }
 
     static int IncDecWord(TdCore& c, const Decoded& d) {
@@ -236,10 +236,10 @@ struct TdCore::Fast {
         if (v & 0x8000) f |= kS;
         if (up ? (!(old & 0x8000) && (v & 0x8000)) : ((old & 0x8000) && !(v & 0x8000))) f |= kV;
         flags = f;
-        return 0;
+        return Taken(d, false);
     }
 
-    static int Nop(TdCore&, const Decoded&) { return 0; }
+    static int Nop(TdCore&, const Decoded& d) { return Taken(d, false); }
 
     template <int Op>
     static DirectHandler AluFor(int k0, int k1) {
@@ -253,16 +253,60 @@ struct TdCore::Fast {
 };
 
 void TdCore::BuildWindow(std::uint64_t key) {
+    // A store through a working register may then move the window itself.
+    bool reachesKey = false;
+    const std::uint8_t* set1 = state_.Set1();
     for (int destination = 0; destination < 2; ++destination)
-        for (unsigned group = 0; group < 2; ++group) {
-            const std::uint8_t first = WorkAddress(8 * group);
-            std::uint8_t* base = Fast::Reg(*this, first, destination != 0);
-            for (unsigned i = 1; base && i < 8; ++i)
-                if (Fast::Reg(*this, static_cast<std::uint8_t>(first + i), destination != 0) != base + i)
-                    base = nullptr;
-            window_[destination][group] = base;
+        for (unsigned n = 0; n < 16; ++n) {
+            std::uint8_t* p = Fast::Reg(*this, WorkAddress(n), destination != 0);
+            window_[destination][n] = p;
+            if (destination && (p == set1 + TdState::kFlags || p == set1 + TdState::kRp0 || p == set1 + TdState::kRp1 ||
+                                p == set1 + TdState::kPp))
+                reachesKey = true;
         }
+    windowSafe_ = reachesKey ? 0 : 1;
     windowKey_ = key;
+}
+
+std::uint8_t TdCore::MovesWindow(const Decoded& d) {
+    switch (d.operation) {
+    case CPU_OP_LD:
+    case CPU_OP_ADD:
+    case CPU_OP_ADC:
+    case CPU_OP_SUB:
+    case CPU_OP_SBC:
+    case CPU_OP_AND:
+    case CPU_OP_OR:
+    case CPU_OP_XOR:
+    case CPU_OP_INC:
+    case CPU_OP_DEC:
+    case CPU_OP_INCW:
+    case CPU_OP_DECW:
+    case CPU_OP_DJNZ:
+    case CPU_OP_POP: break;
+    // The flags these set keep the bank bit; the stack pointer does not place the window.
+    default: return 0;
+    }
+    const Operand& o = d.operands[0];
+    const auto named = [](unsigned r) {
+        return r == TdState::kFlags || r == TdState::kRp0 || r == TdState::kRp1 || r == TdState::kPp;
+    };
+    switch (o.kind) {
+    case CPU_KIND_WR: return 1;
+    case CPU_KIND_R: {
+        const unsigned r = static_cast<std::uint8_t>(o.value);
+        if ((r & 0xF0) == 0xC0) return 1;
+        return named(r) ? 2 : 0;
+    }
+    case CPU_KIND_RR: {
+        const unsigned r = static_cast<std::uint8_t>(o.value);
+        if ((r & 0xF0) == 0xC0) return 1;
+        return named(r & 0xFE) || named(r | 1) ? 2 : 0;
+    }
+    // An indirect destination is a byte of a page, never a system register.
+    case CPU_KIND_IWR: return 0;
+    default: return 2;
+    }
 }
 
 TdCore::DirectHandler TdCore::SelectDirect(const Decoded& d) {

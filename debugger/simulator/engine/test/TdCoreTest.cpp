@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -480,6 +481,83 @@ TEST(TdCoreExecution, ARunFollowsTheWorkingRegistersAsTheyMove) {
     }
     EXPECT_EQ(image[0], image[1]);
     EXPECT_EQ(cycles[0], cycles[1]);
+}
+
+// Runs `program` at 0x100 (with `sub` at 0x200) for `count` instructions on the direct and on
+// the general paths from one set-up and expects the same registers, pages, external memory and
+// cycles of both.
+void ExpectRunsAlike(std::initializer_list<std::uint8_t> program, std::initializer_list<std::uint8_t> sub,
+                     std::uint64_t count, const std::function<void(Cpu&)>& check) {
+    std::vector<std::uint8_t> image[2];
+    std::uint64_t cycles[2] = {};
+    for (const bool direct : {true, false}) {
+        Cpu cpu;
+        cpu.core.SetDirectPaths(direct);
+        cpu.Load(sub, 0x200);
+        cpu.Load(program);
+        // Decoded beforehand: a run takes the direct paths back to back only over decoded code.
+        for (std::uint16_t a = 0x100; a < 0x100 + program.size(); ++a) cpu.core.DecodedAt(a);
+        for (std::uint16_t a = 0x200; a < 0x200 + sub.size(); ++a) cpu.core.DecodedAt(a);
+        ASSERT_EQ(cpu.core.Run(count, nullptr, nullptr), TdCore::Result::Limit);
+        EXPECT_EQ(cpu.core.InstructionCount(), count);
+        check(cpu);
+        std::vector<std::uint8_t>& bytes = image[direct];
+        bytes.assign(cpu.state.Set1(), cpu.state.Set1() + 256);
+        bytes.insert(bytes.end(), cpu.state.Bank1(), cpu.state.Bank1() + 256);
+        bytes.insert(bytes.end(), cpu.state.Pages(), cpu.state.Pages() + TdState::kPageBytes);
+        bytes.insert(bytes.end(), cpu.state.Xram() + 0x7F00, cpu.state.Xram() + 0x8000);
+        cycles[direct] = cpu.core.Cycles();
+    }
+    EXPECT_EQ(image[0], image[1]);
+    EXPECT_EQ(cycles[0], cycles[1]);
+}
+
+TEST(TdCoreExecution, WorkingRegistersThatMoveTheirOwnWindow) {
+    // With RP0 at 0xD0 the working registers r5, r6 and r7 are FLAGS, RP0 and RP1: a store to
+    // one of them moves the window under the instructions that follow in the same run.
+    ExpectRunsAlike(
+        {
+            0xE6, 0xD6, 0xD0,  // LD RP0,#0xD0
+            0x6C, 0x20,        // LD r6,#0x20        RP0 := 0x20
+            0x1C, 0x22,        // LD r1,#0x22        page 0, 0x21
+            0xE6, 0xD6, 0xD0,  // LD RP0,#0xD0
+            0x7C, 0x60,        // LD r7,#0x60        RP1 := 0x60
+            0x8C, 0x33,        // LD r8,#0x33        page 0, 0x60
+            0x6C, 0xD8,        // LD r6,#0xD8        RP0 := 0xD8: r7 is PP now
+            0x7C, 0x01,        // LD r7,#1           PP := 1
+            0x8C, 0x44,        // LD r8,#0x44        page 1, 0x60
+            0x6E,              // INC r6             SYM, not a byte that places the window
+        },
+        {}, 10, [](Cpu& cpu) {
+            EXPECT_EQ(cpu.Page(0, 0x21), 0x22);
+            EXPECT_EQ(cpu.Page(0, 0x60), 0x33);
+            EXPECT_EQ(cpu.Page(1, 0x60), 0x44);
+            EXPECT_EQ(cpu.state.Set1()[TdState::kPp], 0x01);
+        });
+}
+
+TEST(TdCoreExecution, ARunOnTheExternalStack) {
+    // Pushes, pops, calls and returns take the general path on an external stack; a run must go
+    // through them (a refused direct path once made it try the same instruction for ever).
+    ExpectRunsAlike(
+        {
+            0xE6, 0xFE, 0x02,  // LD EMT,#2          the stack in external memory
+            0xE6, 0xD8, 0x80,  // LD SPH,#0x80
+            0xE6, 0xD9, 0x00,  // LD SPL,#0x00
+            0x0C, 0x5A,        // LD r0,#0x5A
+            0x70, 0xC0,        // PUSH r0
+            0xF6, 0x02, 0x00,  // CALL 0x200
+            0x50, 0xC1,        // POP r1
+            0x0C, 0x00,        // LD r0,#0
+        },
+        {0x2E, 0xAF},  // INC r2; RET
+        10, [](Cpu& cpu) {
+            EXPECT_EQ(cpu.R(1), 0x5A);
+            EXPECT_EQ(cpu.R(2), 0x01);
+            EXPECT_EQ(cpu.state.Xram()[0x7FFF], 0x5A);
+            EXPECT_EQ(cpu.state.GetSp(), 0x8000);
+            EXPECT_EQ(cpu.state.GetPc(), 0x114);
+        });
 }
 
 TEST(TdCoreExecution, RepeatingAndIllegalInstructions) {
