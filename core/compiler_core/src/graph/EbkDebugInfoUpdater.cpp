@@ -6,7 +6,9 @@
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutlineReachability.h"
+#include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/OgVariableLocation.h"
 
 namespace {
 
@@ -115,4 +117,30 @@ void EbkDebugInfoUpdater::ReportSyncNode(OgSegmentPart& part, const EbkSyncDebug
     info.ExportVariables(locations, baseLocation, part, frameObject, outline, remap);
     const std::vector<DiSourceStep*>& steps = info.Steps();
     for (std::size_t i = 1; i < steps.size(); ++i) AddFlow(part, steps[i - 1], steps[i]);
+}
+
+namespace {
+
+class EbkVariableLocations final : public EbkLocationMaker {
+public:
+    void AddLocation(OgSegmentPart& part, const EbkVariableRecord& record, std::int32_t frameOffset,
+                     const void* baseLocation, const void*, std::int32_t outline) override {
+        OgVariableLocation location;
+        switch (record.kind) {
+        case EbkVariableRecord::kRegister: location = OgVariableLocation::MakeRegister(record.registers); break;
+        case EbkVariableRecord::kFrame:
+            location = OgVariableLocation::MakeFrame(baseLocation, nullptr, frameOffset);
+            break;
+        case EbkVariableRecord::kNoLocation: break;
+        default: return;
+        }
+        part.AddVariableLocation(record.symbol, record.tag, location, outline);
+    }
+};
+
+}  // namespace
+
+EbkLocationMaker& EbkDebugInfoUpdater::VariableLocations() {
+    static EbkVariableLocations maker;
+    return maker;
 }

@@ -22,4 +22,8 @@ public:
     static void ReportSyncNode(OgSegmentPart& part, const EbkSyncDebugInfo& info, EbkLocationMaker* locations,
                                const void* baseLocation, const void* frameObject, std::int32_t outline,
                                const EbkFrameOffsetRemap& remap);
+    // The maker of the object writer's locations for the variables of sync nodes: registers, frame
+    // offsets and "not available". A static variable is described where it is defined, so its
+    // records add nothing.
+    static EbkLocationMaker& VariableLocations();
 };

@@ -2,8 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/compiler_core/src/output/OgFrameTable.h"
+#include "core/compiler_core/src/output/OgVariableLocation.h"
 
 namespace quillc {
 class PaSymbol;
@@ -17,6 +19,12 @@ class OgCallFrameInfo;
 class OgListingHeader;
 class OgSegmentPart;
 class OgStatementInfo;
+
+// Where a variable lives from an offset of its segment part on.
+struct OgVariableLive {
+    std::uint32_t offset = 0;
+    OgVariableLocation location;
+};
 
 // What a label table says about a symbol when it hands it to an output: the name part and the
 // program symbol the label was made for, and the label's flags.
@@ -72,5 +80,8 @@ public:
     // A variable of the block begun last that lives in the stack frame, at an offset from the
     // canonical frame address.
     virtual void DefineFrameVariable(const quillc::PaSymbol&, std::int32_t) {}
+    // A variable of the block begun last whose location changes over the code: each stretch from
+    // an offset of the current segment part on, in rising order.
+    virtual void DefineVariable(const quillc::PaSymbol&, const std::vector<OgVariableLive>&) {}
     virtual void MapBlockValue(std::uint32_t, std::uint32_t) {}
 };

@@ -20,11 +20,10 @@ bool IsCall(const CgCvm* node) {
 
 CgCallCvmBase* AsCall(CgCvm* node) { return IsCall(node) ? static_cast<CgCallCvmBase*>(node) : nullptr; }
 
-// A register parameter keeps its own debug description; code emission records nothing for it.
-bool RecordsNothing(CgLocation* location) {
-    CgVariableLocation* variable = location->AsVariableLocation();
-    return variable && variable->AsRegister() && variable->IsParameter();
-}
+// Every variable location is recorded, a register parameter's too: nothing else tells the debug
+// information where a parameter lives, and its incoming register holds it only until that
+// register's last use.
+bool RecordsNothing(CgLocation*) { return false; }
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "core/compiler_core/src/backend/codegen/VariableLocationRecorder.h"
 
+#include "ToolUtil/debuginfo/OgRegisterListPtr.h"
+#include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
+
 int VariableLocationRecorder::Mark(const void* step) {
     steps_.push_back(step);
     return static_cast<int>(steps_.size()) - 1;
@@ -32,4 +35,29 @@ void VariableLocationRecorder::RecordRegister(const void* variable, std::int32_t
 const VariableLocationRecorder::Entry* VariableLocationRecorder::Find(const void* variable, std::int32_t offset) const {
     const auto at = index_.find({variable, offset});
     return at != index_.end() ? &entries_[at->second] : nullptr;
+}
+
+void VariableLocationRecorder::StateVariables(EbkSyncDebugInfo& info,
+                                              const std::function<OgCfiResourceRef(int)>& resource,
+                                              OgRegisterPool& pool) const {
+    for (const Entry& entry : entries_) {
+        if (entry.variable == nullptr || entry.offset != 0) continue;
+        const auto* symbol = static_cast<const quillc::PaSymbol*>(entry.variable);
+        if (entry.kind == kGone) {
+            info.SetVariable(symbol, 0, EbkVariableRecord::kNoLocation, 0, 0);
+            continue;
+        }
+        if (entry.kind != kRegister || entry.registers.empty()) continue;
+        std::vector<OgCfiResourceRef> registers;
+        for (int reg : entry.registers) {
+            const OgCfiResourceRef named = resource(reg);
+            if (!named.IsSet()) break;
+            registers.push_back(named);
+        }
+        if (registers.size() != entry.registers.size()) {
+            info.SetVariable(symbol, 0, EbkVariableRecord::kNoLocation, 0, 0);
+            continue;
+        }
+        info.SetRegisterVariable(symbol, 0, EbkVariableRecord::kRegister, pool.Intern(registers));
+    }
 }

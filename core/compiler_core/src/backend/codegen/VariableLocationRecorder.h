@@ -1,8 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "ToolUtil/debuginfo/OgCfiResourceRef.h"
+
+class EbkSyncDebugInfo;
+class OgRegisterPool;
 
 // What code emission learns, statement by statement, about where each variable part lives:
 // the steps it passed (debug statements, call and return points) and, per variable part, its
@@ -30,6 +36,15 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
     // The entry of a variable part, or null.
     const Entry* Find(const void* variable, std::int32_t offset) const;
+
+    // States in a sync node's record where the recorded variables live from there on: a variable
+    // in registers by the resources `resource` names for the register numbers (a list with a
+    // register it cannot name is left out), a variable gone as one without location. Variables
+    // in the frame are described for the whole function and static ones where they are defined,
+    // so their entries add nothing; so do the entries of a variable's later parts (a part at an
+    // offset other than 0), whose place the debug records cannot join to the first part's.
+    void StateVariables(EbkSyncDebugInfo& info, const std::function<OgCfiResourceRef(int)>& resource,
+                        OgRegisterPool& pool) const;
 
 private:
     Entry& EntryFor(const void* variable, std::int32_t offset);

@@ -111,11 +111,31 @@ void OgSegmentPartConcrete::Require(OgAsmLabel* label) {
     Add(false, "\tREQUIRE " + label->AsmName(), 0, 0);
 }
 
-void OgSegmentPartConcrete::AddVariableLocation(const quillc::PaSymbol*, std::int32_t, const OgVariableLocation&,
-                                                std::int32_t) {
-    // Variable locations need the location model of the debug information, which the object
-    // module does not carry yet: refuse rather than drop them.
-    GeAssert(currentFunction_ == nullptr, "OgSegmentPart::AddVariableLocation - variable locations are not supported yet");
+void OgSegmentPartConcrete::AddVariableLocation(const quillc::PaSymbol* variable, std::int32_t,
+                                                const OgVariableLocation& location, std::int32_t) {
+    if (variable == nullptr) return;
+    const auto [at, added] = variableLives_.try_emplace(variable);
+    if (added) livesOrder_.push_back(variable);
+    std::vector<LineLocation>& lives = at->second;
+    // A later statement of the same line replaces the earlier: no code ran between them.
+    if (!lives.empty() && lives.back().line == lines_.size())
+        lives.back().location = location;
+    else
+        lives.push_back({lines_.size(), location});
+}
+
+// The variable's stretches as offsets of the part, each one that does not change the location
+// left out.
+std::vector<OgVariableLive> OgSegmentPartConcrete::VariableLives(const std::vector<LineLocation>& lives,
+                                                                 const std::vector<std::uint32_t>& offsets) const {
+    std::vector<OgVariableLive> result;
+    for (const LineLocation& live : lives) {
+        const std::uint32_t offset = offsets[std::min(live.line, offsets.size() - 1)];
+        if (!result.empty() && result.back().offset == offset) result.pop_back();
+        if (!result.empty() && result.back().location == live.location) continue;
+        result.push_back({offset, live.location});
+    }
+    return result;
 }
 
 void OgSegmentPartConcrete::SetKeyValue(const void* key, std::int32_t value) {
@@ -373,7 +393,12 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
     const bool withStatements = prepared.EmitsStatements(emitted);
     std::map<std::size_t, std::vector<OgPartStatements::BlockMark>> begins, ends;
     if (withStatements) prepared.Blocks(emitted, begins, ends);
+    std::set<const quillc::PaSymbol*> declared;
+    for (const auto& [statement, marks] : begins)
+        for (const auto& mark : marks) declared.insert(mark.block->Symbols().begin(), mark.block->Symbols().end());
 
+    const std::vector<std::uint32_t> lineOffsets =
+        variableLives_.empty() ? std::vector<std::uint32_t>() : LineOffsets();
     const DiSourceRange range = SourceRange(labels);
     if (!excluded_ && !range.Start().IsNone() && !range.Start().IsEnd()) filter.ListSourceTo(range.Start());
     if (!BeginInFilter(filter)) return;
@@ -386,9 +411,17 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             for (const auto& mark : begins[*emittedStatement]) {
                 filter.BeginBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
                 // The block's own variables that live in the frame, in the order they were declared.
-                for (const quillc::PaSymbol* symbol : mark.block->Symbols())
+                // A function's parameters belong to no block: they are its block's first variables.
+                if (mark.block->Enclosing() == nullptr)
+                    for (const quillc::PaSymbol* symbol : livesOrder_)
+                        if (!declared.count(symbol) && !frameVariables_.count(symbol))
+                            filter.DefineVariable(*symbol, VariableLives(variableLives_.at(symbol), lineOffsets));
+                for (const quillc::PaSymbol* symbol : mark.block->Symbols()) {
                     if (const auto found = frameVariables_.find(symbol); found != frameVariables_.end())
                         filter.DefineFrameVariable(*symbol, found->second);
+                    else if (const auto lives = variableLives_.find(symbol); lives != variableLives_.end())
+                        filter.DefineVariable(*symbol, VariableLives(lives->second, lineOffsets));
+                }
             }
             if (DiStatement* statement = statements_[*emittedStatement].step->AsSourceStep()->AsStatement())
                 filter.AddStatement(*statement);

@@ -10,8 +10,9 @@
 
 #include "ToolUtil/debuginfo/OgCallFrameInfo.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
-#include "core/compiler_core/src/output/object/OgPartStatements.h"
+#include "core/compiler_core/src/output/OgOutputFilter.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
+#include "core/compiler_core/src/output/object/OgPartStatements.h"
 
 class OgAssemblerInterface;
 class OgLabelFinder;
@@ -212,6 +213,15 @@ private:
     std::set<OgAsmLabel*> requiredLabels_;
     std::multimap<std::uint32_t, CallFrameEntry> callFrameInfo_;
     std::map<const void*, std::int32_t> frameVariables_;
+    // Where each variable lives from a line of the part on, in the order the lines were added.
+    struct LineLocation {
+        std::size_t line;
+        OgVariableLocation location;
+    };
+    std::vector<OgVariableLive> VariableLives(const std::vector<LineLocation>& lives,
+                                              const std::vector<std::uint32_t>& offsets) const;
+    std::map<const quillc::PaSymbol*, std::vector<LineLocation>> variableLives_;
+    std::vector<const quillc::PaSymbol*> livesOrder_;  // the variables in the order first located
     bool rangeComputed_ = false;
     DiSourceRange sourceRange_;
     std::string firstLabelName_;

@@ -6,6 +6,7 @@
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "ToolUtil/debuginfo/OgCfiNames.h"
 #include "ToolUtil/tavro/OgBuffer.h"
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
@@ -37,6 +38,11 @@ constexpr std::uint16_t kNoSourceFile = 0xFFFF;
 // A location-list entry of a variable in a stack frame: the frame (its number in the names block)
 // in the high half of the value, the signed 16-bit offset from its frame address in the low half.
 constexpr std::uint8_t kFrameLocation = 25;
+// Location-list entries of a variable in registers (the index of its register-list record) and
+// of one whose value is not available there.
+constexpr std::uint8_t kRegisterListLocation = 8;
+constexpr std::uint8_t kRegisterListNumber = 6;
+constexpr std::uint8_t kNotAvailable = 23;
 
 std::uint8_t VersionOf(const OgSettingsConcrete& settings) {
     if (settings.revision3) return 10;
@@ -301,6 +307,66 @@ void OgTavroModule::DefineFrameVariable(const quillc::PaSymbol& symbol, std::int
     rest.push_back(kFrameLocation);
     Num(0, rest);
     TvPut32(static_cast<std::uint16_t>(static_cast<std::int16_t>(cfaOffset)), rest);
+    rest.push_back(0);
+    if (currentOffset_ != selectedOffset_) SelectPart(currentPart_, currentOffset_);
+    TvPutRecord32(t_symbol_def2, rest, contents_);
+}
+
+// A local whose place changes is located by its list alone: a register list, a frame offset or
+// nothing, from each offset on. The record stands at the block's start, so a stretch that begins
+// before it begins there.
+void OgTavroModule::DefineVariable(const quillc::PaSymbol& symbol, const std::vector<OgVariableLive>& lives) {
+    if (!debug_ || openBlocks_.empty() || currentPart_ < 0 || version_ < 9) return;
+    struct Entry {
+        std::uint32_t offset;
+        std::uint8_t kind;
+        std::uint32_t number;
+        std::uint32_t value;
+    };
+    std::vector<Entry> entries;
+    std::uint8_t previous = kNotAvailable;
+    for (const OgVariableLive& live : lives) {
+        Entry entry{std::max(live.offset, currentOffset_), kNotAvailable, previous, 0};
+        const OgVariableLocation& location = live.location;
+        if (location.GetKind() == OgVariableLocation::kRegister && location.RegisterList().IsSet() &&
+            location.RegisterList().Count() > 0) {
+            const OgRegisterListPtr& list = location.RegisterList();
+            const OgCfiResourceEntry* first = list.At(0).Entry();
+            if (first == nullptr || first->block == nullptr) continue;
+            const std::uint32_t names =
+                callFrames_.WriteNames(OgCfiNamesPtr(const_cast<OgCfiNames*>(first->block)), callFrameNames_);
+            entry.kind = kRegisterListLocation;
+            entry.number = kRegisterListNumber;
+            entry.value = registerListTable_.ToIndex(list, registerLists_, names);
+        } else if (location.GetKind() == OgVariableLocation::kFrame) {
+            if (location.FrameOffset() < INT16_MIN || location.FrameOffset() > INT16_MAX) continue;
+            entry.kind = kFrameLocation;
+            entry.number = 0;
+            entry.value = static_cast<std::uint16_t>(static_cast<std::int16_t>(location.FrameOffset()));
+        } else if (location.GetKind() != OgVariableLocation::kNone) {
+            continue;
+        }
+        if (!entries.empty() && entries.back().offset == entry.offset) entries.pop_back();
+        if (!entries.empty() && entries.back().kind == entry.kind && entries.back().value == entry.value) continue;
+        if (entries.empty() && entry.kind == kNotAvailable) continue;
+        entries.push_back(entry);
+        previous = entry.kind;
+    }
+    if (entries.empty()) return;
+    TvBuffer rest;
+    rest.push_back(TvSymbolKind::kFrame);
+    Num(0, rest);
+    TvPut32(0, rest);
+    TvPut32(names_.DefinePlainName(symbol.Name(), BlockNameIndex(*openBlocks_.back())), rest);
+    Num(SymbolType(&symbol), rest);
+    TvPut16(static_cast<std::uint16_t>(std::min<std::size_t>(entries.size(), 0xFFFF)), rest);
+    for (std::size_t i = 0; i < entries.size() && i < 0xFFFF; ++i) {
+        Num(static_cast<std::uint32_t>(currentPart_), rest);
+        TvPut32(entries[i].offset, rest);
+        rest.push_back(entries[i].kind);
+        Num(entries[i].number, rest);
+        TvPut32(entries[i].value, rest);
+    }
     rest.push_back(0);
     if (currentOffset_ != selectedOffset_) SelectPart(currentPart_, currentOffset_);
     TvPutRecord32(t_symbol_def2, rest, contents_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ToolUtil/debuginfo/OgTavroCfiWriter.h"
+#include "ToolUtil/debuginfo/OgTavroRegisterListTable.h"
 #include "ToolUtil/tavroformat/TvPut.h"
 #include "core/compiler_core/src/output/OgOutputFilter.h"
 #include "core/compiler_core/src/output/object/OgNameHandler.h"
@@ -72,6 +73,7 @@ public:
                  const OgFrameTable& calleeFrames) override;
     void WriteCallFrameInfo(const OgCallFrameInfo& info) override;
     void DefineFrameVariable(const quillc::PaSymbol& symbol, std::int32_t cfaOffset) override;
+    void DefineVariable(const quillc::PaSymbol& symbol, const std::vector<OgVariableLive>& lives) override;
 
     std::uint8_t Version() const { return version_; }
     // The bytes the module's lines placed so far.
@@ -102,6 +104,7 @@ private:
     TvBuffer begin_, attributes_, sourceFiles_, debugTexts_, memoryAttributes_, basicTypes_, segments_,
         callFrameNames_, registerLists_, symbols_, contents_;
     OgTavroCfiWriter callFrames_;
+    OgTavroRegisterListTable registerListTable_;
     OgTavroFileMap files_;
     OgTavroStatementInfoWriter statements_;
     OgNameHandler names_;

@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
 
+#include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
+
 #include "core/compiler_core/src/target/codegen/TaBacktrace.h"
 
 #include "core/compiler_core/src/backend/forest/BeStack.h"
@@ -104,6 +106,7 @@ void TBeFunctions::StartModule() {
         handler_->SetConvention(
             TaCallingConvention(TaGlobalState::Instance().codeModel != 0, handler_->BacktraceValues()));
         transfers_ = std::make_unique<TaBacktraceTransfers>(*handler_->Convention());
+        handler_->SetLocationMaker(&EbkDebugInfoUpdater::VariableLocations());
     } else {
         transfers_.reset();
     }

@@ -6,20 +6,22 @@
 #include "core/compiler_core/src/backend/forest/CgCvmNodes.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
 #include "core/compiler_core/src/graph/EbkSyncNode.h"
 #include "core/compiler_core/src/ir/DiStatement.h"
-#include "core/compiler_core/src/target/instr/TaSupport.h"
+#include "core/compiler_core/src/target/codegen/TaBacktrace.h"
+#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
+#include "core/compiler_core/src/target/grammar/Sam8Grammar.h"
+#include "core/compiler_core/src/target/grammar/Sam8GrammarNames.h"
 #include "core/compiler_core/src/target/instr/TaInternalError.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
 #include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
-#include "core/compiler_core/src/target/grammar/Sam8Grammar.h"
-#include "core/compiler_core/src/target/grammar/Sam8GrammarNames.h"
-#include "core/compiler_core/src/target/support/TaGlobalState.h"
-#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
+#include "core/compiler_core/src/target/instr/TaSupport.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaNodeOperands.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 #include "core/compiler_core/src/target/ops/TaSwitchGenerators.h"
 
@@ -374,8 +376,14 @@ void TCgInterface::TakeOverRecorder(VariableLocationRecorder* recorder) {
         if (DiSourceStep* source = step->AsSourceStep(); source != nullptr && source->AsStatement() != nullptr)
             info->AddStep(source);
     }
-    if (!info->Steps().empty())
-        StatementSync(std::move(info));
+    if (EbkGraph* graph = TaSupport::CurrentGraph(); graph != nullptr && graph->Handler() != nullptr) {
+        if (const BtCallingConvention* convention = graph->Handler()->Convention()) {
+            const OgCfiNamesPtr names = convention->Names();
+            owned->StateVariables(
+                *info, [&names](int reg) { return TaRegisterResource(names, reg); }, registerLists_);
+        }
+    }
+    if (!info->Steps().empty() || !info->Variables().empty()) StatementSync(std::move(info));
 }
 
 std::int32_t TCgInterface::ConversionStep(std::int32_t current, std::int32_t proposed, std::int32_t final,

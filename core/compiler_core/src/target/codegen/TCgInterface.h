@@ -1,4 +1,5 @@
 #pragma once
+#include "ToolUtil/debuginfo/OgRegisterListPtr.h"
 #include <cstdint>
 #include <memory>
 
@@ -58,4 +59,6 @@ public:
 
 private:
     BeCallingConvention* convention_;
+    // The register lists the debug records of the function's variables share.
+    OgRegisterPool registerLists_;
 };

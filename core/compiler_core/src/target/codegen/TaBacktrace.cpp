@@ -1,5 +1,8 @@
 #include "core/compiler_core/src/target/codegen/TaBacktrace.h"
 
+#include <string>
+#include <vector>
+
 #include "ToolUtil/debuginfo/OgCfiNames.h"
 #include "core/compiler_core/src/backend/backtrace/BtValue.h"
 #include "core/compiler_core/src/graph/EbkNode.h"
@@ -11,6 +14,7 @@ constexpr std::int32_t kRegisterFileStack = 14;  // IDATA
 constexpr std::int32_t kExternalStack = 13;      // XDATA
 constexpr std::int32_t kReturnAddressBytes = 2;
 constexpr std::int32_t kReturnAddressMemory = 1;  // CODE
+constexpr int kWorkingRegisters = 16;
 
 }  // namespace
 
@@ -19,6 +23,8 @@ std::unique_ptr<BtCallingConvention> TaCallingConvention(bool largeCode, BtValue
     const OgCfiResourceRef sp = largeCode ? names.AddResource("SP", 16) : names.AddResource("SPL", 8);
     const OgCfiResourceRef pc = names.AddResource("PC", 16);
     const OgCfiFrameRef stack = names.AddStackFrame(sp, largeCode ? kExternalStack : kRegisterFileStack);
+    std::vector<OgCfiResourceRef> working;
+    for (int r = 0; r < kWorkingRegisters; ++r) working.push_back(names.AddResource("R" + std::to_string(r), 8));
     names = OgCfiNames::Finish(names);
     BtConventionDescription description;
     description.names = names;
@@ -29,7 +35,18 @@ std::unique_ptr<BtCallingConvention> TaCallingConvention(bool largeCode, BtValue
     auto convention = std::make_unique<BtCallingConvention>(description);
     convention->SetCfa(stack, sp, kReturnAddressBytes);
     convention->SetValue(pc, values.FrameCell(stack, -kReturnAddressBytes, 16));
+    // The registers a function saves are not described, so no caller's register is known: its
+    // register variables show as not available rather than with the callee's values.
+    for (const OgCfiResourceRef& reg : working) convention->SetUndefined(reg);
     return convention;
+}
+
+OgCfiResourceRef TaRegisterResource(const OgCfiNamesPtr& names, int reg) {
+    if (!names.IsSet() || reg < 0 || reg >= kWorkingRegisters) return {};
+    const std::string name = "R" + std::to_string(kWorkingRegisters - 1 - reg);
+    for (std::uint32_t i = 0; i < names.ResourceCount(); ++i)
+        if (names.Resource(i).RawName() == name) return names.Resource(i);
+    return {};
 }
 
 void TaBacktraceTransfers::Attach(EbkCodeNode* node, const TaTransferList& transfers) {
