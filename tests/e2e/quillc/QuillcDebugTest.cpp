@@ -172,9 +172,11 @@ constexpr char kDataShown[] = "gi, gc, gl, garr[0], garr[1], garr[2], gp.x, gp.t
 
 class QuillcDebugData : public ::testing::TestWithParam<std::tuple<int, RunCore, char>> {
 protected:
+    // The program the tests debug, built as data.c.
+    virtual const char* Source() const { return kData; }
     void SetUp() override {
         const auto [level, core, data] = GetParam();
-        box_.Write("data.c", kData);
+        box_.Write("data.c", Source());
         const std::string models = std::string("s") + data;
         const QuillcResult compiled =
             box_.Run({"-r", "-z" + std::to_string(level), "--core", core.core, "--code_model=s",
@@ -329,6 +331,68 @@ TEST_P(QuillcDebugData, TheCallStackIsGdbsBacktrace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugData,
+                         ::testing::Combine(::testing::Values(2, 9), ::testing::ValuesIn(kRunCores),
+                                            ::testing::Values('s', 'l')),
+                         [](const ::testing::TestParamInfo<std::tuple<int, RunCore, char>>& info) {
+                             return "z" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).core +
+                                    "_" + std::get<2>(info.param);
+                         });
+
+// Parameters and locals that live in registers, read where they are live: each value, in the
+// register it has at that line, is what gdb prints there.
+constexpr char kRegisters[] = "int total;\n"                             // 1
+                              "int scale(int a, int b)\n"                // 2
+                              "{\n"                                      // 3
+                              "  int prod = a * b;\n"                    // 4
+                              "  total = total + prod + a;\n"            // 5
+                              "  return prod - a;\n"                     // 6
+                              "}\n"                                      // 7
+                              "long mix(long big, char c)\n"             // 8
+                              "{\n"                                      // 9
+                              "  long sum = big + c;\n"                  // 10
+                              "  total = total + c;\n"                   // 11
+                              "  return sum + c;\n"                      // 12
+                              "}\n"                                      // 13
+                              "int main(void)\n"                         // 14
+                              "{\n"                                      // 15
+                              "  int i;\n"                               // 16
+                              "  int acc = 0;\n"                         // 17
+                              "  for (i = 1; i < 4; i++) {\n"            // 18
+                              "    acc = acc + scale(i, i + 2);\n"       // 19
+                              "  }\n"                                    // 20
+                              "  return acc + (int)mix(70000L, 'x');\n"  // 21
+                              "}\n";                                     // 22
+
+class QuillcDebugRegisters : public QuillcDebugData {
+protected:
+    const char* Source() const override { return kRegisters; }
+};
+
+TEST_P(QuillcDebugRegisters, ParametersAndRegisterLocalsShowWhatGdbShows) {
+    struct Stop {
+        int line;
+        int column;
+        const char* shown;
+    };
+    const Stop stops[] = {
+        {4, 3, "a, b"},    {5, 3, "a, prod"}, {6, 3, "a, prod"}, {10, 3, "big, c"},
+        {11, 3, "sum, c"}, {12, 3, "sum, c"}, {19, 5, "i, acc"}, {21, 3, "acc"},
+    };
+    for (const Stop& stop : stops)
+        EXPECT_EQ(DebuggerShows(stop.line, stop.column, stop.shown), GdbShows(stop.line, stop.shown))
+            << "line " << stop.line;
+}
+
+// Past its register's last use a parameter has no value: the debugger shows none rather than
+// what the register holds by then (b's register takes the product).
+TEST_P(QuillcDebugRegisters, AParameterPastItsLastUseShowsNoValue) {
+    const e2e::RunResult run = Debug("show() { __message \"shown \", b:%d; }\nexecUserSetup() { "
+                                     "__setCodeBreak(\"{data.c}.6.3\", 0, \"\", \"TRUE\", \"show()\"); }\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("shown "), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugRegisters,
                          ::testing::Combine(::testing::Values(2, 9), ::testing::ValuesIn(kRunCores),
                                             ::testing::Values('s', 'l')),
                          [](const ::testing::TestParamInfo<std::tuple<int, RunCore, char>>& info) {

@@ -93,9 +93,7 @@ const Part& Require(const Part* part, const char* what) {
 
 }  // namespace
 
-const quillc::PaSymbol* OgVariableLocation::StaticSymbol() const {
-    return Require(impl_->AsStatic(), "symbol").symbol;
-}
+const quillc::PaSymbol* OgVariableLocation::StaticSymbol() const { return Require(impl_->AsStatic(), "symbol").symbol; }
 const void* OgVariableLocation::FrameBase() const { return Require(impl_->AsFrame(), "frame base").base; }
 const OgVariableLocation::FrameObject* OgVariableLocation::GetFrameObject() const {
     return Require(impl_->AsFrame(), "frame object").object;
@@ -108,19 +106,19 @@ const OgRegisterListPtr& OgVariableLocation::RegisterList() const {
 bool operator==(const OgVariableLocation& a, const OgVariableLocation& b) {
     if (a.GetKind() != b.GetKind()) return false;
     switch (a.GetKind()) {
-        case OgVariableLocation::kStatic: return a.impl_->AsStatic()->symbol == b.impl_->AsStatic()->symbol;
-        case OgVariableLocation::kFrame: {
-            const Impl::Frame& x = *a.impl_->AsFrame();
-            const Impl::Frame& y = *b.impl_->AsFrame();
-            return x.base == y.base && x.StandsFor() == y.StandsFor() && x.offset == y.offset;
-        }
-        case OgVariableLocation::kRegister: {
-            const OgRegisterListPtr& x = a.impl_->AsRegister()->registers;
-            const OgRegisterListPtr& y = b.impl_->AsRegister()->registers;
-            if (x.IsSet() != y.IsSet()) return false;
-            return !x.IsSet() || x == y;
-        }
-        case OgVariableLocation::kNone: return true;
-        default: return false;
+    case OgVariableLocation::kStatic: return a.impl_->AsStatic()->symbol == b.impl_->AsStatic()->symbol;
+    case OgVariableLocation::kFrame: {
+        const Impl::Frame& x = *a.impl_->AsFrame();
+        const Impl::Frame& y = *b.impl_->AsFrame();
+        return x.base == y.base && x.StandsFor() == y.StandsFor() && x.offset == y.offset;
+    }
+    case OgVariableLocation::kRegister: {
+        const OgRegisterListPtr& x = a.impl_->AsRegister()->registers;
+        const OgRegisterListPtr& y = b.impl_->AsRegister()->registers;
+        if (x.IsSet() != y.IsSet()) return false;
+        return !x.IsSet() || x == y;
+    }
+    case OgVariableLocation::kNone: return true;
+    default: return false;
     }
 }
