@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/compiler_core/src/dataflow/EctBasicBlock.h"
+#include "core/compiler_core/src/dataflow/EctFlowGraph.h"
+#include "core/compiler_core/src/regset/EctBitSet.h"
+
+class EctDUChainAnalyzer;
+class EctLoopAnalysis;
+class EctRules;
+
+// The analyses of one flow graph: a data-flow node for every block element (what it uses and
+// defines), the pseudo elements of the function's entry, exit and unreached blocks, and the
+// definition-use chains, kept current through the flow graph's edit notices.
+class EctDataFlow {
+public:
+    using Position = EctBasicBlock::Position;
+
+    EctDataFlow(EctFlowGraph& graph, EctLoopAnalysis& loops, EctRules& rules);
+    ~EctDataFlow();
+    EctDataFlow(const EctDataFlow&) = delete;
+    EctDataFlow& operator=(const EctDataFlow&) = delete;
+
+    void Init();
+    // Edits between the two form one batch.
+    void BeginUpdate() { ++updates_; }
+    void EndUpdate() {
+        if (updates_ != 0) --updates_;
+    }
+    int UpdateNesting() const { return updates_; }
+
+    EctFlowGraph& Graph() const { return graph_; }
+    EctLoopAnalysis& Loops() const { return loops_; }
+    EctRules& Rules() const { return rules_; }
+    EctDUChainAnalyzer& Analyzer() const { return *analyzer_; }
+    const Position& EntryPosition() const { return entry_; }
+    const Position& ExitPosition() const { return exit_; }
+
+private:
+    // Follows the blocks' edits.
+    class Observer : public EctFlowGraph::Callback {
+    public:
+        Observer(EctFlowGraph& graph, EctDataFlow& owner) : Callback(graph), owner_(owner) {}
+        void Inserted(const Position&, const Position& added) override { owner_.NodeInserted(added); }
+        void Erasing(const Position& at) override { owner_.NodeErasing(at); }
+        void Erased(const Position&) override {}
+        void Replaced(const Position& old, const Position& added) override { owner_.NodeReplaced(old, added); }
+        void BlockRemoved(EctBasicBlock*) override {}
+
+    private:
+        EctDataFlow& owner_;
+    };
+
+    void BuildDataFlowNodes();
+    void CreateDataFlowNode(const Position& position, EctBitSet used, EctBitSet defined);
+    void NodeInserted(const Position& position);
+    void NodeErasing(const Position& position);
+    void NodeReplaced(const Position& old, const Position& added);
+
+    EctFlowGraph& graph_;
+    EctLoopAnalysis& loops_;
+    EctRules& rules_;
+    std::unique_ptr<EctDUChainAnalyzer> analyzer_;
+    std::unique_ptr<Observer> observer_;
+    Position entry_;
+    Position exit_;
+    int updates_ = 0;
+};

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/compiler_core/src/dataflow/EctDUChain.h"
+#include "core/compiler_core/src/dataflow/EctDUChainAnalyzer.h"
+#include "core/compiler_core/src/dataflow/EctDataFlow.h"
+#include "core/compiler_core/src/dataflow/EctDataFlowNode.h"
+#include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
+#include "core/compiler_core/src/dataflow/EctRules.h"
+#include "core/compiler_core/src/dataflow/test/DataflowTestSupport.h"
+
+namespace dataflowtest {
+namespace {
+
+using Ints = std::vector<std::uint32_t>;
+
+EctBitSet Set(std::initializer_list<std::uint32_t> bits) {
+    EctBitSet set;
+    for (const std::uint32_t b : bits) set.Set(b);
+    return set;
+}
+
+// An instruction that uses and defines given resources, or whose effect the rules cannot tell.
+class DfInstr : public TestInstr {
+public:
+    DfInstr(EctBitSet used, EctBitSet defined, bool opaque = false)
+        : TestInstr(kPlain, 1), used_(std::move(used)), defined_(std::move(defined)), opaque_(opaque) {}
+    const EctBitSet& Used() const { return used_; }
+    const EctBitSet& Defined() const { return defined_; }
+    bool Opaque() const { return opaque_; }
+
+private:
+    EctBitSet used_, defined_;
+    bool opaque_;
+};
+
+// Four byte registers 0 to 3, the pair 4 of 1 (high) and 0 (low). A return uses register 0.
+class TestRules : public EctRules {
+public:
+    explicit TestRules(EbkGraph& code) : EctRules(code) {
+        SetDefaultWidth(8);
+        for (std::uint32_t r = 0; r < 4; ++r) SetWidth(r, 8);
+        DefineVirtual(4, 1, 0);
+    }
+    bool GetUsesDefs(const Position& position, EctBitSet& used, EctBitSet& defined) const override {
+        const EctBlockElement* e = position.Element();
+        if (e == nullptr || e->kind != EctBlockElementKind::Instruction)
+            return EctRules::GetUsesDefs(position, used, defined);
+        const EbkInstruction* instruction = e->node->AsCodeNode()->Instruction();
+        if (const auto* df = dynamic_cast<const DfInstr*>(instruction)) {
+            if (df->Opaque()) return false;
+            used |= df->Used();
+            defined |= df->Defined();
+        } else if (instruction->IsReturn(false)) {
+            used.Set(0);
+        }
+        return true;
+    }
+};
+
+class EctChainTest : public DataflowTest {
+protected:
+    EbkNode* Df(EbkGraph& g, std::initializer_list<std::uint32_t> used, std::initializer_list<std::uint32_t> defined) {
+        return g.NewCodeNode(new DfInstr(Set(used), Set(defined)));
+    }
+    // Flow graph, loops and chains over the graph.
+    void Analyse(EbkGraph& g) {
+        fg_ = Build(g);
+        loops_ = std::make_unique<EctLoopAnalysis>(*fg_);
+        loops_->Compute();
+        rules_ = std::make_unique<TestRules>(g);
+        dataFlow_ = std::make_unique<EctDataFlow>(*fg_, *loops_, *rules_);
+        dataFlow_->Init();
+    }
+    void TearDown() override {
+        dataFlow_.reset();
+        loops_.reset();
+        fg_.reset();
+        DataflowTest::TearDown();
+    }
+    static EctDataFlowNode* NodeOf(EbkNode* node, const EctFlowGraph& fg) {
+        for (EctBlockElement* e = fg.BlockOf(node)->First(); e != nullptr; e = e->next)
+            if (e->node == node) return e->dataFlowNode;
+        return nullptr;
+    }
+    EctDataFlowNode* NodeOf(EbkNode* node) const { return NodeOf(node, *fg_); }
+    EctDataFlowNode* ExitNode() const { return dataFlow_->ExitPosition().Element()->dataFlowNode; }
+    EctDataFlowNode* EntryNode() const { return dataFlow_->EntryPosition().Element()->dataFlowNode; }
+    // The chains' defining nodes, in operand order.
+    static std::vector<const EctDUChain*> Operands(const EctPhiNode* phi) {
+        std::vector<const EctDUChain*> operands;
+        for (std::size_t i = 0; i < phi->OperandCount(); ++i) operands.push_back(phi->Operand(i));
+        return operands;
+    }
+    static std::vector<EctBasicBlock::Position> Uses(const EctDUChain* chain) {
+        std::vector<EctBasicBlock::Position> uses;
+        for (std::size_t i = 0; i < chain->UseCount(); ++i) uses.push_back(chain->Use(i));
+        return uses;
+    }
+
+    std::unique_ptr<EctFlowGraph> fg_;
+    std::unique_ptr<EctLoopAnalysis> loops_;
+    std::unique_ptr<TestRules> rules_;
+    std::unique_ptr<EctDataFlow> dataFlow_;
+};
+
+TEST_F(EctChainTest, RulesDescribeTheResources) {
+    EbkGraph& g = NewGraph("f");
+    struct Wide : EctRules {
+        explicit Wide(EbkGraph& code) : EctRules(code) {
+            SetDefaultWidth(8);
+            SetWidth(38, 1);
+            DefineVirtual(16, 1, 0);
+            DefineVirtual(17, 3, 2);
+            DefineVirtual(27, 17, 16);
+        }
+    } wide(g);
+    EXPECT_EQ(wide.ResourceCount(), 39);
+    EXPECT_EQ(wide.Width(38), 1);
+    EXPECT_EQ(wide.Width(40), 8);
+    EXPECT_EQ(wide.Width(16), 16);
+    EXPECT_EQ(wide.Width(27), 32);
+    EctBitSet quad = Set({27, 5});
+    wide.ExpandVirtual(quad);
+    EXPECT_EQ(Numbers(quad), (Ints{0, 1, 2, 3, 5}));
+    EXPECT_FALSE(wide.IsVirtual(3));
+    EXPECT_TRUE(wide.IsVirtual(17));
+
+    struct Plain : EctRules {
+        explicit Plain(EbkGraph& code) : EctRules(code) {}
+        bool IsVirtual(std::uint32_t r) const override { return r == 2; }
+    } plain(g);
+    EctBitSet unresolved = Set({2});
+    EXPECT_NE(InternalError([&] { plain.ExpandVirtual(unresolved); }).find("unresolved virtual resource: 2"),
+              std::string::npos);
+}
+
+// One block defining register 0 twice: each definition's chain has the uses up to the next one.
+TEST_F(EctChainTest, StraightLineChainsAndTheirReach) {
+    EbkGraph& g = NewGraph("f");
+    EbkNode* d1 = Df(g, {}, {0});
+    EbkNode* u1 = Df(g, {0}, {});
+    EbkNode* d2 = Df(g, {}, {0});
+    EbkNode* u2 = Df(g, {0, 4}, {});
+    EbkNode* opaque = g.NewCodeNode(new DfInstr(EctBitSet(), EctBitSet(), true));
+    EbkNode* ret = Return(g);
+    Analyse(g);
+
+    EctDUChain* first = NodeOf(d1)->GetDefChain(0);
+    EctDUChain* second = NodeOf(d2)->GetDefChain(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Uses(first), std::vector<EctBasicBlock::Position>{NodeOf(u1)->GetPosition()});
+    ASSERT_EQ(second->UseCount(), 2u);
+    EXPECT_EQ(second->Use(0), NodeOf(u2)->GetPosition());
+    EXPECT_EQ(second->Use(1), NodeOf(opaque)->GetPosition());
+    EXPECT_EQ(fg_->Entry()->DataFlow()->GetDefChain(0), NodeOf(opaque)->GetDefChain(0));
+    EXPECT_EQ(NodeOf(ret)->GetUseChain(0), NodeOf(opaque)->GetDefChain(0));
+    // The pair is used as its two bytes; the opaque instruction uses and defines everything.
+    EXPECT_EQ(Numbers(NodeOf(u2)->UsedSet()), (Ints{0, 1}));
+    EXPECT_EQ(Numbers(NodeOf(opaque)->DefinedSet()), (Ints{0, 1, 2, 3}));
+    EXPECT_EQ(NodeOf(u2)->GetUseChain(1), EntryNode()->GetDefChain(1));
+    EXPECT_EQ(Numbers(EntryNode()->DefinedSet()), (Ints{0, 1, 2, 3}));
+    EXPECT_EQ(EntryNode()->GetDefChain(0)->UseCount(), 0u);
+
+    EctDUChainAnalyzer& analyzer = dataFlow_->Analyzer();
+    EXPECT_TRUE(analyzer.ReachesOnly(first, 0, NodeOf(u1)->GetPosition()));
+    EXPECT_TRUE(analyzer.ReachesOnly(second, 0, NodeOf(u2)->GetPosition()));
+    EXPECT_FALSE(analyzer.ReachesOnly(second, 0, NodeOf(opaque)->GetPosition()));
+    // At a definition that does not use the resource, the chain reaching it.
+    EXPECT_EQ(analyzer.FindChain(NodeOf(d2)->GetPosition(), 0), first);
+    EXPECT_EQ(analyzer.FindChain(NodeOf(u2)->GetPosition(), 0), second);
+    const std::vector<EctDUChain*> chains = analyzer.FindChains(NodeOf(d2)->GetPosition(), Set({0, 2}));
+    EXPECT_EQ(chains[0], first);
+    EXPECT_EQ(chains[2], EntryNode()->GetDefChain(2));
+    // The joined exit, reached from the entry block only, starts with the entry block's chains.
+    EXPECT_EQ(analyzer.FindChain(dataFlow_->ExitPosition(), 2), NodeOf(opaque)->GetDefChain(2));
+}
+
+// if (c) { r1 = } else { r0 = } join: uses of both; return.
+// Blocks: 0 entry (defines r0, branches to A), 1 defines r1, 2 A defines r0, 3 C the join and exit.
+class DiamondTest : public EctChainTest {
+protected:
+    void SetUp() override {
+        EctChainTest::SetUp();
+        EbkGraph& g = NewGraph("f");
+        d0 = Df(g, {}, {0});
+        Cond(g, "A");
+        d1 = Df(g, {}, {1});
+        Jump(g, "C");
+        Define(g, "A");
+        d2 = Df(g, {}, {0});
+        Define(g, "C");
+        use = Df(g, {0, 1}, {});
+        Return(g);
+        code = &g;
+        Analyse(g);
+        ASSERT_EQ(fg_->BlockCount(), 4u);
+    }
+    EctPhiNode* Phi(std::uint32_t r) const {
+        EctBlockElement* head = fg_->Block(3)->First();
+        if (head->kind != EctBlockElementKind::PhiLabel) return nullptr;
+        EctDUChain* chain = head->dataFlowNode->GetDefChain(r);
+        return chain != nullptr ? chain->AsPhi() : nullptr;
+    }
+    EbkGraph* code = nullptr;
+    EbkNode *d0 = nullptr, *d1 = nullptr, *d2 = nullptr, *use = nullptr;
+};
+
+TEST_F(DiamondTest, PhiNodesWhereDefinitionsMeet) {
+    EctPhiNode* r0 = Phi(0);
+    EctPhiNode* r1 = Phi(1);
+    ASSERT_NE(r0, nullptr);
+    ASSERT_NE(r1, nullptr);
+    EXPECT_EQ(Phi(2), nullptr);  // defined by the entry alone
+    EXPECT_EQ(Operands(r0), (std::vector<const EctDUChain*>{NodeOf(d0)->GetDefChain(0), NodeOf(d2)->GetDefChain(0)}));
+    EXPECT_EQ(Operands(r1), (std::vector<const EctDUChain*>{NodeOf(d1)->GetDefChain(1), EntryNode()->GetDefChain(1)}));
+    EXPECT_EQ(NodeOf(use)->GetUseChain(0), r0);
+    EXPECT_EQ(NodeOf(use)->GetUseChain(1), r1);
+    EXPECT_EQ(fg_->Block(1)->DataFlow()->GetOutChain(0), NodeOf(d0)->GetDefChain(0));
+    EXPECT_EQ(fg_->Block(2)->DataFlow()->GetOutChain(1), EntryNode()->GetDefChain(1));
+    // The phi node's operands use it at its label; the label uses nothing itself.
+    EXPECT_TRUE(NodeOf(d2)->GetDefChain(0)->HasUse(r0->Definition()));
+    EXPECT_TRUE(fg_->Block(3)->First()->dataFlowNode->UsedSet().IsEmpty());
+    EXPECT_EQ(dataFlow_->Analyzer().FindChain(NodeOf(use)->GetPosition(), 0), r0);
+}
+
+TEST_F(DiamondTest, ADefinitionInOneArmGetsAPhiNodeAndLosesItAgain) {
+    EctDUChain* entry2 = EntryNode()->GetDefChain(2);
+    ASSERT_EQ(Uses(entry2), std::vector<EctBasicBlock::Position>{dataFlow_->ExitPosition()});
+    EctBasicBlock* arm = fg_->Block(2);
+    const EctBasicBlock::Position added = arm->InsertBefore(arm->End(), new DfInstr(Set({}), Set({2})));
+    EctDUChain* fresh = added.Element()->dataFlowNode->GetDefChain(2);
+    ASSERT_NE(fresh, nullptr);
+    EctPhiNode* phi = Phi(2);
+    ASSERT_NE(phi, nullptr);
+    EXPECT_EQ(Operands(phi), (std::vector<const EctDUChain*>{entry2, fresh}));
+    EXPECT_EQ(ExitNode()->GetUseChain(2), phi);
+    EXPECT_EQ(arm->DataFlow()->GetOutChain(2), fresh);
+
+    arm->Erase(added);
+    EXPECT_EQ(Phi(2), nullptr);
+    EXPECT_EQ(ExitNode()->GetUseChain(2), entry2);
+    EXPECT_EQ(arm->DataFlow()->GetOutChain(2), entry2);
+    EXPECT_EQ(Uses(entry2), std::vector<EctBasicBlock::Position>{dataFlow_->ExitPosition()});
+    EXPECT_NE(Phi(0), nullptr);  // the join keeps its other phi nodes
+    EXPECT_EQ(fg_->Block(3)->First()->kind, EctBlockElementKind::PhiLabel);
+}
+
+TEST_F(DiamondTest, ADefinitionInTheOtherArmChangesTheOperands) {
+    EctDUChain* before = NodeOf(d0)->GetDefChain(0);
+    EctBasicBlock* arm = fg_->Block(1);
+    const EctBasicBlock::Position added = arm->InsertBefore(arm->Begin(), new DfInstr(Set({}), Set({0})));
+    EctDUChain* fresh = added.Element()->dataFlowNode->GetDefChain(0);
+    EXPECT_EQ(Operands(Phi(0)), (std::vector<const EctDUChain*>{NodeOf(d2)->GetDefChain(0), fresh}));
+    EXPECT_EQ(before->UseCount(), 0u);
+    EXPECT_EQ(arm->DataFlow()->GetOutChain(0), fresh);
+}
+
+TEST_F(DiamondTest, ReplacingAnInstructionMovesItsUsesAndDefinitions) {
+    EctPhiNode* r1 = Phi(1);
+    EctDUChain* entry3 = EntryNode()->GetDefChain(3);
+    const EctBasicBlock::Position old = NodeOf(use)->GetPosition();
+    EctBasicBlock* join = fg_->Block(3);
+    const EctBasicBlock::Position added = join->Replace(old, new DfInstr(Set({0}), Set({3})));
+    EctDataFlowNode* node = added.Element()->dataFlowNode;
+    EXPECT_EQ(node->GetUseChain(0), Phi(0));
+    EXPECT_EQ(r1->UseCount(), 1u);  // the exit's use only
+    EXPECT_EQ(ExitNode()->GetUseChain(3), node->GetDefChain(3));
+    EXPECT_EQ(entry3->UseCount(), 0u);
+
+    // The same definitions again: every use stays, on the new chains.
+    EctDUChain* defined = node->GetDefChain(3);
+    const EctBasicBlock::Position again = join->Replace(added, new DfInstr(Set({0}), Set({3})));
+    EXPECT_EQ(ExitNode()->GetUseChain(3), again.Element()->dataFlowNode->GetDefChain(3));
+    EXPECT_NE(again.Element()->dataFlowNode->GetDefChain(3), defined);
+}
+
+// L: use r0; r0 = ; if (c) goto L; return.
+TEST_F(EctChainTest, ALoopHeaderMergesTheEntryAndTheBody) {
+    EbkGraph& g = NewGraph("f");
+    Define(g, "L");
+    EbkNode* use = Df(g, {0}, {});
+    EbkNode* def = Df(g, {}, {0});
+    Cond(g, "L");
+    Return(g);
+    Analyse(g);
+    EctDUChain* reaching = NodeOf(use)->GetUseChain(0);
+    ASSERT_NE(reaching, nullptr);
+    ASSERT_NE(reaching->AsPhi(), nullptr);
+    EXPECT_EQ(Operands(reaching->AsPhi()),
+              (std::vector<const EctDUChain*>{EntryNode()->GetDefChain(0), NodeOf(def)->GetDefChain(0)}));
+    EXPECT_EQ(reaching->Definition().Element(), fg_->Block(1)->First());
+}
+
+// return; L: use r0; goto L — nothing reaches L, whose entry is the block's second element.
+TEST_F(EctChainTest, AnUnreachedBlockStartsItsOwnChains) {
+    EbkGraph& g = NewGraph("f");
+    Df(g, {}, {0});
+    Return(g);
+    Define(g, "L");
+    EbkNode* use = Df(g, {0}, {});
+    Jump(g, "L");
+    Analyse(g);
+    EctBasicBlock* unreached = fg_->BlockOf(use);
+    ASSERT_TRUE(loops_->IsUnreachable(unreached));
+    const EctBlockElement* head = unreached->First();
+    ASSERT_EQ(head->kind, EctBlockElementKind::Label);
+    ASSERT_EQ(head->next->kind, EctBlockElementKind::UnreachableEntry);
+    EXPECT_EQ(Numbers(head->next->dataFlowNode->DefinedSet()), (Ints{0, 1, 2, 3}));
+    EXPECT_EQ(NodeOf(use)->GetUseChain(0), head->next->dataFlowNode->GetDefChain(0));
+}
+
+class Listener : public EctDUChain::Callback {
+public:
+    void UseAdded(std::uint32_t r, EctDUChain*, const EctBasicBlock::Position&) override {
+        log.push_back("added " + std::to_string(r));
+    }
+    void UseRemoved(std::uint32_t r, EctDUChain*, const EctBasicBlock::Position&) override {
+        log.push_back("removed " + std::to_string(r));
+    }
+    void ValueChanged(EctDUChain*) override { log.push_back("value"); }
+    std::vector<std::string> log;
+};
+
+TEST_F(EctChainTest, ChainsTellTheirListeners) {
+    EbkGraph& g = NewGraph("f");
+    EbkNode* def = Df(g, {}, {0});
+    EbkNode* use = Df(g, {}, {});
+    Return(g);
+    Analyse(g);
+    EctDUChain* chain = NodeOf(def)->GetDefChain(0);
+    const EctBasicBlock::Position at = NodeOf(use)->GetPosition();
+    Listener listener;
+    chain->AddUse(at, 0);
+    chain->AddUse(at, 0);
+    EXPECT_EQ(NodeOf(use)->GetUseChain(0), chain);
+    EXPECT_TRUE(NodeOf(use)->UsedSet().Test(0));
+    chain->RemoveUse(at, 0);
+    chain->RemoveUse(at, 0);
+    EXPECT_FALSE(NodeOf(use)->UsedSet().Test(0));
+    const EctValueNumberPtr value = chain->GetValue();
+    EXPECT_TRUE(chain->GetValue().IsSame(value));
+    chain->SetValue(value);
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"added 0", "removed 0", "value"}));
+}
+
+}  // namespace
+}  // namespace dataflowtest
