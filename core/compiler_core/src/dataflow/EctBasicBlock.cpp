@@ -103,7 +103,9 @@ EctBasicBlock::Position EctBasicBlock::InsertBefore(const Position& at, EbkInstr
     return Insert(at, node, EctBlockElementKind::Instruction);
 }
 
-EctBasicBlock::Position EctBasicBlock::Replace(const Position& at, EbkInstruction* instruction) {
+EctBasicBlock::Position EctBasicBlock::Replace(const Position& position, EbkInstruction* instruction) {
+    // A copy: the caller's position may live in what the observers delete.
+    const Position at = position;
     EbkGraph& code = graph_.Code();
     EctBlockElement* old = at.Element();
     code.StartPatchingAt(old->node, true);
@@ -128,7 +130,8 @@ EctBasicBlock::Position EctBasicBlock::Replace(const Position& at, EbkInstructio
     return added;
 }
 
-EctBasicBlock::Position EctBasicBlock::Erase(const Position& at) {
+EctBasicBlock::Position EctBasicBlock::Erase(const Position& position) {
+    const Position at = position;
     EbkGraph& code = graph_.Code();
     EctBlockElement* element = at.Element();
     code.MarkStale();

@@ -1,8 +1,10 @@
 #include "core/compiler_core/src/dataflow/EctDataFlow.h"
 
 #include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/dataflow/EctDUChain.h"
 #include "core/compiler_core/src/dataflow/EctDUChainAnalyzer.h"
 #include "core/compiler_core/src/dataflow/EctDataFlowNode.h"
+#include "core/compiler_core/src/dataflow/EctDeadCode.h"
 #include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
 #include "core/compiler_core/src/dataflow/EctRules.h"
 
@@ -11,6 +13,7 @@ EctDataFlow::EctDataFlow(EctFlowGraph& graph, EctLoopAnalysis& loops, EctRules& 
 
 EctDataFlow::~EctDataFlow() {
     observer_.reset();
+    deadCode_.reset();
     analyzer_.reset();
     for (EctBasicBlock* b = graph_.Entry(); b != nullptr; b = b->NextInList())
         for (EctBlockElement* e = b->First(); e != nullptr; e = e->next) {
@@ -23,7 +26,20 @@ void EctDataFlow::Init() {
     BuildDataFlowNodes();
     analyzer_ = std::make_unique<EctDUChainAnalyzer>(graph_, loops_, *this);
     analyzer_->Build();
+    if (rules_.Level() >= 2) {
+        deadCode_ = std::make_unique<EctDeadCode>(*this, loops_);
+        deadCode_->Run();
+    }
     observer_ = std::make_unique<Observer>(graph_, *this);
+}
+
+bool EctDataFlow::RemoveDeadCode() { return deadCode_ != nullptr && deadCode_->RemoveDeadCode(); }
+
+bool EctDataFlow::IsDeadAfter(const Position& position, std::uint32_t resource) const {
+    if (deadCode_ == nullptr) return false;
+    EctDUChain* chain = position.Element()->dataFlowNode->GetDefChain(resource);
+    if (chain == nullptr) chain = analyzer_->FindChain(position, resource);
+    return deadCode_->IsDeadAfter(position, chain, resource);
 }
 
 void EctDataFlow::BuildDataFlowNodes() {
@@ -84,9 +100,10 @@ void EctDataFlow::NodeInserted(const Position& position) {
 }
 
 void EctDataFlow::NodeErasing(const Position& position) {
+    EctBlockElement* element = position.Element();
     analyzer_->NodeErasing(position);
-    delete position.Element()->dataFlowNode;
-    position.Element()->dataFlowNode = nullptr;
+    delete element->dataFlowNode;
+    element->dataFlowNode = nullptr;
 }
 
 void EctDataFlow::NodeReplaced(const Position& old, const Position& added) {
@@ -97,7 +114,8 @@ void EctDataFlow::NodeReplaced(const Position& old, const Position& added) {
     const EctBitSet defined = node->DefinedSet();
     for (const std::uint32_t r : used) node->SetUseChain(r, nullptr);
     for (const std::uint32_t r : defined) node->SetDefChain(r, nullptr);
+    EctBlockElement* element = old.Element();
     analyzer_->NodeReplaced(old, added, used, defined);
-    delete old.Element()->dataFlowNode;
-    old.Element()->dataFlowNode = nullptr;
+    delete element->dataFlowNode;
+    element->dataFlowNode = nullptr;
 }

@@ -6,13 +6,15 @@
 #include "core/compiler_core/src/dataflow/EctFlowGraph.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
+class EctDeadCode;
 class EctDUChainAnalyzer;
 class EctLoopAnalysis;
 class EctRules;
 
 // The analyses of one flow graph: a data-flow node for every block element (what it uses and
 // defines), the pseudo elements of the function's entry, exit and unreached blocks, and the
-// definition-use chains, kept current through the flow graph's edit notices.
+// definition-use chains and the dead-code analysis, kept current through the flow graph's edit
+// notices.
 class EctDataFlow {
 public:
     using Position = EctBasicBlock::Position;
@@ -34,6 +36,12 @@ public:
     EctLoopAnalysis& Loops() const { return loops_; }
     EctRules& Rules() const { return rules_; }
     EctDUChainAnalyzer& Analyzer() const { return *analyzer_; }
+    // Null below level 2.
+    EctDeadCode* DeadCode() const { return deadCode_.get(); }
+    bool RemoveDeadCode();
+    // Whether the resource's value at the position (the element's own definition, else the one
+    // reaching it) is needed by no live use after it; false without the dead-code analysis.
+    bool IsDeadAfter(const Position& position, std::uint32_t resource) const;
     const Position& EntryPosition() const { return entry_; }
     const Position& ExitPosition() const { return exit_; }
 
@@ -62,6 +70,7 @@ private:
     EctLoopAnalysis& loops_;
     EctRules& rules_;
     std::unique_ptr<EctDUChainAnalyzer> analyzer_;
+    std::unique_ptr<EctDeadCode> deadCode_;
     std::unique_ptr<Observer> observer_;
     Position entry_;
     Position exit_;

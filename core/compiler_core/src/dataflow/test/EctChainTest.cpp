@@ -9,6 +9,7 @@
 #include "core/compiler_core/src/dataflow/EctDUChainAnalyzer.h"
 #include "core/compiler_core/src/dataflow/EctDataFlow.h"
 #include "core/compiler_core/src/dataflow/EctDataFlowNode.h"
+#include "core/compiler_core/src/dataflow/EctDeadCode.h"
 #include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
 #include "core/compiler_core/src/dataflow/EctRules.h"
 #include "core/compiler_core/src/dataflow/test/DataflowTestSupport.h"
@@ -27,20 +28,29 @@ EctBitSet Set(std::initializer_list<std::uint32_t> bits) {
 // An instruction that uses and defines given resources, or whose effect the rules cannot tell.
 class DfInstr : public TestInstr {
 public:
-    DfInstr(EctBitSet used, EctBitSet defined, bool opaque = false)
-        : TestInstr(kPlain, 1), used_(std::move(used)), defined_(std::move(defined)), opaque_(opaque) {}
+    DfInstr(EctBitSet used, EctBitSet defined, bool opaque = false, bool keep = false)
+        : TestInstr(kPlain, 1), used_(std::move(used)), defined_(std::move(defined)), opaque_(opaque), keep_(keep) {}
     const EctBitSet& Used() const { return used_; }
     const EctBitSet& Defined() const { return defined_; }
     bool Opaque() const { return opaque_; }
+    bool Keep() const { return keep_; }
 
 private:
     EctBitSet used_, defined_;
     bool opaque_;
+    bool keep_;
 };
 
 // Four byte registers 0 to 3, the pair 4 of 1 (high) and 0 (low). A return uses register 0.
+// Branches and returns stay; the other instructions stay when they say so.
 class TestRules : public EctRules {
 public:
+    bool MustKeep(const Position& position) const override {
+        const EctBlockElement* e = position.Element();
+        if (e != nullptr && e->kind == EctBlockElementKind::Instruction)
+            if (const auto* df = dynamic_cast<const DfInstr*>(e->node->AsCodeNode()->Instruction())) return df->Keep();
+        return EctRules::MustKeep(position);
+    }
     explicit TestRules(EbkGraph& code) : EctRules(code) {
         SetDefaultWidth(8);
         for (std::uint32_t r = 0; r < 4; ++r) SetWidth(r, 8);
@@ -64,11 +74,17 @@ public:
 
 class EctChainTest : public DataflowTest {
 protected:
+    EbkNode* Keep(EbkGraph& g, std::initializer_list<std::uint32_t> used,
+                  std::initializer_list<std::uint32_t> defined) {
+        return g.NewCodeNode(new DfInstr(Set(used), Set(defined), false, true));
+    }
     EbkNode* Df(EbkGraph& g, std::initializer_list<std::uint32_t> used, std::initializer_list<std::uint32_t> defined) {
         return g.NewCodeNode(new DfInstr(Set(used), Set(defined)));
     }
     // Flow graph, loops and chains over the graph.
     void Analyse(EbkGraph& g) {
+        dataFlow_.reset();
+        loops_.reset();
         fg_ = Build(g);
         loops_ = std::make_unique<EctLoopAnalysis>(*fg_);
         loops_->Compute();
@@ -347,6 +363,78 @@ TEST_F(EctChainTest, ChainsTellTheirListeners) {
     EXPECT_TRUE(chain->GetValue().IsSame(value));
     chain->SetValue(value);
     EXPECT_EQ(listener.log, (std::vector<std::string>{"added 0", "removed 0", "value"}));
+}
+
+// r2 = ; r3 = f(r2); keep(r3); keep: r2, r3 = ; return.
+TEST_F(EctChainTest, DeadCodeFollowsTheUsesOfItsDefinitions) {
+    EbkGraph& g = NewGraph("f");
+    EbkNode* d = Df(g, {}, {2});
+    EbkNode* u = Df(g, {2}, {3});
+    EbkNode* k = Keep(g, {3}, {});
+    Keep(g, {}, {2, 3});
+    Return(g);
+    Analyse(g);
+    EctDeadCode* dead = dataFlow_->DeadCode();
+    ASSERT_NE(dead, nullptr);
+    EXPECT_FALSE(dead->IsDead(NodeOf(d)->GetPosition()));
+    EXPECT_FALSE(dead->IsDead(NodeOf(u)->GetPosition()));
+    EXPECT_FALSE(dataFlow_->RemoveDeadCode());
+    const std::int32_t nodes = g.NodeCount();
+
+    // The user stops using the value: its definer and the definer's definer die.
+    fg_->Entry()->Replace(NodeOf(k)->GetPosition(), new DfInstr(EctBitSet(), EctBitSet(), false, true));
+    EXPECT_TRUE(dead->IsDead(NodeOf(d)->GetPosition()));
+    EXPECT_TRUE(dead->IsDead(NodeOf(u)->GetPosition()));
+    EXPECT_TRUE(dataFlow_->RemoveDeadCode());
+    EXPECT_EQ(g.NodeCount(), nodes - 2);
+    EXPECT_EQ(fg_->BlockOf(d), nullptr);
+    EXPECT_EQ(fg_->BlockOf(u), nullptr);
+    EXPECT_FALSE(dataFlow_->RemoveDeadCode());
+    // The labels stay, even the joined exit's that no code needs.
+    EXPECT_EQ(fg_->Exit()->First()->kind, EctBlockElementKind::Label);
+}
+
+TEST_F(EctChainTest, DeadAfterAPositionOnAndOffACycle) {
+    {
+        EbkGraph& g = NewGraph("straight");
+        EbkNode* d = Df(g, {}, {2});
+        EbkNode* u = Keep(g, {2}, {});
+        Keep(g, {}, {2});
+        Return(g);
+        Analyse(g);
+        EXPECT_TRUE(dataFlow_->IsDeadAfter(NodeOf(u)->GetPosition(), 2));
+        EXPECT_FALSE(dataFlow_->IsDeadAfter(NodeOf(d)->GetPosition(), 2));
+    }
+    {
+        // L: keep(r2); r2 = ; if (c) goto L; r2 = ; return — the value is needed round the loop.
+        EbkGraph& g = NewGraph("loop");
+        Define(g, "L");
+        Keep(g, {2}, {});
+        EbkNode* d = Df(g, {}, {2});
+        Cond(g, "L");
+        Keep(g, {}, {2});
+        Return(g);
+        Analyse(g);
+        EXPECT_FALSE(dataFlow_->IsDeadAfter(NodeOf(d)->GetPosition(), 2));
+        EXPECT_FALSE(dataFlow_->DeadCode()->IsDead(NodeOf(d)->GetPosition()));
+    }
+}
+
+// L: r3 = r3 + 1; if (c) goto L; then r3 is redefined (or not) before the exit uses it.
+TEST_F(EctChainTest, ALoopCarriedValueDiesUnlessItIsUsedAfterTheLoop) {
+    for (const bool usedAfter : {false, true}) {
+        const std::string loop = usedAfter ? "used" : "unused";
+        EbkGraph& g = NewGraph(loop);
+        Define(g, loop);
+        EbkNode* step = Df(g, {3}, {3});
+        Cond(g, loop);
+        if (!usedAfter) Keep(g, {}, {3});
+        Return(g);
+        Analyse(g);
+        EXPECT_EQ(dataFlow_->DeadCode()->IsDead(NodeOf(step)->GetPosition()), !usedAfter) << usedAfter;
+        EXPECT_EQ(dataFlow_->RemoveDeadCode(), !usedAfter) << usedAfter;
+        EXPECT_EQ(fg_->BlockOf(step) == nullptr, !usedAfter) << usedAfter;
+    }
 }
 
 }  // namespace
