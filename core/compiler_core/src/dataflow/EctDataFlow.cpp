@@ -12,7 +12,6 @@ EctDataFlow::EctDataFlow(EctFlowGraph& graph, EctLoopAnalysis& loops, EctRules& 
     : graph_(graph), loops_(loops), rules_(rules) {}
 
 EctDataFlow::~EctDataFlow() {
-    observer_.reset();
     deadCode_.reset();
     analyzer_.reset();
     for (EctBasicBlock* b = graph_.Entry(); b != nullptr; b = b->NextInList())
@@ -30,7 +29,6 @@ void EctDataFlow::Init() {
         deadCode_ = std::make_unique<EctDeadCode>(*this, loops_);
         deadCode_->Run();
     }
-    observer_ = std::make_unique<Observer>(graph_, *this);
 }
 
 bool EctDataFlow::RemoveDeadCode() { return deadCode_ != nullptr && deadCode_->RemoveDeadCode(); }

@@ -13,8 +13,8 @@ class EctRules;
 
 // The analyses of one flow graph: a data-flow node for every block element (what it uses and
 // defines), the pseudo elements of the function's entry, exit and unreached blocks, and the
-// definition-use chains and the dead-code analysis, kept current through the flow graph's edit
-// notices.
+// definition-use chains and the dead-code analysis, kept current through the edits the tracker
+// passes on.
 class EctDataFlow {
 public:
     using Position = EctBasicBlock::Position;
@@ -45,33 +45,22 @@ public:
     const Position& EntryPosition() const { return entry_; }
     const Position& ExitPosition() const { return exit_; }
 
-private:
-    // Follows the blocks' edits.
-    class Observer : public EctFlowGraph::Callback {
-    public:
-        Observer(EctFlowGraph& graph, EctDataFlow& owner) : Callback(graph), owner_(owner) {}
-        void Inserted(const Position&, const Position& added) override { owner_.NodeInserted(added); }
-        void Erasing(const Position& at) override { owner_.NodeErasing(at); }
-        void Erased(const Position&) override {}
-        void Replaced(const Position& old, const Position& added) override { owner_.NodeReplaced(old, added); }
-        void BlockRemoved(EctBasicBlock*) override {}
-
-    private:
-        EctDataFlow& owner_;
-    };
-
-    void BuildDataFlowNodes();
-    void CreateDataFlowNode(const Position& position, EctBitSet used, EctBitSet defined);
+    // The edits, as the tracker's observer passes them on.
     void NodeInserted(const Position& position);
     void NodeErasing(const Position& position);
+    void NodeErased(const Position&) {}
     void NodeReplaced(const Position& old, const Position& added);
+    void BlockRemoved(EctBasicBlock*) {}
+
+private:
+    void BuildDataFlowNodes();
+    void CreateDataFlowNode(const Position& position, EctBitSet used, EctBitSet defined);
 
     EctFlowGraph& graph_;
     EctLoopAnalysis& loops_;
     EctRules& rules_;
     std::unique_ptr<EctDUChainAnalyzer> analyzer_;
     std::unique_ptr<EctDeadCode> deadCode_;
-    std::unique_ptr<Observer> observer_;
     Position entry_;
     Position exit_;
     int updates_ = 0;

@@ -12,6 +12,7 @@
 #include "core/compiler_core/src/dataflow/EctDeadCode.h"
 #include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
 #include "core/compiler_core/src/dataflow/EctRules.h"
+#include "core/compiler_core/src/dataflow/EctTracker.h"
 #include "core/compiler_core/src/dataflow/test/DataflowTestSupport.h"
 
 namespace dataflowtest {
@@ -51,7 +52,8 @@ public:
             if (const auto* df = dynamic_cast<const DfInstr*>(e->node->AsCodeNode()->Instruction())) return df->Keep();
         return EctRules::MustKeep(position);
     }
-    explicit TestRules(EbkGraph& code) : EctRules(code) {
+    int Level() const override { return level_; }
+    TestRules(EbkGraph& code, int level) : EctRules(code), level_(level) {
         SetDefaultWidth(8);
         for (std::uint32_t r = 0; r < 4; ++r) SetWidth(r, 8);
         DefineVirtual(4, 1, 0);
@@ -70,6 +72,9 @@ public:
         }
         return true;
     }
+
+private:
+    int level_;
 };
 
 class EctChainTest : public DataflowTest {
@@ -83,19 +88,14 @@ protected:
     }
     // Flow graph, loops and chains over the graph.
     void Analyse(EbkGraph& g) {
-        dataFlow_.reset();
-        loops_.reset();
-        fg_ = Build(g);
-        loops_ = std::make_unique<EctLoopAnalysis>(*fg_);
-        loops_->Compute();
-        rules_ = std::make_unique<TestRules>(g);
-        dataFlow_ = std::make_unique<EctDataFlow>(*fg_, *loops_, *rules_);
-        dataFlow_->Init();
+        tracker_.reset();
+        tracker_ = std::make_unique<EctTracker>(g, handler_);
+        fg_ = &tracker_->Graph();
+        loops_ = &tracker_->Loops();
+        dataFlow_ = tracker_->DataFlow();
     }
     void TearDown() override {
-        dataFlow_.reset();
-        loops_.reset();
-        fg_.reset();
+        tracker_.reset();
         DataflowTest::TearDown();
     }
     static EctDataFlowNode* NodeOf(EbkNode* node, const EctFlowGraph& fg) {
@@ -118,10 +118,23 @@ protected:
         return uses;
     }
 
-    std::unique_ptr<EctFlowGraph> fg_;
-    std::unique_ptr<EctLoopAnalysis> loops_;
-    std::unique_ptr<TestRules> rules_;
-    std::unique_ptr<EctDataFlow> dataFlow_;
+    class Handler : public EctHandler {
+    public:
+        explicit Handler(EctFlowAnalyzerRules& flow) : flow_(flow) {}
+        EctFlowAnalyzerRules& GetFlowAnalyzerRules(EbkGraph&) override { return flow_; }
+        std::unique_ptr<EctRules> CreateRules(EbkGraph& code, EctTracker&) override {
+            return std::make_unique<TestRules>(code, level);
+        }
+        int level = 3;
+
+    private:
+        EctFlowAnalyzerRules& flow_;
+    };
+    Handler handler_{rules_};
+    std::unique_ptr<EctTracker> tracker_;
+    EctFlowGraph* fg_ = nullptr;
+    EctLoopAnalysis* loops_ = nullptr;
+    EctDataFlow* dataFlow_ = nullptr;
 };
 
 TEST_F(EctChainTest, RulesDescribeTheResources) {
@@ -435,6 +448,31 @@ TEST_F(EctChainTest, ALoopCarriedValueDiesUnlessItIsUsedAfterTheLoop) {
         EXPECT_EQ(dataFlow_->RemoveDeadCode(), !usedAfter) << usedAfter;
         EXPECT_EQ(fg_->BlockOf(step) == nullptr, !usedAfter) << usedAfter;
     }
+}
+
+// At level 0 only the flow graph and the loops exist; unreached blocks are still removed.
+TEST_F(EctChainTest, TheTrackerBuildsWhatTheLevelAsksFor) {
+    for (const int level : {0, 3}) {
+        EbkGraph& g = NewGraph("f" + std::to_string(level));
+        Df(g, {}, {0});
+        Return(g);
+        EbkNode* unreached = Df(g, {0}, {1});
+        Return(g);
+        handler_.level = level;
+        Analyse(g);
+        EXPECT_EQ(dataFlow_ == nullptr, level == 0);
+        EXPECT_FALSE(tracker_->RemoveDeadCode()) << level;
+        const std::int32_t nodes = g.NodeCount();
+        EXPECT_TRUE(tracker_->RemoveUnreachableBlocks()) << level;
+        EXPECT_EQ(g.NodeCount(), nodes - 2) << level;
+        EXPECT_EQ(fg_->BlockOf(unreached), nullptr);
+        EXPECT_FALSE(tracker_->RemoveUnreachableBlocks()) << level;
+    }
+    EbkGraph& g = NewGraph("reached");
+    Df(g, {}, {0});
+    Return(g);
+    Analyse(g);
+    EXPECT_FALSE(tracker_->RemoveUnreachableBlocks());
 }
 
 }  // namespace
