@@ -25,5 +25,7 @@ int printf(const char *, ...);
 int sprintf(char *, const char *, ...);
 int scanf(const char *, ...);
 int sscanf(const char *, const char *, ...);
+/* The variable part of a list that va_start (stdarg.h) began: the last parameter is a va_list. */
+int vprintf(const char *, char *);
 
 #endif

@@ -1,13 +1,15 @@
 /* The body of the input formatters. The including file names the formatter (FORMATTER) and
    says whether it reads floats (WITH_FLOATS): without them %e, %f and %g end the reading, as an
-   input that does not match would. Conversions: %d %i %u %o %x %X %c %s %p %% and, with floats,
-   %e %f %g; * assigns nothing, a width limits the characters read, h and l give short and long
-   (and double, the same as float here). */
+   input that does not match would. Conversions: %d %i %u %o %x %X %c %s %p %[ %n %% and, with
+   floats, %e %f %g; * assigns nothing, a width limits the characters read, h and l give short
+   and long (and double, the same as float here). A scan set takes ranges such as a-z; a - first
+   or last stands for itself. */
 #include <stdio.h>
 #include "formatters.h"
 
 static int (*in)(void);
 static int c;     /* the character read and not yet consumed */
+static int taken; /* the characters read, c among them */
 static int left;  /* the characters the field may still take */
 
 /* The state is static, not automatic: the stack of the small code model is the register file's
@@ -22,11 +24,35 @@ static unsigned char base;
 static char negative;
 static char any;
 static unsigned long u;
+/* The scan set of %[: the characters between first and last, and whether it is inverted. */
+static const char *first;
+static const char *last;
+static char inverted;
+
+static void next(void)
+{
+    c = in();
+    ++taken;
+}
 
 static void advance(void)
 {
     --left;
-    c = in();
+    next();
+}
+
+static char in_set(int k)
+{
+    const char *s;
+    for (s = first; s != last; s += 1) {
+        if (s + 2 < last && s[1] == '-') {
+            if (k >= (unsigned char)s[0] && k <= (unsigned char)s[2])
+                return !inverted;
+            s += 2;
+        } else if (k == (unsigned char)*s)
+            return !inverted;
+    }
+    return inverted;
 }
 
 static char space(int k)
@@ -116,23 +142,24 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
     stored = 0;
     started = 0;
     in = get;
-    c = in();
+    taken = 0;
+    next();
     for (; *format != 0; format += 1) {
         skip = 0;
         size = 0;
         if (space((unsigned char)*format)) {
             while (space(c))
-                c = in();
+                next();
             continue;
         }
         if (*format != '%' || format[1] == '%') {
             if (*format == '%')
                 format += 1;
             while (*format == '%' && space(c))
-                c = in();
+                next();
             if (c != (unsigned char)*format)
                 break;
-            c = in();
+            next();
             continue;
         }
         format += 1;
@@ -152,9 +179,34 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
         conversion = *format;
         if (conversion == 0)
             break;
-        if (conversion != 'c')
+        if (conversion == 'n') {
+            /* The characters consumed so far; no input is read, nothing is counted as stored. */
+            if (!skip) {
+                if (size == 'l')
+                    *__ARGUMENT(arguments, long *) = taken - 1;
+                else
+                    *__ARGUMENT(arguments, int *) = taken - 1;
+            }
+            continue;
+        }
+        if (conversion == '[') {
+            format += 1;
+            inverted = *format == '^';
+            if (inverted)
+                format += 1;
+            first = format;
+            /* A ] first in the set belongs to it. */
+            if (*format == ']')
+                format += 1;
+            while (*format != 0 && *format != ']')
+                format += 1;
+            if (*format == 0)
+                break;
+            last = format;
+        }
+        if (conversion != 'c' && conversion != '[')
             while (space(c))
-                c = in();
+                next();
         if (c == EOF)
             break;
         started = 1;
@@ -180,6 +232,23 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
                 }
                 advance();
             }
+            if (to != 0) {
+                *to = 0;
+                ++stored;
+            }
+        } else if (conversion == '[') {
+            to = skip ? 0 : __ARGUMENT(arguments, char *);
+            any = 0;
+            while (left > 0 && c != EOF && in_set(c)) {
+                if (to != 0) {
+                    *to = (char)c;
+                    to += 1;
+                }
+                any = 1;
+                advance();
+            }
+            if (!any)
+                break;
             if (to != 0) {
                 *to = 0;
                 ++stored;

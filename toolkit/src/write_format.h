@@ -433,6 +433,13 @@ int FORMATTER(const char *format, void (*put)(char), __arguments arguments)
             field(s);
             break;
         }
+        case 'n':
+            /* The characters written so far, stored; nothing is written. */
+            if (size == 'l')
+                *__ARGUMENT(arguments, long *) = written;
+            else
+                *__ARGUMENT(arguments, int *) = written;
+            break;
         case 'e':
         case 'E':
         case 'f':

@@ -1,4 +1,4 @@
-// The C library functions of the kit's string.h and stdlib.h, and puts, compiled with the kit
+// The C library functions of the kit's string.h, stdlib.h and ctype.h, puts and vprintf, compiled with the kit
 // for each data model, called by a program compiled at the lowest and the highest level for a
 // sam8 and a sam8xri core with both data models and run in the simulator: what it prints must be
 // what the host's build prints with the host's library. Cases: zero lengths, overlapping moves
@@ -55,11 +55,74 @@ int main(void) {
 }
 )";
 
+// The character classes and case mappings of ctype.h over EOF and every character value, its
+// 7-bit ASCII classes what the host's library gives, the values above 127 in no class.
+const char kCharacterClasses[] = R"(#ifndef __QUILLC__
+#undef long
+#endif
+#include <ctype.h>
+#ifndef __QUILLC__
+#define long int
+#endif
+int main(void) {
+    int c; long above = 0;
+    for (c = -1; c < 256; ++c) {
+        long m = !!isalnum(c) | !!isalpha(c) << 1 | !!iscntrl(c) << 2 | !!isdigit(c) << 3 | !!isgraph(c) << 4 |
+                 !!islower(c) << 5 | !!isprint(c) << 6 | !!ispunct(c) << 7 | !!isspace(c) << 8 |
+                 !!isupper(c) << 9 | !!isxdigit(c) << 10;
+        if (c < 128) number(m | (long)tolower(c) << 12 | (long)toupper(c) << 21);
+        else above += m + (tolower(c) != c) + (toupper(c) != c);
+    }
+    number(above);
+    return 0;
+}
+)";
+
+// vprintf over a list that va_start began; %n of the writer and the reader (nothing written or
+// read, nothing counted as stored); the reader's scan sets: ranges, an inverted set, a ] first in
+// the set, a - at its end, a width, a set that matches nothing (the reading ends), one read and
+// not assigned.
+const char kFormattedExtras[] = R"(#ifndef __QUILLC__
+#undef long
+#endif
+#include <stdio.h>
+#include <stdarg.h>
+#ifndef __QUILLC__
+#define long int
+#endif
+int v(const char *f, ...) { va_list ap; int n; va_start(ap, f); n = vprintf(f, ap); va_end(ap); return n; }
+char w[6], x[6];
+int main(void) {
+    int n, k = -1, m = -1, r;
+    n = v("[%d%s%n]", -12, "ab", &k); number(n); number(k);
+    r = sscanf(" ab-c]x", "%[a-c]%n-%[^]]%n]%1[x]", w, &k, x, &m, w + 4); number(r); number(k); number(m);
+    puts(w); puts(x);
+    r = sscanf("a]b", "%[]a]%n", w, &k); number(r); number(k); puts(w);
+    r = sscanf("x-y", "%2[x-]", w); number(r); puts(w);
+    r = sscanf("9", "%[a-z]", w); number(r);
+    r = sscanf("12 ab3", "%d%n %*[a-z]%n%d", &k, &m, &n, &r); number(k); number(m); number(n); number(r);
+    return 0;
+}
+)";
+
 class QuillcLibraryRun : public QuillcProgramRun {};
 
 TEST_P(QuillcLibraryRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcLibraryRun,
-                         ::testing::ValuesIn(RunCases({{"Library", kProgram}}, {2, 9}, {"ss", "sl"})), RunCaseName);
+                         ::testing::ValuesIn(RunCases({{"Library", kProgram}, {"CharacterClasses", kCharacterClasses}},
+                                                      {2, 9}, {"ss", "sl"})),
+                         RunCaseName);
+
+// Variable argument lists need the stack in the reach of data pointers, the code model and the
+// data model alike; the program's texts and the formatters' state outgrow the small data model's
+// register file, so the large models on the core with a stack in external data.
+std::vector<RunCase> LargeModelCases() {
+    std::vector<RunCase> cases;
+    for (int level : {2, 9}) cases.push_back({{"FormattedExtras", kFormattedExtras}, level, kRunCores[0], "ll"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeModels, QuillcLibraryRun, ::testing::ValuesIn(LargeModelCases()), RunCaseName);
 
 }  // namespace

@@ -100,9 +100,9 @@ GoExprCvm* GoCanonicalizeImpl::GetIncrement(GoExprCvm* node) {
     if (type != nullptr && type->Underlying()->AsPointerType() != nullptr) {
         quillc::PaPointerType* pointer = type->Underlying()->AsPointerType();
         quillc::PaIntegerType* index = pointer->Index();
-        // A pointer into the default memory has no index type of its own: its step is an integer
-        // of the pointer's size, as the front end's pointer arithmetic takes it. A byte step on
-        // a two-byte pointer would change the address's low byte only.
+        // A pointer whose memory has no index type steps by an integer of the pointer's size,
+        // as the front end's pointer arithmetic takes it: a byte step on a two-byte pointer
+        // would change the address's low byte only.
         for (std::uint64_t size = pointer->Size(); index == nullptr && size > 0; --size) {
             quillc::PaIntegerType* integer = quillc::PaIntegerType::SmallestSignedOfSize(size);
             if (integer != nullptr && integer->Size() == size) index = integer;
