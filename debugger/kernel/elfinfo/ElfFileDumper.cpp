@@ -40,7 +40,7 @@ private:
     void Write() {
         std::uint32_t total = 0;
         for (const Record& record : records_) total += static_cast<std::uint32_t>(record.bytes.size());
-        Bytes({0x7F, 'N', 'O', 'R'});
+        Bytes({0x7F, 'Q', 'L', 'X'});
         Word(0);
         Word(total);
         Bytes({0, 0});

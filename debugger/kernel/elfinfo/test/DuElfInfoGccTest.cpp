@@ -12,10 +12,11 @@
 #include <regex>
 #include <sstream>
 
+#include "debugger/flashloader/SimpleCodeFile.h"
 #include "debugger/kernel/dwarf/ElfDebugInfoReader.h"
 #include "debugger/kernel/dwarf/PaSymbolDwarf.h"
-#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/elf/test/GccProgram.h"
+#include "debugger/kernel/elfinfo/DuElfInfo.h"
 #include "debugger/kernel/model/DuModelState.h"
 #include "debugger/kernel/model/DuSourceLocation.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
@@ -279,7 +280,7 @@ TEST_F(DuElfInfoGccTest, SimpleCodeImageHoldsTheSegmentsObjcopyExtracts) {
     const std::string image = Slurp(dir_ / "prog.img");
 
     ASSERT_GE(image.size(), 19u);
-    EXPECT_EQ(image.substr(0, 8), std::string("\x7FNOR\0\0\0\0", 8));
+    EXPECT_EQ(image.substr(0, 8), std::string("\x7FQLX\0\0\0\0", 8));
     std::uint32_t total = 0;
     for (const Load& load : loads) total += load.memsz;
     EXPECT_EQ(Be32(image, 8), total);
@@ -310,6 +311,14 @@ TEST_F(DuElfInfoGccTest, SimpleCodeImageHoldsTheSegmentsObjcopyExtracts) {
         --record;
         EXPECT_EQ(record->second.substr(address - record->first, expected.size()), expected) << section;
     }
+
+    // The flash loaders read the image back record for record.
+    std::vector<std::string> log;
+    SimpleCodeFile flash([&](std::uint32_t, const std::string& text) { log.push_back(text); });
+    ASSERT_EQ(flash.Read((dir_ / "prog.img").string()), 0) << (log.empty() ? "" : log[0]);
+    ASSERT_EQ(flash.Records().size(), records.size());
+    for (const SimpleCodeRecord& r : flash.Records())
+        EXPECT_EQ(std::string(r.data.begin(), r.data.end()), records[r.address]) << r.address;
 }
 
 

@@ -396,7 +396,7 @@ TEST_F(ConvertFileTest, OneSegmentImageHasTheLayoutAndChecksum) {
     elf.segments = {{5, 0x100, 3, {0xA1, 0xB2, 0xC3}}};
     std::string image;
     ASSERT_EQ(Convert(elf.Build(), image), 0);
-    const std::string head("\x7FNOR\0\0\0\0\0\0\0\x03\0\0"
+    const std::string head("\x7FQLX\0\0\0\0\0\0\0\x03\0\0"
                            "\x01\x01\0\0\0\0\x01\0\0\0\0\x03\xA1\xB2\xC3\x03",
                            30);
     ASSERT_EQ(image.size(), 4u + 4 + 4 + 2 + 12 + 3 + 1 + 4);
