@@ -135,6 +135,12 @@ std::uint32_t EvaluateExpression(DeOperator* tree, DkValueHandle* value, DkConte
     return status;
 }
 
+// The processor's basic type of a code, 1 to 16: an object-format model without modules answers them.
+const dbginfo::PaType* ProcessorBasicType(std::int32_t code) {
+    static DuTavroInfo processorTypes;
+    return code >= 1 && code <= 16 ? processorTypes.BasicType(code) : nullptr;
+}
+
 // Debug information describes only the basic types its program uses: a constant takes the next
 // wider type the program has, else int.
 void SetConstant(DkValueHandle* value, std::initializer_list<std::int32_t> codes, std::uint64_t number) {
@@ -275,11 +281,7 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
             KrRelease(false);
     };
     DeSetKernelHooks(hooks);
-    DeSetFallbackBasicTypes([](std::int32_t code) -> const dbginfo::PaType* {
-        // An object-format model without modules answers the processor's basic types.
-        static DuTavroInfo processorTypes;
-        return code >= 1 && code <= 16 ? processorTypes.BasicType(code) : nullptr;
-    });
+    DeSetFallbackBasicTypes(&ProcessorBasicType);
     FillTypeDisplaySlots(table);
 
     KrSet(table.AddMacroFile, +[](const char* name, std::uint8_t report, char* buffer, std::uint32_t length) {
@@ -396,10 +398,24 @@ void KrFillExprSlots(DkKernelFunctions_1& table) {
         });
     });
     KrSet(table.FormatValue, &FormatValue);
-    KrSet(table.FormatValueAs, +[](DkValueHandle* value, std::uint32_t code, std::uint32_t, std::uint32_t flag,
-                                   DkContextHandle* context, char** out) {
-        return FormatValue(value, code, flag, context, out);
-    });
+    KrSet(
+        table.FormatValueAs, +[](DkValueHandle* value, std::uint32_t code, std::uint32_t kind, std::uint32_t flag,
+                                 DkContextHandle* context, char** out) {
+            // Kinds 1 to 6 read the value's place as signed char, unsigned char, short, unsigned
+            // short, long or unsigned long; a value without a place in target memory keeps its type.
+            static constexpr std::int32_t kReadAs[] = {2, 3, 4, 5, kLong, kUnsignedLong};
+            if (value && out && kind >= 1 && kind <= 6 && Value(value)->IsLvalue()) {
+                const DeLocation& location = Value(value)->Location();
+                // The program's own type, else the processor's: a program need not use the kind.
+                const dbginfo::PaType* type = DeBasicType(kReadAs[kind - 1]);
+                if (!type) type = ProcessorBasicType(kReadAs[kind - 1]);
+                DeValue as;
+                if (type && location.GetKind() == DeLocation::kTarget && location.Target().HasAddress() &&
+                    DeLvalueAt(location.Target().Address(), *type, ContextOf(context), as) == kOk)
+                    return FormatValue(Handle(&as), code, flag, context, out);
+            }
+            return FormatValue(value, code, flag, context, out);
+        });
     KrSet(table.SetValueSigned, +[](DkValueHandle* value, std::uint32_t low, std::uint32_t high) {
         SetConstant(value, {kLong, kLongLong, kInt}, std::uint64_t{high} << 32 | low);
     });

@@ -642,6 +642,24 @@ TEST_F(KernelUle, TheKitsContextsValuesAndExpressions) {
     DcLocation at;
     ASSERT_TRUE(target.GetLvalueLocation(at));
     EXPECT_EQ(at.GetAddress(), pointed.GetAddress());
+    // Formatted as another kind, the value's place is read as that integer type (the fake
+    // target's memory reads as 0xFF bytes).
+    ASSERT_EQ(expression.Compile("counter", false, &error), 0u) << error;
+    ASSERT_EQ(expression.Evaluate(value, false, &error), 0u) << error;
+    ASSERT_EQ(value.FormatAs(text, 3, 6, 0), 0u);
+    const std::uint64_t word = std::stoull(text);
+    const auto as = [&](std::uint32_t kind) {
+        std::string shown;
+        EXPECT_EQ(value.FormatAs(shown, 3, kind, 0), 0u);
+        return std::stoll(shown);
+    };
+    EXPECT_EQ(as(1), static_cast<std::int8_t>(word));
+    EXPECT_EQ(as(2), static_cast<std::uint8_t>(word));
+    EXPECT_EQ(as(3), static_cast<std::int16_t>(word));
+    EXPECT_EQ(as(4), static_cast<std::uint16_t>(word));
+    EXPECT_NE(static_cast<std::uint8_t>(word), word) << "the bytes tell the kinds apart";
+    EXPECT_EQ(same.FormatAs(text, 0, 4, 0), 0u);
+    EXPECT_EQ(text, "words") << "a value without a place keeps its type";
     // The kernel's own contexts are lent: copies come and go without freeing them.
     {
         const DkContext global = DkContext::GetGlobalContext();
