@@ -117,7 +117,7 @@ TEST_F(ReaderTable, OnlyElfFilesConvert) {
     EXPECT_EQ(convert(ElfFile()), 0);
     std::ifstream image(dir / "out", std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written.substr(0, 4), "\x7FNOR");
+    EXPECT_EQ(written.substr(0, 4), "\x7FQLX");
     EXPECT_EQ(convert(TavroFile()), -1);
     EXPECT_EQ(convert(":00000001FF\n"), -1);
     fs::remove_all(dir);
