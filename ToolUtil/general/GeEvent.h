@@ -1,7 +1,11 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <list>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // Observer templates of the general library. Every module that includes this header keeps its
@@ -10,7 +14,8 @@
 // GeEvent<T>: a process-wide event without subject. A Handler enters the list when it is
 // constructed and leaves it when it is destroyed; Notify calls every handler in list order,
 // synchronously, on the calling thread. A handler that leaves during a notification is not called
-// afterwards; one that arrives during it waits for the next notification. The list is not locked:
+// afterwards; one that arrives during it waits for the next notification (even when it took the
+// address of one that left). The list is not locked:
 // handlers come and go on one thread (the engine's dispatchers live from library load to unload
 // and are notified from build threads, which only read the list).
 template <class T>
@@ -27,25 +32,46 @@ public:
 
     static void Notify(const T& event)
     {
-        const std::vector<Handler*> snapshot = Handlers();
-        for (Handler* handler : snapshot) {
-            const auto& live = Handlers();
-            if (std::find(live.begin(), live.end(), handler) != live.end())
-                handler->HandleEvent(event);
+        const Registry& registry = Handlers();
+        const std::vector<Entry> snapshot(registry.order.begin(), registry.order.end());
+        for (const Entry& entry : snapshot) {
+            // Still there, and not a newcomer that took a departed handler's address.
+            auto place = registry.places.find(entry.handler);
+            if (place != registry.places.end() && place->second->serial == entry.serial)
+                entry.handler->HandleEvent(event);
         }
     }
 
 private:
-    static std::vector<Handler*>& Handlers()
-    {
-        static std::vector<Handler*> handlers;
-        return handlers;
+    // The handlers in arrival order, each with its arrival number, and where each stands: a
+    // handler leaves in constant time, and a notification asks in constant time whether one is
+    // still there. (The editor's text marks are handlers, a hundred thousand after a large find
+    // in files: list scans made dropping them, and every notification, quadratic.)
+    struct Entry {
+        Handler* handler;
+        uint64_t serial;
+    };
+    struct Registry {
+        std::list<Entry> order;
+        std::unordered_map<Handler*, typename std::list<Entry>::iterator> places;
+        uint64_t arrivals = 0;
+    };
+    static Registry& Handlers() {
+        static Registry registry;
+        return registry;
     }
-    static void AddHandler(Handler* handler) { Handlers().push_back(handler); }
+    static void AddHandler(Handler* handler) {
+        Registry& registry = Handlers();
+        registry.order.push_back({handler, ++registry.arrivals});
+        registry.places[handler] = std::prev(registry.order.end());
+    }
     static void RemoveHandler(Handler* handler)
     {
-        auto& list = Handlers();
-        list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+        Registry& registry = Handlers();
+        auto found = registry.places.find(handler);
+        if (found == registry.places.end()) return;
+        registry.order.erase(found->second);
+        registry.places.erase(found);
     }
 };
 

@@ -26,12 +26,49 @@ std::map<std::string, IfPersistentStorage*>& Registry()
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
-// The ini file as it stands now; a file that does not exist yet reads as empty.
+// The files a batch holds, with whether they changed, and the batches' depth.
+struct Held {
+    std::unique_ptr<platform::IniFile> file;
+    bool changed = false;
+};
+std::map<std::string, Held>& HeldFiles()
+{
+    static std::map<std::string, Held> files;
+    return files;
+}
+int& BatchDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+// The ini file as it stands now (inside a batch: as the batch holds it); a file that does not
+// exist yet reads as empty.
 platform::IniFile ReadFile(const std::string& path)
 {
+    if (auto held = HeldFiles().find(path); held != HeldFiles().end())
+        return *held->second.file;
     platform::IniFile file(path);
     file.Load();
     return file;
+}
+
+// Runs a change on the file and saves it, or, inside a batch, on the file the batch holds.
+template <typename Change>
+bool ChangeFile(const std::string& path, Change change)
+{
+    if (BatchDepth() == 0) {
+        platform::IniFile file = ReadFile(path);
+        return change(file) && file.Save();
+    }
+    Held& held = HeldFiles()[path];
+    if (!held.file) {
+        held.file = std::make_unique<platform::IniFile>(path);
+        held.file->Load();
+    }
+    const bool changed = change(*held.file);
+    held.changed = held.changed || changed;
+    return changed;
 }
 
 std::string EncodeBytes(const unsigned char* bytes, unsigned count)
@@ -126,8 +163,7 @@ bool IfPersistentStorage::Write(const char* section, const char* key, const std:
 {
     if (path_.empty())
         return false;
-    platform::IniFile file = ReadFile(path_);
-    return file.Set(Text(section), Text(key), value) && file.Save();
+    return ChangeFile(path_, [&](platform::IniFile& file) { return file.Set(Text(section), Text(key), value); });
 }
 
 bool IfPersistentStorage::Store(const char* section, const char* key, const char* text)
@@ -207,14 +243,25 @@ bool IfPersistentStorage::DeleteSection(const char* section)
 {
     if (path_.empty())
         return false;
-    platform::IniFile file = ReadFile(path_);
-    return file.DeleteSection(Text(section)) && file.Save();
+    return ChangeFile(path_, [&](platform::IniFile& file) { return file.DeleteSection(Text(section)); });
 }
 
 bool IfPersistentStorage::DeleteKey(const char* section, const char* key)
 {
     if (path_.empty())
         return false;
-    platform::IniFile file = ReadFile(path_);
-    return file.DeleteKey(Text(section), Text(key)) && file.Save();
+    return ChangeFile(path_, [&](platform::IniFile& file) { return file.DeleteKey(Text(section), Text(key)); });
+}
+
+IfPersistentStorage::Batch::Batch() { ++BatchDepth(); }
+
+IfPersistentStorage::Batch::~Batch()
+{
+    if (--BatchDepth() > 0)
+        return;
+    std::map<std::string, Held> held;
+    held.swap(HeldFiles());
+    for (auto& [path, file] : held)
+        if (file.changed)
+            file.file->Save();
 }

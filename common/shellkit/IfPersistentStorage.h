@@ -6,7 +6,8 @@
 // A named settings file. Every GUI deliverable and the engine keep their settings through
 // storages: "Global" is the user's benchide.ini in the option storage directory, "Debug" the
 // debugger's per-project session file. Values go to the ini file at once, with no cache, so
-// several storages on one file interleave their writes in call order.
+// several storages on one file interleave their writes in call order; only inside a Batch do the
+// files stay in memory (every storage reads what was written) until the outermost batch ends.
 //
 // Encodings in the file: text unchanged; an unsigned number as the signed decimal of its low
 // 32 bits (4294967295 is "-1"); a block of bytes as two capital letters per byte, 'A' plus the
@@ -56,6 +57,18 @@ public:
     bool DeleteKey(const char* section, const char* key);
 
     static constexpr int kMaxValueLength = 4094;
+
+    // Holds every storage's writes in memory while it lives (batches nest); the outermost one
+    // writes each changed file once at its end. Start-up and exit, where the modules write their
+    // settings entry by entry, would otherwise rewrite the whole file for every entry. Writes
+    // inside a batch answer true: they are made at its end. GUI thread only.
+    class SHELLKIT_API Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 
 private:
     struct Unregistered {};

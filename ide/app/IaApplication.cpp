@@ -6,6 +6,7 @@
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfInstallation.h"
 #include "common/shellkit/IfLanguage.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/app/IaDefaultFonts.h"
 #include "ide/app/IaExternalEditorSetupPage.h"
 #include "ide/app/IaKeyBindingsPage.h"
@@ -146,7 +147,6 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
     });
     menus_.SetBeforeShow([this] { DecorateMenus(false); });
     frame_ = std::make_unique<IaMainFrame>();
-    frame_->SetMenuManager(&menus_);
     // Before any module is loaded, so that their parts find their entry points at once.
     menus_.BuildSections(menu ? std::move(*menu) : IfMenu{});
     accel_.SetModuleLookup([this](const std::string& name) { return MenuModule(name); });
@@ -179,6 +179,8 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         frame_.reset();
         return false;
     }
+    // The modules store their settings entry by entry: the settings file is written once.
+    IfPersistentStorage::Batch settings;
     std::string folder = setup.moduleFolder;
     if (folder.empty())
         IfGetCommonPath(folder);
@@ -187,6 +189,9 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
     ownAccel_ = std::make_unique<IfAccelPartImpl>(module, uint32_t{IaRes::kMainAccel}, 1);
     ownAccel_->Install();
     DecorateMenus();
+    // The frame shows the menus once they are whole, rather than drawing them again for every
+    // part a module shows.
+    frame_->SetMenuManager(&menus_);
     // The project manager restores a workspace's desktop; until one does (or without it),
     // windows that modules open go to an empty desktop of the application's own.
     if (IfDesktop::Instance().GetState() == IfDesktop::NoDesktop) {
@@ -250,6 +255,7 @@ void IaApplication::LoadModules(const std::string& folder)
 
 int IaApplication::ExitInstance()
 {
+    IfPersistentStorage::Batch settings;
     menus_.ReleaseSections();
     // The main window goes with its children, the windows the modules made among them, while
     // the modules' code is still there; so do the windows closed and waiting for deletion.

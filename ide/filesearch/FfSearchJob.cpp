@@ -234,6 +234,9 @@ void FfSearchJob::Run()
             s.pending.clear();
         }
     };
+    // One read buffer for the whole search: a fresh megabyte for each file, zero-filled, cost
+    // more than reading most files.
+    std::string block(kBlock, '\0');
     auto searchFile = [&](const std::string& path) {
         ++s.files;
         std::string reason;
@@ -244,7 +247,7 @@ void FfSearchJob::Run()
             return;
         }
         FileSearch search(path, s.folded, s.pattern.size(), s.matchCase, s.wholeWord, *s.finder, s.pending);
-        std::string carry, block(kBlock, '\0');
+        std::string carry;
         for (;;) {
             if (stop_)
                 return;
@@ -286,13 +289,20 @@ void FfSearchJob::Run()
                 const std::string name = e->d_name;
                 if (name == "." || name == "..")
                     continue;
-                struct stat st;
-                if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                if (S_ISDIR(st.st_mode)) {
+                // The entry's type as the folder tells it; only a file system that does not
+                // tell costs a status call.
+                bool isFolder = e->d_type == DT_DIR, isFile = e->d_type == DT_REG;
+                if (e->d_type == DT_UNKNOWN) {
+                    struct stat st;
+                    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    isFolder = S_ISDIR(st.st_mode);
+                    isFile = S_ISREG(st.st_mode);
+                }
+                if (isFolder) {
                     if (s.source.subfolders)
                         subfolders.push_back(FfCombinePath(folder, name));
-                } else if (S_ISREG(st.st_mode) && s.mask.Matches(name)) {
+                } else if (isFile && s.mask.Matches(name)) {
                     if (stop_)
                         break;
                     searchFile(FfCombinePath(folder, name));

@@ -180,6 +180,36 @@ TEST_F(StorageTest, DirectValues)
     EXPECT_FALSE(storage_.Load("S", "n", number));
 }
 
+// Inside a batch every storage on the file reads what was written; the file is written once,
+// when the outermost batch ends.
+TEST_F(StorageTest, BatchHoldsTheWritesUntilItsEnd)
+{
+    ASSERT_TRUE(storage_.Store("S", "kept", "old"));
+    IfPersistentStorage other("StorageTestOther", ini_.c_str());
+    std::string text;
+    {
+        IfPersistentStorage::Batch outer;
+        {
+            IfPersistentStorage::Batch inner;
+            EXPECT_TRUE(storage_.Store("S", "a", "1"));
+            EXPECT_TRUE(other.Store("S", "b", "2"));
+            EXPECT_TRUE(storage_.DeleteKey("S", "kept"));
+        }
+        EXPECT_EQ(Raw("S", "a"), "<missing>") << "nothing written while a batch lives";
+        EXPECT_EQ(Raw("S", "kept"), "old");
+        EXPECT_TRUE(other.Load("S", "a", text));
+        EXPECT_EQ(text, "1");
+        EXPECT_FALSE(storage_.Load("S", "kept", text));
+        EXPECT_FALSE(storage_.DeleteKey("S", "never")) << "a change that changes nothing still fails";
+    }
+    EXPECT_EQ(Raw("S", "a"), "1");
+    EXPECT_EQ(Raw("S", "b"), "2");
+    EXPECT_EQ(Raw("S", "kept"), "<missing>");
+    // After the batch, writes go to the file at once again.
+    ASSERT_TRUE(storage_.Store("S", "c", "3"));
+    EXPECT_EQ(Raw("S", "c"), "3");
+}
+
 TEST_F(StorageTest, Registry)
 {
     EXPECT_EQ(IfPersistentStorage::GetStorage("StorageTest"), &storage_);
