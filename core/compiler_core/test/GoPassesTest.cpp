@@ -119,4 +119,69 @@ TEST(GoIntrinsicFolder, SmallAlignedCopiesBecomeOneLoadAndOneStore) {
         EXPECT_TRUE(Has(Section(r.out, name), "call(mem")) << Section(r.out, name);
 }
 
+TEST(GoDeadCode, StoresNothingReadsAgainGoAndTheirEffectsStay) {
+    const std::string source =
+        "int g(int);\n"
+        "struct S { int a, b; };\n"
+        "int f(int x, int y, int *p) {\n"
+        "    int unused = x * 3;\n"
+        "    int kept = g(x);\n"
+        "    int lost;\n"
+        "    volatile int seen;\n"
+        "    struct S s;\n"
+        "    *p = x;\n"
+        "    seen = 4;\n"
+        "    s.a = 1; s.b = 2; s.a = y;\n"
+        "    lost = g(2);\n"
+        "    x = 5;\n"
+        "    return s.a + s.b + kept;\n"
+        "}\n"
+        "int paths(int x, int c) { int t = x * 2; int u = x + 7; if (c) return t; u = 1; return u; }\n"
+        "int loop(int n) { int s = 0, i; for (i = 0; i < n; i++) s += i; return s; }\n"
+        // A structure of one member is stored whole and read through an offset into it.
+        "struct T { char x; };\n"
+        "struct T make(void);\n"
+        "int member(int c) { struct T t; t = make(); if (c) return 1; return t.x; }\n";
+    const Compiled r = Compile(source, "-z9");
+    const std::string f = Section(r.out, "function f level 4");
+    for (const char* gone : {"&unused", "&lost", "store:int(&x,"}) EXPECT_FALSE(Has(f, gone)) << gone << "\n" << f;
+    ExpectContains(f, {
+                          // A call's result nobody reads: the call stays, the store goes.
+                          "  call(g, arg(2:int, nil))\n",
+                          "store:int(&kept, call(g, arg(load:int __tiny(&x), nil)))",
+                          // Through a pointer, to a volatile variable, and to a part of a structure: they stay.
+                          "store:int(load:int *__tiny(&p), load:int __tiny(&x))",
+                          "(&seen, 4:int)",
+                          "store:int(addoff(&s, 2:signed char), 2:int)",
+                      });
+    // t is read on one path, u's first value on none.
+    const std::string paths = Section(r.out, "function paths level 4");
+    ExpectContains(paths, {"store:int(&t, "});
+    EXPECT_FALSE(Has(paths, "add(load:int __tiny(&x), 7:int)")) << paths;
+    // What a loop carries round stays.
+    ExpectContains(Section(r.out, "function loop level 4"), {"store:int(&s, add("});
+    ExpectContains(Section(r.out, "function member level 4"), {"store:char(&t, call(make, nil))"});
+    // Below the medium level nothing goes.
+    const Compiled low = Compile(source, "-z3");
+    EXPECT_TRUE(Has(Section(low.out, "function f level 2"), "&unused")) << low.out;
+}
+
+TEST(GoCopyPropagation, ReadsOfACopyReadItsSourceWhileTheSourceKeepsItsValue) {
+    const Compiled r = Compile("int g(int *);\n"
+                               "int plain(int s, int y) { int d = s; int x = d + y; return x; }\n"
+                               "int chain(int s) { int d = s, e; e = d; return e * 3; }\n"
+                               "int changed(int s) { int d = s; s = 5; return d + s; }\n"
+                               "int escapes(int s) { int d = s; g(&d); return d; }\n"
+                               "int joined(int a, int b, int c) { int d; if (c) d = a; else d = b; return d * 7; }\n",
+                               "-z9");
+    ExpectContains(Section(r.out, "function plain level 4"), {"add(load:int __tiny(&s), load:int __tiny(&y))"});
+    // The second copy reads the source after the first sweep, its reader after the second.
+    ExpectContains(Section(r.out, "function chain level 4"), {"mul(load:int __tiny(&s), 3:int)"});
+    for (const char* name : {"function plain level 4", "function chain level 4"})
+        EXPECT_FALSE(Has(Section(r.out, name), "load:int __tiny(&d)")) << Section(r.out, name);
+    // The source changed, the address left, or the copies differ by path: d is read.
+    for (const char* name : {"function changed level 4", "function escapes level 4", "function joined level 4"})
+        EXPECT_TRUE(Has(Section(r.out, name), "(&d)")) << Section(r.out, name);
+}
+
 }  // namespace

@@ -61,6 +61,27 @@ const RunProgram kSmallCopies = {
     "    return 0;\n"
     "}\n"};
 
+const RunProgram kCopiesAndDeadStores = {
+    "CopiesAndDeadStores",
+    "int calls;\n"
+    "int g(int x) { calls++; return x + 1; }\n"
+    "long mix(long s, int n) {\n"
+    "    long d = s, e, unused = s * 7; int i, t, lost;\n"
+    "    e = d;\n"
+    "    lost = g(n);\n"
+    "    for (i = 0; i < n; i++) { t = i; d += t; if (t == 3) s = -s; }\n"
+    "    unused = d;\n"
+    "    return d + e + s;\n"
+    "}\n"
+    "int paths(int a, int c) { int d = a, u = a * 5; if (c) { a = 9; return d + a; } u = 2; return u + d; }\n"
+    "int main(void) {\n"
+    "    volatile int v; int w;\n"
+    "    v = 5; w = v; v = w + 1;\n"
+    "    number(mix(100000L, 6)); number(mix(-7, 2)); number(calls);\n"
+    "    number(paths(4, 1)); number(paths(4, 0)); number(v);\n"
+    "    return 0;\n"
+    "}\n"};
+
 struct OptimizedCase {
     RunProgram program;
     const char* option;
@@ -74,7 +95,7 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
-    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies})
+    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});

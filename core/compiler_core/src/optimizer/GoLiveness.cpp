@@ -95,6 +95,45 @@ GeBitVector GoVarSetMap::SetWith(GoScope* key) const {
 
 std::size_t GoLiveness::Position(GoBasicBlock* block) const { return positions_.at(block); }
 
+GoLiveness::~GoLiveness() {
+    for (std::vector<GoPhiCvm*>& list : phis_) {
+        for (GoPhiCvm* phi : list) delete phi;
+    }
+}
+
+// The blocks on the paths from a join's immediate dominator to the join are those reached
+// backwards from the join without passing the dominator: every path to the join passes it.
+void GoLiveness::BuildPhis(const std::vector<GoBasicBlock*>& blocks) {
+    phis_.assign(blocks.size(), {});
+    GoVarTab& variables = driver_.Variables();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        GoBasicBlock* join = blocks[i];
+        if (join->PredecessorCount() < 2) continue;
+        GoBasicBlock* dominator = join->ImmediateDominator();
+        GeBitVector assigned = Sized(size_);
+        std::vector<char> seen(blocks.size(), 0);
+        std::vector<GoBasicBlock*> work;
+        GoPredecessorIterator predecessors(join);
+        while (GoBasicBlock* p = predecessors.Next()) work.push_back(p);
+        while (!work.empty()) {
+            GoBasicBlock* block = work.back();
+            work.pop_back();
+            auto found = positions_.find(block);
+            if (block == dominator || found == positions_.end() || seen[found->second] != 0) continue;
+            seen[found->second] = 1;
+            assigned.Union(writes_[found->second]);
+            GoPredecessorIterator before(block);
+            while (GoBasicBlock* p = before.Next()) work.push_back(p);
+        }
+        for (std::uint32_t n = 1; n < size_; ++n) {
+            if (assigned.Test(n)) {
+                GoVar* variable = variables.At(n);
+                phis_[i].push_back(new GoPhiCvm(variable, variable->Type()));
+            }
+        }
+    }
+}
+
 void GoLiveness::LocalAnalysis(GoBasicBlock* block, std::size_t position) {
     GeBitVector& reads = reads_[position];
     GeBitVector& writes = writes_[position];
@@ -120,6 +159,18 @@ void GoLiveness::LocalAnalysis(GoBasicBlock* block, std::size_t position) {
         GoCvm* first = root->FirstLeaf();
         GoExprCvm* node = first != nullptr && first != root ? first->AsExpr() : nullptr;
         for (; node != nullptr; node = node->NextInEvaluationOrder()) {
+            // An address that is not a load's or a store's own (an offset into the variable, an
+            // argument) may read the variable and write a part of it.
+            if (GoVarAddrCvm* used = node->AsVarAddr()) {
+                GoCvm* parent = used->Parent();
+                const bool direct =
+                    parent != nullptr && parent->Op1() == used &&
+                    (parent->Operation() == GoCvmConstants::kLoad || parent->Operation() == GoCvmConstants::kStore);
+                const GoVar* variable = used->Variable();
+                if (!direct && variable->IsNumbered() && static_cast<std::uint32_t>(variable->Number()) < size_)
+                    write(static_cast<std::uint32_t>(variable->Number()), false);
+                continue;
+            }
             const int operation = node->Operation();
             GoVarAddrCvm* address = node->Op1() != nullptr ? node->Op1()->AsVarAddr() : nullptr;
             const GoVar* variable = address != nullptr ? address->Variable() : nullptr;
@@ -183,6 +234,7 @@ void GoLiveness::Build() {
             }
         }
     }
+    BuildPhis(blocks);
 }
 
 GeBitVector GoLiveness::DeadIn(GoBasicBlock* block) const {

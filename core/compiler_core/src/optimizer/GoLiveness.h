@@ -7,6 +7,7 @@
 
 class GoBasicBlock;
 class GoFunctionOptimizer;
+class GoPhiCvm;
 class GoScope;
 class GoVar;
 class GoVarTab;
@@ -33,15 +34,24 @@ private:
 class GoLiveness {
 public:
     explicit GoLiveness(GoFunctionOptimizer& driver) : driver_(driver) {}
+    GoLiveness(const GoLiveness&) = delete;
+    GoLiveness& operator=(const GoLiveness&) = delete;
+    ~GoLiveness();
     void Build();
     GeBitVector DeadIn(GoBasicBlock* block) const;
     bool IsDeadIn(GoBasicBlock* block, const GoVar* variable) const;
     bool IsDeadOut(GoBasicBlock* block, const GoVar* variable) const;
     GeBitVector AccessSet(GoScope* key) const { return varSets_.SetWith(key); }
+    const GoVarSetMap& VarSets() const { return varSets_; }
+    // The phis of a block: one for each variable that some path from the block's immediate
+    // dominator to the block may assign, so that a definition reaching the block is either the
+    // dominator's or the phi's.
+    const std::vector<GoPhiCvm*>& Phis(GoBasicBlock* block) const { return phis_[Position(block)]; }
 
 private:
     std::size_t Position(GoBasicBlock* block) const;
     void LocalAnalysis(GoBasicBlock* block, std::size_t position);
+    void BuildPhis(const std::vector<GoBasicBlock*>& blocks);
 
     GoFunctionOptimizer& driver_;
     std::uint32_t size_ = 0;
@@ -49,4 +59,5 @@ private:
     GoVarSetMap varSets_;
     std::map<const GoBasicBlock*, std::size_t> positions_;
     std::vector<GeBitVector> reads_, writes_, kills_, deadOut_;
+    std::vector<std::vector<GoPhiCvm*>> phis_;
 };

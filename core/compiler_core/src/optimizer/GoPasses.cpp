@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/optimizer/GoPasses.h"
 
+#include "core/compiler_core/src/optimizer/GoCopyPropagation.h"
+#include "core/compiler_core/src/optimizer/GoDeadCode.h"
 #include "core/compiler_core/src/optimizer/GoIntrinsicFolder.h"
 #include "core/compiler_core/src/optimizer/GoTailRecursion.h"
 
@@ -9,10 +11,10 @@ bool GoDominatorWalkPass(GoFunctionOptimizer& function) { return GoIntrinsicFold
 bool GoPostChangePass(GoFunctionOptimizer&) { return false; }
 bool GoTargetLoopPass(GoFunctionOptimizer&, int, const GoTargetControlRecord&) { return false; }
 bool GoRepeatedPass(GoFunctionOptimizer&) { return false; }
-bool GoOption0Pass(GoFunctionOptimizer&) { return false; }
+bool GoOption0Pass(GoFunctionOptimizer& function) { return GoDeadCode::Run(function); }
 bool GoOption20Pass(GoFunctionOptimizer& function) { return GoTailRecursion::Run(function); }
 bool GoOption22Pass(GoFunctionOptimizer&) { return false; }
-bool GoCopyPropagationScan(GoFunctionOptimizer&) { return false; }
+bool GoCopyPropagationScan(GoFunctionOptimizer& function) { return GoCopyPropagation::Run(function); }
 bool GoSimplifyExpressions(GoFunctionOptimizer&, GoConstEval&, int) { return false; }
 bool GoFinalPassA(GoCtrlFlow&, const GoTargetControlRecord&) { return false; }
 bool GoFinalPassB(GoCtrlFlow&) { return false; }
