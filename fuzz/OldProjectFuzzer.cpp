@@ -2,6 +2,8 @@
 // registry of the application converter (projconv) and the SAM8 tool chain of the build's own
 // installation tree. Every input must be refused or converted, never crash, read past its end
 // or allocate beyond what it holds.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,10 @@ struct Setup {
     std::string folder;
     Setup() {
         chains.ScanFolder(M2U(platform::ToStoredPath(ZT_DIST_DIR)));
+        // Each conversion loads its converter and unloads it again; held here, the libraries
+        // stay mapped, so that the fuzzer's coverage counters in them stay valid between runs.
+        for (const char* name : {"projconv.so", "projconvlib.so"})
+            ::dlopen((std::string(ZT_DIST_DIR) + "/common/bin/" + name).c_str(), RTLD_NOW | RTLD_LOCAL);
         char pattern[] = "/tmp/fuzz-oldprj-XXXXXX";
         folder = ::mkdtemp(pattern);
     }

@@ -19,6 +19,8 @@ cmake --build "$BUILD_DIR" --target fuzzers -j "$JOBS"
 work="$(mktemp -d /tmp/fuzz-ci-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The shared sanitizer run-time must be the first library the fuzzers load.
+export LD_PRELOAD="$(clang-14 -print-file-name=libclang_rt.asan-x86_64.so)"
 failed=0
 while read -r name; do
     [ -n "$name" ] || continue

@@ -47,5 +47,7 @@ mkdir -p "$work" "$artifacts"
 # Generated seeds (programs from gcc and the like) join the fuzzer's own corpus folder.
 "$ROOT/fuzz/seeds.sh" "$NAME" "$work" "$BUILD_DIR"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The shared sanitizer run-time must be the first library the fuzzers load.
+export LD_PRELOAD="$(clang-14 -print-file-name=libclang_rt.asan-x86_64.so)"
 exec "$BUILD_DIR/fuzz-bin/$NAME" -max_total_time="$SECONDS_TO_RUN" -timeout=10 \
     -artifact_prefix="$artifacts" -print_final_stats=1 "$work" "$ROOT/fuzz/corpus/$NAME"

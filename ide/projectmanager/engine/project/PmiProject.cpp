@@ -478,8 +478,9 @@ PmiLoadResult PmiProject::LoadEarlierProject(const std::wstring& path, bool conv
     for (PmiConfiguration* configuration : configurations)
         configuration->RequireFullRebuild();
     InvalidateAllBuildTrees();
-    SetModified(false);
-    SetDebuggerSettingsModified(false);
+    // The settings were read at the earlier tool chain's levels and brought to the current ones
+    // in memory: the next save writes them so, as for any converted project.
+    SetModified(true);
     return PmiLoadResult::Read;
 }
 
