@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/shellkit/IfLogServer.h"
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/build/PmiTool.h"
 #include "ide/projectmanager/engine/build/PmiToolChain.h"
@@ -257,18 +258,41 @@ TEST(OldProjectConverter, ConvertsTargetsGroupsAndFiles)
     EXPECT_EQ(files[1]->AsFile()->Path(), M2U(Stored(conversion.folder.Path("src/b.s18"))));
 }
 
+class LogRecorder : public IfLogServer {
+public:
+    void Log(const Entry& entry) override { lines.push_back(entry.Text()); }
+    std::vector<std::string> lines;
+};
+
 TEST(OldProjectConverter, BacksUpTheFileItReplaces)
 {
     e2e::Folder folder("oldbak");
     folder.Write("old.prj", Generate(kTwoTargets));
     folder.Write("old.ztp", "the user's own file");
-    std::vector<std::string> log;
+    LogRecorder log;
     PmiOldProjectConverter converter(M2U(Stored(folder.Path("old.prj"))), M2U(Stored(folder.Path("old.ztp"))),
                                      PmToolChainManager::Instance().Impl());
     ASSERT_TRUE(converter.Check(nullptr));
     ASSERT_TRUE(converter.Convert()) << converter.Failure();
     EXPECT_EQ(folder.Read("Backup of old.ztp"), "the user's own file");
     EXPECT_NE(folder.Read("old.ztp"), "the user's own file");
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), PmiFormat(kPmOldProjectBackup, folder.Path("old.ztp"))),
+              log.lines.end())
+        << testing::PrintToString(log.lines);
+}
+
+// A member path that cannot be made a full path is logged and kept as written (the log shows
+// this system's paths).
+TEST(OldProjectConverter, LogsAPathItCannotResolve)
+{
+    const std::string climbing = "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\a.c";
+    LogRecorder log;
+    Conversion conversion(Generate("target Debug debug\ngroup G Debug\nfile " + climbing + " Debug\n"));
+    ASSERT_TRUE(conversion.converted) << conversion.failure;
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                        PmiFormat(kPmImportPathUnresolved, platform::ToPosixPath(climbing))),
+              log.lines.end())
+        << testing::PrintToString(log.lines);
 }
 
 // The command lines of a build of a configuration, the project's folder written <P>.
