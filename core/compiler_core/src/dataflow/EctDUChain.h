@@ -7,7 +7,9 @@
 #include "core/compiler_core/src/dataflow/EctValueNumber.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
+class EctContext;
 class EctPhiNode;
+class EctRules;
 
 // One definition of one resource (by an instruction, the function's entry, an unreached block's
 // entry or a phi node at a join) and every position that uses the defined value: the analyses'
@@ -104,6 +106,8 @@ public:
     // `restrict`, only through those of the given blocks).
     void CollectSources(std::uint32_t resource, bool throughPhis, const EctBitSet* blocks, bool restrict,
                         EctChainSet& out) const;
+    // Writes the merged value through the output context.
+    void MergeValues(const EctContext& output, std::uint32_t resource, EctRules& rules);
 
 private:
     std::vector<EctDUChain*> operands_;

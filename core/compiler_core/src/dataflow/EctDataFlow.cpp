@@ -5,6 +5,7 @@
 #include "core/compiler_core/src/dataflow/EctDUChainAnalyzer.h"
 #include "core/compiler_core/src/dataflow/EctDataFlowNode.h"
 #include "core/compiler_core/src/dataflow/EctDeadCode.h"
+#include "core/compiler_core/src/dataflow/EctEvaluator.h"
 #include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
 #include "core/compiler_core/src/dataflow/EctRules.h"
 
@@ -12,6 +13,7 @@ EctDataFlow::EctDataFlow(EctFlowGraph& graph, EctLoopAnalysis& loops, EctRules& 
     : graph_(graph), loops_(loops), rules_(rules) {}
 
 EctDataFlow::~EctDataFlow() {
+    evaluator_.reset();
     deadCode_.reset();
     analyzer_.reset();
     for (EctBasicBlock* b = graph_.Entry(); b != nullptr; b = b->NextInList())
@@ -29,6 +31,19 @@ void EctDataFlow::Init() {
         deadCode_ = std::make_unique<EctDeadCode>(*this, loops_);
         deadCode_->Run();
     }
+    if (rules_.Level() >= 3) {
+        evaluator_ = std::make_unique<EctEvaluator>(*this);
+        evaluator_->EvaluateAll();
+    }
+}
+
+void EctDataFlow::EndUpdate() {
+    if (updates_ == 0) return;
+    if (--updates_ == 0 && evaluator_ != nullptr) evaluator_->Iterate();
+}
+
+void EctDataFlow::NodeErased(const Position&) {
+    if (evaluator_ != nullptr && updates_ == 0) evaluator_->Iterate();
 }
 
 bool EctDataFlow::RemoveDeadCode() { return deadCode_ != nullptr && deadCode_->RemoveDeadCode(); }
@@ -95,10 +110,15 @@ void EctDataFlow::NodeInserted(const Position& position) {
     for (const std::uint32_t r : used) node->SetUseChain(r, nullptr);
     for (const std::uint32_t r : defined) node->SetDefChain(r, nullptr);
     analyzer_->NodeInserted(position, used, defined);
+    if (evaluator_ != nullptr) {
+        evaluator_->Queue(position);
+        if (updates_ == 0) evaluator_->Iterate();
+    }
 }
 
 void EctDataFlow::NodeErasing(const Position& position) {
     EctBlockElement* element = position.Element();
+    if (evaluator_ != nullptr) evaluator_->Forget(position);
     analyzer_->NodeErasing(position);
     delete element->dataFlowNode;
     element->dataFlowNode = nullptr;
@@ -113,7 +133,9 @@ void EctDataFlow::NodeReplaced(const Position& old, const Position& added) {
     for (const std::uint32_t r : used) node->SetUseChain(r, nullptr);
     for (const std::uint32_t r : defined) node->SetDefChain(r, nullptr);
     EctBlockElement* element = old.Element();
+    if (evaluator_ != nullptr) evaluator_->Forget(old);
     analyzer_->NodeReplaced(old, added, used, defined);
+    if (evaluator_ != nullptr) evaluator_->Queue(added);
     delete element->dataFlowNode;
     element->dataFlowNode = nullptr;
 }

@@ -1,6 +1,10 @@
 #include "core/compiler_core/src/dataflow/EctRules.h"
 
 #include "ToolUtil/check/GeAssert.h"
+#include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/dataflow/EctContext.h"
+#include "core/compiler_core/src/dataflow/EctDUChain.h"
+#include "core/compiler_core/src/dataflow/EctDataFlowNode.h"
 
 EctRules::~EctRules() = default;
 
@@ -71,6 +75,72 @@ int EctRules::Width(std::uint32_t resource) const {
         return found != impl_->virtualMap.end() ? found->second.width : 0;
     }
     return resource < impl_->widths.size() ? impl_->widths[resource] : impl_->defaultWidth;
+}
+
+EctValueNumberPtr EctRules::Mask(std::uint32_t resource) {
+    const int width = Width(resource);
+    EctValueNumberPtr& mask = Record().masks[width];
+    if (!mask) mask = EctValueNumberPtr::Mask(width);
+    return mask;
+}
+
+const EctRules::VirtualResource& EctRules::Virtual(std::uint32_t resource) const {
+    const auto found = impl_ != nullptr ? impl_->virtualMap.find(resource) : decltype(impl_->virtualMap.end())();
+    if (impl_ == nullptr || found == impl_->virtualMap.end()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Uninitialized virtual resource: %u", resource);
+        MsConsole::Instance().InternalError("EctRules::Impl::GetVirtualResource", text);
+    }
+    return found->second;
+}
+
+EctValueNumberPtr EctRules::GetVirtualResource(std::uint32_t resource, const EctContext& context) {
+    const VirtualResource& record = Virtual(resource);
+    EctValueNumberPtr result(0);
+    int offset = 0;
+    for (std::size_t i = 0; i < record.parts.size(); ++i) {
+        if (record.parts[i] >= 0) {
+            const EctValueNumberPtr part = context.Get(static_cast<std::uint32_t>(record.parts[i]));
+            result = part.Extend(record.width, record.widths[i], false).Lsl(EctValueNumberPtr(offset)).Ior(result);
+        }
+        offset += record.widths[i];
+    }
+    return result;
+}
+
+void EctRules::SetVirtualResource(std::uint32_t resource, const EctValueNumberPtr& value, const EctContext& context) {
+    const VirtualResource& record = Virtual(resource);
+    int offset = 0;
+    for (std::size_t i = 0; i < record.parts.size(); ++i) {
+        if (record.parts[i] >= 0) {
+            const auto part = static_cast<std::uint32_t>(record.parts[i]);
+            context.Set(part, value.Lsr(EctValueNumberPtr(offset)).Truncate(record.widths[i]).And(Mask(part)));
+        }
+        offset += record.widths[i];
+    }
+}
+
+bool EctRules::Evaluate(const EctContext&, const EctContext& output, const Position& position) {
+    const EctBlockElement* e = position.Element();
+    if (e == nullptr) return false;
+    EctDataFlowNode* node = e->dataFlowNode;
+    switch (e->kind) {
+    case EctBlockElementKind::Entry:
+        // Evaluating the entry again leaves what it already gave.
+        for (const std::uint32_t r : node->DefinedSet()) {
+            const EctDUChain* chain = node->GetDefChain(r);
+            if (chain != nullptr && (!chain->PeekValue() || chain->PeekValue()->IsTop()))
+                output.Set(r, EctValueNumberPtr::Unknown(Width(r)));
+        }
+        return true;
+    case EctBlockElementKind::PhiLabel:
+        for (const std::uint32_t r : EctBitSet(node->DefinedSet()))
+            if (EctPhiNode* phi = node->GetDefChain(r)->AsPhi()) phi->MergeValues(output, r, *this);
+        return true;
+    case EctBlockElementKind::Label:
+    case EctBlockElementKind::Exit: return true;
+    default: return false;
+    }
 }
 
 bool EctRules::MustKeep(const Position& position) const {

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/compiler_core/src/dataflow/EctBasicBlock.h"
+#include "core/compiler_core/src/dataflow/EctValueNumber.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
 class EbkGraph;
 class EbkNode;
+class EctContext;
 
 // What the analyses of one function ask of the target: its resources (registers, pairs, flags)
 // and their widths, which resources only name a combination of others, what each block element
@@ -31,6 +33,16 @@ public:
     // Replaces virtual resources by their real parts.
     virtual void ExpandVirtual(EctBitSet& set) const;
     virtual int Width(std::uint32_t resource) const;
+    // The mask of the resource's width, one value number per width.
+    EctValueNumberPtr Mask(std::uint32_t resource);
+    // A virtual resource's value composed from its parts read through the context (the low part
+    // holds the low bits), and split into them.
+    EctValueNumberPtr GetVirtualResource(std::uint32_t resource, const EctContext& context);
+    void SetVirtualResource(std::uint32_t resource, const EctValueNumberPtr& value, const EctContext& context);
+    // The effect of an element on the values; false when the rules do not model it (the element
+    // then defines values nothing is known of). The generic rules give the entry's values, the
+    // phi nodes' merges and the labels'.
+    virtual bool Evaluate(const EctContext& input, const EctContext& output, const Position& position);
     // False for labels, true for every other element.
     virtual bool MustKeep(const Position& position) const;
     // True only for the function's entry.
@@ -62,8 +74,10 @@ private:
         int defaultWidth = 0;
         std::map<std::uint32_t, VirtualResource> virtualMap;
         std::vector<int> widths;
+        std::map<int, EctValueNumberPtr> masks;
     };
     Impl& Record();
+    const VirtualResource& Virtual(std::uint32_t resource) const;
 
     EbkGraph& code_;
     std::unique_ptr<Impl> impl_;

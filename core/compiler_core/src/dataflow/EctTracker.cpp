@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/dataflow/EctTracker.h"
 
+#include "core/compiler_core/src/dataflow/EctContext.h"
 #include "core/compiler_core/src/dataflow/EctDataFlow.h"
 #include "core/compiler_core/src/dataflow/EctFlowGraphBuilder.h"
 #include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
@@ -23,6 +24,10 @@ EctTracker::~EctTracker() {
     loops_.reset();
     graph_.reset();
     rules_.reset();
+}
+
+EctContextPair EctTracker::MakeContextPair(const Position& position) const {
+    return EctContextPair(*dataFlow_, position);
 }
 
 bool EctTracker::RemoveDeadCode() { return dataFlow_ != nullptr && dataFlow_->RemoveDeadCode(); }

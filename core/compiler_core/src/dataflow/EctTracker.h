@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/dataflow/EctFlowGraph.h"
 
 class EbkGraph;
+class EctContextPair;
 class EctDataFlow;
 class EctFlowAnalyzerRules;
 class EctLoopAnalysis;
@@ -33,6 +34,8 @@ public:
     bool RemoveDeadCode();
     // Empties the blocks the entry does not reach; true when one was removed.
     bool RemoveUnreachableBlocks();
+    // The values before and after the element at the position; needs level 1.
+    EctContextPair MakeContextPair(const Position& position) const;
 
     EbkGraph& Code() const { return code_; }
     EctFlowGraph& Graph() const { return *graph_; }

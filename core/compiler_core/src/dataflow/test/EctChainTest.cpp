@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/compiler_core/src/dataflow/EctContext.h"
 #include "core/compiler_core/src/dataflow/EctDUChain.h"
 #include "core/compiler_core/src/dataflow/EctDUChainAnalyzer.h"
 #include "core/compiler_core/src/dataflow/EctDataFlow.h"
 #include "core/compiler_core/src/dataflow/EctDataFlowNode.h"
 #include "core/compiler_core/src/dataflow/EctDeadCode.h"
+#include "core/compiler_core/src/dataflow/EctEvaluator.h"
 #include "core/compiler_core/src/dataflow/EctLoopAnalysis.h"
 #include "core/compiler_core/src/dataflow/EctRules.h"
 #include "core/compiler_core/src/dataflow/EctTracker.h"
@@ -26,9 +29,12 @@ EctBitSet Set(std::initializer_list<std::uint32_t> bits) {
     return set;
 }
 
-// An instruction that uses and defines given resources, or whose effect the rules cannot tell.
+// An instruction that uses and defines given resources, or whose effect the rules cannot tell;
+// it may say what it computes.
 class DfInstr : public TestInstr {
 public:
+    using Meaning = std::function<void(const EctContext& in, const EctContext& out)>;
+    Meaning meaning;
     DfInstr(EctBitSet used, EctBitSet defined, bool opaque = false, bool keep = false)
         : TestInstr(kPlain, 1), used_(std::move(used)), defined_(std::move(defined)), opaque_(opaque), keep_(keep) {}
     const EctBitSet& Used() const { return used_; }
@@ -46,6 +52,14 @@ private:
 // Branches and returns stay; the other instructions stay when they say so.
 class TestRules : public EctRules {
 public:
+    bool Evaluate(const EctContext& input, const EctContext& output, const Position& position) override {
+        const EctBlockElement* e = position.Element();
+        if (e->kind != EctBlockElementKind::Instruction) return EctRules::Evaluate(input, output, position);
+        const auto* df = dynamic_cast<const DfInstr*>(e->node->AsCodeNode()->Instruction());
+        if (df == nullptr || !df->meaning) return false;
+        df->meaning(input, output);
+        return true;
+    }
     bool MustKeep(const Position& position) const override {
         const EctBlockElement* e = position.Element();
         if (e != nullptr && e->kind == EctBlockElementKind::Instruction)
@@ -361,6 +375,7 @@ TEST_F(EctChainTest, ChainsTellTheirListeners) {
     EbkNode* def = Df(g, {}, {0});
     EbkNode* use = Df(g, {}, {});
     Return(g);
+    handler_.level = 2;  // no value numbers: the chain has no value yet
     Analyse(g);
     EctDUChain* chain = NodeOf(def)->GetDefChain(0);
     const EctBasicBlock::Position at = NodeOf(use)->GetPosition();
@@ -473,6 +488,117 @@ TEST_F(EctChainTest, TheTrackerBuildsWhatTheLevelAsksFor) {
     Return(g);
     Analyse(g);
     EXPECT_FALSE(tracker_->RemoveUnreachableBlocks());
+}
+
+class EctEvaluatorTest : public EctChainTest {
+protected:
+    EbkNode* Op(EbkGraph& g, std::initializer_list<std::uint32_t> used, std::initializer_list<std::uint32_t> defined,
+                DfInstr::Meaning meaning) {
+        auto* instr = new DfInstr(Set(used), Set(defined));
+        instr->meaning = std::move(meaning);
+        return g.NewCodeNode(instr);
+    }
+    // rd = k; rd = rs + k.
+    EbkNode* Load(EbkGraph& g, std::uint32_t rd, int k) {
+        return Op(g, {}, {rd}, [=](const EctContext&, const EctContext& out) { out.Set(rd, EctValueNumberPtr(k)); });
+    }
+    EbkNode* AddConst(EbkGraph& g, std::uint32_t rd, std::uint32_t rs, int k) {
+        return Op(g, {rs}, {rd}, [=](const EctContext& in, const EctContext& out) {
+            out.Set(rd, in.Get(rs).Add(EctValueNumberPtr(k)));
+        });
+    }
+    EctValueNumberPtr ValueOf(EbkNode* node, std::uint32_t r) const {
+        return NodeOf(node)->GetDefChain(r)->PeekValue();
+    }
+    static bool IsConst(const EctValueNumberPtr& v, std::uint64_t k) { return v.IsConstant() && v->GetConstant() == k; }
+};
+
+TEST_F(EctEvaluatorTest, ValuesFlowThroughInstructionsAndEdits) {
+    EbkGraph& g = NewGraph("f");
+    EbkNode* load = Load(g, 0, 5);
+    EbkNode* add = AddConst(g, 1, 0, 1);
+    EbkNode* copy = Op(g, {1}, {2}, [](const EctContext& in, const EctContext& out) { out.Set(2, in.Get(1)); });
+    EbkNode* again = Load(g, 2, 6);
+    EbkNode* opaque1 = g.NewCodeNode(new DfInstr(Set({}), Set({3})));
+    EbkNode* opaque2 = g.NewCodeNode(new DfInstr(Set({}), Set({3})));
+    Return(g);
+    Analyse(g);
+    ASSERT_NE(dataFlow_->Evaluator(), nullptr);
+    EXPECT_TRUE(IsConst(ValueOf(add, 1), 6));
+    EXPECT_TRUE(IsConst(ValueOf(copy, 2), 6));
+    // What the rules do not model is unknown, and two such values differ.
+    EXPECT_TRUE(ValueOf(opaque1, 3)->IsUnknown());
+    EXPECT_FALSE(ValueOf(opaque1, 3).IsSame(ValueOf(opaque2, 3)));
+
+    // Loading the value the register already holds changes nothing and is not needed.
+    const EctContextPair pair = tracker_->MakeContextPair(NodeOf(again)->GetPosition());
+    EXPECT_TRUE(pair.KeepsValue(2));
+    EXPECT_TRUE(pair.IsRedundant());
+    // The copy is overwritten before any use; the sum is used.
+    EXPECT_TRUE(tracker_->MakeContextPair(NodeOf(copy)->GetPosition()).IsRedundant());
+    const EctContextPair first = tracker_->MakeContextPair(NodeOf(add)->GetPosition());
+    EXPECT_FALSE(first.KeepsValue(1));
+    EXPECT_FALSE(first.IsRedundant());
+    EXPECT_TRUE(first.KeepsValue(0));  // not defined there
+    // Which registers hold 6 before the reload: r1 and r2; r0 holds 5.
+    EctBitSet holders = Set({0, 1, 2});
+    EXPECT_TRUE(pair.FilterByValue(holders, EctValueNumberPtr(6)));
+    EXPECT_EQ(Numbers(holders), (Ints{1, 2}));
+    EctBasicBlock::Position definition;
+    EXPECT_TRUE(pair.GetReachingDefinition(1, definition));
+    EXPECT_EQ(definition, NodeOf(add)->GetPosition());
+
+    // An edit re-evaluates what depends on it at once.
+    fg_->Entry()->Replace(NodeOf(load)->GetPosition(), new DfInstr(Set({}), Set({0})));
+    EXPECT_TRUE(ValueOf(add, 1)->IsExpression());
+    EctBlockElement* head = fg_->Entry()->First()->next;
+    auto* nine = new DfInstr(Set({}), Set({0}));
+    nine->meaning = [](const EctContext&, const EctContext& out) { out.Set(0, EctValueNumberPtr(9)); };
+    fg_->Entry()->Replace(EctBasicBlock::Position(head, fg_->Entry()), nine);
+    EXPECT_TRUE(IsConst(ValueOf(add, 1), 10));
+    EXPECT_TRUE(IsConst(ValueOf(copy, 2), 10));
+}
+
+// r1 = 7; L: r0 = r0 + 1; r2 = r1; r1 = 7; if (c) goto L — the counter merges into a value of
+// its own, the register that holds 7 on both ways in keeps 7.
+TEST_F(EctEvaluatorTest, LoopValuesSettle) {
+    EbkGraph& g = NewGraph("f");
+    Load(g, 1, 7);
+    Define(g, "L");
+    EbkNode* step = AddConst(g, 0, 0, 1);
+    EbkNode* keep = Op(g, {1}, {2}, [](const EctContext& in, const EctContext& out) { out.Set(2, in.Get(1)); });
+    Load(g, 1, 7);
+    Cond(g, "L");
+    Return(g);
+    Analyse(g);
+    EctDUChain* counter = NodeOf(step)->GetUseChain(0);
+    ASSERT_NE(counter->AsPhi(), nullptr);
+    EXPECT_TRUE(counter->PeekValue()->IsChain());
+    EXPECT_TRUE(ValueOf(step, 0).IsOperator(EctValueConstants::kAdd));
+    EXPECT_TRUE(ValueOf(step, 0)->GetLeft().IsSame(counter->PeekValue()));
+    ASSERT_NE(NodeOf(keep)->GetUseChain(1)->AsPhi(), nullptr);
+    EXPECT_TRUE(IsConst(NodeOf(keep)->GetUseChain(1)->PeekValue(), 7));
+    EXPECT_TRUE(IsConst(ValueOf(keep, 2), 7));
+}
+
+TEST_F(EctEvaluatorTest, ContextsComposeRegisterPairsAndRefuseWhatTheyMayNotDo) {
+    EbkGraph& g = NewGraph("f");
+    EbkNode* pair =
+        Op(g, {}, {4}, [](const EctContext&, const EctContext& out) { out.Set(4, EctValueNumberPtr(0x1234)); });
+    EbkNode* use = Op(g, {4}, {3}, [](const EctContext& in, const EctContext& out) { out.Set(3, in.Get(4)); });
+    Return(g);
+    Analyse(g);
+    EXPECT_TRUE(IsConst(ValueOf(pair, 0), 0x34));
+    EXPECT_TRUE(IsConst(ValueOf(pair, 1), 0x12));
+    // Register 3 is a byte: the pair's value is cut to it.
+    EXPECT_TRUE(IsConst(ValueOf(use, 3), 0x34));
+    const EctContextPair views = tracker_->MakeContextPair(NodeOf(use)->GetPosition());
+    EXPECT_TRUE(IsConst(views.Input().Get(4), 0x1234));
+    EXPECT_NE(
+        InternalError([&] { views.Output().Set(3, EctValueNumberPtr(1)); }).find("Cannot write to an input context!"),
+        std::string::npos);
+    const EctContext inputs(*dataFlow_, *NodeOf(use), EctContext::Kind::Inputs);
+    EXPECT_NE(InternalError([&] { inputs.Get(2); }).find("Illegal read from the input context!"), std::string::npos);
 }
 
 }  // namespace
