@@ -142,6 +142,7 @@ PmiStandardTool::PmiStandardTool(std::wstring name, PmtTool& descriptorTool, Pmi
       proxy_(std::make_unique<PmtToolProxy>(descriptorTool))
 {
     proxy_->GetExtraExtensions(extraExtensions_);
+    proxy_->GetInputExtensions(inputExtensions_);
 }
 
 PmiStandardTool::~PmiStandardTool() = default;
@@ -189,11 +190,7 @@ bool PmiStandardTool::CanBuild(PmiConfiguration& configuration)
     return proxy_->CanBuild(host);
 }
 
-void PmiStandardTool::GetDefaultExtensions(std::vector<std::wstring>& extensions)
-{
-    extensions.clear();
-    proxy_->GetInputExtensions(extensions);
-}
+void PmiStandardTool::GetDefaultExtensions(std::vector<std::wstring>& extensions) { extensions = inputExtensions_; }
 
 void PmiStandardTool::GetExtraExtensions(std::vector<std::wstring>& extensions, PmiConfiguration&)
 {

@@ -32,6 +32,7 @@ public:
     std::wstring Description() override;
     bool CanBuild(PmiConfiguration& configuration) override;
     void GetDefaultExtensions(std::vector<std::wstring>& extensions) override;
+    const std::vector<std::wstring>* FixedDefaultExtensions() override { return &inputExtensions_; }
     void GetExtraExtensions(std::vector<std::wstring>& extensions, PmiConfiguration&) override;
 
     virtual PmiSettings* CreateClassicSettings(COHSettings* settings, PmiConfiguration& configuration);
@@ -56,6 +57,8 @@ private:
     COHRegistryBase* registry_;
     std::unique_ptr<PmtToolProxy> proxy_;
     std::vector<std::wstring> extraExtensions_;
+    // The descriptor's input extensions, asked once: every file of a build is checked against them.
+    std::vector<std::wstring> inputExtensions_;
 };
 
 // A translator that runs once per input file (the compiler, the assembler).

@@ -12,20 +12,20 @@ namespace {
 
 wchar_t Fold(wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? wchar_t(ch - L'A' + L'a') : ch; }
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b)
+bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return Fold(x) == Fold(y); });
 }
 
 // The extension of a path: from the last dot of its last component, dot included.
-std::wstring ExtensionOf(const std::wstring& path)
+std::wstring_view ExtensionOf(const std::wstring& path)
 {
     size_t name = path.find_last_of(L"\\/");
     size_t dot = path.rfind(L'.');
     if (dot == std::wstring::npos || (name != std::wstring::npos && dot < name))
         return {};
-    return path.substr(dot);
+    return std::wstring_view(path).substr(dot);
 }
 
 bool IsExtensionChar(wchar_t ch)
@@ -41,7 +41,7 @@ constexpr size_t kMaxExtension = 63;
 
 bool MatchesExtension(const std::wstring& path, const std::vector<std::wstring>& extensions)
 {
-    std::wstring extension = ExtensionOf(path);
+    const std::wstring_view extension = ExtensionOf(path);
     return std::any_of(extensions.begin(), extensions.end(),
                        [&](const std::wstring& entry) { return EqualNoCase(entry, extension); });
 }
@@ -81,8 +81,9 @@ bool ParseExtensionList(const std::wstring& text, std::vector<std::wstring>* ext
 
 bool PmiTool::Accepts(PmiFile& file, PmiConfiguration& configuration, PmiBuildSupervisor&)
 {
-    std::vector<std::wstring> extensions;
-    GetInputExtensions(extensions);
+    // Asked for every file and tool of a build: a tool whose list is fixed lends it.
+    std::vector<std::wstring> own;
+    const std::vector<std::wstring>& extensions = InputExtensions(own);
     if (!MatchesExtension(file, extensions))
         return false;
     if (file.IsMember() && !configuration.IsExcluded(&file))
@@ -122,6 +123,16 @@ void PmiTool::GetInputExtensions(std::vector<std::wstring>& extensions)
         extensions = overrideExtensions_;
     else
         GetDefaultExtensions(extensions);
+}
+
+const std::vector<std::wstring>& PmiTool::InputExtensions(std::vector<std::wstring>& scratch)
+{
+    if (overrideSet_)
+        return overrideExtensions_;
+    if (const std::vector<std::wstring>* fixed = FixedDefaultExtensions())
+        return *fixed;
+    GetDefaultExtensions(scratch);
+    return scratch;
 }
 
 bool PmiTool::GetExtensionOverride(std::wstring* text)

@@ -55,6 +55,11 @@ public:
     virtual std::wstring DefaultExtensionString();
     virtual void GetDefaultExtensions(std::vector<std::wstring>& extensions) = 0;
     virtual void GetInputExtensions(std::vector<std::wstring>& extensions);
+    // What GetInputExtensions gives, without a copy where the list is kept: `scratch` holds it
+    // otherwise.
+    const std::vector<std::wstring>& InputExtensions(std::vector<std::wstring>& scratch);
+    // The default extensions where they never change, else null.
+    virtual const std::vector<std::wstring>* FixedDefaultExtensions() { return nullptr; }
     virtual bool GetExtensionOverride(std::wstring* text);
     // False, nothing changed, when the text holds no extension.
     virtual bool SetExtensionOverride(const std::wstring& text);

@@ -174,8 +174,11 @@ PmiGroup* PmiProject::InsertGroup(PmiNode* parent, const std::wstring& name)
 PmiFile* PmiProject::FileNode(PmiNode* parent, const std::wstring& path)
 {
     std::wstring key(path.size(), L'\0');
-    std::transform(path.begin(), path.end(), key.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
+    std::transform(path.begin(), path.end(), key.begin(), [](wchar_t c) {
+        if (c < 0x80)
+            return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+        return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    });
     auto it = body_->files.find(key);
     if (it != body_->files.end())
         return it->second.get();
