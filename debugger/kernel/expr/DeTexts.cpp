@@ -62,6 +62,7 @@ constexpr Entry kTexts[] = {
     {kDeUleBadSize, "Expected a size in bytes after the at sign."},
     {kDeUleInvalidNumber, "The number is not a valid location."},
     {kDeCallsTooDeep, "Macro calls are nested too deeply."},
+    {kDeLoopDoesNotEnd, "The macro's loops went round more than %1% times: a macro that cannot end was stopped."},
 };
 
 }  // namespace

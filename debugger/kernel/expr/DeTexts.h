@@ -45,6 +45,7 @@ enum DeTextId : unsigned {
     kDeUleBadSize = 21557,
     kDeUleInvalidNumber = 21558,
     kDeCallsTooDeep = 21590,
+    kDeLoopDoesNotEnd = 21591,
 };
 
 std::string DeText(DeTextId id);

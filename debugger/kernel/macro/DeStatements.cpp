@@ -1,5 +1,8 @@
 #include "debugger/kernel/macro/DeStatements.h"
 
+#include <atomic>
+#include <string>
+
 #include "debugger/kernel/expr/DeEvalScope.h"
 #include "debugger/kernel/expr/DeKernelHooks.h"
 #include "debugger/kernel/expr/DeSession.h"
@@ -21,6 +24,19 @@ struct CallDepth {
     CallDepth() { ++callDepth; }
     ~CallDepth() { --callDepth; }
 };
+
+// Rounds of while, do and for loops run since the outermost macro call on this thread began.
+// Loops that go round more often than the limit are taken as loops that cannot end (a walk over
+// a whole 64 KB memory is 65,536 rounds): the call ends in an evaluation error instead of holding
+// the debugger, or a batch run, for ever.
+thread_local std::uint64_t loopRounds = 0;
+std::atomic<std::uint64_t> maxLoopRounds{DeMacroOp::kMaxLoopRounds};
+
+void CountRound(const DeCodeOp& loop) {
+    const std::uint64_t limit = maxLoopRounds.load(std::memory_order_relaxed);
+    if (++loopRounds > limit)
+        throw DeExprException(8, DeFormatText(kDeLoopDoesNotEnd, {std::to_string(limit)}), loop.Position());
+}
 
 int ModeOf(const std::string& format) {
     if (format.size() != 1) return 0;
@@ -71,8 +87,12 @@ DeValue& DeMacroOp::Evaluate(DeValue& result, DeEvalScope& scope) const {
     return result;
 }
 
+std::uint64_t DeMacroOp::MaxLoopRounds() { return maxLoopRounds.load(std::memory_order_relaxed); }
+void DeMacroOp::SetMaxLoopRounds(std::uint64_t rounds) { maxLoopRounds.store(rounds, std::memory_order_relaxed); }
+
 void DeMacroOp::Call(DeValue& result, std::vector<DeValue>& arguments, DeEvalScope& caller) const {
     if (callDepth >= kMaxCallDepth) throw DeExprException(8, DeText(kDeCallsTooDeep), Position());
+    if (callDepth == 0) loopRounds = 0;
     const CallDepth depth;
     DeEvalScope scope = DeEvalScope::ForCall(caller, static_cast<std::uint32_t>(parameters_.size()));
     for (std::size_t i = 0; i < parameters_.size() && i < arguments.size(); ++i)
@@ -116,17 +136,24 @@ void DeIfThenElseOp::Execute(DeEvalScope& scope) const {
 }
 
 void DeWhileOp::Execute(DeEvalScope& scope) const {
-    while (IsTrue(*condition_, scope)) body_->Execute(scope);
+    while (IsTrue(*condition_, scope)) {
+        CountRound(*this);
+        body_->Execute(scope);
+    }
 }
 
 void DeDoOp::Execute(DeEvalScope& scope) const {
     do {
+        CountRound(*this);
         body_->Execute(scope);
     } while (IsTrue(*condition_, scope));
 }
 
 void DeForOp::Execute(DeEvalScope& scope) const {
-    for (Discard(initial_.get(), scope); IsTrue(*condition_, scope); Discard(step_.get(), scope)) body_->Execute(scope);
+    for (Discard(initial_.get(), scope); IsTrue(*condition_, scope); Discard(step_.get(), scope)) {
+        CountRound(*this);
+        body_->Execute(scope);
+    }
 }
 
 void DeReturnOp::Execute(DeEvalScope& scope) const {

@@ -46,6 +46,13 @@ public:
 
     // Calls nested deeper than this end in an evaluation error instead of exhausting the stack.
     static constexpr int kMaxCallDepth = 200;
+    // The loop rounds an outermost call may run (its nested calls included) before it ends in
+    // an evaluation error as a macro that cannot end: about two seconds of bare looping,
+    // fifteen times a walk over a 64 KB memory.
+    static constexpr std::uint64_t kMaxLoopRounds = 1'000'000;
+    // The limit in force (kMaxLoopRounds unless a test lowers it to keep itself short).
+    static std::uint64_t MaxLoopRounds();
+    static void SetMaxLoopRounds(std::uint64_t rounds);
 
 private:
     std::string name_;

@@ -240,6 +240,19 @@ TEST_F(Probixbat, AMacroFilesSetUpHooksRunAroundTheLoadAndAtTheEnd) {
     EXPECT_EQ(r.err.find("never_ran"), std::string::npos) << r.err;
 }
 
+TEST_F(Probixbat, ASetUpHookWhoseLoopCannotEndIsStoppedAndTheRunGoesOn) {
+    const std::string program = Build("echo", kEcho);
+    // Macros run while the target stands still: this loop would hold the run for ever.
+    box_.Write("spin.mac", "__var n;\nexecUserSetup() { while (n >= 0) { n = 1; } }\n");
+    const auto r = Debug(program, {"--silent", "--macro", "spin.mac"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Hi!\n\r");
+    EXPECT_NE(r.err.find("The macro's loops went round more than 1000000 times: a macro that cannot end was stopped."),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Warning: The setup macro execUserSetup failed."), std::string::npos) << r.err;
+}
+
 TEST_F(Probixbat, AMacroFileThatDoesNotParseEndsTheRunBeforeTheProgramLoads) {
     const std::string program = Build("echo", kEcho);
     box_.Write("bad.mac", "execUserSetup( {\n");

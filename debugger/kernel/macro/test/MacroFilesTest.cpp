@@ -5,6 +5,7 @@
 
 #include "debugger/kernel/expr/DeMacroSymbols.h"
 #include "debugger/kernel/expr/DeTexts.h"
+#include "debugger/kernel/macro/DeStatements.h"
 #include "debugger/kernel/macro/test/MacroFixture.h"
 
 namespace {
@@ -70,6 +71,39 @@ TEST_F(MacroFilesTest, RunawayRecursionIsAnEvaluationErrorNotACrash) {
     // The limit leaves room for real nesting.
     ASSERT_EQ(Load(File("d.mac", "depth(n) { if (n == 0) return 0; return 1 + depth(n - 1); }\n")), 0);
     EXPECT_EQ(Value("depth(150)"), 150);
+}
+
+TEST_F(MacroFilesTest, LoopsThatCannotEndAreStoppedWithTheirReason) {
+    ASSERT_EQ(DeMacroOp::MaxLoopRounds(), DeMacroOp::kMaxLoopRounds);
+    // A lower limit keeps the test short; the rounds count alike.
+    DeMacroOp::SetMaxLoopRounds(5000);
+    struct Restore {
+        ~Restore() { DeMacroOp::SetMaxLoopRounds(DeMacroOp::kMaxLoopRounds); }
+    } restore;
+    ASSERT_EQ(Load(File("l.mac", R"(
+__var left;
+spin() { while (1) { } }
+again() { do left++; while (left != 0); }
+forever() { __var i; for (i = 0; i >= 0; i = 1) { } }
+inner() { __var i; for (i = 0; i < 10; i++) { while (i < 10) { spin(); } } }
+rounds() { __var i, j, s; for (i = 0; i < 50; i++) for (j = 0; j < 50; j++) s++; return s; }
+execUserSetup() { while (left == left) left++; }
+)")),
+              0);
+    for (const char* call : {"spin()", "again()", "forever()", "inner()"}) EXPECT_EQ(ErrorOf(call), 8) << call;
+    // A hook that cannot end is reported (and fails) instead of holding the session.
+    log.clear();
+    EXPECT_EQ(DeRunMacroFunction("execUserSetup", DuContext::Global()), 0xffff);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(DeFormatText(kDeLoopDoesNotEnd, {"5000"})), std::string::npos) << log[0];
+    // Rounds of nested loops all count (2,550 here), and the count starts again with each
+    // outermost call.
+    EXPECT_EQ(Value("rounds()"), 2500);
+    EXPECT_EQ(Value("rounds()"), 2500);
+    DeMacroOp::SetMaxLoopRounds(2549);
+    EXPECT_EQ(ErrorOf("rounds()"), 8);
+    DeMacroOp::SetMaxLoopRounds(2550);
+    EXPECT_EQ(Value("rounds()"), 2500);
 }
 
 TEST_F(MacroFilesTest, AFunctionValueOutlivesItsFile) {
