@@ -27,9 +27,9 @@ const BasicType* FindBasic(std::uint32_t code) {
     return nullptr;
 }
 
-constexpr const char* kBuiltInMemoryNames[kMemorySpaceCount] = {
-    "DATA0", "DATA1", "DATA2", "DATA3", "DATA4", "DATA5", "DATA6", "DATA7", "CODE0",
-    "CODE1", "CODE2", "CODE3", "CODE4", "CODE5", "CODE6", "CODE7", "DATA",  "IDATA",
+constexpr const char* kBuiltInMemoryNames[kAttributeMemoryCount] = {
+    "DATA0", "DATA1", "DATA2", "DATA3", "DATA4",       "DATA5", "DATA6", "DATA7", "CODE0",
+    "CODE1", "CODE2", "CODE3", "CODE4", "CODE5",       "CODE6", "CODE7", "DATA",  "IDATA",
     "XDATA", "BIT",   "SFR",   "CODE",  "XDATA_CONST", nullptr, nullptr,
 };
 
@@ -158,7 +158,7 @@ bool attr_summary(type_TAN type, attr_summary_t& summary) {
 }
 
 int memory_index_of_value(std::uint32_t value) {
-    for (int index = 0; index < kMemorySpaceCount; ++index) {
+    for (int index = 0; index < kAttributeMemoryCount; ++index) {
         if (memory_value_of_index(static_cast<std::uint8_t>(index)) == value) return index;
     }
     return -1;
@@ -168,14 +168,16 @@ std::uint32_t memory_value_of_index(std::uint8_t index) {
     if (index == 255) return 0;
     if (index < 8) return 0x110u + 0x10u * index;
     if (index < 16) return 0x210u + 0x10u * (index - 8u);
-    if (index < kMemorySpaceCount) return 0x10u * (index - 15u);
+    if (index < kAttributeMemoryCount) return 0x10u * (index - 15u);
+    // A memory the attribute word cannot name is kept in the record's memory byte alone.
+    if (index < kMemorySpaceCount) return 0;
     TvFatal("Unknown Attr (1)");
 }
 
 const char* memory_name(const type_universe* universe, std::uint8_t index) {
     if (index == 255) return nullptr;
     if (index < kMemorySpaceCount && universe->memory.spaces[index].name) return universe->memory.spaces[index].name;
-    if (index >= kMemorySpaceCount || !kBuiltInMemoryNames[index]) TvFatal("Unknown Attr (4)");
+    if (index >= kAttributeMemoryCount || !kBuiltInMemoryNames[index]) TvFatal("Unknown Attr (4)");
     return kBuiltInMemoryNames[index];
 }
 

@@ -220,7 +220,10 @@ struct tv_attr_name_entry {
     const char* name = nullptr;
 };
 
-inline constexpr int kMemorySpaceCount = 25;
+// Memory spaces by memory index: every index a record's memory byte can name (255 is none).
+// The attribute word's memory field names only the first 25 (kAttributeMemoryCount).
+inline constexpr int kMemorySpaceCount = 255;
+inline constexpr int kAttributeMemoryCount = 25;
 
 struct memory_info {
     tv_memory_space spaces[kMemorySpaceCount];

@@ -346,7 +346,8 @@ tv_memory_space read_mem_info_record(type_module_ctx* ctx, record_reader& reader
     space.index_type_code = reader.ReadByte();
     space.space_flags = ReadU32(reader);
     space.name = ReadInlineName(reader);
-    // The memory information has room for the memory indexes 0 to 24 that attributes can name.
+    // Every memory index but "none" has room: a compiler names its memories by its own numbers,
+    // which the processor description shares (the SAM8's reach 40).
     if (space.index < kMemorySpaceCount) ctx->memory.spaces[space.index] = space;
     return space;
 }

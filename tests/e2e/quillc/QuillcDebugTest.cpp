@@ -400,6 +400,77 @@ INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugRegisters,
                                     "_" + std::get<2>(info.param);
                          });
 
+// Pointers in globals and in a register parameter, followed through structures, arrays and a
+// chain of two nodes.
+constexpr char kPointers[] = "struct node { int v; char tag; struct node *next; };\n"  // 1
+                             "struct node second = {9, 's', 0};\n"                     // 2
+                             "struct node first = {42, 'k', &second};\n"               // 3
+                             "int gi = 7;\n"                                           // 4
+                             "int *gp = &gi;\n"                                        // 5
+                             "char text[4] = \"abc\";\n"                               // 6
+                             "char *cp = text;\n"                                      // 7
+                             "int walk(struct node *n)\n"                              // 8
+                             "{\n"                                                     // 9
+                             "  int sum = n->v;\n"                                     // 10
+                             "  sum = sum + n->next->v;\n"                             // 11
+                             "  return sum + n->tag;\n"                                // 12
+                             "}\n"                                                     // 13
+                             "int main(void)\n"                                        // 14
+                             "{\n"                                                     // 15
+                             "  gi = gi + 1;\n"                                        // 16
+                             "  return walk(&first) + *gp + cp[1];\n"                  // 17
+                             "}\n";                                                    // 18
+
+class QuillcDebugPointers : public QuillcDebugData {
+protected:
+    const char* Source() const override { return kPointers; }
+};
+
+TEST_P(QuillcDebugPointers, WhatPointersPointToShowsWhatGdbShows) {
+    const char* const inWalk = "n->v, n->next->v, n->tag, (*n).next->tag, n->next->next == 0";
+    EXPECT_EQ(DebuggerShows(11, 3, inWalk), GdbShows(11, inWalk));
+    const char* const inMain = "*gp, cp[1], *cp, *(cp + 2), first.next->v, first.next->tag, gp == &gi";
+    EXPECT_EQ(DebuggerShows(17, 3, inMain), GdbShows(17, inMain));
+}
+
+// The pointers' types are named as gdb's whatis names them: the default memory goes unnamed.
+TEST_P(QuillcDebugPointers, PointerTypesAreNamedAsGdbNamesThem) {
+    const std::vector<std::string> names = {"gp", "cp", "first", "n"};
+    const e2e::RunResult build = e2e::Run({.argv = {"gcc", "-O0", "-g", "-o", "host", "data.c"}, .dir = box_.Dir()});
+    ASSERT_EQ(build.code, 0) << build.out;
+    std::string script = "set pagination off\nbreak data.c:11\nrun\n";
+    std::string macro = "show() {";
+    for (const std::string& name : names) {
+        script += "whatis " + name + "\n";
+        macro += " typeOf(\"" + name + "\");";
+    }
+    std::ofstream(box_.Path("whatis.gdb")) << script << "kill\n";
+    const e2e::RunResult gdb =
+        e2e::Run({.argv = {"gdb", "-batch", "-nx", "-x", "whatis.gdb", "host"}, .dir = box_.Dir()});
+    std::vector<std::string> expected;
+    for (const std::string& text : Lines(gdb.out))
+        if (text.rfind("type = ", 0) == 0)
+            expected.push_back("type " + (expected.size() < names.size() ? names[expected.size()] : std::string("?")) +
+                               " " + text.substr(7));
+    ASSERT_EQ(expected.size(), names.size()) << gdb.out;
+
+    const e2e::RunResult run =
+        Debug(macro + " }\nexecUserSetup() { __setCodeBreak(\"{data.c}.11.3\", 0, \"\", \"TRUE\", \"show()\"); }\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> shown;
+    for (const std::string& text : Lines(run.err))
+        if (text.rfind("type ", 0) == 0) shown.push_back(text);
+    EXPECT_EQ(shown, expected) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugPointers,
+                         ::testing::Combine(::testing::Values(2, 9), ::testing::ValuesIn(kRunCores),
+                                            ::testing::Values('s', 'l')),
+                         [](const ::testing::TestParamInfo<std::tuple<int, RunCore, char>>& info) {
+                             return "z" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).core +
+                                    "_" + std::get<2>(info.param);
+                         });
+
 // A structure argument is pushed byte by byte in a loop, so the caller's frame address differs from
 // pass to pass: the caller gets no call-frame block (the debugger stops its call stack there)
 // while the function it calls gets its own, and the assembler file still reassembles to the

@@ -103,6 +103,30 @@ TEST(TvTypeRecord, SizeRecordsAndMemorySpaces) {
     EXPECT_EQ(type_size(m.universe, type_TAN{nullptr, 47}), 0u);
 }
 
+// A compiler that numbers its memories beyond the attribute word's 25 (the SAM8's __near is 38,
+// __generic 40): the descriptions are kept, and a pointer into such a memory has its size.
+TEST(TvTypeRecord, MemoriesBeyondTheAttributeWordAreKept) {
+    TavroRecordWriter w;
+    w.MemoryAttribute(38, 2, 6, 0, "__near");
+    w.MemoryAttribute(40, 3, 6, 0, "__generic");
+    w.Qualified(100, false, 38, 6, 0, {});
+    w.Pointer(101, 100);
+    w.Qualified(102, false, 40, 6, 0x01, {});
+    w.Pointer(103, 102);
+    ReadUniverse u;
+    std::vector<type_record*> t = u.Module(w.Bytes());
+    EXPECT_EQ(type_size(u.universe, TanOf(t[1])), 2u);
+    EXPECT_EQ(type_size(u.universe, TanOf(t[3])), 3u);
+    EXPECT_STREQ(memory_name(u.universe, 38), "__near");
+    EXPECT_EQ(index_type_code(universe_memory_info(u.universe), 40), 6);
+    attr_summary_t s;
+    EXPECT_TRUE(attr_summary(TanOf(t[2]), s));
+    EXPECT_EQ(s.memory, 40);
+    // The attribute word has no value for such a memory: it keeps the qualifiers alone.
+    EXPECT_EQ(t[2]->attr_word, 0x2u);
+    EXPECT_EQ(memory_value_of_index(38), 0u);
+}
+
 TEST(TvTypeRecord, ScopedNamesAndNamespaces) {
     TavroRecordWriter w;
     w.PlainName("<unnamed>");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <ostream>
 
 #include "ToolUtil/check/GeAssert.h"
@@ -12,6 +13,7 @@
 #include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "ToolUtil/tavroformat/TvRecordWriter.h"
 #include "core/compiler_core/src/ir/DiBlock.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgAsmLineRecord.h"
@@ -43,6 +45,8 @@ constexpr std::uint8_t kFrameLocation = 25;
 constexpr std::uint8_t kRegisterListLocation = 8;
 constexpr std::uint8_t kRegisterListNumber = 6;
 constexpr std::uint8_t kNotAvailable = 23;
+// The token class of the memory keywords.
+constexpr int kMemoryKeywords = 106;
 
 std::uint8_t VersionOf(const OgSettingsConcrete& settings) {
     if (settings.revision3) return 10;
@@ -431,11 +435,41 @@ void OgTavroModule::WriteCallFrameInfo(const OgCallFrameInfo& info) {
     callFrames_.WriteBlock(info, function, contents_);
 }
 
+// The memories the module's data pointers point into, described for the debugger: the default
+// memory of data pointers (it leaves a pointer's memory unnamed when it is the default one) and,
+// per memory, its pointer size, the integer type of its pointer arithmetic and its keyword. The
+// debugger hands a pointer's memory attribute to the processor description as it stands, so the
+// records keep the compiler's attribute numbers.
+void OgTavroModule::WriteMemories(const OgTypeHandler& types, TvBuffer& out) {
+    if (!debug_ || types.Memories().empty()) return;
+    const std::uint8_t data = types.DefaultDataMemory();
+    out.insert(out.end(), {t_def_ptr_types, data, data, data, data, OgTypeHandler::kNoMemory});
+    const OgSettingsConcrete& settings = *context_.settings;
+    for (const auto& [memory, facts] : types.Memories()) {
+        const char* keyword = PaEDG::KeywordText(kMemoryKeywords, memory, false);
+        if (keyword == nullptr) continue;
+        const std::string text(keyword, std::min<std::size_t>(std::strlen(keyword), 255));
+        std::uint32_t flags = 0;
+        for (std::size_t table = 0; table < settings.attributeTables.size(); ++table)
+            if (settings.attributeTables[table][memory] != 0) flags |= 1u << table;
+        memoryAttributes_.push_back(t_mem_info);
+        TvPut16(static_cast<std::uint16_t>(text.size() + 8), memoryAttributes_);
+        memoryAttributes_.insert(memoryAttributes_.end(),
+                                 {memory, facts.pointerSize, static_cast<std::uint8_t>(facts.indexType)});
+        TvPut32(flags, memoryAttributes_);
+        memoryAttributes_.push_back(static_cast<std::uint8_t>(text.size()));
+        memoryAttributes_.insert(memoryAttributes_.end(), text.begin(), text.end());
+    }
+}
+
 void OgTavroModule::EndModule(bool lastModule, bool hasEntry, OgAsmLabel* entryLabel, std::int32_t entryOffset) {
     // Type records name structure tags and members by the name indices given when the types were
     // registered; the names go before the types in the module.
     TvBuffer types;
-    if (types_) types_->Write(types);
+    if (types_) {
+        WriteMemories(*types_, types);
+        types_->Write(types);
+    }
     TvBuffer names;
     if (version_ >= 8) names_.Write(names);
     const TvBuffer version{t_version, version_, static_cast<std::uint8_t>(version_ == 9 ? 1 : 0),

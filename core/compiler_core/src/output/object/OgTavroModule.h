@@ -80,6 +80,7 @@ public:
     std::uint32_t CodeBytes() const { return codeBytes_; }
 
 private:
+    void WriteMemories(const OgTypeHandler& types, TvBuffer& out);
     void Num(std::uint32_t value, TvBuffer& buffer) const { TvPutNumber(value, leb_, buffer); }
     std::uint32_t NameIndex(const std::string& name);
     // The name index of a function symbol: that of its label.

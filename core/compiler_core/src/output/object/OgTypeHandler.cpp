@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/output/object/OgTypeHandler.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,8 @@ using namespace tavro;
 
 // The predefined indices by C type code (char, signed char, unsigned char, short, ... wchar_t).
 constexpr std::array<std::uint32_t, 17> kPrimitive = {0, 54, 2, 1, 4, 3, 6, 5, 8, 7, 46, 45, 9, 10, 11, 47, 48};
+constexpr std::size_t kSignedCharCode = 2;
+constexpr std::size_t kIntCode = 6;
 
 // Structure kinds of a structure record, with the class-extras bit of versions 9 and 10.
 constexpr std::uint32_t kStructKind = 1 | 8;
@@ -25,7 +28,6 @@ constexpr std::uint32_t kDataMember = 0;
 // Qualifier flags of a qualified data type, and its memory byte when it adds no memory.
 constexpr std::uint32_t kConst = 0x01;
 constexpr std::uint32_t kVolatile = 0x02;
-constexpr std::uint8_t kNoMemory = 255;
 constexpr std::uint8_t kAttributeBits = 32;
 
 // Function flags of a function record.
@@ -95,7 +97,25 @@ std::uint32_t OgTypeHandler::Visit(const quillc::PaType& type) {
     if (const PaPointerType* pointer = type.AsPointerType()) {
         const std::uint32_t index = NewIndex();
         byIdentity_[&type] = index;
-        const std::uint32_t target = TypeIndex(pointer->Ref());
+        const PaType* ref = pointer->Ref();
+        std::uint32_t target = TypeIndex(ref);
+        // A data pointer points into the memory of what it points to: the debugger reads the
+        // pointer's size and its target's memory from a qualified record over the target.
+        const std::uint8_t memory =
+            ref != nullptr && ref->AsFunctionType() == nullptr ? PointeeMemory(*ref) : kNoMemory;
+        if (memory != kNoMemory) {
+            NoteMemory(*pointer, memory);
+            const std::uint32_t attributed = NewIndex();
+            const std::uint32_t base = target;
+            Add(attributed, Sub_tag_DATA_ATTRIBUTE, [this, base, memory](TvBuffer& out) {
+                out.push_back(memory);
+                Num(base, out);
+                TvPut32(0, out);
+                out.push_back(kAttributeBits / 8);
+                out.insert(out.end(), kAttributeBits / 8, 0);
+            });
+            target = attributed;
+        }
         Add(index, Sub_tag_POINTER, [this, target](TvBuffer& out) { Num(target, out); });
         return index;
     }
@@ -225,6 +245,30 @@ std::uint32_t OgTypeHandler::Structure(const quillc::PaStructureType& type, bool
         }
     });
     return index;
+}
+
+// A target without a memory keyword lies in the default memory: the memory a pointer to it gets.
+std::uint8_t OgTypeHandler::PointeeMemory(const quillc::PaType& ref) {
+    if (ref.HasMemoryAttribute()) return ref.MemoryAttribute();
+    if (defaultDataMemory_ == kNoMemory)
+        if (const quillc::PaPointerType* pointer = ref.PointerToDefault())
+            if (const quillc::PaType* pointee = pointer->Ref(); pointee != nullptr && pointee->HasMemoryAttribute())
+                defaultDataMemory_ = pointee->MemoryAttribute();
+    return defaultDataMemory_;
+}
+
+void OgTypeHandler::NoteMemory(const quillc::PaPointerType& pointer, std::uint8_t memory) {
+    Memory& noted = memories_[memory];
+    if (noted.pointerSize == 0)
+        noted.pointerSize = static_cast<std::uint8_t>(std::min<std::uint64_t>(pointer.Size(), 255));
+    if (noted.indexType != 0) return;
+    if (const quillc::PaIntegerType* index = pointer.Index()) {
+        noted.indexType = Basic(*index);
+        return;
+    }
+    // A memory no index type was registered for: pointers step through it by a signed integer
+    // of their own width (a byte for an 8-bit pointer, int for the others).
+    noted.indexType = noted.pointerSize == 1 ? kPrimitive[kSignedCharCode] : kPrimitive[kIntCode];
 }
 
 void OgTypeHandler::Write(TvBuffer& out) const {

@@ -8,6 +8,7 @@
 #include "ToolUtil/tavroformat/TvPut.h"
 
 namespace quillc {
+class PaPointerType;
 class PaScalarType;
 class PaStructureType;
 class PaType;
@@ -31,7 +32,19 @@ public:
 
     OgTypeHandler(OgNameHandler& names, std::uint8_t lebFlag) : names_(names), leb_(lebFlag) {}
 
+    // What the module's pointers say of a memory they point into: the debugger sizes a pointer,
+    // and finds the integer type of its arithmetic, by the memory of what it points to.
+    struct Memory {
+        std::uint8_t pointerSize = 0;
+        std::uint32_t indexType = 0;  // a predefined type index, 0 when none
+    };
+    static constexpr std::uint8_t kNoMemory = 255;
+
     std::uint32_t TypeIndex(const quillc::PaType* type);
+    // The memories data pointers of the module point into, by memory attribute.
+    const std::map<std::uint8_t, Memory>& Memories() const { return memories_; }
+    // The memory of a data pointer to a type without one; kNoMemory until a pointer showed it.
+    std::uint8_t DefaultDataMemory() const { return defaultDataMemory_; }
     // The sizes of the basic types the module's types use (the debugger knows the types, not
     // their sizes on this target), then the type records in the order the types were registered.
     void Write(TvBuffer& out) const;
@@ -43,6 +56,8 @@ private:
     std::uint32_t Structure(const quillc::PaStructureType& type, bool isUnion);
     std::uint32_t Basic(const quillc::PaScalarType& type);
     std::uint32_t BitfieldIndex(std::uint32_t declared, unsigned width, unsigned offset);
+    std::uint8_t PointeeMemory(const quillc::PaType& ref);
+    void NoteMemory(const quillc::PaPointerType& pointer, std::uint8_t memory);
     void Num(std::uint32_t value, TvBuffer& out) const { TvPutNumber(value, leb_, out); }
     void Add(std::uint32_t index, std::uint8_t kind, Record body);
 
@@ -52,6 +67,8 @@ private:
     std::map<std::tuple<std::uint32_t, unsigned, unsigned>, std::uint32_t> bitfields_;
     std::vector<Record> records_;
     std::map<std::uint32_t, std::uint8_t> basicSizes_;
+    std::map<std::uint8_t, Memory> memories_;
+    std::uint8_t defaultDataMemory_ = kNoMemory;
     std::uint32_t count_ = 100;
 };
 
