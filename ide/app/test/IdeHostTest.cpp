@@ -33,6 +33,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "common/shellkit/IfArgVarExpander.h"
+#include "common/shellkit/IfArgVars.h"
 #include "common/shellkit/IfLogClient.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
@@ -50,6 +52,9 @@
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfHelpLauncher.h"
+#include "ide/projectmanager/engine/project/PmInit.h"
+#include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+#include "platform/Paths.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
 namespace {
@@ -187,13 +192,10 @@ TEST(IaStart, ModulesPanesCommandsCyclingAndLayout)
     ASSERT_TRUE(ide.ok);
     EXPECT_TRUE(IaApplication::SplashWanted());
     EXPECT_TRUE(ide.splashShown);
-    // The module not built yet is reported.
-    const std::vector<std::string> expected = {"The project manager module (planview)"};
-    ASSERT_EQ(ide.shown.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(ide.shown[i].rfind(expected[i], 0), 0u) << ide.shown[i];
-    ASSERT_EQ(ide.app.LoadedModules().size(), 3u);
-    EXPECT_EQ(IfGuiModuleCount(), 3);
+    // Every module loads: nothing is reported.
+    EXPECT_TRUE(ide.shown.empty()) << ide.shown.front();
+    ASSERT_EQ(ide.app.LoadedModules().size(), 4u);
+    EXPECT_EQ(IfGuiModuleCount(), 4);
     IaMainFrame& frame = *ide.app.MainFrame();
     frame.resize(1000, 700);
     IaMDIClientArea& area = frame.ClientArea();
@@ -612,4 +614,57 @@ TEST(IaMainFrame, HelpCommandsOpenTheMainWindowsTopics)
     EXPECT_EQ(asked, (std::vector<std::string>{"FRM_MAIN", "SHOW_DEFAULT_HELP_PAGE"}));
     EXPECT_FALSE(frame.IsCommandEnabled(59140));
     IfHelpLauncher::Instance().SetViewer(nullptr);
+}
+
+namespace {
+
+// The installation for the project engine: the test program does not live in it.
+class Installation : public IfArgVarExpander {
+public:
+    bool Expand(std::string& text) override
+    {
+        if (text != "$ZT_DIR$")
+            return false;
+        text = platform::ToStoredPath(ZT_DIST_DIR);
+        return true;
+    }
+};
+Installation gInstallation;
+
+}  // namespace
+
+// A workspace named on the command line opens in the project manager: its menus are in the
+// main menu and the active project's variables expand.
+TEST(IaStart, AWorkspaceOnTheCommandLineOpensInTheProjectManager)
+{
+    const fs::path folder = fs::path(ZT_TEST_BINARY_DIR) / ("pm-start-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "fib");
+    const std::string project = platform::ToStoredPath((folder / "fib" / "fib.ztp").string());
+    const std::string workspace = platform::ToStoredPath((folder / "demo.ztw").string());
+    {
+        PmInit();
+        PmProject fibProject;
+        fibProject.SetFilePath(project);
+        fibProject.AddConfig("Debug", "SAM8", 0, nullptr);
+        ASSERT_TRUE(fibProject.InsertMemberFile(fibProject.RootNode(), Example("fib/fib.c")));
+        ASSERT_TRUE(fibProject.Save(nullptr));
+        PmWorkspace file;
+        auto* loaded = new PmProject;
+        ASSERT_EQ(loaded->Load(project, false, nullptr), PmProject::LoadOk);
+        file.InsertProjectBefore(loaded, nullptr);
+        ASSERT_TRUE(file.SaveAs(workspace));
+    }
+    Started ide({"benchide", workspace});
+    ASSERT_TRUE(ide.ok);
+    EXPECT_TRUE(ide.shown.empty()) << ide.shown.front();
+    IaMainFrame& frame = *ide.app.MainFrame();
+    EXPECT_EQ(ActionText(frame, 33043), "Open &Workspace...");
+    EXPECT_EQ(ActionText(frame, 33810), "Add &Existing Project...");
+    std::string directory = "$PROJ_DIR$", failed;
+    ASSERT_TRUE(IfExpandSingleArgVars(directory, false, failed)) << failed;
+    EXPECT_EQ(platform::ToPosixPath(directory), (folder / "fib").string());
+    ide.app.ExitInstance();
+    ide.ok = false;
+    fs::remove_all(folder);
 }

@@ -1,0 +1,97 @@
+// The project manager module's entries: the package lives from the start to the shut-down; the
+// workspace commands that need no window are handled here from the load to the unload.
+#include <memory>
+
+#include "common/resources/ResString.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfVersionNote.h"
+#include "ide/projectmanager/gui/PgPackage.h"
+#include "ide/projectmanager/gui/PgPersistentValue.h"
+#include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgWorkspace.h"
+#include "platform/ModuleExport.h"
+
+IF_DEFINE_VERSION_NOTE();
+
+namespace {
+
+constexpr unsigned kHideReadOnly = 0x4, kOverwritePrompt = 0x2, kFileMustExist = 0x1000;
+
+// The chosen file of a file dialog; empty when it was cancelled.
+std::string Choose(const char* category, bool open, const char* extension, const std::string& name, unsigned flags,
+                   unsigned filter, unsigned title)
+{
+    IfFileDialog dialog(category, open, extension, name.c_str(), flags, ResString(filter).c_str(), nullptr);
+    dialog.setWindowTitle(QString::fromStdString(ResString(title)));
+    if (dialog.DoModal() != 1 || dialog.Selection().isEmpty())
+        return {};
+    return dialog.Selection().front().toStdString();
+}
+
+class PgWsCommands : public IfGlobalCmdTarget {
+protected:
+    ResHandle ModuleInstance() const override { return DbuGetResourceInstance(); }
+    bool OnCmdMsg(uint32_t id) override
+    {
+        PgWorkspace* workspace = PgWorkspace::Instance();
+        if (!workspace)
+            return false;
+        switch (id) {
+        case PgRes::kCmdOpenWorkspace:
+            if (const std::string path = Choose("Workspace", true, "ztw", workspace->Path(), kHideReadOnly,
+                                                PgRes::kStrWorkspaceFilter, PgRes::kStrOpenWorkspaceTitle);
+                !path.empty())
+                PgWorkspace::OpenWorkspaceFile(path);
+            return true;
+        case PgRes::kCmdSaveWorkspace:
+            if (!workspace->Save())
+                if (const std::string path =
+                        Choose("Workspace", false, "ztw", workspace->Path(), kOverwritePrompt | kHideReadOnly,
+                               PgRes::kStrWorkspaceFilter, PgRes::kStrSaveWorkspaceAsTitle);
+                    !path.empty())
+                    workspace->SaveAs(path);
+            return true;
+        case PgRes::kCmdCloseWorkspace: PgWorkspace::NewEmptyWorkspace(); return true;
+        case PgRes::kCmdAddExistingProject:
+            if (const std::string path = Choose("Project", true, "ztp", {}, kFileMustExist | kHideReadOnly,
+                                                PgRes::kStrProjectFilter, PgRes::kStrAddProjectTitle);
+                !path.empty())
+                workspace->AddProjectAndActivate(path);
+            return true;
+        default: return false;
+        }
+    }
+};
+
+PgWsCommands gCommands;
+ResModuleRecord gRecord;
+
+std::unique_ptr<PgPackage>& ThePackage()
+{
+    static std::unique_ptr<PgPackage> package;
+    return package;
+}
+
+}  // namespace
+
+ZT_MODULE_ENTRY int IfStartGuiModule()
+{
+    DbuCheckFrameworkVersion(PgRes::EnglishTexts());
+    gRecord = ResModuleRecord{PgRes::EnglishTexts(), PgRes::EnglishTexts()};
+    DbuInitResourceModule(gRecord);
+    PgRes::RegisterMenus(DbuGetResourceInstance());
+    // Read now, before the package asks for it; written back at unload.
+    PgReloadLastWorkspaceValue();
+    ThePackage() = std::make_unique<PgPackage>();
+    return 1;
+}
+
+ZT_MODULE_ENTRY int IfShutDownGuiModule()
+{
+    ThePackage().reset();
+    IfGuiResources::RemoveModule(DbuGetResourceInstance());
+    DbuExitResourceModule(gRecord);
+    return 1;
+}

@@ -1,0 +1,56 @@
+#include "ide/projectmanager/gui/PgResources.h"
+
+#include "common/resources/ResStringTable.h"
+#include "ide/framework/gui/IfGuiResources.h"
+
+namespace PgRes {
+
+namespace {
+
+constexpr ResStringEntry kTexts[] = {
+    {kStrSaveWorkspace, "Do you want to save the changes to the workspace?"},
+    {kStrSaveProject, "Do you want to save the changes to the project %1%?"},
+    {kStrAddProjectTitle, "Add Existing Project"},
+    {kStrLoadFailed, "The project %1% could not be loaded."},
+    {kStrOpenWorkspaceTitle, "Open Workspace"},
+    {kStrOpenWorkspaceFailed, "The workspace %1% could not be opened."},
+    {kStrProjectNotLoaded, "The project %1% of the workspace could not be loaded. It is removed from the workspace."},
+    {kStrSaveProjectFailed, "The project %1% could not be saved. Close anyway?"},
+    {kStrSaveWorkspaceFailed, "The workspace %1% could not be saved."},
+    {kStrProjectInWorkspace, "The project is already in the workspace."},
+    {kStrConvertOld,
+     "The project has the format of an earlier version. It is converted and saved in the current format. Continue?"},
+    {kStrSaveWorkspaceAsTitle, "Save Workspace As"},
+    {kStrWorkspaceFilter, "Workspace Files (*.ztw)|*.ztw|All Files (*.*)|*||"},
+    {kStrProjectFilter, "Project Files (*.ztp)|*.ztp|All Files (*.*)|*||"},
+    {kWorkspaceDocStrings, "\nWorkspace\nWorkspace\nWorkspace Files (*.ztw)\n.ztw\nWorkspace\nWorkspace"},
+    {kCmdOpenWorkspace, "Opens a workspace\nOpen Workspace"},
+    {kCmdSaveWorkspace, "Saves the workspace and its projects\nSave Workspace"},
+    {kCmdCloseWorkspace, "Closes the workspace\nClose Workspace"},
+    {kCmdAddExistingProject, "Adds an existing project to the workspace\nAdd Existing Project"},
+};
+
+}  // namespace
+
+ResHandle EnglishTexts()
+{
+    static const ResStringTable table(kTexts);
+    return &table;
+}
+
+void RegisterMenus(ResHandle module)
+{
+    using E = IfMenuItem;
+    IfGuiResources::AddMenu(module, IfResourceKey(kMenuMain),
+                            {{E::Command("Add &Existing Project...", kCmdAddExistingProject)}});
+    IfGuiResources::AddMenu(
+        module, IfResourceKey(kMenuFileOpen),
+        {{E::Command("Open &Workspace...", kCmdOpenWorkspace), E::Command("&Save Workspace", kCmdSaveWorkspace),
+          E::Command("Clos&e Workspace", kCmdCloseWorkspace)}});
+    // The view and tools parts have no items yet: the windows and tools that fill them come later.
+    for (unsigned empty : {kMenuView, kMenuToolsFirst, kMenuToolsSecond})
+        IfGuiResources::AddMenu(module, IfResourceKey(empty), {});
+    IfGuiResources::AddAccelTable(module, IfResourceKey(kAccel), {});
+}
+
+}  // namespace PgRes

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+#include "common/resources/ResInstance.h"
+
+// The project manager module's resources: its strings, menus and accelerator table, compiled
+// in as English texts and tables and registered at module start.
+namespace PgRes {
+
+enum String : unsigned {
+    kStrSaveWorkspace = 18432,
+    kStrSaveProject = 18435,
+    kStrAddProjectTitle = 18437,
+    kStrLoadFailed = 18438,
+    kStrOpenWorkspaceTitle = 18448,
+    kStrOpenWorkspaceFailed = 18449,
+    kStrProjectNotLoaded = 18454,
+    kStrSaveProjectFailed = 18468,
+    kStrSaveWorkspaceFailed = 18469,
+    kStrProjectInWorkspace = 18485,
+    kStrConvertOld = 18486,
+    kStrSaveWorkspaceAsTitle = 18487,
+    kStrWorkspaceFilter = 18573,
+    kStrProjectFilter = 18574,
+};
+
+enum Command : uint32_t {
+    kCmdOpenWorkspace = 33043,
+    kCmdSaveWorkspace = 33044,
+    kCmdCloseWorkspace = 33046,
+    kCmdAddExistingProject = 33810,
+};
+
+inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,
+                          kMenuToolsSecond = 1360, kMenuFileOpen = 1375, kAccel = 1318;
+
+// The module's compiled-in English texts.
+ResHandle EnglishTexts();
+// Registers the menus and the accelerator table under `module`.
+void RegisterMenus(ResHandle module);
+
+}  // namespace PgRes

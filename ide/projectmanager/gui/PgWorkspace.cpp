@@ -1,0 +1,412 @@
+#include "ide/projectmanager/gui/PgWorkspace.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/resources/ResFormat.h"
+#include "common/resources/ResString.h"
+#include "common/shellkit/IfPathVariableMgr.h"
+#include "common/shellkit/IfPerIStream.h"
+#include "common/shellkit/IfPerOStream.h"
+#include "common/shellkit/IfPersistentStorage.h"
+#include "ide/framework/gui/IfDontAskMgr.h"
+#include "ide/framework/gui/IfMessageBox.h"
+#include "ide/projectmanager/engine/project/PmConfiguration.h"
+#include "ide/projectmanager/gui/PgConfigDictionary.h"
+#include "ide/projectmanager/gui/PgResources.h"
+
+namespace {
+
+constexpr uint32_t kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4, kIconHand = 0x10, kIconQuestion = 0x20,
+                   kIconExclamation = 0x30, kDefButton2 = 0x100, kCheckBox = 0x04000000;
+constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+
+PgWorkspace*& TheInstance()
+{
+    static PgWorkspace* instance = nullptr;
+    return instance;
+}
+
+PgWorkspace::Prompt& PromptHook()
+{
+    static PgWorkspace::Prompt prompt;
+    return prompt;
+}
+
+// Letter case aside, as the system compares file names and project names.
+std::string Folded(const std::string& text)
+{
+    std::string folded = text;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
+    return folded;
+}
+
+// The name part of a path in either separator form, without its extension.
+std::string FileTitle(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::string Format(unsigned id, const std::string& argument) { return ResFormatStr(ResFormat(id) % argument); }
+
+void Notify() { GeEvent<PgWorkspaceEvent>::Notify({}); }
+
+}  // namespace
+
+void PgWorkspace::SetPrompt(Prompt prompt) { PromptHook() = std::move(prompt); }
+
+int PgWorkspace::Ask(const std::string& text, uint32_t type, IfDontAskMgr::Category* category)
+{
+    if (PromptHook())
+        return PromptHook()(text, type);
+    return IfMessageBox(text.c_str(), type, category);
+}
+
+int PgWorkspace::Message(const std::string& text, int kind)
+{
+    if (kind == 1)
+        return Ask(text, kYesNo) == kIdYes ? 3 : 4;
+    if (kind == 2)
+        Ask(text, kOk);
+    return 5;
+}
+
+PgWorkspace::PgWorkspace()
+    : workspace_(std::make_unique<PmWorkspace>()), dictionary_(std::make_unique<PgConfigDictionary>(*workspace_))
+{
+    TheInstance() = this;
+}
+
+PgWorkspace::~PgWorkspace()
+{
+    DeactivateConfiguration();
+    pathVariables_.reset();
+    dictionary_.reset();
+    workspace_.reset();
+    if (TheInstance() == this)
+        TheInstance() = nullptr;
+}
+
+PgWorkspace* PgWorkspace::Instance() { return TheInstance(); }
+
+std::vector<PmProject*> PgWorkspace::Projects() const
+{
+    std::list<PmWorkspace::ProjectHolder> holders;
+    workspace_->GetProjects(holders);
+    std::vector<PmProject*> projects;
+    for (const auto& holder : holders)
+        if (holder.project)
+            projects.push_back(holder.project);
+    return projects;
+}
+
+bool PgWorkspace::IsAnythingModified() const
+{
+    if (workspace_->IsModified())
+        return true;
+    const std::vector<PmProject*> projects = Projects();
+    return std::any_of(projects.begin(), projects.end(), [](PmProject* p) { return p->IsModified(); });
+}
+
+PmConfiguration* PgWorkspace::ActiveConfiguration() const
+{
+    PmProject* active = dictionary_->ActiveProject();
+    return active ? dictionary_->ConfigurationOf(active) : nullptr;
+}
+
+PmConfiguration* PgWorkspace::ProjectConfiguration(PmProject* project) const
+{
+    return dictionary_->ConfigurationOf(project);
+}
+
+bool PgWorkspace::IsOverviewSelected() const { return dictionary_->Overview(); }
+
+void PgWorkspace::SetOverviewSelected(bool overview)
+{
+    if (overview == dictionary_->Overview())
+        return;
+    dictionary_->SetOverview(overview);
+    Notify();
+}
+
+void PgWorkspace::GetProjectList(std::list<std::pair<std::string, PmProject*>>& projects) const
+{
+    for (PmProject* project : Projects())
+        projects.emplace_back(project->Name(), project);
+}
+
+void PgWorkspace::GetConfigurationNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    std::vector<PmConfiguration*> configurations;
+    if (!dictionary_->Overview()) {
+        if (PmProject* active = dictionary_->ActiveProject()) {
+            active->GetConfigs(&configurations);
+            for (PmConfiguration* configuration : configurations)
+                names.push_back(configuration->Name());
+        }
+        return;
+    }
+    for (PmProject* project : Projects()) {
+        configurations.clear();
+        project->GetConfigs(&configurations);
+        for (PmConfiguration* configuration : configurations)
+            names.push_back(project->Name() + " - " + configuration->Name());
+    }
+}
+
+PmConfiguration* PgWorkspace::FindConfiguration(PmProject* project, const std::string& name)
+{
+    if (!project)
+        return nullptr;
+    std::vector<PmConfiguration*> configurations;
+    project->GetConfigs(&configurations);
+    for (PmConfiguration* configuration : configurations)
+        if (configuration->Name() == name)
+            return configuration;
+    return configurations.empty() ? nullptr : configurations.front();
+}
+
+void PgWorkspace::Destroy() { delete TheInstance(); }
+
+bool PgWorkspace::CloseWorkspace()
+{
+    if (PgWorkspace* current = Instance()) {
+        if (!current->QuerySaveOnClose())
+            return false;
+        Destroy();
+    }
+    new PgWorkspace;
+    Notify();
+    return true;
+}
+
+bool PgWorkspace::NewEmptyWorkspace() { return CloseWorkspace(); }
+
+bool PgWorkspace::OpenWorkspaceFile(const std::string& path)
+{
+    if (!CloseWorkspace())
+        return false;
+    return Instance()->Open(path);
+}
+
+void PgWorkspace::ReloadLastWorkspace()
+{
+    IfPersistentStorage& storage = IfPersistentStorage::GetGlobalOptionStorage();
+    std::string path;
+    {
+        IfPerIStream in(storage, "RecentWorkspace", "Workspace");
+        in >> path;
+    }
+    if (path.empty()) {
+        NewEmptyWorkspace();
+        return;
+    }
+    // A workspace that fails to open is not opened again at the next start.
+    IfPerOStream(storage, "RecentWorkspace", "Workspace") << std::string();
+    if (!OpenWorkspaceFile(path))
+        return;
+    IfPerOStream(storage, "RecentWorkspace", "Workspace") << path;
+}
+
+bool PgWorkspace::Open(const std::string& path)
+{
+    if (!workspace_->Load(path, Message)) {
+        Ask(Format(PgRes::kStrOpenWorkspaceFailed, path), kIconExclamation);
+        return false;
+    }
+    std::list<PmWorkspace::ProjectHolder> holders;
+    workspace_->GetProjects(holders);
+    for (const auto& holder : holders)
+        if (!holder.project) {
+            Ask(Format(PgRes::kStrProjectNotLoaded, holder.path), kIconExclamation);
+            workspace_->Remove(holder);
+        }
+    // The first project is the active one until the desktop says otherwise.
+    const std::vector<PmProject*> projects = Projects();
+    if (!projects.empty())
+        ActivateConfiguration(dictionary_->ConfigurationOf(projects.front()), false);
+    Notify();
+    return true;
+}
+
+bool PgWorkspace::Save()
+{
+    // Without a path the caller chooses one (the Save As dialog of the commands).
+    if (workspace_->Path().empty())
+        return false;
+    return workspace_->Save();
+}
+
+bool PgWorkspace::SaveAs(const std::string& path)
+{
+    if (!workspace_->SaveAs(path))
+        return false;
+    IfPerOStream(IfPersistentStorage::GetGlobalOptionStorage(), "RecentWorkspace", "Workspace") << path;
+    return true;
+}
+
+bool PgWorkspace::QuerySaveOnClose()
+{
+    if (workspace_->IsModified() && !workspace_->Path().empty()) {
+        const int answer = Ask(ResString(PgRes::kStrSaveWorkspace), kYesNoCancel);
+        if (answer == kIdCancel)
+            return false;
+        if (answer == kIdYes && !Save()) {
+            Ask(Format(PgRes::kStrSaveWorkspaceFailed, workspace_->Path()), kIconExclamation);
+            return false;
+        }
+    }
+    for (PmProject* project : Projects()) {
+        if (!project->IsModified()) {
+            project->SaveGeneratedInfo();
+            continue;
+        }
+        const int answer = Ask(Format(PgRes::kStrSaveProject, project->Name()), kYesNoCancel);
+        if (answer == kIdCancel)
+            return false;
+        if (answer == kIdYes && !project->Save(Message) &&
+            Ask(Format(PgRes::kStrSaveProjectFailed, project->Name()), kYesNo | kDefButton2) == kIdNo)
+            return false;
+    }
+    return true;
+}
+
+PmProject* PgWorkspace::AddExistingProject(const std::string& path)
+{
+    const std::string title = Folded(FileTitle(path));
+    PmProject* before = nullptr;
+    for (PmProject* project : Projects()) {
+        if (Folded(project->FilePath()) == Folded(path)) {
+            Ask(ResString(PgRes::kStrProjectInWorkspace), kIconHand);
+            return nullptr;
+        }
+        if (Folded(project->Name()) > title) {
+            before = project;
+            break;
+        }
+    }
+    auto project = std::make_unique<PmProject>();
+    bool failed = false;
+    switch (project->Load(path, false, Message)) {
+    case PmProject::LoadOk: break;
+    case PmProject::LoadOldFormat: {
+        IfDontAskMgr::Category convert("PG_CONVERT_OLD", kIdOk);
+        if (Ask(ResString(PgRes::kStrConvertOld), kOkCancel | kIconQuestion | kCheckBox, &convert) != kIdOk)
+            return nullptr;
+        // A converting load that the engine reported on (4, 5) stops as the first load does.
+        const auto converted = project->Load(path, true, Message);
+        if (converted == PmProject::LoadTooNew || converted == PmProject::LoadNotProject)
+            return nullptr;
+        failed = converted != PmProject::LoadOk ||
+                 project->Load(project->FilePath(), false, Message) == PmProject::LoadFailed;
+        break;
+    }
+    case PmProject::LoadTooNew:
+    case PmProject::LoadNotProject: return nullptr;
+    default: failed = true;
+    }
+    if (failed) {
+        Ask(Format(PgRes::kStrLoadFailed, path), kOk);
+        return nullptr;
+    }
+    PmProject* added = project.release();
+    workspace_->InsertProjectBefore(added, before);
+    return added;
+}
+
+PmProject* PgWorkspace::AddProjectAndActivate(const std::string& path)
+{
+    PmProject* project = AddExistingProject(path);
+    if (project) {
+        DeactivateConfiguration();
+        if (PmConfiguration* first = FindConfiguration(project, std::string()))
+            ActivateConfiguration(first, false);
+    }
+    Notify();
+    return project;
+}
+
+void PgWorkspace::RemoveProject(PmProject* project)
+{
+    dictionary_->Forget(project);
+    std::list<PmWorkspace::ProjectHolder> holders;
+    workspace_->GetProjects(holders);
+    for (const auto& holder : holders)
+        if (holder.project == project) {
+            workspace_->Remove(holder);
+            break;
+        }
+    Notify();
+}
+
+bool PgWorkspace::SetActiveConfiguration(PmConfiguration* configuration)
+{
+    if (configuration == ActiveConfiguration())
+        return true;
+    DeactivateConfiguration();
+    if (configuration)
+        ActivateConfiguration(configuration, false);
+    Notify();
+    return true;
+}
+
+void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool)
+{
+    if (!configuration)
+        return;
+    // The tools the configuration's builds start find the folders of its path environment.
+    pathVariables_.reset();
+    pathVariables_ = std::make_unique<IfPathVariablePart>();
+    std::vector<std::string> directories;
+    configuration->GetPathEnvironment(&directories);
+    for (const std::string& directory : directories)
+        pathVariables_->AddNewPath(directory);
+    pathVariables_->Install();
+    dictionary_->SetConfiguration(configuration->Project(), configuration);
+    dictionary_->SetActiveProject(configuration->Project());
+    configuration->EnableBackgroundProcessing(true);
+}
+
+void PgWorkspace::DeactivateConfiguration()
+{
+    PmConfiguration* active = ActiveConfiguration();
+    if (!active)
+        return;
+    active->EnableBackgroundProcessing(false);
+    pathVariables_.reset();
+    dictionary_->SetActiveProject(nullptr);
+}
+
+void PgWorkspace::ClearActiveConfiguration()
+{
+    DeactivateConfiguration();
+    Notify();
+}
+
+bool PgWorkspace::Expand(std::string& text)
+{
+    if (text == "$WS_DIR$")
+        return false;
+    PmConfiguration* active = ActiveConfiguration();
+    std::string value;
+    if (!active || !active->ExpandVar(text, &value))
+        return false;
+    text = value;
+    return true;
+}
+
+bool PgWorkspace::HandleEvent(const IfCloseEvent& event)
+{
+    return event.Type() != IfCloseEvent::QueryClose || QuerySaveOnClose();
+}
+
+void PgWorkspace::HandleEvent(const IfActivateAppEvent& event)
+{
+    if (PmConfiguration* active = ActiveConfiguration())
+        active->EnableBackgroundProcessing(event.Active());
+}

@@ -1,0 +1,88 @@
+#pragma once
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ToolUtil/general/GeEvent.h"
+#include "common/shellkit/IfArgVarExpander.h"
+#include "ide/framework/gui/IfActivateAppEvent.h"
+#include "ide/framework/gui/IfCloseEvent.h"
+#include "ide/framework/gui/IfDontAskMgr.h"
+#include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+
+class IfPathVariablePart;
+class PgConfigDictionary;
+class PmConfiguration;
+
+// Raised after every change the project manager's windows redraw for: the projects, the active
+// configuration, the overview mode.
+struct PgWorkspaceEvent {};
+
+// The GUI side of the open workspace, one at a time: it owns the engine's workspace, the
+// remembered configuration of every project and the active configuration. Closing a workspace
+// replaces the controller by a fresh, empty one.
+class PgWorkspace : public IfArgVarExpander, public IfCloseEvent::Handler, public IfActivateAppEvent::Handler {
+public:
+    // How the controller asks and tells: the text and the message box's type word; the button
+    // pressed. The platform's message box unless a host (a test) sets another.
+    using Prompt = std::function<int(const std::string& text, uint32_t type)>;
+    static void SetPrompt(Prompt prompt);
+
+    PgWorkspace();
+    ~PgWorkspace() override;
+    static PgWorkspace* Instance();
+
+    PmWorkspace& Workspace() { return *workspace_; }
+    std::string Path() const { return workspace_->Path(); }
+    std::string DisplayName() const { return workspace_->DisplayName(); }
+    bool IsModified() const { return workspace_->IsModified(); }
+    bool IsAnythingModified() const;
+
+    PmConfiguration* ActiveConfiguration() const;
+    PmConfiguration* ProjectConfiguration(PmProject* project) const;
+    bool IsOverviewSelected() const;
+    void SetOverviewSelected(bool overview);
+    // Appends (name, project) for every loaded project, in workspace order.
+    void GetProjectList(std::list<std::pair<std::string, PmProject*>>& projects) const;
+    // The active project's configurations; in overview mode "project - configuration" of all.
+    void GetConfigurationNames(std::vector<std::string>& names) const;
+    // The project's configuration of that name, else its first; null when it has none.
+    static PmConfiguration* FindConfiguration(PmProject* project, const std::string& name);
+    PgConfigDictionary& Dictionary() { return *dictionary_; }
+
+    static bool NewEmptyWorkspace();
+    static bool CloseWorkspace();
+    static bool OpenWorkspaceFile(const std::string& path);
+    static void ReloadLastWorkspace();
+    static void Destroy();
+
+    bool Open(const std::string& path);
+    bool Save();
+    bool SaveAs(const std::string& path);
+    bool QuerySaveOnClose();
+
+    PmProject* AddExistingProject(const std::string& path);
+    PmProject* AddProjectAndActivate(const std::string& path);
+    void RemoveProject(PmProject* project);
+    bool SetActiveConfiguration(PmConfiguration* configuration);
+    void ActivateConfiguration(PmConfiguration* configuration, bool force);
+    void DeactivateConfiguration();
+    void ClearActiveConfiguration();
+
+    // The engine's message callback: kind 1 asks yes (3) or no (4), kind 2 tells (5).
+    static int Message(const std::string& text, int kind);
+
+    bool Expand(std::string& text) override;
+    bool HandleEvent(const IfCloseEvent& event) override;
+    void HandleEvent(const IfActivateAppEvent& event) override;
+
+private:
+    static int Ask(const std::string& text, uint32_t type, IfDontAskMgr::Category* category = nullptr);
+    std::vector<PmProject*> Projects() const;
+
+    std::unique_ptr<PmWorkspace> workspace_;
+    std::unique_ptr<PgConfigDictionary> dictionary_;
+    std::unique_ptr<IfPathVariablePart> pathVariables_;
+};
