@@ -101,3 +101,44 @@ INSTANTIATE_TEST_SUITE_P(LargeData, QuillcReducedProgramRun,
                          ::testing::ValuesIn(RunCases(kLargeDataPrograms, {2, 9}, {"sl"})), RunCaseName);
 
 }  // namespace
+
+namespace {
+
+// Wide string literals and character constants: each character a value of wchar_t's two bytes
+// (an escape kept only its low byte), pieces joined, literals in data and in code. With
+// --enable_multibytes the source's UTF-8 sequences are single characters, as the host's
+// compiler reads them; without it each byte is a character, as the host reads a Latin-1 source.
+const char kWideCharacters[] =
+    "typedef unsigned short wc;\n"
+    "wc x[] = L\"\xc3\x84\xe2\x82\xac"
+    "ab\" L\"\\x1234\" \"z\";\n"
+    "wc *p = L\"\\xfedc\\n\";\n"
+    "wc y = L'\\x4321';\n"
+    "#ifdef MULTIBYTE\n"
+    "wc z = L'\xc3\x84';\n"
+    "#else\n"
+    "wc z = L'\xc3';\n"
+    "#endif\n"
+    "int main(void) {\n"
+    "    wc *q = L\"\\x7f00x\"; unsigned i;\n"
+    "    for (i = 0; i < sizeof x / sizeof x[0]; ++i) number(x[i]);\n"
+    "    number(p[0]); number(p[1]); number(p[2]); number(q[0]); number(q[1]); number(y); number(z);\n"
+    "    return 0;\n"
+    "}\n";
+
+class QuillcWideCharacterRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuillcWideCharacterRun, WideLiteralsHoldWholeCharacters) {
+    for (const RunCore& core : kRunCores) {
+        SCOPED_TRACE(core.core);
+        QuillcSandbox box;
+        ::ExpectPrintsWhatTheHostPrints(box, kWideCharacters, GetParam(), core, "ss",
+                                        {"--enable_multibytes", "-DMULTIBYTE"}, {"-fshort-wchar", "-DMULTIBYTE"});
+        ::ExpectPrintsWhatTheHostPrints(box, kWideCharacters, GetParam(), core, "ss", {},
+                                        {"-fshort-wchar", "-finput-charset=ISO-8859-1"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, QuillcWideCharacterRun, ::testing::Values(2, 9));
+
+}  // namespace

@@ -68,8 +68,11 @@ if [ "${1:-}" = "--one" ]; then
     fi
     DIST="$BUILD_DIR/dist"
     KIT="$DIST/sam8"
-    PROGRAM_MACROS=()
-    if grep -q "dg-add-options stack_size" "$SOURCE"; then PROGRAM_MACROS+=(-DSTACK_SIZE="$STACK_BYTES"); fi
+    PROGRAM_OPTIONS=()
+    if grep -q "dg-add-options stack_size" "$SOURCE"; then PROGRAM_OPTIONS+=(-DSTACK_SIZE="$STACK_BYTES"); fi
+    # A program that gcc reads as UTF-8 (dg-options -finput-charset=utf-8) has its multibyte
+    # characters read as such.
+    if grep -q "dg-options.*-finput-charset=utf-8" "$SOURCE"; then PROGRAM_OPTIONS+=(--enable_multibytes); fi
     dir="$WORK/run/${NAME//\//_}"
     mkdir -p "$dir"
     for level in $LEVELS; do
@@ -77,7 +80,7 @@ if [ "${1:-}" = "--one" ]; then
         set +e
         out="$(cd "$(dirname "$SOURCE")" && timeout 120 "$KIT/bin/quillc" "$level" --core "$CORE" --silent \
                    --code_model="${MODELS:0:1}" --data_model="${MODELS:1:1}" \
-                   "${GCC_MACROS[@]}" "${PROGRAM_MACROS[@]}" "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
+                   "${GCC_MACROS[@]}" "${PROGRAM_OPTIONS[@]}" "$(basename "$SOURCE")" -o "$base.r18" 2>&1)"
         code=$?
         set -e
         torture_outcome "$code" "$out"

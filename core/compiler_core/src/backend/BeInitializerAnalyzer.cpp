@@ -26,11 +26,13 @@ void BeInitializerAnalyzer::String(std::uint64_t length, const char* characters,
             ++count_;
 }
 
-void BeInitializerAnalyzer::WideString(std::uint64_t length, const char* characters, std::uint16_t,
+void BeInitializerAnalyzer::WideString(std::uint64_t length, const char* characters, std::uint16_t bytesPerCharacter,
                                        std::uint16_t wideSize) {
-    // One byte per wide character in the front end's text; each unit is the wide size.
+    // bytesPerCharacter bytes per wide character in the front end's text; each unit is the
+    // wide size.
     total_ += length * wideSize;
-    for (std::uint64_t i = 0; i < length; ++i)
+    const std::uint64_t stored = bytesPerCharacter == 0 ? 1 : bytesPerCharacter;
+    for (std::uint64_t i = 0; i < length * stored; ++i)
         if (characters[i] != '\0')
             ++count_;
 }

@@ -232,17 +232,20 @@ void BeVariablesBasicType::String(std::uint64_t length, const char* characters, 
     Bytes(length, reinterpret_cast<const std::uint8_t*>(characters), directive);
 }
 
-void BeVariablesBasicType::WideString(std::uint64_t length, const char* characters, std::uint16_t,
+void BeVariablesBasicType::WideString(std::uint64_t length, const char* characters, std::uint16_t bytesPerCharacter,
                                       std::uint16_t wideSize) {
-    // The front end keeps one byte per wide character: each becomes a value of the wide
-    // character's size.
+    // The front end keeps each wide character in bytesPerCharacter bytes, the lowest first: each
+    // becomes a value of the wide character's size in the target's byte order.
     Flush();
     std::vector<std::uint8_t> bytes;
+    const std::uint16_t stored = bytesPerCharacter == 0 ? 1 : bytesPerCharacter;
     for (std::uint64_t i = 0; i < length; ++i) {
-        const auto c = static_cast<std::uint8_t>(characters[i]);
-        for (std::uint16_t b = 1; b < wideSize; ++b)
-            bytes.push_back(lowFirst_ ? (b == 1 ? c : 0) : 0);
-        bytes.push_back(lowFirst_ && wideSize > 1 ? 0 : c);
+        const char* character = characters + i * stored;
+        const auto byteOf = [&](std::uint16_t b) {
+            return b < stored ? static_cast<std::uint8_t>(character[b]) : std::uint8_t{0};
+        };
+        for (std::uint16_t b = 0; b < wideSize; ++b)
+            bytes.push_back(byteOf(lowFirst_ ? b : static_cast<std::uint16_t>(wideSize - 1 - b)));
     }
     Bytes(bytes.size(), bytes.data(), target_.Directive8());
 }

@@ -48,13 +48,31 @@ std::string ConstantText(const Constant& constant) {
     case ConstantKind::Integer:
         return constant.integerText;
     case ConstantKind::String: {
-        std::string text = "\"";
-        // The stored length counts the terminating character of the literal.
+        // The stored length counts the terminating character of the literal; a wide literal
+        // keeps each character in its element's bytes, the lowest first.
+        const TypeRecord* array = SkipTypeRefs(constant.type);
+        const TypeRecord* element =
+            array != nullptr && array->kind == TypeKind::Array ? SkipTypeRefs(array->referenced) : nullptr;
+        const std::uint64_t width = element != nullptr && element->size > 1 ? element->size : 1;
+        std::string text = width > 1 ? "L\"" : "\"";
         std::uint64_t length = constant.stringLength;
-        if (length > 0 && constant.stringChars != nullptr && constant.stringChars[length - 1] == '\0')
-            --length;
-        for (std::uint64_t i = 0; constant.stringChars != nullptr && i < length; ++i)
-            AppendEscaped(text, static_cast<unsigned char>(constant.stringChars[i]));
+        const auto value = [&](std::uint64_t i) {
+            std::uint32_t v = 0;
+            for (std::uint64_t b = width; b-- > 0;)
+                v = (v << 8) | static_cast<unsigned char>(constant.stringChars[i * width + b]);
+            return v;
+        };
+        if (length > 0 && constant.stringChars != nullptr && value(length - 1) == 0) --length;
+        for (std::uint64_t i = 0; constant.stringChars != nullptr && i < length; ++i) {
+            const std::uint32_t v = value(i);
+            if (v > 0xff) {
+                char buffer[16];
+                std::snprintf(buffer, sizeof buffer, "\\x%x", static_cast<unsigned>(v));
+                text += buffer;
+            } else {
+                AppendEscaped(text, static_cast<unsigned char>(v));
+            }
+        }
         return text + "\"";
     }
     case ConstantKind::Address: {

@@ -2,7 +2,10 @@
 // integer constant expressions in the target's integer types.
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
+#include <cwchar>
+#include <locale.h>
 #include <span>
 
 #include "core/compiler_core/src/parser/frontend/FeFrontEndState.h"
@@ -1554,6 +1557,41 @@ std::uint32_t DecodeEscape(std::string_view body, std::size_t& i) {
     }
 }
 
+// The multibyte character that starts at body[i] in the source's encoding: UTF-8, or the
+// encoding of the locale named by --enable_multibytes_locale. i moves past it; a byte that
+// starts no valid character is a character of its own.
+std::uint32_t MultibyteCharacter(std::string_view body, std::size_t& i, const std::string& localeName) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(body[k]); };
+    if (!localeName.empty()) {
+        if (locale_t named = newlocale(LC_CTYPE_MASK, localeName.c_str(), locale_t{})) {
+            const locale_t previous = uselocale(named);
+            std::mbstate_t state{};
+            wchar_t w = 0;
+            const std::size_t n = std::mbrtowc(&w, body.data() + i, body.size() - i, &state);
+            uselocale(previous);
+            freelocale(named);
+            if (n != 0 && n != static_cast<std::size_t>(-1) && n != static_cast<std::size_t>(-2)) {
+                i += n;
+                return static_cast<std::uint32_t>(w);
+            }
+        }
+        return byte(i++);
+    }
+    const unsigned char lead = byte(i);
+    const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+    if (length == 1 || i + length > body.size()) return byte(i++);
+    std::uint32_t v = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return byte(i++);
+        v = (v << 6) | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    if ((length == 3 && v < 0x800) || (length == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v < 0xE000))
+        return byte(i++);
+    i += length;
+    return v;
+}
+
 }  // namespace
 
 Operand Parser::CharLiteral(const Tok& tok) {
@@ -1565,7 +1603,12 @@ Operand Parser::CharLiteral(const Tok& tok) {
     for (std::size_t i = 0; i < body.size();) {
         unsigned char c = static_cast<unsigned char>(body[i++]);
         if (c != '\\') {
-            chars.push_back(c);
+            if (wide && Config().multibytes && c >= 0x80) {
+                --i;
+                chars.push_back(MultibyteCharacter(body, i, Config().locale));
+            } else {
+                chars.push_back(c);
+            }
             continue;
         }
         if (i >= body.size())
@@ -1599,32 +1642,47 @@ const TypeRecord* Parser::InLiteralMemory(const TypeRecord* type) {
 }
 
 Operand Parser::StringLiteral() {
-    std::string bytes;
+    // The characters' values; a literal with a wide piece is wide, and a wide piece keeps what
+    // a wide character holds of each escape.
+    std::vector<std::uint32_t> values;
     bool wide = false;
     const Position where = Peek().position;
     while (Peek().cls == TokClass::String || Peek().cls == TokClass::WideString) {
         const Tok tok = Take();
-        wide |= tok.cls == TokClass::WideString;
-        std::string_view body = tok.text.substr(tok.cls == TokClass::WideString ? 2 : 1);
+        const bool widePiece = tok.cls == TokClass::WideString;
+        wide |= widePiece;
+        std::string_view body = tok.text.substr(widePiece ? 2 : 1);
         if (!body.empty() && body.back() == '"')
             body.remove_suffix(1);
         for (std::size_t i = 0; i < body.size();) {
             const char c = body[i++];
             if (c != '\\' || i >= body.size()) {
-                bytes += c;
+                if (widePiece && Config().multibytes && static_cast<unsigned char>(c) >= 0x80) {
+                    --i;
+                    values.push_back(MultibyteCharacter(body, i, Config().locale));
+                } else {
+                    values.push_back(static_cast<unsigned char>(c));
+                }
                 continue;
             }
-            bytes += static_cast<char>(DecodeEscape(body, i) & 0xff);
+            const std::uint32_t v = DecodeEscape(body, i);
+            values.push_back(widePiece ? v : v & 0xff);
         }
     }
-    bytes += '\0';
+    values.push_back(0);
     const TypeRecord* element = wide ? IntegerType(Config().wcharKind) : PlainCharType();
-    const std::uint64_t count = wide ? bytes.size() : bytes.size();
+    // Each character in the element's bytes, the lowest first.
+    const std::uint64_t width = wide && element->size > 1 ? element->size : 1;
+    std::string bytes;
+    bytes.reserve(values.size() * width);
+    for (const std::uint32_t v : values)
+        for (std::uint64_t b = 0; b < width; ++b) bytes += static_cast<char>(b < 4 ? (v >> (8 * b)) & 0xff : 0);
+    const std::uint64_t count = values.size();
     Constant* constant = il_.Make<Constant>();
     constant->kind = ConstantKind::String;
     constant->position = where;   // where the literal's data is reported
     constant->type = InLiteralMemory(ArrayType(element, count));
-    constant->stringLength = bytes.size();
+    constant->stringLength = count;
     constant->stringChars = il_.Text(bytes);
     Operand op;
     op.expr = NewExpr(ExpressionKind::Constant, constant->type, where);
