@@ -1,0 +1,87 @@
+#include "core/compiler_core/src/target/context/TEctContextTrackerRules.h"
+
+#include "core/compiler_core/src/graph/EbkNode.h"
+#include "core/compiler_core/src/target/context/TEctFlowAnalyzerRules.h"
+#include "core/compiler_core/src/target/instr/TaInstr.h"
+#include "core/compiler_core/src/target/instr/TaRegisters.h"
+
+namespace {
+
+using namespace TaResource;
+
+const TaInstr* InstructionAt(const EctBasicBlock::Position& position) {
+    const EctBlockElement* e = position.Element();
+    if (e == nullptr || e->kind != EctBlockElementKind::Instruction || e->node == nullptr) return nullptr;
+    const EbkCodeNode* code = e->node->AsCodeNode();
+    return code != nullptr ? dynamic_cast<const TaInstr*>(code->Instruction()) : nullptr;
+}
+
+bool MovesControlOrStack(const TaInstr& instr) {
+    if (instr.IsBranch() || instr.IsReturn(false) || instr.EndsFlow()) return true;
+    switch (instr.Code()) {
+    case TaOpcode::CALL:
+    case TaOpcode::RET:
+    case TaOpcode::IRET:
+    case TaOpcode::PUSH:
+    case TaOpcode::POP:
+    case TaOpcode::PUSHUD:
+    case TaOpcode::PUSHUI:
+    case TaOpcode::POPUD:
+    case TaOpcode::POPUI:
+    case TaOpcode::ENTER:
+    case TaOpcode::EXIT:
+    case TaOpcode::NEXT:
+    case TaOpcode::DI:
+    case TaOpcode::EI:
+    case TaOpcode::IDLE:
+    case TaOpcode::STOP:
+    case TaOpcode::WFI:
+    case TaOpcode::INLINE: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+TEctContextTrackerRules::TEctContextTrackerRules(EbkGraph& code, int level) : EctRules(code), level_(level) {
+    SetDefaultWidth(8);
+    for (std::int32_t r = 0; r < kFirstPair; ++r) SetWidth(static_cast<std::uint32_t>(r), 8);
+    for (std::int32_t r = kZ; r <= kH; ++r) SetWidth(static_cast<std::uint32_t>(r), 1);
+    SetWidth(kIP, 16);
+    for (int k = 0; k < 8; ++k) DefineVirtual(static_cast<std::uint32_t>(kFirstPair + k), 2 * k + 1, 2 * k);
+    for (int q = 0; q < 4; ++q)
+        DefineVirtual(static_cast<std::uint32_t>(kFirstQuad + q), kFirstPair + 2 * q + 1, kFirstPair + 2 * q);
+    // The three-byte groups: the low byte is R12 (R8), above it the pair RR14 (RR10).
+    DefineVirtual(kFirstTriple, RR(14), R(12));
+    DefineVirtual(kFirstTriple + 1, RR(10), R(8));
+}
+
+int TEctContextTrackerRules::ResourceCount() const { return static_cast<int>(kCount); }
+
+bool TEctContextTrackerRules::MustKeep(const Position& position) const {
+    const TaInstr* instr = InstructionAt(position);
+    if (instr == nullptr) return EctRules::MustKeep(position);
+    if (instr->HasSideEffects() || MovesControlOrStack(*instr)) return true;
+    const EctBitSet& written = instr->Written();
+    return written.Test(kMemory) || written.Test(kPagePointer) || written.Test(kBank) || written.Test(kIP);
+}
+
+bool TEctContextTrackerRules::GetUsesDefs(const Position& position, EctBitSet& used, EctBitSet& defined) const {
+    const TaInstr* instr = InstructionAt(position);
+    if (instr == nullptr) return EctRules::GetUsesDefs(position, used, defined);
+    EctBitSet written;
+    EctBitSet read;
+    if (!instr->GetUsesDefs(written, read)) return false;
+    used |= read;
+    defined |= written;
+    return true;
+}
+
+EctFlowAnalyzerRules& TEctContextHandler::GetFlowAnalyzerRules(EbkGraph&) {
+    static TEctFlowAnalyzerRules rules;
+    return rules;
+}
+
+std::unique_ptr<EctRules> TEctContextHandler::CreateRules(EbkGraph& code, EctTracker&) {
+    return std::make_unique<TEctContextTrackerRules>(code, level_);
+}
