@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ide/projectmanager/engine/GeArena.h"
+#include "ide/projectmanager/engine/browse/GeArena.h"
 
 namespace {
 

@@ -3,14 +3,12 @@
 #include <deque>
 #include <memory>
 
-#include "ide/projectmanager/engine/PmExport.h"
-
 // A block allocator for many small objects that are released together: the source browser's
 // parse trees. One pointer bump per object, one heap allocation per block, one pass to free a
 // whole parse. Objects placed here are never destroyed, so they must not need destructors.
 // Every allocation is aligned for any object type, so whatever is placed here may be used
 // as it stands.
-class PLANENGINE_API GeArena {
+class GeArena {
 public:
     explicit GeArena(size_t blockSize);
     ~GeArena();

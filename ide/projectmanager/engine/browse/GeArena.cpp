@@ -1,4 +1,4 @@
-#include "ide/projectmanager/engine/GeArena.h"
+#include "ide/projectmanager/engine/browse/GeArena.h"
 
 namespace {
 

@@ -1,0 +1,313 @@
+#include "ide/projectmanager/engine/browse/PbBrowseRun.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "PbGrammar.hpp"
+#include "ide/projectmanager/engine/browse/PbInfo.h"
+#include "ide/projectmanager/engine/browse/PbLookup.h"
+#include "ide/projectmanager/engine/browse/PbParserMemory.h"
+#include "ide/projectmanager/engine/browse/PbScannerBuffers.h"
+
+namespace {
+
+constexpr size_t kArenaBlockSize = 65536;
+// Include files nest at most this deep; a deeper include is skipped (a header that includes
+// itself without a guard would otherwise open one buffer per level until memory runs out).
+constexpr int kMaxIncludeDepth = 200;
+// Macro texts being rescanned, one inside the other, at most.
+constexpr size_t kMaxExpansionDepth = 1000;
+// A replacement text longer than a file buffer is cut: one token can be no longer than the
+// scanner's state buffer.
+constexpr size_t kMaxReplacementLength = 131072 - 2;
+
+bool Contains(const char* text, char c) { return std::strchr(text, c) != nullptr; }
+
+}  // namespace
+
+PbBrowseRun::PbBrowseRun(PbDatabase& database, PbIncludeObserver* observer, Diagnostics diagnostics)
+    : database_(database), context_{&database, &database.Files(), observer}, diagnostics_(std::move(diagnostics)),
+      strings_(kArenaBlockSize), parseArena_(kArenaBlockSize), emptyTokens_(parseArena_), emptyName_(&emptyTokens_)
+{
+    scanner_ = PbScannerCreate(this);
+    includes_ = std::make_unique<PbIncludeStack>(scanner_);
+}
+
+PbBrowseRun::~PbBrowseRun()
+{
+    includes_.reset();
+    PbScannerDestroy(scanner_);
+}
+
+void PbBrowseRun::Run(const std::string& sourcePath, const PbMacroList& predefined,
+                      const std::vector<std::string>& options)
+{
+    const PbFileRecord* unit = database_.GetFile(PbDatabase::FullPath(sourcePath));
+    for (const auto& [name, value] : predefined)
+        macros_.DefinePredefined(name, value);
+    for (size_t i = 0; i < options.size(); ++i) {
+        const std::string& option = options[i];
+        if (option != "-I" && option != "-D")
+            continue;
+        if (i + 1 == options.size())
+            throw std::runtime_error("Unexpected end of options list!");
+        const std::string& value = options[++i];
+        if (option == "-I") {
+            scan_.includeDirectories.push_back(PbDatabase::FullPath(value));
+        } else {
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                macros_.DefinePredefined(value, "1");
+            else
+                macros_.DefinePredefined(value.substr(0, equals), value.substr(equals + 1));
+        }
+    }
+    database_.Purge(unit);
+    ParseTranslationUnit(unit);
+}
+
+void PbBrowseRun::ParseTranslationUnit(const PbFileRecord* unit)
+{
+    const auto cleanUp = [this] {
+        scopes_.clear();
+        parseArena_.Clear();
+        ResetScan();
+    };
+    StartScan(unit);
+    try {
+        PbParserMemory memory;
+        PbParse(this);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+void PbBrowseRun::StartScan(const PbFileRecord* unit)
+{
+    includes_->Clear();
+    scan_.line = 1;
+    scan_.column = 1;
+    scan_.starting = true;
+    scan_.conditionalDepth = 0;
+    scan_.pending.clear();
+    scan_.expanding.clear();
+    currentFile_ = unit->Path();
+    PbLocationRecord location{-1, 1, 1, 1, 1, nullptr};
+    includes_->PushFile(unit, location);
+}
+
+void PbBrowseRun::ResetScan()
+{
+    includes_->Clear();
+    macros_.Clear();
+    scan_.includeDirectories.clear();
+    scan_.pending.clear();
+    scan_.expanding.clear();
+    strings_.Clear();
+    currentFile_.clear();
+}
+
+int PbBrowseRun::Lex(PbSemanticValue* value, PbLocationRecord* location)
+{
+    if (scan_.starting) {
+        scan_.starting = false;
+        if (includes_->IsEmpty())
+            return 0;
+        includes_->Top()->Resume(*location);
+    }
+    return PbScannerLex(value, location, scanner_);
+}
+
+void PbBrowseRun::FinishComposite()
+{
+    if (scopes_.empty())
+        throw std::logic_error("No composite to finish!");
+    scopes_.pop_back();
+}
+
+const char* PbBrowseRun::CopyText(const char* text, size_t length)
+{
+    char* copy = static_cast<char*>(strings_.Allocate(length + 1));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+void PbBrowseRun::Diagnostic(const std::string& message) const
+{
+    if (diagnostics_)
+        diagnostics_(message);
+}
+
+bool PbBrowseRun::Expandable(const std::string& name, int kind) const
+{
+    if (!macros_.IsMacro(name, kind))
+        return false;
+    if (std::find(scan_.expanding.begin(), scan_.expanding.end(), name) != scan_.expanding.end())
+        return false;
+    if (scan_.expanding.size() >= kMaxExpansionDepth) {
+        Diagnostic("Macro expansions nested too deeply: " + name);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string Bounded(std::string text, const PbBrowseRun& run)
+{
+    if (text.size() > kMaxReplacementLength) {
+        run.Diagnostic("Macro replacement text too long");
+        text.resize(kMaxReplacementLength);
+    }
+    return text;
+}
+
+}  // namespace
+
+void PbBrowseRun::ExpandObjectLike(const std::string& name, PbLocationRecord& location)
+{
+    if (!macros_.IsMacro(name, PbMacroDefinition::kObjectLike))
+        throw std::runtime_error("Attempt to expand undefined object-like macro '" + name + "'!");
+    includes_->PushText(Bounded(macros_.ExpandObjectLike(name), *this), location);
+    scan_.expanding.push_back(name);
+}
+
+void PbBrowseRun::ExpandFunctionLike(PbLocationRecord& location)
+{
+    std::vector<PbToken> tokens;
+    tokens.swap(scan_.pending);
+    const std::string first = tokens.front().text;
+    const std::string name = first.substr(0, first.size() - 1);
+    if (!macros_.IsMacro(name, PbMacroDefinition::kFunctionLike))
+        throw std::runtime_error("Attempt to expand undefined function-like macro '" + name + "'!");
+    std::vector<PbTokenTexts> arguments;
+    int depth = 1;
+    size_t start = 1;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const std::string_view text = tokens[i].text;
+        if (text == "," || text == ")") {
+            if (depth <= 1) {
+                arguments.emplace_back();
+                for (size_t j = start; j < i; ++j)
+                    arguments.back().emplace_back(tokens[j].text);
+                start = i + 1;
+            }
+            if (text == ")")
+                --depth;
+        } else if (!text.empty() && text.back() == '(') {
+            ++depth;
+        }
+    }
+    includes_->PushText(Bounded(macros_.ExpandFunctionLike(name, arguments), *this), location);
+    scan_.expanding.push_back(name);
+}
+
+void PbBrowseRun::DefineMacro()
+{
+    const std::vector<PbToken>& tokens = scan_.pending;
+    if (tokens.empty())
+        return;
+    const PbToken& head = tokens.front();
+    const std::string first = head.text;
+    size_t replacement = 1;
+    const size_t parenthesis = first.rfind('(');
+    if (parenthesis == std::string::npos) {
+        PbTokenTexts texts;
+        for (size_t i = replacement; i < tokens.size(); ++i)
+            texts.emplace_back(tokens[i].text);
+        macros_.DefineObjectLike(first, std::move(texts));
+    } else {
+        PbTokenTexts parameters;
+        if (tokens.size() < 2)
+            return;
+        if (Contains(tokens[1].text, ')')) {
+            replacement = 2;
+        } else {
+            size_t i = 1;
+            for (;;) {
+                if (i >= tokens.size())
+                    return;
+                const char* parameter = tokens[i++].text;
+                if (Contains(parameter, ',') || Contains(parameter, ')'))
+                    return;
+                parameters.emplace_back(parameter);
+                if (i >= tokens.size())
+                    return;
+                if (Contains(tokens[i++].text, ')'))
+                    break;
+            }
+            replacement = i;
+        }
+        PbTokenTexts texts;
+        for (size_t i = replacement; i < tokens.size(); ++i)
+            texts.emplace_back(tokens[i].text);
+        macros_.DefineFunctionLike(first.substr(0, parenthesis), std::move(parameters), std::move(texts));
+    }
+    const std::string name = parenthesis == std::string::npos ? first : first.substr(0, parenthesis);
+    if (name.empty())
+        return;
+    PbLocation location;
+    if (head.location.first_line != -1 && head.location.file != nullptr)
+        location.Set(context_.files->GetFile(head.location.file), head.location.first_line, head.location.first_column);
+    PbRef<PbInfo> entity(new PbMacroInfo(name, location));
+    const PbFileRecord* unit = includes_->MainFile();
+    entity->AddFile(unit);
+    // The unit joins the macro already filed for this definition too (a header that several
+    // units include), so that purging one unit keeps what the others still define.
+    database_.Index(name, entity.get())->AddFile(unit);
+}
+
+void PbBrowseRun::UndefineMacro()
+{
+    if (!scan_.pending.empty())
+        macros_.Undefine(scan_.pending.front().text);
+}
+
+void PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecord& location)
+{
+    if (includes_->FileDepth() >= kMaxIncludeDepth) {
+        Diagnostic("Include files nested more than " + std::to_string(kMaxIncludeDepth) + " levels deep: " + name);
+        return;
+    }
+    const PbRef<PbLookup> lookup =
+        MakeLookup(kind, location.file != nullptr ? location.file : std::string(), scan_.includeDirectories);
+    const std::string path = lookup->Locate(name);
+    if (path.empty())
+        return;
+    if (context_.observer != nullptr)
+        context_.observer->IncludeFile(path);
+    const PbFileRecord* record = context_.files->GetFile(path);
+    if (includes_->PushFile(record, location)) {
+        scan_.line = location.first_line;
+        scan_.column = location.first_column;
+    }
+}
+
+void PbBrowseRun::UpdateLocation(const char* text, int length, PbLocationRecord& location)
+{
+    if (text == nullptr || length < 1)
+        throw std::logic_error("Cannot update location for length zero or non-existing text");
+    location.first_line = scan_.line;
+    location.first_column = scan_.column;
+    const void* last = memrchr(text, '\n', static_cast<size_t>(length));
+    if (last == nullptr) {
+        scan_.column += length;
+    } else {
+        const char* newline = static_cast<const char*>(last);
+        scan_.line += static_cast<int>(std::count(text, newline + 1, '\n'));
+        scan_.column = length - static_cast<int>(newline - text);
+    }
+    location.last_line = scan_.line;
+    location.last_column = scan_.column;
+}
+
+void PbBrowseRun::AddPending(const char* text, size_t length, const PbLocationRecord& location)
+{
+    scan_.pending.push_back({CopyText(text, length), location});
+}

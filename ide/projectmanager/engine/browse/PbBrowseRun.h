@@ -1,0 +1,91 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "ide/projectmanager/engine/browse/GeArena.h"
+#include "ide/projectmanager/engine/browse/PbDatabase.h"
+#include "ide/projectmanager/engine/browse/PbIncludeStack.h"
+#include "ide/projectmanager/engine/browse/PbMacroTable.h"
+#include "ide/projectmanager/engine/browse/PbModel.h"
+#include "ide/projectmanager/engine/browse/PbRecorders.h"
+
+union PbSemanticValue;
+
+// One browse run: everything a scan and a parse of one translation unit keep — scanner,
+// include stack, macro table, include directories, pending tokens, expanding names,
+// conditional depth, parse context, scope stack and arenas — so that runs never share state
+// and a failed run leaves nothing to the next.
+class PbBrowseRun {
+public:
+    using Diagnostics = std::function<void(const std::string&)>;
+
+    PbBrowseRun(PbDatabase& database, PbIncludeObserver* observer, Diagnostics diagnostics);
+    ~PbBrowseRun();
+    PbBrowseRun(const PbBrowseRun&) = delete;
+    PbBrowseRun& operator=(const PbBrowseRun&) = delete;
+
+    // Registers the file, reads the predefined macros and the "-I" and "-D" options, forgets
+    // what earlier runs of the file filed and parses it.
+    void Run(const std::string& sourcePath, const PbMacroList& predefined, const std::vector<std::string>& options);
+    void ParseTranslationUnit(const PbFileRecord* unit);
+
+    // The parser's side.
+    int Lex(PbSemanticValue* value, PbLocationRecord* location);
+    PbCompositeInfo* CurrentScope() const { return scopes_.empty() ? nullptr : scopes_.back(); }
+    void PushScope(PbCompositeInfo* scope) { scopes_.push_back(scope); }
+    void FinishComposite();
+    void FinishAllComposites() { scopes_.clear(); }
+    GeArena& Arena() { return parseArena_; }
+    PbParseContext& Context() { return context_; }
+    const std::string& CurrentFileName() const { return currentFile_; }
+    PbName* EmptyName() { return &emptyName_; }
+    const char* CopyText(const char* text, size_t length);
+    void Diagnostic(const std::string& message) const;
+
+    // The scanner's side: the state its rule actions work on.
+    struct ScanState {
+        std::deque<std::string> includeDirectories;
+        std::vector<PbToken> pending;
+        std::vector<std::string> expanding;
+        int conditionalDepth = 0;
+        int parenthesisDepth = 0;
+        int line = 1;
+        int column = 1;
+        bool starting = false;
+    };
+    ScanState& Scan() { return scan_; }
+    PbMacroTable& Macros() { return macros_; }
+    PbIncludeStack& Includes() { return *includes_; }
+    void* Scanner() const { return scanner_; }
+
+    bool Expandable(const std::string& name, int kind) const;
+    void ExpandObjectLike(const std::string& name, PbLocationRecord& location);
+    void ExpandFunctionLike(PbLocationRecord& location);
+    void DefineMacro();
+    void UndefineMacro();
+    void IncludeFile(int kind, const std::string& name, PbLocationRecord& location);
+    void UpdateLocation(const char* text, int length, PbLocationRecord& location);
+    void AddPending(const char* text, size_t length, const PbLocationRecord& location);
+
+private:
+    void StartScan(const PbFileRecord* unit);
+    void ResetScan();
+
+    PbDatabase& database_;
+    PbParseContext context_;
+    Diagnostics diagnostics_;
+    void* scanner_ = nullptr;
+    std::unique_ptr<PbIncludeStack> includes_;
+    PbMacroTable macros_;
+    ScanState scan_;
+    GeArena strings_;
+    GeArena parseArena_;
+    PbTokenList emptyTokens_;
+    PbName emptyName_;
+    std::string currentFile_;
+    std::vector<PbCompositeInfo*> scopes_;
+};

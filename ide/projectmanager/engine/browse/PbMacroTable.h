@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using PbTokenTexts = std::vector<std::string>;
+
+// One macro: object-like (kind 0) or function-like (kind 1) with its parameter names, and the
+// replacement as the preprocessing-token texts of its definition.
+struct PbMacroDefinition {
+    enum Kind : int { kObjectLike = 0, kFunctionLike = 1 };
+    int kind = kObjectLike;
+    PbTokenTexts parameters;
+    PbTokenTexts replacement;
+
+    std::string Expand() const;
+    std::string Expand(const std::vector<PbTokenTexts>& arguments) const;
+};
+
+// The macros in force while the source browser scans a translation unit. The first
+// definition of a name stays until it is undefined. Replacements come back as plain text for
+// the caller to rescan.
+class PbMacroTable {
+public:
+    void DefineObjectLike(const std::string& name, PbTokenTexts replacement);
+    void DefineFunctionLike(const std::string& name, PbTokenTexts parameters, PbTokenTexts replacement);
+    void DefinePredefined(const std::string& name, const std::string& value);
+    int Undefine(const std::string& name) { return static_cast<int>(macros_.erase(name)); }
+    void Clear() { macros_.clear(); }
+    bool IsDefined(const std::string& name) const { return macros_.count(name) != 0; }
+    bool IsMacro(const std::string& name, int kind) const;
+    std::string ExpandObjectLike(const std::string& name) const;
+    std::string ExpandFunctionLike(const std::string& name, const std::vector<PbTokenTexts>& arguments) const;
+    // The value of an #if expression; 0 when it does not parse.
+    std::int32_t Evaluate(const std::string& expression) const;
+
+private:
+    std::map<std::string, PbMacroDefinition, std::less<>> macros_;
+};

@@ -1,0 +1,91 @@
+// browsecheck [-I dir] [-D name[=value]] [--xml] [--find NAME | --kinds MASK] file.c...
+// One browse run per file into one working database, as the build engine fills its own;
+// the database is then published (copied) and the query runs on the copy. Every definition
+// is listed unless --find or --kinds narrows the query. Exit 0 when every run succeeded, 1
+// when a run failed (the others still run), 2 for a wrong command line.
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/projectmanager/engine/browse/PbDatabase.h"
+#include "ide/projectmanager/engine/browse/PbOutputFormat.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+    std::cerr << "browsecheck: " << problem << "\n"
+              << "usage: browsecheck [-I dir] [-D name[=value]] [--xml] [--find NAME | --kinds MASK] file.c...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> options;
+    std::vector<std::string> files;
+    bool xml = false;
+    std::string find;
+    bool hasFind = false;
+    PbKindSet kinds;
+    kinds.set();
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (argument == "-I" || argument == "-D") {
+            const char* text = value();
+            if (text == nullptr) return Usage(argument + " needs a value");
+            options.push_back(argument);
+            options.emplace_back(text);
+        } else if (argument == "--xml") {
+            xml = true;
+        } else if (argument == "--find") {
+            const char* text = value();
+            if (text == nullptr) return Usage("--find needs a name");
+            find = text;
+            hasFind = true;
+        } else if (argument == "--kinds") {
+            const char* text = value();
+            char* end = nullptr;
+            const unsigned long mask = text != nullptr ? std::strtoul(text, &end, 0) : 0;
+            if (text == nullptr || *text == '\0' || *end != '\0' || mask >= (1ul << kinds.size()))
+                return Usage("--kinds needs a mask below 16384");
+            kinds = PbKindSet(mask);
+        } else if (!argument.empty() && argument[0] == '-') {
+            return Usage("unknown option " + argument);
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.empty()) return Usage("no source file");
+
+    PbDatabase working;
+    int status = 0;
+    for (const std::string& file : files) {
+        if (!PbDatabase::FileExists(file)) {
+            std::cerr << "browsecheck: " << file << ": no such file\n";
+            status = 1;
+            continue;
+        }
+        try {
+            working.Browse(file, nullptr, {}, options);
+        } catch (const std::exception& error) {
+            std::cerr << "browsecheck: " << file << ": " << error.what() << "\n";
+            status = 1;
+        }
+    }
+    const PbDatabase published(working);
+    std::unique_ptr<PbOutputFormat> format;
+    if (xml)
+        format = std::make_unique<PbXmlFormat>(std::cout);
+    else
+        format = std::make_unique<PbTextFormat>(std::cout);
+    PbOutputFormat::AddItem add(*format);
+    if (hasFind)
+        published.Find(find, add);
+    else
+        published.List(kinds, add);
+    format->Close();
+    return std::cout ? status : 1;
+}
