@@ -93,6 +93,7 @@ void PbBrowseRun::StartScan(const PbFileRecord* unit)
     scan_.line = 1;
     scan_.column = 1;
     scan_.starting = true;
+    PbScannerStart(scanner_);
     scan_.conditionalDepth = 0;
     scan_.pending.clear();
     scan_.expanding.clear();

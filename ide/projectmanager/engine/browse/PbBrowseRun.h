@@ -32,6 +32,9 @@ public:
     // what earlier runs of the file filed and parses it.
     void Run(const std::string& sourcePath, const PbMacroList& predefined, const std::vector<std::string>& options);
     void ParseTranslationUnit(const PbFileRecord* unit);
+    // A scan on its own (the parse routine starts one and resets the scanner at its end).
+    void StartScan(const PbFileRecord* unit);
+    void ResetScan();
 
     // The parser's side.
     int Lex(PbSemanticValue* value, PbLocationRecord* location);
@@ -72,9 +75,6 @@ public:
     void AddPending(const char* text, size_t length, const PbLocationRecord& location);
 
 private:
-    void StartScan(const PbFileRecord* unit);
-    void ResetScan();
-
     PbDatabase& database_;
     PbParseContext context_;
     Diagnostics diagnostics_;

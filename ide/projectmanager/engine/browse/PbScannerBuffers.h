@@ -18,4 +18,6 @@ struct PbLocationRecord;
 // The scanner of one browse run, and its next token.
 void* PbScannerCreate(PbBrowseRun* run);
 void PbScannerDestroy(void* scanner);
+// Enters the first start condition with an empty start-condition stack.
+void PbScannerStart(void* scanner);
 int PbScannerLex(PbSemanticValue* value, PbLocationRecord* location, void* scanner);
