@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BrowseTestFiles.h"
+#include "ide/projectmanager/engine/browse/PbDatabase.h"
+#include "ide/projectmanager/engine/browse/PbInfo.h"
+#include "ide/projectmanager/engine/browse/PbOutputFormat.h"
+
+namespace {
+
+class Collect : public PbOperation {
+public:
+    void Apply(const std::string& key, PbInfo* entity) override
+    {
+        keys.push_back(key);
+        entities.push_back(entity);
+    }
+    std::vector<std::string> keys;
+    std::vector<PbInfo*> entities;
+};
+
+struct Fixture {
+    PbDatabase database;
+    const PbFileRecord* a = database.GetFile("/src/a.h");
+    const PbFileRecord* b = database.GetFile("/src/b.h");
+    const PbFileRecord* unitOne = database.GetFile("/src/one.c");
+    const PbFileRecord* unitTwo = database.GetFile("/src/two.c");
+
+    // Files an entity for a unit as the recorders do.
+    template <typename Entity>
+    Entity* File(const std::string& name, int line, PbCompositeInfo* parent, const PbFileRecord* unit,
+                 const PbFileRecord* file = nullptr)
+    {
+        PbRef<PbInfo> entity(new Entity(name, PbLocation(file != nullptr ? file : a, line, 1), parent));
+        PbInfo* filed = database.Index(name, entity.get());
+        filed->AddFile(unit);
+        return static_cast<Entity*>(filed);
+    }
+};
+
+TEST(PbEntity, NamesFollowScopesTemplatesAndTypedefs)
+{
+    PbRef<PbClassInfo> unnamed(new PbClassInfo(nullptr));
+    const std::string address = std::to_string(reinterpret_cast<std::uintptr_t>(unnamed.get()));
+    EXPECT_EQ(unnamed->FullName(), "<Unnamed " + address + ">");
+    PbRef<PbNamespaceInfo> space(new PbNamespaceInfo("N", PbLocation(), nullptr));
+    PbRef<PbClassInfo> inner(new PbClassInfo(space.get()));
+    EXPECT_EQ(inner->FullName(), "N::<Unnamed " + std::to_string(reinterpret_cast<std::uintptr_t>(inner.get())) + ">");
+    PbFileRecord file("/t.c");
+    inner->Redeclare("T", PbLocation(&file, 7, 3));
+    EXPECT_EQ(inner->BaseName(), "T");
+    EXPECT_EQ(inner->IndexName(), "T");
+    EXPECT_EQ(inner->FullName(), "N::T");
+    EXPECT_EQ(inner->Line(), 7);
+    EXPECT_EQ(inner->Column(), 3);
+
+    PbRef<PbClassInfo> stack(new PbClassInfo("Stack", PbLocation(&file, 2, 8), nullptr));
+    PbRef<PbFieldInfo> top(new PbFieldInfo("top", PbLocation(&file, 3, 9), stack.get()));
+    PbRef<PbTemplateInfo> templ(new PbTemplateInfo(stack.get(), {"P"}, nullptr));
+    EXPECT_EQ(templ->Kind(), kPbClassTemplate);
+    EXPECT_EQ(templ->BaseName(), "Stack");
+    EXPECT_EQ(templ->IndexName(), "Stack<P>");
+    EXPECT_EQ(templ->Line(), 2);
+    PbItemVector members;
+    EXPECT_EQ(templ->Members(&members), 1);
+    EXPECT_EQ(members, PbItemVector{top.get()});
+    EXPECT_EQ(PbTemplateInfo(stack.get(), {"T", "U"}, nullptr).TemplateArgs(), "<U, T>");
+    EXPECT_EQ(PbTemplateInfo(stack.get(), {}, nullptr).TemplateArgs(), "<>");
+    PbRef<PbVariableInfo> other(new PbVariableInfo("v", PbLocation(), nullptr));
+    EXPECT_EQ(PbRef<PbTemplateInfo>(new PbTemplateInfo(other.get(), {}, nullptr))->Kind(), kPbOtherTemplate);
+}
+
+TEST(PbEntity, MembersBasesAndTypes)
+{
+    PbFileRecord file("/t.c");
+    PbRef<PbClassInfo> point(new PbClassInfo("P", PbLocation(&file, 1, 1), nullptr));
+    PbRef<PbFunctionInfo> first(new PbFunctionInfo("f", PbLocation(&file, 2, 1), nullptr));
+    PbRef<PbFunctionInfo> second(new PbFunctionInfo("f", PbLocation(&file, 3, 1), nullptr));
+    EXPECT_EQ(first->SetParent(point.get()), first.get());
+    EXPECT_EQ(second->SetParent(point.get()), first.get());
+    EXPECT_EQ(second->Parent(), point.get());
+    EXPECT_EQ(point->Members(nullptr), 1);
+    PbRef<PbClassInfo> base(new PbClassInfo("B", PbLocation(), nullptr));
+    PbRef<PbClassInfo> sameName(new PbClassInfo("B", PbLocation(), nullptr));
+    point->AddBase(base.get());
+    point->AddBase(sameName.get());
+    EXPECT_EQ(point->Bases(nullptr), 1);
+
+    PbRef<PbFieldInfo> field(new PbFieldInfo("p", PbLocation(&file, 9, 1), nullptr));
+    field->SetType(point.get());
+    PbItemVector items{nullptr, nullptr, nullptr};
+    EXPECT_EQ(field->Members(&items), 1);
+    EXPECT_EQ(items, PbItemVector{first.get()});
+    EXPECT_EQ(field->TypeName(), "P");
+    field->SetType(nullptr);
+    EXPECT_EQ(field->Members(&items), 0);
+    EXPECT_EQ(items.size(), 1u);
+    // A parent that goes first leaves no dangling parent behind, listed or not.
+    point = PbRef<PbClassInfo>();
+    EXPECT_EQ(second->Parent(), nullptr);
+}
+
+TEST(PbEntity, LocationsCompareOnlyWhenValid)
+{
+    PbFileRecord file("/t.c");
+    const PbLocation none;
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.Line(), -1);
+    EXPECT_EQ(none.Column(), -1);
+    EXPECT_EQ(none.FileName(), "");
+    EXPECT_FALSE(none == none);
+    EXPECT_TRUE(PbLocation(&file, 1, 2) == PbLocation(&file, 1, 2));
+    EXPECT_TRUE(PbLocation(&file, 1, 2) < PbLocation(&file, 1, 3));
+    EXPECT_THROW((void)(none < PbLocation(&file, 1, 2)), std::logic_error);
+}
+
+TEST(PbDatabase, FilesFindsAndRefilesByLocation)
+{
+    Fixture f;
+    Collect none;
+    EXPECT_EQ(f.database.Find("x", none), 0);
+    EXPECT_TRUE(none.keys.empty());
+    auto* older = f.File<PbVariableInfo>("x", 1, nullptr, f.unitOne);
+    auto* newer = f.File<PbVariableInfo>("x", 2, nullptr, f.unitOne);
+    Collect found;
+    EXPECT_EQ(f.database.Find("x", found), 2);
+    EXPECT_EQ(found.entities, (std::vector<PbInfo*>{newer, older}));
+
+    auto* s = f.File<PbClassInfo>("S", 5, nullptr, f.unitOne);
+    PbRef<PbClassInfo> again(new PbClassInfo("S", PbLocation(f.a, 5, 1), nullptr));
+    PbRef<PbFieldInfo> member(new PbFieldInfo("m", PbLocation(f.a, 6, 1), again.get()));
+    EXPECT_EQ(f.database.Index("S", again.get()), s);
+    EXPECT_TRUE(s->HasMember(member.get()));
+    EXPECT_EQ(member->Parent(), s);
+    EXPECT_EQ(again->Members(nullptr), 0);
+    EXPECT_EQ(f.database.Count(), 3);
+
+    EXPECT_THROW(f.database.Index("", s), std::logic_error);
+    EXPECT_THROW(f.database.Index("k", nullptr), std::logic_error);
+    EXPECT_EQ(f.database.Count(), 3);
+}
+
+TEST(PbDatabase, PurgeKeepsWhatOtherUnitsStillHold)
+{
+    Fixture f;
+    auto* shared = f.File<PbClassInfo>("S", 1, nullptr, f.unitOne);
+    auto* field = f.File<PbFieldInfo>("m", 2, shared, f.unitOne);
+    f.File<PbClassInfo>("S", 1, nullptr, f.unitTwo);
+    f.File<PbFieldInfo>("m", 2, shared, f.unitTwo);
+    auto* own = f.File<PbVariableInfo>("mine", 1, nullptr, f.unitOne, f.b);
+    PbRef<PbInfo> hold(own);
+    f.database.Purge(f.unitOne);
+    Collect rest;
+    f.database.ForEach(rest);
+    EXPECT_EQ(rest.keys, (std::vector<std::string>{"S", "m"}));
+    EXPECT_TRUE(shared->HasMember(field));
+    EXPECT_TRUE(shared->IsInFile(f.unitTwo));
+    EXPECT_TRUE(shared->IsInFile(f.a));
+    EXPECT_FALSE(shared->IsInFile(f.unitOne));
+}
+
+TEST(PbDatabase, ListsByKindAndResolvesScopes)
+{
+    Fixture f;
+    auto* a = f.File<PbNamespaceInfo>("A", 1, nullptr, f.unitOne);
+    auto* b = f.File<PbClassInfo>("B", 2, a, f.unitOne);
+    f.File<PbTypedefInfo>("A", 3, nullptr, f.unitOne);
+    f.File<PbVariableInfo>("B", 4, nullptr, f.unitOne);
+    Collect all;
+    EXPECT_EQ(f.database.List(PbKindSet().set(), all), f.database.Count());
+    Collect nothing;
+    EXPECT_EQ(f.database.List(PbKindSet(), nothing), 0);
+    EXPECT_TRUE(nothing.keys.empty());
+    Collect classes;
+    EXPECT_EQ(f.database.List(PbKindSet(1u << kPbClass), classes), 1);
+
+    EXPECT_EQ(f.database.Resolve({"A", "B"}, nullptr), b);
+    EXPECT_EQ(f.database.Resolve({"B"}, b), b);
+    EXPECT_EQ(f.database.Resolve({"B"}, nullptr), nullptr);
+    // A component that is not found starts the next one again at the global scope.
+    EXPECT_EQ(f.database.Resolve({"Missing", "A"}, b), a);
+    EXPECT_EQ(f.database.FindScope("B", a), b);
+    EXPECT_THROW(f.database.Resolve({}, nullptr), std::runtime_error);
+}
+
+TEST(PbDatabase, AKindOutsideTheSetFailsTheFilter)
+{
+    struct Odd : PbMacroInfo {
+        Odd() : PbMacroInfo("odd", PbLocation()) {}
+        int Kind() const override { return 14; }
+    };
+    PbDatabase database;
+    PbRef<PbInfo> odd(new Odd);
+    database.Index("odd", odd.get());
+    Collect collect;
+    try {
+        database.List(PbKindSet().set(), collect);
+        FAIL() << "no error";
+    } catch (const std::out_of_range& error) {
+        EXPECT_STREQ(error.what(), "invalid bitset<N> position");
+    }
+}
+
+TEST(PbDatabase, FileRecordsMeetOnlyForOneFile)
+{
+    BrowseTestFiles files;
+    const std::string lower = files.Write("xt_dscp.h", "");
+    const std::string upper = files.Write("xt_DSCP.h", "");
+    PbDatabase database;
+    EXPECT_NE(database.GetFile(lower), database.GetFile(upper));
+    EXPECT_EQ(database.GetFile(lower)->Path(), lower);
+    const std::string only = files.Write("dir/only.h", "");
+    const PbFileRecord* first = database.GetFile(only);
+    EXPECT_EQ(database.GetFile(files.Path("dir/../dir/ONLY.H")), first);
+    EXPECT_EQ(first->Path(), only);
+    EXPECT_EQ(database.FindFile(files.Path("none.h")), nullptr);
+}
+
+TEST(PbDatabase, APublishedCopySharesNothingWithTheWorkingDatabase)
+{
+    BrowseTestFiles files;
+    files.Write("s.h", "struct S { int a; struct S *next; };\n");
+    const std::string one = files.Write("one.c", "#include \"s.h\"\nstruct S origin;\n");
+    PbDatabase working;
+    working.Browse(one, nullptr, {}, {});
+    const PbDatabase published(working);
+    Collect copied;
+    published.ForEach(copied);
+    Collect original;
+    working.ForEach(original);
+    ASSERT_EQ(copied.keys, original.keys);
+    for (size_t i = 0; i < copied.entities.size(); ++i) {
+        EXPECT_NE(copied.entities[i], original.entities[i]);
+        EXPECT_EQ(copied.entities[i]->FullName(), original.entities[i]->FullName());
+        EXPECT_EQ(copied.entities[i]->File(), original.entities[i]->File());
+        EXPECT_EQ(copied.entities[i]->TypeName(), original.entities[i]->TypeName());
+    }
+    Collect s;
+    published.Find("S", s);
+    ASSERT_EQ(s.entities.size(), 1u);
+    PbItemVector members;
+    ASSERT_EQ(s.entities[0]->Members(&members), 2);
+    EXPECT_EQ(static_cast<PbInfo*>(static_cast<PbEntityInfo*>(dynamic_cast<PbInfo*>(members[0])))->Parent(),
+              s.entities[0]);
+    // The working database goes on; the copy keeps what it had.
+    working.Browse(files.Write("one.c", "int other;\n"), nullptr, {}, {});
+    Collect after;
+    published.ForEach(after);
+    EXPECT_EQ(after.keys, copied.keys);
+}
+
+TEST(PbOutputFormat, TextLinesAreSortedByFileLineColumnAndText)
+{
+    std::ostringstream out;
+    PbTextFormat text(out);
+    PbFileRecord x("b\\x.h");
+    PbFileRecord y("a/y.h");
+    PbRef<PbClassInfo> point(new PbClassInfo("Point", PbLocation(&x, 12, 8), nullptr));
+    PbRef<PbFieldInfo> field(new PbFieldInfo("px", PbLocation(&x, 12, 8), point.get()));
+    PbRef<PbVariableInfo> early(new PbVariableInfo("v", PbLocation(&x, 2, 1), nullptr));
+    PbRef<PbVariableInfo> other(new PbVariableInfo("w", PbLocation(&y, 1, 1), nullptr));
+    PbRef<PbClassInfo> blank(new PbClassInfo("", PbLocation(), nullptr));
+    for (PbInfo* entity : std::vector<PbInfo*>{point.get(), field.get(), early.get(), other.get(), blank.get()})
+        entity->Output(&text);
+    text.AddMessage("C:\\src\\a.c", 3, 4, "a message");
+    text.Close();
+    EXPECT_EQ(out.str(), ":-1:-1: Here is class ''\n"
+                         "a.c:3:4: a message\n"
+                         "x.h:2:1: Here is variable 'v'\n"
+                         "x.h:12:8: Here is class 'Point'\n"
+                         "x.h:12:8: Here is field 'px'\n"
+                         "y.h:1:1: Here is variable 'w'\n");
+    PbOutputItem nameless(kPbOtherTemplate);
+    nameless.SendTo(&text);
+    std::ostringstream again;
+    PbTextFormat second(again);
+    nameless.SendTo(&second);
+    second.Close();
+    EXPECT_EQ(again.str(), ":-1:-1: Here is unknown item '<Unnamed>'\n");
+}
+
+TEST(PbOutputFormat, XmlElementsKeepTheOrderOfTheCalls)
+{
+    std::ostringstream out;
+    PbXmlFormat xml(out);
+    PbFileRecord file("/src/n.h");
+    PbRef<PbNamespaceInfo> space(new PbNamespaceInfo("N", PbLocation(&file, 1, 11), nullptr));
+    PbRef<PbVariableInfo> v(new PbVariableInfo("v", PbLocation(&file, 2, 5), space.get()));
+    PbRef<PbFunctionInfo> f(new PbFunctionInfo("f", PbLocation(), nullptr));
+    PbRef<PbTemplateInfo> t(new PbTemplateInfo(f.get(), {"T"}, nullptr));
+    v->Output(&xml);
+    t->Output(&xml);
+    xml.AddMessage("/src/n.h", 3, 1, "note");
+    xml.Close();
+    const std::string text = out.str();
+    const size_t variable = text.find("<variable>");
+    const size_t name = text.find("<name>v</name>");
+    const size_t parent = text.find("<parent>N</parent>");
+    const size_t function = text.find("<templatFunction>");
+    const size_t message = text.find("<message>");
+    ASSERT_NE(variable, std::string::npos) << text;
+    ASSERT_NE(function, std::string::npos) << text;
+    ASSERT_NE(message, std::string::npos) << text;
+    EXPECT_LT(variable, name);
+    EXPECT_LT(name, parent);
+    EXPECT_LT(parent, function);
+    EXPECT_LT(function, message);
+    EXPECT_NE(text.find("<line>-1</line>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<text>note</text>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<browseInfo>"), std::string::npos) << text;
+    EXPECT_EQ(PbXmlFormat::ElementName(kPbOtherTemplate), "unknown");
+    EXPECT_EQ(PbXmlFormat::ElementName(kPbEnumConstant), "enumerationConstant");
+    EXPECT_EQ(PbTextFormat::KindWord(kPbFunction), "(member) function");
+    EXPECT_EQ(FileNamePart("D:\\a.c"), "a.c");
+}
+
+}  // namespace
