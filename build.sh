@@ -19,7 +19,7 @@ JOBS="${ZT_JOBS:-$(nproc)}"
 PACKAGES=(cmake ninja-build ccache g++ pkg-config libboost-dev libboost-regex-dev
           libboost-filesystem-dev libpugixml-dev zlib1g-dev flex bison libgtest-dev
           libgmock-dev libbenchmark-dev python3 binutils gdb clang-14 libclang-rt-14-dev
-          qt6-base-dev fonts-dejavu-core)
+          qt6-base-dev fonts-dejavu-core universal-ctags)
 
 missing_packages() {
     local p
