@@ -7,8 +7,9 @@ Every C and header file below TREE is browsed (each as a unit of its own, into o
 and indexed by `ctags -R --fields=+n`. Every function, variable, struct, union, enumeration,
 typedef, enumeration constant and macro that one of them lists must be listed by the other
 with the same file, line and name, or be a known difference: DIFFERENCES holds one line per
-difference, "only-in-ctags|only-in-browser FILE:LINE KIND NAME  # reason", FILE relative to
-TREE. A difference that is not listed fails; a listed one that no longer differs is reported.
+difference, "only-in-ctags|only-in-browser FILE KIND NAME  # reason", FILE relative to TREE
+(without the line, so that an edit elsewhere in the file does not move it). A difference that
+is not listed fails; a listed one that no longer differs is reported.
 Exit 77 (skipped) when ctags is not installed.
 """
 
@@ -77,20 +78,20 @@ def main():
     ctags = ctags_entries(tree)
     browser = browser_entries(browsecheck, tree, sys.argv[4:])
     found = {("only-in-ctags", entry) for entry in ctags - browser} | {("only-in-browser", entry) for entry in browser - ctags}
+    found_keys = {(side, (path, kind, name)) for side, (path, _, kind, name) in found}
     known = set()
     with open(differences, encoding="utf-8") as f:
         for line in f:
             line = line.split("#", 1)[0].strip()
             if not line:
                 continue
-            side, where, kind, name = line.split()
-            path, number = where.rsplit(":", 1)
-            known.add((side, (path, int(number), kind, name)))
+            side, path, kind, name = line.split()
+            known.add((side, (path, kind, name)))
     print("ctags_oracle.py: %d found by ctags, %d by the browser, %d in both, %d known differences"
           % (len(ctags), len(browser), len(ctags & browser), len(known)))
-    for side, (path, number, kind, name) in sorted(known - found):
-        print("ctags_oracle.py: no longer differs: %s %s:%d %s %s" % (side, path, number, kind, name))
-    unknown = sorted(found - known)
+    for side, (path, kind, name) in sorted(known - found_keys):
+        print("ctags_oracle.py: no longer differs: %s %s %s %s" % (side, path, kind, name))
+    unknown = sorted((side, entry) for side, entry in found if (side, (entry[0], entry[2], entry[3])) not in known)
     for side, (path, number, kind, name) in unknown:
         print("ctags_oracle.py: unexplained difference: %s %s:%d %s %s" % (side, path, number, kind, name))
     return 1 if unknown else 0
