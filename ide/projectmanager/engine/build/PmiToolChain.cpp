@@ -10,6 +10,7 @@
 #include "ide/projectmanager/engine/PmiPaths.h"
 #include "ide/projectmanager/engine/PmtTool.h"
 #include "ide/projectmanager/engine/PmtToolChainPart.h"
+#include "ide/projectmanager/engine/build/PmiBrowseTools.h"
 #include "ide/projectmanager/engine/build/PmiCustomTool.h"
 #include "ide/projectmanager/engine/build/PmiDebugger.h"
 #include "ide/projectmanager/engine/build/PmiSettingsAccess.h"
@@ -449,6 +450,10 @@ void PmiStandardToolChain::CreateTools(PmtToolChainPart* part, const std::wstrin
 void PmiStandardToolChain::CompleteSetup()
 {
     AddTool(kKindTranslator, std::make_unique<PmiCustomTool>());
+    AddTool(kKindTranslator, std::make_unique<PmiBrowseCompiler>());
+    auto browseLinker = std::make_unique<PmiBrowseLinker>();
+    browseLinker_ = browseLinker.get();
+    AddTool(kKindTranslator, std::move(browseLinker));
     auto buildAction = std::make_unique<PmiBuildActionTool>();
     buildAction_ = buildAction.get();
     AddTool(kKindTranslator, std::move(buildAction));

@@ -8,6 +8,7 @@
 #include "ide/projectmanager/engine/project/PmToolChain.h"
 
 class COHSettings;
+class PmBrowseItem;
 class PmGeneralSettingsProvider;
 class PmProject;
 class PmSettings;
@@ -61,6 +62,15 @@ public:
 
     void EnableBackgroundProcessing(bool enable) const;
     bool IsLocked() const;
+
+    // Browse information of the source browser: switched per configuration, published by a
+    // reload; the items found stay valid until the next reload.
+    void EnableBrowseInfo(bool enabled) const;
+    bool BrowseInfoEnabled() const;
+    bool BrowseInfoAvailable() const;
+    void ReloadBrowseInfo() const;
+    int FindDefinitions(const std::string& name, std::vector<PmBrowseItem*>* results) const;
+    int ListDefinitions(std::vector<PmBrowseItem*>* results) const;
 
     // Builds, each on a thread of its own (defined with the build engine's requests).
     void Make(PmGeneralSettingsProvider* provider) const;

@@ -82,7 +82,7 @@ struct PmiConfiguration::Body {
 
 PmiConfiguration::PmiConfiguration(PmiProject* project, const std::wstring& name, PmiToolChain* toolChain,
                                    PmiDepGraph* graph, int factoryFlavor)
-    : body_(std::make_unique<Body>())
+    : body_(std::make_unique<Body>()), browse_(NewBrowseData())
 {
     body_->project = project;
     body_->name = name;

@@ -11,6 +11,9 @@
 
 class COHSettings;
 class COHSettingsHolder;
+class PmBrowseItem;
+class PmtParserConfiguration;
+class PmtToolHost;
 class GeneralSettingsProxy;
 class PmiBuildSupervisor;
 class PmiBuildTree;
@@ -134,6 +137,21 @@ public:
     int DirtyState(const PmiNode* node) const;
     int SetDirtyState(PmiNode* node, PmiTool* tool, int state);
 
+    // Browse information: a working database of the source browser that the background
+    // refresh fills file by file through the browse tools, and a published copy that answers
+    // the IDE's queries; items handed out stay valid until the next reload.
+    void EnableBrowseInfo(bool enabled);
+    bool BrowseInfoAvailable() const;
+    void ReloadBrowseInfo();
+    int FindDefinitions(const std::string& name, std::vector<PmBrowseItem*>* results) const;
+    int ListDefinitions(std::vector<PmBrowseItem*>* results) const;
+    // Parses one source file into the working database; the browse output is remembered as
+    // merged also when the parse fails, and the failure passes on.
+    void AddBrowseFile(const std::wstring& source, const std::wstring& output, PmtToolHost& host,
+                       const PmtParserConfiguration& data, const std::vector<std::string>& options);
+    bool IsBrowseFileMerged(const std::wstring& output) const;
+    void BrowseDatabaseLinked();
+
     // Debugger plug-ins.
     std::vector<PluginEntry> DebuggerPlugins() const;
     bool SetDebuggerPluginLoadState(size_t index, bool load);
@@ -240,6 +258,13 @@ private:
     std::unique_ptr<Body> body_;
     // Made and destroyed with the configuration.
     PmiBuildTree* buildTree_ = nullptr;
+    struct BrowseData;
+    struct BrowseDataDeleter {
+        void operator()(BrowseData* data) const;
+    };
+    static BrowseData* NewBrowseData();
+    // Deletes the merged browse outputs from disk when the configuration goes.
+    std::unique_ptr<BrowseData, BrowseDataDeleter> browse_;
 };
 
 // Holds a block of a configuration's background refresh for a scope; unblocks when its own call

@@ -170,7 +170,8 @@ TEST_F(BuildFixture, ChainSortsAndFindsTools)
     std::vector<std::wstring> names;
     for (PmiTool* tool : tools)
         names.push_back(tool->Name());
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"General", L"ASM", L"CUSTOM", L"BUILDACTION", L"LINK"}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"General", L"ASM", L"CUSTOM", L"BICOMP", L"BMERGEX", L"BUILDACTION",
+                                                L"LINK"}));
     EXPECT_EQ(chain_->GetToolkitDir(), Stored("kit"));
     EXPECT_EQ(chain_->GetArchiveVersion(L"ASM"), 7);
     EXPECT_EQ(chain_->GetArchiveVersion(L"NONE"), -1);
