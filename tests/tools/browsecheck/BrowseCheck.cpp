@@ -1,8 +1,10 @@
-// browsecheck [-I dir] [-D name[=value]] [--xml] [--find NAME | --kinds MASK] file.c...
+// browsecheck [-I dir] [-D name[=value]] [--xml] [--timings] [--find NAME | --kinds MASK] file.c...
 // One browse run per file into one working database, as the build engine fills its own;
 // the database is then published (copied) and the query runs on the copy. Every definition
-// is listed unless --find or --kinds narrows the query. Exit 0 when every run succeeded, 1
+// is listed unless --find or --kinds narrows the query. --timings reports on standard error
+// how long the runs, the publishing and the query took. Exit 0 when every run succeeded, 1
 // when a run failed (the others still run), 2 for a wrong command line.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -15,8 +17,9 @@
 namespace {
 
 int Usage(const std::string& problem) {
-    std::cerr << "browsecheck: " << problem << "\n"
-              << "usage: browsecheck [-I dir] [-D name[=value]] [--xml] [--find NAME | --kinds MASK] file.c...\n";
+    std::cerr
+        << "browsecheck: " << problem << "\n"
+        << "usage: browsecheck [-I dir] [-D name[=value]] [--xml] [--timings] [--find NAME | --kinds MASK] file.c...\n";
     return 2;
 }
 
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> options;
     std::vector<std::string> files;
     bool xml = false;
+    bool timings = false;
     std::string find;
     bool hasFind = false;
     PbKindSet kinds;
@@ -40,6 +44,8 @@ int main(int argc, char** argv) {
             options.emplace_back(text);
         } else if (argument == "--xml") {
             xml = true;
+        } else if (argument == "--timings") {
+            timings = true;
         } else if (argument == "--find") {
             const char* text = value();
             if (text == nullptr) return Usage("--find needs a name");
@@ -60,6 +66,11 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) return Usage("no source file");
 
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    Clock::time_point start = Clock::now();
     PbDatabase working;
     int status = 0;
     for (const std::string& file : files) {
@@ -75,7 +86,11 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }
+    if (timings) std::cerr << "browse runs: " << seconds(start) << " s, " << working.Count() << " entries\n";
+    start = Clock::now();
     const PbDatabase published(working);
+    if (timings) std::cerr << "publishing: " << seconds(start) << " s\n";
+    start = Clock::now();
     std::unique_ptr<PbOutputFormat> format;
     if (xml)
         format = std::make_unique<PbXmlFormat>(std::cout);
@@ -87,5 +102,6 @@ int main(int argc, char** argv) {
     else
         published.List(kinds, add);
     format->Close();
+    if (timings) std::cerr << "query and output: " << seconds(start) << " s\n";
     return std::cout ? status : 1;
 }

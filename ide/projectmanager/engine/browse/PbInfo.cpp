@@ -55,7 +55,18 @@ PbInfo* PbInfoCopier::Copy(const PbInfo* entity)
         return found->second.get();
     PbInfo* copy = entity->CloneFor(*this);
     copies_.emplace(entity, copy);
-    entity->CopyLinks(*copy, *this);
+    pending_.emplace_back(entity, copy);
+    // The links are made by the outermost call, one entity after the other: a chain of
+    // parents or members is as long as the source makes it, too long to follow by recursion.
+    if (!linking_) {
+        linking_ = true;
+        while (!pending_.empty()) {
+            const auto [original, made] = pending_.back();
+            pending_.pop_back();
+            original->CopyLinks(*made, *this);
+        }
+        linking_ = false;
+    }
     return copy;
 }
 
@@ -106,12 +117,35 @@ PbEntityInfo::~PbEntityInfo()
         parent_->children_.erase(this);
 }
 
+// Walks the parents without recursion: scopes that error recovery left open can nest as deep
+// as the source has declarations.
 std::string PbEntityInfo::DoFullName() const
 {
-    std::string name = IndexName();
-    if (name.empty())
-        name = "<Unnamed " + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ">";
-    return parent_ == nullptr ? name : parent_->DoFullName() + "::" + name;
+    std::vector<std::string> names;
+    for (const PbEntityInfo* entity = this; entity != nullptr; entity = entity->parent_) {
+        // A class that a template declares goes by the template's name.
+        if (entity->Kind() == kPbClass && dynamic_cast<const PbTemplateInfo*>(entity->parent_) != nullptr)
+            continue;
+        std::string name = entity->IndexName();
+        if (name.empty())
+            name = "<Unnamed " + std::to_string(reinterpret_cast<std::uintptr_t>(entity)) + ">";
+        names.push_back(std::move(name));
+    }
+    std::string full;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!full.empty() || it != names.rbegin())
+            full += "::";
+        full += *it;
+    }
+    return full;
+}
+
+bool PbEntityInfo::Encloses(const PbCompositeInfo* scope) const
+{
+    for (const PbEntityInfo* walk = scope; walk != nullptr; walk = walk->parent_)
+        if (walk == this)
+            return true;
+    return false;
 }
 
 void PbEntityInfo::Describe(PbOutputFormat* format, PbOutputItem& item) const
@@ -124,6 +158,10 @@ void PbEntityInfo::Describe(PbOutputFormat* format, PbOutputItem& item) const
 PbEntityInfo* PbEntityInfo::SetParent(PbCompositeInfo* parent)
 {
     if (parent == parent_)
+        return this;
+    // A scope never goes inside itself (the same declaration met again inside its own body,
+    // as a header that includes itself shows it).
+    if (Encloses(parent))
         return this;
     // Leaving a parent may drop the last count; a new entity without a parent (still in its
     // constructor) has none to lose.
@@ -156,13 +194,6 @@ void PbEntityInfo::ForEachLinked(const std::function<void(PbInfo*)>& visit) cons
         visit(type_.get());
     if (parent_ != nullptr)
         visit(parent_);
-}
-
-std::string PbClassInfo::DoFullName() const
-{
-    if (Parent() != nullptr && dynamic_cast<PbTemplateInfo*>(Parent()) != nullptr)
-        return Parent()->DoFullName();
-    return PbEntityInfo::DoFullName();
 }
 
 PbCompositeInfo::PbCompositeInfo(std::string name, int kind, const PbLocation& location, PbCompositeInfo* parent)
@@ -233,8 +264,9 @@ void PbCompositeInfo::MoveMembersTo(PbCompositeInfo* target)
             continue;
         if (member->parent_ != nullptr)
             member->parent_->children_.erase(member.get());
-        member->parent_ = target;
-        if (target != nullptr) {
+        const bool joins = target != nullptr && !member->Encloses(target);
+        member->parent_ = joins ? target : nullptr;
+        if (joins) {
             target->children_.insert(member.get());
             target->AddMember(member.get());
         }

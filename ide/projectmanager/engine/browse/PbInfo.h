@@ -124,6 +124,8 @@ public:
 private:
     std::unordered_map<const PbFileRecord*, const PbFileRecord*> records_;
     std::unordered_map<const PbInfo*, PbRef<PbInfo>> copies_;
+    std::vector<std::pair<const PbInfo*, PbInfo*>> pending_;
+    bool linking_ = false;
 };
 
 // An entity with a place in a file and the set of translation units that met it.
@@ -186,6 +188,8 @@ public:
     PbEntityInfo* SetParent(PbCompositeInfo* parent);
     void SetType(PbInfo* type) { type_ = type; }
     PbInfo* Type() const { return type_.get(); }
+    // Whether this entity is the scope or one of the scopes around it.
+    bool Encloses(const PbCompositeInfo* scope) const;
 
 protected:
     PbEntityInfo(std::string name, int kind, const PbLocation& location)
@@ -258,7 +262,6 @@ public:
     {
     }
     explicit PbClassInfo(PbCompositeInfo* parent) : PbCompositeInfo(std::string(), kPbClass, PbLocation(), parent) {}
-    std::string DoFullName() const override;
     PbInfo* CloneFor(PbInfoCopier& copier) const override { return new PbClassInfo(*this, copier); }
 
 private:

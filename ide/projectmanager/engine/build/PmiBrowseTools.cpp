@@ -67,7 +67,8 @@ std::string TimeLine()
 void WriteLines(PmiFile& output, const std::vector<std::string>& lines)
 {
     std::string reason;
-    std::unique_ptr<platform::OutputFile> file = platform::OutputFile::Create(NativePath(output.Path()), nullptr, reason);
+    std::unique_ptr<platform::OutputFile> file =
+        platform::OutputFile::Create(NativePath(output.Path()), nullptr, reason);
     if (!file)
         return;
     file->Write(std::string(kBrowseFileHeading) + "\n" + TimeLine() + "\n");
@@ -159,7 +160,8 @@ bool BrowseSingleInvocation::WriteBrowseFile(PmiFile& file, PmiBuildSupervisor& 
 {
     PmiConfiguration& configuration = Configuration();
     PmiToolChain* chain = configuration.GetToolChain();
-    auto* compiler = chain != nullptr ? dynamic_cast<PmiStandardSingleTool*>(chain->GetCompiler(&configuration)) : nullptr;
+    auto* compiler =
+        chain != nullptr ? dynamic_cast<PmiStandardSingleTool*>(chain->GetCompiler(&configuration)) : nullptr;
     if (compiler == nullptr)
         return true;
     PmiFileList outputs = GetOutputs();

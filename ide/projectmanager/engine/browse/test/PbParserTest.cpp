@@ -204,6 +204,44 @@ TEST(PbParser, AClassBodyMayNotEndInAnotherFile)
     EXPECT_EQ(listing.lines, (Lines{"class S", "field a in S", "variable c"}));
 }
 
+TEST(PbParser, AScopeMetAgainInsideItselfDoesNotEnterItself)
+{
+    BrowseTestFiles files;
+    const std::string self = files.Write("self.h", "union U { int i;\n#include \"self.h\"\n};\n");
+    PbDatabase database;
+    database.Browse(self, nullptr, {}, {});
+    Listing listing;
+    database.ForEach(listing);
+    EXPECT_EQ(listing.lines, (Lines{"union U", "field i in U"}));
+    const PbDatabase copy(database);
+    Listing copied;
+    copy.ForEach(copied);
+    EXPECT_EQ(copied.lines, listing.lines);
+}
+
+TEST(PbParser, ScopesLeftOpenNestAsDeepAsTheSourceMakesThem)
+{
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += "class D" + std::to_string(i) + " : public { };\n";
+    text += "int last;\n";
+    BrowseTestFiles files;
+    PbDatabase database;
+    database.Browse(files.Write("deep.c", text), nullptr, {}, {});
+    struct Last : PbOperation {
+        void Apply(const std::string& key, PbInfo* entity) override
+        {
+            if (key == "last")
+                name = entity->FullName();
+        }
+        std::string name;
+    } last;
+    const PbDatabase copy(database);
+    copy.ForEach(last);
+    EXPECT_EQ(last.name.rfind("D0::D1::", 0), 0u);
+    EXPECT_EQ(last.name.substr(last.name.size() - 11), "D9999::last");
+}
+
 TEST(PbParser, EntitiesCarryTheirFileLineAndColumn)
 {
     BrowseTestFiles files;
