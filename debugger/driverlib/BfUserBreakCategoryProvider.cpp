@@ -55,9 +55,9 @@ void SetAccess(Dbu::CommonUleBreakpoint& b, std::uint32_t access) {
     if (auto* i = dynamic_cast<Dbu::ImmBreakpoint*>(&b)) i->SetAccess(access);
 }
 
-// A source file's path through $PROJ_DIR$ or $TOOLKIT_DIR$; the longer (more specific) folder
-// wins when both hold it.
-DkUle WithArgumentVariables(const DkUle& ule) {
+}  // namespace
+
+DkUle DbuUleWithArgumentVariables(const DkUle& ule) {
     DkSourceUle source = ule.AsSourceUle();
     if (!source.GetHandle()) return ule;
     const DkSourcePosition position = source.GetSourcePosition();
@@ -78,7 +78,7 @@ DkUle WithArgumentVariables(const DkUle& ule) {
     return DkSourceUle(source, DkSourcePosition(path, position.GetLine(), position.GetColumn()));
 }
 
-DkUle WithExpandedPath(const DkUle& ule) {
+DkUle DbuUleWithExpandedPath(const DkUle& ule) {
     DkSourceUle source = ule.AsSourceUle();
     if (!source.GetHandle()) return ule;
     const DkSourcePosition position = source.GetSourcePosition();
@@ -86,6 +86,8 @@ DkUle WithExpandedPath(const DkUle& ule) {
     if (!IfExpandSingleArgVars(path, false, failed)) return ule;
     return DkSourceUle(source, DkSourcePosition(path, position.GetLine(), position.GetColumn()));
 }
+
+namespace {
 
 void WriteCondition(IfPerOStream& out, const DbuBpConditionSettings& c) {
     out << static_cast<unsigned long>(c.skipCount) << c.expression << static_cast<int>(c.changed);
@@ -161,7 +163,7 @@ std::unique_ptr<BfUserBreakpointDescr> UleBpCategory::CreateDescriptor(DkUserBre
 bool UleBpCategory::SaveBreakpoint(IfPerOStream& out, DkUserBreakpointBase& breakpoint) {
     CommonUleBreakpoint* b = OfKind(breakpoint, kind_);
     if (!b) return false;
-    const DkUle ule = IsCodeKind(kind_) ? WithArgumentVariables(b->Ule()) : b->Ule();
+    const DkUle ule = IsCodeKind(kind_) ? DbuUleWithArgumentVariables(b->Ule()) : b->Ule();
     out << (kind_ == BpKind::kImm ? ule.GetText() : ule.GetLongText()) << b->IsEnabled();
     if (kind_ == BpKind::kSimpleCode) return out.IsGood();
     out << b->IsTaskSpecific() << static_cast<unsigned long>(b->GetTask());
@@ -181,7 +183,7 @@ bool UleBpCategory::LoadBreakpoint(IfPerIStream& in) {
     const bool data = kind_ == BpKind::kData || kind_ == BpKind::kImm;
     if (data) in >> access;
     DkUle ule = DkUle::FromText(location, data);
-    if (IsCodeKind(kind_)) ule = WithExpandedPath(ule);
+    if (IsCodeKind(kind_)) ule = DbuUleWithExpandedPath(ule);
     CommonUleBreakpoint* b = Make(ule);
     if (kind_ != BpKind::kSimpleCode) b->SetCondition(ReadCondition(in));
     if (auto* log = dynamic_cast<TraceBreakpoint*>(b)) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "debugger/kit/DkUle.h"
 #include "debugger/kit/DkUserBreakCategoryProvider.h"
 
 class BfUserBreakpointDescr;
@@ -111,6 +112,11 @@ public:
 };
 
 }  // namespace Dbu
+
+// A source location's file through $PROJ_DIR$ or $TOOLKIT_DIR$ (the longer folder wins when
+// both hold it), as breakpoints are saved; and back, as they are loaded. Other locations stay.
+DkUle DbuUleWithArgumentVariables(const DkUle& ule);
+DkUle DbuUleWithExpandedPath(const DkUle& ule);
 
 // The macro entries of the categories: the new breakpoint's identifier, or 0.
 std::uint32_t DbuMacroSetCodeBreak(const std::string& location, std::uint32_t skips, const std::string& condition,

@@ -163,9 +163,10 @@ bool CommonUleBreakpoint::SetEnabled(bool enabled) {
     return true;
 }
 
-bool CommonUleBreakpoint::RegisterKind(const DcLocation& location, std::uint32_t kind, std::uint32_t count) {
+bool CommonUleBreakpoint::RegisterKind(const DcLocation& location, std::uint32_t kind, std::uint32_t count,
+                                       std::int32_t extra) {
     auto registration = std::make_unique<UserLowLevelBreakpoint>(*this);
-    if (!registration->Set(location, kind, count, 0)) return false;
+    if (!registration->Set(location, kind, count, extra)) return false;
     registrations_.push_back(std::move(registration));
     return true;
 }

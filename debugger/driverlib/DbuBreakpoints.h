@@ -113,7 +113,8 @@ public:
 protected:
     // Whether the category was made to take ranges.
     bool RangesAllowed() const;
-    bool RegisterKind(const DcLocation& location, std::uint32_t kind, std::uint32_t count);
+    // `extra` is the data word the driver gets with the break (a trigger point's role, say).
+    bool RegisterKind(const DcLocation& location, std::uint32_t kind, std::uint32_t count, std::int32_t extra = 0);
 
 private:
     std::vector<std::unique_ptr<UserLowLevelBreakpoint>> registrations_;

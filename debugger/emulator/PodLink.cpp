@@ -12,6 +12,7 @@
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/driverlib/DbuModuleCheck.h"
 #include "debugger/emulator/TdEmulator.h"
+#include "debugger/emulator/TriggerBreakpoints.h"
 #include "debugger/kit/DbDriverFunctions.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
@@ -26,16 +27,26 @@ constexpr std::uint32_t kMajor = 2, kMinor = 2;
 
 std::unique_ptr<TdEmulator> driver;
 
-// The emulator set-ups follow the session's settings: loaded when the kernel announces them
-// (10), stored when it saves them (11).
+// The emulator set-ups and the user breakpoints follow the session's settings: loaded when the
+// host says the session has started, stored when it ends. A setting that cannot be read or
+// kept is only lost; the session goes on.
 class SetupWatcher final : public DkNotifySubscriber {
 public:
     SetupWatcher() : DkNotifySubscriber(kDkSubscribeLater) { Subscribe(); }
     ~SetupWatcher() override { Unsubscribe(); }
     void OnNotify(std::uint32_t code) override {
         if (!driver) return;
-        if (code == 10) driver->LoadSetups();
-        if (code == 11) driver->StoreSetups();
+        try {
+            if (code == kDkNotifySessionStarted) {
+                driver->LoadSetups();
+                DbuLoadBreakpoints();
+            }
+            if (code == kDkNotifySessionEnding) {
+                driver->StoreSetups();
+                DbuSaveBreakpoints();
+            }
+        } catch (...) {
+        }
     }
 };
 std::unique_ptr<SetupWatcher> setupWatcher;
@@ -120,6 +131,8 @@ std::uint32_t StartSession() {
         driver->InitTarget();
         DbuRegisterBreakpointCategory(kDbuCodeBreakpoints, 1);
         DbuRegisterBreakpointCategory(kDbuLogBreakpoints, 0);
+        TriggerBpCategory::CreateStart();
+        TriggerBpCategory::CreateStop();
         DkSetMacroFunctions(MacroFunctions());
         DbuSetDeferMessages(false);
         DbuSetDeferWarnings(false);
@@ -133,6 +146,7 @@ std::uint32_t EndSession() {
     bool pending = false;
     const std::uint32_t status = TakePending(pending);
     DbuUnregisterAllBreakpointCategories();
+    TriggerBpCategory::DestroyAll();
     DbuResetApplicationLoaded();
     setupWatcher.reset();
     if (driver) driver->OnSessionEnd();

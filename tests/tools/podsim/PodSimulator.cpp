@@ -46,6 +46,11 @@ bool PodSimulator::HasBreakpoint(std::uint16_t address) const {
     return breaks_.Contains(TdState::kCode, address);
 }
 
+std::map<std::uint16_t, int> PodSimulator::TriggerPoints() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return triggers_;
+}
+
 void PodSimulator::Capture(char direction, const std::vector<std::uint8_t>& bytes) {
     if (!capture_) return;
     std::fputc(direction, capture_);
@@ -298,9 +303,20 @@ void PodSimulator::Dispatch(const Request& r) {
         else Reply(0, controls_[field], 0, {0x00});
         return;
     case pod::kGroupBreakpoint: {
+        // Trigger points only mark the trace; code breakpoints stop runs.
+        if (sub != pod::kBreakCode) {
+            const int role = sub == pod::kBreakTriggerStart ? 0 : 1;
+            if (r.At(4) == pod::kBreakSet)
+                triggers_[field] |= 1 << role;
+            else if (auto it = triggers_.find(field); it != triggers_.end() && (it->second &= ~(1 << role)) == 0)
+                triggers_.erase(it);
+            return;
+        }
         const DkLocationRecord at{TdState::kCode, 0, field};
-        if (r.At(4) == pod::kBreakSet) breaks_.SetBit(at, sub == pod::kBreakCode ? 0 : sub == pod::kBreakTriggerStart ? 1 : 2);
-        else breaks_.ClearBit(at, sub == pod::kBreakCode ? 0 : sub == pod::kBreakTriggerStart ? 1 : 2);
+        if (r.At(4) == pod::kBreakSet)
+            breaks_.SetBit(at, 0);
+        else
+            breaks_.ClearBit(at, 0);
         return;
     }
     case pod::kGroupTimer: Reply(0, 0, 0, {0x00, 0x00, 0x00}); return;

@@ -41,6 +41,8 @@ public:
     TdState& Target() { return state_; }
     std::uint8_t Control(std::uint16_t reg) const;
     bool HasBreakpoint(std::uint16_t address) const;
+    // The trigger points by address: bit 0 a start, bit 1 a stop.
+    std::map<std::uint16_t, int> TriggerPoints() const;
 
 private:
     enum class Phase { Idle, Frame };
@@ -87,6 +89,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::uint16_t, std::uint8_t> controls_;
     std::map<std::uint8_t, std::vector<std::uint8_t>> spaces_;
+    std::map<std::uint16_t, int> triggers_;
     // The trace: executed addresses, 32768 records in a ring.
     std::vector<std::uint16_t> trace_;
     std::uint16_t traceWrite_ = 0;
