@@ -2,6 +2,7 @@
 // "load W.ztw" loads it, every project with its dependency file, as the IDE opens a workspace;
 // "project P.ztp" loads one project. Each exits 0 when everything loaded.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/shellkit/IfArgVarExpander.h"
@@ -48,8 +49,12 @@ int main(int argc, char** argv)
         return workspace.SaveAs(Stored(argv[2])) ? 0 : 1;
     }
     if (command == "load") {
-        PmWorkspace workspace;
-        return workspace.Load(Stored(argv[2]), nullptr) ? 0 : 1;
+        // What is timed is the load: the process ends as soon as the workspace is open, without
+        // taking its hundred thousand nodes down again one by one.
+        auto* workspace = new PmWorkspace;
+        const bool loaded = workspace->Load(Stored(argv[2]), nullptr);
+        std::fflush(nullptr);
+        std::_Exit(loaded ? 0 : 1);
     }
     if (command == "project") {
         PmProject project;
