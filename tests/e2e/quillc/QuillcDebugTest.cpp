@@ -383,6 +383,35 @@ TEST_P(QuillcDebugRegisters, ParametersAndRegisterLocalsShowWhatGdbShows) {
             << "line " << stop.line;
 }
 
+// The variables the debugger lists in a function's scopes at a line are those of gdb's info args
+// and info locals there, in that order: parameters first.
+TEST_P(QuillcDebugRegisters, TheScopesListTheVariablesOfGdbsInfoArgsAndLocals) {
+    const e2e::RunResult build = e2e::Run({.argv = {"gcc", "-O0", "-g", "-o", "host", "data.c"}, .dir = box_.Dir()});
+    ASSERT_EQ(build.code, 0) << build.out;
+    for (const int line : {5, 11, 19}) {
+        std::ofstream(box_.Path("info.gdb"))
+            << "set pagination off\nbreak data.c:" << line << "\nrun\ninfo args\ninfo locals\nkill\n";
+        const e2e::RunResult gdb =
+            e2e::Run({.argv = {"gdb", "-batch", "-nx", "-x", "info.gdb", "host"}, .dir = box_.Dir()});
+        std::vector<std::string> expected;
+        const std::regex variable(R"(^(\w+) = )");
+        for (const std::string& text : Lines(gdb.out)) {
+            std::smatch match;
+            if (std::regex_search(text, match, variable)) expected.push_back("local " + match[1].str());
+        }
+        ASSERT_FALSE(expected.empty()) << gdb.out;
+
+        const e2e::RunResult run =
+            Debug("show() { locals(); }\nexecUserSetup() { __setCodeBreak(\"{data.c}." + std::to_string(line) + "." +
+                  (line == 19 ? "5" : "3") + "\", 0, \"\", \"TRUE\", \"show()\"); }\n");
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> listed;
+        for (const std::string& text : Lines(run.err))
+            if (text.rfind("local ", 0) == 0) listed.push_back(text);
+        EXPECT_EQ(listed, expected) << "line " << line << "\n" << run.err;
+    }
+}
+
 // Past its register's last use a parameter has no value: the debugger shows none rather than
 // what the register holds by then (b's register takes the product).
 TEST_P(QuillcDebugRegisters, AParameterPastItsLastUseShowsNoValue) {

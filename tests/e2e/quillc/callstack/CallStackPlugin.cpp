@@ -1,6 +1,8 @@
 // A plug-in for the debugging tests: the macro function callStack() logs the frames of the call
 // stack the debugger unwinds from the current context, innermost first, one line each:
-// "frame <function> <line>", up to the first frame without a function; typeOf() logs a type.
+// "frame <function> <line>", up to the first frame without a function; typeOf() logs a type;
+// locals() logs "local <name>" for each parameter and local variable of the current context's
+// scopes, in the order the debug information lists them.
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,8 +57,16 @@ std::uint16_t TypeOf(std::int32_t count, DkValue* arguments, DkValue*) {
     return 0;
 }
 
-const DkMacroFunction kFunctions[] = {
-    {"callStack", "()", 0, &CallStack}, {"typeOf", "(name)", 1, &TypeOf}, {nullptr, nullptr, 0, nullptr}};
+std::uint16_t Locals(std::int32_t, DkValue*, DkValue*) {
+    for (const DkCVariableSymbol& variable : DkContext::GetCurrentContext().GetLocals2())
+        DkLogOutput(("local " + variable.GetName()).c_str());
+    return 0;
+}
+
+const DkMacroFunction kFunctions[] = {{"callStack", "()", 0, &CallStack},
+                                      {"typeOf", "(name)", 1, &TypeOf},
+                                      {"locals", "()", 0, &Locals},
+                                      {nullptr, nullptr, 0, nullptr}};
 
 class CallStackPlugin : public DpKernelPlugin {
 public:
