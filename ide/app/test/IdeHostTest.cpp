@@ -654,6 +654,14 @@ TEST(IaStart, AWorkspaceOnTheCommandLineOpensInTheProjectManager)
         ASSERT_EQ(loaded->Load(project, false, nullptr), PmProject::LoadOk);
         file.InsertProjectBefore(loaded, nullptr);
         ASSERT_TRUE(file.SaveAs(workspace));
+        // The desktop beside it remembers the project's configuration.
+        fs::create_directories(folder / "settings");
+        PxXmlTree desktop;
+        desktop.CreateRoot("Workspace")
+            .GetChild("ConfigDictionary")
+            .GetChild("CurrentConfigs")
+            .AddValue("Project", "fib/Debug");
+        ASSERT_TRUE(desktop.SaveAs((folder / "settings" / "demo.wsdt").string()));
     }
     Started ide({"benchide", workspace});
     ASSERT_TRUE(ide.ok);
@@ -664,6 +672,15 @@ TEST(IaStart, AWorkspaceOnTheCommandLineOpensInTheProjectManager)
     std::string directory = "$PROJ_DIR$", failed;
     ASSERT_TRUE(IfExpandSingleArgVars(directory, false, failed)) << failed;
     EXPECT_EQ(platform::ToPosixPath(directory), (folder / "fib").string());
+    // Closing the IDE writes the workspace's desktop again, the window layout with it.
+    fs::remove(folder / "settings" / "demo.wsdt");
+    EXPECT_TRUE(frame.close());
+    PxXmlTree written;
+    ASSERT_TRUE(written.Load((folder / "settings" / "demo.wsdt").string()));
+    EXPECT_TRUE(written.Root().FirstChild("Desktop"));
+    std::vector<std::string> remembered;
+    written.Root().GetChild("ConfigDictionary").GetChild("CurrentConfigs").GetMultiValue("Project", remembered);
+    EXPECT_EQ(remembered, std::vector<std::string>{"fib/Debug"});
     ide.app.ExitInstance();
     ide.ok = false;
     fs::remove_all(folder);

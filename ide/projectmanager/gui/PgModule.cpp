@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "common/resources/ResString.h"
+#include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiResources.h"
 #include "ide/framework/gui/IfVersionNote.h"
+#include "ide/projectmanager/gui/PgOptionsPage.h"
 #include "ide/projectmanager/gui/PgPackage.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgResources.h"
@@ -66,6 +68,8 @@ protected:
 };
 
 PgWsCommands gCommands;
+// The module's page of the options dialog, known while the module is loaded.
+const IfRegisterGlobalOptionPage gOptionsPage("PgOptionsPage", [] { return new PgOptionsPage; });
 ResModuleRecord gRecord;
 
 std::unique_ptr<PgPackage>& ThePackage()

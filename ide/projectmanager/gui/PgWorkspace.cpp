@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <cctype>
 
+#include <sys/stat.h>
+
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
+#include "common/shellkit/IfInstallation.h"
 #include "common/shellkit/IfPathVariableMgr.h"
 #include "common/shellkit/IfPerIStream.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "common/shellkit/IfStorage.h"
+#include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDontAskMgr.h"
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -55,6 +61,23 @@ std::string Format(unsigned id, const std::string& argument) { return ResFormatS
 
 void Notify() { GeEvent<PgWorkspaceEvent>::Notify({}); }
 
+// A path split after its folder (the folder keeps its separator); either separator counts.
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.find_last_of("\\/");
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    name = FileTitle(path);
+}
+
+// One level, as the settings folder always is; a failure shows when its file is written.
+void MakeFolder(const std::string& stored)
+{
+    const std::string posix = platform::ToPosixPath(stored);
+    struct stat status;
+    if (::stat(posix.c_str(), &status) != 0)
+        ::mkdir(posix.c_str(), 0777);
+}
+
 }  // namespace
 
 void PgWorkspace::SetPrompt(Prompt prompt) { PromptHook() = std::move(prompt); }
@@ -83,6 +106,10 @@ PgWorkspace::PgWorkspace()
 
 PgWorkspace::~PgWorkspace()
 {
+    if (desktopShown_) {
+        IfDesktop::Instance().SetState(IfDesktop::NoDesktop);
+        IfDesktop::Instance().CloseDesktop();
+    }
     DeactivateConfiguration();
     pathVariables_.reset();
     dictionary_.reset();
@@ -185,32 +212,36 @@ bool PgWorkspace::CloseWorkspace()
     return true;
 }
 
-bool PgWorkspace::NewEmptyWorkspace() { return CloseWorkspace(); }
+bool PgWorkspace::NewEmptyWorkspace()
+{
+    if (!CloseWorkspace())
+        return false;
+    Instance()->LoadDesktop(true);
+    return true;
+}
 
 bool PgWorkspace::OpenWorkspaceFile(const std::string& path)
 {
     if (!CloseWorkspace())
         return false;
-    return Instance()->Open(path);
+    if (Instance()->Open(path))
+        return true;
+    Instance()->LoadDesktop(true);
+    return false;
 }
 
 void PgWorkspace::ReloadLastWorkspace()
 {
     IfPersistentStorage& storage = IfPersistentStorage::GetGlobalOptionStorage();
+    const std::string key = RecentWorkspaceKey();
     std::string path;
-    {
-        IfPerIStream in(storage, "RecentWorkspace", "Workspace");
-        in >> path;
-    }
-    if (path.empty()) {
+    if (!storage.Load("RecentWorkspace", key.c_str(), path)) {
         NewEmptyWorkspace();
         return;
     }
     // A workspace that fails to open is not opened again at the next start.
-    IfPerOStream(storage, "RecentWorkspace", "Workspace") << std::string();
-    if (!OpenWorkspaceFile(path))
-        return;
-    IfPerOStream(storage, "RecentWorkspace", "Workspace") << path;
+    storage.Store("RecentWorkspace", key.c_str(), "");
+    OpenWorkspaceFile(path);
 }
 
 bool PgWorkspace::Open(const std::string& path)
@@ -226,10 +257,8 @@ bool PgWorkspace::Open(const std::string& path)
             Ask(Format(PgRes::kStrProjectNotLoaded, holder.path), kIconExclamation);
             workspace_->Remove(holder);
         }
-    // The first project is the active one until the desktop says otherwise.
-    const std::vector<PmProject*> projects = Projects();
-    if (!projects.empty())
-        ActivateConfiguration(dictionary_->ConfigurationOf(projects.front()), false);
+    UpdateDesktopPaths();
+    LoadDesktop(false);
     Notify();
     return true;
 }
@@ -237,21 +266,25 @@ bool PgWorkspace::Open(const std::string& path)
 bool PgWorkspace::Save()
 {
     // Without a path the caller chooses one (the Save As dialog of the commands).
-    if (workspace_->Path().empty())
+    if (workspace_->Path().empty() || !workspace_->Save())
         return false;
-    return workspace_->Save();
+    SaveDesktop();
+    return true;
 }
 
 bool PgWorkspace::SaveAs(const std::string& path)
 {
     if (!workspace_->SaveAs(path))
         return false;
-    IfPerOStream(IfPersistentStorage::GetGlobalOptionStorage(), "RecentWorkspace", "Workspace") << path;
+    UpdateDesktopPaths();
+    SaveDesktop();
     return true;
 }
 
 bool PgWorkspace::QuerySaveOnClose()
 {
+    if (!workspace_->Path().empty())
+        SaveDesktop();
     if (workspace_->IsModified() && !workspace_->Path().empty()) {
         const int answer = Ask(ResString(PgRes::kStrSaveWorkspace), kYesNoCancel);
         if (answer == kIdCancel)
@@ -359,6 +392,7 @@ void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool)
 {
     if (!configuration)
         return;
+    OpenDebugDesktop(configuration);
     // The tools the configuration's builds start find the folders of its path environment.
     pathVariables_.reset();
     pathVariables_ = std::make_unique<IfPathVariablePart>();
@@ -378,6 +412,7 @@ void PgWorkspace::DeactivateConfiguration()
     if (!active)
         return;
     active->EnableBackgroundProcessing(false);
+    CloseDebugDesktop();
     pathVariables_.reset();
     dictionary_->SetActiveProject(nullptr);
 }
@@ -409,4 +444,86 @@ void PgWorkspace::HandleEvent(const IfActivateAppEvent& event)
 {
     if (PmConfiguration* active = ActiveConfiguration())
         active->EnableBackgroundProcessing(event.Active());
+}
+
+void PgWorkspace::GetDesktopPaths(const std::string& path, std::string& folder, std::string& file)
+{
+    std::string directory, name;
+    SplitPath(path, directory, name);
+    folder = directory + "settings";
+    file = folder + "\\" + name + ".wsdt";
+}
+
+void PgWorkspace::UpdateDesktopPaths()
+{
+    std::string folder;
+    GetDesktopPaths(workspace_->Path(), folder, desktopPath_);
+    MakeFolder(folder);
+}
+
+void PgWorkspace::SaveDesktop()
+{
+    if (desktopShown_)
+        IfDesktop::Instance().Save();
+    if (!desktop_.Root())
+        desktop_.CreateRoot("Workspace");
+    dictionary_->Save(desktop_.Root().GetChild("ConfigDictionary"));
+    if (!desktopPath_.empty())
+        desktop_.SaveAs(desktopPath_);
+    IfPersistentStorage::GetGlobalOptionStorage().Store("RecentWorkspace", RecentWorkspaceKey().c_str(),
+                                                        workspace_->Path());
+}
+
+void PgWorkspace::LoadDesktop(bool fresh)
+{
+    if (fresh) {
+        desktop_.CreateRoot("Workspace");
+    } else {
+        if (desktopPath_.empty())
+            return;
+        if (!desktop_.Load(desktopPath_) || !desktop_.Root() || desktop_.Root().Name() != "Workspace")
+            desktop_.CreateRoot("Workspace");
+    }
+    dictionary_->Load(desktop_.Root().GetChild("ConfigDictionary"));
+    if (PmConfiguration* active = ActiveConfiguration()) {
+        // The dictionary named it: it becomes active as any activation does.
+        dictionary_->SetActiveProject(nullptr);
+        ActivateConfiguration(active, false);
+    }
+    const PxXmlNode layout = desktop_.Root().GetChild("Desktop");
+    const bool empty = !layout.FirstChild();
+    if (desktopShown_)
+        IfDesktop::Instance().CloseDesktop();
+    IfDesktop::Instance().RestoreDesktop(layout);
+    IfDesktop::Instance().SetState(IfDesktop::Workspace);
+    desktopShown_ = true;
+    if (empty)
+        IfDesktop::Instance().CreateWnd("Workspace", true);
+}
+
+void PgWorkspace::OpenDebugDesktop(PmConfiguration* configuration)
+{
+    std::string directory, name;
+    SplitPath(configuration->Project()->FilePath(), directory, name);
+    MakeFolder(directory + "settings");
+    debugDesktopPath_ = directory + "settings\\" + name + ".dbgdt";
+    debugDesktop_ = std::make_unique<PxXmlTree>();
+    if (!debugDesktop_->Load(debugDesktopPath_) || !debugDesktop_->Root())
+        debugDesktop_->CreateRoot("Project");
+    projectStorage_ = std::make_unique<IfStorage>("Project", debugDesktop_->Root());
+}
+
+void PgWorkspace::CloseDebugDesktop()
+{
+    if (!debugDesktop_)
+        return;
+    debugDesktop_->SaveAs(debugDesktopPath_);
+    projectStorage_.reset();
+    debugDesktop_.reset();
+}
+
+std::string PgWorkspace::RecentWorkspaceKey()
+{
+    std::string key;
+    return IfGetCurrentInstallKey(key) ? "Path" + key : std::string("Path");
 }

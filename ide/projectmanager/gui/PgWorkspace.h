@@ -11,8 +11,10 @@
 #include "ide/framework/gui/IfCloseEvent.h"
 #include "ide/framework/gui/IfDontAskMgr.h"
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+#include "platform/xmlkit/PxXmlTree.h"
 
 class IfPathVariablePart;
+class IfStorage;
 class PgConfigDictionary;
 class PmConfiguration;
 
@@ -63,6 +65,21 @@ public:
     bool SaveAs(const std::string& path);
     bool QuerySaveOnClose();
 
+    // The view of a workspace beside it: "settings" next to the workspace file holds its desktop
+    // file (name.wsdt: the window layout and the remembered configurations), "settings" next to
+    // a project file its debug desktop file (name.dbgdt), published as the storage "Project"
+    // while a configuration of the project is active.
+    static void GetDesktopPaths(const std::string& path, std::string& folder, std::string& file);
+    void UpdateDesktopPaths();
+    void SaveDesktop();
+    void LoadDesktop(bool fresh);
+    void OpenDebugDesktop(PmConfiguration* configuration);
+    void CloseDebugDesktop();
+    // The global settings key of the workspace whose desktop was saved last: "Path" and the
+    // installation's key.
+    static std::string RecentWorkspaceKey();
+    const std::string& DesktopPath() const { return desktopPath_; }
+
     PmProject* AddExistingProject(const std::string& path);
     PmProject* AddProjectAndActivate(const std::string& path);
     void RemoveProject(PmProject* project);
@@ -85,4 +102,10 @@ private:
     std::unique_ptr<PmWorkspace> workspace_;
     std::unique_ptr<PgConfigDictionary> dictionary_;
     std::unique_ptr<IfPathVariablePart> pathVariables_;
+    std::string desktopPath_;
+    PxXmlTree desktop_;
+    bool desktopShown_ = false;
+    std::unique_ptr<PxXmlTree> debugDesktop_;
+    std::string debugDesktopPath_;
+    std::unique_ptr<IfStorage> projectStorage_;
 };

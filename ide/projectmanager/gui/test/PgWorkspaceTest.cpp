@@ -10,15 +10,19 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "common/shellkit/IfStorage.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
 #include "ide/projectmanager/gui/PgExpandedNodes.h"
+#include "ide/projectmanager/gui/PgOptionsPage.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgProjMgrOptions.h"
 #include "ide/projectmanager/gui/PgResources.h"
@@ -138,6 +142,35 @@ TEST(PgProjMgrOptions, OutOfRangeValuesDefaultsAndTheStoredKeys)
         EXPECT_TRUE(storage.Load("ProjectManager", key, value)) << key;
     ASSERT_TRUE(storage.Load("ProjectManager", "MakeBeforeDebug", value));
     EXPECT_EQ(value, 0u);
+}
+
+// The page shows the options, its list indexes are the values, and OK takes them; the reload
+// box goes to the module's persistent value, not to the options.
+TEST(PgOptionsPage, ShowsAndTakesTheOptions)
+{
+    PgProjMgrOptions& options = PgProjMgrOptions::Instance();
+    options.stopBuildOn = 1;
+    options.playSoundAfterBuild = false;
+    PgOptionsPage page;
+    auto* stop = page.findChild<QComboBox*>("2843");
+    auto* debug = page.findChild<QComboBox*>("2846");
+    auto* reload = page.findChild<QCheckBox*>("2845");
+    auto* sound = page.findChild<QCheckBox*>("2847");
+    ASSERT_TRUE(stop && debug && reload && sound);
+    EXPECT_EQ(stop->currentIndex(), 1);
+    EXPECT_FALSE(sound->isChecked());
+    const bool reloadBefore = options.reloadLastWorkspace;
+    stop->setCurrentIndex(0);
+    debug->setCurrentIndex(1);
+    sound->setChecked(true);
+    reload->setChecked(true);
+    page.OnOK();
+    EXPECT_EQ(options.stopBuildOn, PgProjMgrOptions::StopOnWarnings);
+    EXPECT_EQ(options.makeBeforeDebug, PgProjMgrOptions::Ask);
+    EXPECT_TRUE(options.playSoundAfterBuild);
+    EXPECT_EQ(PgReloadLastWorkspaceValue().value, 1u);
+    EXPECT_EQ(options.reloadLastWorkspace, reloadBefore);
+    PgReloadLastWorkspaceValue().value = 0;
 }
 
 TEST(PgPersistentValue, MissingKeyKeepsItsDefaultAndWritesItBack)
@@ -274,30 +307,46 @@ TEST_F(PgWorkspaceTest, SavedWorkspaceOpensWithItsProjectsAndRememberedConfigura
     PmProject* beta = Workspace().AddProjectAndActivate(Stored(Path("Beta/Beta.ztp")));
     ASSERT_NE(beta, nullptr);
     ASSERT_TRUE(Workspace().SetActiveConfiguration(PgWorkspace::FindConfiguration(beta, "Release")));
-    PxXmlTree desktop("Desktop");
-    Workspace().Dictionary().Save(desktop.Root());
+    // The active configuration's project publishes its debug desktop.
+    PxXmlNode storage = IfStorage::GetStorage("Project");
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage.Name(), "Project");
     const std::string file = Stored(Path("ws/two.ztw"));
     fs::create_directories(Path("ws"));
     ASSERT_TRUE(Workspace().SaveAs(file));
     EXPECT_FALSE(Workspace().IsAnythingModified());
+    EXPECT_TRUE(fs::is_regular_file(Path("ws/settings/two.wsdt"))) << "the settings folder made at the first save";
 
     Observer observer;
     ASSERT_TRUE(PgWorkspace::CloseWorkspace());
     EXPECT_TRUE(observer.asked.empty()) << "nothing modified, nothing asked";
     EXPECT_TRUE(Names(Workspace()).empty());
-    ASSERT_TRUE(PgWorkspace::OpenWorkspaceFile(file));
+    EXPECT_FALSE(IfStorage::GetStorage("Project")) << "no configuration active, no debug desktop";
+    EXPECT_TRUE(fs::is_regular_file(Path("Beta/settings/Beta.dbgdt")));
+
+    // The last saved workspace opens again, with the configuration it had.
+    PgWorkspace::ReloadLastWorkspace();
     EXPECT_EQ(Names(Workspace()), (std::vector<std::string>{"alpha", "Beta"}));
-    Workspace().Dictionary().Load(desktop.Root());
     PmConfiguration* active = Workspace().ActiveConfiguration();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->Project()->Name(), "Beta");
     EXPECT_EQ(active->Name(), "Release");
+    EXPECT_EQ(Workspace().ProjectConfiguration(Workspace().ActiveConfiguration()->Project()), active);
 
     // A workspace that cannot be read: 18449, and an empty workspace stays.
     EXPECT_FALSE(PgWorkspace::OpenWorkspaceFile(Stored(Path("ws/none.ztw"))));
     ASSERT_FALSE(observer.asked.empty());
     EXPECT_EQ(observer.asked.back(), "The workspace " + Stored(Path("ws/none.ztw")) + " could not be opened.");
     EXPECT_TRUE(Names(Workspace()).empty());
+}
+
+TEST(PgWorkspaceDesktop, PathsBesideTheFile)
+{
+    std::string folder, file;
+    PgWorkspace::GetDesktopPaths("C:\\work\\app.ztw", folder, file);
+    EXPECT_EQ(folder, "C:\\work\\settings");
+    EXPECT_EQ(file, "C:\\work\\settings\\app.wsdt");
+    EXPECT_EQ(PgWorkspace::RecentWorkspaceKey().rfind("Path", 0), 0u);
 }
 
 TEST_F(PgWorkspaceTest, ModifiedWorkspaceAsksBeforeItCloses)
