@@ -24,10 +24,9 @@ static unsigned char base;
 static char negative;
 static char any;
 static unsigned long u;
-/* The scan set of %[: the characters between first and last, and whether it is inverted. */
+/* The scan set of %[: its characters from first to the format's ], inverted when a ^ stands
+   before first. */
 static const char *first;
-static const char *last;
-static char inverted;
 
 static void next(void)
 {
@@ -43,15 +42,18 @@ static void advance(void)
 
 static char in_set(int k)
 {
-    const char *s;
-    for (s = first; s != last; s += 1) {
-        if (s + 2 < last && s[1] == '-') {
+    const char inverted = first[-1] == '^';
+    const char *s = first;
+    /* A ] first in the set belongs to it. */
+    do {
+        if (s[1] == '-' && s[2] != ']' && s[2] != 0) {
             if (k >= (unsigned char)s[0] && k <= (unsigned char)s[2])
                 return !inverted;
             s += 2;
         } else if (k == (unsigned char)*s)
             return !inverted;
-    }
+        s += 1;
+    } while (*s != ']' && *s != 0);
     return inverted;
 }
 
@@ -191,8 +193,7 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
         }
         if (conversion == '[') {
             format += 1;
-            inverted = *format == '^';
-            if (inverted)
+            if (*format == '^')
                 format += 1;
             first = format;
             /* A ] first in the set belongs to it. */
@@ -202,7 +203,6 @@ int FORMATTER(const char *format, int (*get)(void), void (*unget)(int), __argume
                 format += 1;
             if (*format == 0)
                 break;
-            last = format;
         }
         if (conversion != 'c' && conversion != '[')
             while (space(c))

@@ -6,7 +6,10 @@
    significant digits are worked out, and any more are zeros.
 
    The stack of the small code model is the register file's last 64 bytes, which the caller
-   shares: the formatter's state is static, not automatic, and its calls are few levels deep. */
+   shares: the formatter's state is static, not automatic, and its calls are few levels deep.
+   What a function needs after a call it makes is static too (the format, the argument pointer,
+   the conversion's choices): a value kept in a register across a call costs the register's save
+   on the stack, at every level of the float conversions' calls. */
 #include <stdio.h>
 #include "formatters.h"
 
@@ -15,6 +18,9 @@
 #define SPACE 4
 #define ALT   8
 #define ZERO  16
+/* A float conversion's own: %g or %G, and upper-case letters. */
+#define GENERAL 32
+#define UPPER   64
 
 /* The small data model keeps static data in the register file too: the tables are in code
    memory, and the texts are made there, not kept as strings. */
@@ -25,7 +31,9 @@ static const __code char names[] = "0123456789abcdef0123456789ABCDEF(null)nanNAN
 
 static void (*out)(char);
 static int written;
-static char text[24]; /* a number's digits, or a float's text */
+/* A number's digits, or a float's text: at most ten digits of a whole part, the point and
+   nine digits of a fraction. */
+static char text[20];
 
 /* The conversion being written. */
 static unsigned char flags;
@@ -37,6 +45,11 @@ static int zerosAt;
 static int trailing; /* zeros after the text */
 static int length;   /* the text's characters */
 static unsigned long u;
+static const char *format; /* the format's character being read */
+static __arguments arguments;
+static char size;          /* the conversion's h, l or L, or 0 */
+static char conversion;
+static unsigned char base; /* of digits */
 
 static void repeat(char c, int n)
 {
@@ -75,16 +88,16 @@ static void field(const char *s)
         repeat(' ', pad);
 }
 
-/* The digits of u in base, upper-case letters or not, at the end of text; the result is the
+/* The digits of u in base at the end of text, upper-case letters for %X; the result is the
    first digit's index. */
-static int digits(unsigned char base, unsigned char upper)
+static int digits(void)
 {
-    int at = sizeof text;
+    length = sizeof text;
     do {
-        text[--at] = names[(unsigned char)(u % base) + upper];
+        text[--length] = names[(unsigned char)(u % base) + (conversion == 'X' ? 16 : 0)];
         u /= base;
     } while (u != 0);
-    return at;
+    return length;
 }
 
 #define SIGN(negative) ((negative) ? '-' : flags & PLUS ? '+' : flags & SPACE ? ' ' : 0)
@@ -98,14 +111,14 @@ static double m;
 static double rest;
 static unsigned long whole;
 static unsigned long fraction;
-static signed char shown;
 static int exponent; /* the power of ten of the first significant digit */
 static int at;
 static signed char i;
+static signed char count; /* significant digits, or the fraction's digits worked out */
 
-/* u gets n (1 to 9) significant digits of v (not negative), rounded to nearest and ties to even;
-   exponent gets the power of ten of the first. */
-static void significant(int n)
+/* u gets count (1 to 9) significant digits of v (not negative), rounded to nearest and ties to
+   even; exponent gets the power of ten of the first. */
+static void significant(void)
 {
     m = v;
     exponent = 0;
@@ -129,85 +142,88 @@ static void significant(int n)
             --exponent;
         }
     }
-    m *= (double)powers[n - 1];
+    m *= (double)powers[count - 1];
     u = (unsigned long)m;
     rest = m - (double)u;
     if (rest > 0.5 || (rest == 0.5 && (u & 1) != 0))
         ++u;
-    if (u >= powers[n]) {
+    if (u >= powers[count]) {
         u /= 10;
         ++exponent;
     }
 }
 
-/* The n digits of u into text from at, which moves past them. */
-static void put_digits(int n)
+/* The count digits of u into text from at, which moves past them. */
+static void put_digits(void)
 {
-    for (i = n - 1; i >= 0; --i) {
+    for (i = count - 1; i >= 0; --i) {
         text[at + i] = (char)('0' + (unsigned char)(u % 10));
         u /= 10;
     }
-    at += n;
+    at += count;
 }
 
-/* v (not negative) in %f form with p digits after the point into text. The digits past the
+/* v (not negative) in %f form with precision digits after the point into text. The digits past the
    ninth significant one, and the fraction's past the ninth, are zeros. From 2^32 on, u and
    exponent hold the nine significant digits. The helpers are called one after the other, not
    one from another, which keeps the stack short. */
-static void fixed(int p)
+static void fixed(void)
 {
-    shown = p > 9 ? 9 : p;
+    count = precision > 9 ? 9 : precision;
     at = 0;
-    zeros = p - shown;
+    zeros = precision - count;
     trailing = 0;
     if (v < 4294967296.0) {
         whole = (unsigned long)v;
-        m = (v - (double)whole) * (double)powers[shown];
+        m = (v - (double)whole) * (double)powers[count];
         u = (unsigned long)m;
         rest = m - (double)u;
-        if (rest > 0.5 || (rest == 0.5 && ((u & 1) != 0 || (shown == 0 && (whole & 1) != 0))))
+        if (rest > 0.5 || (rest == 0.5 && ((u & 1) != 0 || (count == 0 && (whole & 1) != 0))))
             ++u;
-        if (u >= powers[shown]) {
+        if (u >= powers[count]) {
             u = 0;
             ++whole;
         }
         /* The whole part's digits go before the fraction's, which put_digits writes. */
         fraction = u;
         u = whole;
-        for (i = digits(10, 0); i < (int)sizeof text; ++i)
+        base = 10;
+        for (i = digits(); i < (int)sizeof text; ++i)
             text[at++] = text[i];
         u = fraction;
-        if (shown > 0 || zeros > 0 || (flags & ALT))
+        if (count > 0 || zeros > 0 || (flags & ALT))
             text[at++] = '.';
-        put_digits(shown);
+        put_digits();
         zerosAt = at;
     } else {
         /* Nine digits, the zeros of the rest of the whole part, the point, the fraction's. */
-        put_digits(9);
+        count = 9;
+        put_digits();
         zerosAt = at;
         zeros = exponent - 8;
-        if (p > 0 || (flags & ALT))
+        if (precision > 0 || (flags & ALT))
             text[at++] = '.';
-        trailing = p;
+        trailing = precision;
     }
     length = at;
 }
 
-/* The %e form with p digits after the point of u, the n significant digits of v, and exponent,
-   into text. The fraction's digits past the eighth are zeros. */
-static void scientific(int p, int n, unsigned char upper)
+/* The %e form with precision digits after the point of u, the count significant digits of v, and
+   exponent, into text. The fraction's digits past the eighth are zeros. */
+static void scientific(void)
 {
-    int x = exponent;
+    int x;
     at = 1;
-    put_digits(n);
+    put_digits();
+    x = exponent;
     text[0] = text[1];
     text[1] = '.';
-    if (n == 1 && !((flags & ALT) || p > 0))
+    if (count == 1 && !((flags & ALT) || precision > 0))
         at = 1;
-    zeros = p + 1 - n;
+    zeros = precision + 1 - count;
     zerosAt = at;
     trailing = 0;
-    text[at++] = upper ? 'E' : 'e';
+    text[at++] = (flags & UPPER) ? 'E' : 'e';
     text[at++] = x < 0 ? '-' : '+';
     if (x < 0)
         x = -x;
@@ -243,10 +259,13 @@ static void strip(void)
     zerosAt = at;
 }
 
-/* A float conversion of v. */
-static void real(char conversion)
+/* A float conversion of v: of the conversion's letter. */
+static void real(void)
 {
-    unsigned char upper = conversion == 'E' || conversion == 'F' || conversion == 'G';
+    if (conversion == 'E' || conversion == 'F' || conversion == 'G')
+        flags |= UPPER;
+    if (conversion == 'g' || conversion == 'G')
+        flags |= GENERAL;
     head = SIGN(v < 0);
     if (v < 0)
         v = -v;
@@ -255,7 +274,7 @@ static void real(char conversion)
     trailing = 0;
     zeros = 0;
     if (v != v || v > 3.40282347E+38) {
-        int name = (v != v ? NAN_NAME : INF_NAME) + (upper ? 3 : 0);
+        int name = (v != v ? NAN_NAME : INF_NAME) + ((flags & UPPER) ? 3 : 0);
         for (length = 0; length < 3; ++length)
             text[length] = names[name + length];
         if (v != v)
@@ -263,41 +282,45 @@ static void real(char conversion)
         flags &= ~ZERO;
         zerosAt = length;
     } else {
-        int p = precision;
-        char general = conversion == 'g' || conversion == 'G';
-        if (general) {
+        if (flags & GENERAL) {
             /* %e or %f by the exponent of the value rounded to the precision. */
-            p = precision == 0 ? 1 : precision;
-            significant(p > 9 ? 9 : p);
-            if (p > exponent && exponent >= -4) {
-                p = p - 1 - exponent;
+            if (precision == 0)
+                precision = 1;
+            count = precision > 9 ? 9 : precision;
+            significant();
+            if (precision > exponent && exponent >= -4) {
+                precision = precision - 1 - exponent;
                 conversion = 'f';
             } else {
-                p = p - 1;
+                precision = precision - 1;
                 conversion = 'e';
             }
         }
         if (conversion == 'e' || conversion == 'E') {
-            significant(p + 1 > 9 ? 9 : p + 1);
-            scientific(p, p + 1 > 9 ? 9 : p + 1, upper);
+            count = precision + 1 > 9 ? 9 : precision + 1;
+            significant();
+            scientific();
         } else {
-            if (v >= 4294967296.0)
-                significant(9);
-            fixed(p);
+            if (v >= 4294967296.0) {
+                count = 9;
+                significant();
+            }
+            fixed();
         }
-        if (general && !(flags & ALT))
+        if ((flags & (GENERAL | ALT)) == GENERAL)
             strip();
     }
     field(text);
 }
 #endif
 
-/* An integer conversion of u. */
-static void integer(char conversion)
+/* An integer conversion of u: of the conversion's letter. */
+static void integer(void)
 {
-    unsigned char base = conversion == 'o' ? 8 : conversion == 'd' || conversion == 'i' || conversion == 'u' ? 10 : 16;
     char none = u == 0;
-    int first = digits(base, conversion == 'X' ? 16 : 0);
+    int first;
+    base = conversion == 'o' ? 8 : conversion == 'd' || conversion == 'i' || conversion == 'u' ? 10 : 16;
+    first = digits();
     length = (int)sizeof text - first;
     zeros = 0;
     trailing = 0;
@@ -314,13 +337,14 @@ static void integer(char conversion)
     field(text + first);
 }
 
-int FORMATTER(const char *format, void (*put)(char), __arguments arguments)
+int FORMATTER(const char *f, void (*put)(char), __arguments ap)
 {
     out = put;
+    format = f;
+    arguments = ap;
     written = 0;
     for (; *format != 0; format += 1) {
-        char size = 0;
-        char conversion;
+        size = 0;
         if (*format != '%') {
             repeat(*format, 1);
             continue;
@@ -389,7 +413,7 @@ int FORMATTER(const char *format, void (*put)(char), __arguments arguments)
                 u = value < 0 ? 0UL - (unsigned long)(long)value : (unsigned long)(long)value;
                 head = SIGN(value < 0);
             }
-            integer(conversion);
+            integer();
             break;
         case 'u':
         case 'o':
@@ -398,12 +422,13 @@ int FORMATTER(const char *format, void (*put)(char), __arguments arguments)
             u = size == 'l' ? __ARGUMENT(arguments, unsigned long) : (unsigned long)__ARGUMENT(arguments, unsigned int);
             if ((flags & ALT) && u != 0 && conversion != 'o' && conversion != 'u')
                 head = '0' << 8 | conversion;
-            integer(conversion);
+            integer();
             break;
         case 'p':
             u = (unsigned long)(unsigned int)__ARGUMENT(arguments, void *);
             head = '0' << 8 | 'x';
-            integer('x');
+            conversion = 'x';
+            integer();
             break;
         case 'c':
             text[0] = (char)__ARGUMENT(arguments, int);
@@ -448,7 +473,7 @@ int FORMATTER(const char *format, void (*put)(char), __arguments arguments)
         case 'G':
 #if WITH_FLOATS
             v = __ARGUMENT(arguments, double);
-            real(conversion);
+            real();
 #else
             (void)__ARGUMENT(arguments, double);
 #endif

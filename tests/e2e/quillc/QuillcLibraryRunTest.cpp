@@ -125,4 +125,45 @@ std::vector<RunCase> LargeModelCases() {
 
 INSTANTIATE_TEST_SUITE_P(LargeModels, QuillcLibraryRun, ::testing::ValuesIn(LargeModelCases()), RunCaseName);
 
+// A float printf two calls deep in the small code model stays inside the 64-byte stack of the
+// register file (its lowest bytes, in the second area, are filled first and must keep some of
+// the fill), with its arguments on the stack; the formatter's path through the float conversion
+// took the whole stack and more.
+const char kFloatPrintfDepth[] = R"(#ifndef __QUILLC__
+#undef long
+#endif
+#include <stdio.h>
+#ifndef __QUILLC__
+#define long int
+#endif
+#ifdef __QUILLC__
+#define STACK(i) (*(char __tiny2 *)(0xC0 + (i)))
+#else
+static char stack[32];
+#define STACK(i) stack[i]
+#endif
+void fill(void) { unsigned char i; for (i = 0; i < 32; ++i) STACK(i) = 0x5A; }
+int untouched(void) { unsigned char i = 0; while (i < 32 && STACK(i) == 0x5A) ++i; return i; }
+float f[3] = {3.14159f, -2.5e-7f, 12345.678f};
+int inner(int k, float x) { return printf("[%d %e]\n", k, x) + k; }
+int outer(int k) { int a = k * 3, b = inner(k, f[k]); return a + b; }
+int main(void) {
+    int k, s = 0;
+    for (k = 0; k < 3; ++k) { fill(); s += outer(k); number(untouched() > 0); }
+    number(s);
+    return 0;
+}
+)";
+
+class QuillcFloatPrintfDepth : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(QuillcFloatPrintfDepth, TheStackHoldsIt) {
+    const RunCase& c = GetParam();
+    QuillcSandbox box;
+    ::ExpectPrintsWhatTheHostPrints(box, c.program.source, c.level, c.core, c.models, {"-e"});
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallModels, QuillcFloatPrintfDepth,
+                         ::testing::ValuesIn(RunCases({{"FloatPrintfDepth", kFloatPrintfDepth}}, {2, 9})), RunCaseName);
+
 }  // namespace
