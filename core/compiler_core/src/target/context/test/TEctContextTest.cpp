@@ -42,7 +42,9 @@ protected:
         EbkGraphSetup setup;
         setup.functionSymbol = symbols_.back().get();
         setup.segment = "CODE";
-        return *handler_.NewGraph(setup);
+        EbkGraph* graph = handler_.NewGraph(setup);
+        handler_.GraphOrder().InsertGraph(graph);  // the handler deletes it
+        return *graph;
     }
     EbkNode* Emit(EbkGraph& g, TaInstr* instr) { return g.NewCodeNode(instr); }
     void Analyse(EbkGraph& g, int level = 3) {
@@ -64,6 +66,9 @@ protected:
     }
     void TearDown() override {
         tracker_.reset();
+        // A graph is deleted empty.
+        for (EbkGraph* graph : handler_.GraphOrder().Graphs())
+            while (graph->FirstNode() != nullptr) graph->RemoveFlowsAndDelete(graph->FirstNode());
         Sam8Test::TearDown();
     }
 
