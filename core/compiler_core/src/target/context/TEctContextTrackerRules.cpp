@@ -2,6 +2,7 @@
 
 #include "core/compiler_core/src/graph/EbkNode.h"
 #include "core/compiler_core/src/target/context/TEctFlowAnalyzerRules.h"
+#include "core/compiler_core/src/target/context/TaContextOptimize.h"
 #include "core/compiler_core/src/target/instr/TaInstr.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
 
@@ -43,17 +44,27 @@ bool MovesControlOrStack(const TaInstr& instr) {
 
 }  // namespace
 
-TEctContextTrackerRules::TEctContextTrackerRules(EbkGraph& code, int level) : EctRules(code), level_(level) {
+TEctContextTrackerRules::TEctContextTrackerRules(EbkGraph& code, int functionLevel)
+    : EctRules(code), functionLevel_(functionLevel) {
     SetDefaultWidth(8);
     for (std::int32_t r = 0; r < kFirstPair; ++r) SetWidth(static_cast<std::uint32_t>(r), 8);
     for (std::int32_t r = kZ; r <= kH; ++r) SetWidth(static_cast<std::uint32_t>(r), 1);
-    SetWidth(kIP, 16);
+    SetWidth(kMemory, 1);
     for (int k = 0; k < 8; ++k) DefineVirtual(static_cast<std::uint32_t>(kFirstPair + k), 2 * k + 1, 2 * k);
     for (int q = 0; q < 4; ++q)
         DefineVirtual(static_cast<std::uint32_t>(kFirstQuad + q), kFirstPair + 2 * q + 1, kFirstPair + 2 * q);
     // The three-byte groups: the low byte is R12 (R8), above it the pair RR14 (RR10).
     DefineVirtual(kFirstTriple, RR(14), R(12));
     DefineVirtual(kFirstTriple + 1, RR(10), R(8));
+}
+
+int TEctContextTrackerRules::Level() const {
+    switch (functionLevel_) {
+    case 3: return 2;
+    case 6: return TaContextFirstPass ? 2 : 3;
+    case 9: return TaContextEarlyPasses && TaContextFirstPass ? 2 : 3;
+    default: return 0;
+    }
 }
 
 int TEctContextTrackerRules::ResourceCount() const { return static_cast<int>(kCount); }

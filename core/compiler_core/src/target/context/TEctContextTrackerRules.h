@@ -8,23 +8,28 @@
 // pointer — and what each instruction reads and writes, as the instruction model states it.
 // Instructions with side effects, memory writes, calls, branches and stack moves always stay.
 // The instructions' own evaluation is not modelled yet: every value they define is unknown.
+// The pass driver is TaContextOptimize.
 class TEctContextTrackerRules : public EctRules {
 public:
-    TEctContextTrackerRules(EbkGraph& code, int level);
+    // The function's level (the smaller of its own and the target options' ebk level).
+    TEctContextTrackerRules(EbkGraph& code, int functionLevel);
 
     int ResourceCount() const override;
     bool MustKeep(const Position& position) const override;
     bool GetUsesDefs(const Position& position, EctBitSet& used, EctBitSet& defined) const override;
-    int Level() const override { return level_; }
+    // By the function's level and the phase of the passes: none for a level other than 3, 6 or
+    // 9; chains and dead code in the first pass and at level 3; value numbers otherwise. (Memory
+    // is not tracked yet: level 9 gets value numbers where it would track memory.)
+    int Level() const override;
 
 private:
-    int level_;
+    int functionLevel_;
 };
 
 // What the analyses of a SAM8 function are built with.
 class TEctContextHandler : public EctHandler {
 public:
-    explicit TEctContextHandler(int level) : level_(level) {}
+    explicit TEctContextHandler(int functionLevel) : level_(functionLevel) {}
     EctFlowAnalyzerRules& GetFlowAnalyzerRules(EbkGraph& code) override;
     std::unique_ptr<EctRules> CreateRules(EbkGraph& code, EctTracker& tracker) override;
 

@@ -8,7 +8,9 @@
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/regset/EctBitSet.h"
 
+class EctTracker;
 class TaOp;
+struct EctBlockElement;
 
 // The operation codes of the SAM8 instructions and their mnemonic texts.
 namespace TaOpcode {
@@ -58,6 +60,9 @@ public:
     // instruction's line through one buffer instead of a new string each.
     virtual void WriteAsmText(std::string& line) const;
     virtual std::int32_t Cost() const { return 100; }
+    // Rewrites the instruction from what the analyses know at its element; answers whether it
+    // changed the code, leaving in `element` the element to examine next in its place.
+    virtual bool Simplify(EctBlockElement*& /*element*/, EctTracker& /*tracker*/) { return false; }
 
     std::int32_t Code() const { return code_; }
     std::uint32_t OperandCount() const { return count_; }

@@ -11,6 +11,7 @@
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/target/context/TEctContextTrackerRules.h"
+#include "core/compiler_core/src/target/context/TaContextOptimize.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpLabel.h"
@@ -111,7 +112,7 @@ TEST_F(TEctContextTest, TheRegisterModel) {
     EXPECT_EQ(rules.Width(kFirstQuad), 32);
     EXPECT_EQ(rules.Width(kFirstTriple), 24);
     EXPECT_EQ(rules.Width(kC), 1);
-    EXPECT_EQ(rules.Width(kIP), 16);
+    EXPECT_EQ(rules.Width(kMemory), 1);
     EctBitSet set;
     set.Set(RR(2));
     set.Set(kFirstQuad + 3);  // R0 to R3
@@ -163,6 +164,57 @@ TEST_F(TEctContextTest, PairsAreTheirBytes) {
     EXPECT_EQ(NodeOf(inc)->GetUseChain(R(2)), NodeOf(load)->GetDefChain(R(2)));
     EXPECT_EQ(NodeOf(inc)->GetUseChain(R(3)), NodeOf(load)->GetDefChain(R(3)));
     EXPECT_FALSE(tracker_->DataFlow()->DeadCode()->IsDead(NodeOf(load)->GetPosition()));
+}
+
+// An instruction that notes the phase of every sweep that reaches it: F the first pass, E the
+// early passes, S the final sweep.
+class Probe : public TaInstr {
+public:
+    explicit Probe(std::vector<std::string>& log) : TaInstr(TaOpcode::NOP), log_(log) { sideEffect_ = true; }
+    EbkInstruction* Clone() const override { return nullptr; }
+    bool Simplify(EctBlockElement*&, EctTracker&) override {
+        log_.push_back(std::string{TaContextFirstPass ? 'F' : '-', TaContextEarlyPasses ? 'E' : '-',
+                                   TaContextFinalSweep ? 'S' : '-'});
+        return false;
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST_F(TEctContextTest, PassesByTheFunctionsLevel) {
+    struct Case {
+        int level;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {3, {"cross", "--S"}},
+        {6, {"FE-", "cross", "---", "--S"}},
+        {9, {"FE-", "-E-", "cross", "---", "--S"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        EbkGraph& g = NewFunction("f" + std::to_string(c.level));
+        Emit(g, new Probe(log));
+        Emit(g, new RET());
+        TaContextFinalSweep = false;
+        EXPECT_FALSE(TaContextOptimize(g, c.level, [&](EbkGraph& graph) {
+            EXPECT_EQ(&graph, &g);
+            log.push_back("cross");
+        }));
+        EXPECT_EQ(log, c.log) << c.level;
+        EXPECT_FALSE(TaContextFirstPass || TaContextEarlyPasses);
+    }
+}
+
+TEST_F(TEctContextTest, ThePassesRemoveDeadCode) {
+    EbkGraph& g = NewFunction("f");
+    Emit(g, new LD(Reg(R(1)), Imm(1)));
+    Emit(g, new LD(Reg(R(1)), Imm(2)));
+    Emit(g, new RET());
+    TaContextFinalSweep = false;
+    TaContextOptimize(g, 3, nullptr);
+    EXPECT_EQ(Lines(g), (std::vector<std::string>{"LD        R1,#2", "RET       "}));
 }
 
 }  // namespace
