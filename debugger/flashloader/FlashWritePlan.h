@@ -2,13 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "debugger/flashloader/FlashLoaderDescription.h"
 #include "debugger/flashloader/SimpleCodeFile.h"
-
-// One erasable flash block of a "functions" loader's description.
-struct FlashBlock {
-    std::uint32_t start = 0;
-    std::uint32_t size = 0;
-};
 
 // One call of FlashWrite or FlashEraseWrite: the staging buffer to copy to the loader and where
 // in which block its first `count` bytes go.
