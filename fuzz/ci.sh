@@ -19,8 +19,8 @@ cmake --build "$BUILD_DIR" --target fuzzers -j "$JOBS"
 work="$(mktemp -d /tmp/fuzz-ci-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The shared sanitizer run-time must be the first library the fuzzers load.
-export LD_PRELOAD="$(clang-14 -print-file-name=libclang_rt.asan-x86_64.so)"
+# The shared sanitizer run-time must be the first library the fuzzers load (only they get it).
+runtime="$(clang-14 -print-file-name=libclang_rt.asan-x86_64.so)"
 failed=0
 while read -r name; do
     [ -n "$name" ] || continue
@@ -31,7 +31,7 @@ while read -r name; do
         failed=1
         continue
     fi
-    if "$BUILD_DIR/fuzz-bin/$name" -max_total_time="$SECONDS_EACH" -timeout=10 \
+    if LD_PRELOAD="$runtime" "$BUILD_DIR/fuzz-bin/$name" -max_total_time="$SECONDS_EACH" -timeout=10 \
         -artifact_prefix="$work/$name/" "$work/$name" "$seeds" >"$work/$name.log" 2>&1; then
         echo "fuzz/ci.sh: $name: $(grep -o 'Done [0-9]* runs' "$work/$name.log" | tail -1)"
     else
