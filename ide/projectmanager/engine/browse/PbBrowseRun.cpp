@@ -20,6 +20,11 @@ constexpr size_t kArenaBlockSize = 65536;
 constexpr int kMaxIncludeDepth = 200;
 // Macro texts being rescanned, one inside the other, at most.
 constexpr size_t kMaxExpansionDepth = 1000;
+// Include files and macro expansions of one translation unit at most: a header that includes
+// itself twice, or macros that each use the next twice, would otherwise take time that grows
+// exponentially with the nesting the limits above allow.
+constexpr int kMaxIncludesPerUnit = 1024;
+constexpr long kMaxExpansionsPerUnit = 1000000;
 // A replacement text longer than a file buffer is cut: one token can be no longer than the
 // scanner's state buffer.
 constexpr size_t kMaxReplacementLength = 131072 - 2;
@@ -95,6 +100,8 @@ void PbBrowseRun::StartScan(const PbFileRecord* unit)
     scan_.starting = true;
     PbScannerStart(scanner_);
     scan_.conditionalDepth = 0;
+    scan_.includes = 0;
+    scan_.expansions = 0;
     scan_.pending.clear();
     scan_.expanding.clear();
     currentFile_ = unit->Path();
@@ -145,7 +152,7 @@ void PbBrowseRun::Diagnostic(const std::string& message) const
         diagnostics_(message);
 }
 
-bool PbBrowseRun::Expandable(const std::string& name, int kind) const
+bool PbBrowseRun::Expandable(const std::string& name, int kind)
 {
     if (!macros_.IsMacro(name, kind))
         return false;
@@ -155,6 +162,12 @@ bool PbBrowseRun::Expandable(const std::string& name, int kind) const
         Diagnostic("Macro expansions nested too deeply: " + name);
         return false;
     }
+    if (scan_.expansions >= kMaxExpansionsPerUnit) {
+        if (scan_.expansions++ == kMaxExpansionsPerUnit)
+            Diagnostic("Too many macro expansions in one translation unit");
+        return false;
+    }
+    ++scan_.expansions;
     return true;
 }
 
@@ -276,6 +289,11 @@ void PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecor
         Diagnostic("Include files nested more than " + std::to_string(kMaxIncludeDepth) + " levels deep: " + name);
         return;
     }
+    if (scan_.includes >= kMaxIncludesPerUnit) {
+        if (scan_.includes++ == kMaxIncludesPerUnit)
+            Diagnostic("Too many include files in one translation unit: " + name);
+        return;
+    }
     const PbRef<PbLookup> lookup =
         MakeLookup(kind, location.file != nullptr ? location.file : std::string(), scan_.includeDirectories);
     const std::string path = lookup->Locate(name);
@@ -285,6 +303,7 @@ void PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecor
         context_.observer->IncludeFile(path);
     const PbFileRecord* record = context_.files->GetFile(path);
     if (includes_->PushFile(record, location)) {
+        ++scan_.includes;
         scan_.line = location.first_line;
         scan_.column = location.first_column;
     }

@@ -55,6 +55,8 @@ public:
         std::vector<PbToken> pending;
         std::vector<std::string> expanding;
         int conditionalDepth = 0;
+        int includes = 0;
+        long expansions = 0;
         int parenthesisDepth = 0;
         int line = 1;
         int column = 1;
@@ -65,7 +67,8 @@ public:
     PbIncludeStack& Includes() { return *includes_; }
     void* Scanner() const { return scanner_; }
 
-    bool Expandable(const std::string& name, int kind) const;
+    // Counts the expansion it allows.
+    bool Expandable(const std::string& name, int kind);
     void ExpandObjectLike(const std::string& name, PbLocationRecord& location);
     void ExpandFunctionLike(PbLocationRecord& location);
     void DefineMacro();

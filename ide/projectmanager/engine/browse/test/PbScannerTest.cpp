@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ Scanned Scan(PbDatabase& database, const std::string& path, const std::vector<st
     for (int token; (token = run.Lex(&value, &location)) != 0;) {
         result.tokens.push_back(Describe(token, value));
         result.locations.push_back(location);
-        if (result.tokens.size() > 10000)
+        if (result.tokens.size() > 2000000)
             throw std::runtime_error("the scanner does not end");
     }
     run.ResetScan();
@@ -258,6 +259,28 @@ TEST(PbScanner, AHeaderIncludingItselfStopsAtTheNestingLimit)
     EXPECT_EQ(scanned.tokens.size(), 200u + 199u);
     ASSERT_EQ(scanned.diagnostics.size(), 1u);
     EXPECT_NE(scanned.diagnostics[0].find("200"), std::string::npos);
+}
+
+TEST(PbScanner, AHeaderIncludingItselfTwiceStopsAtTheIncludeLimit)
+{
+    BrowseTestFiles files;
+    const std::string main = files.Write("twice.h", "#include \"twice.h\"\n#include \"twice.h\"\nx\n");
+    PbDatabase database;
+    const Scanned scanned = Scan(database, main);
+    EXPECT_EQ(std::count(scanned.tokens.begin(), scanned.tokens.end(), "end"), 1024);
+    EXPECT_EQ(std::count(scanned.diagnostics.begin(), scanned.diagnostics.end(),
+                         "Too many include files in one translation unit: twice.h"),
+              1);
+}
+
+TEST(PbScanner, MacrosThatDoubleTheirTextStopAtTheExpansionLimit)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + " M" + std::to_string(i + 1) + "\n";
+    const Scanned scanned = ScanText(text + "M0\n");
+    EXPECT_LE(scanned.tokens.size(), 1000001u);
+    EXPECT_EQ(scanned.diagnostics, (Tokens{"Too many macro expansions in one translation unit"}));
 }
 
 TEST(PbScanner, AnIncludeWithoutDelimitersLeavesTheNameState)
