@@ -21,6 +21,9 @@ enum String : unsigned {
     kStrConvertOld = 18486,
     kStrSaveWorkspaceAsTitle = 18487,
     kStrWorkspaceFilter = 18573,
+    kStrReloadProject = 18576,
+    kStrReloadWhileDebugging = 18577,
+    kStrReloadWhileBuilding = 18578,
     kStrProjectFilter = 18574,
 };
 

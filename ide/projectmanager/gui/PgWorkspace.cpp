@@ -18,6 +18,7 @@
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
+#include "ide/projectmanager/gui/PgProjFileMonitor.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "platform/Paths.h"
 
@@ -111,6 +112,7 @@ PgWorkspace::~PgWorkspace()
         IfDesktop::Instance().CloseDesktop();
     }
     DeactivateConfiguration();
+    monitors_.clear();
     pathVariables_.reset();
     dictionary_.reset();
     workspace_.reset();
@@ -256,6 +258,8 @@ bool PgWorkspace::Open(const std::string& path)
         if (!holder.project) {
             Ask(Format(PgRes::kStrProjectNotLoaded, holder.path), kIconExclamation);
             workspace_->Remove(holder);
+        } else {
+            monitors_[holder.project] = std::make_unique<PgProjFileMonitor>(holder.project, *this);
         }
     UpdateDesktopPaths();
     LoadDesktop(false);
@@ -302,8 +306,11 @@ bool PgWorkspace::QuerySaveOnClose()
         const int answer = Ask(Format(PgRes::kStrSaveProject, project->Name()), kYesNoCancel);
         if (answer == kIdCancel)
             return false;
-        if (answer == kIdYes && !project->Save(Message) &&
-            Ask(Format(PgRes::kStrSaveProjectFailed, project->Name()), kYesNo | kDefButton2) == kIdNo)
+        if (answer != kIdYes)
+            continue;
+        const bool saved = project->Save(Message);
+        RefreshFileMonitor(project);
+        if (!saved && Ask(Format(PgRes::kStrSaveProjectFailed, project->Name()), kYesNo | kDefButton2) == kIdNo)
             return false;
     }
     return true;
@@ -349,6 +356,7 @@ PmProject* PgWorkspace::AddExistingProject(const std::string& path)
     }
     PmProject* added = project.release();
     workspace_->InsertProjectBefore(added, before);
+    monitors_[added] = std::make_unique<PgProjFileMonitor>(added, *this);
     return added;
 }
 
@@ -366,6 +374,7 @@ PmProject* PgWorkspace::AddProjectAndActivate(const std::string& path)
 
 void PgWorkspace::RemoveProject(PmProject* project)
 {
+    monitors_.erase(project);
     dictionary_->Forget(project);
     std::list<PmWorkspace::ProjectHolder> holders;
     workspace_->GetProjects(holders);
@@ -526,4 +535,71 @@ std::string PgWorkspace::RecentWorkspaceKey()
 {
     std::string key;
     return IfGetCurrentInstallKey(key) ? "Path" + key : std::string("Path");
+}
+
+bool PgWorkspace::RefreshFileMonitor(PmProject* project)
+{
+    auto& monitor = monitors_[project];
+    if (!monitor)
+        monitor = std::make_unique<PgProjFileMonitor>(project, *this);
+    monitor->Refresh();
+    IfFileMonitor::Status status;
+    return monitor->GetStatus(status);
+}
+
+bool PgWorkspace::ReloadChangedProject(PmProject* project)
+{
+    if (Ask(ResFormatStr(ResFormat(PgRes::kStrReloadProject) % project->Name() % project->FilePath() % std::string()),
+            kYesNo | kIconQuestion) != kIdYes)
+        return false;
+    PmConfiguration* oldActive = ActiveConfiguration();
+    const std::string activeName = oldActive && oldActive->Project() == project ? oldActive->Name() : std::string();
+    PmConfiguration* remembered = dictionary_->ConfigurationOf(project);
+    const std::string rememberedName = activeName.empty() && remembered ? remembered->Name() : std::string();
+    const std::string path = project->FilePath();
+    const bool modified = workspace_->IsModified();
+    if (oldActive && oldActive->Project() == project)
+        oldActive = nullptr;
+    // The old active configuration of another project is found again by its project and name.
+    PmProject* otherProject = oldActive ? oldActive->Project() : nullptr;
+    const std::string otherName = oldActive ? oldActive->Name() : std::string();
+
+    DeactivateConfiguration();
+    Notify();
+    // The monitor goes with the project, even when it is the idle chore calling this (a chore
+    // may end inside its own work; the monitor touches nothing after telling of the change).
+    monitors_.erase(project);
+    dictionary_->Forget(project);
+    std::list<PmWorkspace::ProjectHolder> holders;
+    workspace_->GetProjects(holders);
+    for (const auto& holder : holders)
+        if (holder.project == project) {
+            workspace_->Remove(holder);
+            break;
+        }
+    Notify();
+    if (desktopShown_)
+        IfDesktop::Instance().Save();
+
+    PmConfiguration* activate = nullptr;
+    PmProject* again = AddExistingProject(path);
+    if (again) {
+        if (!activeName.empty()) {
+            activate = FindConfiguration(again, activeName);
+        } else {
+            if (!rememberedName.empty())
+                dictionary_->SetConfiguration(again, FindConfiguration(again, rememberedName));
+            activate = otherProject ? FindConfiguration(otherProject, otherName) : nullptr;
+        }
+    }
+    if (!activate) {
+        const std::vector<PmProject*> projects = Projects();
+        activate = projects.empty() ? nullptr : FindConfiguration(projects.front(), std::string());
+    }
+    Notify();
+    if (activate)
+        ActivateConfiguration(activate, true);
+    workspace_->ForceModified(again ? modified : true);
+    Notify();
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 class IfPathVariablePart;
 class IfStorage;
+class PgProjFileMonitor;
 class PgConfigDictionary;
 class PmConfiguration;
 
@@ -83,6 +85,13 @@ public:
     PmProject* AddExistingProject(const std::string& path);
     PmProject* AddProjectAndActivate(const std::string& path);
     void RemoveProject(PmProject* project);
+    // After the IDE wrote the project: its monitor takes the file as it is now. False when the
+    // file does not exist.
+    bool RefreshFileMonitor(PmProject* project);
+    // The project's file changed outside the IDE: after a yes, the project is loaded again with
+    // the active and remembered configurations and the workspace's modified state kept. False
+    // when the user declined.
+    bool ReloadChangedProject(PmProject* project);
     bool SetActiveConfiguration(PmConfiguration* configuration);
     void ActivateConfiguration(PmConfiguration* configuration, bool force);
     void DeactivateConfiguration();
@@ -108,4 +117,5 @@ private:
     std::unique_ptr<PxXmlTree> debugDesktop_;
     std::string debugDesktopPath_;
     std::unique_ptr<IfStorage> projectStorage_;
+    std::map<PmProject*, std::unique_ptr<PgProjFileMonitor>> monitors_;
 };

@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <fstream>
 
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "common/shellkit/IfStorage.h"
+#include "ide/framework/gui/IfIdleChore.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
@@ -338,6 +340,50 @@ TEST_F(PgWorkspaceTest, SavedWorkspaceOpensWithItsProjectsAndRememberedConfigura
     ASSERT_FALSE(observer.asked.empty());
     EXPECT_EQ(observer.asked.back(), "The workspace " + Stored(Path("ws/none.ztw")) + " could not be opened.");
     EXPECT_TRUE(Names(Workspace()).empty());
+}
+
+// A project file rewritten outside the IDE: the question, then the project loaded again with the
+// same configuration active and the workspace as modified as it was; the IDE's own save asks
+// nothing; a declined reload keeps the project.
+TEST_F(PgWorkspaceTest, ProjectChangedOnDiskIsReloadedWithItsConfiguration)
+{
+    PmProject* alpha = Workspace().AddProjectAndActivate(Stored(Path("alpha/alpha.ztp")));
+    PmProject* beta = Workspace().AddProjectAndActivate(Stored(Path("Beta/Beta.ztp")));
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(Workspace().SaveAs(Stored(Path("ws.ztw"))));
+    ASSERT_TRUE(Workspace().SetActiveConfiguration(PgWorkspace::FindConfiguration(beta, "Release")));
+    ASSERT_FALSE(Workspace().IsModified());
+    Observer observer;
+    observer.answer = 6;  // Yes
+    IfIdleChore::IdleTime(0);
+    EXPECT_TRUE(observer.asked.empty()) << "nothing changed yet";
+
+    std::ofstream(Path("Beta/Beta.ztp"), std::ios::app) << "\n";
+    IfIdleChore::IdleTime(0);
+    ASSERT_EQ(observer.asked.size(), 1u);
+    EXPECT_EQ(observer.asked[0].rfind("The project Beta (" + Stored(Path("Beta/Beta.ztp")) + ") was changed", 0), 0u)
+        << observer.asked[0];
+    PmConfiguration* active = Workspace().ActiveConfiguration();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->Project()->Name(), "Beta");
+    EXPECT_EQ(active->Name(), "Release");
+    EXPECT_EQ(Names(Workspace()), (std::vector<std::string>{"alpha", "Beta"}));
+    EXPECT_FALSE(Workspace().IsModified());
+
+    // The IDE's own write of the project is not a change from outside.
+    PmProject* reloaded = active->Project();
+    ASSERT_TRUE(reloaded->Save(PgWorkspace::Message));
+    EXPECT_TRUE(Workspace().RefreshFileMonitor(reloaded));
+    IfIdleChore::IdleTime(0);
+    EXPECT_EQ(observer.asked.size(), 1u);
+
+    observer.answer = 7;  // No
+    std::ofstream(Path("Beta/Beta.ztp"), std::ios::app) << "\n";
+    IfIdleChore::IdleTime(0);
+    EXPECT_EQ(observer.asked.size(), 2u);
+    EXPECT_EQ(Workspace().ActiveConfiguration()->Project(), reloaded) << "declined: the project stays as loaded";
+    IfIdleChore::IdleTime(0);
+    EXPECT_EQ(observer.asked.size(), 2u) << "not asked again until the file changes again";
 }
 
 TEST(PgWorkspaceDesktop, PathsBesideTheFile)
