@@ -410,8 +410,9 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
                 filter.EndBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
             for (const auto& mark : begins[*emittedStatement]) {
                 filter.BeginBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
-                // The block's own variables that live in the frame, in the order they were declared.
                 // A function's parameters belong to no block: they are its block's first variables.
+                // Then the block's own variables, in the order they were declared: those in the
+                // frame for the whole function, the others by their changing locations.
                 if (mark.block->Enclosing() == nullptr)
                     for (const quillc::PaSymbol* symbol : livesOrder_)
                         if (!declared.count(symbol) && !frameVariables_.count(symbol))
