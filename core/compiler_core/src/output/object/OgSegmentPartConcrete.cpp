@@ -409,7 +409,8 @@ void OgSegmentPartConcrete::Emit(OgOutputFilter& filter, OgModuleLabels& labels)
             for (const auto& mark : ends[*emittedStatement])
                 filter.EndBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
             for (const auto& mark : begins[*emittedStatement]) {
-                filter.BeginBlock(*mark.block, static_cast<std::uint32_t>(mark.outline), static_cast<std::uint32_t>(mark.instance));
+                filter.BeginBlock(*mark.block, static_cast<std::uint32_t>(mark.outline),
+                                  static_cast<std::uint32_t>(mark.instance));
                 // A function's parameters belong to no block: they are its block's first variables.
                 // Then the block's own variables, in the order they were declared: those in the
                 // frame for the whole function, the others by their changing locations.
