@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "ToolUtil/debuginfo/OgCfiNamesPtr.h"
 #include "ToolUtil/debuginfo/OgCfiResourceRef.h"
 #include "ToolUtil/general/GeRcObjectShare.h"
 #include "ToolUtil/general/GeRcPtr.h"
@@ -20,11 +21,16 @@ public:
     void Append(const OgCfiResourceRef& resource) { registers_.push_back(resource); }
     bool Flag() const { return flag_; }
     std::int32_t Word() const { return word_; }
+    // The names block the registers belong to, kept alive with the list: a list can outlive the
+    // convention that named its registers (the debug records are written after the functions).
+    void KeepNames(const OgCfiNamesPtr& names) { names_ = names; }
+    const OgCfiNamesPtr& Names() const { return names_; }
 
 private:
     std::vector<OgCfiResourceRef> registers_;
     bool flag_;
     std::int32_t word_;
+    OgCfiNamesPtr names_;
 };
 
 // Counted handle on a register list. Lists compare by their registers alone.

@@ -37,7 +37,7 @@ const VariableLocationRecorder::Entry* VariableLocationRecorder::Find(const void
     return at != index_.end() ? &entries_[at->second] : nullptr;
 }
 
-void VariableLocationRecorder::StateVariables(EbkSyncDebugInfo& info,
+void VariableLocationRecorder::StateVariables(EbkSyncDebugInfo& info, const OgCfiNamesPtr& names,
                                               const std::function<OgCfiResourceRef(int)>& resource,
                                               OgRegisterPool& pool) const {
     for (const Entry& entry : entries_) {
@@ -58,6 +58,8 @@ void VariableLocationRecorder::StateVariables(EbkSyncDebugInfo& info,
             info.SetVariable(symbol, 0, EbkVariableRecord::kNoLocation, 0, 0);
             continue;
         }
-        info.SetRegisterVariable(symbol, 0, EbkVariableRecord::kRegister, pool.Intern(registers));
+        const OgRegisterListPtr list = pool.Intern(registers);
+        if (!list.Get()->Names().IsSet()) list.Get()->KeepNames(names);
+        info.SetRegisterVariable(symbol, 0, EbkVariableRecord::kRegister, list);
     }
 }

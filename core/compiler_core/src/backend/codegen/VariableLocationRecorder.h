@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ToolUtil/debuginfo/OgCfiNamesPtr.h"
 #include "ToolUtil/debuginfo/OgCfiResourceRef.h"
 
 class EbkSyncDebugInfo;
@@ -43,8 +44,9 @@ public:
     // in the frame are described for the whole function and static ones where they are defined,
     // so their entries add nothing; so do the entries of a variable's later parts (a part at an
     // offset other than 0), whose place the debug records cannot join to the first part's.
-    void StateVariables(EbkSyncDebugInfo& info, const std::function<OgCfiResourceRef(int)>& resource,
-                        OgRegisterPool& pool) const;
+    // The lists keep `names`, the block the resources belong to, alive.
+    void StateVariables(EbkSyncDebugInfo& info, const OgCfiNamesPtr& names,
+                        const std::function<OgCfiResourceRef(int)>& resource, OgRegisterPool& pool) const;
 
 private:
     Entry& EntryFor(const void* variable, std::int32_t offset);

@@ -335,10 +335,9 @@ void OgTavroModule::DefineVariable(const quillc::PaSymbol& symbol, const std::ve
         if (location.GetKind() == OgVariableLocation::kRegister && location.RegisterList().IsSet() &&
             location.RegisterList().Count() > 0) {
             const OgRegisterListPtr& list = location.RegisterList();
-            const OgCfiResourceEntry* first = list.At(0).Entry();
-            if (first == nullptr || first->block == nullptr) continue;
-            const std::uint32_t names =
-                callFrames_.WriteNames(OgCfiNamesPtr(const_cast<OgCfiNames*>(first->block)), callFrameNames_);
+            // A list without its names block has registers nothing can name.
+            if (!list.Get()->Names().IsSet()) continue;
+            const std::uint32_t names = callFrames_.WriteNames(list.Get()->Names(), callFrameNames_);
             entry.kind = kRegisterListLocation;
             entry.number = kRegisterListNumber;
             entry.value = registerListTable_.ToIndex(list, registerLists_, names);

@@ -380,7 +380,7 @@ void TCgInterface::TakeOverRecorder(VariableLocationRecorder* recorder) {
         if (const BtCallingConvention* convention = graph->Handler()->Convention()) {
             const OgCfiNamesPtr names = convention->Names();
             owned->StateVariables(
-                *info, [&names](int reg) { return TaRegisterResource(names, reg); }, registerLists_);
+                *info, names, [&names](int reg) { return TaRegisterResource(names, reg); }, registerLists_);
         }
     }
     if (!info->Steps().empty() || !info->Variables().empty()) StatementSync(std::move(info));

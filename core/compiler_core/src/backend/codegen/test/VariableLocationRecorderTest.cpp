@@ -23,14 +23,14 @@ TEST(VariableLocationRecorder, StatesRegisterAndGoneVariablesInTheSyncRecord) {
     recorder.RecordRegister(&a, 0, {1, 0});
     recorder.RecordRegister(&b, 0, {2});
     recorder.RecordLocation(&b, 0, VariableLocationRecorder::kGone, 0, 0);  // the later record holds
-    recorder.RecordRegister(&c, 0, {3, 9});                                    // R9 has no name
+    recorder.RecordRegister(&c, 0, {3, 9});                                 // R9 has no name
     recorder.RecordLocation(&d, 0, VariableLocationRecorder::kFrame, 4, 2);
     recorder.RecordLocation(&e, 0, VariableLocationRecorder::kStatic, 0, 0);
     recorder.RecordRegister(&f, 2, {0});
 
     EbkSyncDebugInfo info;
     OgRegisterPool pool;
-    recorder.StateVariables(info, resource, pool);
+    recorder.StateVariables(info, names, resource, pool);
     const std::vector<EbkVariableRecord>& stated = info.Variables();
     ASSERT_EQ(stated.size(), 3u);
     EXPECT_EQ(stated[0].symbol, static_cast<const void*>(&a));
@@ -39,6 +39,8 @@ TEST(VariableLocationRecorder, StatesRegisterAndGoneVariablesInTheSyncRecord) {
     ASSERT_EQ(stated[0].registers.Count(), 2u);
     EXPECT_EQ(stated[0].registers.At(0), working[1]);
     EXPECT_EQ(stated[0].registers.At(1), working[0]);
+    // The list keeps the names of its registers alive.
+    EXPECT_EQ(stated[0].registers.Get()->Names(), names);
     EXPECT_EQ(stated[1].symbol, static_cast<const void*>(&b));
     EXPECT_EQ(stated[1].kind, EbkVariableRecord::kNoLocation);
     EXPECT_EQ(stated[2].symbol, static_cast<const void*>(&c));
@@ -48,7 +50,7 @@ TEST(VariableLocationRecorder, StatesRegisterAndGoneVariablesInTheSyncRecord) {
     EbkSyncDebugInfo again;
     VariableLocationRecorder later;
     later.RecordRegister(&a, 0, {1, 0});
-    later.StateVariables(again, resource, pool);
+    later.StateVariables(again, names, resource, pool);
     ASSERT_EQ(again.Variables().size(), 1u);
     EXPECT_EQ(again.Variables()[0].registers.Get(), stated[0].registers.Get());
 }
