@@ -30,6 +30,8 @@ IF_DEFINE_VERSION_NOTE();
 namespace {
 
 constexpr uint32_t kOk = 0x00, kIconError = 0x10;
+// The application's key in the profile: the recent lists live below it.
+constexpr const char* kProfileKey = "Software\\Norvik Systems\\benchide";
 
 IaApplication::Show& ShowHook()
 {
@@ -158,7 +160,7 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
     IaDefaultFonts::Instance().Load();
     // The recent lists, read from the application's profile.
     profile_ = std::make_unique<platform::RegistryStore>();
-    mru_ = std::make_unique<IaMruManager>(*profile_, "Software\\Norvik Systems\\benchide");
+    mru_ = std::make_unique<IaMruManager>(*profile_, kProfileKey);
     std::string installKey;
     IfGetCurrentInstallKey(installKey);
     mru_->AddStandardLists(installKey);
@@ -221,6 +223,25 @@ void IaApplication::AddToRecentFileList(const std::string& path)
     // Paths that neither list takes are not kept: the IDE has no other recent list.
     if (mru_)
         mru_->AddRecentFile(path);
+}
+
+std::string IaApplication::GetProfileString(const std::string& section, const std::string& entry,
+                                            const std::string& fallback) const
+{
+    if (!profile_)
+        return fallback;
+    return profile_->GetValue(std::string(kProfileKey) + "\\" + section, entry).value_or(fallback);
+}
+
+bool IaApplication::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    if (!profile_ || !profile_->SetValue(std::string(kProfileKey) + "\\" + section, entry, value))
+        return false;
+    if (mru_) {
+        mru_->ReadLists();
+        DecorateMenus();
+    }
+    return true;
 }
 
 ResHandle IaApplication::MenuModule(const std::string& name) const

@@ -53,6 +53,9 @@ public:
     // Null before the main window exists.
     IaMruManager* Mru() const { return mru_.get(); }
     void AddToRecentFileList(const std::string& path) override;
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& fallback) const override;
+    bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
     // The application object of this process (null before it exists).
     static IaApplication* Instance();
     const std::vector<IfGuiModuleHandle>& LoadedModules() const { return modules_; }

@@ -195,6 +195,12 @@ bool IaMruManager::IsEnabled(uint32_t id) const
     return list && id - list->FirstCommand() < list->Names().size();
 }
 
+void IaMruManager::ReadLists()
+{
+    for (const auto& list : lists_)
+        list->ReadList(store_, applicationKey_);
+}
+
 void IaMruManager::UpdateMenu(IfMenu& menu) const
 {
     for (const auto& list : lists_)

@@ -68,6 +68,8 @@ public:
     // The first list that accepts the (absolute) path takes it and is written at once; false
     // when none does.
     bool AddRecentFile(const std::string& path);
+    // Reads every list from the profile again (after someone else wrote it).
+    void ReadLists();
     const std::vector<std::unique_ptr<IaRecentFileList>>& Lists() const { return lists_; }
     IaRecentFileList* FindRecentList(uint32_t id) const;
     // Whether an entry's command is enabled: the list has that entry.

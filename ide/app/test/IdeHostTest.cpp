@@ -35,6 +35,7 @@
 
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfArgVars.h"
+#include "common/shellkit/IfInstallation.h"
 #include "common/shellkit/IfLogClient.h"
 #include "common/shellkit/IfPerOStream.h"
 #include "common/shellkit/IfPersistentStorage.h"
@@ -684,4 +685,30 @@ TEST(IaStart, AWorkspaceOnTheCommandLineOpensInTheProjectManager)
     ide.app.ExitInstance();
     ide.ok = false;
     fs::remove_all(folder);
+}
+
+// A recent workspace that no longer opens is taken out of the list by the project manager.
+TEST(IaStart, AWorkspaceThatDoesNotOpenLeavesTheRecentList)
+{
+    const std::string missing = platform::ToStoredPath((fs::path(ZT_TEST_BINARY_DIR) / "gone" / "lost.ztw").string());
+    {
+        Started ide({"benchide"});
+        ASSERT_TRUE(ide.ok);
+        ide.app.MainFrame()->resize(1000, 700);
+        std::string key;
+        ASSERT_TRUE(IfGetCurrentInstallKey(key));
+        const std::string section = "Recent Workspaces\\" + key;
+        ASSERT_TRUE(ide.app.WriteProfileString(section, "File1", missing));
+        ASSERT_TRUE(ide.app.WriteProfileString(section, "File2", "kept.ztw"));
+        EXPECT_EQ(ide.app.GetProfileString(section, "File1", "none"), missing);
+        bool told = false;
+        WhenModal([&](QWidget* box) {
+            told = true;
+            box->close();
+        });
+        EXPECT_EQ(IfDocManager::Instance().OpenDocumentFile(missing), nullptr);
+        EXPECT_TRUE(told) << "the workspace that does not open is reported";
+        EXPECT_EQ(ide.app.GetProfileString(section, "File1", "none"), "");
+        EXPECT_EQ(ide.app.GetProfileString(section, "File2", "none"), "kept.ztw");
+    }
 }

@@ -34,6 +34,18 @@ public:
 
     // A document was opened from this path: the host remembers it in its recent lists.
     virtual void AddToRecentFileList(const std::string& path) {}
+    // The application's profile, where its recent lists live: the value of an entry, or
+    // `fallback` when there is none; and a write, after which the host's lists follow the
+    // profile (false when nothing could be written).
+    virtual std::string GetProfileString(const std::string& section, const std::string& entry,
+                                         const std::string& fallback) const
+    {
+        return fallback;
+    }
+    virtual bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+    {
+        return false;
+    }
 
 protected:
     virtual bool OwnIdle(long count) { return false; }

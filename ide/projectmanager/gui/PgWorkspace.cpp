@@ -19,6 +19,7 @@
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
+#include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "platform/Paths.h"
 
@@ -229,6 +230,7 @@ bool PgWorkspace::OpenWorkspaceFile(const std::string& path)
     if (Instance()->Open(path))
         return true;
     Instance()->LoadDesktop(true);
+    RemoveRecentWorkspace(path);
     return false;
 }
 
