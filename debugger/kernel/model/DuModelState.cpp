@@ -1,8 +1,11 @@
 #include "debugger/kernel/model/DuModelState.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "common/resources/ResFormat.h"
+#include "platform/FileIdentity.h"
+#include "platform/InputFile.h"
+#include "platform/OutputFile.h"
 #include "platform/Paths.h"
 
 #include "debugger/kernel/model/DuAbsInfo.h"
@@ -42,25 +45,40 @@ std::int16_t ConvertFile(const std::string& input, const std::string& output, st
     auto logError = [](const char* format, const std::string& name) {
         DuKernel().Log(3, ResFormatStr(ResFormat(format) % name).c_str());
     };
-    std::ifstream in(platform::ToPosixPath(input), std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    std::string reason;
+    platform::RunFiles files;
+    if (!platform::ReadInputFile(platform::ToPosixPath(input), bytes, reason)) {
         logError("File conversion error: Failed to open input file %1%.", input);
         return -1;
     }
-    std::ofstream out(platform::ToPosixPath(output), std::ios::binary | std::ios::trunc);
+    files.AddInput(platform::ToPosixPath(input));
+    // The image replaces the output only once it is whole: a failed conversion leaves the old
+    // file as it was, and an output that is the input itself is refused.
+    const std::unique_ptr<platform::OutputFile> out =
+        platform::OutputFile::Create(platform::ToPosixPath(output), &files, reason);
     if (!out) {
         logError("File conversion error: Failed to open output file %1%.", output);
         return -1;
     }
+    std::ostringstream image;
+    std::int16_t status;
     try {
+        std::istringstream in(bytes);
         DuReader reader(input, in);
         const std::uint8_t firstByte = reader.GetByte();
-        // Only ELF executables convert; object-format files and hex images do not.
-        if (firstByte != 0x7F || !State().converter) return -1;
-        return State().converter(firstByte, reader, out, option);
+        // Debug files convert (ELF and Tavro executables); hex images are images already.
+        if ((firstByte != 0x7F && firstByte != 0x4D && firstByte != 0xA5) || !State().converter) return -1;
+        status = State().converter(firstByte, reader, image, option);
     } catch (...) {
         return -2;
     }
+    if (status != 0) return status;
+    if (!out->Write(image.str()) || !out->Commit(reason)) {
+        logError("File conversion error: Failed to write output file %1%.", output);
+        return -1;
+    }
+    return 0;
 }
 
 void InitDebugInfo() {

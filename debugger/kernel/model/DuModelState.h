@@ -21,15 +21,16 @@ class DuReader;
 using DuReaderFactory = std::unique_ptr<DuDebugInfo> (*)(std::uint8_t firstByte);
 DuReaderFactory DuSetReaderFactory(DuReaderFactory factory);
 
-// Writes the flash loader's simple code image of an ELF executable read through `input` (the
-// first byte has been read already); the kernel installs the ELF dumper. DuSetFileConverter
-// answers the converter it replaces.
+// Writes the flash loader's simple code image of a debug file read through `input` (the first
+// byte, which tells the format, has been read already); the kernel installs the converter of its
+// reader table. DuSetFileConverter answers the converter it replaces.
 using DuFileConverter = std::int16_t (*)(std::uint8_t firstByte, DuReader& input, std::ostream& output,
                                          std::uint8_t option);
 DuFileConverter DuSetFileConverter(DuFileConverter converter);
 
-// Converts an ELF executable into a simple code image: 0 success, -1 a format that cannot be
-// converted or a file that cannot be opened (logged), -2 an exception while reading.
+// Converts a debug file (an ELF or a Tavro executable) into a simple code image: 0 success, -1 a
+// format that cannot be converted or a file that cannot be opened or written (logged), -2 an
+// exception while reading. The output is replaced only by a whole image.
 std::int16_t ConvertFile(const std::string& input, const std::string& output, std::uint8_t option);
 
 // Init: the placeholder model (empty parts) is current, no previous model.

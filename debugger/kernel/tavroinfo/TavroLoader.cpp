@@ -83,34 +83,38 @@ TavroLoader::~TavroLoader() = default;
 std::int16_t TavroLoader::Run(std::uint8_t firstByte) {
     try {
         ReadHeaderPart(firstByte);
-        const std::int16_t begin = DuDriver().BeginDownload(input_.FileName().c_str());
+        const std::int16_t begin = sink_ ? 0 : DuDriver().BeginDownload(input_.FileName().c_str());
         if (begin != 0) return begin;
         for (std::uint8_t tag = input_.GetByte(); tag != kEndOfFile; tag = input_.GetByte()) ReadModule(tag);
         Recorder().FinishFile();
         model_.FrameInfo().Finish();
         DcLocation entry;
         const bool hasEntry = model_.GetEntryLocation(entry);
-        const std::int16_t end = DuDriver().EndDownload(hasEntry ? &entry : nullptr);
+        const std::int16_t end = sink_ ? 0 : DuDriver().EndDownload(hasEntry ? &entry : nullptr);
         if (end != 0) return end;
     } catch (std::int16_t status) {
-        DuDriver().EndDownload(nullptr);
+        AbandonDownload();
         return status;
     } catch (const DuReader::TavroError&) {
-        DuDriver().EndDownload(nullptr);
+        AbandonDownload();
         return -1;
     } catch (const TvFormatError&) {
         // The record readers' own word for a record that is cut short or sized beyond the file
         // (the names readers and the variable recorder share the one class of that name).
-        DuDriver().EndDownload(nullptr);
+        AbandonDownload();
         return -1;
     } catch (...) {
-        DuDriver().EndDownload(nullptr);
+        AbandonDownload();
         throw;
     }
     model_.TavroVarInfo().Finish(model_.NamesAndTypes().Types(), model_.SymbolSet());
     model_.TavroStatInfo().FinishPending();
     model_.StatInfo().RegisterWithSource(model_.SrcInfo());
     return 0;
+}
+
+void TavroLoader::AbandonDownload() {
+    if (!sink_) DuDriver().EndDownload(nullptr);
 }
 
 TvNamesBuilder& TavroLoader::Names() {
@@ -242,7 +246,7 @@ void TavroLoader::CheckModule() {
     checkPending_ = false;
     const std::string name = module_ ? module_->Name() : std::string();
     if ((DuProcessor().CheckModule(name.c_str()) & 0xFFFF) != 0) Malformed(2);
-    if (DuDriver().CheckModule(name.c_str()) != 0) Malformed(2);
+    if (!sink_ && DuDriver().CheckModule(name.c_str()) != 0) Malformed(2);
 }
 
 void TavroLoader::ReadCode() {
@@ -254,7 +258,9 @@ void TavroLoader::ReadCode() {
         for (std::uint32_t i = 0; i < count; ++i)
             bytes[i] = descrambler_->Descramble(bytes[i], static_cast<std::uint32_t>(location_.address + i));
     }
-    if (option_ == 0) {
+    if (sink_) {
+        sink_->Code(label_.Index(), label_.Value(), bytes, count);
+    } else if (option_ == 0) {
         const std::int16_t status = DuDriver().WriteMemory(&location_, count, bytes, nullptr);
         if (status != 0) throw status;
     }

@@ -22,6 +22,15 @@ class TvRecordInput;
 class TvVariableInfoOld;
 class record_reader;
 
+// Takes the code records of a load in place of the driver, for a conversion that writes them
+// elsewhere: each record's memory type, its first address and its bytes (already descrambled).
+class TavroCodeSink {
+public:
+    virtual ~TavroCodeSink() = default;
+    virtual void Code(std::uint32_t memoryType, std::uint32_t address, const std::uint8_t* bytes,
+                      std::uint32_t count) = 0;
+};
+
 // The state of one load of a Tavro executable: reads the file header part and then the modules
 // record by record in one pass, downloads the code records, checks each module, and hands the
 // names, variable, call-frame, statement and source-line records to their readers.
@@ -35,6 +44,9 @@ public:
 
     // The whole load from the first record tag on; 0, -1 for a malformed file, or a driver status.
     std::int16_t Run(std::uint8_t firstByte);
+
+    // Before Run: the code goes to the sink, and the driver is not used at all.
+    void SetCodeSink(TavroCodeSink* sink) { sink_ = sink; }
 
     // A T_ABS_VAR record repeated with other bytes: the load as a whole is refused.
     bool Mismatch() const { return marker_ == Marker::kMismatch; }
@@ -61,6 +73,7 @@ private:
     void ReadSegmentInfo();
     void CheckModule();
     void EndOfPart(std::uint8_t tag);
+    void AbandonDownload();
 
     // A text or byte string of `count` bytes; a count beyond the end of the file is error 6.
     std::string ReadText(std::uint64_t count);
@@ -72,6 +85,7 @@ private:
     DuTavroInfo& model_;
     DuReader& input_;
     std::uint8_t option_;
+    TavroCodeSink* sink_ = nullptr;
     DcLocation location_;
     TvLabel label_{TvLabel::kAbs, 0, 0};
     TavroModule* module_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ToolUtil/check/GeAssert.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/model/DuModelState.h"
+#include "debugger/kernel/model/DuSimpleCodeImage.h"
 #include "debugger/kernel/model/test/FakeModel.h"
 #include "debugger/kernel/model/test/FakeTarget.h"
 
@@ -210,15 +211,23 @@ struct DuConversion : ::testing::Test {
     DuFileConverter previous = nullptr;
 };
 
-TEST_F(DuConversion, OnlyElfExecutablesConvert) {
+TEST_F(DuConversion, OnlyDebugFilesConvertAndOnlyWholeImagesReplaceTheOutput) {
     const std::string out = folder + "/out.sim";
+    std::filesystem::remove(out);
     EXPECT_EQ(ConvertFile(Write("app.hex", ":100000"), out, 0), -1);
-    EXPECT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(ReadAll(out), "");  // created, nothing written
+    EXPECT_FALSE(std::filesystem::exists(out));  // the converter is not asked, nothing is written
     EXPECT_EQ(ConvertFile(Write("app.out", "\x7f" "ELF"), out, 0), 0);
     EXPECT_EQ(ReadAll(out), "image:ELF");
+    for (const char* tavro : {"\x4d"
+                              "TVR",
+                              "\xa5"
+                              "TVR"}) {
+        EXPECT_EQ(ConvertFile(Write("app.d18", tavro), out, 0), 0);
+        EXPECT_EQ(ReadAll(out), "image:TVR");
+    }
     DuSetFileConverter(&ThrowingConverter);
     EXPECT_EQ(ConvertFile(Write("short.out", "\x7f" "E"), out, 0), -2);
+    EXPECT_EQ(ReadAll(out), "image:TVR");  // a failed conversion leaves the old image
     EXPECT_TRUE(target.log.empty());
 }
 
@@ -228,6 +237,39 @@ TEST_F(DuConversion, FilesThatCannotBeOpenedAreLogged) {
     EXPECT_EQ(target.log, (std::vector<std::string>{
                               "3 File conversion error: Failed to open input file " + folder + "/missing.out.",
                               "3 File conversion error: Failed to open output file " + folder + "."}));
+}
+
+// Records added in any order come out sorted by segment and address, those that touch joined,
+// those of another segment or with a gap kept apart; the checksum zeroes the byte sum.
+TEST(DuSimpleCodeImage, RecordsAreSortedAndJoinedWhereTheyTouch) {
+    DuSimpleCodeImage image;
+    const std::uint8_t a[] = {0xA1, 0xA2}, b[] = {0xB1}, c[] = {0xC1}, d[] = {0xD1};
+    EXPECT_TRUE(image.Add(1, 0x102, b, 1));
+    EXPECT_TRUE(image.Add(2, 0x100, d, 1));  // touches nothing of its own segment
+    EXPECT_TRUE(image.Add(1, 0x100, a, 2));
+    EXPECT_TRUE(image.Add(1, 0x104, c, 1));  // a gap of one byte
+    EXPECT_TRUE(image.Add(1, 0x200, a, 0));
+    EXPECT_FALSE(image.Add(1, 0xFFFFFFFF, a, 2));  // beyond the address space
+    EXPECT_TRUE(image.Add(1, 0xFFFFFFFF, c, 1));
+    std::ostringstream out;
+    image.Write(out);
+    const std::string bytes = out.str();
+    auto record = [](char segment, std::string address, std::string data) {
+        return std::string("\x01", 1) + segment + std::string(2, '\0') + address + std::string(3, '\0') +
+               static_cast<char>(data.size()) + data;
+    };
+    const std::string expected =
+        std::string("\x7FQLX\0\0\0\0\0\0\0\x06\0\0", 14) + record(1, std::string("\0\0\x01\0", 4), "\xA1\xA2\xB1") +
+        record(1, std::string("\0\0\x01\x04", 4), "\xC1") + record(1, "\xFF\xFF\xFF\xFF", "\xC1") +
+        record(2, std::string("\0\0\x01\0", 4), "\xD1") + "\x03";
+    ASSERT_EQ(bytes.size(), expected.size() + 4);
+    EXPECT_EQ(bytes.substr(0, expected.size()), expected);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) sum += static_cast<std::uint8_t>(bytes[i]);
+    std::uint32_t checksum = 0;
+    for (std::size_t i = expected.size(); i < bytes.size(); ++i)
+        checksum = checksum << 8 | static_cast<std::uint8_t>(bytes[i]);
+    EXPECT_EQ(checksum + sum, 0u);
 }
 
 }  // namespace

@@ -107,19 +107,31 @@ TEST_F(ReaderTable, UnknownFirstByteKeepsThePreviousModel) {
     EXPECT_TRUE(target.driverCalls.empty());
 }
 
-TEST_F(ReaderTable, OnlyElfFilesConvert) {
+TEST_F(ReaderTable, ElfAndTavroFilesConvert) {
     const fs::path dir = fs::temp_directory_path() / ("reader-table-" + std::to_string(getpid()));
     fs::create_directories(dir);
     auto convert = [&](const std::string& bytes) {
         std::ofstream(dir / "in", std::ios::binary) << bytes;
-        return ConvertFile((dir / "in").string(), (dir / "out").string(), 0);
+        fs::remove(dir / "out");
+        const std::int16_t status = ConvertFile((dir / "in").string(), (dir / "out").string(), 0);
+        std::ifstream image(dir / "out", std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+        return std::make_pair(status, written);
     };
-    EXPECT_EQ(convert(ElfFile()), 0);
-    std::ifstream image(dir / "out", std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written.substr(0, 4), "\x7FQLX");
-    EXPECT_EQ(convert(TavroFile()), -1);
-    EXPECT_EQ(convert(":00000001FF\n"), -1);
+    // A record of two bytes of code at 0x..00: the type, the segment (CODE), a zero word, the
+    // address, the length and the bytes.
+    auto record = [](char address, char b0, char b1) {
+        return std::string("\x01\x01\0\0\0\0", 6) + address + std::string("\0\0\0\0\x02", 5) + b0 + b1;
+    };
+    const auto elf = convert(ElfFile());
+    EXPECT_EQ(elf.first, 0);
+    EXPECT_EQ(elf.second.substr(0, 4), "\x7FQLX");
+    EXPECT_EQ(elf.second.substr(14, 14), record('\x01', '\xE1', '\xE2'));
+    const auto tavro = convert(TavroFile());
+    EXPECT_EQ(tavro.first, 0);
+    EXPECT_EQ(tavro.second.substr(0, 4), "\x7FQLX");
+    EXPECT_EQ(tavro.second.substr(14, 14), record('\x03', '\xC1', '\xC2'));
+    EXPECT_EQ(convert(":00000001FF\n").first, -1);
     fs::remove_all(dir);
 }
 
