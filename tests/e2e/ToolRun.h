@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,18 @@ inline RunResult Run(RunSpec spec) {
     ::waitpid(pid, &status, 0);
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+// The address of a label in a joinex map file's text, in hexadecimal digits as the map shows
+// it; empty when the map has no such label.
+inline std::string MapAddress(const std::string& map, const std::string& label) {
+    std::istringstream lines(map);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string first, address;
+        if (words >> first >> address && first == label) return address;
+    }
+    return {};
 }
 
 }  // namespace e2e

@@ -120,12 +120,8 @@ protected:
 
     // The address of a label, from the linker's map.
     std::string Address(const std::string& map, const std::string& label) {
-        std::istringstream lines(box_.Read(map));
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string first, address;
-            if (words >> first >> address && first == label) return address;
-        }
+        const std::string address = e2e::MapAddress(box_.Read(map), label);
+        if (!address.empty()) return address;
         ADD_FAILURE() << "no " << label << " in the map";
         return "0";
     }

@@ -158,12 +158,8 @@ protected:
         return bytes[0] << 8 | bytes[1];
     }
     std::string Label(const std::string& name) {
-        std::istringstream map(box_.Read("prog.map"));
-        for (std::string line; std::getline(map, line);) {
-            std::istringstream words(line);
-            std::string first, address;
-            if (words >> first >> address && first == name) return "0x" + address;
-        }
+        const std::string address = e2e::MapAddress(box_.Read("prog.map"), name);
+        if (!address.empty()) return "0x" + address;
         ADD_FAILURE() << "no " << name << " in the map";
         return "0";
     }

@@ -118,12 +118,8 @@ protected:
     }
     // The address of a label, from the linker's map.
     std::uint16_t Label(const std::string& name) {
-        std::istringstream map(box_.Read("prog.map"));
-        for (std::string line; std::getline(map, line);) {
-            std::istringstream words(line);
-            std::string first, address;
-            if (words >> first >> address && first == name) return static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
-        }
+        const std::string address = e2e::MapAddress(box_.Read("prog.map"), name);
+        if (!address.empty()) return static_cast<std::uint16_t>(std::stoul(address, nullptr, 16));
         ADD_FAILURE() << "no " << name << " in the map";
         return 0;
     }
