@@ -597,7 +597,7 @@ declaration:
   | special_function_definition
   | template_declaration
   | namespace_definition
-  | linkage_specification
+  | extern_linkage_block
   ;
 
 declaration_end: ";" | error ;
@@ -686,7 +686,7 @@ namespace_definition:
 
 namespace_body: declaration_seq | %empty ;
 
-linkage_specification:
+extern_linkage_block:
     "extern" string_literals "{" declaration_seq "}"
   | "extern" string_literals "{" "}"
   | "extern" string_literals declaration
