@@ -4,6 +4,8 @@
 // is listed unless --find or --kinds narrows the query. --timings reports on standard error
 // how long the runs, the publishing and the query took. Exit 0 when every run succeeded, 1
 // when a run failed (the others still run), 2 for a wrong command line.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +15,8 @@
 
 #include "ide/projectmanager/engine/browse/PbDatabase.h"
 #include "ide/projectmanager/engine/browse/PbOutputFormat.h"
+#include "platform/InputFile.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -79,6 +83,16 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
+        // The browse run passes over what it cannot read as a source (a folder, a FIFO, a
+        // device); named on the command line, that is an error.
+        std::string reason;
+        const int descriptor = platform::OpenInputFile(platform::ToPosixPath(file), reason);
+        if (descriptor < 0) {
+            std::cerr << "browsecheck: " << file << ": " << reason << "\n";
+            status = 1;
+            continue;
+        }
+        ::close(descriptor);
         try {
             working.Browse(file, nullptr, {}, options);
         } catch (const std::exception& error) {
