@@ -159,3 +159,44 @@ std::uint16_t DkUnloadKernel() {
     kit.kernel.Unload();
     return kDkOk;
 }
+
+std::uint32_t DkKernel::FindMetaData(const char* name) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel ? kernel->FindMetaData(name) : 0;
+}
+
+std::uint16_t DkKernel::ClearMetaData(std::uint32_t id) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel ? DkStatus(kernel->ClearMetaData(id)) : 0xffff;
+}
+
+std::uint16_t DkKernel::EnableMetaData(std::uint32_t id, bool on) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel ? DkStatus(kernel->EnableMetaData(id, on ? 1 : 0)) : 0xffff;
+}
+
+bool DkKernel::IsMetaDataEnabled(std::uint32_t id) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel && kernel->IsMetaDataEnabled(id) != 0;
+}
+
+bool DkKernel::HasMetaData(std::uint32_t id) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel && kernel->HasMetaData(id) != 0;
+}
+
+std::uint16_t DkKernel::SaveMetaData(std::uint32_t id, const char* path) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel ? DkStatus(kernel->SaveMetaData(id, path)) : 0xffff;
+}
+
+std::uint16_t DkKernel::LoadMetaData(std::uint32_t id, const char* path) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel ? DkStatus(kernel->LoadMetaData(id, path)) : 0xffff;
+}
+
+std::uint16_t DkKernel::ReadMetaData(std::uint32_t id, const DkLocationRecord& location, std::uint32_t length,
+                                     std::uint8_t* values) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel ? DkStatus(kernel->ReadMetaData(id, &location, length, values)) : 0xffff;
+}

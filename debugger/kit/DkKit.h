@@ -21,6 +21,20 @@ public:
     std::uint32_t ExpectedMinor() const override { return kDkKernelMinor; }
     std::uint32_t ActualMajor() const override { return table->GetVersionMajor(); }
     std::uint32_t ActualMinor() const override { return table->GetVersionMinor(); }
+
+    // The driver's metadata (code coverage and the like) through the kernel: an id by name (0
+    // when the driver has no such data), statuses 0 for success.
+    static std::uint32_t FindMetaData(const char* name);
+    static std::uint16_t ClearMetaData(std::uint32_t id);
+    static std::uint16_t EnableMetaData(std::uint32_t id, bool on);
+    static bool IsMetaDataEnabled(std::uint32_t id);
+    // Whether the driver keeps the data in session files.
+    static bool HasMetaData(std::uint32_t id);
+    static std::uint16_t SaveMetaData(std::uint32_t id, const char* path);
+    static std::uint16_t LoadMetaData(std::uint32_t id, const char* path);
+    // The bytes of an address range; for code coverage a byte that is not 0 means executed.
+    static std::uint16_t ReadMetaData(std::uint32_t id, const DkLocationRecord& location, std::uint32_t length,
+                                      std::uint8_t* values);
 };
 
 // The binding of a plug-in library: entry PluginApi_3, version 0.0.

@@ -194,6 +194,9 @@ public:
     using DkSymbolOfKind::DkSymbolOfKind;
 };
 
+// Every function symbol of the loaded program's debug information; the vector is emptied first.
+inline std::uint32_t DkGetFunctionSymbols(std::vector<DkFunctionSymbol>& out) { return DkFunctionSymbol::GetAll(out); }
+
 class DkAsmConstantSymbol : public DkSymbolOfKind<12, DkAsmConstantSymbol, DkConstantSymbol> {
 public:
     using DkSymbolOfKind::DkSymbolOfKind;
