@@ -24,6 +24,7 @@
 #include "debugger/batch/BatTexts.h"
 #include "debugger/batch/BatTimestamps.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/flashloader/DkFlashLoaderManager.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 
@@ -40,6 +41,33 @@ void Message(const char* text, const Args&... args) {
     ResFormat format(text);
     (void)(format % ... % args);
     std::cerr << ResFormatStr(format) << '\n';
+}
+
+// Each report on a line of its own: the debug log's errors follow on the same stream.
+int BatReportFlashError(const char* text) {
+    std::cerr << (text ? text : kBatFlashDownloadError) << '\n';
+    return 0;
+}
+
+// Runs the flash loaders of the description files before the application is loaded; quiet, as
+// no one is there to watch a progress bar or press the abort keys.
+bool ProgramFlash(const BatOptions& options, const std::string& debugFile) {
+    DkFlashLoaderManager manager(BatReportFlashError, true);
+    for (const std::string& file : options.FlashLoaders()) {
+        if (!manager.AddLoaderFile(file)) {
+            Message(kBatFlashLoaderFailed, file);
+            return false;
+        }
+    }
+    if (!(options.GenerateSim() ? manager.ConvertImage(debugFile) : manager.UseImageFile(debugFile))) {
+        Message(kBatFlashImageFailed, debugFile);
+        return false;
+    }
+    if (manager.Run() != 0) {
+        Message(kBatFlashFailed);
+        return false;
+    }
+    return true;
 }
 
 // The rest of a run once the session has started: every failure ends the session first.
@@ -129,10 +157,7 @@ int RunSession(const BatOptions& options, const BatCommandLine& line) {
     BatPathExpander paths;
     DkBroadcastSessionStarted();
 
-    if (!options.FlashLoaders().empty()) {
-        std::cerr << kBatFlashNotAvailable << '\n';
-        return Fail();
-    }
+    if (!options.FlashLoaders().empty() && !ProgramFlash(options, line.positional[2])) return Fail();
     for (const std::string& macro : options.Macros()) {
         if (!LoadMacroFile(macro)) return Fail();
     }

@@ -279,7 +279,7 @@ TEST_F(Probixbat, EveryFailureExitsWithOneAndSaysWhy) {
         {{"--plugin", box_.Path("not-a-plugin.so")}, program, "Failed to load the plug-in"},
         // A plug-in has the target running already: the run cannot start.
         {{"--plugin", BUSY_PLUGIN}, spin, "The target could not be started."},
-        {{"--flash_loader", "loader.board"}, program, "Flash loaders are not available"},
+        {{"--flash_loader", "loader.board"}, program, "Failed to read the flash loader description loader.board."},
         {{"--macro", "setup.mac"}, program, "Failed to load the macro file setup.mac"},
         {{"--timestamp_file", box_.Path("stamps/t.txt"), "--timestamp", "main"}, program,
          "Cannot write the file " + box_.Path("stamps/t.txt") + ": Not a directory"},
