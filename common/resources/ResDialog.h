@@ -12,9 +12,10 @@ enum class ResControlKind {
     MultiLineEdit,  // edit field of several lines
     CheckBox,
     RadioButton,
-    ComboBox,       // drop-down list
+    ComboBox,  // drop-down list
     GroupBox,
-    Button,         // push button
+    Button,   // push button
+    ListBox,  // list of items (a check list where an option makes it one)
 };
 
 struct ResDialogControl {

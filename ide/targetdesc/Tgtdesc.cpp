@@ -5,6 +5,7 @@
 
 #include "common/resources/ResString.h"
 #include "common/resources/ResStringTable.h"
+#include "ide/targetdesc/Sam8Pages.h"
 #include "ide/targetdesc/TdStrings.h"
 #include "ide/targetdesc/ToolChainPartSAM8_Main.h"
 #include "platform/ModuleExport.h"
@@ -34,11 +35,11 @@ constexpr ResStringEntry kTexts[] = {
     {21937, "Error: Unable to find default state in 'DefaultState'"},
 };
 
-// The library's texts and its resource record, set up when the library is loaded and taken
+// The library's texts and option pages and its resource record, set up when the library is loaded and taken
 // down when it is unloaded, with the part.
 class Library {
 public:
-    Library() : texts_(kTexts)
+    Library() : texts_(kTexts, sam8::kPages)
     {
         DbuCheckFrameworkVersion(&texts_);
         record_ = ResModuleRecord{&texts_, &texts_};

@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ide/projectmanager/engine/options/COHDeclarators.h"
 
@@ -105,6 +107,8 @@ public:
     virtual bool IsValidValue(const std::string& value, COHOptionMediator& set) = 0;
     virtual void ReplacementValue(std::string& out, const std::string& value, COHOptionMediator& set) = 0;
     virtual void DisplayText(std::string& out, const std::string& value) = 0;
+    // The (command, text) entries of the menu the option's button shows; none by default.
+    virtual std::vector<std::pair<unsigned, std::string>> GetMenu(COHOptionMediator& set) { return {}; }
 };
 
 class COHEditMenuDescriptor : public COHEditRODescriptor {
