@@ -8,8 +8,10 @@
 #include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
+#include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgTools.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
 
 PgPackage::PgPackage()
@@ -19,6 +21,7 @@ PgPackage::PgPackage()
 {
     PmInit();
     ToolOutput();
+    IaToolMgr::Instance();
     accel_->Install();
     AddDocTemplate(std::make_unique<PgWorkspaceDocTemplate>());
     for (IfMenuPart* part : {&main_, &toolsFirst_, &toolsSecond_, &view_, &fileOpen_})
@@ -32,6 +35,8 @@ PgPackage::PgPackage()
 PgPackage::~PgPackage()
 {
     PgWorkspace::Destroy();
+    IaToolMgr::Destroy();
+    PgEditorSyntaxSetup::Destroy();
     accel_->Uninstall();
 }
 

@@ -26,6 +26,21 @@ constexpr ResStringEntry kTexts[] = {
     {kStrReloadProject, "The project %1% (%2%) was changed outside the IDE. Do you want to reload it?%3%"},
     {kStrReloadWhileDebugging, "\n\nThe debug session is ended first."},
     {kStrReloadWhileBuilding, "\n\nThe running build is stopped first."},
+    {kStrToolPrompt, "Enter the arguments of %1%:"},
+    {kStrToolVariable, "The argument variable %1% in \"%2%\" cannot be expanded."},
+    {kStrToolTooLong,
+     "The command line \"%1%\" is too long: command and arguments must be shorter than %2% characters."},
+    {kStrToolDirectoryVariable, "The argument variable %1% in the initial directory cannot be expanded."},
+    {kStrToolStillRunning,
+     "A tool started from the Tools menu is still running. Do you want to stop it?\n\nYes stops it, No leaves it "
+     "running, Cancel starts nothing."},
+    {kStrToolTerminateFailed, "The running tool could not be stopped: %1%"},
+    {kStrToolListFull, "No more tools can be added."},
+    {kStrToolNoMenuText, "The tool needs a menu text."},
+    {kStrToolNoCommand, "The tool needs a command."},
+    {kStrToolNewName, "New Tool"},
+    {kStrToolProgramFilter, "Programs|*|All Files (*.*)|*||"},
+    {kCmdConfigureTools, "Adds, removes and edits the tools of the Tools menu\nConfigure Tools"},
     {kWorkspaceDocStrings, "\nWorkspace\nWorkspace\nWorkspace Files (*.ztw)\n.ztw\nWorkspace\nWorkspace"},
     {kCmdOpenWorkspace, "Opens a workspace\nOpen Workspace"},
     {kCmdSaveWorkspace, "Saves the workspace and its projects\nSave Workspace"},
@@ -50,8 +65,10 @@ void RegisterMenus(ResHandle module)
         module, IfResourceKey(kMenuFileOpen),
         {{E::Command("Open &Workspace...", kCmdOpenWorkspace), E::Command("&Save Workspace", kCmdSaveWorkspace),
           E::Command("Clos&e Workspace", kCmdCloseWorkspace)}});
-    // The view and tools parts have no items yet: the windows and tools that fill them come later.
-    for (unsigned empty : {kMenuView, kMenuToolsFirst, kMenuToolsSecond})
+    IfGuiResources::AddMenu(module, IfResourceKey(kMenuToolsFirst),
+                            {{E::Command("&Configure Tools...", kCmdConfigureTools)}});
+    // The view and second tools parts have no items yet: the windows that fill them come later.
+    for (unsigned empty : {kMenuView, kMenuToolsSecond})
         IfGuiResources::AddMenu(module, IfResourceKey(empty), {});
     IfGuiResources::AddAccelTable(module, IfResourceKey(kAccel), {});
 }

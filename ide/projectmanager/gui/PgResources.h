@@ -25,6 +25,17 @@ enum String : unsigned {
     kStrReloadWhileDebugging = 18577,
     kStrReloadWhileBuilding = 18578,
     kStrProjectFilter = 18574,
+    kStrToolPrompt = 18514,
+    kStrToolVariable = 18515,
+    kStrToolTooLong = 18516,
+    kStrToolDirectoryVariable = 18517,
+    kStrToolStillRunning = 18518,
+    kStrToolTerminateFailed = 18519,
+    kStrToolListFull = 18520,
+    kStrToolNoMenuText = 18521,
+    kStrToolNoCommand = 18522,
+    kStrToolNewName = 18523,
+    kStrToolProgramFilter = 18524,
 };
 
 enum Command : uint32_t {
@@ -32,6 +43,7 @@ enum Command : uint32_t {
     kCmdSaveWorkspace = 33044,
     kCmdCloseWorkspace = 33046,
     kCmdAddExistingProject = 33810,
+    kCmdConfigureTools = 33028,
 };
 
 inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,

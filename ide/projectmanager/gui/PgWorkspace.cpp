@@ -18,9 +18,11 @@
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
+#include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
 #include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgTools.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -104,6 +106,7 @@ PgWorkspace::PgWorkspace()
     : workspace_(std::make_unique<PmWorkspace>()), dictionary_(std::make_unique<PgConfigDictionary>(*workspace_))
 {
     TheInstance() = this;
+    PgEditorSyntaxSetup::Instance();
 }
 
 PgWorkspace::~PgWorkspace()
@@ -113,6 +116,8 @@ PgWorkspace::~PgWorkspace()
         IfDesktop::Instance().CloseDesktop();
     }
     DeactivateConfiguration();
+    if (IaToolMgr* tools = IaToolMgr::Existing())
+        tools->ClearToolChainTools();
     monitors_.clear();
     pathVariables_.reset();
     dictionary_.reset();
@@ -415,6 +420,9 @@ void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool)
     dictionary_->SetConfiguration(configuration->Project(), configuration);
     dictionary_->SetActiveProject(configuration->Project());
     configuration->EnableBackgroundProcessing(true);
+    PgEditorSyntaxSetup::Instance().Activate(configuration->ToolChain());
+    if (IaToolMgr* tools = IaToolMgr::Existing())
+        tools->SetToolChain(configuration->ToolChain().Name());
 }
 
 void PgWorkspace::DeactivateConfiguration()
@@ -423,6 +431,7 @@ void PgWorkspace::DeactivateConfiguration()
     if (!active)
         return;
     active->EnableBackgroundProcessing(false);
+    PgEditorSyntaxSetup::Instance().Deactivate();
     CloseDebugDesktop();
     pathVariables_.reset();
     dictionary_->SetActiveProject(nullptr);

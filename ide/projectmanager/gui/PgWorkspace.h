@@ -33,6 +33,8 @@ public:
     // pressed. The platform's message box unless a host (a test) sets another.
     using Prompt = std::function<int(const std::string& text, uint32_t type)>;
     static void SetPrompt(Prompt prompt);
+    // Asks or tells through the prompt: the button pressed.
+    static int Ask(const std::string& text, uint32_t type, IfDontAskMgr::Category* category = nullptr);
 
     PgWorkspace();
     ~PgWorkspace() override;
@@ -105,7 +107,6 @@ public:
     void HandleEvent(const IfActivateAppEvent& event) override;
 
 private:
-    static int Ask(const std::string& text, uint32_t type, IfDontAskMgr::Category* category = nullptr);
     std::vector<PmProject*> Projects() const;
 
     std::unique_ptr<PmWorkspace> workspace_;
