@@ -35,6 +35,7 @@ public:
     bool IsDeleted() const { return deleted_; }
     void SetDeleted(bool deleted) { deleted_ = deleted; }
     void SetModified(bool modified) { modified_ = modified; }
+    bool IsModified() const { return modified_; }
     bool IsNew() const { return new_; }
 
 protected:
