@@ -23,6 +23,7 @@
 #include "debugger/gui/windows/DbuBpMfcView.h"
 #include "debugger/gui/windows/DbuBpTexts.h"
 #include "debugger/gui/windows/DbuBpWndFactory.h"
+#include "debugger/gui/windows/test/QtTestApp.h"
 #include "debugger/kit/DkUserBreakpointBase.h"
 #include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
@@ -31,13 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dbuwindows_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return QtTestApp::App(); }
 
 struct FakeBreakpoint : DkUserBreakpointBase {
     explicit FakeBreakpoint(std::string where, bool on = true) : location(std::move(where)), enabled(on) {}

@@ -17,19 +17,14 @@
 #include "debugger/gui/windows/DpListWindow.h"
 #include "debugger/gui/windows/DpProbixWindowMixin.h"
 #include "debugger/gui/windows/DpVirtualListWindow.h"
+#include "debugger/gui/windows/test/QtTestApp.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dbuwindows_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return QtTestApp::App(); }
 
 // A list that records what the framework asks of it and accepts edits by a rule.
 class RecordingList : public DpListWindow {
