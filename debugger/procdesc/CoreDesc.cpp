@@ -607,8 +607,11 @@ std::uint32_t GetStackPointer(std::uint32_t stack, DkLocationRecord* location, v
     const std::uint32_t n = stack == 2 ? 2 : 1;
     const std::uint16_t status = DkStatus(kernel->RemapReadMemory(context, &at, n, bytes, nullptr));
     if (status != 0) return status;
+    // An 8-bit pointer of 0 is the empty stack at the top of the page: the first push takes it
+    // to 0xFF. (A stack pushed all the way down to register 0 has overflowed long before.)
+    const std::uint64_t page = bytes[0] == 0 ? 0x100 : bytes[0];
     *location = stack == 2 ? DkLocationRecord{TdProcessor::kXram, 0, std::uint64_t{bytes[0]} << 8 | bytes[1]}
-                           : DkLocationRecord{TdProcessor::kPage, 0, bytes[0]};
+                           : DkLocationRecord{TdProcessor::kPage, 0, page};
     return 0;
 }
 

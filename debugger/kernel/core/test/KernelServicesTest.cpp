@@ -312,6 +312,11 @@ TEST_F(KernelServices, RegisterGroupsLocationsAndStacksComeFromTheDescriptor) {
     ASSERT_EQ(kernel_->ReadPointer(0, &pointer, kernel_->GetGlobalContext()), 0u);
     EXPECT_EQ(pointer.zone, page.GetId());
     EXPECT_EQ(pointer.address, 0x42u);
+    // 0 is the empty stack at the top of the page, one past its last byte.
+    const std::uint8_t top = 0;
+    ASSERT_EQ(DkWriteMemory8(DcLocation(bank0, 0xD9), 1, &top, 8, status), 0);
+    ASSERT_EQ(kernel_->ReadPointer(0, &pointer, kernel_->GetGlobalContext()), 0u);
+    EXPECT_EQ(pointer.address, 0x100u);
 
     // Without an application there is no stack segment and no $$Base/$$Limit symbol.
     std::uint32_t count = 0;
