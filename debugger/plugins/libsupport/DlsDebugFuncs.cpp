@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "common/resources/ResFormat.h"
+#include "common/shellkit/IfArgVars.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
+#include "debugger/plugins/libsupport/DlsExitCode.h"
 #include "debugger/plugins/libsupport/DlsGeneric.h"
 #include "debugger/plugins/libsupport/DlsTexts.h"
-#include "common/shellkit/IfArgVars.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -240,7 +241,8 @@ int DlsDebugFuncs::Read(std::int32_t handle, const DcLocation& at, std::uint32_t
     return ReadFile(handle, at, count, read);
 }
 
-int DlsDebugFuncs::Exit(std::int32_t) {
+int DlsDebugFuncs::Exit(std::int32_t code) {
+    DlsSetExitCode(code);
     DkLogMessage(kDlsExitReached);
     return 1;
 }

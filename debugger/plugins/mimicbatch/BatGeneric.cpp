@@ -7,6 +7,7 @@
 #include "debugger/kit/DkRecords.h"
 #include "debugger/kit/DkSymbol.h"
 #include "debugger/plugins/libsupport/DlsDebugBreak.h"
+#include "debugger/plugins/libsupport/DlsExitCode.h"
 #include "debugger/plugins/libsupport/DlsKernelRequestReader.h"
 #include "debugger/plugins/mimicbatch/DlsDebugFuncsBat.h"
 
@@ -27,8 +28,7 @@ void BatGeneric::SetExitBreakpoints(const std::string& label) {
     for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
         DcLocation at;
         if (!it->GetLocation(at)) continue;
-        // The kit's breakpoint answers "stop" when it is hit.
-        auto exit = std::make_unique<DkBreakpoint>(at, kDkBreakpointCode);
+        auto exit = std::make_unique<DlsExitBreak>(at);
         if (exit->Set() == 0) exitBreaks_.push_back(std::move(exit));
     }
 }
@@ -52,7 +52,11 @@ bool BatGeneric::ReadInput(char* buffer, std::size_t count) {
 
 void BatGeneric::OnNotify(std::uint32_t code) {
     switch (code) {
-    case kDkNotifyLoadStarting: ShutdownTarget(); break;
+    case kDkNotifyReset: DlsClearExitCode(); break;
+    case kDkNotifyLoadStarting:
+        DlsClearExitCode();
+        ShutdownTarget();
+        break;
     case kDkNotifyLoaded:
     case kDkNotifyLoadedFlagged:
         ShutdownTarget();

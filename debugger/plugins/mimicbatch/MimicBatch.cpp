@@ -6,9 +6,13 @@
 #include <memory>
 
 #include "debugger/kit/DpPlugin.h"
+#include "debugger/plugins/libsupport/DlsExitCode.h"
 #include "debugger/plugins/mimicbatch/BatGeneric.h"
 
 namespace {
+
+// "$EXIT_CODE$" for as long as the plug-in is loaded.
+ExitCodeExpander exitCode;
 
 class MimicBatchPlugin : public DpKernelPlugin {
 public:

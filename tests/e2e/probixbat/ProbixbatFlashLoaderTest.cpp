@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/ToolRun.h"
+#include "tests/tavrowriter/TavroDebugBreakModule.h"
 
 // probixbat programs the application into the simulator's code memory through flash loaders
 // before it loads and runs the application. The loaders are SAM8 programs that quillc and quilla
@@ -29,6 +30,12 @@ std::string FunctionsDescription(const std::string& page, const std::string& blo
     return "<?xml version=\"1.0\"?>\n<flashloader>\n  <kind>functions</kind>\n  <exe>$PROJ_DIR$/floader.d18</exe>\n"
            "  <args>fast\n verify </args>\n  <page>" +
            page + "</page>\n" + blocks + "  <range>" + range + "</range>\n</flashloader>\n";
+}
+
+// A standalone loader opens its input through its first argument.
+std::string StandaloneDescription(const std::string& arguments, const std::string& range) {
+    return "<?xml version=\"1.0\"?>\n<flashloader>\n  <kind>standalone</kind>\n  <exe>sloader.d18</exe>\n  <args>" +
+           arguments + "</args>\n" + (range.empty() ? "" : "  <range>" + range + "</range>\n") + "</flashloader>\n";
 }
 
 class ProbixbatFlashLoader : public ::testing::Test {
@@ -77,6 +84,24 @@ protected:
         ASSERT_EQ(r.code, 0) << r.out;
     }
 
+    // The standalone loader reads its input through the library's file requests, which the
+    // declarations of the debug break make the plug-in serve.
+    void BuildStandaloneLoader() {
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        box_.Write("sloader.c", Fixture("sloader.c"));
+        box_.Write("sentry.msa", Fixture("sentry.msa"));
+        const std::vector<std::uint8_t> declarations = tavrotest::DebugBreakDeclarations();
+        box_.Write("dbgbreak.r18", std::string(declarations.begin(), declarations.end()));
+        auto r = Tool("quillc", {"-r", "-e", "sloader.c"});
+        ASSERT_EQ(r.code, 0) << r.out;
+        r = Tool("quilla", {"sentry.msa", "-r"});
+        ASSERT_EQ(r.code, 0) << r.out;
+        r = Tool("joinex", {"sloader.r18", "sentry.r18", "dbgbreak.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+                            "loader.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=20", "-D_CSTACK_SIZE=0", "-s",
+                            "__program_start", "-rt", "-o", "sloader.d18"});
+        ASSERT_EQ(r.code, 0) << r.out;
+    }
+
     e2e::RunResult Debug(const std::vector<std::string>& options) {
         const std::string bin = e2e::DistDir() + "/common/bin/";
         std::vector<std::string> argv = {bin + "probixbat",
@@ -110,11 +135,16 @@ protected:
         EXPECT_EQ(box_.Read("flashed.bin"), image);
     }
 
+    // The length of the application's image from 0x100 on, as objcopy reads joinex's file.
+    std::size_t ImageSize() {
+        e2e::Run({.argv = {"objcopy", "-I", "ihex", "-O", "binary", "hello.hex", "image.bin"}, .dir = box_.Dir()});
+        return box_.Read("image.bin").size();
+    }
+
     // The macro file that saves code memory from 0x100 over the image's length.
     std::string SaveMacro() {
-        e2e::Run({.argv = {"objcopy", "-I", "ihex", "-O", "binary", "hello.hex", "image.bin"}, .dir = box_.Dir()});
         char last[16];
-        std::snprintf(last, sizeof last, "0x%04zX", 0x100 + box_.Read("image.bin").size() - 1);
+        std::snprintf(last, sizeof last, "0x%04zX", 0x100 + ImageSize() - 1);
         box_.Write("save.mac", "execUserPreload() { __memorySave(\"Code:0x0100\", \"Code:" + std::string(last) +
                                    "\", \"intel-extended\", \"flashed.hex\"); }\n");
         return "save.mac";
@@ -192,6 +222,77 @@ TEST_F(ProbixbatFlashLoader, UnusableDescriptionsAreRefusedBeforeAnythingIsProgr
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+    }
+}
+
+// The loader finds its input through "$FLASH_FILEPATH$", programs it and ends with exit code 0;
+// its arguments come trimmed, without the empty lines. Without a range its input is the whole
+// image, and the loader after it may program the same memory: a warning says so.
+TEST_F(ProbixbatFlashLoader, AStandaloneLoaderProgramsTheImageFromItsInputFile) {
+    BuildStandaloneLoader();
+    box_.Write("ranged.xml", StandaloneDescription("$FLASH_FILEPATH$\n  b \n\n", "CODE 0 7FFF"));
+    box_.Write("whole.xml", StandaloneDescription("$FLASH_FILEPATH$", ""));
+    const auto r = Debug(
+        {"--flash_loader", "ranged.xml", "--flash_loader", "whole.xml", "--generate_sim", "--macro", SaveMacro()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string bytes = std::to_string(box_.Read("image.bin").size());
+    EXPECT_EQ(r.out, "arguments 2\nflashed " + bytes + "\narguments 1\nflashed " + bytes + "\nHello from flash!\n");
+    EXPECT_EQ(r.err, "Warning: Flash loaders 1 and 2 may program the same memory.\n");
+    ExpectCodeMemoryHoldsTheImage();
+    // The first loader's input is its range of the image; the second one's the image itself.
+    EXPECT_TRUE(box_.Exists("hello.sim._1"));
+    EXPECT_FALSE(box_.Exists("hello.sim._2"));
+}
+
+// A loader whose input cannot be opened ends with exit code 1; a range that leaves part of the
+// image out is reported byte for byte.
+TEST_F(ProbixbatFlashLoader, AStandaloneLoaderThatFailsOrLeavesBytesOutIsReported) {
+    BuildStandaloneLoader();
+    box_.Write("missing.xml", StandaloneDescription("no-such-file.sim", ""));
+    auto r = Debug({"--flash_loader", "missing.xml", "--generate_sim"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "arguments 1\n");
+    EXPECT_NE(r.err.find("Error: The flash loader did not end with exit code 0.\n"), std::string::npos) << r.err;
+
+    box_.Write("part.xml", StandaloneDescription("$FLASH_FILEPATH$", "CODE 0 1FF"));
+    r = Debug({"--flash_loader", "part.xml", "--generate_sim"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "arguments 1\nflashed 256\nHello from flash!\n");
+    const std::size_t size = ImageSize();
+    char expected[160];
+    std::snprintf(
+        expected, sizeof expected,
+        "Warning: Flash download warning: %zu out of %zu bytes from data record CODE:[0x00000100,0x%08zX] will "
+        "not be flashed\n",
+        size - 256, size, 0x100 + size - 1);
+    EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("There were warnings while generating flash loader input."), std::string::npos) << r.err;
+}
+
+// A loader of the label convention ends at the exit label with its exit code in RR14: 0 lets the
+// session go on, any other code fails the programming.
+TEST_F(ProbixbatFlashLoader, AStandaloneLoaderIsJudgedByItsExitCode) {
+    const std::string kit = e2e::DistDir() + "/sam8/";
+    for (const char* code : {"0", "3"}) {
+        SCOPED_TRACE(code);
+        // Every standalone loader is given its arguments, none here.
+        box_.Write("exits.c",
+                   std::string("__no_init int __argc;\nint main(void)\n{\n    return __argc + ") + code + ";\n}\n");
+        ASSERT_EQ(Tool("quillc", {"-r", "-e", "exits.c"}).code, 0);
+        ASSERT_EQ(Tool("joinex", {"exits.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl",
+                                  "-s", "__program_start", "-rt", "-o", "sloader.d18"})
+                      .code,
+                  0);
+        box_.Write("exits.xml", StandaloneDescription("", ""));
+        const auto r = Debug({"--flash_loader", "exits.xml", "--generate_sim"});
+        if (code == std::string("0")) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.out, "Hello from flash!\n");
+        } else {
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err,
+                      "Error: The flash loader did not end with exit code 0.\nFailed to program the flash memory.\n");
+        }
     }
 }
 
