@@ -233,21 +233,20 @@ public:
     Pass(COHSettingsContextBase& context, bool fresh) : context_(context), kept_(context.pass_)
     {
         if (fresh || context_.pass_ == nullptr) {
-            context_.pass_ = &set_;
-            started_ = true;
+            set_ = std::make_unique<std::set<COHOptionValueHolder*>>();
+            context_.pass_ = set_.get();
         }
     }
     ~Pass()
     {
-        if (started_)
+        if (set_)
             context_.pass_ = kept_;
     }
 
 private:
     COHSettingsContextBase& context_;
     std::set<COHOptionValueHolder*>* kept_;
-    std::set<COHOptionValueHolder*> set_;
-    bool started_ = false;
+    std::unique_ptr<std::set<COHOptionValueHolder*>> set_;
 };
 
 namespace {
@@ -311,10 +310,7 @@ COHSettingsContextBase::~COHSettingsContextBase()
     for (int i = sheet_->PageCount() - 1; i >= 0; --i) {
         QWidget* page = sheet_->Page(i);
         sheet_->RemovePage(i);
-        if (page != extraPage_)
-            delete page;
-        else
-            page->setParent(nullptr);
+        delete page;
     }
     for (COHOptionValueHolder* holder : holders_)
         delete holder;

@@ -43,6 +43,9 @@ COHDialogHooks QtHooks()
     hooks.message = [](QWidget* parent, const std::string& text) {
         QMessageBox::warning(parent, QString(), QString::fromStdString(text));
     };
+    hooks.question = [](QWidget* parent, const std::string& text) {
+        return QMessageBox::question(parent, QString(), QString::fromStdString(text)) == QMessageBox::Yes;
+    };
     hooks.fileDialog = [](QWidget* parent, bool open, const std::string& start, const std::string&,
                           const std::string& filter, std::string& chosen) {
         const QString name =

@@ -2,6 +2,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class COHOption;
 class COHOptionMediator;
@@ -44,6 +46,8 @@ struct COHDialogHooks {
     std::function<bool(QWidget* parent, bool open, const std::string& start, const std::string& extension,
                        const std::string& filter, std::string& chosen)>
         fileDialog;
+    // A question with Yes and No buttons: true for Yes.
+    std::function<bool(QWidget* parent, const std::string& text)> question;
     // A pop-up menu below `button` of (command, text) entries: the chosen command or 0.
     std::function<unsigned(QWidget* button, const std::vector<std::pair<unsigned, std::string>>& entries)> menu;
 };

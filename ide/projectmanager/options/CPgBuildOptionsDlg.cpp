@@ -12,6 +12,8 @@
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/engine/project/PmSettings.h"
 #include "ide/projectmanager/engine/project/PmSimpleGeneralSettingsProvider.h"
+#include "ide/projectmanager/options/COHValueHolder.h"
+#include "ide/projectmanager/options/PgOptionPages.h"
 
 namespace {
 
@@ -192,10 +194,17 @@ void CPgBuildOptionsDlg::OnSelectionChanged()
     const size_t next = CategoryAt(row);
     Category& shown = categories_[current_];
     bool refused = false;
-    if (shown.context && next == current_)
-        return;
-    if (shown.context)
+    if (shown.owner == "CUSTOM" && customSheet_) {
+        refused = !CustomExtensionsAccepted();
+        if (!refused)
+            customSheet_->hide();
+    } else if (shown.owner == "BUILDACTION" && actionSheet_) {
+        actionSheet_->hide();
+    } else if (shown.context) {
+        if (next == current_)
+            return;
         refused = !shown.context->Hide();
+    }
     if (refused) {
         const QSignalBlocker block(list_);
         list_->setCurrentRow(ListPosition(current_));
@@ -205,7 +214,11 @@ void CPgBuildOptionsDlg::OnSelectionChanged()
         Category& category = categories_[next];
         std::string text;
         configuration_->ExpandVar("$NoSettingsText:" + category.owner + "$", &text);
-        if (category.owner.rfind("NULLSETTINGS:", 0) == 0) {
+        if (category.owner == "CUSTOM") {
+            ShowCustom();
+        } else if (category.owner == "BUILDACTION") {
+            ShowBuildAction();
+        } else if (category.owner.rfind("NULLSETTINGS:", 0) == 0) {
             noSettings_->setText(tr("There are no settings for this category."));
             noSettingsIcon_->show();
             noSettings_->show();
@@ -258,12 +271,20 @@ void CPgBuildOptionsDlg::BuildPages(Category& category)
         general = PmSettings::ClassicAccessor(&settings).COHGeneralSettings();
     }
     proxies_.push_back(std::make_unique<ModifiedSettingsProxy>(configuration_, names));
+    if (category.owner == "Probix") {
+        pluginsPage_ = new PgProbixPluginsPropertyPage;
+        pluginsPage_->Init(*configuration_);
+    }
     COHContextParameters parameters;
     parameters.listener = this;
     parameters.proxy = proxies_.back().get();
     parameters.configuration = configuration_;
     parameters.node = node_;
     parameters.liveRefresh = chain && chain.GetYtdAttribute(0) == 1;
+    if (category.owner == "Probix") {
+        parameters.extraPage = pluginsPage_;
+        parameters.extraCaption = tr("Plugins");
+    }
     category.context.reset(COHCreateSettingsContext(local, inherited, config,
                                                     dynamic_cast<COHGeneralSettings*>(general), holder_.get(), this,
                                                     originX_, originY_, parameters));
@@ -309,11 +330,17 @@ bool CPgBuildOptionsDlg::Apply()
     Category& shown = categories_[current_];
     if (shown.context && !shown.context->ValidateActivePage())
         return false;
+    if (shown.owner == "CUSTOM" && customSheet_ && !CustomExtensionsAccepted())
+        return false;
     if (shown.context)
         COHSaveActivePageIndex(shown.context.get());
     if (node_ && exclude_->isChecked() != node_.IsExplicitlyExcluded())
         node_.SetExcluded(exclude_->isChecked());
     for (Category& category : categories_) {
+        if (category.owner == "CUSTOM" && customSheet_)
+            StoreCustom();
+        if (category.owner == "BUILDACTION" && actionSheet_)
+            StoreBuildAction();
         if (!category.context)
             continue;
         COHSettings* settings = nullptr;
@@ -329,7 +356,134 @@ bool CPgBuildOptionsDlg::Apply()
                 *changed_ = true;
         }
     }
+    if (pluginsPage_ && pluginsPage_->Store(*configuration_) && changed_)
+        *changed_ = true;
     return true;
+}
+
+std::unique_ptr<COHSettingsPropertySheet> CPgBuildOptionsDlg::MakeSheet(COHDialogPage* page, COHSheetMonitor* monitor,
+                                                                        const QString& caption)
+{
+    auto sheet = std::make_unique<COHSettingsPropertySheet>(monitor, this);
+    sheet->AddPage(page, caption);
+    sheet->ShowFactory(false);
+    sheet->ShowMfc(false);
+    sheet->adjustSize();
+    sheet->move(originX_, originY_);
+    sheet->show();
+    return sheet;
+}
+
+void CPgBuildOptionsDlg::ShowCustom()
+{
+    const PmNode* node = node_ ? &node_ : nullptr;
+    PmSettings settings =
+        node ? node_.UsedSettings(configuration_, "CUSTOM") : configuration_->EditConfigSettings("CUSTOM");
+    const bool override = node ? bool(configuration_->EditLocalSettings(node, "CUSTOM")) : bool(settings);
+    const bool first = !customSheet_;
+    if (first) {
+        customPage_ = new PgCustomPropertyPage;
+        customSheet_ = MakeSheet(customPage_, customPage_, tr("Custom Build"));
+        customSheet_->ShowOverride(node != nullptr);
+    }
+    if (override)
+        customSheet_->SetOverride(true);
+    customSheet_->show();
+    if (first) {
+        customPage_->SetEnabled(override);
+        if (settings) {
+            PmSettings::CustomAccessor custom(&settings);
+            std::list<std::string> outputs, inputs;
+            custom.GetOutputs(&outputs);
+            custom.GetInputs(&inputs);
+            customPage_->SetValues(custom.Extensions(), custom.CommandLine(), outputs, inputs);
+        }
+    }
+}
+
+void CPgBuildOptionsDlg::ShowBuildAction()
+{
+    PmSettings settings = configuration_->EditConfigSettings("BUILDACTION");
+    const bool first = !actionSheet_;
+    if (first) {
+        actionPage_ = new PgBuildActionPropertyPage;
+        actionPage_->SetProjectFolder(holder_->GetProjectPath());
+        actionSheet_ = MakeSheet(actionPage_, actionPage_, tr("Build Actions"));
+        actionSheet_->ShowOverride(false);
+    }
+    actionSheet_->show();
+    if (first) {
+        actionPage_->SetEnabled(bool(settings));
+        if (settings) {
+            PmSettings::BuildActionAccessor actions(&settings);
+            actionPage_->SetCommandLines(actions.PreBuild(), actions.PostBuild());
+        }
+    }
+}
+
+bool CPgBuildOptionsDlg::CustomExtensionsAccepted()
+{
+    std::string extensions, commandLine;
+    std::list<std::string> outputs, inputs;
+    customPage_->GetValues(extensions, commandLine, outputs, inputs);
+    if (extensions.empty() || PmToolChain::ParseExtensionString(extensions))
+        return true;
+    if (COHHooks().message)
+        COHHooks().message(this, tr("The list of filename extensions is not valid: use extensions such as "
+                                    "\".c;.h\", separated by semicolons.")
+                                     .toStdString());
+    return false;
+}
+
+void CPgBuildOptionsDlg::StoreCustom()
+{
+    const PmNode* node = node_ ? &node_ : nullptr;
+    if (!customPage_->IsEnabled()) {
+        // The node uses the custom step it inherits again.
+        if (node)
+            configuration_->SetSettings(static_cast<COHSettings*>(nullptr), "CUSTOM", node);
+        return;
+    }
+    PmSettings used =
+        node ? node_.UsedSettings(configuration_, "CUSTOM") : configuration_->EditConfigSettings("CUSTOM");
+    if (!used)
+        return;
+    const bool own = node ? bool(configuration_->EditLocalSettings(node, "CUSTOM")) : true;
+    PmSettings copy = used;
+    PmSettings::CustomAccessor custom(&copy);
+    custom.CreateOverride();
+    std::string extensions, commandLine;
+    std::list<std::string> outputs, inputs;
+    customPage_->GetValues(extensions, commandLine, outputs, inputs);
+    custom.SetExtensions(extensions);
+    custom.SetCommandLine(commandLine);
+    custom.SetOutputs(outputs);
+    custom.SetDependencies(inputs);
+    if (own && copy.Equal(&used))
+        custom.RevokeOverride();
+    else
+        configuration_->SetSettings(&copy, "CUSTOM", node);
+}
+
+void CPgBuildOptionsDlg::StoreBuildAction()
+{
+    if (!actionPage_->IsEnabled())
+        return;
+    PmSettings stored = configuration_->EditConfigSettings("BUILDACTION");
+    if (!stored)
+        return;
+    PmSettings copy = stored;
+    PmSettings::BuildActionAccessor actions(&copy);
+    actions.CreateOverride();
+    std::string preBuild, postBuild;
+    actionPage_->GetCommandLines(preBuild, postBuild);
+    actions.SetPreBuild(preBuild);
+    actions.SetPostBuild(postBuild);
+    // A node's dialog shows the configuration's build actions but leaves them as they are.
+    if (node_ || copy.Equal(&stored))
+        actions.RevokeOverride();
+    else
+        configuration_->SetSettings(&copy, "BUILDACTION", nullptr);
 }
 
 void CPgBuildOptionsDlg::accept()

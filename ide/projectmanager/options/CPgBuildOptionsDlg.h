@@ -11,6 +11,9 @@
 #include "ide/projectmanager/engine/project/PmSettings.h"
 #include "ide/projectmanager/options/COHSettingsContext.h"
 
+class PgBuildActionPropertyPage;
+class PgCustomPropertyPage;
+class PgProbixPluginsPropertyPage;
 class PmGeneralSettingsProvider;
 class QCheckBox;
 class QLabel;
@@ -55,6 +58,11 @@ public:
     // The settings context of a category, once its pages were built.
     COHSettingsContextBase* Context(const std::string& owner) const;
     QListWidget* CategoryList() const { return list_; }
+    // The dialog's own pages, once their categories were shown.
+    PgCustomPropertyPage* CustomPage() const { return customPage_; }
+    COHSettingsPropertySheet* CustomSheet() const { return customSheet_.get(); }
+    PgBuildActionPropertyPage* BuildActionPage() const { return actionPage_; }
+    PgProbixPluginsPropertyPage* PluginsPage() const { return pluginsPage_; }
 
     // OK's work: false when the dialog stays open.
     bool Apply();
@@ -80,6 +88,15 @@ private:
     int ListPosition(size_t category) const;
     size_t CategoryAt(int position) const;
     void UpdateGrey();
+    void ShowCustom();
+    void ShowBuildAction();
+    // A sheet of one page of this dialog, placed where the categories' pages go.
+    std::unique_ptr<COHSettingsPropertySheet> MakeSheet(COHDialogPage* page, COHSheetMonitor* monitor,
+                                                        const QString& caption);
+    // False, with the message shown, when the custom step's extension list is refused.
+    bool CustomExtensionsAccepted();
+    void StoreCustom();
+    void StoreBuildAction();
 
     PmNode node_;
     PmConfiguration* configuration_;
@@ -90,6 +107,11 @@ private:
     std::vector<Category> categories_;
     std::unique_ptr<DummySettingsHolder> holder_;
     std::vector<std::unique_ptr<ModifiedSettingsProxy>> proxies_;
+    std::unique_ptr<COHSettingsPropertySheet> customSheet_;
+    PgCustomPropertyPage* customPage_ = nullptr;
+    std::unique_ptr<COHSettingsPropertySheet> actionSheet_;
+    PgBuildActionPropertyPage* actionPage_ = nullptr;
+    PgProbixPluginsPropertyPage* pluginsPage_ = nullptr;
     QCheckBox* exclude_;
     QListWidget* list_;
     QLabel* noSettingsIcon_;

@@ -6,6 +6,7 @@
 
 class COHGeneralSettings;
 class COHSettings;
+class CPgBuildOptionsDlg;
 class PgOptionsDialog;
 class PmiSettings;
 
@@ -46,6 +47,7 @@ public:
         int GetInputs(std::list<std::string>* inputs) const;
 
     private:
+        friend class CPgBuildOptionsDlg;
         friend class PgOptionsDialog;
         void CreateOverride();
         void RevokeOverride();
@@ -63,6 +65,7 @@ public:
         void SetPostBuild(const std::string& command);
 
     private:
+        friend class CPgBuildOptionsDlg;
         friend class PgOptionsDialog;
         void CreateOverride();
         void RevokeOverride();

@@ -31,49 +31,16 @@
 #include "ide/projectmanager/engine/project/PmSettings.h"
 #include "ide/projectmanager/options/COHValueHolder.h"
 #include "ide/projectmanager/options/CPgBuildOptionsDlg.h"
+#include "ide/projectmanager/options/PgOptionPages.h"
+#include "ide/projectmanager/options/test/OptionsTestSupport.h"
 #include "platform/Paths.h"
-#include "tests/e2e/ToolRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 3;
-        static char name[] = "planoptions_dialog_test", option[] = "-platform", platform[] = "offscreen";
-        static char* argv[] = {name, option, platform, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        PmInit();
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// The installation, as a program of the installation knows it.
-class Installation : public IfArgVarExpander {
-public:
-    bool Expand(std::string& text) override
-    {
-        if (text != "$ZT_DIR$")
-            return false;
-        text = platform::ToStoredPath(e2e::DistDir());
-        return true;
-    }
-};
-Installation gInstallation;
-
-void Screenshot(QWidget& widget, const std::string& name)
-{
-    const std::string folder = ZT_SCREENS_DIR;
-    fs::create_directories(folder);
-    widget.grab().save(QString::fromStdString(folder + "/" + name + ".png"));
-}
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new OptionsQtEnvironment);
+OptionsInstallation gInstallation;
 
 // A SAM8 project of two C files (the example's fib.c and a second file) with the
 // configurations Debug and Release.
@@ -185,8 +152,9 @@ TEST_F(NodeOptionsDialog, ShowsEveryToolCategoryWithItsPages)
         Tabs(context)->setCurrentIndex(0);
         // Only the shown category's sheet is visible.
         for (const auto& [other, ignored] : expected) {
-            if (other != category && dialog.Context(other))
+            if (other != category && dialog.Context(other)) {
                 EXPECT_FALSE(dialog.Context(other)->Sheet().isVisible()) << other;
+            }
         }
     }
     // Values as the settings hold them: the debug configuration's optimization level is Low.
@@ -258,8 +226,19 @@ TEST_F(NodeOptionsDialog, AStackTooLargeForTheSmallCodeModelKeepsThePage)
     stack->setText("256");
     tabs->setCurrentIndex(0);
     EXPECT_EQ(tabs->currentIndex(), 0);
+
+    // The large code model takes the larger stack: the check reads the edited model.
+    auto* model = Find<QComboBox>(dialog, 1106);
+    ASSERT_NE(model, nullptr);
+    model->setCurrentIndex(model->findText("Large"));
+    emit model->activated(model->currentIndex());
+    tabs->setCurrentIndex(4);
+    stack->setText("257");
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(messages_.size(), 3u) << "no message since the refused category change and OK";
     ASSERT_TRUE(dialog.Apply());
-    EXPECT_EQ(Value("General", "GeneralStack"), "256");
+    EXPECT_EQ(Value("General", "GeneralStack"), "257");
 }
 
 TEST_F(NodeOptionsDialog, FactorySettingsBringTheDefaultsBack)
@@ -369,6 +348,114 @@ TEST_F(NodeOptionsDialog, AFilesOwnCompilerSettingsChangeOnlyItsCommandLine)
         ASSERT_TRUE(dialog.Apply());
     }
     EXPECT_EQ(Value("QUILLC", "CCDefines", &file), "(none)");
+}
+
+TEST_F(NodeOptionsDialog, BuildActionsAreStoredInTheConfiguration)
+{
+    bool changed = false;
+    {
+        CPgBuildOptionsDlg dialog(PmNode(), debug_, &changed);
+        dialog.show();
+        ASSERT_TRUE(dialog.SelectCategory("BUILDACTION"));
+        PgBuildActionPropertyPage* page = dialog.BuildActionPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->IsEnabled());
+        Find<QLineEdit>(*page, 2930)->setText("echo before");
+        Find<QLineEdit>(*page, 2931)->setText("echo after");
+        // A chosen program in the project's folder is written with $PROJ_DIR$.
+        COHHooks().fileDialog = [&](QWidget*, bool, const std::string&, const std::string&, const std::string&,
+                                    std::string& chosen) {
+            chosen = folder_.Path("tools/post.sh");
+            return true;
+        };
+        Find<QPushButton>(*page, 2937)->click();
+        EXPECT_EQ(Find<QLineEdit>(*page, 2931)->text(), "$PROJ_DIR$\\tools\\post.sh");
+        Find<QLineEdit>(*page, 2931)->setText("echo after");
+        ASSERT_TRUE(dialog.SelectCategory("QUILLC"));
+        EXPECT_FALSE(dialog.BuildActionPage()->isVisible());
+        ASSERT_TRUE(dialog.Apply());
+    }
+    PmSettings stored = debug_->EditConfigSettings("BUILDACTION");
+    EXPECT_EQ(PmSettings::BuildActionAccessor(&stored).PreBuild(), "echo before");
+    EXPECT_EQ(PmSettings::BuildActionAccessor(&stored).PostBuild(), "echo after");
+
+    // Opened again, the page shows what was stored.
+    CPgBuildOptionsDlg dialog(PmNode(), debug_, &changed);
+    ASSERT_TRUE(dialog.SelectCategory("BUILDACTION"));
+    EXPECT_EQ(Find<QLineEdit>(*dialog.BuildActionPage(), 2930)->text(), "echo before");
+}
+
+TEST_F(NodeOptionsDialog, AFilesCustomBuildStepKeepsEveryOutputLine)
+{
+    PmNode file = FileNode("other.c");
+    bool changed = false;
+    {
+        CPgBuildOptionsDlg dialog(file, debug_, &changed);
+        dialog.show();
+        ASSERT_TRUE(dialog.SelectCategory("CUSTOM"));
+        PgCustomPropertyPage* page = dialog.CustomPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->IsEnabled());
+        auto* override = Find<QCheckBox>(*dialog.CustomSheet(), 2829);
+        ASSERT_TRUE(override->isVisible());
+        override->click();
+        EXPECT_TRUE(page->IsEnabled());
+        EXPECT_TRUE(Find<QLineEdit>(*page, 2840)->isEnabled());
+        Find<QLineEdit>(*page, 2839)->setText("c;;");
+        Find<QLineEdit>(*page, 2840)->setText("cp $FILE_PATH$ $PROJ_DIR$\\out.txt");
+        Find<QPlainTextEdit>(*page, 2841)->setPlainText("$PROJ_DIR$\\out.txt\n\n$PROJ_DIR$\\second.txt");
+        EXPECT_FALSE(dialog.SelectCategory("QUILLC")) << "an extension list the chain refuses";
+        EXPECT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(dialog.CurrentCategory(), "CUSTOM");
+        EXPECT_FALSE(dialog.Apply());
+        Find<QLineEdit>(*page, 2839)->setText("");
+        ASSERT_TRUE(dialog.Apply());
+    }
+    PmSettings own = debug_->EditLocalSettings(&file, "CUSTOM");
+    ASSERT_TRUE(own);
+    PmSettings::CustomAccessor custom(&own);
+    EXPECT_EQ(custom.CommandLine(), "cp $FILE_PATH$ $PROJ_DIR$\\out.txt");
+    std::list<std::string> outputs;
+    custom.GetOutputs(&outputs);
+    EXPECT_EQ(outputs, (std::list<std::string>{"$PROJ_DIR$\\out.txt", "$PROJ_DIR$\\second.txt"}))
+        << "a blank line between two files hides neither";
+
+    // Override off: the file uses the inherited step again.
+    CPgBuildOptionsDlg dialog(file, debug_, &changed);
+    dialog.show();
+    ASSERT_TRUE(dialog.SelectCategory("CUSTOM"));
+    EXPECT_TRUE(dialog.CustomPage()->IsEnabled());
+    EXPECT_EQ(Find<QLineEdit>(*dialog.CustomPage(), 2840)->text(), "cp $FILE_PATH$ $PROJ_DIR$\\out.txt");
+    Find<QCheckBox>(*dialog.CustomSheet(), 2829)->click();
+    ASSERT_TRUE(dialog.Apply());
+    EXPECT_FALSE(debug_->EditLocalSettings(&file, "CUSTOM"));
+}
+
+TEST_F(NodeOptionsDialog, TheDebuggerShowsItsDriversPagesAndThePlugins)
+{
+    bool changed = false;
+    CPgBuildOptionsDlg dialog(PmNode(), debug_, &changed);
+    dialog.show();
+    ASSERT_TRUE(dialog.SelectCategory("Probix"));
+    COHSettingsContextBase* context = dialog.Context("Probix");
+    ASSERT_NE(context, nullptr);
+    const std::vector<std::string> captions = Captions(context);
+    ASSERT_GE(captions.size(), 3u);
+    EXPECT_EQ(captions[0], "Setup");
+    EXPECT_EQ(captions[1], "Extra Options");
+    EXPECT_EQ(captions.back(), "Plugins");
+    ASSERT_NE(dialog.PluginsPage(), nullptr);
+    auto* driver = Find<QComboBox>(dialog, 2049);
+    ASSERT_NE(driver, nullptr);
+    EXPECT_GT(driver->count(), 0);
+    Tabs(context)->setCurrentIndex(1);
+    Find<QCheckBox>(dialog, 2060)->click();
+    Find<QPlainTextEdit>(dialog, 2062)->setPlainText("--backend\n-d");
+    context->OnControlChanged(2062);
+    Screenshot(dialog, "opt-debugger");
+    ASSERT_TRUE(dialog.Apply());
+    EXPECT_EQ(Value("Probix", "ProbixUseExtraOptions"), "On");
+    EXPECT_EQ(Value("Probix", "ProbixExtraOptions"), "--backend\r\n-d");
 }
 
 }  // namespace

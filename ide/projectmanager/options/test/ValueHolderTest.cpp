@@ -238,7 +238,8 @@ TEST_F(ValueHolders, RadioButtonsShowTheStateAndItsAvailability)
 
 TEST_F(ValueHolders, ListFillsItsBoxOnceAndTakesTheSelection)
 {
-    List list("Level", 0, {130}, {{"None", 0, {}, 0}, {"Low", 0, {}, 1}, {"High", 0, {}, 2}}, 2, 2);
+    List list("Level", 0, {130}, {{"None", 0, {}, 0, "", {}}, {"Low", 0, {}, 1, "", {}}, {"High", 0, {}, 2, "", {}}}, 2,
+              2);
     auto holder = Holder(list.Descriptor());
     auto* combo = Control<QComboBox>(130);
     auto* working = static_cast<COHListOption*>(holder->GetWorkingCopy());
@@ -280,9 +281,9 @@ TEST_F(ValueHolders, DynListShowsItsEntriesAndStoresTheEntrysValue)
 TEST_F(ValueHolders, CheckListChecksItemsAndTakesOnlyAvailableOnes)
 {
     CheckList list("Allow", 0, {150},
-                   {{"Common subexpressions", 0, {}, {"--no_cse"}, 1, 1, 0},
-                    {"Loop unrolling", 0, {}, {"--no_unroll"}, 0, 0, 1},
-                    {"Inlining", 0, {}, {"--no_inline"}, 1, 1, 2}});
+                   {{"Common subexpressions", 0, {}, {"--no_cse"}, 1, 1, 0, {}},
+                    {"Loop unrolling", 0, {}, {"--no_unroll"}, 0, 0, 1, {}},
+                    {"Inlining", 0, {}, {"--no_inline"}, 1, 1, 2, {}}});
     auto holder = Holder(list.Descriptor());
     EXPECT_EQ(holder->AttachControl(150, page), 1);
     auto* working = static_cast<COHCheckListOption*>(holder->GetWorkingCopy());
