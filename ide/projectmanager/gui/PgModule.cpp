@@ -4,6 +4,7 @@
 
 #include "common/resources/ResString.h"
 #include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiResources.h"
@@ -11,8 +12,10 @@
 #include "ide/projectmanager/gui/PgOptionsPage.h"
 #include "ide/projectmanager/gui/PgPackage.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
+#include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
+#include "ide/projectmanager/gui/PgWsMfcView.h"
 #include "platform/ModuleExport.h"
 
 IF_DEFINE_VERSION_NOTE();
@@ -62,7 +65,17 @@ protected:
                 !path.empty())
                 workspace->AddProjectAndActivate(path);
             return true;
-        default: return false;
+        case PgRes::kCmdShowWorkspace: IfDesktop::Instance().CreateWnd("Workspace", true); return true;
+        case PgRes::kCmdSaveAll:
+            if (PgWsMfcDoc::SaveAll())
+                GeEvent<PgWorkspaceEvent>::Notify({});
+            // The other targets save their files too.
+            return false;
+        default: {
+            // The tree's commands go to the workspace window's tree, when it exists.
+            PgProjTreeCtrl* tree = PgProjTreeCtrl::Current();
+            return tree && tree->OnCommand(id);
+        }
         }
     }
 };
@@ -95,6 +108,7 @@ ZT_MODULE_ENTRY int IfStartGuiModule()
 ZT_MODULE_ENTRY int IfShutDownGuiModule()
 {
     ThePackage().reset();
+    PgWsFactory::Destroy();
     IfGuiResources::RemoveModule(DbuGetResourceInstance());
     DbuExitResourceModule(gRecord);
     return 1;

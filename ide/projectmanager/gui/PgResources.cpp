@@ -41,6 +41,23 @@ constexpr ResStringEntry kTexts[] = {
     {kStrToolNewName, "New Tool"},
     {kStrToolProgramFilter, "Programs|*|All Files (*.*)|*||"},
     {kCmdConfigureTools, "Adds, removes and edits the tools of the Tools menu\nConfigure Tools"},
+    {kStrAddFilesTitle, "Add Files to %1%"},
+    {kStrRemoveItems, "Do you want to remove the selected items from the project?"},
+    {kStrRemoveProject, "Do you want to remove the project %1% from the workspace?"},
+    {kStrAddGroupTitle, "Add Group to %1%"},
+    {kStrCloseWhileBuilding, "The workspace cannot be closed while a build is running."},
+    {kStrTooManyFiles, "Too many files were selected at once."},
+    {kStrAlreadyMember, "The file is already a member of the project."},
+    {kStrAddEditorFile, "Add \"%1%\""},
+    {kStrOverview, "Overview"},
+    {kStrSourceFilter, "All Files (*.*)|*|Source Files (*.c;*.h;*.s18;*.msa;*.inc)|*.c;*.h;*.s18;*.msa;*.inc|"
+                       "Library Files (*.r18)|*.r18||"},
+    {kStrViewerExpandFailed, "The viewer %1% could not be started: its command line %2% could not be expanded."},
+    {kStrViewerStartFailed, "The viewer could not be started: %1%"},
+    {kStrSaveWorkspaceTitle, "Save Workspace"},
+    {kStrWorkspaceSaveFilter, "Workspace Files (*.ztw)|*.ztw|All Files (*.*)|*||"},
+    {kStrWorkspaceWindow, "Workspace"},
+    {kStrTreeHeader, "Files"},
     {kWorkspaceDocStrings, "\nWorkspace\nWorkspace\nWorkspace Files (*.ztw)\n.ztw\nWorkspace\nWorkspace"},
     {kCmdOpenWorkspace, "Opens a workspace\nOpen Workspace"},
     {kCmdSaveWorkspace, "Saves the workspace and its projects\nSave Workspace"},
@@ -67,6 +84,15 @@ void RegisterMenus(ResHandle module)
           E::Command("Clos&e Workspace", kCmdCloseWorkspace)}});
     IfGuiResources::AddMenu(module, IfResourceKey(kMenuToolsFirst),
                             {{E::Command("&Configure Tools...", kCmdConfigureTools)}});
+    IfGuiResources::AddMenu(
+        module, IfResourceKey(kMenuTreeContext),
+        {{E::Popup("Tree",
+                   {E::Command("Add &Files...", kCmdAddFiles), E::Command("Add &Group...", kCmdAddGroup),
+                    E::Separator(), E::Command("&Remove", kCmdRemove), E::Separator(),
+                    E::Command("&Options...", kCmdNodeOptions),
+                    E::Command("Set as &Active Project", kCmdSetActiveProject), E::Separator(),
+                    E::Command("&Compile", kCmdCompile), E::Command("&Make", kCmdMakeSelected),
+                    E::Command("Re&build All", kCmdRebuildSelected), E::Command("C&lean", kCmdCleanSelected)})}});
     // The view and second tools parts have no items yet: the windows that fill them come later.
     for (unsigned empty : {kMenuView, kMenuToolsSecond})
         IfGuiResources::AddMenu(module, IfResourceKey(empty), {});

@@ -36,6 +36,23 @@ enum String : unsigned {
     kStrToolNoCommand = 18522,
     kStrToolNewName = 18523,
     kStrToolProgramFilter = 18524,
+    // The workspace window and its tree.
+    kStrAddFilesTitle = 18433,
+    kStrRemoveItems = 18434,
+    kStrRemoveProject = 18439,
+    kStrAddGroupTitle = 18446,
+    kStrCloseWhileBuilding = 18450,
+    kStrTooManyFiles = 18453,
+    kStrAlreadyMember = 18461,
+    kStrAddEditorFile = 18467,
+    kStrOverview = 18493,
+    kStrSourceFilter = 18494,
+    kStrViewerExpandFailed = 18496,
+    kStrViewerStartFailed = 18497,
+    kStrSaveWorkspaceTitle = 18498,
+    kStrWorkspaceSaveFilter = 18499,
+    kStrWorkspaceWindow = 18572,
+    kStrTreeHeader = 18575,
 };
 
 enum Command : uint32_t {
@@ -44,10 +61,26 @@ enum Command : uint32_t {
     kCmdCloseWorkspace = 33046,
     kCmdAddExistingProject = 33810,
     kCmdConfigureTools = 33028,
+    // The workspace window and its tree.
+    kCmdSaveAll = 33024,
+    kCmdShowWorkspace = 33793,
+    kCmdCompile = 33035,
+    kCmdAddFiles = 33805,
+    kCmdNodeOptions = 33807,
+    kCmdAddGroup = 33812,
+    kCmdTreeProcess = 33815,
+    kCmdMakeSelected = 33816,
+    kCmdCleanSelected = 33817,
+    kCmdSetActiveProject = 33821,
+    kCmdRebuildSelected = 33823,
+    kCmdRemove = 33881,
+    kCmdFitColumns = 33887,
+    kCmdImportProject = 33888,
+    kCmdAddEditorFile = 33938,
 };
 
 inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,
-                          kMenuToolsSecond = 1360, kMenuFileOpen = 1375, kAccel = 1318;
+                          kMenuToolsSecond = 1360, kMenuFileOpen = 1375, kAccel = 1318, kMenuTreeContext = 1285;
 
 // The module's compiled-in English texts.
 ResHandle EnglishTexts();

@@ -23,6 +23,7 @@
 #include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgTools.h"
+#include "ide/projectmanager/gui/PgWsMfcView.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -107,6 +108,8 @@ PgWorkspace::PgWorkspace()
 {
     TheInstance() = this;
     PgEditorSyntaxSetup::Instance();
+    // The workspace window is the desktop's to make, by its factory.
+    PgWsFactory::Instance();
 }
 
 PgWorkspace::~PgWorkspace()
