@@ -17,6 +17,7 @@
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkValue.h"
+#include "debugger/simulator/TdSimGuiModule.h"
 #include "debugger/simulator/TdSimulator.h"
 #include "platform/ModuleExport.h"
 
@@ -416,6 +417,9 @@ void Fill() {
 }
 
 }  // namespace
+
+// The GUI half of the library talks to the driver object directly.
+TdSimulator* TdCurrentSimulator() { return driver.get(); }
 
 ZT_MODULE_ENTRY const DbDriverFunctions_1* DriverApi_3() {
     static bool filled = false;

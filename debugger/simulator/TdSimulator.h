@@ -101,6 +101,8 @@ public:
     TdState& State() { return state_; }
     TdCore& Core() { return core_; }
     TduInterruptHandler& Interrupts() { return interrupts_; }
+    // What interrupt description lines are read against: the device's lines and registers.
+    TdInterruptContext InterruptContext() const;
     TduMemoryMapSim& MemoryMap() { return map_; }
     // The trace provider the trace store owns; null in a batch run.
     TdTraceDataProvider* Trace() { return trace_; }
@@ -121,7 +123,6 @@ private:
     void OnFetch(std::uint32_t address, std::uint32_t length) override;
     void OnPush(std::uint32_t zone, std::uint32_t address) override;
     void UpdateObserver();
-    TdInterruptContext InterruptContext() const;
     void LoadPendingSources();
     // The memory entries of the device description become the map's description ranges.
     void LoadDdfRanges();

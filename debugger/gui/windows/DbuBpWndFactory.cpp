@@ -33,6 +33,10 @@ struct BreakpointWindows {
 };
 
 BreakpointWindows& Windows() {
+    // The framework's registry of factories and its desktop are made first, so that they are
+    // destroyed after the factory, which leaves both.
+    IfPersistentWndFactory::Find(std::string());
+    IfDesktop::Instance();
     static BreakpointWindows windows;
     return windows;
 }

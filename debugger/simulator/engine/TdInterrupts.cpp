@@ -358,26 +358,7 @@ void TduInterruptHandler::InterruptReturn(std::uint64_t now, bool logReturn) {
     UpdateWake();
 }
 
-bool TduInterruptHandler::Tick(std::uint64_t previous, std::uint64_t& now) {
-    if (!enabled_) return false;
-    const auto dropWithdrawn = [this] {
-        pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Entry& e) { return !e.pending; }),
-                       pending_.end());
-    };
-    // 1. Requests that vanished or whose hold ran out are withdrawn and rescheduled.
-    if (!pending_.empty() || !executing_.empty()) {
-        std::vector<Entry> withdrawn;
-        for (Entry& e : pending_) {
-            if (e.pending && e.interrupt && e.interrupt->IsPending() && !HoldExpired(e, previous, now)) continue;
-            e.pending = false;
-            if (e.interrupt) e.interrupt->SetPending(false);
-            Log(e, TdInterruptLogRecord::Expired, core_.Cycles());
-            if (!e.forced) withdrawn.push_back(e);
-        }
-        dropWithdrawn();
-        for (Entry& e : withdrawn) Reschedule(std::move(e), now);
-    }
-    // 2. Orders that fell due in (previous, now] move to the pending list.
+void TduInterruptHandler::Activate(std::uint64_t previous, std::uint64_t now) {
     if (!scheduled_.empty() && scheduled_.front().next <= now) {
         const auto due = [&](const Entry& e) {
             if (e.forced) return true;
@@ -405,6 +386,29 @@ bool TduInterruptHandler::Tick(std::uint64_t previous, std::uint64_t& now) {
         for (Entry& e : disabled) Reschedule(std::move(e), now);
         for (Entry& e : moved) pending_.push_back(std::move(e));
     }
+}
+
+bool TduInterruptHandler::Tick(std::uint64_t previous, std::uint64_t& now) {
+    if (!enabled_) return false;
+    const auto dropWithdrawn = [this] {
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Entry& e) { return !e.pending; }),
+                       pending_.end());
+    };
+    // 1. Requests that vanished or whose hold ran out are withdrawn and rescheduled.
+    if (!pending_.empty() || !executing_.empty()) {
+        std::vector<Entry> withdrawn;
+        for (Entry& e : pending_) {
+            if (e.pending && e.interrupt && e.interrupt->IsPending() && !HoldExpired(e, previous, now)) continue;
+            e.pending = false;
+            if (e.interrupt) e.interrupt->SetPending(false);
+            Log(e, TdInterruptLogRecord::Expired, core_.Cycles());
+            if (!e.forced) withdrawn.push_back(e);
+        }
+        dropWithdrawn();
+        for (Entry& e : withdrawn) Reschedule(std::move(e), now);
+    }
+    // 2. Orders that fell due in (previous, now] move to the pending list.
+    Activate(previous, now);
     if (pending_.empty()) return false;
     // 4. Highest priority first; equal ones keep their order.
     std::stable_sort(pending_.begin(), pending_.end(), [](const Entry& a, const Entry& b) {
@@ -533,4 +537,60 @@ std::vector<TduInterruptHandler::StoredOrder> TduInterruptHandler::StoredOrders(
             orders.push_back(std::move(order));
         }
     return orders;
+}
+
+std::vector<TdInterruptLogRecord> TduInterruptHandler::History() const {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return {history_.begin(), history_.end()};
+}
+
+void TduInterruptHandler::CollectEntries(std::vector<TduIrqEntry>& out) const {
+    const auto copy = [&out](const Entry& e) {
+        TduIrqEntry c;
+        c.settings.forced = e.forced;
+        c.settings.enabled = e.enabled;
+        c.settings.infiniteHold = e.infiniteHold;
+        c.settings.noImmediateActivation = e.noImmediate;
+        c.settings.firstActivation = e.first;
+        c.settings.nextActivation = e.next;
+        c.settings.repeatInterval = e.interval;
+        c.settings.holdTime = e.hold;
+        c.settings.probability = e.probability;
+        c.settings.variance = e.variance;
+        c.settings.id = e.id;
+        c.settings.instance = e.instance;
+        c.interrupt = e.interrupt;
+        c.pending = e.pending;
+        c.executing = e.executing;
+        c.removed = e.removed;
+        c.rearmed = e.rearmed;
+        c.activation = e.activation;
+        c.status = e.status;
+        out.push_back(std::move(c));
+    };
+    // A foreign interrupt's placeholder is nobody's order.
+    for (const Entry& e : executing_)
+        if (e.interrupt) copy(e);
+    for (const Entry& e : pending_) copy(e);
+    for (const Entry& e : scheduled_) copy(e);
+}
+
+void TduInterruptHandler::RestoreEntries(const std::vector<TduIrqEntry>& entries, std::uint64_t now) {
+    for (Entry& e : pending_)
+        if (e.interrupt) e.interrupt->SetPending(false);
+    scheduled_.clear();
+    pending_.clear();
+    for (const TduIrqEntry& entry : entries) {
+        if (entry.executing) {
+            if (!entry.removed) continue;
+            for (Entry& e : executing_)
+                if (e.id == entry.settings.id) e.removed = true;
+            continue;
+        }
+        TdInterruptSettings settings = entry.settings;
+        settings.nextActivation = settings.firstActivation;
+        AddInterrupt(entry.interrupt, settings, now, false);
+    }
+    Activate(now == 0 ? 0 : now - 1, now);
+    UpdateWake();
 }

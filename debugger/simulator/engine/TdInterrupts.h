@@ -105,6 +105,16 @@ struct TdInterruptLogRecord {
     std::uint32_t event = 0;
 };
 
+// A copy of one order as the engine keeps it, for the setup dialog: its settings (with its id
+// and instance), its interrupt object and where it stands.
+struct TduIrqEntry {
+    TdInterruptSettings settings;
+    std::shared_ptr<TdMaskInterrupt> interrupt;
+    bool pending = false, executing = false, removed = false, rearmed = false;
+    std::uint64_t activation = 0;
+    std::string status;
+};
+
 // The interrupt simulation: keeps the orders, raises them as the cycle count advances, offers
 // pending requests to the CPU by priority, follows running interrupts to their return and logs
 // what happened. Orders may come from another thread while the target runs: they wait in a
@@ -135,6 +145,16 @@ public:
 
     // Log records from the execution thread, taken one at a time by the reader.
     bool DrainLog(TdInterruptLogRecord& out);
+    // The records taken so far, oldest first (at most kLogHistory).
+    std::vector<TdInterruptLogRecord> History() const;
+    // Copies of the executing, then the pending, then the scheduled entries. While the target is
+    // stopped only: the execution thread changes the lists without a lock.
+    void CollectEntries(std::vector<TduIrqEntry>& out) const;
+    // Replaces the scheduled and pending orders by the entries that are not executing (each
+    // added at `now` from its first activation, with its own id, new ones with a new id); an
+    // executing entry marked removed marks the running one of its id removed. Then the orders
+    // due at `now` become pending.
+    void RestoreEntries(const std::vector<TduIrqEntry>& entries, std::uint64_t now);
     // An order as a session keeps it for the next: its settings and its interrupt's description.
     struct StoredOrder {
         TdInterruptSettings settings;
@@ -170,6 +190,8 @@ private:
     Entry Build(const TdInterruptSettings& s, std::uint64_t now, std::int32_t id,
                 std::shared_ptr<TdMaskInterrupt> interrupt) const;
     void Insert(Entry e);
+    // Orders that fell due in (previous, now] move to the pending list.
+    void Activate(std::uint64_t previous, std::uint64_t now);
     void Reschedule(Entry e, std::uint64_t now);
     std::int64_t VarianceOffset(const Entry& e);
     static std::uint64_t NextAfter(std::uint64_t c, std::uint64_t interval, std::int64_t offset);

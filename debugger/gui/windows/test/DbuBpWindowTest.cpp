@@ -23,6 +23,7 @@
 #include "debugger/gui/windows/DbuBpMfcView.h"
 #include "debugger/gui/windows/DbuBpTexts.h"
 #include "debugger/gui/windows/DbuBpWndFactory.h"
+#include "debugger/gui/windows/DbuPhysicalBreaksDlg.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "debugger/kit/DkUserBreakpointBase.h"
 #include "ide/editor/IScribepad.h"
@@ -558,6 +559,42 @@ TEST_F(DbuBpWindowTest, Screenshot) {
     fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
     fs::create_directories(dir);
     EXPECT_TRUE(frame_->grab().save(QString::fromStdString((dir / "debug-breakpoints.png").string())));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DbuPhysicalBreaksDlg, StoredPlacementMustReachIntoTheDesktop) {
+    const QRect desktop(0, 0, 1920, 1080);
+    struct Case {
+        QRect stored;
+        bool usable;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 400, 300), true},    {QRect(2000, 100, 400, 300), false},  // on a monitor that is gone
+        {QRect(1905, 100, 400, 300), false},                                        // only within the 20-pixel border
+        {QRect(1880, 1040, 400, 300), true},                                        // just inside the shrunken desktop
+        {QRect(-500, -400, 490, 390), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DbuPhysicalBreaksDlg::PlacementUsable(c.stored, desktop), c.usable)
+            << c.stored.x() << "," << c.stored.y();
+}
+
+TEST(DbuPhysicalBreaksDlg, NoBreaksGiveAnEmptyTreeAndAClickBelowTheItemsDeselects) {
+    QtTestApp::App();
+    DbuPhysicalBreaksDlg dialog;
+    EXPECT_EQ(dialog.Tree()->topLevelItemCount(), 0);
+    EXPECT_GE(dialog.minimumWidth(), DbuPhysicalBreaksDlg::kMinWidth);
+    auto* item = new QTreeWidgetItem(dialog.Tree(), QStringList("Code @ 0x1234"));
+    new QTreeWidgetItem(item, QStringList("Code @ main.c:12.1"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    item->setSelected(true);
+    QTest::mouseClick(dialog.Tree()->viewport(), Qt::LeftButton, {},
+                      QPoint(10, dialog.Tree()->viewport()->height() - 5));
+    EXPECT_TRUE(dialog.Tree()->selectedItems().isEmpty());
 }
 
 }  // namespace

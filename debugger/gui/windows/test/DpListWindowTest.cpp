@@ -17,6 +17,7 @@
 #include "debugger/gui/windows/DpListWindow.h"
 #include "debugger/gui/windows/DpProbixWindowMixin.h"
 #include "debugger/gui/windows/DpVirtualListWindow.h"
+#include "debugger/gui/windows/DpWindowFactory.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
@@ -379,6 +380,48 @@ TEST(DpVirtualListWindow, RowsComeFromTheSubclass) {
     fs::create_directories(dir);
     list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_TRUE(frame.grab().save(QString::fromStdString((dir / "debug-listwindow.png").string())));
+}
+
+}  // namespace
+
+namespace {
+
+// A factory makes its window inside a dockable frame, keeps the content of its own kind of
+// window only, and places a new one at its default position.
+TEST(DpWindowFactory, MakesFramesAndKeepsTheContentOfItsWindows) {
+    App();
+    struct Saved : DpListWindow {
+        bool SaveState(IfContentStorage& storage) override { return ++saves, true; }
+        bool LoadState(IfContentStorage& storage) override { return ++loads, true; }
+        int saves = 0, loads = 0;
+    };
+    std::vector<std::string> partners = {"Build", "Debug-Log"};
+    DpWindowFactory<Saved> factory(
+        1, [] { return new Saved; }, 0xD650, true, "SavedList", "Saved List", IfPosLeft, &partners);
+    EXPECT_EQ(IfPersistentWndFactory::Find("SavedList"), &factory);
+    EXPECT_EQ(factory.DisplayName(), "Saved List");
+    EXPECT_TRUE(factory.IsSingleInstance());
+    std::unique_ptr<QWidget> frame(factory.CreateViewFrame(nullptr));
+    ASSERT_NE(frame, nullptr);
+    Saved* window = DpWindowFactory<Saved>::WindowOf(frame.get());
+    ASSERT_NE(window, nullptr);
+
+    PxXmlTree layout("Desktop");
+    IfContentStorage storage("SavedList", layout.Root().NewChild("Window"), layout.Root(), 1);
+    EXPECT_TRUE(factory.SaveContent(&storage, frame.get()));
+    EXPECT_TRUE(factory.RestoreContent(&storage, frame.get()));
+    EXPECT_EQ(window->saves, 1);
+    EXPECT_EQ(window->loads, 1);
+    QWidget other;
+    EXPECT_FALSE(factory.SaveContent(&storage, &other));
+
+    IfPreferedPos position = IfPosFloating;
+    std::list<std::string> next;
+    IfPoint point{3, 4};
+    ASSERT_TRUE(factory.GetPreferedPosition(position, next, point));
+    EXPECT_EQ(position, IfPosLeft);
+    EXPECT_EQ(next, (std::list<std::string>{"Build", "Debug-Log"}));
+    EXPECT_EQ(point.x, 0);
 }
 
 }  // namespace
