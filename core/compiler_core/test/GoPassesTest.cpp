@@ -184,4 +184,50 @@ TEST(GoCopyPropagation, ReadsOfACopyReadItsSourceWhileTheSourceKeepsItsValue) {
         EXPECT_TRUE(Has(Section(r.out, name), "(&d)")) << Section(r.out, name);
 }
 
+TEST(GoInliner, ASmallFunctionIsCopiedInPlaceOfItsCalls) {
+    const std::string source = "static int square(int x) { return x * x; }\n"
+                               "static void bump(int *p) { *p += 3; }\n"
+                               "int counter;\n"
+                               "int f(int a, int b) { bump(&counter); return square(a + 1) - square(b); }\n";
+    const Compiled r = Compile(source, "-z9");
+    const std::string f = Section(r.out, "function f level 4");
+    EXPECT_FALSE(Has(f, "call(")) << f;
+    // The argument goes to the parameter's copy; the result comes from its temporary.
+    ExpectContains(f,
+                   {"store:int(&x, add(load:int __tiny(&a), 1:int))", "mul(load:int __tiny(&x), load:int __tiny(&x))",
+                    // The second copy's parameter is a copy of b, which its reads read.
+                    "mul(load:int __tiny(&b), load:int __tiny(&b))"});
+    // Every call of them went, and with the calls the static functions.
+    EXPECT_FALSE(Has(r.out, "function square")) << r.out;
+    // Below the high level the calls stay.
+    const Compiled medium = Compile(source, "-z6");
+    EXPECT_TRUE(Has(Section(medium.out, "function f level 3"), "call(square,")) << medium.out;
+}
+
+TEST(GoInliner, AnInlineRequestIsRemarkedWhereItCannotBeMet) {
+    const std::string source = "#pragma inline\n"
+                               "int twice(int x) { return x + x; }\n"
+                               "#pragma inline\n"
+                               "int sum(int n, ...) { return n; }\n"
+                               "int f(int a) { return twice(a) + sum(1, 2, 3); }\n";
+    const Compiled high = Compile(source, "-z9 --remarks");
+    EXPECT_TRUE(Has(high.out, "Remark[Go004]: Could not inline \"sum\"")) << high.out;
+    EXPECT_FALSE(Has(high.out, "Could not inline \"twice\"")) << high.out;
+    EXPECT_FALSE(Has(Section(high.out, "function f level 4"), "call(twice,")) << high.out;
+    const Compiled low = Compile(source, "-z3 --remarks");
+    EXPECT_TRUE(Has(low.out, "Remark[Go005]: Too low level of optimization to inline \"twice\"")) << low.out;
+}
+
+TEST(GoInliner, AnArgumentNoParameterTakesIsStillEvaluated) {
+    // A definition without prototype may be called with more arguments than it names.
+    const Compiled r = Compile("int seen;\n"
+                               "int next(void) { return ++seen; }\n"
+                               "static int first(a) int a; { return a + 1; }\n"
+                               "int f(int b) { return first(b, next()); }\n",
+                               "-z9");
+    const std::string f = Section(r.out, "function f level 4");
+    EXPECT_FALSE(Has(f, "call(first,")) << f;
+    EXPECT_TRUE(Has(f, "call(next, nil)")) << f;
+}
+
 }  // namespace

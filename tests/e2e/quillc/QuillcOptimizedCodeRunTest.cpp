@@ -82,6 +82,30 @@ const RunProgram kCopiesAndDeadStores = {
     "    return 0;\n"
     "}\n"};
 
+const RunProgram kInlinedCalls = {
+    "InlinedCalls",
+    // The functions are public: a unit whose static functions are declared before its public
+    // ones is listed in another order than its object places them, at any level.
+    "int seen, v = 5;\n"
+    "int square(int x) { return x * x; }\n"
+    "long scale(long v, int k) { long r = v; while (k-- > 0) r = r * 3 + 1; return r; }\n"
+    "void bump(int *p, int by) { *p += by; seen++; }\n"
+    "int inner(int a) { return a - 7; }\n"
+    "int outer(int a) { return inner(a) * inner(a + 1); }\n"
+    // A definition without prototype may be called with more arguments than it names; the
+    // further ones are still evaluated.
+    "int first(a) int a; { return a + 100; }\n"
+    "int next(void) { return ++seen; }\n"
+    "int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\n"
+    "int main(void) {\n"
+    "    int i;\n"
+    "    bump(&v, square(3));\n"
+    "    for (i = 0; i < 3; i++) bump(&v, i);\n"
+    "    number(v); number(square(v) - square(-v + 1)); number(scale(12345L, 4));\n"
+    "    number(outer(v)); number(first(v, next())); number(seen); number(fib(9));\n"
+    "    return 0;\n"
+    "}\n"};
+
 struct OptimizedCase {
     RunProgram program;
     const char* option;
@@ -95,7 +119,7 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
-    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores})
+    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
@@ -144,6 +168,30 @@ TEST(QuillcOptimizedCode, ATailCallOfItselfBecomesAJumpAndAConstantStringsLength
     // The low levels call themselves.
     const std::string low = Assembler(box, source, "-z2");
     EXPECT_NE(low.find("CALL      `f`"), std::string::npos) << low;
+}
+
+TEST(QuillcOptimizedCode, ASmallStaticFunctionIsInlinedAndARequestThatCannotBeMetIsRemarked) {
+    QuillcSandbox box;
+    const std::string source = "static int twice(int x) { return x + x; }\n"
+                               "int f(int a) { return twice(a + 1) + 1; }\n";
+    const std::string high = Assembler(box, source, "-z9");
+    EXPECT_EQ(high.find("CALL"), std::string::npos) << high;
+    EXPECT_EQ(high.find("twice"), std::string::npos) << high;
+    EXPECT_NE(Assembler(box, source, "-z2").find("CALL      twice"), std::string::npos);
+
+    box.Write("r.c", "#pragma inline\n"
+                     "int twice(int x) { return x + x; }\n"
+                     "#pragma inline\n"
+                     "int sum(int n, ...) { return n; }\n"
+                     "int f(int a) { return twice(a) + sum(1, 2, 3); }\n");
+    const auto low = box.Tool("quillc", {"-z3", "--remarks", "r.c", "-o", "r.r18"});
+    EXPECT_EQ(low.code, 0) << low.out;
+    EXPECT_NE(low.out.find("Remark[Go005]: Too low level of optimization to inline \"twice\""), std::string::npos)
+        << low.out;
+    const auto top = box.Tool("quillc", {"-z9", "--remarks", "r.c", "-o", "r.r18"});
+    EXPECT_EQ(top.code, 0) << top.out;
+    EXPECT_NE(top.out.find("Remark[Go004]: Could not inline \"sum\""), std::string::npos) << top.out;
+    EXPECT_EQ(top.out.find("inline \"twice\""), std::string::npos) << top.out;
 }
 
 }  // namespace

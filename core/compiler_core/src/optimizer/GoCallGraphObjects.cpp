@@ -5,12 +5,13 @@
 #include <unordered_set>
 
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/ir/PaInitializerEDG.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoInliner.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
-#include "core/compiler_core/src/ir/PaInitializerEDG.h"
-#include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
 
@@ -385,7 +386,10 @@ void GoCallGraphObjects::InlineFunctions(const GoTargetControlRecord& settings) 
     }
 }
 
-// Until the high-level optimizer decides and expands inlining, no function is inlined.
-bool GoInlineSiteTest(GoFunctionOptimizer&, GoFunctionOptimizer&, GoCallCvm*, DiStatement*) { return false; }
-bool GoInlineDecision(GoFunctionOptimizer&, int, double, const std::set<DiStatement*>&) { return false; }
-bool GoInlineCallSite(GoFunctionOptimizer&, GoFunctionOptimizer&, GoCallCvm*, DiStatement*) { return false; }
+bool GoInlineSiteTest(GoFunctionOptimizer& callee, GoFunctionOptimizer& caller, GoCallCvm* call,
+                      DiStatement* statement) {
+    return GoCanInlineSite(callee, caller, call, statement);
+}
+bool GoInlineDecision(GoFunctionOptimizer& callee, int count, double weight, const std::set<DiStatement*>& candidates) {
+    return GoShouldInline(callee, count, weight, candidates);
+}
