@@ -145,8 +145,7 @@ bool GoShouldInline(GoFunctionOptimizer& callee, int count, double weight, const
     quillc::PaFunctionType* type = FunctionType(callee);
     const bool returnsValue =
         type != nullptr && type->ReturnType() != nullptr && type->ReturnType()->AsVoidType() == nullptr;
-    const std::int32_t overhead =
-        3 + 3 * static_cast<std::int32_t>(callee.Parameters().size()) + (returnsValue ? 2 : 0);
+    const std::int32_t overhead = GoInlineCallOverhead(callee.Parameters().size(), returnsValue);
     std::int32_t speed = 1;
     if (forSpeed) speed *= 2;
     if (secondTest) speed *= 2;
@@ -171,6 +170,14 @@ bool GoShouldInline(GoFunctionOptimizer& callee, int count, double weight, const
     const std::int32_t nodes = GoInlineNodeCount(callee, limitA);
     if (nodes > limitA) return false;
     if (nodes < limitC) return true;
+    return GoInlineWeighs(nodes, count, weight, overhead, speed);
+}
+
+std::int32_t GoInlineCallOverhead(std::size_t parameters, bool returnsValue) {
+    return 3 + 3 * static_cast<std::int32_t>(parameters) + (returnsValue ? 2 : 0);
+}
+
+bool GoInlineWeighs(std::int32_t nodes, std::int32_t count, double weight, std::int32_t overhead, std::int32_t speed) {
     const std::int32_t gain =
         static_cast<std::int32_t>(std::trunc(static_cast<double>(nodes + 2) * weight)) + overhead * count;
     return nodes * count <= gain || nodes * count < gain * speed;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <set>
 
 class DiStatement;
@@ -13,5 +15,11 @@ bool GoShouldInline(GoFunctionOptimizer& callee, int count, double weight, const
 bool GoInlineCallSite(GoFunctionOptimizer& callee, GoFunctionOptimizer& caller, GoCallCvm* call,
                       DiStatement* statement);
 
-// The node count of a callee as the decision weighs it; a test API of the arithmetic.
+// The node count of a callee as the decision weighs it, up to the first root beyond `limit`.
 int GoInlineNodeCount(GoFunctionOptimizer& callee, int limit);
+// What a call costs besides its callee's body.
+std::int32_t GoInlineCallOverhead(std::size_t parameters, bool returnsValue);
+// Whether `count` copies of a callee of `nodes` nodes pay: they cost no more than the calls they
+// replace and what the callee's removal (`weight`, 1 when it goes with its calls) saves, or less
+// than that times the speed factor.
+bool GoInlineWeighs(std::int32_t nodes, std::int32_t count, double weight, std::int32_t overhead, std::int32_t speed);
