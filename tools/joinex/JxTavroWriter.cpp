@@ -620,7 +620,15 @@ void ExeWriter::PlacedRecords(std::size_t index, Bytes& out) {
     for (const PlacedDebug& record : module.debug) {
         std::uint8_t typeCode = 0;
         std::uint32_t address = 0;
-        if (!Place(index, record.segment, record.offset, typeCode, address)) continue;
+        if (!Place(index, record.segment, record.offset, typeCode, address)) {
+            // A COMMON block of statement information describes no code: it stands in the part
+            // whose program first used it, and the programs of the module's other parts still
+            // name it when that part is left out.
+            if (record.kind == PlacedDebug::Kind::Statements && record.body[0] == kStatementCommon)
+                TvPutRecordLeb(tavro::t_statement_info,
+                               RenumberStatements(record.body, numbers.statementCommonBase, numbers), out);
+            continue;
+        }
         SetLocation(typeCode, address, out);
         switch (record.kind) {
             case PlacedDebug::Kind::BlockBegin:

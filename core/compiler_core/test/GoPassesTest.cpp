@@ -193,15 +193,36 @@ TEST(GoInliner, ASmallFunctionIsCopiedInPlaceOfItsCalls) {
     const std::string f = Section(r.out, "function f level 4");
     EXPECT_FALSE(Has(f, "call(")) << f;
     // The argument goes to the parameter's copy; the result comes from its temporary.
-    ExpectContains(f,
-                   {"store:int(&x, add(load:int __tiny(&a), 1:int))", "mul(load:int __tiny(&x), load:int __tiny(&x))",
-                    // The second copy's parameter is a copy of b, which its reads read.
-                    "mul(load:int __tiny(&b), load:int __tiny(&b))"});
+    ExpectContains(f, {"store:int(&t2, add(load:int __tiny(&a), 1:int))",
+                       "mul(load:int __tiny(&t2), load:int __tiny(&t2))",
+                       // The second copy's parameter is a copy of b, which its reads read.
+                       "mul(load:int __tiny(&b), load:int __tiny(&b))"});
     // Every call of them went, and with the calls the static functions.
     EXPECT_FALSE(Has(r.out, "function square")) << r.out;
     // Below the high level the calls stay.
     const Compiled medium = Compile(source, "-z6");
     EXPECT_TRUE(Has(Section(medium.out, "function f level 3"), "call(square,")) << medium.out;
+}
+
+TEST(GoInliner, TheCopysStepsAreTheCalleesOfANewInstanceBetweenAnInlinedCallAndAContinuation) {
+    const Compiled r = Compile("int total;\n"
+                               "static void add(int v)\n"
+                               "{\n"
+                               "  total = total + v;\n"
+                               "}\n"
+                               "void twice(int a)\n"
+                               "{\n"
+                               "  add(a);\n"
+                               "  add(a + 1);\n"
+                               "}\n",
+                               "-z9");
+    const std::string f = Section(r.out, "function twice level 4");
+    EXPECT_FALSE(Has(f, "call(")) << f;
+    // The callee's beginning does not come along; each copy's steps carry an instance of their
+    // own, the second's above the first's.
+    ExpectContains(f, {"  sync Expression\n  sync InlinedCall\n  sync Expression #1\n",
+                       "  sync Continuation\n  sync Expression\n", "  sync InlinedCall\n  sync Expression #2\n"});
+    EXPECT_FALSE(Has(f, "sync FuncBegin #")) << f;
 }
 
 TEST(GoInliner, AnInlineRequestIsRemarkedWhereItCannotBeMet) {

@@ -57,10 +57,11 @@ std::vector<int> GdbWalk(const QuillcSandbox& box) {
 
 class QuillcDebug : public ::testing::TestWithParam<std::tuple<int, RunCore>> {
 protected:
-    // Compiles the loop with debug information and links it with the core's library.
-    void Build() {
+    // Compiles the loop (or `source`) with debug information and links it with the core's
+    // library.
+    void Build(const char* source = kLoop) {
         const auto [level, core] = GetParam();
-        box_.Write("loop.c", kLoop);
+        box_.Write("loop.c", source);
         const QuillcResult compiled =
             box_.Run({"-r", "-z" + std::to_string(level), "--core", core.core, "loop.c", "-la", "loop.s18"});
         ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
@@ -123,6 +124,38 @@ TEST_P(QuillcDebug, ALoopWalksItsLinesAsGdbDoesAndEachStopIsAtItsLine) {
         // statement's, for its first part).
         EXPECT_NE(stopped.err.find("stopped at loop:" + std::to_string(line) + "."), std::string::npos) << stopped.err;
     }
+}
+
+// A public function nothing calls comes first: the linker leaves its code out, and with it the
+// place where the module's statement programs first named their common block.
+constexpr char kUncalled[] = "int total;\n"                   // 1
+                             "void uncalled(int v)\n"         // 2
+                             "{\n"                            // 3
+                             "  total = total * v;\n"         // 4
+                             "}\n"                            // 5
+                             "int twice(int x)\n"             // 6
+                             "{\n"                            // 7
+                             "  total = x + x;\n"             // 8
+                             "  return total;\n"              // 9
+                             "}\n"                            // 10
+                             "int main(void)\n"               // 11
+                             "{\n"                            // 12
+                             "  int k = 20;\n"                // 13
+                             "  return twice(k + 1) - 42;\n"  // 14
+                             "}\n";                           // 15
+
+TEST_P(QuillcDebug, AProgramWhoseFirstFunctionIsLeftOutLoadsAndItsCallsStopInTheCallee) {
+    Build(kUncalled);
+    // With debug information the call stays a call, at every level, so the debugger stops in
+    // the callee and shows its parameter.
+    const std::string assembler = box_.Read("loop.s18");
+    EXPECT_NE(assembler.find("CALL      twice"), std::string::npos) << assembler;
+    const e2e::RunResult run =
+        Debug("show() { __var line, column, file; file = __sourcePosition(&line, &column);\n"
+              "  __message \"stopped at \", file, \":\", line, \" x=\", x; }\n"
+              "execUserSetup() { __setCodeBreak(\"{loop.c}.8.3\", 0, \"\", \"TRUE\", \"show()\"); }\n");
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("stopped at loop:8 x=21"), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndCores, QuillcDebug,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -92,6 +93,14 @@ bool GoCanInlineSite(GoFunctionOptimizer& callee, GoFunctionOptimizer& caller, G
     }
     if (!requested && !caller.Options().IsPassEnabled(4)) return false;
     if (caller.Options().IsPassEnabled(19)) return false;
+    // With debug information calls stay calls. The copy's steps are written (an inlined-call
+    // step, the callee's steps of the instance, a continuation), but where the call's own
+    // statement keeps no code the copy begins at its address, and the debugger, stopped there,
+    // names the call's line even at a breakpoint on the callee's.
+    if (GoMain::Instance().DebugInformation()) {
+        if (requested) RemarkSite(4, caller, callee, statement);
+        return false;
+    }
     if (!PaFunctionSpecialCallFlag(callee.Function())) return true;
     // A definition without prototype takes its arguments as the call passes them: only numbers,
     // and at least one for each parameter.
@@ -185,6 +194,34 @@ bool GoInlineWeighs(std::int32_t nodes, std::int32_t count, double weight, std::
 
 namespace {
 
+// The inline cloner whose copies of the callee's own variables (its parameters and locals) are
+// temporaries of the caller: an inlined body has no debug records of its own yet, and a named
+// variable of another instance would need them.
+class GoInlineTemporaryCloner final : public GoInlineCloner {
+public:
+    explicit GoInlineTemporaryCloner(const GoInlineClonerRecord& record) : GoInlineCloner(record) {}
+
+    GoVar* CopyOf(GoVar* old) {
+        GoVar*& mapped = copies_[old];
+        if (mapped == nullptr) {
+            std::unique_ptr<GoVarAddrCvm> fresh(GoMakerBase::MakeTemporary(Plain(old->Type())));
+            mapped = fresh->Variable();
+        }
+        return mapped;
+    }
+
+    GoCvm* Clone(GoVarAddrCvm* node) override {
+        GoVar* old = node->Variable();
+        const quillc::PaDataSymbol* data =
+            old != nullptr && old->Symbol() != nullptr ? old->Symbol()->AsDataSymbol() : nullptr;
+        if (data == nullptr || !data->IsAutomatic()) return GoUnrollMaker::Clone(node);
+        return new GoVarAddrCvm(node->Operation(), CopyOf(old), node->Type());
+    }
+
+private:
+    std::map<GoVar*, GoVar*> copies_;
+};
+
 // Copies one callee's blocks into one caller in place of one call.
 class GoInliner {
 public:
@@ -203,6 +240,7 @@ private:
     GoFunctionOptimizer& caller_;
     GoCallCvm* call_;
     GoBasicBlock* previous_ = nullptr;
+    GoInlineTemporaryCloner* cloner_ = nullptr;
 };
 
 void GoInliner::AssignArguments(GoCvmList& entry, std::uint32_t base, GoScope* scope) {
@@ -223,13 +261,15 @@ void GoInliner::AssignArguments(GoCvmList& entry, std::uint32_t base, GoScope* s
         }
         quillc::PaVariableSymbol* parameter = parameters[i];
         quillc::PaType* type = Plain(parameter->Type());
-        GoVar* variable = caller_.Variables().CreateVariable(parameter, base);
-        variable->SetScope(scope);
+        // A parameter the body never reads still takes its argument's value, into a variable
+        // of its own.
+        GoVar* callee = callee_.Variables().Lookup(parameter, 0);
+        GoVar* variable = callee != nullptr ? cloner_->CopyOf(callee) : caller_.Maker().MakeTemporary(type)->Variable();
         quillc::PaType* valueType = value->Type();
         if (valueType == nullptr || !valueType->Underlying()->Equals(*type->Underlying()))
             value = new GoExprConcreteCvm(C::kConvert, type, value, nullptr);
         GoVarAddrCvm* address =
-            caller_.Maker().MakeVarAddrForVar(C::kAutoAddress, variable, parameter->Type()->PointerTo());
+            caller_.Maker().MakeVarAddrForVar(C::kAutoAddress, variable, variable->Type()->PointerTo());
         auto* store = GoMakerBase::MakeStore(type->Underlying(), address, value, scope);
         entry.AddLast(new GoRootExprConcreteCvm(C::kExpressionStatement, store));
     }
@@ -267,10 +307,19 @@ bool GoInliner::Expand(DiStatement* statement) {
     GoVarAddrCvm* result = nullptr;
     if (resultType != nullptr && resultType->AsVoidType() == nullptr)
         result = caller_.Maker().MakeTemporary(resultType);
-    // Without debug information the call has no call point and its copy no debug steps.
+    // The copy's steps are the callee's steps of this instance, tied to the call's statement by
+    // an inlined-call step and a continuation: a debugger stops at the callee's lines inside the
+    // caller. The front end gives a call no call point of its own, so the site's statement gets
+    // one here, spanning the statement.
+    DiCallPoint* point = call_->CallInfo();
+    if (point == nullptr && statement != nullptr && !statement->SourceRange().IsNone()) {
+        GoSymbolCvm* called = call_->Op1() != nullptr ? call_->Op1()->AsSymbol() : nullptr;
+        point = DiCallPoint::Create(statement->SourceRange(), kDiCallDirect,
+                                    called != nullptr ? called->Symbol() : nullptr);
+        point->SetStatement(statement);
+    }
     std::unique_ptr<DiInlineContext> context;
-    if (call_->CallInfo() != nullptr)
-        context = std::make_unique<DiInlineContext>(call_->CallInfo(), static_cast<int>(base));
+    if (point != nullptr) context = std::make_unique<DiInlineContext>(point, static_cast<int>(base));
     GoInlineClonerRecord record;
     record.resultDestination = result;
     record.returnLabel = returnLabel;
@@ -280,7 +329,8 @@ bool GoInliner::Expand(DiStatement* statement) {
     record.caller = &caller_;
     record.callee = &callee_;
     record.indexMap = &indexMap;
-    GoInlineCloner cloner(record);
+    GoInlineTemporaryCloner cloner(record);
+    cloner_ = &cloner;
 
     // The statements from the call's on go behind the return label, in a block of their own.
     GoCvmList& homeList = home->Statements();

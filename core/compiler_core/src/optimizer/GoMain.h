@@ -90,6 +90,9 @@ public:
     void Configure(std::int32_t level, bool forSpeed,
                    const std::array<std::uint8_t, GoTargetControlRecord::SwitchCount>& switches);
     const GoSettings& Settings() const { return settings_; }
+    // Whether the module's object carries debug information.
+    void SetDebugInformation(bool on) { debugInformation_ = on; }
+    bool DebugInformation() const { return debugInformation_; }
 
     // The compilation's settings with the function's optimize pragmas applied; with `report`
     // the pragmas' diagnostics are issued.
@@ -124,6 +127,7 @@ private:
     BeBackend* backEnd_ = nullptr;
     std::unique_ptr<GoCallGraphObjects> module_;
     DiDebugStuffConcrete* debugStuff_ = nullptr;
+    bool debugInformation_ = false;
     ModuleObserver observer_;
     ModuleLowering lowering_ = nullptr;
 };

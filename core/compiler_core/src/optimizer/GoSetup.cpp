@@ -62,6 +62,7 @@ void GoSetup::Setup(SuSetup& setup, SuContinuation& continuation) {
             switches[number] = 0;
     }
     optimizer.Configure(GoOptimizationLevel(), forSpeed.IsSet(), switches);
+    optimizer.SetDebugInformation(setup.DebugInformation());
     optimizer.SetBackEnd(setup.BackEnd());
     setup.SetOptimizer(&optimizer);
 }

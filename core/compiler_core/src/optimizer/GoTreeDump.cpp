@@ -177,6 +177,9 @@ public:
             }
         } else if (GoSyncCvm* sync = root->AsSync()) {
             out << "sync " << (sync->Statement() != nullptr ? DiStatementKindName(sync->Statement()->Kind()) : "?");
+            // A step of an inlined copy names its instance.
+            if (sync->Statement() != nullptr && sync->Statement()->InlineInstance() != 0)
+                out << " #" << sync->Statement()->InlineInstance();
         } else if (GoAsmCvm* a = root->AsAsm()) {
             out << "asm \"" << a->Text() << '"';
         } else if (root->AsEnter() != nullptr) {

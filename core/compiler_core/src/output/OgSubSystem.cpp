@@ -96,6 +96,7 @@ void OgSubSystem::Setup(SuSetup& setup, SuContinuation& continuation) {
 
     settings.SetProgramModule(!libraryModule.GetValue());
     settings.SetDebugInformation(debug.GetValue());
+    setup.SetDebugInformation(debug.GetValue());
     settings.SetTypeInformation(!omitTypes.GetValue());
     settings.SetObjectOutput(true);
 

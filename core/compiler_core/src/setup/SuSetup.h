@@ -39,6 +39,10 @@ public:
     virtual BeBackend* BackEnd() = 0;
     virtual void SetOutput(OgOutput* output) = 0;
     virtual OgOutput* Output() = 0;
+    // Whether the object file carries debug information: the optimizer keeps code that a
+    // debugger can follow line by line then.
+    virtual void SetDebugInformation(bool on) = 0;
+    virtual bool DebugInformation() const = 0;
     virtual void SetParser(ClParser* parser) = 0;
     virtual ClParser* Parser() = 0;
     virtual ClLine& CommandLine() = 0;
@@ -98,6 +102,8 @@ public:
     BeBackend* BackEnd() override { return backEnd_; }
     void SetOutput(OgOutput* output) override { output_ = output; }
     OgOutput* Output() override { return output_; }
+    void SetDebugInformation(bool on) override { debugInformation_ = on; }
+    bool DebugInformation() const override { return debugInformation_; }
     void SetParser(ClParser* parser) override { parser_ = parser; }
     ClParser* Parser() override { return parser_; }
     ClLine& CommandLine() override { return commandLine_; }
@@ -127,6 +133,7 @@ private:
     GoMain* optimizer_ = nullptr;
     BeBackend* backEnd_ = nullptr;
     OgOutput* output_ = nullptr;
+    bool debugInformation_ = false;
     ClParser* parser_;
     ClLine& commandLine_;
     const std::vector<std::string>& optionFiles_;
