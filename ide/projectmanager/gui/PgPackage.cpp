@@ -11,6 +11,7 @@
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSourceDriver.h"
 #include "ide/projectmanager/gui/PgTools.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
 
@@ -20,6 +21,7 @@ PgPackage::PgPackage()
       fileOpen_("IP_FILE_OPEN", PgRes::kMenuFileOpen), accel_(std::make_unique<IfAccelPart>(PgRes::kAccel, 1))
 {
     PmInit();
+    PgSrcDriver::CreateInstance();
     ToolOutput();
     IaToolMgr::Instance();
     accel_->Install();
@@ -37,6 +39,7 @@ PgPackage::~PgPackage()
     PgWorkspace::Destroy();
     IaToolMgr::Destroy();
     PgEditorSyntaxSetup::Destroy();
+    PgSrcDriver::Destroy();
     accel_->Uninstall();
 }
 

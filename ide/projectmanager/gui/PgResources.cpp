@@ -40,6 +40,18 @@ constexpr ResStringEntry kTexts[] = {
     {kStrToolNoCommand, "The tool needs a command."},
     {kStrToolNewName, "New Tool"},
     {kStrToolProgramFilter, "Programs|*|All Files (*.*)|*||"},
+    {kStrOpenIncludeEntry, "Open \"%1%\""},
+    {kStrIncludeNotFound, "The include file %1% could not be found."},
+    {kStrCounterpartEntry, "Switch to Header/Source File"},
+    {kStrNoCounterpart, "No matching header or source file was found."},
+    {kStrGoToDefinitionEntry, "Go to Definition"},
+    {kStrGoToDefinitionOfEntry, "Go to Definition of %1%"},
+    {kStrSccEntry1, "Check In"},
+    {kStrSccEntry2, "Check Out"},
+    {kStrSccEntry3, "Undo Check Out"},
+    {kStrSccEntry4, "Get Latest Version"},
+    {kCmdGoToDefinition, "Goes to the definition of the symbol at the caret\nGo to Definition"},
+    {kCmdSwitchHeaderSource, "Opens the header or source file of the current file\nSwitch to Header/Source File"},
     {kCmdConfigureTools, "Adds, removes and edits the tools of the Tools menu\nConfigure Tools"},
     {kStrAddFilesTitle, "Add Files to %1%"},
     {kStrRemoveItems, "Do you want to remove the selected items from the project?"},
@@ -93,6 +105,9 @@ void RegisterMenus(ResHandle module)
                     E::Command("Set as &Active Project", kCmdSetActiveProject), E::Separator(),
                     E::Command("&Compile", kCmdCompile), E::Command("&Make", kCmdMakeSelected),
                     E::Command("Re&build All", kCmdRebuildSelected), E::Command("C&lean", kCmdCleanSelected)})}});
+    IfGuiResources::AddMenu(module, IfResourceKey(kMenuNavigate),
+                            {{E::Separator(), E::Command("Go to &Definition", kCmdGoToDefinition),
+                              E::Command("Switch to &Header/Source File", kCmdSwitchHeaderSource)}});
     // The view and second tools parts have no items yet: the windows that fill them come later.
     for (unsigned empty : {kMenuView, kMenuToolsSecond})
         IfGuiResources::AddMenu(module, IfResourceKey(empty), {});

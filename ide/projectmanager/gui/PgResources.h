@@ -53,6 +53,16 @@ enum String : unsigned {
     kStrWorkspaceSaveFilter = 18499,
     kStrWorkspaceWindow = 18572,
     kStrTreeHeader = 18575,
+    kStrOpenIncludeEntry = 18460,
+    kStrIncludeNotFound = 18464,
+    kStrCounterpartEntry = 18465,
+    kStrNoCounterpart = 18466,
+    kStrGoToDefinitionEntry = 18550,
+    kStrGoToDefinitionOfEntry = 18551,
+    kStrSccEntry1 = 18552,
+    kStrSccEntry2 = 18553,
+    kStrSccEntry3 = 18554,
+    kStrSccEntry4 = 18555,
 };
 
 enum Command : uint32_t {
@@ -77,10 +87,13 @@ enum Command : uint32_t {
     kCmdFitColumns = 33887,
     kCmdImportProject = 33888,
     kCmdAddEditorFile = 33938,
+    kCmdGoToDefinition = 33879,
+    kCmdSwitchHeaderSource = 33936,
 };
 
 inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,
-                          kMenuToolsSecond = 1360, kMenuFileOpen = 1375, kAccel = 1318, kMenuTreeContext = 1285;
+                          kMenuToolsSecond = 1360, kMenuFileOpen = 1375, kMenuNavigate = 1376, kAccel = 1318,
+                          kMenuTreeContext = 1285;
 
 // The module's compiled-in English texts.
 ResHandle EnglishTexts();
