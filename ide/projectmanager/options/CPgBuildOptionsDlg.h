@@ -62,6 +62,7 @@ public:
     PgCustomPropertyPage* CustomPage() const { return customPage_; }
     COHSettingsPropertySheet* CustomSheet() const { return customSheet_.get(); }
     PgBuildActionPropertyPage* BuildActionPage() const { return actionPage_; }
+    COHSettingsPropertySheet* BuildActionSheet() const { return actionSheet_.get(); }
     PgProbixPluginsPropertyPage* PluginsPage() const { return pluginsPage_; }
 
     // OK's work: false when the dialog stays open.

@@ -299,6 +299,25 @@ TEST_F(NodeOptionsDialog, AFilesOwnCompilerSettingsChangeOnlyItsCommandLine)
     const auto linesBefore = CompilerLines(before.out);
     ASSERT_EQ(linesBefore.size(), 2u) << before.out;
 
+    // Every category shown and OK pressed without an edit: the command lines stay as they were.
+    {
+        bool changed = false;
+        CPgBuildOptionsDlg dialog(PmNode(), debug_, &changed);
+        dialog.show();
+        for (const std::string& category : dialog.ListedCategories()) {
+            ASSERT_TRUE(dialog.SelectCategory(category)) << category;
+            if (COHSettingsContextBase* context = dialog.Context(category)) {
+                for (int i = 0; i < Tabs(context)->count(); ++i)
+                    Tabs(context)->setCurrentIndex(i);
+            }
+        }
+        ASSERT_TRUE(dialog.Apply());
+    }
+    ASSERT_TRUE(project_.Save(nullptr));
+    const e2e::RunResult untouched = make();
+    ASSERT_EQ(untouched.code, 0) << untouched.out;
+    EXPECT_EQ(CompilerLines(untouched.out), linesBefore);
+
     PmNode file = FileNode("fib.c");
     ASSERT_TRUE(file);
     {
