@@ -1,0 +1,170 @@
+#include "debugger/gui/terminal/DlsTermIOMfcView.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "debugger/gui/terminal/DlsTermIOInputProvider.h"
+#include "ide/framework/gui/IfFileDialog.h"
+
+namespace {
+
+std::string WithoutNul(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != '\0') out += c;
+    return out;
+}
+
+// The handler keeps "\r\n"; the window's control shows a line break for either.
+QString Shown(const std::string& text) {
+    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    shown.remove(QLatin1Char('\r'));
+    return shown;
+}
+
+}  // namespace
+
+DlsTermIOMfcView::DlsTermIOMfcView(DlsTermIOHandler& handler, DlsTermIOSettings& settings, DlsInputKeeper& keeper,
+                                   QWidget* parent)
+    : QWidget(parent), handler_(handler), settings_(settings), keeper_(keeper) {
+    setObjectName("TerminalIO");
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(5, 5, 5, 5);
+    auto* outputLabel = new QLabel("Output:", this);
+    outputLabel->setObjectName("52226");
+    output_ = new QPlainTextEdit(this);
+    output_->setObjectName("52224");
+    output_->setReadOnly(true);
+    output_->setMaximumBlockCount(0);
+    if (QFont* font = IfFontDb::GetFont("DefaultProportional")) output_->setFont(*font);
+    inputLabel_ = new QLabel("Input:", this);
+    inputLabel_->setObjectName("52227");
+    input_ = new QLineEdit(this);
+    input_->setObjectName("52225");
+    input_->installEventFilter(this);
+    auto* sizeLabel = new QLabel("Buffer size:", this);
+    sizeLabel->setObjectName("52260");
+    bufferSize_ = new QLabel("0", this);
+    bufferSize_->setObjectName("52262");
+    grid->addWidget(outputLabel, 0, 0, 1, 3);
+    grid->addWidget(output_, 1, 0, 1, 3);
+    grid->addWidget(inputLabel_, 2, 0, 1, 3);
+    grid->addWidget(input_, 3, 0);
+    grid->addWidget(sizeLabel, 3, 1);
+    grid->addWidget(bufferSize_, 3, 2);
+    SetTitle(kTitle);
+
+    // Everything written before the window existed. Read before the text lock is taken: the
+    // kernel thread holds the handler's lock when it takes the text lock.
+    std::string earlier = WithoutNul(handler_.Output());
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        pending_ = earlier + pending_;
+    }
+    connect(&timer_, &QTimer::timeout, this, &DlsTermIOMfcView::ShowPending);
+    timer_.start(500);
+    ShowPending();
+    input_->setFocus();
+}
+
+DlsTermIOMfcView::~DlsTermIOMfcView() { timer_.stop(); }
+
+void DlsTermIOMfcView::SetTitle(const QString& title) {
+    title_ = title;
+    setWindowTitle(title);
+}
+
+void DlsTermIOMfcView::HandleEvent(const DlsTermIOHandlerEvent& event) {
+    std::lock_guard<std::mutex> guard(textLock_);
+    switch (event.kind) {
+    case DlsTermIOHandlerEvent::kOutputAppended: {
+        std::string all = handler_.Output();
+        if (event.first <= all.size()) pending_ += WithoutNul(all.substr(event.first, event.last - event.first));
+        break;
+    }
+    case DlsTermIOHandlerEvent::kOutputTrimmed:
+        pending_ = WithoutNul(handler_.Output());
+        fullRefresh_ = true;
+        break;
+    case DlsTermIOHandlerEvent::kInputTaken:
+        if (settings_.InputEcho() & DlsTermIOSettings::kEchoToWindow) pending_ += event.character;
+        break;
+    case DlsTermIOHandlerEvent::kInputChanged: bufferChanged_ = true; break;
+    case DlsTermIOHandlerEvent::kReset:
+        if (settings_.ShowReset()) pending_ += "\r\n<Target Reset>\r\n";
+        break;
+    }
+}
+
+void DlsTermIOMfcView::ShowPending() {
+    std::string text;
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        text.swap(pending_);
+        full = fullRefresh_;
+        fullRefresh_ = false;
+        bufferChanged_ = false;
+    }
+    if (full) output_->clear();
+    if (!text.empty()) {
+        output_->moveCursor(QTextCursor::End);
+        output_->insertPlainText(Shown(text));
+        // The control keeps the last characters only.
+        QString all = output_->toPlainText();
+        if (all.size() > kOutputLimit) output_->setPlainText(all.right(kOutputLimit));
+        output_->moveCursor(QTextCursor::End);
+        output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
+    }
+    RefreshStatus();
+}
+
+void DlsTermIOMfcView::RefreshStatus() {
+    bool keyboard = settings_.InputSource() == DlsTermIOSettings::kKeyboard;
+    input_->setEnabled(keyboard);
+    inputLabel_->setText(keyboard ? QString("Input:")
+                                  : QString("Input: %1").arg(QString::fromStdString(settings_.Filename())));
+    bufferSize_->setText(QString::number(static_cast<int>(handler_.InputSize())));
+}
+
+void DlsTermIOMfcView::Prompt(bool inputNeeded) {
+    SetTitle(inputNeeded ? kInputNeededTitle : kTitle);
+    if (inputNeeded) {
+        QApplication::beep();
+        input_->setFocus();
+    }
+}
+
+std::string DlsTermIOMfcView::TakeFirstCharacter() {
+    Prompt(true);
+    QString text = input_->text();
+    if (text.isEmpty()) return std::string();
+    input_->setText(text.mid(1));
+    SetTitle(kTitle);
+    return text.left(1).toStdString();
+}
+
+bool DlsTermIOMfcView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != input_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    bool keyboard = settings_.InputSource() == DlsTermIOSettings::kKeyboard;
+    int mode = settings_.InputMode();
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (mode & DlsTermIOSettings::kBufferedKeyboard) {
+            keeper_.Add(input_->text().toStdString() + "\n");
+            SetTitle(kTitle);
+        }
+        input_->clear();
+        return true;
+    }
+    if (keyboard && !(mode & DlsTermIOSettings::kBufferedKeyboard) && (mode & DlsTermIOSettings::kDirectKeyboard) &&
+        keeper_.AwaitingKey() && !key->text().isEmpty()) {
+        if (provider_) provider_->KeyTyped(key->text().toLatin1().at(0));
+        SetTitle(kTitle);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
