@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -241,11 +242,24 @@ void PrintTo(const RunCase& c, std::ostream* out) {
     *out << c.program.name << " at -z" << c.level << " on " << c.core.core << " with models " << c.models;
 }
 
+// QUILLC_RUN_LEVELS (levels separated by blanks, such as "0 3 6 9") runs every program at those
+// levels instead of its own: a check of the optimizations across all levels, too slow for every
+// build.
+static std::vector<int> LevelsToRun(const std::vector<int>& levels) {
+    const char* asked = std::getenv("QUILLC_RUN_LEVELS");
+    if (asked == nullptr) return levels;
+    std::vector<int> chosen;
+    std::istringstream words(asked);
+    for (int level = 0; words >> level;)
+        if (level >= 0 && level <= 9) chosen.push_back(level);
+    return chosen.empty() ? levels : chosen;
+}
+
 std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std::vector<int>& levels,
                               const std::vector<const char*>& models) {
     std::vector<RunCase> cases;
     for (const RunProgram& program : programs)
-        for (int level : levels)
+        for (int level : LevelsToRun(levels))
             for (const RunCore& core : kRunCores)
                 for (const char* model : models) cases.push_back({program, level, core, model});
     return cases;

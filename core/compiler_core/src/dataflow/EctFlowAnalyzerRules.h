@@ -17,9 +17,10 @@ public:
     virtual BeLabel* Target(EbkNode* node, std::uint32_t i) = 0;
     virtual bool IsExit(EbkNode* node) = 0;
 
-    // A table jump: past the nodes that hold no object, the next object node is a switch table.
+    // A table jump: past the nodes that hold no object and the table's own labels, the next
+    // object node is a switch table.
     static bool IsSwitchJump(EbkNode* node);
-    // The table's labels; both need IsSwitchJump.
+    // The table's own labels, then the labels it holds; both need IsSwitchJump.
     static std::uint32_t SwitchTargetCount(EbkNode* node);
     static BeLabel* SwitchTarget(EbkNode* node, std::uint32_t i);
 

@@ -10,22 +10,25 @@
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkOgOutputLink.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/optimizer/GoOptimizationLevel.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgModuleFunctions.h"
 #include "core/compiler_core/src/output/OgOutput.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
-#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/target/codegen/TBeFunctionFrame.h"
+#include "core/compiler_core/src/target/codegen/TEbkCrossCallHandler.h"
+#include "core/compiler_core/src/target/codegen/TEbkInstructionHandler.h"
+#include "core/compiler_core/src/target/codegen/TEbkOptimizationHandler.h"
+#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
+#include "core/compiler_core/src/target/codegen/TaPagingLink.h"
+#include "core/compiler_core/src/target/context/TaContextOptimize.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaOp.h"
 #include "core/compiler_core/src/target/instr/TaSupport.h"
 #include "core/compiler_core/src/target/regalloc/Sam8RegisterAllocatorLink.h"
 #include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/support/TaSegmentNames.h"
-#include "core/compiler_core/src/target/codegen/TBeFunctionFrame.h"
-#include "core/compiler_core/src/target/codegen/TEbkCrossCallHandler.h"
-#include "core/compiler_core/src/target/codegen/TEbkInstructionHandler.h"
-#include "core/compiler_core/src/target/codegen/TaFuncSupport.h"
-#include "core/compiler_core/src/target/codegen/TaPagingLink.h"
 
 #include "core/compiler_core/src/target/ops/TaSwitchGenerators.h"
 
@@ -204,16 +207,31 @@ void TBeFunctions::AddInterruptVectors(const quillc::PaSymbol* function) {
 
 void TBeFunctions::EndFunction() {
     EbkGraph* graph = TaSupport::CurrentGraph();
+    TaGlobalState::Instance().finalSimplification = false;
+    TaContextFinalSweep = false;
     if (graph != nullptr) {
         graph->SetDone();
-        // Every branch starts in its shortest form and grows until its target is in reach.
-        if (handler_)
+        if (handler_) {
+            OptimiseGraph(*graph);
+            // Every branch starts in its shortest form and grows until its target is in reach.
             handler_->CrossCallHandler().ResolveBranchSpans(*graph);
+        }
     }
     TaGCRegistry::CollectAll();
-    TaGlobalState::Instance().finalSimplification = false;
     if (graph != nullptr && handler_)
         handler_->FinishGraph(*graph);
+}
+
+void TBeFunctions::OptimiseGraph(EbkGraph& graph) {
+    const std::int32_t level = GoOptimizationLevel();
+    TEbkFunctionInfo info;
+    info.level = info.secondLevel = static_cast<std::uint8_t>(level);
+    // The sweeps may remove what became redundant where the function's passes include it.
+    if ((TEbkOptimizationHandler::FunctionMask(&info, TEbkOptimizationHandler::DisabledByEnvironment()) &
+         EbkCrossCallHandler::kHoisting) != 0)
+        graph.SetOptimisationFlags(graph.OptimisationFlags() | EbkCrossCallHandler::kHoisting);
+    while (TaContextOptimize(graph, level, nullptr)) {
+    }
 }
 
 const char* TBeFunctions::StackSegment(const TaGlobalState& state) {

@@ -64,6 +64,8 @@ public:
     // After the body: the operands no instruction took are freed, the closing simplification
     // flag is cleared for the next function and the graph handler is told the graph is complete.
     void EndFunction();
+    // The data-flow passes over the function's completed graph, as far as its level asks.
+    void OptimiseGraph(EbkGraph& graph);
 
     // Every function's code lies in CODE.
     static std::string CodeSegmentName() { return "CODE"; }

@@ -1,10 +1,13 @@
 #include "core/compiler_core/src/target/context/TEctContextTrackerRules.h"
 
+#include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkNode.h"
 #include "core/compiler_core/src/target/context/TEctFlowAnalyzerRules.h"
 #include "core/compiler_core/src/target/context/TaContextOptimize.h"
+#include "core/compiler_core/src/target/context/TaEvaluate.h"
 #include "core/compiler_core/src/target/instr/TaInstr.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 namespace {
 
@@ -59,7 +62,8 @@ TEctContextTrackerRules::TEctContextTrackerRules(EbkGraph& code, int functionLev
 }
 
 int TEctContextTrackerRules::Level() const {
-    switch (functionLevel_) {
+    const int ebk = static_cast<int>(TaGlobalState::Instance().ebkLevel);
+    switch (functionLevel_ < ebk ? functionLevel_ : ebk) {
     case 3: return 2;
     case 6: return TaContextFirstPass ? 2 : 3;
     case 9: return TaContextEarlyPasses && TaContextFirstPass ? 2 : 3;
@@ -77,15 +81,60 @@ bool TEctContextTrackerRules::MustKeep(const Position& position) const {
     return written.Test(kMemory) || written.Test(kPagePointer) || written.Test(kBank) || written.Test(kIP);
 }
 
+// What the caller may read once the function has left through the instruction: the return
+// value, memory, the page and the bank; after an interrupt every register. The instruction's own
+// reads stay (a jump that leaves the function reads what it passes on).
+void TEctContextTrackerRules::AddExitReads(const TaInstr& exit, EctBitSet& used) {
+    EctBitSet read;
+    if (exit.Code() == TaOpcode::IRET) {
+        for (std::uint32_t r = 0; r < kCount; ++r) read.Set(r);
+        for (const std::int32_t r : {kBank, kC, kZ, kV, kS, kD, kH}) read.Reset(static_cast<std::uint32_t>(r));
+    }
+    const std::int32_t returned = TaGlobalState::Instance().returnRegister;
+    if (returned >= 0) read.Set(static_cast<std::uint32_t>(returned));
+    for (const std::int32_t r : {kPagePointer, kBank, kMemory}) read.Set(static_cast<std::uint32_t>(r));
+    read |= exit.Read();
+    TaExpandRegisterPairs(read);
+    used |= read;
+}
+
 bool TEctContextTrackerRules::GetUsesDefs(const Position& position, EctBitSet& used, EctBitSet& defined) const {
+    const EctBlockElement* e = position.Element();
+    if (e != nullptr && e->kind == EctBlockElementKind::Exit) {
+        // What any of the function's exits leaves to its caller.
+        bool found = false;
+        for (const EbkNode* n = Code().FirstNode(); n != nullptr; n = n->Next()) {
+            const EbkCodeNode* code = n->AsCodeNode();
+            const auto* exit = code != nullptr ? dynamic_cast<const TaInstr*>(code->Instruction()) : nullptr;
+            if (exit != nullptr && exit->IsFunctionExit(code, false)) {
+                AddExitReads(*exit, used);
+                found = true;
+            }
+        }
+        return found;
+    }
     const TaInstr* instr = InstructionAt(position);
     if (instr == nullptr) return EctRules::GetUsesDefs(position, used, defined);
     EctBitSet written;
     EctBitSet read;
     if (!instr->GetUsesDefs(written, read)) return false;
+    if (instr->IsFunctionExit(e->node, false)) {
+        read.Clear();
+        AddExitReads(*instr, read);
+    }
+    // The called code may change the registers that carry its arguments.
+    if (instr->Code() == TaOpcode::CALL)
+        for (const std::uint32_t r : read)
+            if (IsByte(static_cast<std::int32_t>(r))) written.Set(r);
     used |= read;
     defined |= written;
     return true;
+}
+
+bool TEctContextTrackerRules::Evaluate(const EctContext& input, const EctContext& output, const Position& position) {
+    if (const TaInstr* instr = InstructionAt(position))
+        if (TaEvaluate(*instr, input, output)) return true;
+    return EctRules::Evaluate(input, output, position);
 }
 
 EctFlowAnalyzerRules& TEctContextHandler::GetFlowAnalyzerRules(EbkGraph&) {

@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/dataflow/EctTracker.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/target/context/TEctContextTrackerRules.h"
+#include "core/compiler_core/src/target/context/TaEvaluate.h"
 #include "core/compiler_core/src/target/instr/TaInstr.h"
 
 bool TaContextFirstPass = false;
@@ -31,10 +32,10 @@ bool Sweep(EctTracker& tracker, bool remove) {
                 e = e->next;
                 continue;
             }
-            EctBlockElement* at = e;
-            if (instr->Simplify(at, tracker)) {
+            EctBasicBlock::Position at(e, b);
+            if (TaSimplify(*instr, at, tracker)) {
                 changed = true;
-                e = at;  // the rewritten code is examined again
+                e = at.Element();  // the rewritten code is examined again
                 continue;
             }
             if (remove && tracker.DataFlow() != nullptr &&

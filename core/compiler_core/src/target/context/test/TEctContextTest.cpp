@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpLabel.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
 #include "core/compiler_core/src/target/instr/test/Sam8TestSupport.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 namespace sam8test {
 namespace {
@@ -135,6 +138,7 @@ TEST_F(TEctContextTest, OverwrittenResultsAreDead) {
     auto* callInstr = new CALL(new TaOpLabel(NewFunction("h").EntryLabel()), EctBitSet(), EctBitSet());
     ASSERT_TRUE(callInstr->Written().Test(kZ));
     EbkNode* call = Emit(g, callInstr);
+    Emit(g, new LD(new TaOpConstant(0x20, 0), Reg(R(1))));
     Emit(g, new RET());
     Analyse(g);
     EctDeadCode* dead = tracker_->DataFlow()->DeadCode();
@@ -146,10 +150,11 @@ TEST_F(TEctContextTest, OverwrittenResultsAreDead) {
     EXPECT_TRUE(NodeOf(call)->IsKeep());
     EXPECT_TRUE(tracker_->RemoveDeadCode());
     const std::vector<std::string> lines = Lines(g);
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "LD        R1,#2");
     EXPECT_EQ(lines[1].substr(0, 4), "CALL");
-    EXPECT_EQ(lines[2], "RET       ");
+    EXPECT_EQ(lines[2], "LD        0x20,R1");
+    EXPECT_EQ(lines[3], "RET       ");
     EXPECT_FALSE(tracker_->RemoveDeadCode());
 }
 
@@ -158,6 +163,7 @@ TEST_F(TEctContextTest, PairsAreTheirBytes) {
     EbkGraph& g = NewFunction("f");
     EbkNode* load = Emit(g, new LDW(Reg(RR(2)), new TaOpConstantImm(0x1234, 4)));
     EbkNode* inc = Emit(g, new ARITH(TaOpcode::INCW, Reg(RR(2))));
+    Emit(g, new LD(new TaOpConstant(0x20, 0), Reg(R(2))));
     Emit(g, new RET());
     Analyse(g);
     EXPECT_EQ(Bits(NodeOf(inc)->UsedSet()), (Ints{R(3), R(2)}));
@@ -211,10 +217,215 @@ TEST_F(TEctContextTest, ThePassesRemoveDeadCode) {
     EbkGraph& g = NewFunction("f");
     Emit(g, new LD(Reg(R(1)), Imm(1)));
     Emit(g, new LD(Reg(R(1)), Imm(2)));
+    Emit(g, new LD(new TaOpConstant(0x20, 0), Reg(R(1))));
+    Emit(g, new LD(Reg(R(2)), Imm(3)));  // not returned
     Emit(g, new RET());
     TaContextFinalSweep = false;
     TaContextOptimize(g, 3, nullptr);
-    EXPECT_EQ(Lines(g), (std::vector<std::string>{"LD        R1,#2", "RET       "}));
+    EXPECT_EQ(Lines(g), (std::vector<std::string>{"LD        R1,#2", "LD        0x20,R1", "RET       "}));
+}
+
+// The rewrites of the arithmetic, logic, compare and clear groups: each function ends by storing
+// what it computed, so its results stay needed, and is swept at level 9.
+TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
+    struct Case {
+        const char* name;
+        std::function<void(EbkGraph&)> body;
+        std::vector<std::string> lines;
+    };
+    const auto store = [](std::int32_t r) { return new LD(new TaOpConstant(0x20, 0), Reg(r)); };
+    const auto page = [] { return new TaOpConstant(TaOpConstant::kPagePointerAddress, TaParst::kBank0); };
+    const Case cases[] = {
+        {"add one with dead flags",
+         [&](EbkGraph& g) {
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(3)), Imm(1)));
+             Emit(g, store(R(3)));
+         },
+         {"INC       R3", "LD        0x20,R3"}},
+        // The carry of the ADD is the ADC's: it stays.
+        {"add one with a live carry",
+         [&](EbkGraph& g) {
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(3)), Imm(1)));
+             Emit(g, new ARITH(TaOpcode::ADC, Reg(R(2)), Imm(0)));
+             Emit(g, store(R(3)));
+             Emit(g, store(R(2)));
+         },
+         {"ADD       R3,#1", "ADC       R2,#0", "LD        0x20,R3", "LD        0x20,R2"}},
+        {"add 255",
+         [&](EbkGraph& g) {
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(3)), Imm(255)));
+             Emit(g, store(R(3)));
+         },
+         {"DEC       R3", "LD        0x20,R3"}},
+        // A cleared carry makes the ADC an ADD, and the RCF is then not needed.
+        {"add with a known carry",
+         [&](EbkGraph& g) {
+             Emit(g, new RCF());
+             Emit(g, new ARITH(TaOpcode::ADC, Reg(R(3)), Reg(R(4))));
+             Emit(g, store(R(3)));
+         },
+         {"ADD       R3,R4", "LD        0x20,R3"}},
+        // The second sum is the first one's: a copy of it.
+        {"a sum computed twice",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(5)), Reg(R(3))));
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(5)), Reg(R(4))));
+             Emit(g, new LD(Reg(R(6)), Reg(R(3))));
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(6)), Reg(R(4))));
+             Emit(g, store(R(5)));
+             Emit(g, store(R(6)));
+         },
+         {"LD        R5,R3", "ADD       R5,R4", "LD        R6,R5", "LD        0x20,R5", "LD        0x20,R6"}},
+        {"single-bit masks",
+         [&](EbkGraph& g) {
+             Emit(g, new LOGIC(TaOpcode::AND, Reg(R(5)), Imm(0xEF)));
+             Emit(g, new LOGIC(TaOpcode::OR, Reg(R(6)), Imm(0x10)));
+             Emit(g, new LOGIC(TaOpcode::XOR, Reg(R(7)), Imm(0x10)));
+             Emit(g, new LOGIC(TaOpcode::AND, Reg(R(8)), Imm(0x10)));
+             for (int r : {5, 6, 7, 8}) Emit(g, store(R(r)));
+         },
+         {"BITR      R5.4", "BITS      R6.4", "BITC      R7.4", "AND       R8,#16", "LD        0x20,R5",
+          "LD        0x20,R6", "LD        0x20,R7", "LD        0x20,R8"}},
+        {"masks that change nothing or everything",
+         [&](EbkGraph& g) {
+             Emit(g, new LOGIC(TaOpcode::AND, Reg(R(5)), Imm(0xFF)));
+             Emit(g, new LOGIC(TaOpcode::OR, Reg(R(6)), Imm(0)));
+             Emit(g, new LOGIC(TaOpcode::AND, Reg(R(7)), Imm(0)));
+             for (int r : {5, 6, 7}) Emit(g, store(R(r)));
+         },
+         {"CLR       R7", "LD        0x20,R5", "LD        0x20,R6", "LD        0x20,R7"}},
+        // Only the zero flag of the comparison is used.
+        {"compare_zero",
+         [&](EbkGraph& g) {
+             BeLabel* l = new BeLabel;
+             Emit(g, new CP(Reg(R(1)), Imm(0)));
+             Emit(g, new JR(14, new TaOpLabel(l)));
+             Emit(g, store(R(2)));
+             g.NewLabelNode(l);
+         },
+         {"OR        R1,R1", "JR        NZ,compare_zero_2", "LD        0x20,R2"}},
+        // The carry of the comparison is read: it stays.
+        {"compare_carry",
+         [&](EbkGraph& g) {
+             BeLabel* l = new BeLabel;
+             Emit(g, new CP(Reg(R(1)), Imm(0)));
+             Emit(g, new JR(2, new TaOpLabel(l)));
+             Emit(g, store(R(2)));
+             g.NewLabelNode(l);
+         },
+         {"CP        R1,#0", "JR        ULT,compare_carry_2", "LD        0x20,R2"}},
+        // The page is known to be 0 when it is cleared the second time; the store to a paged
+        // byte reads the first one.
+        {"page cleared twice",
+         [&](EbkGraph& g) {
+             Emit(g, new CLR(page()));
+             Emit(g, new LD(new TaOpConstant(0x20, TaParst::kTiny), Reg(R(1))));
+             Emit(g, new CLR(page()));
+             Emit(g, store(R(2)));
+         },
+         {"CLR       0xDF", "LD        0x20,R1", "LD        0x20,R2"}},
+        // Nothing reads the first page value.
+        {"page cleared for nothing",
+         [&](EbkGraph& g) {
+             Emit(g, new CLR(page()));
+             Emit(g, store(R(1)));
+             Emit(g, new CLR(page()));
+             Emit(g, store(R(2)));
+         },
+         {"LD        0x20,R1", "CLR       0xDF", "LD        0x20,R2"}},
+        // A value known to be constant is loaded as such.
+        {"a known result",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(5)), Imm(0x0C)));
+             Emit(g, new LOGIC(TaOpcode::OR, Reg(R(5)), Imm(0x30)));
+             Emit(g, store(R(5)));
+         },
+         {"LD        R5,#60", "LD        0x20,R5"}},
+    };
+    for (const Case& c : cases) {
+        EbkGraph& g = NewFunction(c.name);
+        c.body(g);
+        Emit(g, new RET());
+        TaContextFinalSweep = false;
+        TaContextOptimize(g, 9, nullptr);
+        std::vector<std::string> lines = Lines(g);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "RET       ") << c.name;
+        lines.pop_back();
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
+// What the caller may read after the function: the returned register, and after an interrupt
+// every register. A value nothing reads afterwards dies.
+TEST_F(TEctContextTest, TheExitsReadWhatTheCallerSees) {
+    struct Case {
+        const char* name;
+        bool interrupt;
+        std::int32_t returned;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"plain", false, -1, {"RET       "}},
+        {"returns R5", false, R(5), {"LD        R5,#1", "RET       "}},
+        {"returns RR4", false, RR(4), {"LD        R5,#1", "RET       "}},
+        {"interrupt", true, -1, {"LD        R5,#1", "IRET      "}},
+    };
+    for (const Case& c : cases) {
+        EbkGraph& g = NewFunction(c.name);
+        Emit(g, new LD(Reg(R(5)), Imm(1)));
+        Emit(g, c.interrupt ? static_cast<TaInstr*>(new IRET()) : new RET());
+        TaGlobalState::Instance().returnRegister = c.returned;
+        TaContextFinalSweep = false;
+        TaContextOptimize(g, 9, nullptr);
+        EXPECT_EQ(Lines(g), c.lines) << c.name;
+    }
+    TaGlobalState::Instance().returnRegister = -1;
+}
+
+// A called function may change the registers that carry its arguments: a second load of the
+// argument after the call is needed.
+TEST_F(TEctContextTest, ACallMayChangeItsArguments) {
+    EbkGraph& callee = NewFunction("h");
+    EbkGraph& g = NewFunction("f");
+    EctBitSet arguments;
+    arguments.Set(R(4));
+    Emit(g, new LD(Reg(R(4)), Imm(12)));
+    Emit(g, new CALL(new TaOpLabel(callee.EntryLabel()), arguments, EctBitSet()));
+    Emit(g, new LD(Reg(R(4)), Imm(12)));
+    Emit(g, new LD(new TaOpConstant(0x20, 0), Reg(R(4))));
+    Emit(g, new RET());
+    TaContextFinalSweep = false;
+    TaContextOptimize(g, 9, nullptr);
+    const std::vector<std::string> lines = Lines(g);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "LD        R4,#12");
+}
+
+// A jump through a table reaches the table's own label and every label in it: none of their
+// code is taken for unreachable.
+TEST_F(TEctContextTest, ATableJumpReachesItsTableAndItsCases) {
+    EbkGraph& g = NewFunction("f");
+    BeLabel* table = new BeLabel;
+    BeLabel* first = new BeLabel;
+    BeLabel* second = new BeLabel;
+    Emit(g, new TABLEJMP(TaOpRegister(RR(12)).Indirect()));
+    g.NewLabelNode(table);
+    g.NewSwitchNode(std::vector<BeLabel*>{first, second}, 4);
+    g.NewLabelNode(first);
+    Emit(g, new LD(new TaOpConstant(0x20, 0), Reg(R(1))));
+    Emit(g, new RET());
+    g.NewLabelNode(second);
+    Emit(g, new LD(new TaOpConstant(0x21, 0), Reg(R(1))));
+    Emit(g, new RET());
+    Analyse(g, 0);
+    const EctFlowGraph& fg = tracker_->Graph();
+    EXPECT_EQ(Bits(fg.Successors(fg.BlockOf(g.FirstNode()))).size(), 3u);
+    EXPECT_FALSE(tracker_->RemoveUnreachableBlocks());
+    tracker_.reset();
+    TaContextFinalSweep = false;
+    TaContextOptimize(g, 9, nullptr);
+    EXPECT_EQ(Lines(g).size(), 5u);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// The rewrites of the instruction graphs in quillc's output: small C functions whose assembler
+// file at -z9 shows each one, reassembled by quilla to the object's bytes; at -z2 the code keeps
+// its first form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QuillcRun.h"
+
+namespace {
+
+std::string Function(const std::string& text, const std::string& name) {
+    const std::size_t start = text.find("\n" + name + ":\n");
+    if (start == std::string::npos) return std::string();
+    const std::size_t end = text.find("RET", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+struct Rewrite {
+    const char* function;
+    const char* before;  // in the -z2 code
+    const char* after;   // in the -z9 code, where `before` is gone
+};
+
+TEST(QuillcSmallCode, TheGraphPassesRewriteWhatTheAnalysesKnow) {
+    QuillcSandbox box;
+    box.Write("u.c", "unsigned char g;\n"
+                     // Only the zero flag of the comparison is used.
+                     "void zero(unsigned char x) { if (x) g = 3; }\n"
+                     // A single-bit mask on a register.
+                     "unsigned char setbit(unsigned char x) { return x | 0x10; }\n");
+    const Rewrite rewrites[] = {
+        {"zero", "CP        R15,#0", "OR        R15,R15"},
+        {"setbit", "OR        R13,#16", "BITS      R13.4"},
+        // The page is known to be 0 on every path: none of its clearings is needed.
+        {"zero", "CLR       0xDF", nullptr},
+    };
+    for (const char* core : {"sam8", "sam8xri"}) {
+        const auto high =
+            box.Tool("quillc", {"-z9", std::string("--core=") + core, "u.c", "-o", "u.r18", "-la", "u.s18"});
+        ASSERT_EQ(high.code, 0) << high.out;
+        const std::string optimized = box.Read("u.s18");
+        ExpectReassemblesToTheObjectsCode(box, "u.s18", "u.r18", core);
+        const auto low =
+            box.Tool("quillc", {"-z2", std::string("--core=") + core, "u.c", "-o", "l.r18", "-la", "l.s18"});
+        ASSERT_EQ(low.code, 0) << low.out;
+        const std::string plain = box.Read("l.s18");
+        for (const Rewrite& r : rewrites) {
+            // The sam8xri family clears the page with an AND and has no bit rewrites of masks.
+            if (std::string(core) == "sam8xri" && std::string(r.before) != "CP        R15,#0") continue;
+            const std::string f = Function(optimized, r.function);
+            ASSERT_FALSE(f.empty()) << optimized;
+            EXPECT_NE(Function(plain, r.function).find(r.before), std::string::npos) << plain;
+            EXPECT_EQ(f.find(r.before), std::string::npos) << core << "\n" << f;
+            if (r.after != nullptr) EXPECT_NE(f.find(r.after), std::string::npos) << core << "\n" << f;
+        }
+    }
+}
+
+}  // namespace
