@@ -151,6 +151,20 @@ bool IfGlobalCmdTarget::DispatchCmdMsg(uint32_t id)
     return false;
 }
 
+bool IfGlobalCmdTarget::DispatchUpdateCmd(uint32_t id, bool& enabled)
+{
+    const ResHandle owner = IfDynamicCmdModule(id);
+    const std::set<IfGlobalCmdTarget*> snapshot = GlobalTargets();
+    for (IfGlobalCmdTarget* target : snapshot) {
+        if (!GlobalTargets().count(target))
+            continue;
+        const ResHandle module = target->ModuleInstance();
+        if (target->OnUpdateCmd(module && module == owner ? IfDynamicCmd2ModuleLocal(id) : id, enabled))
+            return true;
+    }
+    return false;
+}
+
 IfHostConstLookup& IfHostConstLookup::Instance()
 {
     static IfHostConstLookup instance;

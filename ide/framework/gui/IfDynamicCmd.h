@@ -76,12 +76,19 @@ public:
 
     // Offers the command to the registered targets in address order; true when one took it.
     static bool DispatchCmdMsg(uint32_t id);
+    // Asks the registered targets in the same order for the command's state; true when one has
+    // a rule for it (and `enabled` holds its answer).
+    static bool DispatchUpdateCmd(uint32_t id, bool& enabled);
 
 protected:
     IfGlobalCmdTarget();
     virtual ResHandle ModuleInstance() const { return nullptr; }
     // The target's own command handling; true when it handled the id.
     virtual bool OnCmdMsg(uint32_t id) = 0;
+
+public:
+    // The target's enable rule for the id; true when it has one. The ids arrive as OnCmdMsg's do.
+    virtual bool OnUpdateCmd(uint32_t id, bool& enabled) const { return false; }
 };
 
 // Process-wide integers the host publishes for modules (two toolbar button values).

@@ -417,7 +417,9 @@ bool IfMDIFrameWnd::RouteToDocument(uint32_t id)
 bool IfMDIFrameWnd::IsCommandEnabled(uint32_t id) const
 {
     bool enabled = true;
-    OwnUpdateCmd(id, enabled);
+    // The modules' commands follow the rules of the targets that handle them.
+    if (!OwnUpdateCmd(id, enabled))
+        IfGlobalCmdTarget::DispatchUpdateCmd(id, enabled);
     return enabled;
 }
 

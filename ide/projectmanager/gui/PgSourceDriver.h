@@ -52,7 +52,7 @@ public:
     static std::string FindFile(const std::string& current, const std::string& base, const std::vector<std::string>& extensions);
     static std::string FindCounterpart(const std::string& path);
 
-    bool OnUpdateCmd(uint32_t id, bool& enabled) const;
+    bool OnUpdateCmd(uint32_t id, bool& enabled) const override;
     // What the commands tell: a beep with a text for the message bar, a message box.
     static void SetNotifier(std::function<void(const std::string& text, bool box)> notify);
 

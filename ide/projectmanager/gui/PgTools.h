@@ -70,7 +70,7 @@ public:
     // Some captured tool still runs or still writes.
     bool IsToolRunning() const;
 
-    bool OnUpdateCmd(uint32_t id, bool& enabled) const;
+    bool OnUpdateCmd(uint32_t id, bool& enabled) const override;
 
     std::vector<IaToolItem>& UserTools() { return userTools_; }
     const std::vector<IaToolItem>& CommonTools() const { return commonTools_; }

@@ -327,6 +327,10 @@ TEST(IaToolMgr, MenuRangesSeparatorAvailabilityAndToolsBeyondARange)
     EXPECT_FALSE(enabled(33850));
     EXPECT_FALSE(enabled(33828));  // past the end of the user list
     EXPECT_TRUE(enabled(PgRes::kCmdConfigureTools));
+    // The main frame's menus ask through the command targets.
+    bool routed = true;
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchUpdateCmd(33848, routed));
+    EXPECT_FALSE(routed);
     FakeDebugger debugger;
     debugger.active = true;
     IfComponentRegistry::Register(kDebuggerComponentName, &debugger);
