@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 
 #include "ide/projectmanager/engine/options/COHButtonKinds.h"
+#include "ide/projectmanager/engine/options/COHMisraOptions.h"
 #include "ide/projectmanager/engine/options/COHOptionKinds.h"
 #include "ide/projectmanager/options/COHDialogPage.h"
 #include "platform/Paths.h"
@@ -512,6 +513,38 @@ private:
     bool attached_ = false;
 };
 
+// A MISRA C rule list: its None, Required, All and Restore buttons set the rules of the active
+// edition; any other control is a check-list click.
+class MisraCheckListHolder : public CheckListHolder {
+public:
+    using CheckListHolder::CheckListHolder;
+    void OnControl(int id, QWidget& page, COHOptionMediator& set) override
+    {
+        const auto& controls = Controls();
+        const auto at = size_t(std::find(controls.begin(), controls.end(), id) - controls.begin());
+        const COHConf::MisraCheckList* list = Declarator();
+        if (list && at >= size_t(misra::Button::None) && at <= size_t(misra::Button::Restore) &&
+            misra::OnButton(*list, misra::Button(at), set)) {
+            ToDialog(page, set);
+            return;
+        }
+        CheckListHolder::OnControl(id, page, set);
+    }
+
+private:
+    // The rule list's declaration, whose buttons the option library knows.
+    const COHConf::MisraCheckList* Declarator() const
+    {
+        for (const COHConf::MisraCheckList* list :
+             {&misra::GeneralMisraRules04, &misra::GeneralMisraRules98, &misra::CompilerMisraRules04,
+              &misra::CompilerMisraRules98, &misra::GeneralMisraRules, &misra::CompilerMisraRules}) {
+            if (list->Descriptor() == working_->GetDescriptor())
+                return list;
+        }
+        return nullptr;
+    }
+};
+
 template <typename Holder, typename Option>
 std::unique_ptr<COHOptionValueHolder> Make(const COHOption& option, const COHOption* settingsOption)
 {
@@ -543,6 +576,8 @@ std::unique_ptr<COHOptionValueHolder> COHNewValueHolder(const COHOption& option,
         return Make<ListHolder, COHListOption>(option, settingsOption);
     if (dynamic_cast<const COHDynListOption*>(&option))
         return Make<DynListHolder, COHDynListOption>(option, settingsOption);
+    if (dynamic_cast<const COHMisraCheckListDescriptor*>(descriptor))
+        return Make<MisraCheckListHolder, COHCheckListOption>(option, settingsOption);
     if (dynamic_cast<const COHCheckListOption*>(&option))
         return Make<CheckListHolder, COHCheckListOption>(option, settingsOption);
     return nullptr;

@@ -23,6 +23,7 @@
 
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "ide/projectmanager/engine/options/COHDeclarators.h"
 #include "ide/projectmanager/engine/options/COHOptionKinds.h"
 #include "ide/projectmanager/engine/options/COHSettings.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
@@ -475,6 +476,79 @@ TEST_F(NodeOptionsDialog, TheDebuggerShowsItsDriversPagesAndThePlugins)
     ASSERT_TRUE(dialog.Apply());
     EXPECT_EQ(Value("Probix", "ProbixUseExtraOptions"), "On");
     EXPECT_EQ(Value("Probix", "ProbixExtraOptions"), "--backend\r\n-d");
+}
+
+TEST_F(NodeOptionsDialog, AGroupInheritsUntilItsOverrideIsOnAndTheTabIsRemembered)
+{
+    ASSERT_TRUE(project_.InsertMemberGroup(project_.RootNode(), "Sources"));
+    PmNode group;
+    std::vector<PmNode> children;
+    debug_->RootNode().Children(&children);
+    for (const PmNode& child : children) {
+        if (child.IsGroup())
+            group = child;
+    }
+    ASSERT_TRUE(group);
+    const bool mfc = debug_->ToolChain().CompilerSupportsMFC();
+    bool changed = false;
+    {
+        CPgBuildOptionsDlg dialog(group, debug_, &changed);
+        dialog.show();
+        ASSERT_TRUE(dialog.SelectCategory("QUILLC"));
+        COHSettingsContextBase* context = dialog.Context("QUILLC");
+        EXPECT_TRUE(Find<QCheckBox>(context->Sheet(), 2829)->isVisible());
+        EXPECT_EQ(Find<QCheckBox>(context->Sheet(), 2940)->isVisible(), mfc) << "a group may compile as one";
+        ASSERT_TRUE(dialog.Apply());
+    }
+    EXPECT_FALSE(debug_->EditLocalSettings(&group, "QUILLC")) << "override off: nothing stored";
+    {
+        CPgBuildOptionsDlg dialog(group, debug_, &changed);
+        dialog.show();
+        ASSERT_TRUE(dialog.SelectCategory("QUILLC"));
+        COHSettingsContextBase* context = dialog.Context("QUILLC");
+        Find<QCheckBox>(context->Sheet(), 2829)->click();
+        Tabs(context)->setCurrentIndex(3);
+        ASSERT_TRUE(dialog.Apply());
+    }
+    EXPECT_EQ(Value("QUILLC", "CompilerOptimization", &group), "1") << "the inherited value, now the group's own";
+    EXPECT_FALSE(changed);
+    // The next dialog's compiler pages open on the tab the last one was left on.
+    CPgBuildOptionsDlg dialog(PmNode(), debug_, &changed);
+    dialog.show();
+    ASSERT_TRUE(dialog.SelectCategory("QUILLC"));
+    EXPECT_EQ(Tabs(dialog.Context("QUILLC"))->currentIndex(), 3);
+    dialog.reject();
+}
+
+TEST_F(NodeOptionsDialog, TheProxyReadsOpenCategoriesFirstAndNeverThrows)
+{
+    COHConf::Check stranger("NotDeclaredAnywhere", 0, 1, COHSwitch("-x"), 0);
+    const COHOptionDescriptor* level = nullptr;
+    {
+        bool changed = false;
+        CPgBuildOptionsDlg dialog(PmNode(), debug_, &changed);
+        dialog.show();
+        ASSERT_TRUE(dialog.SelectCategory("QUILLC"));
+        COHOption* edited = nullptr;
+        for (COHOptionValueHolder* holder : dialog.Context("QUILLC")->ValueHolders()) {
+            if (holder->GetWorkingCopy()->GetDescriptor()->GetName() == "CompilerOptimization")
+                edited = holder->GetWorkingCopy();
+        }
+        ASSERT_NE(edited, nullptr);
+        level = edited->GetDescriptor();
+        ModifiedSettingsProxy proxy(debug_, {"QUILLC"});
+        EXPECT_EQ(proxy.FindOption(level), edited) << "the open category's working copy";
+        EXPECT_EQ(proxy.FindOption(stranger.Descriptor()), nullptr) << "an unknown option is not found, not thrown";
+        EXPECT_NE(COHFindOpenContext("QUILLC"), nullptr);
+        EXPECT_EQ(COHFindOpenContext("quillc"), nullptr) << "names compare exactly";
+    }
+    EXPECT_EQ(COHFindOpenContext("QUILLC"), nullptr);
+    ModifiedSettingsProxy proxy(debug_, {"QUILLC"});
+    COHOption* stored = proxy.FindOption(level);
+    ASSERT_NE(stored, nullptr);
+    std::string text;
+    stored->GetText(text);
+    EXPECT_EQ(text, "1") << "the configuration's own option once no context is open";
 }
 
 }  // namespace

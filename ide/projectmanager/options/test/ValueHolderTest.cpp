@@ -19,6 +19,7 @@
 #include "common/resources/ResDialog.h"
 #include "ide/projectmanager/engine/options/COHButtonKinds.h"
 #include "ide/projectmanager/engine/options/COHDeclarators.h"
+#include "ide/projectmanager/engine/options/COHMisraOptions.h"
 #include "ide/projectmanager/options/COHDialogPage.h"
 #include "ide/projectmanager/options/COHValueHolder.h"
 
@@ -401,6 +402,54 @@ TEST_F(ValueHolders, MenuButtonPicksAValue)
     holder->OnControl(102, page, set);
     EXPECT_EQ(Control<QLineEdit>(100)->text(), "Second");
     EXPECT_EQ(static_cast<COHEditOption*>(holder->GetWorkingCopy())->ValueRef(), "b.ddf\tSecond");
+}
+
+// The options a MISRA C page reads: the holder's own rule list and the edition (MISRA C:2004).
+class MisraSet : public Set {
+public:
+    COHOption* GetOption(const COHOptionDescriptor* descriptor) override
+    {
+        if (descriptor == rules->GetDescriptor())
+            return rules;
+        if (descriptor == edition->GetDescriptor())
+            return edition.get();
+        return nullptr;
+    }
+    COHOption* rules = nullptr;
+    std::unique_ptr<COHOption> edition{misra::GeneralMisraVer.Descriptor()->NewOption(false)};
+};
+
+constexpr ResDialogControl kMisraControls[] = {
+    {30015, K::ListBox, "", 7, 7, 200, 100},     {30011, K::Label, "Rules:", 7, 110, 40, 8},
+    {30012, K::Button, "&None", 7, 120, 40, 14}, {30013, K::Button, "&Required", 50, 120, 40, 14},
+    {30014, K::Button, "&All", 93, 120, 40, 14},
+};
+constexpr ResDialog kMisraDialog{"TEST-MISRA", "MISRA C", 240, 150, kMisraControls};
+
+TEST_F(ValueHolders, MisraRuleListButtonsSetTheEditionsRules)
+{
+    COHDialogPage misraPage(kMisraDialog);
+    MisraSet misraSet;
+    option.reset(misra::GeneralMisraRules04.Descriptor()->NewOption(false));
+    auto holder = COHNewValueHolder(*option, option.get());
+    misraSet.rules = holder->GetWorkingCopy();
+    auto& checked = static_cast<COHCheckListOption*>(holder->GetWorkingCopy())->ValueRef().checked;
+    holder->ToDialog(misraPage, misraSet);
+    auto* box = qobject_cast<QListWidget*>(misraPage.Control(30015));
+    ASSERT_EQ(box->count(), 141);
+    const auto count = [&] { return std::count(checked.begin(), checked.end(), uint8_t(1)); };
+    holder->OnControl(30014, misraPage, misraSet);
+    EXPECT_EQ(count(), 141);
+    EXPECT_EQ(box->item(140)->checkState(), Qt::Checked) << "the page shows the change";
+    holder->OnControl(30013, misraPage, misraSet);
+    EXPECT_EQ(count(), 120) << "the required rules of MISRA C:2004";
+    holder->OnControl(30012, misraPage, misraSet);
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(misraSet.notified.size(), 3u);
+    // A click in the list is a check-list click.
+    box->item(0)->setCheckState(Qt::Checked);
+    holder->OnControl(30015, misraPage, misraSet);
+    EXPECT_EQ(count(), 1);
 }
 
 }  // namespace
