@@ -11,6 +11,7 @@
 #include "debugger/gui/windows/DpWindowFactory.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/simulator/TdSimulator.h"
+#include "debugger/simulator/gui/DbuMemoryAccessConfigDlg.h"
 #include "debugger/simulator/gui/TduIrqForcedWindow.h"
 #include "debugger/simulator/gui/TduIrqHistoryWindow.h"
 #include "debugger/simulator/gui/TduIrqSetupDialog.h"
@@ -69,6 +70,41 @@ void MakeFactories() {
         DpWindowFactoryNoCommand, true, "InterruptLog", "Interrupt Log", IfPosBottom, nullptr, &Texts());
 }
 
+// The simulator's memory map as the Memory Access Setup dialog sees it.
+class TdSimMemoryMapApi : public DbuMemoryMapApi {
+public:
+    explicit TdSimMemoryMapApi(TdSimulator& simulator) : simulator_(simulator), map_(simulator.MemoryMap()) {}
+    std::uint32_t GetFirstZone() override { return TdState::kBank0; }
+    std::uint32_t GetLastZone() override { return TdState::kXram; }
+    void SetManualEnabled(bool on) override { map_.SetUseManual(on); }
+    void SetAutoEnabled(bool on) override { map_.SetUseAuto(on, map_.AutoSource()); }
+    void SetAutoSource(std::int32_t source) override { map_.SetUseAuto(map_.IsAutoEnabled(), source); }
+    void SetCheckAccessType(bool on) override { map_.SetChecks(on, map_.CheckUnspecified(), map_.ViolationAction()); }
+    void SetCheckUnspecified(bool on) override { map_.SetChecks(map_.CheckAccessType(), on, map_.ViolationAction()); }
+    void SetViolationAction(std::int32_t action) override {
+        map_.SetChecks(map_.CheckAccessType(), map_.CheckUnspecified(), action);
+    }
+    bool IsManualEnabled() override { return map_.IsManualEnabled(); }
+    bool IsAutoEnabled() override { return map_.IsAutoEnabled(); }
+    std::int32_t GetAutoSource() override { return map_.AutoSource(); }
+    bool GetCheckAccessType() override { return map_.CheckAccessType(); }
+    bool GetCheckUnspecified() override { return map_.CheckUnspecified(); }
+    std::int32_t GetViolationAction() override { return map_.ViolationAction(); }
+    void GetManualRanges(std::vector<TduMemoryRange>& out) override { out = map_.ManualRanges(); }
+    void GetDdfRanges(std::vector<TduMemoryRange>& out) override { out = map_.DdfRanges(); }
+    std::int32_t GetDebugFileRanges(std::vector<TduMemoryRange>& out) override {
+        if (!map_.DebugFileRangesAvailable()) return -1;
+        out = map_.DebugFileRanges();
+        return 0;
+    }
+    void SetManualRanges(const std::vector<TduMemoryRange>& ranges) override { map_.SetManualRanges(ranges); }
+    std::int32_t Apply() override { return simulator_.ApplyMemoryMap() == 0 ? 0 : -1; }
+
+private:
+    TdSimulator& simulator_;
+    TduMemoryMapSim& map_;
+};
+
 IfMenu SimulatorMenu() {
     using C = TdSimMainCmdHandler;
     IfMenu menu;
@@ -120,8 +156,8 @@ bool TdSimMainCmdHandler::IsCommandEnabled(std::uint32_t id) const {
     case kForcedInterrupt:
     case kInterruptLog: return ApplicationLoaded();
     case kInterruptSetup:
+    case kMemoryAccessSetup:
     case kBreakpointUsage: return simulator && !simulator->IsRunning();
-    // The memory access setup dialog is not part of this module yet.
     default: return false;
     }
 }
@@ -130,6 +166,7 @@ bool TdSimMainCmdHandler::IsCommandChecked(std::uint32_t id) const {
     TdSimulator* simulator = TdCurrentSimulator();
     if (!simulator) return false;
     if (id == kInterruptSetup) return simulator->Interrupts().IsSimulationEnabled();
+    if (id == kMemoryAccessSetup) return simulator->MemoryMap().IsActive();
     return false;
 }
 
@@ -153,6 +190,14 @@ bool TdSimMainCmdHandler::OnCmdMsg(std::uint32_t id) {
     case kBreakpointUsage:
         if (IsCommandEnabled(id)) DbuShowBreakpointUsageDialog();
         return true;
+    case kMemoryAccessSetup: {
+        TdSimulator* simulator = TdCurrentSimulator();
+        if (!IsCommandEnabled(id) || !simulator) return true;
+        TdSimMemoryMapApi map(*simulator);
+        DbuMemoryAccessConfigDlg dialog(map);
+        dialog.exec();
+        return true;
+    }
     default: return false;
     }
 }

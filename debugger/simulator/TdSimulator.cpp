@@ -215,9 +215,11 @@ void TdSimulator::LoadDdfRanges() {
     map_.SetDdfRanges(std::move(ranges));
 }
 
-void TdSimulator::ApplyMemoryMap() {
-    map_.Apply(DbuDdfIsLoaded() ? DbuDdfGetPath() : std::string(), [](const std::string& text) { DbuShowWarning(text); });
+int TdSimulator::ApplyMemoryMap() {
+    int result = map_.Apply(DbuDdfIsLoaded() ? DbuDdfGetPath() : std::string(),
+                            [](const std::string& text) { DbuShowWarning(text); });
     UpdateObserver();
+    return result;
 }
 
 void TdSimulator::OnApplicationLoaded() {

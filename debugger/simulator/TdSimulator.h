@@ -104,6 +104,8 @@ public:
     // What interrupt description lines are read against: the device's lines and registers.
     TdInterruptContext InterruptContext() const;
     TduMemoryMapSim& MemoryMap() { return map_; }
+    // Rebuilds the active map from its settings; -1 when a source was switched off with a warning.
+    int ApplyMemoryMap();
     // The trace provider the trace store owns; null in a batch run.
     TdTraceDataProvider* Trace() { return trace_; }
     bool ShowCycleCounter() const { return true; }
@@ -126,7 +128,6 @@ private:
     void LoadPendingSources();
     // The memory entries of the device description become the map's description ranges.
     void LoadDdfRanges();
-    void ApplyMemoryMap();
     // Where the target is: the PC and the instructions executed so far; a run that ends where
     // it began has not moved.
     struct Position {

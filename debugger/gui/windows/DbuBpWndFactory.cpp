@@ -3,6 +3,7 @@
 #include "debugger/gui/windows/DbuBpAbstractView.h"
 #include "debugger/gui/windows/DbuBpMfcView.h"
 #include "debugger/gui/windows/DbuBpTexts.h"
+#include "debugger/gui/windows/DbuBreakpointPages.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDockableFrame.h"
 #include "ide/framework/gui/IfDockingWnd.h"
@@ -89,7 +90,10 @@ void DbuStartBreakpointWindows(std::shared_ptr<DbuBpSource> source) {
             std::make_unique<IfMenuPartImpl>(DbuWindowsResources(), "IP_VIEW_DBU_BREAKPOINTS", std::move(menu));
         windows.menu->Show();
     }
-    if (!windows.factory) windows.factory = std::make_unique<DbuBpWndFactory>(std::move(source));
+    if (!windows.factory) {
+        DbuRegisterBreakpointPages();
+        windows.factory = std::make_unique<DbuBpWndFactory>(std::move(source));
+    }
     IfDesktop::Instance().ReapplyDesktop();
 }
 

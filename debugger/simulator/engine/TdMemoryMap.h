@@ -62,6 +62,11 @@ public:
         action_ = action;
     }
     std::int32_t ViolationAction() const { return action_; }
+    bool IsAutoEnabled() const { return useAuto_; }
+    std::int32_t AutoSource() const { return source_; }
+    bool IsManualEnabled() const { return useManual_; }
+    bool CheckAccessType() const { return checkType_; }
+    bool CheckUnspecified() const { return checkUnspecified_; }
     void DisableRanges() { useAuto_ = useManual_ = false; }
 
     // Rebuilds the active ranges from the sources in use; -1 when a source overlapped (and was
