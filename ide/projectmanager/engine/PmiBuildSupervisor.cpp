@@ -21,6 +21,14 @@ void PmiBuildSupervisor::Abort()
         executor_->Abort();
 }
 
+void PmiBuildSupervisor::AbortBackground()
+{
+    std::lock_guard lock(executorMutex_);
+    backgroundAborted_ = true;
+    if (executor_ != nullptr && background_)
+        executor_->Abort();
+}
+
 void PmiBuildSupervisor::AddWarning()
 {
     ++warnings_;
@@ -36,7 +44,7 @@ void PmiBuildSupervisor::AddError()
 bool PmiBuildSupervisor::SetExecutor(Executor* executor)
 {
     std::lock_guard lock(executorMutex_);
-    if (aborted_)
+    if (IsAborted())
         return false;
     executor_ = executor;
     return true;

@@ -14,6 +14,10 @@
 // clears the counts but not the mark, so an abort that arrives between two operations of one
 // request (the clean and the build of a build all, or before the first one) still stops it.
 // BeginRequest clears it when the next request starts.
+//
+// A background refresh of the tree is cut short by a mark of its own (AbortBackground), which
+// counts only while the tree works in the background: the request that blocks the refresh
+// before it starts must not find itself aborted.
 class PLANENGINE_API PmiBuildSupervisor {
 public:
     // A running tool process.
@@ -37,7 +41,11 @@ public:
     void Finish() { OnFinish(); }
     // Sets the aborted mark and ends the registered tool process, if any.
     void Abort();
-    bool IsAborted() const { return aborted_.load(); }
+    // Ends a background refresh (and its tool process) without touching the request's mark.
+    void AbortBackground();
+    // Clears the background mark; called before each background refresh.
+    void BeginBackground() { backgroundAborted_ = false; }
+    bool IsAborted() const { return aborted_.load() || (background_.load() && backgroundAborted_.load()); }
 
     uint32_t WarningCount() const { return warnings_.load(); }
     uint32_t ErrorCount() const { return errors_.load(); }
@@ -64,6 +72,7 @@ private:
     std::atomic<uint32_t> warnings_{0};
     std::atomic<uint32_t> errors_{0};
     std::atomic<bool> aborted_{false};
+    std::atomic<bool> backgroundAborted_{false};
     // Guards the executor against an abort that arrives while it is registered or cleared.
     std::mutex executorMutex_;
     Executor* executor_ = nullptr;

@@ -226,10 +226,16 @@ void PmiConfiguration::GraphDropOutputGroups()
         graph->DeleteOutputGroups();
 }
 
-void PmiConfiguration::AbortBuildTree()
+void PmiConfiguration::AbortBuildTreeRefresh()
 {
     if (buildTree_)
-        buildTree_->Abort();
+        buildTree_->AbortBackground();
+}
+
+void PmiConfiguration::BeginBuildTreeRefresh()
+{
+    if (buildTree_)
+        buildTree_->BeginBackground();
 }
 
 // Made with the configuration: its build tree, and its dependency graph learns its owner.

@@ -421,7 +421,7 @@ bool PmiConfiguration::BlockBackgroundProcessing()
         if (abort)
             abort();
         else
-            AbortBuildTree();
+            AbortBuildTreeRefresh();
         lock.lock();
         b.backgroundChanged.wait(lock, [&] { return !b.cycleBusy; });
     }
@@ -457,6 +457,8 @@ void PmiConfiguration::BackgroundWorker()
     b.backgroundChanged.wait(lock, [&] { return b.gateOpen || b.stop.load(); });
     while (!b.stop.load()) {
         b.cycleBusy = true;
+        // Under the lock: a block that comes later sees the cycle busy and its abort counts.
+        BeginBuildTreeRefresh();
         std::function<void()> refresh = b.refresh;
         lock.unlock();
         if (b.enabled.load()) {

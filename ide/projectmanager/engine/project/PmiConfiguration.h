@@ -244,7 +244,9 @@ public:
     std::vector<PmiNode*> GraphGeneratedFiles(PmiNode* node) const;
     void GraphSetRebuildAll(bool rebuild);
     void GraphDropOutputGroups();
-    void AbortBuildTree();
+    // The background refresh of the build tree: its own abort mark, cleared as each refresh starts.
+    void AbortBuildTreeRefresh();
+    void BeginBuildTreeRefresh();
 
 private:
     struct Body;

@@ -47,6 +47,34 @@ TEST(PmiBuildSupervisor, AbortLastsForTheRequest)
     EXPECT_TRUE(supervisor.SetBackground(false));
 }
 
+// Blocking a background refresh cuts the refresh short (and its tool) but not the request that
+// blocks it: the request's own work runs in the foreground.
+TEST(PmiBuildSupervisor, AbortingTheBackgroundRefreshLeavesTheRequest)
+{
+    PmiBuildSupervisor supervisor;
+    CountingExecutor executor;
+    supervisor.BeginRequest();
+    supervisor.BeginBackground();
+    supervisor.SetBackground(true);
+    EXPECT_TRUE(supervisor.SetExecutor(&executor));
+    supervisor.AbortBackground();
+    EXPECT_EQ(executor.aborts, 1);
+    EXPECT_TRUE(supervisor.IsAborted());
+    EXPECT_FALSE(supervisor.SetExecutor(&executor));
+    supervisor.SetBackground(false);
+    EXPECT_FALSE(supervisor.IsAborted());
+    EXPECT_TRUE(supervisor.SetExecutor(&executor));
+    supervisor.AbortBackground();
+    EXPECT_EQ(executor.aborts, 1) << "a foreground tool is not the refresh's";
+    EXPECT_FALSE(supervisor.IsAborted());
+    supervisor.ClearExecutor();
+    // The next refresh starts unaborted.
+    supervisor.SetBackground(true);
+    EXPECT_TRUE(supervisor.IsAborted());
+    supervisor.BeginBackground();
+    EXPECT_FALSE(supervisor.IsAborted());
+}
+
 class Collector : public IfLogServer {
 public:
     void Log(const Entry& entry) override
