@@ -65,6 +65,16 @@ protected:
                 !path.empty())
                 workspace->AddProjectAndActivate(path);
             return true;
+        case PgRes::kCmdCompile:
+            // With the focus in the workspace window's tree, the tree compiles its selection.
+            if (PgProjTreeCtrl* tree = PgProjTreeCtrl::Current(); tree && tree->hasFocus())
+                return tree->OnCommand(id);
+            workspace->Compile();
+            return true;
+        case PgRes::kCmdMake: workspace->Make(); return true;
+        case PgRes::kCmdClean: workspace->Clean(); return true;
+        case PgRes::kCmdRebuildAll: workspace->RebuildAll(); return true;
+        case PgRes::kCmdStopBuild: workspace->StopBuild(); return true;
         case PgRes::kCmdShowWorkspace: IfDesktop::Instance().CreateWnd("Workspace", true); return true;
         case PgRes::kCmdSaveAll:
             if (PgWsMfcDoc::SaveAll())

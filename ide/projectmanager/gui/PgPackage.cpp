@@ -8,6 +8,7 @@
 #include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
+#include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgResources.h"
@@ -37,6 +38,7 @@ PgPackage::PgPackage()
 PgPackage::~PgPackage()
 {
     PgWorkspace::Destroy();
+    PgBuilder::Destroy();
     IaToolMgr::Destroy();
     PgEditorSyntaxSetup::Destroy();
     PgSrcDriver::Destroy();

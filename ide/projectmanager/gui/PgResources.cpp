@@ -70,11 +70,32 @@ constexpr ResStringEntry kTexts[] = {
     {kStrWorkspaceSaveFilter, "Workspace Files (*.ztw)|*.ztw|All Files (*.*)|*||"},
     {kStrWorkspaceWindow, "Workspace"},
     {kStrTreeHeader, "Files"},
+    {kStrCloseDebugSession, "A debug session is running. Do you want to end it?"},
+    {kStrMakeBeforeDebug, "Do you want to make the project before debugging it?"},
+    {kStrSaveWorkspaceBeforeBuild, "Do you want to save the changes to the workspace before the build?"},
+    {kStrSaveWorkspaceBeforeBuildFailed, "The workspace %1% could not be saved. Build anyway?"},
+    {kStrSaveProjectBeforeBuild, "Do you want to save the changes to the project %1% before the build?"},
+    {kStrSaveProjectBeforeBuildFailed, "The project %1% could not be saved. Build anyway?"},
+    {kStrDebuggerNotLoaded, "The debugger library %1% could not be loaded."},
+    {kStrDebuggerNotStarted, "The debugger could not be started."},
+    {kStrUnknownDebugOption, "Unknown command line option: %1%"},
+    {kStrNoDebugFile, "The configuration has no file to debug."},
+    {kStrDebugFileMissing, "The file to debug does not exist:"},
+    {kStrBatchNameEmpty, "Enter a name for the batch."},
+    {kStrBatchNameTaken, "A batch of this name exists already."},
     {kWorkspaceDocStrings, "\nWorkspace\nWorkspace\nWorkspace Files (*.ztw)\n.ztw\nWorkspace\nWorkspace"},
     {kCmdOpenWorkspace, "Opens a workspace\nOpen Workspace"},
     {kCmdSaveWorkspace, "Saves the workspace and its projects\nSave Workspace"},
     {kCmdCloseWorkspace, "Closes the workspace\nClose Workspace"},
     {kCmdAddExistingProject, "Adds an existing project to the workspace\nAdd Existing Project"},
+    {kCmdCompile, "Compiles or assembles the file of the active editor\nCompile"},
+    {kCmdMake, "Builds what is out of date in the active configuration\nMake"},
+    {kCmdStopBuild, "Stops the running build\nStop Build"},
+    {kCmdDebug, "Makes the active configuration when needed and starts the debugger\nDebug"},
+    {kCmdRestartDebug, "Makes the active configuration and restarts the debug session\nMake and Restart Debugger"},
+    {kCmdClean, "Deletes the outputs of the active configuration\nClean"},
+    {kCmdRebuildAll, "Builds the active configuration completely\nRebuild All"},
+    {kCmdBatchBuild, "Builds batches of configurations\nBatch Build"},
 };
 
 }  // namespace
@@ -88,8 +109,13 @@ ResHandle EnglishTexts()
 void RegisterMenus(ResHandle module)
 {
     using E = IfMenuItem;
-    IfGuiResources::AddMenu(module, IfResourceKey(kMenuMain),
-                            {{E::Command("Add &Existing Project...", kCmdAddExistingProject)}});
+    IfGuiResources::AddMenu(
+        module, IfResourceKey(kMenuMain),
+        {{E::Command("Add &Existing Project...", kCmdAddExistingProject), E::Separator(),
+          E::Command("&Compile", kCmdCompile), E::Command("&Make", kCmdMake),
+          E::Command("&Rebuild All", kCmdRebuildAll), E::Command("C&lean", kCmdClean),
+          E::Command("&Batch Build...", kCmdBatchBuild), E::Separator(), E::Command("Stop &Build", kCmdStopBuild),
+          E::Separator(), E::Command("&Debug", kCmdDebug)}});
     IfGuiResources::AddMenu(
         module, IfResourceKey(kMenuFileOpen),
         {{E::Command("Open &Workspace...", kCmdOpenWorkspace), E::Command("&Save Workspace", kCmdSaveWorkspace),

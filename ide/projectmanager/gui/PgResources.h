@@ -8,6 +8,20 @@
 namespace PgRes {
 
 enum String : unsigned {
+    // Builds and debugging.
+    kStrCloseDebugSession = 18443,
+    kStrMakeBeforeDebug = 18444,
+    kStrSaveWorkspaceBeforeBuild = 18470,
+    kStrSaveWorkspaceBeforeBuildFailed = 18471,
+    kStrSaveProjectBeforeBuild = 18472,
+    kStrSaveProjectBeforeBuildFailed = 18473,
+    kStrDebuggerNotLoaded = 18476,
+    kStrDebuggerNotStarted = 18477,
+    kStrUnknownDebugOption = 18478,
+    kStrNoDebugFile = 18479,
+    kStrDebugFileMissing = 18480,
+    kStrBatchNameEmpty = 18500,
+    kStrBatchNameTaken = 18501,
     kStrSaveWorkspace = 18432,
     kStrSaveProject = 18435,
     kStrAddProjectTitle = 18437,
@@ -66,6 +80,15 @@ enum String : unsigned {
 };
 
 enum Command : uint32_t {
+    // Builds and debugging.
+    kCmdMake = 33036,
+    kCmdStopBuild = 33037,
+    kCmdDebug = 33038,
+    kCmdRestartDebug = 33054,
+    kCmdClean = 33808,
+    kCmdRebuildAll = 33824,
+    kCmdBatchBuild = 33882,
+    kCmdDebugFromCommandLine = 33937,
     kCmdOpenWorkspace = 33043,
     kCmdSaveWorkspace = 33044,
     kCmdCloseWorkspace = 33046,

@@ -5,8 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
+#include "common/shellkit/IfArgVars.h"
 #include "common/shellkit/IfInstallation.h"
 #include "common/shellkit/IfPathVariableMgr.h"
 #include "common/shellkit/IfPerIStream.h"
@@ -15,8 +18,11 @@
 #include "common/shellkit/IfStorage.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDontAskMgr.h"
+#include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
+#include "ide/projectmanager/gui/IDebugger.h"
+#include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
@@ -31,6 +37,7 @@ namespace {
 constexpr uint32_t kOk = 0x0, kOkCancel = 0x1, kYesNoCancel = 0x3, kYesNo = 0x4, kIconHand = 0x10, kIconQuestion = 0x20,
                    kIconExclamation = 0x30, kDefButton2 = 0x100, kCheckBox = 0x04000000;
 constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+constexpr unsigned kHideReadOnly = 0x4, kOverwritePrompt = 0x2;
 
 PgWorkspace*& TheInstance()
 {
@@ -65,6 +72,23 @@ std::string FileTitle(const std::string& path)
 std::string Format(unsigned id, const std::string& argument) { return ResFormatStr(ResFormat(id) % argument); }
 
 void Notify() { GeEvent<PgWorkspaceEvent>::Notify({}); }
+
+void Beep() { QApplication::beep(); }
+
+// The debugger module's interface with a reference, or null when no debugger is loaded.
+IDebugger* Debugger()
+{
+    IfUnknown* component = IfComponentRegistry::Lookup(kDebuggerComponentName);
+    return component ? static_cast<IDebugger*>(component->QueryInterface(kIDebuggerIID)) : nullptr;
+}
+
+// The file of the active editor, as the tools know it.
+bool ActiveEditorFile(std::string& path)
+{
+    path = "$FILE_PATH$";
+    std::string failed;
+    return IfExpandSingleArgVars(path, false, failed);
+}
 
 // A path split after its folder (the folder keeps its separator); either separator counts.
 void SplitPath(const std::string& path, std::string& folder, std::string& name)
@@ -616,4 +640,139 @@ bool PgWorkspace::ReloadChangedProject(PmProject* project)
     workspace_->ForceModified(again ? modified : true);
     Notify();
     return true;
+}
+
+bool PgWorkspace::CloseDebugSessionFirst(unsigned message, const char* key, bool silent)
+{
+    IDebugger* debugger = Debugger();
+    if (!debugger)
+        return true;
+    if (!debugger->IsSessionActive()) {
+        debugger->Release();
+        return true;
+    }
+    if (!silent) {
+        IfDontAskMgr::Category category(key, kIdOk);
+        if (Ask(ResString(message), kOkCancel | kIconExclamation | kCheckBox, &category) != kIdOk) {
+            debugger->Release();
+            return false;
+        }
+    }
+    debugger->EndSession();
+    debugger->Release();
+    return true;
+}
+
+void PgWorkspace::EndDebugSession()
+{
+    if (IDebugger* debugger = Debugger()) {
+        if (debugger->IsSessionActive())
+            debugger->EndSession();
+        debugger->Release();
+    }
+}
+
+bool PgWorkspace::SaveAsWithDialog()
+{
+    IfFileDialog dialog("Workspace", false, "ztw", workspace_->Path().c_str(), kOverwritePrompt | kHideReadOnly,
+                        ResString(PgRes::kStrWorkspaceFilter).c_str(), nullptr);
+    dialog.setWindowTitle(QString::fromStdString(ResString(PgRes::kStrSaveWorkspaceAsTitle)));
+    if (dialog.DoModal() != 1 || dialog.Selection().isEmpty())
+        return false;
+    return SaveAs(dialog.Selection().front().toStdString());
+}
+
+bool PgWorkspace::SaveModifiedBeforeBuild(bool ask)
+{
+    if (!workspace_->Path().empty())
+        SaveDesktop();
+    if (workspace_->IsModified()) {
+        const int answer = ask ? Ask(ResString(PgRes::kStrSaveWorkspaceBeforeBuild), kYesNoCancel) : kIdYes;
+        if (answer == kIdCancel)
+            return false;
+        if (answer == kIdYes) {
+            if (workspace_->Path().empty()) {
+                if (!SaveAsWithDialog())
+                    return false;
+            } else if (!Save() && Ask(Format(PgRes::kStrSaveWorkspaceBeforeBuildFailed, workspace_->Path()),
+                                      kYesNo | kIconExclamation) == kIdNo) {
+                return false;
+            }
+        }
+    }
+    for (PmProject* project : Projects()) {
+        if (!project->IsModified()) {
+            project->SaveGeneratedInfo();
+            continue;
+        }
+        const int answer = ask ? Ask(Format(PgRes::kStrSaveProjectBeforeBuild, project->Name()), kYesNoCancel) : kIdYes;
+        if (answer == kIdCancel)
+            return false;
+        if (answer != kIdYes)
+            continue;
+        const bool saved = project->Save(Message);
+        RefreshFileMonitor(project);
+        if (!saved && Ask(Format(PgRes::kStrSaveProjectBeforeBuildFailed, project->Name()), kYesNo) == kIdNo)
+            return false;
+    }
+    return true;
+}
+
+bool PgWorkspace::CanCompile() const
+{
+    std::string file;
+    PmConfiguration* active = ActiveConfiguration();
+    return ActiveEditorFile(file) && active && PgBuilder::Instance().IsIdle() && active->CanCompile(file);
+}
+
+void PgWorkspace::Compile()
+{
+    std::string file;
+    PmConfiguration* active = ActiveConfiguration();
+    IDebugger* debugger = Debugger();
+    const bool debugging = debugger && debugger->IsSessionActive();
+    if (debugger)
+        debugger->Release();
+    if (ActiveEditorFile(file) && active && PgBuilder::Instance().IsIdle() && !debugging)
+        PgBuilder::Instance().CompileFile(file, active);
+    else
+        Beep();
+}
+
+bool PgWorkspace::CanMake() const { return PgBuilder::Instance().IsIdle() && ActiveConfiguration(); }
+
+void PgWorkspace::Make()
+{
+    if (CanMake())
+        PgBuilder::Instance().Make(ActiveConfiguration(), false);
+    else
+        Beep();
+}
+
+void PgWorkspace::Clean()
+{
+    if (CanMake())
+        PgBuilder::Instance().Clean(ActiveConfiguration());
+    else
+        Beep();
+}
+
+void PgWorkspace::RebuildAll()
+{
+    if (CanMake())
+        PgBuilder::Instance().BuildAll(ActiveConfiguration());
+    else
+        Beep();
+}
+
+bool PgWorkspace::CanBatchBuild() const { return !PgBuilder::Instance().IsBuilding() && ActiveConfiguration(); }
+
+bool PgWorkspace::IsBuilding() const { return PgBuilder::Instance().IsBuilding(); }
+
+void PgWorkspace::StopBuild()
+{
+    if (IsBuilding())
+        PgBuilder::Instance().StopBuild();
+    else
+        Beep();
 }

@@ -102,6 +102,28 @@ public:
     // The engine's message callback: kind 1 asks yes (3) or no (4), kind 2 tells (5).
     static int Message(const std::string& text, int kind);
 
+    // Before a build, a configuration change or closing: a running debug session ends, after the
+    // question `message` (with the don't-ask key) unless silent. False when the user refused.
+    bool CloseDebugSessionFirst(unsigned message, const char* key, bool silent);
+    void EndDebugSession();
+    // Saves the workspace and the modified projects before a build, asking first when `ask`;
+    // false when the user cancelled or chose not to build after a failed save.
+    bool SaveModifiedBeforeBuild(bool ask);
+    // An unsaved workspace: the file chosen in the Save As dialog; false when cancelled.
+    bool SaveAsWithDialog();
+
+    // The build commands: each runs while the builder is idle and a configuration is active;
+    // Compile works on the file of the active editor.
+    bool CanCompile() const;
+    void Compile();
+    bool CanMake() const;
+    void Make();
+    void Clean();
+    void RebuildAll();
+    bool CanBatchBuild() const;
+    bool IsBuilding() const;
+    void StopBuild();
+
     bool Expand(std::string& text) override;
     bool HandleEvent(const IfCloseEvent& event) override;
     void HandleEvent(const IfActivateAppEvent& event) override;
