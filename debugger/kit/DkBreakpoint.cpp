@@ -124,3 +124,8 @@ void DkGetBreakpoints(std::vector<DkBreakpoint*>& breakpoints) {
     breakpoints.reserve(breakpoints.size() + Breakpoints().size());
     breakpoints.insert(breakpoints.end(), Breakpoints().begin(), Breakpoints().end());
 }
+
+bool DkIsBreakKindSupported(std::int32_t kind) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    return kernel && kernel->IsValidBreakKind(static_cast<std::uint32_t>(kind)) != 0;
+}

@@ -19,6 +19,9 @@ enum DkBreakpointKind : std::int32_t {
 // A breakpoint a client plants in the kernel: when the target reaches it, the kernel asks the
 // breakpoint itself (as executor) whether to stop. Subclasses put their behaviour into Check
 // and Execute. Every breakpoint of this library is listed, in construction order.
+// Whether the target can take breakpoints of a kind (1: code breakpoints).
+bool DkIsBreakKindSupported(std::int32_t kind);
+
 class DkBreakpoint : public DkExecutor {
 public:
     DkBreakpoint();
