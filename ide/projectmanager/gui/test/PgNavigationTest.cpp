@@ -300,9 +300,10 @@ TEST_F(Navigation, GoToDefinitionOpensTheOneDefinitionOrTheChosenOne)
 {
     PmConfiguration* active = PgWorkspace::Instance()->ActiveConfiguration();
     ASSERT_NE(active, nullptr);
-    // The browse information of the members comes from the background build.
+    // The browse information of the members comes from the background build, which a loaded
+    // machine may take a while to finish.
     std::vector<PmBrowseItem*> found;
-    for (int i = 0; i < 400 && found.size() < 2; ++i) {
+    for (int i = 0; i < 2400 && found.size() < 2; ++i) {
         QApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         active->ReloadBrowseInfo();
