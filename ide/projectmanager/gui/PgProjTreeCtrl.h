@@ -84,9 +84,8 @@ public:
         std::function<void()> beep;
         std::function<void(const std::string& path)> openWithShell;
         // The file viewer entries of a file ("Built-in Editor", "Explorer Default" or a command
-        // line) and the start of a command-line viewer: the tools' business.
+        // line); the associations of the active tool chain, else the general ones.
         std::function<std::vector<std::string>(const std::string& path)> viewerEntries;
-        std::function<void(const std::string& entry, const std::string& path)> startViewer;
         // A drag's loop; the platform's drag unless a test sets it (a drag cannot run offscreen).
         std::function<void()> runDrag;
     };

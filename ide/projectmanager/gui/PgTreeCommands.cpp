@@ -2,13 +2,11 @@
 // context menu and the project commands on the tree's selection.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <QUrl>
 
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
@@ -21,6 +19,7 @@
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgTreeBuild.h"
+#include "ide/projectmanager/gui/PgViewers.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -450,21 +449,36 @@ void PgProjTreeCtrl::OpenFiles(const std::vector<std::string>& paths)
 
 void PgProjTreeCtrl::OpenWith(const std::string& path)
 {
-    // The file viewer associations belong to the tools; without them the file opens in the
-    // editor. "Explorer Default" opens it as the desktop would.
+    // The tool chain's associations, the general ones only when the chain's give none.
     std::vector<std::string> entries;
-    if (Hooks().viewerEntries)
+    if (Hooks().viewerEntries) {
         entries = Hooks().viewerEntries(path);
+    } else {
+        PgWorkspace* owner = PgWorkspace::Instance();
+        PmConfiguration* active = owner ? owner->ActiveConfiguration() : nullptr;
+        if (active)
+            PgViewerAssociationsHolder(active->ToolChain().Name())->FindActions(path, entries);
+        if (entries.empty())
+            PgViewerAssociationsHolder()->FindActions(path, entries);
+    }
     bool editor = entries.empty();
     for (const std::string& entry : entries) {
-        if (entry == "Built-in Editor")
+        if (entry == PgViewerAssociations::kBuiltInEditor) {
             editor = true;
-        else if (entry == "Explorer Default")
-            Hooks().openWithShell ? Hooks().openWithShell(path)
-                                  : void(QDesktopServices::openUrl(
-                                        QUrl::fromLocalFile(QString::fromStdString(platform::ToPosixPath(path)))));
-        else if (Hooks().startViewer)
-            Hooks().startViewer(entry, path);
+        } else if (entry == PgViewerAssociations::kExplorerDefault) {
+            if (Hooks().openWithShell)
+                Hooks().openWithShell(path);
+            else
+                PgOpenWithDefaultProgram(path);
+        } else {
+            // A command line: its file variables come from this tree's selection.
+            std::string expanded;
+            const PgViewerStart started = PgStartViewerCommand(entry, expanded);
+            if (started == PgViewerStart::ExpandFailed)
+                PgWorkspace::Message(ResFormatStr(ResFormat(PgRes::kStrViewerExpandFailed) % entry % expanded), 2);
+            else if (started == PgViewerStart::StartFailed)
+                PgWorkspace::Message(Format(PgRes::kStrViewerStartFailed, expanded), 2);
+        }
     }
     if (editor)
         OpenFiles({path});

@@ -26,6 +26,7 @@
 #include "ide/projectmanager/gui/PgConfigDictionary.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
+#include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgTools.h"
@@ -474,8 +475,16 @@ bool PgWorkspace::Expand(std::string& text)
 {
     if (text == "$WS_DIR$")
         return false;
-    PmConfiguration* active = ActiveConfiguration();
     std::string value;
+    // The workspace window's tree answers the configuration's variables and, while it has
+    // the focus, the file variables of its selected row.
+    if (PgProjTreeCtrl* tree = PgProjTreeCtrl::Current()) {
+        if (!tree->ExpandFileVariable(text, value))
+            return false;
+        text = value;
+        return true;
+    }
+    PmConfiguration* active = ActiveConfiguration();
     if (!active || !active->ExpandVar(text, &value))
         return false;
     text = value;

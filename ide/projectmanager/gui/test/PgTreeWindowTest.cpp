@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include "common/shellkit/IfContentStorage.h"
+#include "ide/editor/IScribepad.h"
 #include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmSimpleGeneralSettingsProvider.h"
@@ -64,6 +66,99 @@ QMimeData* Files(const std::vector<std::string>& posixPaths)
     data->setUrls(urls);
     return data;
 }
+
+// The IDE's editors as the tree reaches them: the dispatch and the built-in editor, which
+// records the files it opens and has one view on `current` (none when empty).
+class FakeEditor : public IScribepad, public IEditorView {
+public:
+    FakeEditor()
+    {
+        IfComponentRegistry::Register("EditorDispatch", static_cast<IScribepad*>(this));
+        IfComponentRegistry::Register("scribepad", static_cast<IScribepad*>(this));
+    }
+    ~FakeEditor()
+    {
+        IfComponentRegistry::Unregister("EditorDispatch");
+        IfComponentRegistry::Unregister("scribepad");
+    }
+    void* QueryInterface(const IfGuid& iid) override
+    {
+        if (iid == IfScribepadCLSID())
+            return static_cast<IScribepad*>(this);
+        if (iid == IfEditorViewCLSID())
+            return static_cast<IEditorView*>(this);
+        return nullptr;
+    }
+    unsigned long AddRef() override { return 1; }
+    unsigned long Release() override { return 1; }
+    uint16_t OpenFile(const char* path, uint32_t flags, IfUnknown**) override
+    {
+        opened.push_back(path);
+        EXPECT_EQ(flags, 1u);
+        return EdStatus::kOk;
+    }
+    uint16_t GetView(int selector, IfUnknown*, IfUnknown** out) override
+    {
+        if (selector != 0 || current.empty())
+            return EdStatus::kNoView;
+        *out = static_cast<IScribepad*>(this);
+        return EdStatus::kOk;
+    }
+    uint16_t GetFileName(char* buffer, uint32_t size) override
+    {
+        std::snprintf(buffer, size, "%s", current.c_str());
+        return EdStatus::kOk;
+    }
+    uint16_t SaveAll(bool) override { return EdStatus::kNotSupported; }
+    uint16_t CloseAll() override { return EdStatus::kNotSupported; }
+    uint16_t RegisterMarkType(int32_t, uint32_t, int32_t, uint32_t, int16_t, uint16_t, const QIcon*, int32_t*) override
+    {
+        return EdStatus::kNotSupported;
+    }
+    uint16_t UnregisterMarkType(int32_t) override { return EdStatus::kNotSupported; }
+    uint16_t CreateMark(const char*, const EdIfPos*, const EdIfPos*, int32_t, EdTextMark**) override
+    {
+        return EdStatus::kNotSupported;
+    }
+    uint16_t DeleteMark(EdTextMark*) override { return EdStatus::kNotSupported; }
+    uint16_t Unsupported11(void*, void*) override { return EdStatus::kNotSupported; }
+    uint16_t GetMarkType(EdTextMark*, int32_t*) override { return EdStatus::kNotSupported; }
+    uint16_t ShowMark(EdTextMark*, uint32_t) override { return EdStatus::kNotSupported; }
+    uint16_t GetMarkInfo(EdTextMark*, char*, EdIfPos*, EdIfPos*) override { return EdStatus::kNotSupported; }
+    uint16_t AddPlugIn(IfUnknown*) override { return EdStatus::kNotSupported; }
+    uint16_t RemovePlugIn(IfUnknown*) override { return EdStatus::kNotSupported; }
+    uint16_t RefreshToolTips() override { return EdStatus::kNotSupported; }
+    uint16_t AddFileExtensions(int, const char*) override { return EdStatus::kNotSupported; }
+    uint16_t RemoveFileExtensions(int, const char*) override { return EdStatus::kNotSupported; }
+    uint16_t Unsupported20(void*, void*, void*, void*) override { return EdStatus::kNotSupported; }
+    uint16_t AddKeywordFile(int, const char*) override { return EdStatus::kNotSupported; }
+    uint16_t RemoveKeywordFile(int, const char*) override { return EdStatus::kNotSupported; }
+    uint16_t Unsupported23(int, void*, void*, void*) override { return EdStatus::kNotSupported; }
+    // The view's side: only the file name is asked.
+    uint16_t GetSelection(EdIfPos*, EdIfPos*, bool*) override { return EdStatus::kNotSupported; }
+    uint16_t SetSelection(const EdIfPos*, const EdIfPos*) override { return EdStatus::kNotSupported; }
+    uint16_t MoveCaret(int, bool) override { return EdStatus::kNotSupported; }
+    uint16_t GetSelectedText(uint32_t, char*, uint32_t*) override { return EdStatus::kNotSupported; }
+    uint16_t Unused7(void*) override { return EdStatus::kNotSupported; }
+    uint16_t GetLineText(int, uint32_t, char*, uint32_t*) override { return EdStatus::kNotSupported; }
+    uint16_t ActivateFrame() override { return EdStatus::kNotSupported; }
+    bool IsActiveView() override { return true; }
+    uint16_t SetFocus() override { return EdStatus::kNotSupported; }
+    bool HasFocus() override { return false; }
+    void* GetFrameWindow() override { return nullptr; }
+    uint16_t SetCaret(const EdIfPos*) override { return EdStatus::kNotSupported; }
+    uint16_t GetLineLength(int, int32_t*) override { return EdStatus::kNotSupported; }
+    uint16_t GoToMark(EdTextMark*) override { return EdStatus::kNotSupported; }
+    uint16_t ResetToolTip() override { return EdStatus::kNotSupported; }
+    uint16_t Show(bool) override { return EdStatus::kNotSupported; }
+    void NotifyHover(int, int) override {}
+    bool GetToolTipText(int, int, std::string*) override { return false; }
+    void OnActivate(bool) override {}
+    bool GetContextMenuItems(int, int, std::vector<EdContextMenuItem>*) override { return false; }
+
+    std::vector<std::string> opened;
+    std::string current;
+};
 
 class PgTreeWindowTest : public pgtest::TreeFixture {
 protected:
@@ -328,6 +423,51 @@ TEST_F(PgTreeWindowTest, DeleteKeyRemovesTheSelectedFilesAfterTheQuestion)
     Settle();
     EXPECT_EQ(asked_.size(), 1u);
     EXPECT_EQ(tree.Rows().rowCount(), 5);
+}
+
+TEST_F(PgTreeWindowTest, FilesOpenInTheEditorAndTheEditorsFileJoinsTheProject)
+{
+    AddProjects({"alpha"});
+    OpenView();
+    PgProjTreeCtrl& tree = Tree();
+    FakeEditor editor;
+    // Return opens the selected files.
+    tree.setFocus();
+    tree.SelectRow(3);
+    QTest::keyClick(&tree, Qt::Key_Return);
+    ASSERT_EQ(editor.opened.size(), 1u);
+    EXPECT_EQ(editor.opened[0], Stored(Path("alpha/main.msa")));
+    // A double click asks the viewer associations: the desktop's program and the editor both.
+    std::vector<std::string> shell;
+    PgProjTreeCtrl::Hooks().viewerEntries = [](const std::string&) {
+        return std::vector<std::string>{"Explorer Default", "Built-in Editor"};
+    };
+    PgProjTreeCtrl::Hooks().openWithShell = [&](const std::string& path) { shell.push_back(path); };
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(tree.Rows().index(3, 0)).center());
+    EXPECT_EQ(shell, std::vector<std::string>{Stored(Path("alpha/main.msa"))});
+    EXPECT_EQ(editor.opened.size(), 2u);
+    // A file variable of the selection, while the tree has the focus.
+    std::string value;
+    EXPECT_TRUE(tree.ExpandFileVariable("$FILE_FNAME$", value));
+    EXPECT_EQ(value, "main.msa");
+
+    // The editor's file: offered in the context menu, added once.
+    editor.current = Stored(Path("alpha/extra.msa"));
+    tree.SelectRow(0);
+    bool offered = false;
+    for (const auto& item : tree.ContextMenuItems())
+        offered = offered || (item.id == PgRes::kCmdAddEditorFile && item.text == "Add \"extra.msa\"");
+    EXPECT_TRUE(offered);
+    tree.OnCommand(PgRes::kCmdAddEditorFile);
+    Settle();
+    EXPECT_NE(RowOf(tree, "extra.msa"), -1);
+    const int rows = tree.Rows().rowCount();
+    editor.current = Stored(Path("ALPHA/EXTRA.MSA"));
+    tree.SelectRow(0);
+    tree.OnCommand(PgRes::kCmdAddEditorFile);
+    Settle();
+    EXPECT_EQ(tree.Rows().rowCount(), rows) << "the same file in other letter case is not added again";
+    EXPECT_EQ(beeps_, 1);
 }
 
 TEST_F(PgTreeWindowTest, FileDirectoryOfTheSelectedRow)
