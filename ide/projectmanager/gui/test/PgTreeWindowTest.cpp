@@ -616,17 +616,34 @@ TEST_F(PgTreeWindowTest, BuildsChangeTheTreeWhileItPaints)
     ASSERT_TRUE(PmMake({configuration}, &settings));
     WaitForBuildRequests();
     Settle();
-    PgProjTree::ScopedLock lock(tree.Model());
-    tree.RefreshAll();
-    EXPECT_EQ(tree.Rows().rowCount(), tree.Model().RowCount());
-    for (int row = 0; row < tree.Model().RowCount(); ++row) {
-        PgTreeRow record;
-        tree.Model().FillRow(row, record);
-        EXPECT_EQ(record, tree.Rows().Rows()[static_cast<size_t>(row)]) << row;
-        if (record.kind == 2) {
-            EXPECT_EQ(record.buildState, 0) << record.label << " is built";
+    {
+        PgProjTree::ScopedLock lock(tree.Model());
+        tree.RefreshAll();
+        EXPECT_EQ(tree.Rows().rowCount(), tree.Model().RowCount());
+        for (int row = 0; row < tree.Model().RowCount(); ++row) {
+            PgTreeRow record;
+            tree.Model().FillRow(row, record);
+            EXPECT_EQ(record, tree.Rows().Rows()[static_cast<size_t>(row)]) << row;
+            if (record.kind == 2) {
+                EXPECT_EQ(record.buildState, 0) << record.label << " is built";
+                EXPECT_TRUE(record.hasChildren) << record.label << " has its outputs below it";
+            }
         }
     }
+    // An output below a source file is no member: with it in the selection nothing is removed.
+    const int a = RowOf(tree, "a.msa");
+    ASSERT_TRUE(tree.Model().ToggleRow(a));
+    Settle();
+    QItemSelection both;
+    both.select(tree.Rows().index(a + 1, 0), tree.Rows().index(a + 1, 0));
+    both.select(tree.Rows().index(RowOf(tree, "b.msa"), 0), tree.Rows().index(RowOf(tree, "b.msa"), 0));
+    tree.selectionModel()->select(both, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int rows = tree.Rows().rowCount();
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(beeps_, 1);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(tree.Rows().rowCount(), rows);
 }
 
 }  // namespace
