@@ -3,6 +3,7 @@
 // its first form.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "QuillcRun.h"
@@ -28,7 +29,8 @@ TEST(QuillcSmallCode, TheGraphPassesRewriteWhatTheAnalysesKnow) {
                      // Only the zero flag of the comparison is used.
                      "void zero(unsigned char x) { if (x) g = 3; }\n"
                      // A single-bit mask on a register.
-                     "unsigned char setbit(unsigned char x) { return x | 0x10; }\n");
+                     "unsigned char setbit(unsigned char x) { return x | 0x10; }\n"
+              "int sum(const int *p, unsigned char n) { int s = 0; while (n--) s += *p++; return s; }\n");
     const Rewrite rewrites[] = {
         {"zero", "CP        R15,#0", "OR        R15,R15"},
         {"setbit", "OR        R13,#16", "BITS      R13.4"},
@@ -45,6 +47,12 @@ TEST(QuillcSmallCode, TheGraphPassesRewriteWhatTheAnalysesKnow) {
             box.Tool("quillc", {"-z2", std::string("--core=") + core, "u.c", "-o", "l.r18", "-la", "l.s18"});
         ASSERT_EQ(low.code, 0) << low.out;
         const std::string plain = box.Read("l.s18");
+        // A bank or page selection never follows one of its own kind.
+        std::istringstream lines(optimized);
+        std::string previous;
+        for (std::string line; std::getline(lines, line); previous = line)
+            if (line.find("SB0") != std::string::npos || line.find("CLR       0xDF") != std::string::npos)
+                EXPECT_NE(line, previous) << core << "\n" << optimized;
         for (const Rewrite& r : rewrites) {
             // The sam8xri family clears the page with an AND and has no bit rewrites of masks.
             if (std::string(core) == "sam8xri" && std::string(r.before) != "CP        R15,#0") continue;

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/target/context/TaContextOptimize.h"
 #include "core/compiler_core/src/target/context/TaEvaluate.h"
 #include "core/compiler_core/src/target/instr/TaInstr.h"
+#include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
 #include "core/compiler_core/src/target/support/TaGlobalState.h"
 
@@ -77,8 +78,11 @@ bool TEctContextTrackerRules::MustKeep(const Position& position) const {
     const TaInstr* instr = InstructionAt(position);
     if (instr == nullptr) return EctRules::MustKeep(position);
     if (instr->HasSideEffects() || MovesControlOrStack(*instr)) return true;
+    // What the call-frame information describes stays.
+    const EbkCodeNode* code = position.Element()->node->AsCodeNode();
+    if (code != nullptr && !code->Transfers().IsEmpty()) return true;
     const EctBitSet& written = instr->Written();
-    return written.Test(kMemory) || written.Test(kPagePointer) || written.Test(kBank) || written.Test(kIP);
+    return written.Test(kMemory) || written.Test(kIP);
 }
 
 // What the caller may read once the function has left through the instruction: the return
@@ -121,6 +125,15 @@ bool TEctContextTrackerRules::GetUsesDefs(const Position& position, EctBitSet& u
     if (instr->IsFunctionExit(e->node, false)) {
         read.Clear();
         AddExitReads(*instr, read);
+    }
+    // The bank is a bit of FLAGS: what reads or writes FLAGS as a register reads or changes it.
+    for (std::uint32_t i = 0; i < instr->OperandCount(); ++i) {
+        const TaOp* op = instr->GetOperand(static_cast<int>(i));
+        const TaOpConstant* constant = op != nullptr ? op->AsConstant() : nullptr;
+        if (constant != nullptr && constant->IsFlagsRegister()) {
+            read.Set(kBank);
+            written.Set(kBank);
+        }
     }
     // The called code may change the registers that carry its arguments.
     if (instr->Code() == TaOpcode::CALL)

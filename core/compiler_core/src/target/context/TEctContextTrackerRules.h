@@ -8,7 +8,8 @@ class TaInstr;
 // the pairs of two bytes (low byte the odd register), the four-byte and three-byte groups of
 // pairs and bytes, the one-bit flags, memory, the page pointer, the bank and the instruction
 // pointer — and what each instruction reads and writes, as the instruction model states it.
-// Instructions with side effects, memory writes, calls, branches and stack moves always stay.
+// Instructions with side effects, memory writes, calls, branches, stack moves and what the
+// call-frame information describes always stay; a page or bank setting goes when not needed.
 // Each instruction's effect on the values comes from its own evaluation; memory is not tracked.
 // The pass driver is TaContextOptimize.
 class TEctContextTrackerRules : public EctRules {

@@ -235,6 +235,8 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
     };
     const auto store = [](std::int32_t r) { return new LD(new TaOpConstant(0x20, 0), Reg(r)); };
     const auto page = [] { return new TaOpConstant(TaOpConstant::kPagePointerAddress, TaParst::kBank0); };
+    const auto flags = [] { return new TaOpConstant(TaOpConstant::kFlagsAddress, TaParst::kBank0); };
+    const auto upper = [] { return new TaOpConstant(0xE0, TaParst::kBank0); };
     const Case cases[] = {
         {"add one with dead flags",
          [&](EbkGraph& g) {
@@ -333,6 +335,26 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
              Emit(g, store(R(2)));
          },
          {"LD        0x20,R1", "CLR       0xDF", "LD        0x20,R2"}},
+        // The second SB0 finds bank 0 selected; the SB1 is overwritten before anything reads it.
+        {"bank selected twice",
+         [&](EbkGraph& g) {
+             Emit(g, new SB(true));
+             Emit(g, new SB(false));
+             Emit(g, new SB(false));
+             Emit(g, new LD(upper(), Reg(R(1))));
+         },
+         {"SB0       ", "LD        0xE0,R1"}},
+        // The bank is a bit of FLAGS: after FLAGS comes back from the stack it is not known.
+        {"bank restored with the flags",
+         [&](EbkGraph& g) {
+             Emit(g, new SB(true));
+             Emit(g, new PUSHPOP(TaOpcode::PUSH, flags()));
+             Emit(g, new SB(false));
+             Emit(g, new PUSHPOP(TaOpcode::POP, flags()));
+             Emit(g, new SB(false));
+             Emit(g, new LD(upper(), Reg(R(1))));
+         },
+         {"SB1       ", "PUSH      0xD5", "SB0       ", "POP       0xD5", "SB0       ", "LD        0xE0,R1"}},
         // A value known to be constant is loaded as such.
         {"a known result",
          [&](EbkGraph& g) {
