@@ -10,17 +10,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "common/resources/ResDialog.h"
 #include "ide/projectmanager/engine/options/COHButtonKinds.h"
 #include "ide/projectmanager/engine/options/COHDeclarators.h"
 #include "ide/projectmanager/engine/options/COHMisraOptions.h"
 #include "ide/projectmanager/options/COHDialogPage.h"
+#include "ide/projectmanager/options/COHSettingsContext.h"
 #include "ide/projectmanager/options/COHValueHolder.h"
 
 namespace {
@@ -450,6 +453,57 @@ TEST_F(ValueHolders, MisraRuleListButtonsSetTheEditionsRules)
     box->item(0)->setCheckState(Qt::Checked);
     holder->OnControl(30015, misraPage, misraSet);
     EXPECT_EQ(count(), 1);
+}
+
+// Records what the sheet reports.
+struct Monitor : COHSheetMonitor {
+    void OnOverrideChanged(bool state) override { calls.push_back(state ? "override on" : "override off"); }
+    void OnMfcChanged(bool state) override { calls.push_back(state ? "mfc on" : "mfc off"); }
+    void OnMfcSymsChanged(bool state) override { calls.push_back(state ? "syms on" : "syms off"); }
+    void OnFactorySettings() override { calls.push_back("factory"); }
+    std::vector<std::string> calls;
+};
+
+TEST(SettingsSheet, BarsReportTheirStatesAndARefusingPageKeepsItsTab)
+{
+    Monitor monitor;
+    COHSettingsPropertySheet sheet(&monitor);
+    auto* first = new COHDialogPage(kDialog);
+    auto* second = new COHDialogPage(kMisraDialog);
+    sheet.AddPage(first, "First");
+    sheet.AddPage(second, "Second");
+    sheet.SetMfc(true);
+    sheet.SetMfcSyms(false);
+    sheet.show();
+    auto* mfc = sheet.findChild<QCheckBox*>("2940");
+    auto* syms = sheet.findChild<QCheckBox*>("2939");
+    ASSERT_TRUE(mfc && syms);
+    EXPECT_TRUE(syms->isEnabled());
+    mfc->click();
+    EXPECT_FALSE(syms->isEnabled());
+    mfc->click();
+    EXPECT_TRUE(syms->isEnabled());
+    syms->click();
+    sheet.findChild<QCheckBox*>("2829")->click();
+    sheet.findChild<QPushButton*>("2830")->click();
+    EXPECT_EQ(monitor.calls, (std::vector<std::string>{"mfc off", "mfc on", "syms on", "override on", "factory"}));
+
+    // The multi-file bars keep their room when hidden: the tabs start where they did.
+    const int top = sheet.Tabs()->geometry().top();
+    sheet.ShowMfc(false);
+    sheet.layout()->activate();
+    EXPECT_EQ(sheet.Tabs()->geometry().top(), top);
+
+    bool leave = false;
+    std::vector<int> shown;
+    sheet.SetLeaveCheck([&] { return leave; });
+    sheet.SetActivated([&](int index) { shown.push_back(index); });
+    sheet.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(sheet.ActiveIndex(), 0) << "the page refused to be left";
+    leave = true;
+    sheet.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(sheet.ActiveIndex(), 1);
+    EXPECT_EQ(shown, std::vector<int>{1});
 }
 
 }  // namespace
