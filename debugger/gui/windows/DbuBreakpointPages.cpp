@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "debugger/driverlib/DbuBreakpointStore.h"
+#include "debugger/gui/windows/DbuUlePicker.h"
 #include "debugger/kit/DkTaskProvider.h"
 #include "ide/framework/gui/IfHelpLauncher.h"
 #include "platform/Reporter.h"
@@ -114,13 +115,17 @@ BreakpointPage::BreakpointPage(BpKind kind, BfUserBreakCategoryProvider& categor
     location_->setObjectName(Id(t.location));
     edit_ = new QPushButton("Edit...", this);
     edit_->setObjectName(Id(kEditButton));
-    // The location picker is not part of this library yet: the location is typed.
-    edit_->setEnabled(false);
     row->addWidget(new QLabel("Break At:", this));
     row->addWidget(location_, 1);
     row->addWidget(edit_);
     layout->addLayout(row);
     connect(location_, &QLineEdit::textEdited, this, &BreakpointPage::OnLocationChanged);
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        std::string text = location_->text().toStdString();
+        if (!editLocation || !editLocation(text)) return;
+        location_->setText(QString::fromStdString(text));
+        OnLocationChanged(location_->text());
+    });
 
     if (t.sizeGroup) {
         sizeGroup_ = new QGroupBox("Size", this);
@@ -210,6 +215,7 @@ BreakpointPage::BreakpointPage(BpKind kind, BfUserBreakCategoryProvider& categor
         connect(task_, &QPushButton::clicked, this, &BreakpointPage::OnTask);
     }
     layout->addStretch();
+    editLocation = [this](std::string& text) { return DbuEditLocation(text, this); };
     chooseTask = [this](bool& specific, std::uint32_t& task) {
         CDbuTaskSpecificDlg dialog(specific, task, this);
         if (dialog.exec() != QDialog::Accepted) return false;

@@ -52,6 +52,8 @@ public:
     QPushButton* TaskButton() const { return task_; }
     QGroupBox* SizeGroup() const { return sizeGroup_; }
 
+    // The Edit... button's location picker; tests answer it themselves.
+    std::function<bool(std::string& location)> editLocation;
     // The Task button's dialog; tests answer it themselves.
     std::function<bool(bool& taskSpecific, std::uint32_t& task)> chooseTask;
 

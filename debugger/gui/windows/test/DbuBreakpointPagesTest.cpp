@@ -114,6 +114,17 @@ TEST(DbuBreakpointPages, TypingALocationMakesADescriptorAndClearingItLetsGo) {
     QTest::keyClick(page.Location(), Qt::Key_Delete);
     EXPECT_EQ(server.changes.back(), BfDialogServer::kReleased);
     EXPECT_EQ(page.GetDescriptor(), nullptr);
+    // The picker's text counts as typed: a new descriptor again.
+    page.editLocation = [](std::string& text) {
+        EXPECT_EQ(text, "");
+        text = "{main.c}.12.1";
+        return true;
+    };
+    page.findChild<QPushButton*>("11522")->click();
+    EXPECT_EQ(page.Location()->text(), "{main.c}.12.1");
+    EXPECT_EQ(server.changes.back(), BfDialogServer::kCreated);
+    ASSERT_NE(page.GetDescriptor(), nullptr);
+    EXPECT_EQ(static_cast<Dbu::UleBreakpointDescr*>(page.GetDescriptor())->locationText, "{main.c}.12.1");
 }
 
 TEST(DbuBreakpointPages, AnEditedDescriptorShowsItsValuesAndAnInvalidOneKeepsThePage) {
