@@ -106,6 +106,29 @@ const RunProgram kInlinedCalls = {
     "    return 0;\n"
     "}\n"};
 
+const RunProgram kValueNumbers = {
+    "ValueNumbers",
+    "int calls;\n"
+    "int g(int x) { calls++; return x; }\n"
+    "int fold(int a) { int n = 4, m = n * 3; unsigned char c = 200; c = c + 100; return a + m + c; }\n"
+    "long same(long a, long b) { long d = a - a, e = b ^ b; return d + e + (a & a) + (b | b) + (a == a) + (b < b); }\n"
+    // The second store of t is what t holds; u = u likewise.
+    "int stores(int a) { int t = a, u; t = a; u = g(t); u = u; return t + u; }\n"
+    // k is known in the loop's body from its store on, not at the body's start.
+    "int loop(int n) { int i, s = 0, k = 5; for (i = 0; i < n; i++) { s += k; k = 5 - i; } return s + k; }\n"
+    "unsigned shifts(unsigned x) { unsigned z = 0; return (x << z) + (x >> z) + x * 1 + x / 1 + (x - z) + (z | x); }\n"
+    "int decided(int a) { int n = 3; if (n < 5) a += 1; else a -= 1; if (n == 3) a *= 2; return a; }\n"
+    // A division by a known zero is no constant: it stays where it is never reached.
+    "int guarded(int a) { int z = 0; if (a > 100) return a / z; return a - z; }\n"
+    "int pointers(int *p) { int t = 7; *p = 1; t = t + *p; *p = t; return t + *p; }\n"
+    "int cell;\n"
+    "int main(void) {\n"
+    "    number(fold(-50)); number(same(123456L, -9)); number(same(-1, 0)); number(stores(-4)); number(calls);\n"
+    "    number(loop(0)); number(loop(6)); number(shifts(1234u)); number(decided(-8)); number(guarded(9));\n"
+    "    number(pointers(&cell)); number(cell);\n"
+    "    return 0;\n"
+    "}\n"};
+
 struct OptimizedCase {
     RunProgram program;
     const char* option;
@@ -119,7 +142,8 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
-    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls})
+    for (const RunProgram& program :
+         {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls, kValueNumbers})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
@@ -168,6 +192,15 @@ TEST(QuillcOptimizedCode, ATailCallOfItselfBecomesAJumpAndAConstantStringsLength
     // The low levels call themselves.
     const std::string low = Assembler(box, source, "-z2");
     EXPECT_NE(low.find("CALL      `f`"), std::string::npos) << low;
+}
+
+TEST(QuillcOptimizedCode, AVariableKnownToHoldAConstantIsReadAsItAndTheProductFolds) {
+    QuillcSandbox box;
+    const std::string source = "int f(int a) { int n = 4; return a + n * 3; }\n";
+    const std::string high = Assembler(box, source, "-z9");
+    EXPECT_EQ(high.find("?S_MUL"), std::string::npos) << high;
+    EXPECT_NE(high.find("#12"), std::string::npos) << high;
+    EXPECT_NE(Assembler(box, source, "-z3").find("?S_MUL"), std::string::npos);
 }
 
 TEST(QuillcOptimizedCode, ASmallStaticFunctionIsInlinedAndARequestThatCannotBeMetIsRemarked) {

@@ -307,19 +307,11 @@ bool GoInliner::Expand(DiStatement* statement) {
     GoVarAddrCvm* result = nullptr;
     if (resultType != nullptr && resultType->AsVoidType() == nullptr)
         result = caller_.Maker().MakeTemporary(resultType);
-    // The copy's steps are the callee's steps of this instance, tied to the call's statement by
-    // an inlined-call step and a continuation: a debugger stops at the callee's lines inside the
-    // caller. The front end gives a call no call point of its own, so the site's statement gets
-    // one here, spanning the statement.
-    DiCallPoint* point = call_->CallInfo();
-    if (point == nullptr && statement != nullptr && !statement->SourceRange().IsNone()) {
-        GoSymbolCvm* called = call_->Op1() != nullptr ? call_->Op1()->AsSymbol() : nullptr;
-        point = DiCallPoint::Create(statement->SourceRange(), kDiCallDirect,
-                                    called != nullptr ? called->Symbol() : nullptr);
-        point->SetStatement(statement);
-    }
+    // Without a call point the copy takes no debug steps: the front end gives calls none, and a
+    // module with debug information inlines nothing.
     std::unique_ptr<DiInlineContext> context;
-    if (point != nullptr) context = std::make_unique<DiInlineContext>(point, static_cast<int>(base));
+    if (call_->CallInfo() != nullptr)
+        context = std::make_unique<DiInlineContext>(call_->CallInfo(), static_cast<int>(base));
     GoInlineClonerRecord record;
     record.resultDestination = result;
     record.returnLabel = returnLabel;

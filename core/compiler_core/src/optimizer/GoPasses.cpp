@@ -4,6 +4,7 @@
 #include "core/compiler_core/src/optimizer/GoDeadCode.h"
 #include "core/compiler_core/src/optimizer/GoIntrinsicFolder.h"
 #include "core/compiler_core/src/optimizer/GoTailRecursion.h"
+#include "core/compiler_core/src/optimizer/GoValueNumbering.h"
 
 // The passes of the medium and high levels that the later optimizer has not built yet run as
 // the no-change passes below, in their places.
@@ -15,7 +16,9 @@ bool GoOption0Pass(GoFunctionOptimizer& function) { return GoDeadCode::Run(funct
 bool GoOption20Pass(GoFunctionOptimizer& function) { return GoTailRecursion::Run(function); }
 bool GoOption22Pass(GoFunctionOptimizer&) { return false; }
 bool GoCopyPropagationScan(GoFunctionOptimizer& function) { return GoCopyPropagation::Run(function); }
-bool GoSimplifyExpressions(GoFunctionOptimizer&, GoConstEval&, int) { return false; }
+bool GoSimplifyExpressions(GoFunctionOptimizer& function, GoConstEval& constants, int mode) {
+    return GoValueNumberFunction(function, constants, mode);
+}
 bool GoFinalPassA(GoCtrlFlow&, const GoTargetControlRecord&) { return false; }
 bool GoFinalPassB(GoCtrlFlow&) { return false; }
 bool GoLevel3Pass(GoFunctionOptimizer&, GoConstEval&) { return false; }
