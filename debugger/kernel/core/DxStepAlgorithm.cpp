@@ -5,6 +5,7 @@
 
 #include "debugger/kernel/core/KrModelBridge.h"
 #include "debugger/kernel/model/DuContext.h"
+#include "debugger/kernel/model/DuFunctionSymbol.h"
 #include "debugger/kernel/model/DuSourceLocation.h"
 #include "debugger/kernel/model/DuSourceResolver.h"
 #include "debugger/kernel/model/DuStatement.h"
@@ -131,8 +132,11 @@ void AnalyseContext(const DuContext& context, DxStepState::Analysis& a) {
 }
 
 // The function-skip test: a statement whose function is marked for passing over is not a place
-// where a step without the flag stops. The debug-information model marks no function so far.
-bool PassedOver(const DuStatementPtr&) { return false; }
+// where a step without the flag stops.
+bool PassedOver(const DuStatementPtr& s) {
+    const dbginfo::PaSymbol* function = FrameOf(s);
+    return function && DuFunctionSkipTest(*function);
+}
 
 bool IsCall(const DuContext& context, const DcLocation& at, DcLocation& after) {
     DxInstruction instruction;

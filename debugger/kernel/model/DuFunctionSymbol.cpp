@@ -9,6 +9,13 @@
 
 using namespace dbginfo;
 
+bool DuFunctionSkipTest(const PaSymbol& function) {
+    // The attributes are read on the type as declared: its underlying type has them stripped.
+    const PaType* type = function.Type();
+    const PaFunctionType* signature = type ? type->AsFunctionType() : nullptr;
+    return signature && (signature->IsInterrupt() || signature->IsTrap());
+}
+
 DuFunctionSymbol::DuFunctionSymbol(const PaFunctionSymbol* symbol)
     : DuConstantSymbol(symbol ? symbol->Type() : nullptr), symbol_(symbol) {
     Register(GetPaSymbol());

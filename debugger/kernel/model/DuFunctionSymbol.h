@@ -1,7 +1,14 @@
 #pragma once
 #include "debugger/kernel/model/DuConstantSymbol.h"
 
-namespace dbginfo { class PaFunctionSymbol; }
+namespace dbginfo {
+class PaFunctionSymbol;
+class PaSymbol;
+}  // namespace dbginfo
+
+// The function-skip test of source steps: interrupt and trap functions are passed over, so that a
+// step without its flag never stops in a routine that the hardware entered meanwhile.
+bool DuFunctionSkipTest(const dbginfo::PaSymbol& function);
 
 // A function of the program, over its object-format symbol (registered under it); its value is
 // a pointer to its entry.

@@ -310,9 +310,17 @@ std::uint32_t PaTypeImplTavro::MaxTargetFunctionTypeAttribute() const {
     return r && r->kind == TV_FUNC_ATTRIBUTE ? static_cast<std::uint32_t>(8 * r->target_bits.size()) : 0;
 }
 
-bool PaTypeImplTavro::IsInterrupt() const { return FunctionFlags() & 0x04; }
-bool PaTypeImplTavro::IsTrap() const { return FunctionFlags() & 0x01; }
-bool PaTypeImplTavro::IsMonitor() const { return FunctionFlags() & 0x02; }
+namespace {
+// The function record's own flags (the compiler writes a function's kind there: 0x04 interrupt,
+// 0x08 monitor, 0x10 trap), besides those of a function attribute around it.
+std::uint32_t RecordFlags(const type_record* r) {
+    return r && (r->kind == TV_FUNCTION || r->kind == TV_FUNCTION1) ? r->func_flags : 0;
+}
+}  // namespace
+
+bool PaTypeImplTavro::IsInterrupt() const { return (FunctionFlags() & 0x04) || (RecordFlags(Resolved()) & 0x04); }
+bool PaTypeImplTavro::IsTrap() const { return (FunctionFlags() & 0x01) || (RecordFlags(Resolved()) & 0x10); }
+bool PaTypeImplTavro::IsMonitor() const { return (FunctionFlags() & 0x02) || (RecordFlags(Resolved()) & 0x08); }
 bool PaTypeImplTavro::IsTask() const { return FunctionFlags() & 0x80; }
 
 namespace {
