@@ -98,6 +98,15 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, RunFiles
     return out;
 }
 
+bool OutputFile::SetPermissions(unsigned mode)
+{
+    if (::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0)
+        return true;
+    if (error_ == 0)
+        error_ = errno;
+    return false;
+}
+
 OutputFile::~OutputFile()
 {
     if (!done_)

@@ -28,6 +28,9 @@ public:
     // A buffered stream over the file; what it fails to write is recorded, not lost.
     FILE* Stream() const { return stream_; }
     bool Write(std::string_view bytes);
+    // The permission bits the file has once committed (an executable script's 0755); false with
+    // the reason kept when the system refuses them.
+    bool SetPermissions(unsigned mode);
     // Whether a write has failed so far, and why.
     bool Failed() const { return error_ != 0; }
     std::string FailureReason() const;

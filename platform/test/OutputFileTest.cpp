@@ -57,6 +57,22 @@ TEST(OutputFile, ReplacesTheTargetOnlyOnCommit)
     EXPECT_EQ(EntriesIn(temp.Path()), 1u);
 }
 
+// The bits are the temporary file's, so the target never appears with others.
+TEST(OutputFile, GivesTheCommittedFileItsPermissions)
+{
+    TempFolder temp;
+    const std::string path = temp / "run.sh";
+    std::string reason;
+    auto out = platform::OutputFile::Create(path, nullptr, reason);
+    ASSERT_TRUE(out) << reason;
+    ASSERT_TRUE(out->SetPermissions(0755));
+    ASSERT_TRUE(out->Write("#!/bin/sh\n"));
+    ASSERT_TRUE(out->Commit(reason)) << reason;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
 TEST(OutputFile, KeepsASymbolicLinkAndReplacesWhatItNames)
 {
     TempFolder temp;
