@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "assembler/AsmEngine.h"
+#include "assembler/Sam8Table.h"
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/editor/EdInterfaceObjs.h"
@@ -24,16 +26,16 @@
 #include "ide/editor/EdPackage.h"
 #include "ide/editor/EdSplitterWnd.h"
 #include "ide/editor/core/EdLangAnalyzer.h"
+#include "ide/projectmanager/engine/browse/PmBrowseItem.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/gui/PgEditorPlugin.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
-#include "ide/projectmanager/engine/browse/PmBrowseItem.h"
 #include "ide/projectmanager/gui/PgResolveSymbolDlg.h"
 #include "ide/projectmanager/gui/PgResources.h"
-#include "ide/projectmanager/gui/PgToolDialogs.h"
 #include "ide/projectmanager/gui/PgSourceDriver.h"
+#include "ide/projectmanager/gui/PgToolDialogs.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
 #include "platform/Paths.h"
 #include "platform/TextConversion.h"
@@ -155,16 +157,99 @@ TEST(PgEditorSyntaxSetup, TheEditorKnowsTheActiveToolChainsExtensionsAndKeywords
 }
 
 // The shipped keyword file of the assembler names exactly its instructions, directives and
-// condition words, as the assembler's own tables have them.
+// condition words, as the assembler's own tables have them, and the comment character.
 TEST(PgEditorSyntaxSetup, TheToolKitsAssemblerKeywordsAreTheAssemblersWords)
 {
-    const std::set<EdString> words = EdKeywords::ReadKeywordFile(e2e::DistDir() + "/sam8/config/syntax_asm.cfg");
-    EXPECT_TRUE(words.count(L"AsmComment=;"));
-    for (const wchar_t* word : {L"LD", L"LDCPI", L"BTJRF", L"RSEG", L"ENDMOD", L"DC16", L"NZ", L"ULE"})
+    std::set<EdString> words = EdKeywords::ReadKeywordFile(e2e::DistDir() + "/sam8/config/syntax_asm.cfg");
+    EXPECT_EQ(words.erase(L"AsmComment=;"), 1u);
+    std::set<EdString> expected;
+    for (const quilla::Mnemonic& mnemonic : quilla::Mnemonics())
+        expected.insert(IfM2U(mnemonic.name));
+    for (const quilla::TargetWord& word : quilla::ConditionWords())
+        expected.insert(IfM2U(word.name));
+    size_t directives = 0;
+    for (const EdString& word : words)
+        if (!expected.count(word)) {
+            EXPECT_TRUE(quilla::IsDirectiveWord(IfU2M(word))) << IfU2M(word);
+            ++directives;
+        }
+    for (const EdString& word : expected)
         EXPECT_TRUE(words.count(word)) << IfU2M(word);
-    const std::set<EdString> c = EdKeywords::ReadKeywordFile(e2e::DistDir() + "/sam8/config/syntax_tcx.cfg");
-    for (const wchar_t* word : {L"__interrupt", L"__no_init", L"__monitor", L"__sfr"})
-        EXPECT_TRUE(c.count(word)) << IfU2M(word);
+    // Every row of the directive table but "=", which is no word.
+    EXPECT_EQ(directives, quilla::DirectiveTableSize() - 1);
+}
+
+// Every keyword of the shipped C/C++ keyword file is one the compiler takes, in a declaration
+// of data or of a function or as an operator in a function.
+TEST(PgEditorSyntaxSetup, TheToolKitsCompilerKeywordsAreTheCompilersWords)
+{
+    const std::set<EdString> words = EdKeywords::ReadKeywordFile(e2e::DistDir() + "/sam8/config/syntax_tcx.cfg");
+    EXPECT_GE(words.size(), 20u);
+    e2e::Folder folder("pgkeywords");
+    for (const EdString& wide : words) {
+        const std::string word = IfU2M(wide);
+        if (word.rfind("__segment_", 0) == 0)
+            continue;  // operators on segment names, which need a linker's segments
+        bool taken = false;
+        for (const std::string& use :
+             {word + " int v;\n", word + " void f(void);\n", "void f(void) { " + word + "(\"nop\"); }\n"}) {
+            folder.Write("k.c", use);
+            if (e2e::Run({{e2e::ToolPath("quillc"), "-e", folder.Path("k.c"), "-o", folder.Path("k.r18")}}).code == 0) {
+                taken = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(taken) << word;
+    }
+}
+
+// A definition as the browse information gives it.
+class Definition : public PmBrowseItem {
+public:
+    explicit Definition(std::string name) : name_(std::move(name)) {}
+
+protected:
+    std::string BaseNameText() const override { return name_; }
+    std::string FullNameText() const override { return name_ + "(void)"; }
+    std::string FileText() const override { return "/src/" + name_ + ".c"; }
+    std::string TypeNameText() const override { return "function"; }
+    int LineNumber() const override { return 3; }
+    int ColumnNumber() const override { return 5; }
+
+private:
+    std::string name_;
+};
+
+TEST(PgResolveSymbolDlg, ListsTheCandidatesAndReopensWhereItWasLeftWithAChoice)
+{
+    Definition a("a"), b("b");
+    const std::vector<PmBrowseItem*> candidates = {&a, &b};
+    PgResolveSymbolDlg::Remembered() = QRect();
+    {
+        PgResolveSymbolDlg dialog("f", candidates, nullptr);
+        auto* list = dialog.findChild<QListWidget*>(QString::number(PgResolveSymbolDlg::kList));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(1)->text(), "b(void)");
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_GE(dialog.minimumHeight(), 152);
+        dialog.show();
+        dialog.setGeometry(40, 50, 420, 300);
+        list->setCurrentRow(1);
+        dialog.accept();
+        EXPECT_EQ(dialog.Chosen(), &b);
+    }
+    const QRect left = PgResolveSymbolDlg::Remembered();
+    EXPECT_EQ(left.size(), QSize(420, 300));
+    {
+        PgResolveSymbolDlg dialog("f", candidates, nullptr);
+        EXPECT_EQ(dialog.geometry(), left);
+        dialog.show();
+        dialog.setGeometry(10, 10, 500, 400);
+        dialog.reject();
+        EXPECT_EQ(dialog.Chosen(), nullptr);
+    }
+    EXPECT_EQ(PgResolveSymbolDlg::Remembered(), left);
 }
 
 TEST(PgSrcDriver, WordsAndIncludeNamesOfALine)
@@ -313,8 +398,16 @@ TEST_F(Navigation, GoToDefinitionOpensTheOneDefinitionOrTheChosenOne)
     ASSERT_EQ(found.size(), 2u);
     IEditorView* view = Open("p/main.c", 6, 12);  // on "counter" of its own line
     bool enabled = false;
-    ASSERT_TRUE(driver->OnUpdateCmd(PgSrcDriver::kCmdGoToDefinition, enabled));
-    EXPECT_TRUE(enabled);
+    // The background build may be publishing the browse information again just now.
+    for (int i = 0; i < 200 && !enabled; ++i) {
+        ASSERT_TRUE(driver->OnUpdateCmd(PgSrcDriver::kCmdGoToDefinition, enabled));
+        if (!enabled) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    EXPECT_TRUE(enabled) << (driver->ActiveView() != nullptr) << active->BrowseInfoEnabled()
+                         << active->BrowseInfoAvailable() << PgSrcDriver::SymbolAt(driver->ActiveView(), std::nullopt);
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(PgSrcDriver::kCmdGoToDefinition));
     EXPECT_EQ(ActiveFile(), folder.Path("p/defs.c"));
     // Two definitions: the dialog lists both; its choice opens.
