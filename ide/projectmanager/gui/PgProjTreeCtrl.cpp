@@ -539,7 +539,9 @@ void PgProjTreeCtrl::ProcessPending()
         pendingKinds_ = 0;
         pendingRow_ = -1;
     }
-    if (kinds & PgProjTreeEvent::kRows)
+    // A change of the engine's nodes as a whole (a project's modified mark, say) reads every
+    // row again: the difference repaints only what changed.
+    if (kinds & (PgProjTreeEvent::kRows | PgProjTreeEvent::kNodes))
         RefreshAll();
     if (kinds & PgProjTreeEvent::kRow)
         RefreshOneRow(row);

@@ -1,26 +1,38 @@
 #include "ide/projectmanager/gui/PgTreeBuild.h"
 
-#include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmNode.h"
-#include "ide/projectmanager/engine/project/PmProject.h"
+#include "ide/projectmanager/gui/IDebugger.h"
+#include "ide/projectmanager/gui/PgBuilder.h"
 
-// Until the build front end runs the IDE's builds, the engine's own requests start them on
-// their build threads.
+// The tree's builds go through the IDE's builder, which prepares them (ends a debug session,
+// saves as the options say) and follows them to their end.
 namespace PgTreeBuild {
 
-bool IsIdle() { return true; }
-bool IsDebugging() { return false; }
+bool IsIdle() { return PgBuilder::Instance().IsIdle(); }
 
-void CompileNode(const PmNode& node, PmConfiguration*) { node.Compile(); }
+bool IsDebugging()
+{
+    IfUnknown* component = IfComponentRegistry::Lookup(kDebuggerComponentName);
+    auto* debugger = component ? static_cast<IDebugger*>(component->QueryInterface(kIDebuggerIID)) : nullptr;
+    if (!debugger)
+        return false;
+    const bool active = debugger->IsSessionActive();
+    debugger->Release();
+    return active;
+}
+
+void CompileNode(const PmNode& node, PmConfiguration* configuration)
+{
+    PgBuilder::Instance().CompileNode(node, configuration);
+}
 
 void CompileFiles(const std::vector<std::string>& paths, PmConfiguration* configuration)
 {
-    if (configuration)
-        configuration->Compile(paths);
+    PgBuilder::Instance().CompileFiles(paths, configuration);
 }
 
-void Make(const std::vector<PmConfiguration*>& configurations) { PmMake(configurations, nullptr); }
-void Clean(const std::vector<PmConfiguration*>& configurations) { PmClean(configurations); }
-void BuildAll(const std::vector<PmConfiguration*>& configurations) { PmBuildAll(configurations, nullptr); }
+void Make(const std::vector<PmConfiguration*>& configurations) { PgBuilder::Instance().Make(configurations); }
+void Clean(const std::vector<PmConfiguration*>& configurations) { PgBuilder::Instance().Clean(configurations); }
+void BuildAll(const std::vector<PmConfiguration*>& configurations) { PgBuilder::Instance().BuildAll(configurations); }
 
 }  // namespace PgTreeBuild

@@ -5,9 +5,9 @@
 class PmConfiguration;
 class PmNode;
 
-// The builds the workspace window starts: compiling a row's node or several files, and Make,
-// Clean and Build All of the selected projects' configurations. One place, so that the build
-// front end takes them over by changing these bodies only.
+// The builds the workspace window starts (compiling a row's node or several files; Make, Clean
+// and Build All of the selected projects' configurations) and the states its commands follow:
+// the builder's idle state and a running debug session.
 namespace PgTreeBuild {
 
 bool IsIdle();

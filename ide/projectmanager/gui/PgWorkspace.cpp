@@ -23,7 +23,7 @@
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/IDebugger.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
-#include "ide/projectmanager/gui/PgConfigDictionary.h"
+#include "ide/projectmanager/gui/PgCurrentConfigs.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
@@ -129,7 +129,7 @@ int PgWorkspace::Message(const std::string& text, int kind)
 }
 
 PgWorkspace::PgWorkspace()
-    : workspace_(std::make_unique<PmWorkspace>()), dictionary_(std::make_unique<PgConfigDictionary>(*workspace_))
+    : workspace_(std::make_unique<PmWorkspace>()), dictionary_(std::make_unique<PgCurrentConfigs>(*workspace_))
 {
     TheInstance() = this;
     PgEditorSyntaxSetup::Instance();
@@ -177,22 +177,22 @@ bool PgWorkspace::IsAnythingModified() const
 
 PmConfiguration* PgWorkspace::ActiveConfiguration() const
 {
-    PmProject* active = dictionary_->ActiveProject();
-    return active ? dictionary_->ConfigurationOf(active) : nullptr;
+    PmProject* active = dictionary_->CurrentProject();
+    return active ? dictionary_->ConfigurationOrFirst(active) : nullptr;
 }
 
 PmConfiguration* PgWorkspace::ProjectConfiguration(PmProject* project) const
 {
-    return dictionary_->ConfigurationOf(project);
+    return dictionary_->ConfigurationOrFirst(project);
 }
 
-bool PgWorkspace::IsOverviewSelected() const { return dictionary_->Overview(); }
+bool PgWorkspace::IsOverviewSelected() const { return dictionary_->IsOverviewSelected(); }
 
 void PgWorkspace::SetOverviewSelected(bool overview)
 {
-    if (overview == dictionary_->Overview())
+    if (overview == dictionary_->IsOverviewSelected())
         return;
-    dictionary_->SetOverview(overview);
+    dictionary_->SetOverviewSelected(overview);
     Notify();
 }
 
@@ -206,8 +206,8 @@ void PgWorkspace::GetConfigurationNames(std::vector<std::string>& names) const
 {
     names.clear();
     std::vector<PmConfiguration*> configurations;
-    if (!dictionary_->Overview()) {
-        if (PmProject* active = dictionary_->ActiveProject()) {
+    if (!dictionary_->IsOverviewSelected()) {
+        if (PmProject* active = dictionary_->CurrentProject()) {
             active->GetConfigs(&configurations);
             for (PmConfiguration* configuration : configurations)
                 names.push_back(configuration->Name());
@@ -446,7 +446,7 @@ void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool)
         pathVariables_->AddNewPath(directory);
     pathVariables_->Install();
     dictionary_->SetConfiguration(configuration->Project(), configuration);
-    dictionary_->SetActiveProject(configuration->Project());
+    dictionary_->SetCurrentProject(configuration->Project());
     configuration->EnableBackgroundProcessing(true);
     PgEditorSyntaxSetup::Instance().Activate(configuration->ToolChain());
     if (IaToolMgr* tools = IaToolMgr::Existing())
@@ -462,7 +462,7 @@ void PgWorkspace::DeactivateConfiguration()
     PgEditorSyntaxSetup::Instance().Deactivate();
     CloseDebugDesktop();
     pathVariables_.reset();
-    dictionary_->SetActiveProject(nullptr);
+    dictionary_->SetCurrentProject(nullptr);
 }
 
 void PgWorkspace::ClearActiveConfiguration()
@@ -543,7 +543,7 @@ void PgWorkspace::LoadDesktop(bool fresh)
     dictionary_->Load(desktop_.Root().GetChild("ConfigDictionary"));
     if (PmConfiguration* active = ActiveConfiguration()) {
         // The dictionary named it: it becomes active as any activation does.
-        dictionary_->SetActiveProject(nullptr);
+        dictionary_->SetCurrentProject(nullptr);
         ActivateConfiguration(active, false);
     }
     const PxXmlNode layout = desktop_.Root().GetChild("Desktop");
@@ -601,7 +601,7 @@ bool PgWorkspace::ReloadChangedProject(PmProject* project)
         return false;
     PmConfiguration* oldActive = ActiveConfiguration();
     const std::string activeName = oldActive && oldActive->Project() == project ? oldActive->Name() : std::string();
-    PmConfiguration* remembered = dictionary_->ConfigurationOf(project);
+    PmConfiguration* remembered = dictionary_->ConfigurationOrFirst(project);
     const std::string rememberedName = activeName.empty() && remembered ? remembered->Name() : std::string();
     const std::string path = project->FilePath();
     const bool modified = workspace_->IsModified();

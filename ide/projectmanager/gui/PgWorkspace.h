@@ -17,7 +17,7 @@
 class IfPathVariablePart;
 class IfStorage;
 class PgProjFileMonitor;
-class PgConfigDictionary;
+class PgCurrentConfigs;
 class PmConfiguration;
 
 // Raised after every change the project manager's windows redraw for: the projects, the active
@@ -56,7 +56,7 @@ public:
     void GetConfigurationNames(std::vector<std::string>& names) const;
     // The project's configuration of that name, else its first; null when it has none.
     static PmConfiguration* FindConfiguration(PmProject* project, const std::string& name);
-    PgConfigDictionary& Dictionary() { return *dictionary_; }
+    PgCurrentConfigs& Dictionary() { return *dictionary_; }
 
     static bool NewEmptyWorkspace();
     static bool CloseWorkspace();
@@ -132,7 +132,7 @@ private:
     std::vector<PmProject*> Projects() const;
 
     std::unique_ptr<PmWorkspace> workspace_;
-    std::unique_ptr<PgConfigDictionary> dictionary_;
+    std::unique_ptr<PgCurrentConfigs> dictionary_;
     std::unique_ptr<IfPathVariablePart> pathVariables_;
     std::string desktopPath_;
     PxXmlTree desktop_;

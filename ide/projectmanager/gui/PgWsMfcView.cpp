@@ -13,6 +13,7 @@
 #include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfMessageBox.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
@@ -216,6 +217,10 @@ bool PgWsMfcView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1) {
+            IfHelpLauncher::Instance().ContextHelpLookup("PM_WND_WORKSPACE_VIEW");
+            return true;
+        }
         if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ControlModifier)) {
             if (watched == tabs_)
                 tree_->setFocus(Qt::TabFocusReason);

@@ -180,16 +180,12 @@ TEST(PgTreeIde, WorkspaceWindowShowsBothProjectsAndComesBackAfterRestart)
         auto* tabs = frame.findChild<QTabBar*>("ProjectTabs");
         ASSERT_NE(box, nullptr);
         ASSERT_NE(tabs, nullptr);
-        // Two projects: the overview tab first. With no desktop file yet nothing is active: the
-        // examples tab activates its project, the overview tab shows both.
+        // Two projects: with no desktop file yet, the first project's first configuration is
+        // active and the overview (its tab first) shows both.
         ASSERT_EQ(tabs->count(), 3);
         EXPECT_EQ(tabs->tabText(1).toStdString(), "examples");
-        EXPECT_TRUE(Labels(*tree).empty());
-        tabs->setCurrentIndex(1);
-        Settle();
-        EXPECT_EQ(Labels(*tree).front(), "examples - Debug");
-        tabs->setCurrentIndex(0);
-        Settle();
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_EQ(box->currentText().toStdString(), "examples - Debug");
         ASSERT_EQ(box->count(), 4);
         EXPECT_EQ(box->itemText(1).toStdString(), "examples - Release");
         EXPECT_EQ(box->itemText(2).toStdString(), "second - Debug");

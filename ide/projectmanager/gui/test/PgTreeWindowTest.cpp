@@ -294,6 +294,21 @@ TEST_F(PgTreeWindowTest, BurstsOfModelEventsBecomeOneProcessing)
     EXPECT_EQ(changed[0][1].value<QModelIndex>().column(), 0);
 }
 
+TEST_F(PgTreeWindowTest, AProjectModifiedInTheEngineShowsItsMark)
+{
+    AddProjects({"alpha"});
+    OpenView();
+    PgProjTreeCtrl& tree = Tree();
+    PmProject* alpha = Workspace().ActiveConfiguration()->Project();
+    ASSERT_TRUE(alpha->Save(nullptr));
+    Settle();
+    EXPECT_EQ(tree.Rows().Rows()[0].label, "alpha - Debug");
+    // Not through the tree: the engine's modified mark alone reaches the window.
+    alpha->InsertMemberGroup(alpha->RootNode(), "more");
+    Settle();
+    EXPECT_EQ(tree.Rows().Rows()[0].label, "alpha - Debug *");
+}
+
 TEST_F(PgTreeWindowTest, KeysToggleRowsAndNeverMoveTheSelection)
 {
     AddProjects({"alpha"});

@@ -22,7 +22,7 @@
 #include "ide/framework/gui/IfIdleChore.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
-#include "ide/projectmanager/gui/PgConfigDictionary.h"
+#include "ide/projectmanager/gui/PgCurrentConfigs.h"
 #include "ide/projectmanager/gui/PgExpandedNodes.h"
 #include "ide/projectmanager/gui/PgOptionsPage.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
