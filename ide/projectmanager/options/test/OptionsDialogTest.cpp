@@ -4,7 +4,9 @@
 // screenshots for review in build/screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -468,6 +470,10 @@ TEST_F(NodeOptionsDialog, TheDebuggerShowsItsDriversPagesAndThePlugins)
     auto* driver = Find<QComboBox>(dialog, 2049);
     ASSERT_NE(driver, nullptr);
     EXPECT_GT(driver->count(), 0);
+    // Run to: the box is ticked in a new configuration; the function changes.
+    EXPECT_TRUE(Find<QCheckBox>(dialog, 2050)->isChecked());
+    Find<QLineEdit>(dialog, 2051)->setText("fib");
+    context->OnControlChanged(2051);
     Tabs(context)->setCurrentIndex(1);
     Find<QCheckBox>(dialog, 2060)->click();
     Find<QPlainTextEdit>(dialog, 2062)->setPlainText("--backend\n-d");
@@ -476,6 +482,18 @@ TEST_F(NodeOptionsDialog, TheDebuggerShowsItsDriversPagesAndThePlugins)
     ASSERT_TRUE(dialog.Apply());
     EXPECT_EQ(Value("Probix", "ProbixUseExtraOptions"), "On");
     EXPECT_EQ(Value("Probix", "ProbixExtraOptions"), "--backend\r\n-d");
+    // The debugger starts with what the pages hold.
+    std::list<std::string> arguments;
+    debug_->ToolChain().GetActiveDebugger().GetToolArguments(&arguments, debug_);
+    const std::vector<std::string> got(arguments.begin(), arguments.end());
+    const auto runTo = std::find(got.begin(), got.end(), "/runto");
+    ASSERT_NE(runTo, got.end());
+    ASSERT_NE(runTo + 1, got.end());
+    EXPECT_EQ(*(runTo + 1), "fib");
+    const auto extra = std::find(got.begin(), got.end(), "--backend");
+    ASSERT_NE(extra, got.end());
+    ASSERT_NE(extra + 1, got.end());
+    EXPECT_EQ(*(extra + 1), "-d");
 }
 
 TEST_F(NodeOptionsDialog, AGroupInheritsUntilItsOverrideIsOnAndTheTabIsRemembered)
