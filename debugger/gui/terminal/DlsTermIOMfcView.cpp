@@ -95,6 +95,7 @@ void DlsTermIOMfcView::HandleEvent(const DlsTermIOHandlerEvent& event) {
     case DlsTermIOHandlerEvent::kInputChanged: bufferChanged_ = true; break;
     case DlsTermIOHandlerEvent::kReset:
         if (settings_.ShowReset()) pending_ += "\r\n<Target Reset>\r\n";
+        titleReset_ = true;
         break;
     }
 }
@@ -108,14 +109,35 @@ void DlsTermIOMfcView::ShowPending() {
         full = fullRefresh_;
         fullRefresh_ = false;
         bufferChanged_ = false;
+        if (titleReset_) SetTitle(kTitle);
+        titleReset_ = false;
     }
-    if (full) output_->clear();
-    if (!text.empty()) {
-        output_->moveCursor(QTextCursor::End);
-        output_->insertPlainText(Shown(text));
-        // The control keeps the last characters only.
-        QString all = output_->toPlainText();
-        if (all.size() > kOutputLimit) output_->setPlainText(all.right(kOutputLimit));
+    if (full || !text.empty()) {
+        QString pending = Shown(text);
+        QString shown = output_->toPlainText();
+        if (full) {
+            // A trimmed buffer: the whole output again, without the line ends it begins with.
+            qsizetype start = 0;
+            while (start < pending.size() && pending[start] == QLatin1Char('\n')) ++start;
+            shown = pending.mid(start);
+        } else if (shown.size() + pending.size() < kOutputLimit) {
+            shown += pending;
+        } else if (pending.size() >= kOutputLimit) {
+            // One burst longer than the window keeps: its tail, from a line start.
+            qsizetype from = pending.size() - kOutputLimit;
+            qsizetype line = pending.indexOf(QLatin1Char('\n'), from);
+            shown = pending.mid(line >= 0 ? line + 1 : from);
+        } else {
+            // The oldest text goes, up to a line end after the first 2,000 characters.
+            qsizetype cut = 0;
+            if (shown.size() > kTrimAt) {
+                qsizetype line = shown.indexOf(QLatin1Char('\n'), kTrimAt);
+                cut = line >= 0 ? line + 1 : kTrimAt;
+                if (cut >= kOutputLimit) cut = kTrimAt;
+            }
+            shown = shown.mid(cut) + pending;
+        }
+        output_->setPlainText(shown);
         output_->moveCursor(QTextCursor::End);
         output_->verticalScrollBar()->setValue(output_->verticalScrollBar()->maximum());
     }

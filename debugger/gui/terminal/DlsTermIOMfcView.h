@@ -22,6 +22,8 @@ class DlsTermIOMfcView : public QWidget, public GeEvent<DlsTermIOHandlerEvent>::
     Q_OBJECT
 public:
     static constexpr int kOutputLimit = 16000;
+    // Where the oldest output is cut when the window is full: the first line end from here on.
+    static constexpr int kTrimAt = 2000;
     static constexpr const char* kTitle = "Terminal I/O";
     static constexpr const char* kInputNeededTitle = "Terminal I/O : Input needed!";
 
@@ -64,4 +66,5 @@ private:
     std::string pending_;
     bool fullRefresh_ = false;
     bool bufferChanged_ = false;
+    bool titleReset_ = false;
 };

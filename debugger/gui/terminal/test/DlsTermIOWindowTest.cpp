@@ -145,4 +145,40 @@ TEST(DlsTermIOWindow, DirectModeHandsOnOneKeyAndWithoutAModeNothingIsDelivered) 
     EXPECT_EQ(t.target->delivered, "x");
 }
 
+// The window keeps at most 16,000 characters: the oldest text goes up to a line end after the
+// first 2,000, and a burst longer than that leaves its tail from a line start.
+TEST(DlsTermIOWindow, TheOutputControlKeepsItsLimitAtLineStarts) {
+    QtTestApp::App();
+    Terminal t;
+    // Below the handler's own limit, so that the window alone decides what it keeps.
+    const std::string line = std::string(99, 'x') + "\n";
+    for (int i = 0; i < 118; ++i) t.handler.WriteOutput(line.data(), line.size());
+    t.view->ShowPending();
+    EXPECT_EQ(t.view->Output()->toPlainText().size(), 11800);
+    std::string last;
+    for (int i = 0; i < 45; ++i) last += std::string(99, 'y') + "\n";
+    t.handler.WriteOutput(last.data(), last.size());
+    t.view->ShowPending();
+    QString shown = t.view->Output()->toPlainText();
+    EXPECT_EQ(shown.size(), 11800 - 2100 + 4500);  // cut after the line end that follows character 2,000
+    EXPECT_TRUE(shown.startsWith(QString(99, 'x') + "\n"));
+    EXPECT_TRUE(shown.endsWith(QString(99, 'y') + "\n"));
+
+    Terminal burst;
+    std::string big;
+    for (int i = 0; i < 200; ++i) big += std::string(99, char('a' + i % 26)) + "\n";
+    burst.handler.WriteOutput(big.data(), big.size());
+    burst.view->ShowPending();
+    QString tail = burst.view->Output()->toPlainText();
+    EXPECT_LE(tail.size(), DlsTermIOMfcView::kOutputLimit);
+    EXPECT_TRUE(tail.endsWith(QString(99, char('a' + 199 % 26)) + "\n"));
+    EXPECT_EQ(tail.size() % 100, 0);  // whole lines only
+
+    // A reset with ShowReset on puts the marker on a line of its own.
+    burst.settings.SetShowReset(true);
+    burst.handler.Reset();
+    burst.view->ShowPending();
+    EXPECT_TRUE(burst.view->Output()->toPlainText().endsWith("\n<Target Reset>\n"));
+}
+
 }  // namespace
