@@ -30,7 +30,7 @@ TEST(QuillcSmallCode, TheGraphPassesRewriteWhatTheAnalysesKnow) {
                      "void zero(unsigned char x) { if (x) g = 3; }\n"
                      // A single-bit mask on a register.
                      "unsigned char setbit(unsigned char x) { return x | 0x10; }\n"
-              "int sum(const int *p, unsigned char n) { int s = 0; while (n--) s += *p++; return s; }\n");
+                     "int sum(const int *p, unsigned char n) { int s = 0; while (n--) s += *p++; return s; }\n");
     const Rewrite rewrites[] = {
         {"zero", "CP        R15,#0", "OR        R15,R15"},
         {"setbit", "OR        R13,#16", "BITS      R13.4"},

@@ -1,17 +1,21 @@
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/compiler_core/src/dataflow/EctContext.h"
 #include "core/compiler_core/src/dataflow/EctDataFlow.h"
 #include "core/compiler_core/src/dataflow/EctTracker.h"
 #include "core/compiler_core/src/graph/EbkNode.h"
+#include "core/compiler_core/src/target/context/TaContextOptimize.h"
 #include "core/compiler_core/src/target/context/TaEvaluate.h"
 #include "core/compiler_core/src/target/instr/TaInstr.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
+#include "core/compiler_core/src/target/instr/TaIntrinsic.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpLabel.h"
 #include "core/compiler_core/src/target/instr/TaOpPrefix.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaRegisters.h"
 #include "core/compiler_core/src/target/support/TaGlobalState.h"
 
@@ -112,6 +116,69 @@ std::int32_t RegisterHolding(const V& value, std::int32_t dst, const Facts& fact
     return -1;
 }
 
+
+TaInstr* InstructionAt(const Position& p) {
+    const EbkCodeNode* code = CodeNodeAt(p);
+    return code != nullptr ? dynamic_cast<TaInstr*>(code->Instruction()) : nullptr;
+}
+
+// Steps back to the nearest code node of the block; false at the block's start or at a phi
+// element.
+bool PreviousCodeNode(Position& p) {
+    for (EctBlockElement* e = p.Element() != nullptr ? p.Element()->previous : nullptr; e != nullptr;
+         e = e->previous) {
+        if (e->kind == EctBlockElementKind::PhiLabel) return false;
+        if (e->kind == EctBlockElementKind::Instruction && e->node != nullptr && e->node->AsCodeNode() != nullptr) {
+            p = Position(e, e->block);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Steps back to the nearest instruction of the block that writes the register.
+bool RegisterDefinedEarlier(Position& p, std::int32_t r) {
+    for (Position q = p; PreviousCodeNode(q);) {
+        const TaInstr* instr = InstructionAt(q);
+        if (instr == nullptr) return false;
+        EctBitSet written;
+        EctBitSet read;
+        instr->GetUsesDefs(written, read);
+        TaExpandRegisterPairs(written);
+        if (written.Test(static_cast<std::uint32_t>(r))) {
+            p = q;
+            return true;
+        }
+    }
+    return false;
+}
+
+// AND r,#bit after a rotate of r, when only the zero flag of the pair is used: the mask rotated
+// the other way tests the same bit of r before the rotate.
+bool FoldRotateIntoMask(TaInstr& instr, Position& p, const Facts& facts) {
+    const TaOpRegister* reg = ByteRegister(instr.GetOperand(0));
+    const TaOpConstantImm* imm = instr.GetOperand(1)->AsConstantImm();
+    if (instr.Code() != TaOpcode::AND || reg == nullptr || imm == nullptr || BitIndex(imm->Value()) < 0) return false;
+    if (!facts.AllDead({kS, kV, kC, reg->Number()})) return false;
+    Position rotate = p;
+    if (!PreviousCodeNode(rotate)) return false;
+    const TaInstr* previous = InstructionAt(rotate);
+    if (previous == nullptr || (previous->Code() != TaOpcode::RR && previous->Code() != TaOpcode::RL) ||
+        previous->GetOperand(0) == nullptr || !previous->GetOperand(0)->Equals(*instr.GetOperand(0)) ||
+        previous->HasSideEffects())
+        return false;
+    const std::uint32_t u = imm->Value();
+    std::uint32_t mask = 0;
+    if (previous->Code() == TaOpcode::RR)
+        mask = 2 * u == 256 ? 1 : 2 * u;
+    else
+        mask = u == 1 ? 128 : u / 2;
+    TaOp* dst = instr.GetOperand(0);
+    BlockOf(p).Erase(rotate);
+    Replace(p, new LOGIC(TaOpcode::AND, dst, new TaOpConstantImm(mask, 2)), false);
+    return true;
+}
+
 bool SimplifyArith(TaInstr& instr, Position& p, EctTracker& tracker) {
     const Facts facts(tracker, p);
     TaOp* dst = instr.GetOperand(0);
@@ -168,7 +235,7 @@ bool SimplifyLogic(TaInstr& instr, Position& p, EctTracker& tracker) {
         return true;
     }
     const bool flagsDead = facts.AllDead({kZ, kS, kV});
-    if (!flagsDead) return false;
+    if (!flagsDead) return FoldRotateIntoMask(instr, p, facts);
     if (reg != nullptr && Erasable(instr) && facts.Before(reg->Number()).IsSame(facts.After(reg->Number()))) {
         Erase(p);
         return true;
@@ -197,6 +264,7 @@ bool SimplifyLogic(TaInstr& instr, Position& p, EctTracker& tracker) {
             return true;
         }
     }
+    if (FoldRotateIntoMask(instr, p, facts)) return true;
     if (reg != nullptr && !instr.HasSideEffects())
         if (TaOp* value = ValueToOperand(facts.After(reg->Number()))) {
             Replace(p, new LD(dst, value), false);
@@ -242,6 +310,109 @@ bool SimplifyClear(TaInstr& instr, Position& p, EctTracker& tracker) {
     return false;
 }
 
+
+TaIntrinsic::Id RoutineOf(const TaInstr& call) {
+    const TaOp* target = call.GetOperand(0);
+    if (target == nullptr) return 0;
+    if (const TaOpLabel* label = target->AsLabel()) return label->IntrinsicId();
+    if (const TaOpPrefix* prefix = target->AsPrefix(); prefix != nullptr && prefix->IsIntrinsicLabel())
+        return prefix->Operand()->AsLabel()->IntrinsicId();
+    return 0;
+}
+
+bool IsRoutine(TaIntrinsic::Id id, const char* name) {
+    const char* routine = id != 0 ? TaIntrinsic::RoutineName(id) : nullptr;
+    return routine != nullptr && std::string(routine) == name;
+}
+
+// Calls of the byte division and shift routines whose second operand is known: a short inline
+// sequence does their work.
+bool SimplifyCall(TaInstr& instr, Position& p, EctTracker& tracker) {
+    const TaIntrinsic::Id id = RoutineOf(instr);
+    if (id == 0) return false;
+    const Facts facts(tracker, p);
+    const auto reg = [](int n) { return TaOpRegister::Create(R(n)); };
+    if (IsRoutine(id, "?UC_DIVMOD_L01") && Facts::Constant(facts.Before(R(13))) == std::uint64_t{2} &&
+        facts.Dead(R(13))) {
+        BlockOf(p).InsertBefore(p, new RCF());
+        Replace(p, new SHIFT(TaOpcode::RRC, reg(15)), false);
+        return true;
+    }
+    if (IsRoutine(id, "?C_SHL_L01") && !CoreFamily2()) {
+        const auto count = Facts::Constant(facts.Before(R(14)));
+        if (count == std::uint64_t{1}) {
+            Replace(p, new ARITH(TaOpcode::ADD, reg(15), reg(15)), false);
+            return true;
+        }
+        if (count == std::uint64_t{3} && facts.Dead(R(14))) {
+            BlockOf(p).InsertBefore(p, new LD(reg(14), reg(15)));
+            Replace(p, new MULT(TaOpRegister::Create(RR(14)), new TaOpConstantImm(8, 2)), false);
+            return true;
+        }
+    }
+    return false;
+}
+
+// In the closing sweeps, a one-bit mask whose zero flag only a short JR reads becomes a jump on
+// the register's bit.
+bool SimplifyJump(TaInstr& instr, Position& p, EctTracker& tracker) {
+    const auto* jr = dynamic_cast<const JR*>(&instr);
+    if (!TaContextFinalSweep || CoreFamily2() || jr == nullptr || instr.Size() != 2 ||
+        (jr->Condition() != 13 && jr->Condition() != 14))
+        return false;
+    Position mask = p;
+    if (!RegisterDefinedEarlier(mask, kZ)) return false;
+    const TaInstr* found = InstructionAt(mask);
+    const TaOpRegister* reg = found != nullptr ? ByteRegister(found->GetOperand(0)) : nullptr;
+    const TaOpConstantImm* imm =
+        found != nullptr && found->GetOperand(1) != nullptr ? found->GetOperand(1)->AsConstantImm() : nullptr;
+    if (found->Code() != TaOpcode::AND || reg == nullptr || imm == nullptr || found->HasSideEffects()) return false;
+    const int bit = BitIndex(imm->Value());
+    if (bit < 0) return false;
+    const Facts atMask(tracker, mask);
+    const Facts atJump(tracker, p);
+    if (!atMask.After(reg->Number()).IsSame(atJump.Before(reg->Number())) ||
+        !atMask.AllDead({reg->Number(), kS, kV}) || !atJump.Dead(kZ))
+        return false;
+    TaOp* bitOperand = reg->Bit(static_cast<std::uint8_t>(bit));
+    TaOp* label = instr.GetOperand(0);
+    TaInstr* made = jr->Condition() == 13 ? static_cast<TaInstr*>(new BTJRF(label, bitOperand))
+                                          : static_cast<TaInstr*>(new BTJRT(label, bitOperand));
+    Inherit(made, instr);
+    BlockOf(p).Erase(mask);
+    Replace(p, made, false);
+    return true;
+}
+
+V SwapNibbles(const V& v) { return v.Lsl(V(4)).Ior(v.Lsr(V(4)).And(V(15))).And(V(255)); }
+
+TaOp* PagePointer() { return new TaOpConstant(TaOpConstant::kPagePointerAddress, TaParst::kBank0); }
+
+bool SimplifyPage(TaInstr& instr, Position& p, EctTracker& tracker) {
+    const Facts facts(tracker, p);
+    if (instr.Code() == TaOpcode::SETDSTPAGE) {
+        if (TaOp* value = ValueToOperand(facts.After(kPagePointer))) {
+            Replace(p, new LD(PagePointer(), value), false);
+            return true;
+        }
+        if (SwapNibbles(facts.Before(kPagePointer)).IsSame(facts.After(kPagePointer))) {
+            Replace(p, new SWAP(PagePointer()), false);
+            return true;
+        }
+        return false;
+    }
+    // LOWCLRPAGE: nothing to clear, or the flags are free for the AND alone.
+    if (Facts::Constant(facts.Before(kPagePointer)) == std::uint64_t{0}) {
+        Erase(p);
+        return true;
+    }
+    if (facts.AllDead({kZ, kS, kV})) {
+        Replace(p, Inherit(new LOGIC(TaOpcode::AND, PagePointer(), new TaOpConstantImm(252, 2)), instr), false);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TaSimplify(TaInstr& instr, Position& position, EctTracker& tracker) {
@@ -260,6 +431,10 @@ bool TaSimplify(TaInstr& instr, Position& position, EctTracker& tracker) {
     case TaOpcode::XOR: return SimplifyLogic(instr, position, tracker);
     case TaOpcode::CP: return SimplifyCompare(instr, position, tracker);
     case TaOpcode::CLR: return SimplifyClear(instr, position, tracker);
+    case TaOpcode::CALL: return SimplifyCall(instr, position, tracker);
+    case TaOpcode::JR: return SimplifyJump(instr, position, tracker);
+    case TaOpcode::SETDSTPAGE:
+    case TaOpcode::LOWCLRPAGE: return SimplifyPage(instr, position, tracker);
     default: {
         EctBlockElement* element = position.Element();
         if (!instr.Simplify(element, tracker)) return false;

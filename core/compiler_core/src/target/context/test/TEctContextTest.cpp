@@ -14,6 +14,7 @@
 #include "core/compiler_core/src/target/context/TEctContextTrackerRules.h"
 #include "core/compiler_core/src/target/context/TaContextOptimize.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
+#include "core/compiler_core/src/target/instr/TaIntrinsic.h"
 #include "core/compiler_core/src/target/instr/TaOpConstant.h"
 #include "core/compiler_core/src/target/instr/TaOpLabel.h"
 #include "core/compiler_core/src/target/instr/TaOpRegister.h"
@@ -237,6 +238,12 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
     const auto page = [] { return new TaOpConstant(TaOpConstant::kPagePointerAddress, TaParst::kBank0); };
     const auto flags = [] { return new TaOpConstant(TaOpConstant::kFlagsAddress, TaParst::kBank0); };
     const auto upper = [] { return new TaOpConstant(0xE0, TaParst::kBank0); };
+    const auto routine = [](TaIntrinsic::Id id) {
+        EctBitSet uses;
+        EctBitSet defines;
+        TaIntrinsic::RoutineRegisters(id, uses, defines);
+        return new CALL(new TaOpLabel(id), uses, defines);
+    };
     const Case cases[] = {
         {"add one with dead flags",
          [&](EbkGraph& g) {
@@ -355,6 +362,70 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
              Emit(g, new LD(upper(), Reg(R(1))));
          },
          {"SB1       ", "PUSH      0xD5", "SB0       ", "POP       0xD5", "SB0       ", "LD        0xE0,R1"}},
+        // Only the zero flag of the mask is used: the rotate folds into it.
+        {"rotate",
+         [&](EbkGraph& g) {
+             BeLabel* l = new BeLabel;
+             Emit(g, new SHIFT(TaOpcode::RR, Reg(R(6))));
+             Emit(g, new LOGIC(TaOpcode::AND, Reg(R(6)), Imm(1)));
+             Emit(g, new JR(13, new TaOpLabel(l)));
+             Emit(g, store(R(2)));
+             g.NewLabelNode(l);
+         },
+         // ... and the mask, in the closing sweeps, into a bit jump.
+         {"BTJRF     rotate_2,R6.1", "LD        0x20,R2"}},
+        // In the closing sweeps a one-bit mask that only a JR reads becomes a bit jump.
+        {"mask",
+         [&](EbkGraph& g) {
+             BeLabel* l = new BeLabel;
+             Emit(g, new LOGIC(TaOpcode::AND, Reg(R(5)), Imm(8)));
+             Emit(g, new JR(13, new TaOpLabel(l)));
+             Emit(g, store(R(2)));
+             g.NewLabelNode(l);
+         },
+         {"BTJRF     mask_2,R5.3", "LD        0x20,R2"}},
+        {"shift by one",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(14)), Imm(1)));
+             Emit(g, routine(131));
+             Emit(g, store(R(15)));
+         },
+         {"ADD       R15,R15", "LD        0x20,R15"}},
+        {"shift by three",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(14)), Imm(3)));
+             Emit(g, routine(131));
+             Emit(g, store(R(15)));
+         },
+         {"LD        R14,R15", "MULT      RR14,#8", "LD        0x20,R15"}},
+        // Other counts are left to the routine.
+        {"shift by two",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(14)), Imm(2)));
+             Emit(g, routine(131));
+             Emit(g, store(R(15)));
+         },
+         {"LD        R14,#2", "CALL      ?C_SHL_L01", "LD        0x20,R15"}},
+        {"halving",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(13)), Imm(2)));
+             Emit(g, routine(25));
+             Emit(g, store(R(15)));
+         },
+         {"RCF       ", "RRC       R15", "LD        0x20,R15"}},
+        // The page value after the load is known: one load of it.
+        {"destination page",
+         [&](EbkGraph& g) {
+             Emit(g, new SETDSTPAGE(Imm(5)));
+             Emit(g, new LD(new TaOpConstant(0x20, TaParst::kTiny), Reg(R(1))));
+         },
+         {"LD        0xDF,#80", "LD        0x20,R1"}},
+        {"page bits cleared with free flags",
+         [&](EbkGraph& g) {
+             Emit(g, new LOWCLRPAGE());
+             Emit(g, new LD(new TaOpConstant(0x20, TaParst::kTiny), Reg(R(1))));
+         },
+         {"AND       0xDF,#252", "LD        0x20,R1"}},
         // A value known to be constant is loaded as such.
         {"a known result",
          [&](EbkGraph& g) {
@@ -376,6 +447,28 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
         lines.pop_back();
         EXPECT_EQ(lines, c.lines) << c.name;
     }
+}
+
+// The sam8xri family keeps its calls of the shift routine and its masks.
+TEST_F(TEctContextTest, TheReducedCoresKeepTheirShiftCallsAndMasks) {
+    TaGlobalState::Instance().coreFamily = 2;
+    EbkGraph& g = NewFunction("f");
+    BeLabel* l = new BeLabel;
+    EctBitSet uses;
+    EctBitSet defines;
+    TaIntrinsic::RoutineRegisters(131, uses, defines);
+    Emit(g, new LD(Reg(R(14)), Imm(1)));
+    Emit(g, new CALL(new TaOpLabel(131), uses, defines));
+    Emit(g, new LOGIC(TaOpcode::AND, Reg(R(15)), Imm(8)));
+    Emit(g, new JR(13, new TaOpLabel(l)));
+    Emit(g, new LD(new TaOpConstant(0x20, 0), Reg(R(2))));
+    g.NewLabelNode(l);
+    Emit(g, new RET());
+    TaContextFinalSweep = false;
+    TaContextOptimize(g, 9, nullptr);
+    TaGlobalState::Instance().coreFamily = 0;
+    EXPECT_EQ(Lines(g), (std::vector<std::string>{"LD        R14,#1", "CALL      ?C_SHL_L01", "AND       R15,#8",
+                                                  "JR        Z,f_2", "LD        0x20,R2", "RET       "}));
 }
 
 // What the caller may read after the function: the returned register, and after an interrupt
