@@ -695,6 +695,8 @@ bool DkFlashLoaderManager::AddLoader(const FlashLoaderDescription& description) 
 
 bool DkFlashLoaderManager::AddLoaderFile(const std::string& path) { return impl_->AddFile(path, nullptr); }
 
+const std::vector<FlashLoaderDescription>& DkFlashLoaderManager::Descriptions() const { return impl_->descriptions; }
+
 bool DkFlashLoaderManager::ConvertImage(const std::string& debugFile) {
     const std::string image = ImagePath(debugFile);
     const DkKernelFunctions_1* kernel = DkKernelTable();

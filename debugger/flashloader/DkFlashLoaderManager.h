@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/shellkit/IfArgVarExpander.h"
 #include "debugger/flashloader/FlashLoaderDescription.h"
@@ -41,6 +42,8 @@ public:
     // (logged).
     bool AddLoader(const FlashLoaderDescription& description);
     bool AddLoaderFile(const std::string& path);
+    // The loaders to run, in the order added.
+    const std::vector<FlashLoaderDescription>& Descriptions() const;
     // The image is the debug file's path with the extension "sim": made by the kernel, or one
     // that exists already.
     bool ConvertImage(const std::string& debugFile);
