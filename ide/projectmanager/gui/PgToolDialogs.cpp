@@ -267,7 +267,8 @@ void IaCfgToolDlg::OnRemove()
 
 void IaCfgToolDlg::OnBrowse()
 {
-    IfFileDialog dialog("Tool", true, "exe", command_->text().toStdString().c_str(), kHideReadOnly,
+    // Programs have no extension here: none is added to a name typed without one.
+    IfFileDialog dialog("Tool", true, "", command_->text().toStdString().c_str(), kHideReadOnly,
                         ResString(PgRes::kStrToolProgramFilter).c_str(), this);
     const int result = Runner() ? Runner()(dialog) : dialog.DoModal();
     if (result != QDialog::Accepted || dialog.Selection().isEmpty())

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -607,6 +608,17 @@ TEST(IaCfgToolDlg, EditsCopiesValidatesAndReplacesTheListOnlyWithOk)
         list->setCurrentRow(0);
         dialog.resize(560, 420);
         dialog.grab().save(QString::fromStdString((dir / "pm-tools.png").string()));
+
+        // Browse adds no extension to a program's name; cancelled, it leaves the command.
+        std::string suffix = "unset";
+        PgSetDialogRunner([&](QDialog& shown) {
+            suffix = static_cast<QFileDialog&>(shown).defaultSuffix().toStdString();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        dialog.OnBrowse();
+        PgSetDialogRunner({});
+        EXPECT_EQ(suffix, "");
+        EXPECT_EQ(command->text(), "lint");
 
         // Cancel: the list stays as it was.
         dialog.reject();
