@@ -268,4 +268,20 @@ TEST(GoValueNumbering, WhatOthersMayChangeIsReadAgain) {
         EXPECT_TRUE(Has(f, read)) << read << "\n" << f;
 }
 
+TEST(GoValueNumbering, ATestThatAnEnclosingTestDecidesGoesWithItsDeadArm) {
+    const Compiled r = Compile("int f(int a) { if (a > 10) { if (a > 5) return 1; return 2; } return 3; }\n"
+                               "int g(int a) { if (a == 4) { if (a < 9) return a; return -a; } return 0; }\n"
+                               "int h(int a, int b) { if (a < b) { if (a >= b) return 7; return 8; } return 9; }\n"
+                               // Here the inner test is not decided: both arms stay.
+                               "int u(int a) { if (a > 5) { if (a > 10) return 1; return 2; } return 3; }\n",
+                               "-z9");
+    const std::string f = Section(r.out, "function f level 4");
+    EXPECT_FALSE(Has(f, "2:int")) << f;
+    EXPECT_TRUE(Has(f, "1:int")) << f;
+    EXPECT_FALSE(Has(Section(r.out, "function g level 4"), "neg(")) << r.out;
+    EXPECT_FALSE(Has(Section(r.out, "function h level 4"), "7:int")) << r.out;
+    const std::string u = Section(r.out, "function u level 4");
+    for (const char* value : {"1:int", "2:int", "3:int"}) EXPECT_TRUE(Has(u, value)) << value << "\n" << u;
+}
+
 }  // namespace

@@ -129,6 +129,22 @@ const RunProgram kValueNumbers = {
     "    return 0;\n"
     "}\n"};
 
+const RunProgram kDecidedTests = {
+    "DecidedTests",
+    "int f(int a) { if (a > 10) { if (a > 5) return 1; return 2; } return 3; }\n"
+    "int g(int a) { if (a == 4) { if (a < 9) return a; return -a; } return 0; }\n"
+    "int h(int a, int b) { if (a < b) { if (a >= b) return 7; return 8; } return 9; }\n"
+    "int u(int a) { if (a > 5) { if (a > 10) return 1; return 2; } return 3; }\n"
+    "unsigned w(unsigned a) { if (a >= 3u) { if (a < 2u) return 5; return 6; } return a; }\n"
+    "int s(signed char c) { if (c < -100) { if (c >= -128) return 1; return 2; } return c != 5; }\n"
+    "int loop(int n) { int i, t = 0; for (i = 0; i < n; i++) { if (i < n) t += i; else t -= 100; } return t; }\n"
+    "int main(void) {\n"
+    "    number(f(11)); number(f(6)); number(f(-3)); number(g(4)); number(g(5)); number(h(1, 2)); number(h(2, 1));\n"
+    "    number(u(7)); number(u(11)); number(u(0)); number(w(0)); number(w(3)); number(w(65535u));\n"
+    "    number(s(-128)); number(s(5)); number(s(6)); number(loop(10));\n"
+    "    return 0;\n"
+    "}\n"};
+
 struct OptimizedCase {
     RunProgram program;
     const char* option;
@@ -143,7 +159,7 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
     for (const RunProgram& program :
-         {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls, kValueNumbers})
+         {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls, kValueNumbers, kDecidedTests})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});

@@ -188,6 +188,77 @@ GoVar* WholeAccess(GoExprCvm* address, quillc::PaType* accessType) {
     return PaSameType(Plain(accessType), Plain(variable->Variable()->Type())) ? variable->Variable() : nullptr;
 }
 
+// A comparison known to hold at a point: its operation, the value numbers of its operands, the
+// constant that its second operand is (if any) and whether it holds.
+struct GoValueFact {
+    int operation;
+    GoValueCell* x;
+    GoValueCell* y;
+    GoConstCvm* constant;
+    bool holds;
+};
+
+int Negation(int operation) {
+    switch (operation) {
+    case C::kLess: return C::kGreaterEqual;
+    case C::kGreaterEqual: return C::kLess;
+    case C::kEqual: return C::kNotEqual;
+    case C::kNotEqual: return C::kEqual;
+    default: return -1;
+    }
+}
+
+bool IsFloat(quillc::PaType* type) { return type != nullptr && Plain(type)->AsFloatType() != nullptr; }
+
+// Whether `fact` decides the comparison `operation` (x, y), and how. With constants on both
+// second operands it compares them: x >= 10 gives x >= 6, x < 3 gives x >= 7 false.
+bool Decides(const GoValueFact& fact, int operation, GoValueCell* x, GoValueCell* y, GoConstCvm* c, bool& holds) {
+    if (fact.x != x) return false;
+    if (fact.y == y) {
+        if (fact.operation == operation) {
+            holds = fact.holds;
+            return true;
+        }
+        if (Negation(fact.operation) == operation && fact.holds) {
+            holds = false;
+            return true;
+        }
+        return false;
+    }
+    if (c == nullptr || fact.constant == nullptr || !fact.holds ||
+        !PaSameType(Plain(c->Type()), Plain(fact.constant->Type())))
+        return false;
+    const SsValue& known = fact.constant->Constant();
+    const SsValue& asked = c->Constant();
+    const bool ge = operation == C::kGreaterEqual;
+    const bool lt = operation == C::kLess;
+    switch (fact.operation) {
+    case C::kGreaterEqual:  // x >= known
+        if ((ge || lt) && known >= asked) {
+            holds = ge;
+            return true;
+        }
+        return false;
+    case C::kLess:  // x < known
+        if ((ge || lt) && asked >= known) {
+            holds = lt;
+            return true;
+        }
+        return false;
+    case C::kEqual:  // x == known
+        if (operation == C::kEqual || operation == C::kNotEqual) {
+            holds = (asked == known) == (operation == C::kEqual);
+            return true;
+        }
+        if (ge || lt) {
+            holds = (known >= asked) == ge;
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
 class GoValueNumberImpl {
 public:
     GoValueNumberImpl(GoFunctionOptimizer& function, GoConstEval& constants, int mode)
@@ -209,8 +280,7 @@ public:
         GoCtrlFlow* flow = function_.Flow();
         if (flow == nullptr) return false;
         for (GoBasicBlock* block = flow->FirstBlock(); block != nullptr; block = block->LayoutNext()) {
-            // What memory holds is known from the block's start on only.
-            contents_.clear();
+            Enter(block);
             GoCvmList& list = block->Statements();
             for (GoRootCvm* root = list.Head(); root != nullptr;) {
                 GoRootCvm* next = root->Next(list.Head());
@@ -222,12 +292,78 @@ public:
                 }
                 root = next;
             }
+            ends_[block] = {contents_, facts_};
         }
         if (edited_) function_.UpdateAnalysis();
         return changed_;
     }
 
 private:
+    struct BlockEnd {
+        std::unordered_map<const GoVar*, GoValueCell*> contents;
+        std::vector<GoValueFact> facts;
+    };
+
+    // A block with one predecessor, walked already, starts with what held at that predecessor's
+    // end, and with the outcome of the predecessor's test that led here; any other block knows
+    // nothing.
+    void Enter(GoBasicBlock* block) {
+        contents_.clear();
+        facts_.clear();
+        if (!block->HasOnePredecessor()) return;
+        GoPredecessorIterator predecessors(block);
+        GoBasicBlock* predecessor = predecessors.Next();
+        const auto end = predecessor != nullptr && predecessor != block ? ends_.find(predecessor) : ends_.end();
+        if (end == ends_.end()) return;
+        contents_ = end->second.contents;
+        facts_ = end->second.facts;
+        GoCvmList& list = predecessor->Statements();
+        GoRootCvm* last = list.Last();
+        GoJumpCvm* jump = last != nullptr ? last->AsJump(C::kGoto) : nullptr;
+        GoRootCvm* before = jump != nullptr ? last->Previous(list.Head()) : nullptr;
+        GoJumpCvm* test = before != nullptr ? before->AsJump(C::kJumpIfTrue) : nullptr;
+        GoLabelCvm* label = block->LeadingLabel();
+        if (test == nullptr || test->Target() == jump->Target() || label == nullptr) return;
+        if (label == test->Target())
+            Record(test->Expression(), true);
+        else if (label == jump->Target())
+            Record(test->Expression(), false);
+    }
+
+    void Record(GoExprCvm* condition, bool holds) {
+        if (condition == nullptr || !IsPlainNode(condition) || Negation(condition->Operation()) < 0) return;
+        GoValueCell* x = CellOf(condition->Op1());
+        GoValueCell* y = CellOf(condition->Op2());
+        if (x == nullptr || y == nullptr) return;
+        int operation = condition->Operation();
+        // Of numbers that are not floating, a comparison that fails holds negated.
+        if (!holds && !IsFloat(condition->Op1()->Type())) {
+            operation = Negation(operation);
+            holds = true;
+        }
+        GoConstCvm* constant = y->representative != nullptr ? y->representative->AsConst() : nullptr;
+        if (constant != nullptr && IsFloat(constant->Type())) constant = nullptr;
+        facts_.push_back({operation, x, y, constant, holds});
+    }
+
+    // A jump's comparison that what is known decides becomes its outcome.
+    void Decide(GoRootCvm* root, GoExprCvm* condition) {
+        if (condition == nullptr || !IsPlainNode(condition) || Negation(condition->Operation()) < 0) return;
+        GoValueCell* x = CellOf(condition->Op1());
+        GoValueCell* y = CellOf(condition->Op2());
+        if (x == nullptr || y == nullptr) return;
+        GoConstCvm* constant = y->representative != nullptr ? y->representative->AsConst() : nullptr;
+        const bool integer = IsInteger(condition->Op1()->Type());
+        for (const GoValueFact& fact : facts_) {
+            bool holds = false;
+            if (!Decides(fact, condition->Operation(), x, y, integer ? constant : nullptr, holds)) continue;
+            Constant(condition, holds ? 1 : 0);
+            changed_ = true;
+            (void)root;
+            return;
+        }
+    }
+
     static void Forget(GoExprCvm* node) {
         if (node == nullptr) return;
         node->SetValueNumber(nullptr);
@@ -267,7 +403,8 @@ private:
             return true;
         }
         if (expression->Operation() != C::kStore) {
-            Number(expression);
+            GoExprCvm* numbered = Number(expression);
+            if (root->Operation() == C::kJumpIfTrue || root->Operation() == C::kJumpIfFalse) Decide(root, numbered);
             return true;
         }
         GoExprCvm* value = Number(expression->Op2());
@@ -433,6 +570,9 @@ private:
     GoValueTable table_;
     // The value each tracked variable holds at the current point of the block.
     std::unordered_map<const GoVar*, GoValueCell*> contents_;
+    std::vector<GoValueFact> facts_;
+    // What held at the end of each block walked; looked up, never walked.
+    std::unordered_map<const GoBasicBlock*, BlockEnd> ends_;
     std::vector<GoCvm*> garbage_;
     bool changed_ = false;
     bool edited_ = false;
