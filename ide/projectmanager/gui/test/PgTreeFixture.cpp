@@ -11,8 +11,10 @@
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
+#include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgTreeItem.h"
+#include "ide/projectmanager/gui/PgWsMfcView.h"
 #include "platform/Paths.h"
 
 namespace pgtest {
@@ -40,6 +42,9 @@ public:
     void TearDown() override
     {
         PgWorkspace::Destroy();
+        // As the module's unload does: before the engine's subscriber lists go at exit.
+        PgBuilder::Destroy();
+        PgWsFactory::Destroy();
         app_.reset();
         fs::remove_all(folder_);
     }

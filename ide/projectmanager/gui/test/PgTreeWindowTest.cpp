@@ -485,6 +485,52 @@ TEST_F(PgTreeWindowTest, FilesOpenInTheEditorAndTheEditorsFileJoinsTheProject)
     EXPECT_EQ(beeps_, 1);
 }
 
+TEST_F(PgTreeWindowTest, SaveAllAndRemovingAProjectFromTheWindow)
+{
+    AddProjects({"alpha", "beta"});
+    ASSERT_TRUE(Workspace().SaveAs(Stored(Path("two.ztw"))));
+    std::list<std::pair<std::string, PmProject*>> projects;
+    Workspace().GetProjectList(projects);
+    PmProject* alpha = projects.front().second;
+    alpha->InsertMemberGroup(alpha->RootNode(), "more");
+    ASSERT_TRUE(alpha->IsModified());
+    OpenView();
+    EXPECT_TRUE(PgWsMfcDoc::SaveAll());
+    EXPECT_FALSE(alpha->IsModified());
+    EXPECT_FALSE(PgWsMfcDoc::IsModified());
+
+    // Delete on a project row asks, then the project leaves the workspace and its tab goes.
+    Workspace().SetOverviewSelected(true);
+    Settle();
+    PgProjTreeCtrl& tree = Tree();
+    const int row = RowOf(tree, "alpha - Debug");
+    ASSERT_NE(row, -1);
+    tree.setFocus();
+    tree.SelectRow(row);
+    answer_ = 7;  // No
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    Workspace().GetProjectList(projects = {});
+    EXPECT_EQ(projects.size(), 2u);
+    answer_ = 6;  // Yes
+    // The project goes: the fixture's hold on its background processing goes first.
+    for (auto held = blocks_.begin(); held != blocks_.end(); ++held)
+        if (held->first == alpha) {
+            alpha->UnblockBackgroundProcessing(held->second);
+            blocks_.erase(held);
+            break;
+        }
+    QTest::keyClick(&tree, Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(asked_[1], "Do you want to remove the project alpha from the workspace?");
+    Workspace().GetProjectList(projects = {});
+    ASSERT_EQ(projects.size(), 1u);
+    EXPECT_EQ(projects.front().first, "beta");
+    ASSERT_EQ(view_->Tabs()->count(), 1);
+    EXPECT_EQ(view_->Tabs()->tabText(0).toStdString(), "beta");
+    EXPECT_EQ(Workspace().ActiveConfiguration()->Project(), projects.front().second);
+}
+
 TEST_F(PgTreeWindowTest, FileDirectoryOfTheSelectedRow)
 {
     struct Case {
