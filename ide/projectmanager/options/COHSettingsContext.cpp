@@ -50,14 +50,15 @@ void COHSettingsPropertyPage::InitControls()
         context_->InitControl(id);
 }
 
-void COHSettingsPropertyPage::LoadOnce()
+bool COHSettingsPropertyPage::LoadOnce()
 {
     if (loaded_)
-        return;
+        return false;
     loaded_ = true;
     for (int id : ControlIds())
         context_->LoadControl(id, this);
     context_->RefreshPage(this);
+    return true;
 }
 
 // ---- Sheet ---------------------------------------------------------------------------------
@@ -363,10 +364,9 @@ void COHSettingsContextBase::CreateSheet(QWidget* parent, int x, int y, COHSetti
         sheet_->AddPage(extraPage_, QString());
     sheet_->SetLeaveCheck([this] { return ValidateActivePage(); });
     sheet_->SetActivated([this](int index) {
-        if (auto* page = dynamic_cast<COHSettingsPropertyPage*>(sheet_->Page(index))) {
-            page->LoadOnce();
+        // A page loaded just now was refreshed by its loading.
+        if (auto* page = dynamic_cast<COHSettingsPropertyPage*>(sheet_->Page(index)); page && !page->LoadOnce())
             RefreshPage(page);
-        }
     });
     sheet_->setParent(parent);
     if (gSavedPageIndex >= 0 && gSavedPageIndex < sheet_->PageCount()) {

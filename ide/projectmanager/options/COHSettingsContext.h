@@ -71,8 +71,9 @@ public:
     COHSettingsPropertyPage(const ResDialog& dialog, COHSettingsContextI* context);
     // Asks the context to initialise every control of the page, in window order.
     void InitControls();
-    // The first time the page is shown: its controls loaded and the page refreshed.
-    void LoadOnce();
+    // The first time the page is shown: its controls loaded and the page refreshed. False when
+    // it was loaded before.
+    bool LoadOnce();
 
 private:
     COHSettingsContextI* context_;
