@@ -3,12 +3,20 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include "debugger/gui/terminal/DlsTermIOInputProvider.h"
 #include "ide/framework/gui/IfFileDialog.h"
 
 namespace {
+
+// The ASCII names of the control codes 0x00 to 0x1F.
+constexpr const char* kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+                                           "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                           "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+constexpr unsigned kFirstControlCommand = 55300;
+constexpr unsigned kEofCommand = 55332;
 
 std::string WithoutNul(const std::string& text) {
     std::string out;
@@ -55,6 +63,13 @@ DlsTermIOMfcView::DlsTermIOMfcView(DlsTermIOHandler& handler, DlsTermIOSettings&
     grid->addWidget(input_, 3, 0);
     grid->addWidget(sizeLabel, 3, 1);
     grid->addWidget(bufferSize_, 3, 2);
+    auto* controlCodes = new QPushButton("&Ctrl codes", this);
+    controlCodes->setObjectName("52259");
+    grid->addWidget(controlCodes, 2, 2);
+    connect(controlCodes, &QPushButton::clicked, this, [this, controlCodes] {
+        std::unique_ptr<QMenu> menu = BuildControlCodeMenu();
+        menu->exec(controlCodes->mapToGlobal(QPoint(0, 0)));
+    });
     SetTitle(kTitle);
 
     // Everything written before the window existed. Read before the text lock is taken: the
@@ -189,4 +204,33 @@ bool DlsTermIOMfcView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+std::unique_ptr<QMenu> DlsTermIOMfcView::BuildControlCodeMenu() {
+    auto menu = std::make_unique<QMenu>(this);
+    for (unsigned half = 0; half < 2; ++half) {
+        QMenu* submenu = menu->addMenu(half == 0 ? "0x00-0x0f" : "0x10-0x1f");
+        for (unsigned code = half * 16; code < half * 16 + 16; ++code) {
+            QAction* action =
+                submenu->addAction(QString("(0x%1) %2").arg(code, 2, 16, QLatin1Char('0')).arg(kControlNames[code]));
+            action->setObjectName(QString::number(kFirstControlCommand + code));
+            connect(action, &QAction::triggered, this,
+                    [this, code] { SendControlCode(static_cast<unsigned char>(code)); });
+        }
+    }
+    QAction* eof = menu->addAction("EOF");
+    eof->setObjectName(QString::number(kEofCommand));
+    connect(eof, &QAction::triggered, this, [this] { SendControlCode(0xff); });
+    return menu;
+}
+
+void DlsTermIOMfcView::SendControlCode(unsigned char code) {
+    if (settings_.InputSource() != DlsTermIOSettings::kKeyboard) return;
+    int mode = settings_.InputMode();
+    if (mode & DlsTermIOSettings::kBufferedKeyboard) {
+        keeper_.Add(std::string(1, static_cast<char>(code)));
+    } else if ((mode & DlsTermIOSettings::kDirectKeyboard) && keeper_.AwaitingKey() && provider_) {
+        provider_->KeyTyped(static_cast<char>(code));
+        SetTitle(kTitle);
+    }
 }

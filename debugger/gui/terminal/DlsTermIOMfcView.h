@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +46,11 @@ public:
     QString Title() const { return title_; }
     QLabel* BufferSize() const { return bufferSize_; }
     QLabel* InputLabel() const { return inputLabel_; }
+    // The Ctrl codes menu: 0x00 to 0x1F in two submenus, then EOF (0xFF).
+    std::unique_ptr<QMenu> BuildControlCodeMenu();
+    // A control code chosen from that menu (keyboard source only): buffered mode keeps it with
+    // the typed input, direct mode hands it on when a key is awaited and drops it otherwise.
+    void SendControlCode(unsigned char code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

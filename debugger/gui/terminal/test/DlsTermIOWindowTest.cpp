@@ -181,4 +181,31 @@ TEST(DlsTermIOWindow, TheOutputControlKeepsItsLimitAtLineStarts) {
     EXPECT_TRUE(burst.view->Output()->toPlainText().endsWith("\n<Target Reset>\n"));
 }
 
+TEST(DlsTermIOWindow, ControlCodesGoWithTheInputOrToTheAwaitedKey) {
+    QtTestApp::App();
+    Terminal t;
+    std::unique_ptr<QMenu> menu = t.view->BuildControlCodeMenu();
+    QAction* etx = menu->findChild<QAction*>("55303");
+    ASSERT_NE(etx, nullptr);
+    EXPECT_EQ(etx->text(), "(0x03) ETX");
+    EXPECT_EQ(menu->findChild<QAction*>("55331")->text(), "(0x1f) US");
+    // Buffered: kept with the typed input, handed on with it.
+    char buffer[4];
+    EXPECT_FALSE(t.handler.ReadInput(buffer, 1));
+    etx->trigger();
+    IfIdleChore::IdleTime(0);  // prompt
+    IfIdleChore::IdleTime(0);  // the kept input goes to the waiting read
+    EXPECT_EQ(t.target->delivered, "\x03");
+    // Direct: only while a key is awaited; EOF sends 0xFF.
+    t.settings.SetInputMode(DlsTermIOSettings::kDirectKeyboard);
+    menu->findChild<QAction*>("55332")->trigger();
+    EXPECT_EQ(t.target->delivered, "\x03");
+    EXPECT_FALSE(t.handler.ReadInput(buffer, 1));
+    IfIdleChore::IdleTime(0);
+    IfIdleChore::IdleTime(0);
+    ASSERT_TRUE(t.keeper.AwaitingKey());
+    menu->findChild<QAction*>("55332")->trigger();
+    EXPECT_EQ(t.target->delivered, "\x03\xff");
+}
+
 }  // namespace
