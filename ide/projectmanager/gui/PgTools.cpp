@@ -249,6 +249,13 @@ void IaToolMgr::BuildMenu()
     menu_->Show();
 }
 
+bool IaToolMgr::IsToolCommand(uint32_t id)
+{
+    return (id >= kFirstUserTool && id < kFirstUserTool + kUserToolCount) ||
+           (id >= kFirstCommonTool && id < kFirstCommonTool + kCommonToolCount) ||
+           (id >= kFirstToolChainTool && id < kFirstToolChainTool + kToolChainToolCount);
+}
+
 const IaToolItem* IaToolMgr::ToolOfCommand(uint32_t id) const
 {
     auto at = [](const std::vector<IaToolItem>& tools, uint32_t index) {
@@ -265,7 +272,7 @@ const IaToolItem* IaToolMgr::ToolOfCommand(uint32_t id) const
 
 bool IaToolMgr::OnCmdMsg(uint32_t id)
 {
-    if (id == kCmdConfigureTools) {
+    if (id == PgRes::kCmdConfigureTools) {
         IaCfgToolDlg dialog(&userTools_, nullptr);
         if (PgRunDialog(dialog) == QDialog::Accepted) {
             SaveUserTools();
@@ -273,10 +280,7 @@ bool IaToolMgr::OnCmdMsg(uint32_t id)
         }
         return true;
     }
-    const bool inRange = (id >= kFirstUserTool && id < kFirstUserTool + kUserToolCount) ||
-                         (id >= kFirstCommonTool && id < kFirstCommonTool + kCommonToolCount) ||
-                         (id >= kFirstToolChainTool && id < kFirstToolChainTool + kToolChainToolCount);
-    if (!inRange)
+    if (!IsToolCommand(id))
         return false;
     // A copy: the run may show dialogs during which the lists change.
     if (const IaToolItem* tool = ToolOfCommand(id)) {
@@ -288,14 +292,11 @@ bool IaToolMgr::OnCmdMsg(uint32_t id)
 
 bool IaToolMgr::OnUpdateCmd(uint32_t id, bool& enabled) const
 {
-    if (id == kCmdConfigureTools) {
+    if (id == PgRes::kCmdConfigureTools) {
         enabled = true;
         return true;
     }
-    const bool inRange = (id >= kFirstUserTool && id < kFirstUserTool + kUserToolCount) ||
-                         (id >= kFirstCommonTool && id < kFirstCommonTool + kCommonToolCount) ||
-                         (id >= kFirstToolChainTool && id < kFirstToolChainTool + kToolChainToolCount);
-    if (!inRange)
+    if (!IsToolCommand(id))
         return false;
     const IaToolItem* tool = ToolOfCommand(id);
     if (!tool) {

@@ -33,10 +33,12 @@ struct IaToolItem {
 class IaToolMgr : public IfGlobalCmdTarget {
 public:
     enum : uint32_t {
-        kCmdConfigureTools = 33028,
-        kFirstUserTool = 33827, kUserToolCount = 10,
-        kFirstCommonTool = 33847, kCommonToolCount = 20,
-        kFirstToolChainTool = 33869, kToolChainToolCount = 10,
+        kFirstUserTool = 33827,
+        kUserToolCount = 10,
+        kFirstCommonTool = 33847,
+        kCommonToolCount = 20,
+        kFirstToolChainTool = 33869,
+        kToolChainToolCount = 10,
     };
     // At most this many bytes are read per idle call.
     static constexpr size_t kChunk = 2048;
@@ -111,6 +113,8 @@ private:
     struct Running;
 
     IaToolMgr();
+    // The id lies in one of the three ranges of tool commands.
+    static bool IsToolCommand(uint32_t id);
     const IaToolItem* ToolOfCommand(uint32_t id) const;
     void Start(const Launch& launch, bool capture);
     // Logs the complete lines of what waits in the tool's pipe (all of it with `toEnd`, and
