@@ -116,7 +116,6 @@ std::int32_t RegisterHolding(const V& value, std::int32_t dst, const Facts& fact
     return -1;
 }
 
-
 TaInstr* InstructionAt(const Position& p) {
     const EbkCodeNode* code = CodeNodeAt(p);
     return code != nullptr ? dynamic_cast<TaInstr*>(code->Instruction()) : nullptr;
@@ -125,8 +124,7 @@ TaInstr* InstructionAt(const Position& p) {
 // Steps back to the nearest code node of the block; false at the block's start or at a phi
 // element.
 bool PreviousCodeNode(Position& p) {
-    for (EctBlockElement* e = p.Element() != nullptr ? p.Element()->previous : nullptr; e != nullptr;
-         e = e->previous) {
+    for (EctBlockElement* e = p.Element() != nullptr ? p.Element()->previous : nullptr; e != nullptr; e = e->previous) {
         if (e->kind == EctBlockElementKind::PhiLabel) return false;
         if (e->kind == EctBlockElementKind::Instruction && e->node != nullptr && e->node->AsCodeNode() != nullptr) {
             p = Position(e, e->block);
@@ -310,7 +308,6 @@ bool SimplifyClear(TaInstr& instr, Position& p, EctTracker& tracker) {
     return false;
 }
 
-
 TaIntrinsic::Id RoutineOf(const TaInstr& call) {
     const TaOp* target = call.GetOperand(0);
     if (target == nullptr) return 0;
@@ -371,8 +368,8 @@ bool SimplifyJump(TaInstr& instr, Position& p, EctTracker& tracker) {
     if (bit < 0) return false;
     const Facts atMask(tracker, mask);
     const Facts atJump(tracker, p);
-    if (!atMask.After(reg->Number()).IsSame(atJump.Before(reg->Number())) ||
-        !atMask.AllDead({reg->Number(), kS, kV}) || !atJump.Dead(kZ))
+    if (!atMask.After(reg->Number()).IsSame(atJump.Before(reg->Number())) || !atMask.AllDead({reg->Number(), kS, kV}) ||
+        !atJump.Dead(kZ))
         return false;
     TaOp* bitOperand = reg->Bit(static_cast<std::uint8_t>(bit));
     TaOp* label = instr.GetOperand(0);
