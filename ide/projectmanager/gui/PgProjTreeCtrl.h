@@ -190,6 +190,8 @@ private:
     void CommandCompile();
     void CommandBuild(uint32_t id);
     void CommandSetActive();
+    // The options dialog of the row's node (of its configuration for a project row).
+    void NodeOptions(int row);
     std::string EditorFile() const;
     IScribepad* Editor(const char* component) const;
     int DropRow(const QPoint& point) const;

@@ -20,6 +20,7 @@
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgTreeBuild.h"
 #include "ide/projectmanager/gui/PgViewers.h"
+#include "ide/projectmanager/options/CPgBuildOptionsDlg.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -136,8 +137,12 @@ bool PgProjTreeCtrl::OnUpdateCommand(uint32_t id, bool& enabled) const
         return true;
     }
     case PgRes::kCmdRemove: enabled = CanRemoveSelection(); return true;
-    // The options of a node open in the options dialogs, which are not part of the IDE yet.
-    case PgRes::kCmdNodeOptions: enabled = false; return true;
+    case PgRes::kCmdNodeOptions: {
+        const int row = TargetRow();
+        enabled = row >= 0 && row < rows_->rowCount() && records[static_cast<size_t>(row)].canHaveSettings &&
+                  !IsLockedRow(row) && !debugging;
+        return true;
+    }
     case PgRes::kCmdSetActiveProject:
         enabled = !debugging && rows.size() == 1 && records[static_cast<size_t>(rows[0])].kind == kKindProject &&
                   !records[static_cast<size_t>(rows[0])].active;
@@ -189,6 +194,7 @@ bool PgProjTreeCtrl::OnCommand(uint32_t id)
             Beep();
         break;
     case PgRes::kCmdSetActiveProject: CommandSetActive(); break;
+    case PgRes::kCmdNodeOptions: NodeOptions(TargetRow()); break;
     case PgRes::kCmdCompile: CommandCompile(); break;
     case PgRes::kCmdMakeSelected:
     case PgRes::kCmdCleanSelected:
@@ -359,6 +365,38 @@ bool PgProjTreeCtrl::RemoveSelection()
     return true;
 }
 
+void PgProjTreeCtrl::NodeOptions(int row)
+{
+    PgTreeItem* item = model_->ItemAt(row);
+    PmConfiguration* configuration = item ? item->Configuration() : nullptr;
+    if (!configuration) {
+        Beep();
+        return;
+    }
+    // A project row edits its configuration itself (an empty node).
+    const PmNode node = item->AsNodeItem() ? item->AsNodeItem()->Node() : PmNode();
+    bool changed = false;
+    // The file variables of the dialog's pages refer to the row's configuration meanwhile.
+    SetOverrideConfiguration(configuration);
+    int result;
+    {
+        CPgBuildOptionsDlg dialog(node, configuration, &changed, this);
+        result = dialog.exec();
+    }
+    SetOverrideConfiguration(nullptr);
+    if (result != QDialog::Accepted)
+        return;
+    PgWorkspace* owner = PgWorkspace::Instance();
+    if (changed && owner && owner->ActiveConfiguration() &&
+        owner->ActiveConfiguration()->Imp() == configuration->Imp()) {
+        owner->SaveDesktop();
+        owner->ActivateConfiguration(owner->ActiveConfiguration(), true);
+    }
+    model_->RefreshRow(0);
+    RefreshAll();
+    MakeRowVisible(row);
+}
+
 void PgProjTreeCtrl::CommandSetActive()
 {
     const std::vector<int> rows = SelectedRows();
@@ -514,8 +552,10 @@ void PgProjTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
             else
                 model_->ToggleRow(index.row());
         } else if (index.column() == 1) {
-            // The node options: not available yet.
-            Beep();
+            if (record.canHaveSettings && !record.locked && !PgTreeBuild::IsDebugging())
+                NodeOptions(index.row());
+            else
+                Beep();
         }
     }
     QTreeView::mouseDoubleClickEvent(event);

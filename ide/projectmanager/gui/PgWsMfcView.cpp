@@ -378,7 +378,8 @@ bool PgWsMfcView::OnUpdateCmd(uint32_t id, bool& enabled) const
     case PgRes::kCmdRemove:
         enabled = !PgTreeBuild::IsDebugging() && (SelectedProjectRow(project) || tree_->CanRemoveSelection());
         return true;
-    case PgRes::kCmdImportProject: enabled = !PgTreeBuild::IsDebugging(); return true;
+    // Importing a project file into the active project is not part of the IDE yet.
+    case PgRes::kCmdImportProject: enabled = false; return true;
     case kCmdSave: enabled = tree_->ActiveProjectModified(); return true;
     case kCmdSaveAs: enabled = false; return true;
     default: (void)owner; return tree_->OnUpdateCommand(id, enabled);
@@ -401,8 +402,6 @@ bool PgWsMfcView::OnCmdMsg(uint32_t id)
             tree_->RemoveSelection();
         return true;
     case kCmdSave: tree_->SaveActiveProject(); return true;
-    // Importing a project file into the active one is the converters' dialog, not built yet.
-    case PgRes::kCmdImportProject: return true;
     default: return tree_->OnCommand(id);
     }
 }

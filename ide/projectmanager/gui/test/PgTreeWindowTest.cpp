@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "common/shellkit/IfContentStorage.h"
@@ -403,9 +405,21 @@ TEST_F(PgTreeWindowTest, CommandsAddRemoveAndTheirEnabling)
     // Set as active project: not on the active project.
     ASSERT_TRUE(tree.OnUpdateCommand(PgRes::kCmdSetActiveProject, enabled));
     EXPECT_FALSE(enabled);
-    // Node options stay disabled.
+    // The options of the project row's configuration: the dialog opens on it; Cancel changes
+    // nothing.
     ASSERT_TRUE(tree.OnUpdateCommand(PgRes::kCmdNodeOptions, enabled));
-    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(enabled);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = true;
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    const bool modified = Workspace().ActiveConfiguration()->Project()->IsModified();
+    tree.OnCommand(PgRes::kCmdNodeOptions);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Workspace().ActiveConfiguration()->Project()->IsModified(), modified);
     // Make of the selection needs project rows only.
     ASSERT_TRUE(tree.OnUpdateCommand(PgRes::kCmdMakeSelected, enabled));
     EXPECT_TRUE(enabled);
