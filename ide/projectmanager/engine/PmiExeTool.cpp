@@ -277,8 +277,10 @@ void PmiExeBuildToolSink::Report(int type, const std::string& text, int line, in
         prompt.icon = platform::Reporter::Icon::Error;
         platform::ShowPrompt(prompt);
     }
+    // The tools name a file as their command line gave it, in the stored form: the log and the
+    // editor it opens take this system's paths.
     if (file != nullptr)
-        log_.Log(severity, IfLogClient::FileRef{file, line, column}, shown);
+        log_.Log(severity, IfLogClient::FileRef{platform::ToPosixPath(file), line, column}, shown);
     else
         log_.Log(severity, shown);
     if (severity == 2)
