@@ -47,3 +47,7 @@ void IfApplication::OnNewTextDocument() { IfDocManager::Instance().OpenNew(IfDoc
 void IfApplication::OnNewWorkspace() { IfDocManager::Instance().OpenNew(IfDocTemplate::fileNewName, "Workspace"); }
 
 platform::Reporter* IfInstallReporter(platform::Reporter* reporter) { return platform::InstallReporter(reporter); }
+platform::Reporter::Answer IfShowPrompt(const platform::Reporter::Prompt& prompt)
+{
+    return platform::ShowPrompt(prompt);
+}

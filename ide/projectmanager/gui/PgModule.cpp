@@ -2,11 +2,14 @@
 // workspace commands that need no window are handled here from the load to the unload.
 #include <memory>
 
+#include <QApplication>
+
 #include "common/resources/ResString.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfGuiResources.h"
 #include "ide/framework/gui/IfVersionNote.h"
 #include "ide/projectmanager/gui/PgOptionsPage.h"
@@ -75,6 +78,22 @@ protected:
         case PgRes::kCmdClean: workspace->Clean(); return true;
         case PgRes::kCmdRebuildAll: workspace->RebuildAll(); return true;
         case PgRes::kCmdStopBuild: workspace->StopBuild(); return true;
+        case PgRes::kCmdBatchBuild:
+            if (workspace->CanBatchBuild())
+                workspace->BatchBuild();
+            else
+                QApplication::beep();
+            return true;
+        case PgRes::kCmdDebug:
+        case PgRes::kCmdRestartDebug:
+            if (workspace->IsDebugging())
+                workspace->MakeAndRestartDebug();
+            else
+                workspace->Debug(false);
+            return true;
+        case PgRes::kCmdDebugFromCommandLine:
+            PgWorkspace::DebugFromCommandLine(IfCmdLineArgc(), IfCmdLineArgv());
+            return true;
         case PgRes::kCmdShowWorkspace: IfDesktop::Instance().CreateWnd("Workspace", true); return true;
         case PgRes::kCmdSaveAll:
             if (PgWsMfcDoc::SaveAll())

@@ -1,24 +1,18 @@
 #include "ide/projectmanager/gui/PgTreeBuild.h"
 
 #include "ide/projectmanager/engine/project/PmNode.h"
-#include "ide/projectmanager/gui/IDebugger.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
+#include "ide/projectmanager/gui/PgWorkspace.h"
 
-// The tree's builds go through the IDE's builder, which prepares them (ends a debug session,
-// saves as the options say) and follows them to their end.
+// The window's builds go through the build front end, as the workspace's commands do.
 namespace PgTreeBuild {
 
 bool IsIdle() { return PgBuilder::Instance().IsIdle(); }
 
 bool IsDebugging()
 {
-    IfUnknown* component = IfComponentRegistry::Lookup(kDebuggerComponentName);
-    auto* debugger = component ? static_cast<IDebugger*>(component->QueryInterface(kIDebuggerIID)) : nullptr;
-    if (!debugger)
-        return false;
-    const bool active = debugger->IsSessionActive();
-    debugger->Release();
-    return active;
+    PgWorkspace* workspace = PgWorkspace::Instance();
+    return workspace && workspace->IsDebugging();
 }
 
 void CompileNode(const PmNode& node, PmConfiguration* configuration)

@@ -19,11 +19,15 @@
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDontAskMgr.h"
 #include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfMessageBox.h"
+#include "ide/framework/gui/IfReporter.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/IDebugger.h"
+#include "ide/projectmanager/gui/PgBatchBuildDlg.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgCurrentConfigs.h"
+#include "ide/projectmanager/gui/PgDebuggerLauncher.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
@@ -119,6 +123,25 @@ int PgWorkspace::Ask(const std::string& text, uint32_t type, IfDontAskMgr::Categ
     return IfMessageBox(text.c_str(), type, category);
 }
 
+int PgWorkspace::Report(const std::string& text, uint32_t type)
+{
+    using R = platform::Reporter;
+    R::Prompt prompt;
+    prompt.text = text;
+    static const R::Buttons kButtons[] = {R::Buttons::Ok,          R::Buttons::OkCancel, R::Buttons::AbortRetryIgnore,
+                                          R::Buttons::YesNoCancel, R::Buttons::YesNo,    R::Buttons::RetryCancel};
+    prompt.buttons = kButtons[std::min<uint32_t>(type & 0xF, 5)];
+    switch (type & 0xF0) {
+    case kIconHand: prompt.icon = R::Icon::Error; break;
+    case kIconQuestion: prompt.icon = R::Icon::Question; break;
+    case kIconExclamation: prompt.icon = R::Icon::Warning; break;
+    case 0x40: prompt.icon = R::Icon::Information; break;
+    default: break;
+    }
+    prompt.defaultButton = int((type >> 8) & 0xF);
+    return int(IfShowPrompt(prompt));
+}
+
 int PgWorkspace::Message(const std::string& text, int kind)
 {
     if (kind == 1)
@@ -129,7 +152,8 @@ int PgWorkspace::Message(const std::string& text, int kind)
 }
 
 PgWorkspace::PgWorkspace()
-    : workspace_(std::make_unique<PmWorkspace>()), dictionary_(std::make_unique<PgCurrentConfigs>(*workspace_))
+    : workspace_(std::make_unique<PmWorkspace>()), launcher_(std::make_unique<PgDebuggerLauncher>()),
+      dictionary_(std::make_unique<PgCurrentConfigs>(*workspace_))
 {
     TheInstance() = this;
     PgEditorSyntaxSetup::Instance();
@@ -432,7 +456,7 @@ bool PgWorkspace::SetActiveConfiguration(PmConfiguration* configuration)
     return true;
 }
 
-void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool)
+void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool force)
 {
     if (!configuration)
         return;
@@ -447,6 +471,10 @@ void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool)
     pathVariables_->Install();
     dictionary_->SetConfiguration(configuration->Project(), configuration);
     dictionary_->SetCurrentProject(configuration->Project());
+    if (force)
+        launcher_->ResetConfiguration(configuration);
+    else
+        launcher_->SetConfiguration(configuration);
     configuration->EnableBackgroundProcessing(true);
     PgEditorSyntaxSetup::Instance().Activate(configuration->ToolChain());
     if (IaToolMgr* tools = IaToolMgr::Existing())
@@ -461,6 +489,7 @@ void PgWorkspace::DeactivateConfiguration()
     active->EnableBackgroundProcessing(false);
     PgEditorSyntaxSetup::Instance().Deactivate();
     CloseDebugDesktop();
+    launcher_->Unload();
     pathVariables_.reset();
     dictionary_->SetCurrentProject(nullptr);
 }
@@ -653,6 +682,8 @@ bool PgWorkspace::ReloadChangedProject(PmProject* project)
 
 bool PgWorkspace::CloseDebugSessionFirst(unsigned message, const char* key, bool silent)
 {
+    if (!launcher_->IsDebugging())
+        return true;
     IDebugger* debugger = Debugger();
     if (!debugger)
         return true;
@@ -738,11 +769,7 @@ void PgWorkspace::Compile()
 {
     std::string file;
     PmConfiguration* active = ActiveConfiguration();
-    IDebugger* debugger = Debugger();
-    const bool debugging = debugger && debugger->IsSessionActive();
-    if (debugger)
-        debugger->Release();
-    if (ActiveEditorFile(file) && active && PgBuilder::Instance().IsIdle() && !debugging)
+    if (ActiveEditorFile(file) && active && PgBuilder::Instance().IsIdle() && !IsDebugging())
         PgBuilder::Instance().CompileFile(file, active);
     else
         Beep();
@@ -776,12 +803,71 @@ void PgWorkspace::RebuildAll()
 
 bool PgWorkspace::CanBatchBuild() const { return !PgBuilder::Instance().IsBuilding() && ActiveConfiguration(); }
 
+void PgWorkspace::BatchBuild()
+{
+    if (!CloseDebugSessionFirst(PgRes::kStrCloseDebugSession, "PG_CLOSE_DEBUG_BEFORE_BUILD", false))
+        return;
+    PgBatchBuildDlg dialog(*workspace_, IfMDIFrameWnd::Instance());
+    dialog.exec();
+}
+
 bool PgWorkspace::IsBuilding() const { return PgBuilder::Instance().IsBuilding(); }
 
 void PgWorkspace::StopBuild()
 {
     if (IsBuilding())
         PgBuilder::Instance().StopBuild();
+    else
+        Beep();
+}
+
+bool PgWorkspace::CanDebug() const { return PgBuilder::Instance().IsIdle() && launcher_->CanDebug(); }
+
+bool PgWorkspace::IsDebugging() const { return launcher_->IsDebugging(); }
+
+void PgWorkspace::Debug(bool skipMakeQuestion)
+{
+    if (PgBuilder::Instance().IsIdle() && IfDesktop::Instance().GetState() != IfDesktop::NoDesktop)
+        launcher_->StartDebug(skipMakeQuestion);
+    else
+        Beep();
+}
+
+void PgWorkspace::MakeAndRestartDebug()
+{
+    if (PgBuilder::Instance().IsIdle() && IfDesktop::Instance().GetState() != IfDesktop::NoDesktop)
+        launcher_->MakeAndRestart();
+    else
+        Beep();
+}
+
+void PgWorkspace::CreateProjectForToolChain(const std::string& toolChain, const std::string& file)
+{
+    auto project = std::make_unique<PmProject>();
+    project->SetFilePath(file + ".ztp");
+    project->AddConfig("Debug", toolChain, 0, nullptr);
+    if (desktopShown_)
+        IfDesktop::Instance().Save();
+    PmProject* added = project.get();
+    workspace_->InsertProjectBefore(project.release(), nullptr);
+    std::vector<PmConfiguration*> configurations;
+    added->GetConfigs(&configurations);
+    if (!configurations.empty())
+        SetActiveConfiguration(configurations.front());
+    // The file itself is the project's one member, as the workspace window adds it.
+    added->InsertMemberFile(added->RootNode(), file);
+    Notify();
+    IfDesktop::Instance().CreateWnd("Workspace", true);
+}
+
+void PgWorkspace::DebugFromCommandLine(int argc, char** argv)
+{
+    PgWorkspace* workspace = Instance();
+    if (!workspace || argc < 6 || !argv)
+        return;
+    workspace->CreateProjectForToolChain(argv[2], argv[4]);
+    if (PgBuilder::Instance().IsIdle() && IfDesktop::Instance().GetState() != IfDesktop::NoDesktop)
+        workspace->launcher_->StartDebug(true);
     else
         Beep();
 }

@@ -18,6 +18,7 @@ class IfPathVariablePart;
 class IfStorage;
 class PgProjFileMonitor;
 class PgCurrentConfigs;
+class PgDebuggerLauncher;
 class PmConfiguration;
 
 // Raised after every change the project manager's windows redraw for: the projects, the active
@@ -99,6 +100,9 @@ public:
     void DeactivateConfiguration();
     void ClearActiveConfiguration();
 
+    // A notice or question through the IDE's reporter (a message box in the IDE; tests and
+    // hosts without one get its default answer at once).
+    static int Report(const std::string& text, uint32_t type);
     // The engine's message callback: kind 1 asks yes (3) or no (4), kind 2 tells (5).
     static int Message(const std::string& text, int kind);
 
@@ -121,8 +125,20 @@ public:
     void Clean();
     void RebuildAll();
     bool CanBatchBuild() const;
+    void BatchBuild();
     bool IsBuilding() const;
     void StopBuild();
+
+    // Debugging the active configuration through its tool chain's debugger module.
+    PgDebuggerLauncher& Launcher() { return *launcher_; }
+    bool CanDebug() const;
+    bool IsDebugging() const;
+    void Debug(bool skipMakeQuestion);
+    void MakeAndRestartDebug();
+    // Started as a debugger front end ("--DBG", the tool chain, the driver, the file, options):
+    // a project of the tool chain for the file, then a session without a make.
+    static void DebugFromCommandLine(int argc, char** argv);
+    void CreateProjectForToolChain(const std::string& toolChain, const std::string& file);
 
     bool Expand(std::string& text) override;
     bool HandleEvent(const IfCloseEvent& event) override;
@@ -132,6 +148,7 @@ private:
     std::vector<PmProject*> Projects() const;
 
     std::unique_ptr<PmWorkspace> workspace_;
+    std::unique_ptr<PgDebuggerLauncher> launcher_;
     std::unique_ptr<PgCurrentConfigs> dictionary_;
     std::unique_ptr<IfPathVariablePart> pathVariables_;
     std::string desktopPath_;

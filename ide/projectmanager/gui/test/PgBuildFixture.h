@@ -21,6 +21,7 @@
 #include "common/shellkit/IfLogServer.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
+#include "ide/framework/gui/IfReporter.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
@@ -186,16 +187,27 @@ inline bool WaitIdle(std::chrono::seconds limit = std::chrono::seconds(60))
     return true;
 }
 
-// Records the module's questions and answers each with `answer`.
-struct Prompts {
-    Prompts()
+// Records the module's questions and notices (its prompts and what goes through the IDE's
+// reporter) and answers each with `answer`.
+struct Prompts : platform::Reporter {
+    Prompts() : previous(IfInstallReporter(this))
     {
         PgWorkspace::SetPrompt([this](const std::string& text, uint32_t) {
             asked.push_back(text);
             return answer;
         });
     }
-    ~Prompts() { PgWorkspace::SetPrompt({}); }
+    ~Prompts() override
+    {
+        PgWorkspace::SetPrompt({});
+        IfInstallReporter(previous);
+    }
+    Answer Ask(const Prompt& prompt) override
+    {
+        asked.push_back(prompt.text);
+        return static_cast<Answer>(answer);
+    }
+    platform::Reporter* previous;
     int answer = 1;
     std::vector<std::string> asked;
 };

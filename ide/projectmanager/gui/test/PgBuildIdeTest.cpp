@@ -1,0 +1,214 @@
+// benchide with the build's modules, offscreen, on a workspace with an assembler project: Make
+// from the Project menu runs the tool kit while the IDE stays live, the assembler's error lands
+// in the Build log, and a double click on it opens the editor at its line; Clean. The screenshot pm-build goes to build/screens/ for review.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+
+#include "common/shellkit/IfArgVarExpander.h"
+#include "common/shellkit/IfPersistentStorage.h"
+#include "ide/app/IaApplication.h"
+#include "ide/app/IaEditorPane.h"
+#include "ide/app/IaMDIClientArea.h"
+#include "ide/app/IaMainFrame.h"
+#include "ide/editor/IScribepad.h"
+#include "ide/framework/gui/IfComponentRegistry.h"
+#include "ide/framework/gui/IfDocManager.h"
+#include "ide/projectmanager/engine/project/PmInit.h"
+#include "ide/projectmanager/engine/project/PmProject.h"
+#include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+#include "platform/Paths.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static char config[] = "/tmp/pgideXXXXXX";
+        ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
+        IfPersistentStorage::GetGlobalOptionStorage().SetPathName((std::string(config) + "/benchide.ini").c_str());
+        static int argc = 3;
+        static char name[] = "planview_ide_test", option[] = "-platform", platform[] = "offscreen";
+        static char* argv[] = {name, option, platform, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        fs::remove_all(std::getenv("XDG_CONFIG_HOME"));
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The installation for the project engine: the test program does not live in it.
+class Installation : public IfArgVarExpander {
+public:
+    bool Expand(std::string& text) override
+    {
+        if (text != "$ZT_DIR$")
+            return false;
+        text = platform::ToStoredPath(ZT_DIST_DIR);
+        return true;
+    }
+};
+Installation gInstallation;
+
+const std::string kBin = std::string(ZT_DIST_DIR) + "/common/bin";
+
+std::string PlatformFile()
+{
+    std::ifstream in(std::string(ZT_DIST_DIR) + "/common/config/PlatformVersions.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;)
+        text.replace(at, 8, ZT_DIST_DIR);
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / ("PlatformVersions." + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << text;
+    return file.string();
+}
+
+void Screenshot(QWidget& widget, const char* name)
+{
+    const fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
+    fs::create_directories(dir);
+    QApplication::processEvents();
+    widget.grab().save(QString::fromStdString((dir / name).string()));
+}
+
+// The caret of the editor's newest view, "line:column".
+std::string Caret()
+{
+    IfUnknown* component = IfComponentRegistry::Lookup("scribepad");
+    auto* editor = component ? static_cast<IScribepad*>(component->QueryInterface(IfScribepadCLSID())) : nullptr;
+    IfUnknown* newest = nullptr;
+    if (!editor || editor->GetView(0, nullptr, &newest) != EdStatus::kOk || !newest)
+        return "no view";
+    auto* view = static_cast<IEditorView*>(newest->QueryInterface(IfEditorViewCLSID()));
+    EdIfPos start, end;
+    bool nonEmpty = false;
+    if (!view || view->GetSelection(&start, &end, &nonEmpty) != EdStatus::kOk)
+        return "no selection";
+    return std::to_string(end.line) + ":" + std::to_string(end.column);
+}
+
+// The visible Build log's list, or null.
+QTreeView* BuildLog(QWidget& frame)
+{
+    for (QTreeView* view : frame.findChildren<QTreeView*>("LogList"))
+        if (view->isVisible() && view->model() && view->model()->columnCount() == 4)
+            return view;
+    return nullptr;
+}
+
+std::vector<std::string> Texts(QTreeView* list)
+{
+    std::vector<std::string> texts;
+    for (int r = 0; list && r < list->model()->rowCount(); ++r)
+        texts.push_back(list->model()->index(r, 1).data().toString().toStdString());
+    return texts;
+}
+
+// Runs the IDE's events until the Build log shows a line holding `text`.
+bool WaitForLine(QWidget& frame, const std::string& text, int count = 1)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        int found = 0;
+        for (const std::string& line : Texts(BuildLog(frame)))
+            if (line.find(text) != std::string::npos)
+                ++found;
+        if (found >= count)
+            return true;
+    }
+    return false;
+}
+
+TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
+{
+    const fs::path folder = fs::path(ZT_TEST_BINARY_DIR) / ("pm-build-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "settings");
+    const std::string bad = (folder / "bad.s18").string(), helper = (folder / "helper.s18").string();
+    std::ofstream(bad) << "        NAME    bad\n        RSEG    CODE\n        LD      R15,#UNDEFINED_NAME\n        END\n";
+    std::ofstream(helper) << "        NAME    helper\n        RSEG    CODE\nhelper: RET\n        END\n";
+    const std::string project = platform::ToStoredPath((folder / "app.ztp").string());
+    const std::string workspace = platform::ToStoredPath((folder / "demo.ztw").string());
+    {
+        PmInit();
+        PmProject app;
+        app.SetFilePath(project);
+        app.AddConfig("Debug", "SAM8", 0, nullptr);
+        app.AddConfig("Release", "SAM8", 1, nullptr);
+        for (const std::string& file : {bad, helper})
+            ASSERT_TRUE(app.InsertMemberFile(app.RootNode(), platform::ToStoredPath(file)));
+        ASSERT_TRUE(app.Save(nullptr));
+        PmWorkspace file;
+        auto* loaded = new PmProject;
+        ASSERT_EQ(loaded->Load(project, false, nullptr), PmProject::LoadOk);
+        file.InsertProjectBefore(loaded, nullptr);
+        ASSERT_TRUE(file.SaveAs(workspace));
+        PxXmlTree desktop;
+        desktop.CreateRoot("Workspace").GetChild("ConfigDictionary").GetChild("CurrentConfigs").AddValue("Project", "app/Release");
+        ASSERT_TRUE(desktop.SaveAs((folder / "settings" / "demo.wsdt").string()));
+    }
+    IaApplication::SetShow([](const std::string&, uint32_t) { return 1; });
+    IaApplication app;
+    std::vector<std::string> arguments{"benchide", workspace};
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    ASSERT_TRUE(app.InitInstance(int(argv.size()), argv.data(), {kBin, PlatformFile()}));
+    IaMainFrame& frame = *app.MainFrame();
+    frame.resize(1100, 750);
+    frame.show();
+
+    EXPECT_TRUE(frame.RouteCommand(33036));  // Make
+    ASSERT_TRUE(WaitForLine(frame, "Total number of errors")) << ::testing::PrintToString(Texts(BuildLog(frame)));
+    QTreeView* list = BuildLog(frame);
+    ASSERT_NE(list, nullptr);
+    int error = -1;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        if (list->model()->index(r, 2).data().toString().endsWith("bad.s18") && error < 0)
+            error = r;
+    ASSERT_GE(error, 0) << ::testing::PrintToString(Texts(list));
+    EXPECT_EQ(list->model()->index(error, 3).data().toInt(), 3);
+    EXPECT_FALSE(fs::exists(folder / "Release" / "Exe" / "app.a18")) << "the error stops the link";
+    EXPECT_TRUE(fs::exists(folder / "Release" / "Obj" / "helper.r18"));
+    Screenshot(frame, "pm-build.png");
+
+    list->scrollTo(list->model()->index(error, 1));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(error, 1)).center());
+    IaMDIClientArea& area = frame.ClientArea();
+    ASSERT_NE(area.ActiveWindow(), nullptr);
+    EXPECT_EQ(fs::path(platform::ToPosixPath(IaEditorPane::PathOf(area.ActiveWindow(), "scribepad"))), fs::path(bad));
+    EXPECT_EQ(Caret().substr(0, 2), "3:");
+
+    // Clean deletes the outputs and nothing else.
+    EXPECT_TRUE(frame.RouteCommand(33808));
+    ASSERT_TRUE(WaitForLine(frame, "file(s) deleted")) << ::testing::PrintToString(Texts(BuildLog(frame)));
+    EXPECT_FALSE(fs::exists(folder / "Release" / "Obj" / "helper.r18"));
+    EXPECT_TRUE(fs::exists(bad));
+
+    app.ExitInstance();
+    IaApplication::SetShow({});
+    fs::remove_all(folder);
+}
+
+}  // namespace
