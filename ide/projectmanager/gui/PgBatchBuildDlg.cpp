@@ -247,8 +247,8 @@ void PgBatchBuildDlg::Build(Result what)
 
 PgEditBatchBuild::PgEditBatchBuild(PgBatchBuildDlg& batches, PgBatchEntry& entry, const std::string& name,
                                    QWidget* parent)
-    : QDialog(parent), available_(new QListWidget), members_(new QListWidget), nameEdit_(new QLineEdit),
-      oldName_(name), batches_(batches), entry_(entry)
+    : QDialog(parent), available_(new QListWidget), members_(new QListWidget), nameEdit_(new QLineEdit), oldName_(name),
+      batches_(batches), entry_(entry)
 {
     setObjectName("1329");
     setWindowTitle("Edit Batch");

@@ -156,9 +156,9 @@ void PgDebuggerLauncher::SetUpFromList(const std::list<std::string>& arguments, 
     std::vector<std::string> passThrough;
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         const std::string key = Lower(*it);
-        std::string* value = key == "/driver" ? &driver
-                             : key == "/proc" ? &processor
-                             : key == "/file" ? &file
+        std::string* value = key == "/driver"   ? &driver
+                             : key == "/proc"   ? &processor
+                             : key == "/file"   ? &file
                              : key == "/kernel" ? &kernel
                                                 : nullptr;
         if (value) {
@@ -248,10 +248,7 @@ void PgDebuggerLauncher::SetUpFromCommandLine(const std::list<std::string>& argu
     CallSetUp(kernel, processor, driver, passThrough, file, toolChain);
 }
 
-bool PgDebuggerLauncher::IsDebugging() const
-{
-    return configuration_ && debugger_ && debugger_->IsSessionActive();
-}
+bool PgDebuggerLauncher::IsDebugging() const { return configuration_ && debugger_ && debugger_->IsSessionActive(); }
 
 bool PgDebuggerLauncher::CanDebug() const
 {

@@ -504,6 +504,15 @@ bool PgWorkspace::Expand(std::string& text)
 {
     if (text == "$WS_DIR$")
         return false;
+    // A variable the configuration does not know it asks the whole chain for, this expander
+    // first again: the inner ask is left to the others (on this thread; builds expand on theirs).
+    static thread_local bool expanding = false;
+    if (expanding)
+        return false;
+    expanding = true;
+    struct Done {
+        ~Done() { expanding = false; }
+    } done;
     std::string value;
     // The workspace window's tree answers the configuration's variables and, while it has
     // the focus, the file variables of its selected row.

@@ -146,7 +146,8 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     fs::remove_all(folder);
     fs::create_directories(folder / "settings");
     const std::string bad = (folder / "bad.s18").string(), helper = (folder / "helper.s18").string();
-    std::ofstream(bad) << "        NAME    bad\n        RSEG    CODE\n        LD      R15,#UNDEFINED_NAME\n        END\n";
+    std::ofstream(bad)
+        << "        NAME    bad\n        RSEG    CODE\n        LD      R15,#UNDEFINED_NAME\n        END\n";
     std::ofstream(helper) << "        NAME    helper\n        RSEG    CODE\nhelper: RET\n        END\n";
     const std::string project = platform::ToStoredPath((folder / "app.ztp").string());
     const std::string workspace = platform::ToStoredPath((folder / "demo.ztw").string());
@@ -165,7 +166,10 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
         file.InsertProjectBefore(loaded, nullptr);
         ASSERT_TRUE(file.SaveAs(workspace));
         PxXmlTree desktop;
-        desktop.CreateRoot("Workspace").GetChild("ConfigDictionary").GetChild("CurrentConfigs").AddValue("Project", "app/Release");
+        desktop.CreateRoot("Workspace")
+            .GetChild("ConfigDictionary")
+            .GetChild("CurrentConfigs")
+            .AddValue("Project", "app/Release");
         ASSERT_TRUE(desktop.SaveAs((folder / "settings" / "demo.wsdt").string()));
     }
     IaApplication::SetShow([](const std::string&, uint32_t) { return 1; });

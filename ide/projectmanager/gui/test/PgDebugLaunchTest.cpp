@@ -295,7 +295,8 @@ TEST(PgDebuggerLauncher, TheCommandLineOfADebuggerFrontEnd)
             expected.push_back("/plugin");
             expected.push_back(*++it);
         }
-    for (const char* option : {"/plugin", "extra.dll", "/setup", "setup.mac", "-d", "\"quoted\"", "/tmp/prog.d18", "SAM8"})
+    for (const char* option :
+         {"/plugin", "extra.dll", "/setup", "setup.mac", "-d", "\"quoted\"", "/tmp/prog.d18", "SAM8"})
         expected.push_back(option);
     EXPECT_EQ(probe.calls.back(), (Call{"SetUp", expected}));
     EXPECT_TRUE(prompts.asked.empty()) << prompts.asked.front();
