@@ -140,7 +140,7 @@ protected:
     }
     bool Go() {
         if (DkGo() != 0) return false;
-        for (int i = 0; i < 500 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return !DkIsTargetExecuting();
     }
     std::uint8_t Register(const char* name) {

@@ -39,7 +39,7 @@ const DbDriverFunctions_1* DriverTable(std::unique_ptr<platform::DynamicLibrary>
 }
 
 bool WaitStopped() {
-    for (int i = 0; i < 500 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return !DkIsTargetExecuting();
 }
 

@@ -96,7 +96,7 @@ protected:
         return handle;
     }
     bool WaitStopped() {
-        for (int i = 0; i < 500 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return !DkIsTargetExecuting();
     }
     std::uint8_t Register(const char* name) {

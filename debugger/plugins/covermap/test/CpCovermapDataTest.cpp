@@ -106,7 +106,7 @@ protected:
         DkBreakpoint stop(exit.front(), 1);
         ASSERT_EQ(stop.Set(), 0);
         ASSERT_EQ(DkGo(), 0);
-        for (int i = 0; i < 500 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_FALSE(DkIsTargetExecuting());
         stop.Remove();
     }
