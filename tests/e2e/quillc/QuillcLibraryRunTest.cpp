@@ -105,12 +105,50 @@ int main(void) {
 }
 )";
 
+// The debugger's file requests keep the registers the compiler keeps its locals in across calls
+// (R6 to R9): the loop's counters and sums stay right around every request. No debugger serves
+// the requests here, so their results are not used; the host's build has stubs in their place.
+const char kFileRequestsKeepRegisters[] = R"(#ifdef __QUILLC__
+int __open(const char *name, int mode);
+int __close(int handle);
+unsigned __read(int handle, unsigned char *buffer, unsigned count);
+unsigned __write(int handle, const unsigned char *buffer, unsigned count);
+long __lseek(int handle, long offset, int origin);
+#else
+#undef long
+int __open(const char *name, int mode) { return 0; }
+int __close(int handle) { return 0; }
+unsigned __read(int handle, unsigned char *buffer, unsigned count) { return 0; }
+unsigned __write(int handle, const unsigned char *buffer, unsigned count) { return 0; }
+long __lseek(int handle, long offset, int origin) { return 0; }
+#define long int
+#endif
+unsigned char c[1] = {'x'};
+int main(void) {
+    int i;
+    long total = 0;
+    for (i = 0; i < 4; ++i) {
+        int h = i * 3;
+        __open("f", i); total += h;
+        __write(1, c, 1); total += i;
+        __read(0, c, 0); total += h + i;
+        __lseek(1, 5L, 0); total += 2 * i;
+        __close(7); total += 1;
+        number(total);
+    }
+    number(i);
+    return 0;
+}
+)";
+
 class QuillcLibraryRun : public QuillcProgramRun {};
 
 TEST_P(QuillcLibraryRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { ExpectPrintsWhatTheHostPrints(); }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcLibraryRun,
-                         ::testing::ValuesIn(RunCases({{"Library", kProgram}, {"CharacterClasses", kCharacterClasses}},
+                         ::testing::ValuesIn(RunCases({{"Library", kProgram},
+                                                       {"CharacterClasses", kCharacterClasses},
+                                                       {"FileRequestsKeepRegisters", kFileRequestsKeepRegisters}},
                                                       {2, 9}, {"ss", "sl"})),
                          RunCaseName);
 
