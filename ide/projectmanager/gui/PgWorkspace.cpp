@@ -767,21 +767,49 @@ bool PgWorkspace::SaveModifiedBeforeBuild(bool ask)
     return true;
 }
 
+namespace {
+
+// The member node of the configuration's project that is the file (this system's form or the
+// stored one); an empty node when the file is no member. The engine finds a file by the text of
+// its stored path only, so the editor's file is matched here by its place on disk.
+PmNode MemberNode(const PmNode& group, const std::string& posix)
+{
+    std::vector<PmNode> children;
+    group.Children(&children);
+    for (const PmNode& child : children) {
+        if (child.IsFile() && platform::ToPosixPath(child.Path()) == posix)
+            return child;
+        if (child.IsGroup())
+            if (PmNode found = MemberNode(child, posix))
+                return found;
+    }
+    return {};
+}
+
+}  // namespace
+
 bool PgWorkspace::CanCompile() const
 {
     std::string file;
     PmConfiguration* active = ActiveConfiguration();
-    return ActiveEditorFile(file) && active && PgBuilder::Instance().IsIdle() && active->CanCompile(file);
+    if (!ActiveEditorFile(file) || !active || !PgBuilder::Instance().IsIdle())
+        return false;
+    const PmNode member = MemberNode(active->RootNode(), platform::ToPosixPath(file));
+    return member ? member.CanCompile() : active->CanCompile(file);
 }
 
 void PgWorkspace::Compile()
 {
     std::string file;
     PmConfiguration* active = ActiveConfiguration();
-    if (ActiveEditorFile(file) && active && PgBuilder::Instance().IsIdle() && !IsDebugging())
-        PgBuilder::Instance().CompileFile(file, active);
-    else
+    if (!ActiveEditorFile(file) || !active || !PgBuilder::Instance().IsIdle() || IsDebugging()) {
         Beep();
+        return;
+    }
+    if (const PmNode member = MemberNode(active->RootNode(), platform::ToPosixPath(file)))
+        PgBuilder::Instance().CompileNode(member, active);
+    else
+        PgBuilder::Instance().CompileFile(file, active);
 }
 
 bool PgWorkspace::CanMake() const { return PgBuilder::Instance().IsIdle() && ActiveConfiguration(); }

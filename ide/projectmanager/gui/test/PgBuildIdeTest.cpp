@@ -1,8 +1,10 @@
 // benchide with the build's modules, offscreen, on a workspace with an assembler project: Make
 // from the Project menu runs the tool kit while the IDE stays live, the assembler's error lands
-// in the Build log, and a double click on it opens the editor at its line; Clean. The screenshot pm-build goes to build/screens/ for review.
+// in the Build log, and a double click on it opens the editor at its line; Compile of the active
+// editor's file; Clean. The screenshot pm-build goes to build/screens/ for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -204,7 +206,22 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     EXPECT_EQ(fs::path(platform::ToPosixPath(IaEditorPane::PathOf(area.ActiveWindow(), "scribepad"))), fs::path(bad));
     EXPECT_EQ(Caret().substr(0, 2), "3:");
 
-    // Clean deletes the outputs and nothing else.
+    // Compile of the active editor's file assembles it alone (its session's log names no other
+    // file); Clean deletes the outputs.
+    EXPECT_TRUE(frame.RouteCommand(33035));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> compiled;
+    while (std::chrono::steady_clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        compiled = Texts(BuildLog(frame));
+        const bool others = std::find(compiled.begin(), compiled.end(), "helper.s18") != compiled.end();
+        if (!others && std::find(compiled.begin(), compiled.end(), "Total number of errors: 1") != compiled.end())
+            break;
+    }
+    EXPECT_EQ(std::find(compiled.begin(), compiled.end(), "helper.s18"), compiled.end())
+        << ::testing::PrintToString(compiled);
+    EXPECT_NE(std::find(compiled.begin(), compiled.end(), "bad.s18"), compiled.end())
+        << ::testing::PrintToString(compiled);
     EXPECT_TRUE(frame.RouteCommand(33808));
     ASSERT_TRUE(WaitForLine(frame, "file(s) deleted")) << ::testing::PrintToString(Texts(BuildLog(frame)));
     EXPECT_FALSE(fs::exists(folder / "Release" / "Obj" / "helper.r18"));
