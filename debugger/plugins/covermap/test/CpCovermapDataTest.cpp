@@ -21,6 +21,7 @@
 #include "debugger/kit/DkUle.h"
 #include "debugger/plugins/covermap/CpCovermapData.h"
 #include "debugger/plugins/covermap/CpTexts.h"
+#include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "tests/e2e/ToolRun.h"
 
 namespace {
@@ -70,49 +71,12 @@ GcovLines Gcov(const e2e::Folder& box) {
     return lines;
 }
 
-class Covermap : public testing::Test {
+class Covermap : public SimulatedCProgram {
 protected:
     void SetUp() override {
-        box_.Write("cover.c", kProgram);
-        const std::string kit = e2e::DistDir() + "/sam8/";
-        auto r = e2e::Run({.argv = {e2e::ToolPath("quillc"), "-r", "cover.c"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-        ASSERT_EQ(r.code, 0) << r.out;
-        r = e2e::Run({.argv = {e2e::ToolPath("joinex"), "cover.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
-                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
-                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "cover.d18"},
-                      .dir = box_.Dir(),
-                      .unset = {"ZEDOZE8"}});
-        ASSERT_EQ(r.code, 0) << r.out;
-        ASSERT_EQ(DkInit(KERNEL_PATH), 0);
-        ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
-        ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
-        const char* args[] = {"--core", "sam8", "-d", "sim", "-B"};
-        ASSERT_EQ(DkStartSession(5, args, nullptr), 0);
-        ASSERT_EQ(DkSessionStarted(), 0);
-        started_ = true;
-        const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
-        ASSERT_EQ(DkLoadApplication(box_.Path("cover.d18").c_str(), options), 0);
+        ASSERT_NO_FATAL_FAILURE(Build("cover", kProgram));
+        ASSERT_NO_FATAL_FAILURE(Start());
     }
-    void TearDown() override {
-        if (!started_) return;
-        DkExit();
-        DkUnloadKernel();
-    }
-    // Runs the program until it calls exit.
-    void RunToExit() {
-        // The library's exit has no C debug information: its label is where it starts.
-        const std::vector<DcLocation> exit = DkUle::FromText("exit", false).GetLocations(true);
-        ASSERT_FALSE(exit.empty());
-        DkBreakpoint stop(exit.front(), 1);
-        ASSERT_EQ(stop.Set(), 0);
-        ASSERT_EQ(DkGo(), 0);
-        for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(DkIsTargetExecuting());
-        stop.Remove();
-    }
-
-    e2e::Folder box_{"covermap"};
-    bool started_ = false;
 };
 
 TEST_F(Covermap, TheStatementsNotRunAreThoseGcovMarks) {
@@ -120,7 +84,7 @@ TEST_F(Covermap, TheStatementsNotRunAreThoseGcovMarks) {
     ASSERT_TRUE(data.Attach());
     ASSERT_TRUE(data.SetEnabled(true));
     EXPECT_TRUE(data.IsEnabled());
-    ASSERT_NO_FATAL_FAILURE(RunToExit());
+    ASSERT_NO_FATAL_FAILURE(RunTo("exit"));
     data.Load();
     // No project variable is known here.
     EXPECT_EQ(data.name, kCpNoProject);

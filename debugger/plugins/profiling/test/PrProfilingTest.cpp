@@ -14,6 +14,7 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkUle.h"
 #include "debugger/plugins/profiling/PrProfiling.h"
+#include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "tests/e2e/ToolRun.h"
 
 namespace {
@@ -31,48 +32,18 @@ constexpr const char* kProgram = "int fib(int n)\n"
 // Calls of fib(n) by plain recursion: c(n) = 1 + c(n-1) + c(n-2), c(0) = c(1) = 1.
 int Calls(int n) { return n < 2 ? 1 : 1 + Calls(n - 1) + Calls(n - 2); }
 
-class Profiling : public testing::Test {
+class Profiling : public SimulatedCProgram {
 protected:
     void SetUp() override {
-        box_.Write("fib.c", kProgram);
-        const std::string kit = e2e::DistDir() + "/sam8/";
-        auto r = e2e::Run({.argv = {e2e::ToolPath("quillc"), "-r", "fib.c"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-        ASSERT_EQ(r.code, 0) << r.out;
-        r = e2e::Run({.argv = {e2e::ToolPath("joinex"), "fib.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
-                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
-                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "fib.d18"},
-                      .dir = box_.Dir(),
-                      .unset = {"ZEDOZE8"}});
-        ASSERT_EQ(r.code, 0) << r.out;
-        ASSERT_EQ(DkInit(KERNEL_PATH), 0);
-        ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
-        ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
-        const char* args[] = {"--core", "sam8", "-d", "sim", "-B"};
-        ASSERT_EQ(DkStartSession(5, args, nullptr), 0);
-        ASSERT_EQ(DkSessionStarted(), 0);
-        started_ = true;
-        const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
-        ASSERT_EQ(DkLoadApplication(box_.Path("fib.d18").c_str(), options), 0);
+        ASSERT_NO_FATAL_FAILURE(Build("fib", kProgram));
+        ASSERT_NO_FATAL_FAILURE(Start());
     }
     void TearDown() override {
         PrProfilingState::Destroy();
         PrBreakpointStore::Destroy();
         PrInfoTable::Instance().Reset();
         PrIndexManager::Instance().ClearAll();
-        if (!started_) return;
-        DkExit();
-        DkUnloadKernel();
-    }
-    void RunTo(const char* label) {
-        const std::vector<DcLocation> at = DkUle::FromText(label, false).GetLocations(true);
-        ASSERT_FALSE(at.empty()) << label;
-        DkBreakpoint stop(at.front(), 1);
-        ASSERT_EQ(stop.Set(), 0);
-        ASSERT_EQ(DkGo(), 0);
-        for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(DkIsTargetExecuting());
-        stop.Remove();
+        SimulatedCProgram::TearDown();
     }
     int IndexOf(const std::string& name) const {
         const PrInfoTable& table = PrInfoTable::Instance();
@@ -86,9 +57,6 @@ protected:
         PrInfoTable::Instance().FillRow(row);
         return row;
     }
-
-    e2e::Folder box_{"profiling"};
-    bool started_ = false;
 };
 
 TEST_F(Profiling, FibCallsAndTheirCyclesAreBookedOnce) {

@@ -21,6 +21,7 @@
 #include "debugger/plugins/stack/StackData.h"
 #include "debugger/plugins/stack/StackSettings.h"
 #include "debugger/plugins/stack/StackTexts.h"
+#include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "tests/e2e/ToolRun.h"
 
 namespace {
@@ -84,19 +85,10 @@ private:
     std::vector<std::string> lines_;
 };
 
-class StackRun : public testing::Test {
+class StackRun : public SimulatedCProgram {
 protected:
     void SetUp() override {
-        box_.Write("deep.c", kProgram);
-        const std::string kit = e2e::DistDir() + "/sam8/";
-        auto r = e2e::Run({.argv = {e2e::ToolPath("quillc"), "-r", "deep.c"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
-        ASSERT_EQ(r.code, 0) << r.out;
-        r = e2e::Run({.argv = {e2e::ToolPath("joinex"), "deep.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
-                               kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40",
-                               "-D_CSTACK_SIZE=0", "-s", "__program_start", "-rt", "-o", "deep.d18"},
-                      .dir = box_.Dir(),
-                      .unset = {"ZEDOZE8"}});
-        ASSERT_EQ(r.code, 0) << r.out;
+        ASSERT_NO_FATAL_FAILURE(Build("deep", kProgram));
         StackSettings::Instance().SetDefaults();
         StackData::SetMessageBox([this](const std::string& caption, const std::string& text) {
             boxes_.push_back(caption + ": " + text);
@@ -106,10 +98,7 @@ protected:
         StackData::Destroy();
         StackData::SetMessageBox(nullptr);
         StackSettings::Instance().SetDefaults();
-        if (started_) {
-            DkExit();
-            DkUnloadKernel();
-        }
+        SimulatedCProgram::TearDown();
     }
 
     // What probixbat's stack log says of the run: name, used, size.
@@ -125,30 +114,6 @@ protected:
         return box_.Read("stack.log");
     }
 
-    void Start() {
-        ASSERT_EQ(DkInit(KERNEL_PATH), 0);
-        ASSERT_EQ(DkLoadProcessor(COREDESC_PATH), 0);
-        ASSERT_EQ(DkLoadDriver(MIMICDRV_PATH), 0);
-        const char* args[] = {"--core", "sam8", "-d", "sim", "-B"};
-        ASSERT_EQ(DkStartSession(5, args, nullptr), 0);
-        ASSERT_EQ(DkSessionStarted(), 0);
-        started_ = true;
-        const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
-        ASSERT_EQ(DkLoadApplication(box_.Path("deep.d18").c_str(), options), 0);
-    }
-    void RunTo(const char* label) {
-        const std::vector<DcLocation> at = DkUle::FromText(label, false).GetLocations(true);
-        ASSERT_FALSE(at.empty()) << label;
-        DkBreakpoint stop(at.front(), 1);
-        ASSERT_EQ(stop.Set(), 0);
-        ASSERT_EQ(DkGo(), 0);
-        for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(DkIsTargetExecuting());
-        stop.Remove();
-    }
-
-    e2e::Folder box_{"stack-data"};
-    bool started_ = false;
     std::vector<std::string> boxes_;
 };
 
