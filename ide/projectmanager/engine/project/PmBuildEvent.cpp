@@ -36,16 +36,19 @@ private:
     std::vector<Subscriber*> list_;
 };
 
+// Never destroyed: subscribers that are statics of other libraries (a module's builder, a
+// window's helper) leave the lists from their destructors at exit, which may run after this
+// library's statics are gone.
 SubscriberList<PmBuildEventSubscriber>& BuildSubscribers()
 {
-    static SubscriberList<PmBuildEventSubscriber> list;
-    return list;
+    static auto* list = new SubscriberList<PmBuildEventSubscriber>;
+    return *list;
 }
 
 SubscriberList<PmNodeEventSubscriber>& NodeSubscribers()
 {
-    static SubscriberList<PmNodeEventSubscriber> list;
-    return list;
+    static auto* list = new SubscriberList<PmNodeEventSubscriber>;
+    return *list;
 }
 
 class PmiBuildEventDispatcher : public GeEvent<PmiBuildEvent>::Handler {
