@@ -2,6 +2,7 @@
 // input ends in an answer, texts and enumerations stay within their bounds, and a refused
 // file leaves no model.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,9 +10,15 @@
 #include "debugger/plugins/rtosview/OrtiParseState.h"
 #include "debugger/plugins/rtosview/OrtiReader.h"
 
+// The reader copies characters that belong to no token to standard output, as the file format
+// says; the fuzzer's own report goes to standard error.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!std::freopen("/dev/null", "w", stdout)) return 1;
+    OrtiSetReporter([](const std::string&) {});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = (OrtiSetReporter([](const std::string&) {}), true);
-    (void)quiet;
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!OrtiParseText(text, "fuzz.ort")) {
         if (OrtiCurrentModel() != nullptr) std::abort();
