@@ -16,6 +16,9 @@
 #include "ide/projectmanager/engine/project/PmiFile.h"
 #include "ide/projectmanager/engine/project/PmiProject.h"
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 template <typename T>
@@ -352,6 +355,14 @@ bool PmiProject::SaveDependencies()
 {
     if (depDatabase_ == nullptr || FilePath().empty())
         return true;
+    // A configuration's background refresh records outputs into the dependency graphs this
+    // database writes out: hold every refresh off while the file is written.
+    std::vector<PmiConfiguration*> configurations;
+    GetConfigurations(configurations);
+    std::vector<std::unique_ptr<BackgroundBlock>> blocks;
+    blocks.reserve(configurations.size());
+    for (PmiConfiguration* configuration : configurations)
+        blocks.push_back(std::make_unique<BackgroundBlock>(*configuration));
     return depDatabase_->Save(ChangeExtension(FilePath(), L".dep"), Checksum());
 }
 
