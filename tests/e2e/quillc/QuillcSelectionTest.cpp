@@ -69,7 +69,10 @@ TEST(QuillcSelection, ShiftsMultiplicationsAndDivisionsCallTheirRuntimeRoutine) 
                 box.Write("f.c", std::string(c.function) + "\n");
                 const QuillcResult r = box.Run({core, level, "f.c", "--silent", "-la", "f.s18"});
                 EXPECT_EQ(r.exitCode, 0) << r.err;
-                const std::regex call("\\bCALL +" + std::regex_replace(c.routine, std::regex("\\?"), "\\?") + "\\b");
+                // A call right before the return becomes a jump to the routine where the
+                // branch clean-up runs.
+                const std::regex call("\\b(CALL|JP) +" + std::regex_replace(c.routine, std::regex("\\?"), "\\?") +
+                                      "\\b");
                 EXPECT_TRUE(std::regex_search(box.Read("f.s18"), call)) << box.Read("f.s18");
             }
         }

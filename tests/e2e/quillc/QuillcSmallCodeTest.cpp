@@ -3,6 +3,7 @@
 // its first form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -61,6 +62,41 @@ TEST(QuillcSmallCode, TheGraphPassesRewriteWhatTheAnalysesKnow) {
             EXPECT_NE(Function(plain, r.function).find(r.before), std::string::npos) << plain;
             EXPECT_EQ(f.find(r.before), std::string::npos) << core << "\n" << f;
             if (r.after != nullptr) EXPECT_NE(f.find(r.after), std::string::npos) << core << "\n" << f;
+        }
+    }
+}
+
+// The code of a function in an assembler file: from its label to the next segment or the end.
+std::string Body(const std::string& text, const std::string& name) {
+    const std::size_t start = text.find("\n" + name + ":\n");
+    if (start == std::string::npos) return std::string();
+    const std::size_t end = std::min(text.find("RSEG", start), text.find("\n        END", start));
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST(QuillcSmallCode, TheBranchCleanUpEndsPathsWhereTheyReturn) {
+    // A jump to a return becomes the return; a call of a library routine right before the
+    // return becomes a jump to it, where the data-flow passes left nothing between them; -z3
+    // and below keep the jumps.
+    QuillcSandbox box;
+    box.Write("b.c", "int pick(int a, int b) { if (a > b) return a - b; else if (a == b) return 0; return b - a; }\n"
+                     "long mul(long a, long b) { return a * b; }\n");
+    for (const char* core : {"sam8", "sam8xri"}) {
+        for (const char* level : {"-z3", "-z9", "-s9"}) {
+            const auto run =
+                box.Tool("quillc", {level, std::string("--core=") + core, "b.c", "-o", "b.r18", "-la", "b.s18"});
+            ASSERT_EQ(run.code, 0) << run.out;
+            const std::string text = box.Read("b.s18");
+            ExpectReassemblesToTheObjectsCode(box, "b.s18", "b.r18", core);
+            const std::string pick = Body(text, "pick");
+            const std::string mul = Body(text, "mul");
+            ASSERT_FALSE(pick.empty() || mul.empty()) << text;
+            const bool cleaned = std::string(level) != "-z3";
+            // An unconditional jump stands as "JR" followed directly by its label.
+            EXPECT_EQ(pick.find("JR        ??") == std::string::npos, cleaned) << core << " " << level << "\n" << pick;
+            EXPECT_EQ(mul.find("JP        ?L_MUL_L03") != std::string::npos, cleaned) << core << " " << level << "\n"
+                                                                                      << mul;
+            EXPECT_EQ(mul.find("CALL") == std::string::npos, cleaned) << core << " " << level << "\n" << mul;
         }
     }
 }

@@ -56,6 +56,33 @@ public:
     // reach; leaves the offsets valid.
     void ResolveBranchSpans(EbkGraph& graph);
 
+    // Label merging: a run of adjacent labels becomes its first label (branches, switch entries
+    // and references from other graphs follow it) and a label entered only by falling into it
+    // goes. Answers whether the graph changed; only when its flags ask for label merging or
+    // branch clean-up.
+    bool ForceRemoveLabels(EbkGraph& graph);
+    // Branch clean-up, the peephole pass over a graph's branches: branches the next instruction
+    // implies go, jumps are threaded through labels that only jump on, a conditional branch
+    // around a jump is inverted, a jump to an exit becomes the exit, a call right before an exit
+    // a tail jump where the target allows it, and an exit that falls into an equal exit goes.
+    // Answers whether the graph changed; only when its flags ask for branch clean-up.
+    bool RemoveUnneededBranches(EbkGraph& graph);
+    virtual void RepeatRemoveUnneededBranches(EbkGraph& graph);
+    // The clean-up loop run on each function's graph once its code is complete.
+    void CleanUpFunction(EbkGraph& graph);
+    // The code node gets a copy of its instruction that branches to `label` (in `graph`).
+    void RetargetBranch(EbkCodeNode& node, EbkGraph& graph, BeLabel* label);
+    // Every reference from the graphs to one of the old labels (jumps marked interprocedural,
+    // backtrace return labels) names the new label instead; answers whether one did.
+    bool RetargetOutsideReferences(const std::vector<EbkGraph*>& graphs, const std::vector<BeLabel*>& oldLabels,
+                                   BeLabel* newLabel);
+    // The first node from `node` on that is no label, following each label's one flow.
+    EbkNode* SkipLabels(EbkNode* node);
+    // The bookkeeping once the call before the exit became a jump.
+    void FinishTailJump(EbkCodeNode& call, EbkCodeNode& exit, const std::vector<EbkGraph*>& group);
+    // The graphs of the graph's group in layout order (the graph alone without a pass handler).
+    std::vector<EbkGraph*> GroupGraphs(const EbkGraph& graph) const;
+
     // The target's hooks, with the passes that ask them.
     // The longest jump: exits shorter than it are not merged (intra-procedural cross jump).
     virtual std::int32_t MaxJumpSize() const;
@@ -97,7 +124,8 @@ public:
     virtual bool CanReplaceSwitchByJump(const EbkSwitchNode& switchNode, BeLabel* table, BeLabel* label) const {
         return false;
     }
-    // Whether the call before the function exit was made a jump.
+    // Whether the call before the function exit was made a jump (the hook replaces the call
+    // node's instruction).
     virtual bool ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) { return false; }
     // The passes report every factored range here; the base does nothing with it.
     virtual void NotifyRange(EbkNode* first, EbkNode* last) {}

@@ -44,6 +44,11 @@ EbkSwitchNode::EbkSwitchNode(std::unique_ptr<EbkSwitchData> data, std::int32_t i
 
 EbkSwitchNode::~EbkSwitchNode() = default;
 
+void EbkSwitchNode::SetLabel(std::size_t index, BeLabel* label) {
+    labels_[index] = label;
+    if (data_ != nullptr && index < data_->Labels().size()) data_->SetLabel(index, label);
+}
+
 void EbkNode::FreeFlows() {
     delete[] toFlows_;
     delete[] fromFlows_;

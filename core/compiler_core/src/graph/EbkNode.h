@@ -230,6 +230,8 @@ public:
     const EbkSwitchNode* AsSwitchNode() const override { return this; }
     std::int32_t ByteSize() const override { return insideSize_; }
     const std::vector<BeLabel*>& Labels() const { return labels_; }
+    // Entry `index` (the default last) names another label, in the node and in its data.
+    void SetLabel(std::size_t index, BeLabel* label);
     EbkSwitchData* Data() const { return data_.get(); }
 
 private:

@@ -25,6 +25,7 @@ public:
 
     std::uint32_t LabelCount() const { return static_cast<std::uint32_t>(labels_.size()); }
     const std::vector<BeLabel*>& Labels() const { return labels_; }
+    void SetLabel(std::size_t index, BeLabel* label) { labels_[index] = label; }
     const std::vector<SsValue>& CaseValues() const { return caseValues_; }
     std::uint32_t SelectorWord() const { return selectorWord_; }
     bool Variant() const { return variant_; }

@@ -48,6 +48,15 @@ public:
     bool IsUnconditionalJump() const override { return kind_ == kJump; }
     bool IsReturn(bool) const override { return kind_ == kExit; }
     bool IsBitBranch() const override { return bit_; }
+    // Conditional branches of one size are of a kind; the opposite branch is one size larger,
+    // so a test sees that it was made.
+    bool IsSameKindOfBranch(const EbkInstruction& other) const override {
+        auto* o = dynamic_cast<const TestInstr*>(&other);
+        return o != nullptr && o->kind_ == kCond && kind_ == kCond && o->shortSize_ == shortSize_;
+    }
+    EbkInstruction* Inverted() const override {
+        return kind_ == kCond && !bit_ ? new TestInstr(kCond, shortSize_ + 2, target_, reach_) : nullptr;
+    }
     BeLabel* Destination() const override { return target_; }
     void SetDestination(BeLabel* label) override { target_ = label; }
     void Output(EbkPartWriter& part, EbkGraph*, EbkCodeNode*) override {

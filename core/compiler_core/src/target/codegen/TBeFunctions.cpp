@@ -213,8 +213,15 @@ void TBeFunctions::EndFunction() {
         graph->SetDone();
         if (handler_) {
             OptimiseGraph(*graph);
-            // Every branch starts in its shortest form and grows until its target is in reach.
-            handler_->CrossCallHandler().ResolveBranchSpans(*graph);
+            // Every branch starts in its shortest form and grows until its target is in reach;
+            // the clean-up threads and removes branches by those spans, and what it changed is
+            // resolved again.
+            EbkCrossCallHandler& passes = handler_->CrossCallHandler();
+            passes.ResolveBranchSpans(*graph);
+            if ((graph->OptimisationFlags() & EbkCrossCallHandler::kBranchCleanUp) != 0) {
+                passes.CleanUpFunction(*graph);
+                passes.ResolveBranchSpans(*graph);
+            }
         }
     }
     TaGCRegistry::CollectAll();
@@ -226,10 +233,15 @@ void TBeFunctions::OptimiseGraph(EbkGraph& graph) {
     const std::int32_t level = GoOptimizationLevel();
     TEbkFunctionInfo info;
     info.level = info.secondLevel = static_cast<std::uint8_t>(level);
-    // The sweeps may remove what became redundant where the function's passes include it.
-    if ((TEbkOptimizationHandler::FunctionMask(&info, TEbkOptimizationHandler::DisabledByEnvironment()) &
-         EbkCrossCallHandler::kHoisting) != 0)
-        graph.SetOptimisationFlags(graph.OptimisationFlags() | EbkCrossCallHandler::kHoisting);
+    // The function's passes by its level; branch clean-up and cross jumping need label merging,
+    // and the clean-up removes unreachable code on its own. The sweeps remove what became
+    // redundant where the passes include hoisting.
+    std::uint32_t flags = graph.OptimisationFlags() | TEbkOptimizationHandler::FunctionMask(
+                                                          &info, TEbkOptimizationHandler::DisabledByEnvironment());
+    if ((flags & (EbkCrossCallHandler::kBranchCleanUp | EbkCrossCallHandler::kIntraCrossJump)) != 0)
+        flags |= EbkCrossCallHandler::kLabelMerging;
+    if ((flags & EbkCrossCallHandler::kBranchCleanUp) != 0) flags |= EbkCrossCallHandler::kRemoveUnreachable;
+    graph.SetOptimisationFlags(flags);
     while (TaContextOptimize(graph, level, nullptr)) {
     }
 }

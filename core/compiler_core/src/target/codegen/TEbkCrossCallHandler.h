@@ -7,6 +7,7 @@ class BeLabel;
 class EbkCodeNode;
 class EbkInstruction;
 class EbkNode;
+class EbkSwitchNode;
 
 // The SAM8 answers to the instruction-graph optimizer's factoring passes: which sequences may
 // become local subroutines or be merged by cross-jumping, and how the calls, returns and jumps
@@ -42,6 +43,9 @@ public:
     LocalCallConvention LocalCallFrame() const { return {}; }
     // The SAM8 makes no jumps into switch tables.
     EbkInstruction* FcnJumpToSwitchTable() const { return nullptr; }
+    BeLabel* FcnJumpToSwitchTable(EbkSwitchNode&, EbkCodeNode&) override { return nullptr; }
+    // The branch clean-up's tail jump: the call-return test.
+    bool ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) override;
     // A call of a label right before a return becomes a jump to the label; answers whether the
     // call node's instruction was replaced.
     bool CallBeforeReturn(EbkCodeNode& call, const EbkNode* following) const;

@@ -127,6 +127,10 @@ bool TEbkCrossCallHandler::CallBeforeReturn(EbkCodeNode& call, const EbkNode* fo
     return true;
 }
 
+bool TEbkCrossCallHandler::ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) {
+    return CallBeforeReturn(call, &exit);
+}
+
 EbkInstruction* TEbkCrossCallHandler::CallToJump(const EbkNode& node) const {
     const TaInstr* instruction = Sam8(node);
     if (instruction == nullptr || instruction->Code() != TaOpcode::CALL) {

@@ -43,6 +43,9 @@ public:
     TaInstr& operator=(const TaInstr&) = delete;
 
     bool IsSame(const EbkInstruction& other) const override;
+    // Only a conditional jump taken whenever the other is taken is of its kind; the branches
+    // that change a register as they test (DJNZ, CPIJE, CPIJNE) never are.
+    bool IsSameKindOfBranch(const EbkInstruction&) const override { return false; }
     std::int32_t Size() override { return 1; }
     // The target's own report of a missing span operation ("Should be overriden").
     std::int32_t ShortestSpan() override;

@@ -378,6 +378,33 @@ bool JR::IsSame(const EbkInstruction& other) const {
 
 EbkInstruction* JR::Clone() const { return Finish(new JR(condition_, GetOperand(0))); }
 
+bool JR::IsSameKindOfBranch(const EbkInstruction& other) const {
+    const auto* o = dynamic_cast<const JR*>(&other);
+    return o != nullptr && o->condition_ == condition_;
+}
+
+std::int32_t JR::OppositeCondition(std::int32_t condition) {
+    // The conditions come in pairs: UGE/ULT, GE/LT, GT/LE, UGT/ULE, Z/NZ.
+    switch (condition) {
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return 8;
+    case 8: return 3;
+    case 4: return 6;
+    case 6: return 4;
+    case 5: return 7;
+    case 7: return 5;
+    case 13: return 14;
+    case 14: return 13;
+    default: return 0;
+    }
+}
+
+EbkInstruction* JR::Inverted() const {
+    const std::int32_t opposite = OppositeCondition(condition_);
+    return opposite != 0 ? Finish(new JR(opposite, GetOperand(0))) : nullptr;
+}
+
 void JR::WriteAsmText(std::string& line) const {
     line = PadMnemonic(span_ == 2 ? "JR" : "JP");
     if (const char* text = ConditionText(condition_))

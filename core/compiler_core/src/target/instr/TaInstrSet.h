@@ -278,10 +278,16 @@ public:
     std::int32_t LongestSpan() override { return span_ = 3; }
     bool IsOutOfRange(std::int32_t distance, std::int32_t span) override;
     bool IsSame(const EbkInstruction& other) const override;
+    // A jump on the same condition is taken whenever this one is: the test changes no flag.
+    bool IsSameKindOfBranch(const EbkInstruction& other) const override;
+    // The jump on the opposite condition to the same label.
+    EbkInstruction* Inverted() const override;
     std::int32_t Cost() const override { return 4; }
     EbkInstruction* Clone() const override;
     void WriteAsmText(std::string& line) const override;
     std::int32_t Condition() const { return condition_; }
+    // The opposite condition code, or 0 for an illegal one.
+    static std::int32_t OppositeCondition(std::int32_t condition);
 
     // The text of a condition code ("Z," ... ), null for an illegal code.
     static const char* ConditionText(std::int32_t condition);

@@ -107,6 +107,9 @@ std::int32_t TaSwitchGenerator::WriteTableFor(TaSwitchGenerator& generator, EbkP
 void TaSwitchGenerator::PlaceTable(TtSwitchAnalyzer& analyzer, BeLabel* table, std::int32_t size) {
     EbkNodeContainer* sink = TaSupport::CurrentContainer();
     if (sink == nullptr) return;
+    // The dispatch code loads the table's address: the label is no branch target, and no pass
+    // may merge or remove it.
+    table->SetFlags(table->Flags() | BeLabel::kFixed);
     Place(table);
     std::vector<SsValue> values;
     for (std::uint64_t k = 0; k < analyzer.CaseCount(); ++k)
