@@ -17,13 +17,13 @@ TEST(GoTailRecursion, ASelfCallWhoseResultIsReturnedBecomesParameterAssignmentsA
     const Compiled r = Compile("int f(int n, int a) { if (n == 0) return a; return f(n - 1, a * n); }\n", "-z9");
     const std::string f = Section(r.out, "function f level 4");
     // Both arguments are evaluated before either parameter changes; then the parameters take
-    // them, the last first, and the jump goes back behind the function's entry.
+    // them, the last first, and the jump goes back behind the function's entry. The temporaries
+    // of the arguments are forwarded into the parameters' stores: a's product reads n before n
+    // changes.
     ExpectContains(f, {
                           "  enter\n  sync FuncBegin\n  L1:\n",
-                          "store:int(&t1, add(load:int __tiny(&n), -1:int))\n"
-                          "  store:int(&t2, mul(load:int __tiny(&a), load:int __tiny(&n)))\n"
-                          "  store:int(&a, load:int(&t2))\n"
-                          "  store:int(&n, load:int(&t1))\n"
+                          "  store:int(&a, mul(load:int __tiny(&a), load:int __tiny(&n)))\n"
+                          "  store:int(&n, add(load:int __tiny(&n), -1:int))\n"
                           "  goto L1\n",
                       });
     EXPECT_FALSE(Has(f, "call(")) << f;
@@ -47,7 +47,7 @@ TEST(GoTailRecursion, TheResultMayPassThroughLocalsAndTwoCallsShareOneStart) {
     const std::string two = Section(r.out, "function two level 4");
     EXPECT_EQ(two.find("enter"), two.rfind("enter")) << two;
     ExpectContains(
-        two, {"store:int(&n, load:int(&t", "add(load:int __tiny(&n), -2:int)", "add(load:int __tiny(&n), -1:int)"});
+        two, {"store:int(&n, add(load:int __tiny(&n), -2:int))", "store:int(&n, add(load:int __tiny(&n), -1:int))"});
 }
 
 TEST(GoTailRecursion, CallsThatAreNotTheLastWordStay) {
@@ -135,6 +135,7 @@ TEST(GoDeadCode, StoresNothingReadsAgainGoAndTheirEffectsStay) {
         "    s.a = 1; s.b = 2; s.a = y;\n"
         "    lost = g(2);\n"
         "    x = 5;\n"
+        "    g(s.b);\n"
         "    return s.a + s.b + kept;\n"
         "}\n"
         "int paths(int x, int c) { int t = x * 2; int u = x + 7; if (c) return t; u = 1; return u; }\n"
@@ -153,7 +154,7 @@ TEST(GoDeadCode, StoresNothingReadsAgainGoAndTheirEffectsStay) {
                           // Through a pointer, to a volatile variable, and to a part of a structure: they stay.
                           "store:int(load:int *__tiny(&p), load:int __tiny(&x))",
                           "(&seen, 4:int)",
-                          "store:int(addoff(&s, 2:signed char), 2:int)",
+                          "store:int(addoff(&s, 0:signed char), 1:int)",
                       });
     // t is read on one path, u's first value on none.
     const std::string paths = Section(r.out, "function paths level 4");
@@ -181,8 +182,10 @@ TEST(GoCopyPropagation, ReadsOfACopyReadItsSourceWhileTheSourceKeepsItsValue) {
     for (const char* name : {"function plain level 4", "function chain level 4"})
         EXPECT_FALSE(Has(Section(r.out, name), "load:int __tiny(&d)")) << Section(r.out, name);
     // The source changed, the address left, or the copies differ by path: d is read.
-    for (const char* name : {"function changed level 4", "function escapes level 4", "function joined level 4"})
+    for (const char* name : {"function escapes level 4", "function joined level 4"})
         EXPECT_TRUE(Has(Section(r.out, name), "(&d)")) << Section(r.out, name);
+    // The changed source: d's copy of the old s is forwarded into its one read instead.
+    ExpectContains(Section(r.out, "function changed level 4"), {"return-value add(load:int __tiny(&s), 5:int"});
 }
 
 TEST(GoInliner, ASmallFunctionIsCopiedInPlaceOfItsCalls) {
@@ -242,7 +245,7 @@ TEST(GoValueNumbering, AVariableHoldingAConstantIsReadAsItAndConstantsFold) {
                                // A test of two known values is decided, and its dead arm goes.
                                "int k(int a) { int n = 3; if (n < 5) return a; return -a; }\n",
                                "-z9");
-    EXPECT_TRUE(Has(Section(r.out, "function f level 4"), "return-value add(load:int __tiny(&a), 12:int)")) << r.out;
+    EXPECT_TRUE(Has(Section(r.out, "function f level 4"), "return-value add(load:int __tiny(&a), 12:int")) << r.out;
     EXPECT_TRUE(Has(Section(r.out, "function d level 4"), "return-value 7:int")) << r.out;
     EXPECT_TRUE(Has(Section(r.out, "function g level 4"), "return-value load:unsigned int __tiny(&x)\n")) << r.out;
     const std::string k = Section(r.out, "function k level 4");
@@ -285,3 +288,80 @@ TEST(GoValueNumbering, ATestThatAnEnclosingTestDecidesGoesWithItsDeadArm) {
 }
 
 }  // namespace
+
+TEST(GoValueForwarding, AValueStoredForOneLaterReadMovesIntoTheReadingStatement) {
+    const Compiled r = Compile("int g(void);\n"
+                               "int glob;\n"
+                               "int chain(int a, int b) { int t = a + b; int x = t * 2; return x; }\n"
+                               "int across(int x) { int t = x + 1; g(); return t; }\n"
+                               "int loaded(int *p) { int t = *p; return t * t; }\n"
+                               "struct S { int u, v; };\n"
+                               "int part(int a) { struct S s; s.u = a * 3; s.v = 1; return s.u + s.v; }\n"
+                               // What the value reads is written between: a keeps its old value only in t.
+                               "int written(int a, int b) { int t = a + b; a = a * 3; return t * a + a; }\n"
+                               "int called(void) { int t = g(); return t + 1; }\n"
+                               "int memory(int x) { int t = glob + x; g(); return t; }\n"
+                               "int twice(int a, int b) { int t = a + b; return t * t; }\n"
+                               "int vol(volatile int *p) { int t = *p; return t + 1; }\n",
+                               "-z9");
+    // Chains of stores collapse into the one statement that reads the last of them; a call
+    // that cannot reach the stored variable or what its value reads does not stop it; a load
+    // may be read twice; the members of a structure are ranges of their own.
+    ExpectContains(Section(r.out, "function chain level 4"),
+                   {"  return-value mul(add(load:int __tiny(&a), load:int __tiny(&b)), 2:int)\n"});
+    ExpectContains(Section(r.out, "function across level 4"),
+                   {"  call(g, nil)\n", "  return-value add(load:int __tiny(&x), 1:int)\n"});
+    ExpectContains(Section(r.out, "function loaded level 4"),
+                   {"  return-value mul(load:int(load:int *__tiny(&p)), load:int(load:int *__tiny(&p)))\n"});
+    ExpectContains(Section(r.out, "function part level 4"),
+                   {"  return-value add(mul(load:int __tiny(&a), 3:int), 1:int)\n"});
+    for (const char* name :
+         {"function chain level 4", "function across level 4", "function loaded level 4", "function part level 4"})
+        EXPECT_FALSE(Has(Section(r.out, name), "store:")) << Section(r.out, name);
+    // Left: a changed input, a call's result, memory a call may change, an expression read
+    // twice, a volatile read.
+    ExpectContains(Section(r.out, "function written level 4"), {"store:int(&t, add("});
+    ExpectContains(Section(r.out, "function called level 4"), {"store:int(&t, call(g, nil))"});
+    ExpectContains(Section(r.out, "function memory level 4"), {"store:int(&t, add(load:int __tiny(&glob)"});
+    ExpectContains(Section(r.out, "function twice level 4"), {"mul(load:int __tiny(&t), load:int __tiny(&t))"});
+    ExpectContains(Section(r.out, "function vol level 4"), {"store:int(&t, load:volatile int(&t1))"});
+    // Below the high levels the stores stay.
+    const Compiled low = Compile("int chain(int a, int b) { int t = a + b; int x = t * 2; return x; }\n", "-z3");
+    ExpectContains(Section(low.out, "function chain level 2"), {"store:int(&t, "});
+}
+
+TEST(GoGcse, AnExpressionComputedTwiceIsComputedOnceIntoATemporary) {
+    const Compiled r =
+        Compile("int one(int a, int b, int c) { int x = a * b + c; int y = a * b - c; return x ^ y; }\n"
+                // Both arms compute a * b: one store before the test serves them.
+                "int arms(int a, int b, int c) { int r; if (c) r = a * b + 1; else r = a * b - 1; "
+                "return r; }\n"
+                // a changes in one arm before its product: the arms keep their own.
+                "int changed(int a, int b, int c) { int r; if (c) { a = c; r = a * b + 1; } else r = "
+                "a * b - 1; return r; }\n"
+                // (a + 1) occurs only inside (a + 1) * b: the larger expression is shared.
+                "int inner(int a, int b) { int x = (a + 1) * b; int y = (a + 1) * b; return x - y * 3; }\n"
+                // Calls and assignments are never shared, nor loads through pointers.
+                "int g(int);\n"
+                "int calls(int a, int *p) { return g(a) + g(a) + *p * *p; }\n",
+                "-z9");
+    const std::string one = Section(r.out, "function one level 4");
+    ExpectContains(one, {"  store:int(&t1, mul(load:int __tiny(&a), load:int __tiny(&b)))\n",
+                         "add(load:int(&t1), load:int __tiny(&c)), sub(load:int(&t1), load:int __tiny(&c))"});
+    const std::string arms = Section(r.out, "function arms level 4");
+    ExpectContains(arms, {"  store:int(&t1, mul(load:int __tiny(&a), load:int __tiny(&b)))\n  if ",
+                          "add(load:int(&t1), 1:int)", "add(load:int(&t1), -1:int)"});
+    const std::string changed = Section(r.out, "function changed level 4");
+    EXPECT_FALSE(Has(changed, "&t1")) << changed;
+    const std::string inner = Section(r.out, "function inner level 4");
+    ExpectContains(inner, {"  store:int(&t1, mul(add(load:int __tiny(&a), 1:int), load:int __tiny(&b)))\n"});
+    EXPECT_FALSE(Has(inner, "&t2")) << inner;
+    const std::string calls = Section(r.out, "function calls level 4");
+    ExpectContains(calls, {"store:int(&t1, call(g, ", "store:int(&t2, call(g, ",
+                           "mul(load:int(load:int *__tiny(&p)), load:int(load:int *__tiny(&p)))"});
+    EXPECT_FALSE(Has(calls, "&t3")) << calls;
+    // Below the high levels every occurrence is computed.
+    const Compiled low =
+        Compile("int one(int a, int b, int c) { int x = a * b + c; int y = a * b - c; return x ^ y; }\n", "-z3");
+    EXPECT_FALSE(Has(Section(low.out, "function one level 2"), "&t1")) << low.out;
+}

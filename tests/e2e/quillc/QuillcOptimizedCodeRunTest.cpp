@@ -106,6 +106,31 @@ const RunProgram kInlinedCalls = {
     "    return 0;\n"
     "}\n"};
 
+// Stores forwarded into their one reader and expressions computed once into a temporary.
+const RunProgram kForwardedAndShared = {
+    "ForwardedAndShared",
+    "int calls;\n"
+    "int g(int x) { calls++; return x * 2; }\n"
+    "int chain(int a, int b) { int t = a + b; int x = t * 2; return x - 1; }\n"
+    "int across(int x) { int t = x + 1; g(x); return t; }\n"
+    "int swap(int *p, int *q) { int t = *p; *p = *q; *q = t; return t; }\n"
+    "struct S { int u; char v; long w; };\n"
+    "long part(int a) { struct S s; s.u = a * 3; s.v = (char)a; s.w = s.u + 1L; return s.u + s.v + s.w; }\n"
+    "int twice(int a, int b, int c) { int x = a * b + c; int y = a * b - c; return x ^ y; }\n"
+    "long arms(long a, long b, int c) { long r; if (c) r = a * b + 1; else r = a * b - 1; return r + a * b; }\n"
+    // a changes on one path between the products: each keeps its own.
+    "int changed(int a, int b, int c) { int r = a * b; if (c) a = c; return r + a * b; }\n"
+    "unsigned char bytes(unsigned char a, unsigned char b) { unsigned char s = a + b; return (a + b) * s + (a + b); }\n"
+    "int loop(int n, int k) { int i, s = 0; for (i = 0; i < n; i++) s += (k + 3) * i + (k + 3); return s; }\n"
+    "int cell = 5, other = 9;\n"
+    "int main(void) {\n"
+    "    number(chain(20, -3)); number(across(41)); number(swap(&cell, &other)); number(cell); number(other);\n"
+    "    number(part(-7)); number(twice(12, -5, 3)); number(arms(300L, 7L, 1)); number(arms(-3L, 1000L, 0));\n"
+    "    number(changed(6, 7, 0)); number(changed(6, 7, 2)); number(bytes(200, 100)); number(loop(5, 2));\n"
+    "    number(calls);\n"
+    "    return 0;\n"
+    "}\n"};
+
 const RunProgram kValueNumbers = {
     "ValueNumbers",
     "int calls;\n"
@@ -158,8 +183,8 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
-    for (const RunProgram& program :
-         {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls, kValueNumbers, kDecidedTests})
+    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls,
+                                      kValueNumbers, kDecidedTests, kForwardedAndShared})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
@@ -244,3 +269,29 @@ TEST(QuillcOptimizedCode, ASmallStaticFunctionIsInlinedAndARequestThatCannotBeMe
 }
 
 }  // namespace
+
+static std::size_t Count(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+    return count;
+}
+
+TEST(QuillcOptimizedCode, ARepeatedProductIsComputedOnceAndAStoredTemporaryIsNotReadBack) {
+    QuillcSandbox box;
+    // The product's library call comes once at -z9 and -s9, twice at -z3.
+    const std::string twice = "int f(int a, int b, int c) { int x = a * b + c; int y = a * b - c; return x ^ y; }\n";
+    for (const char* option : {"-z9", "-s9"}) {
+        const std::string high = Assembler(box, twice, option);
+        EXPECT_EQ(Count(high, "CALL      ?S_MUL"), 1u) << option << "\n" << high;
+    }
+    EXPECT_EQ(Count(Assembler(box, twice, "-z3"), "CALL      ?S_MUL"), 2u);
+    // The members stored and read back at once: at -z9 the values go straight to the result, the
+    // structure keeps no bytes in the frame and nothing is read back through its address.
+    const std::string members = "struct S { int u, v; };\n"
+                                "int f(int a) { struct S s; s.u = a + 3; s.v = a; return s.u ^ s.v; }\n";
+    const std::string low = Assembler(box, members, "-z3");
+    const std::string high = Assembler(box, members, "-z9");
+    EXPECT_NE(low.find(",@R"), std::string::npos) << low;
+    EXPECT_EQ(high.find("@R"), std::string::npos) << high;
+    EXPECT_NE(high.find("LOCFRAME CSTACK2, 2, STACK"), std::string::npos) << high;
+}

@@ -2,14 +2,16 @@
 
 #include "core/compiler_core/src/optimizer/GoCopyPropagation.h"
 #include "core/compiler_core/src/optimizer/GoDeadCode.h"
+#include "core/compiler_core/src/optimizer/GoGcse.h"
 #include "core/compiler_core/src/optimizer/GoIntrinsicFolder.h"
 #include "core/compiler_core/src/optimizer/GoTailRecursion.h"
+#include "core/compiler_core/src/optimizer/GoValueForwarding.h"
 #include "core/compiler_core/src/optimizer/GoValueNumbering.h"
 
 // The passes of the medium and high levels that the later optimizer has not built yet run as
 // the no-change passes below, in their places.
 bool GoDominatorWalkPass(GoFunctionOptimizer& function) { return GoIntrinsicFolder::Run(function); }
-bool GoPostChangePass(GoFunctionOptimizer&) { return false; }
+bool GoPostChangePass(GoFunctionOptimizer& function) { return GoValueForwarding::Run(function); }
 bool GoTargetLoopPass(GoFunctionOptimizer&, int, const GoTargetControlRecord&) { return false; }
 bool GoRepeatedPass(GoFunctionOptimizer&) { return false; }
 bool GoOption0Pass(GoFunctionOptimizer& function) { return GoDeadCode::Run(function); }
@@ -24,6 +26,8 @@ bool GoFinalPassB(GoCtrlFlow&) { return false; }
 bool GoLevel3Pass(GoFunctionOptimizer&, GoConstEval&) { return false; }
 bool GoSettingsPass(GoFunctionOptimizer&) { return false; }
 bool GoTargetFunctionPass(GoFunctionOptimizer&) { return false; }
-bool GoGcse(GoFunctionOptimizer&, const GoTargetControlRecord&) { return false; }
+bool GoGcse(GoFunctionOptimizer& function, const GoTargetControlRecord& settings) {
+    return RunGcse(function, settings);
+}
 bool GoRewriteMisaligned(GoFunctionOptimizer&) { return false; }
 bool GoLoopOptimizerState::Optimize(GoFunctionOptimizer&) { return false; }

@@ -292,7 +292,7 @@ public:
                 }
                 root = next;
             }
-            ends_[block] = {contents_, facts_};
+            ends_[block] = {contents_, facts_, chain_};
         }
         if (edited_) function_.UpdateAnalysis();
         return changed_;
@@ -302,6 +302,7 @@ private:
     struct BlockEnd {
         std::unordered_map<const GoVar*, GoValueCell*> contents;
         std::vector<GoValueFact> facts;
+        const void* chain;
     };
 
     // A block with one predecessor, walked already, starts with what held at that predecessor's
@@ -310,6 +311,7 @@ private:
     void Enter(GoBasicBlock* block) {
         contents_.clear();
         facts_.clear();
+        chain_ = block;
         if (!block->HasOnePredecessor()) return;
         GoPredecessorIterator predecessors(block);
         GoBasicBlock* predecessor = predecessors.Next();
@@ -317,6 +319,7 @@ private:
         if (end == ends_.end()) return;
         contents_ = end->second.contents;
         facts_ = end->second.facts;
+        chain_ = end->second.chain;
         GoCvmList& list = predecessor->Statements();
         GoRootCvm* last = list.Last();
         GoJumpCvm* jump = last != nullptr ? last->AsJump(C::kGoto) : nullptr;
@@ -374,7 +377,7 @@ private:
     // Every variable whose address appears below `node` may have been written.
     void Invalidate(GoExprCvm* node) {
         if (node == nullptr) return;
-        if (GoVarAddrCvm* address = node->AsVarAddr()) contents_.erase(address->Variable());
+        if (GoVarAddrCvm* address = node->AsVarAddr()) contents_[address->Variable()] = table_.Opaque();
         Invalidate(node->Op1());
         Invalidate(node->Op2());
     }
@@ -388,11 +391,12 @@ private:
     // Numbers one statement; false when it is to go.
     bool Statement(GoRootCvm* root) {
         if (GoPhiCvm* phi = root->AsPhi()) {
-            contents_.erase(phi->Variable());
+            contents_[phi->Variable()] = table_.Opaque();
             return true;
         }
         if (root->AsAsm() != nullptr) {
             contents_.clear();
+            chain_ = root;
             return true;
         }
         GoRootExprCvm* statement = root->AsRootExpr();
@@ -417,7 +421,7 @@ private:
         GoValueCell* cell =
             value != nullptr && PaSameType(Plain(value->Type()), Plain(target->Type())) ? CellOf(value) : nullptr;
         if (cell == nullptr) {
-            contents_.erase(target);
+            contents_[target] = table_.Opaque();
             return true;
         }
         const auto held = contents_.find(target);
@@ -483,7 +487,13 @@ private:
             return load;
         }
         GoValueCell*& held = contents_[variable];
-        if (held == nullptr) held = table_.Opaque();
+        // Untouched since the chain began: the value it had there, which blocks that share the
+        // chain's beginning (the arms of a test) share.
+        if (held == nullptr) {
+            GoValueCell*& first = chainStarts_[{chain_, variable}];
+            if (first == nullptr) first = table_.Opaque();
+            held = first;
+        }
         GoExprCvm* representative = held->representative;
         // A variable known to hold a constant is read as that constant.
         if (representative != nullptr && representative->AsConst() != nullptr &&
@@ -570,6 +580,11 @@ private:
     GoValueTable table_;
     // The value each tracked variable holds at the current point of the block.
     std::unordered_map<const GoVar*, GoValueCell*> contents_;
+    // The chain of blocks being walked: each entered from its one predecessor, from a block
+    // where nothing was known (or the last inline assembly) on. A variable the chain has not
+    // touched holds the value it had at the chain's beginning.
+    const void* chain_ = nullptr;
+    std::map<std::pair<const void*, const GoVar*>, GoValueCell*> chainStarts_;  // looked up, never walked
     std::vector<GoValueFact> facts_;
     // What held at the end of each block walked; looked up, never walked.
     std::unordered_map<const GoBasicBlock*, BlockEnd> ends_;
@@ -582,4 +597,12 @@ private:
 
 bool GoValueNumberFunction(GoFunctionOptimizer& function, GoConstEval& constants, int mode) {
     return GoValueNumberImpl(function, constants, mode).Run();
+}
+
+bool GoValueNumberFunction(GoFunctionOptimizer& function, GoConstEval& constants, int mode,
+                           const std::function<void()>& use) {
+    GoValueNumberImpl numbering(function, constants, mode);
+    const bool changed = numbering.Run();
+    use();
+    return changed;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 class GoFunctionOptimizer;
 class GoConstEval;
@@ -10,3 +11,8 @@ class GoConstEval;
 // followed. `mode` 1 (inside the loop optimizer's rounds) keeps redundant stores. Answers true
 // when a comparison was decided, so that the caller updates the control flow and runs again.
 bool GoValueNumberFunction(GoFunctionOptimizer& function, GoConstEval& constants, int mode);
+
+// The same numbering, after which `use` runs while every expression numbered still carries its
+// value number (GoExprCvm::ValueNumber); the numbers go when it returns.
+bool GoValueNumberFunction(GoFunctionOptimizer& function, GoConstEval& constants, int mode,
+                           const std::function<void()>& use);

@@ -1,0 +1,450 @@
+#include "core/compiler_core/src/optimizer/GoValueForwarding.h"
+
+#include <limits>
+#include <tuple>
+
+#include "ToolUtil/general/GeBitVector.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/optimizer/GoBasicBlock.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoLiveness.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
+#include "core/compiler_core/src/optimizer/GoReachingDef.h"
+#include "core/compiler_core/src/optimizer/GoVar.h"
+
+namespace {
+
+using C = GoCvmConstants;
+constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
+
+const quillc::PaDataType* Data(const quillc::PaType* type) {
+    return type != nullptr ? type->AsDataType() : nullptr;
+}
+
+std::uint64_t SizeOf(const quillc::PaType* type) {
+    const quillc::PaDataType* data = Data(type);
+    return data != nullptr ? data->Size() : 0;
+}
+
+quillc::PaType* Plain(quillc::PaType* type) {
+    return type != nullptr && type->HasMemoryAttribute() ? type->WithoutMemoryAttribute() : type;
+}
+
+bool IsVolatile(const quillc::PaType* type) {
+    const quillc::PaDataType* data = Data(type);
+    return data != nullptr && data->IsVolatile();
+}
+
+bool IsVolatileAccess(GoExprCvm* node) {
+    if (IsVolatile(node->Type())) return true;
+    GoExprCvm* address = node->Op1();
+    const quillc::PaPointerType* pointer =
+        address != nullptr && address->Type() != nullptr ? address->Type()->AsPointerType() : nullptr;
+    return pointer != nullptr && IsVolatile(pointer->Ref());
+}
+
+bool IsScalar(quillc::PaType* type) {
+    quillc::PaType* plain = Plain(type);
+    return plain != nullptr && plain->AsScalarType() != nullptr;
+}
+
+// Operations whose first operand addresses what they read and write again.
+bool ReadsAndWrites(int operation) {
+    return (operation >= C::kAddAssign && operation <= C::kRemainderAssign) || operation == C::kShiftRightAssign ||
+           operation == C::kShiftLeftAssign || (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
+           operation == C::kBitAssign || (operation >= C::kPostIncrement && operation <= C::kPointerSubtractAssign) ||
+           (operation >= C::kBitPostIncrement && operation <= C::kBitXorAssign);
+}
+
+bool IsStore(int operation) { return operation == C::kStore || operation == C::kDependentStore; }
+bool IsLoad(int operation) { return operation == C::kLoad || operation == C::kDependentLoad; }
+
+// The statements that carry an effect record: tests, switches, returned values and expression
+// statements.
+GoExprCvm* RecordedExpression(GoRootCvm* root) {
+    GoRootExprCvm* statement = root->AsRootExpr();
+    if (statement == nullptr) return nullptr;
+    switch (root->Operation()) {
+    case C::kJumpIfFalse:
+    case C::kJumpIfTrue:
+    case C::kSwitch:
+    case C::kReturnValue:
+    case C::kExpressionStatement: return statement->Expression();
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool GoValueForwarding::Range::operator<(const Range& other) const {
+    return std::tie(variable, offset, size) < std::tie(other.variable, other.offset, other.size);
+}
+
+bool GoValueForwarding::Range::operator==(const Range& other) const {
+    return variable == other.variable && offset == other.offset && size == other.size;
+}
+
+bool GoValueForwarding::Range::Overlaps(const Range& other) const {
+    if (variable != other.variable) return false;
+    const std::uint64_t end = size == kToTheEnd || offset + size < offset ? kToTheEnd : offset + size;
+    const std::uint64_t otherEnd =
+        other.size == kToTheEnd || other.offset + other.size < other.offset ? kToTheEnd : other.offset + other.size;
+    return offset < otherEnd && other.offset < end;
+}
+
+GoValueForwarding::GoValueForwarding(GoFunctionOptimizer& function) : function_(function) {
+    // Positions in creation order: no address orders a range set.
+    const auto& all = function.Variables().All();
+    for (std::uint32_t i = 0; i < all.size(); ++i) {
+        positions_[all[i]] = i;
+        variables_.push_back(all[i]);
+    }
+}
+
+bool GoValueForwarding::Run(GoFunctionOptimizer& function) {
+    if (function.Level() <= 2 || function.Flow() == nullptr) return false;
+    GoValueForwarding pass(function);
+    pass.ForEachBlock();
+    if (pass.changed_) function.UpdateAnalysis();
+    return pass.changed_;
+}
+
+void GoValueForwarding::ForEachBlock() {
+    for (GoBasicBlock* block = function_.Flow()->FirstBlock(); block != nullptr; block = block->LayoutNext()) {
+        effects_.clear();
+        ProcessBlock(block);
+    }
+}
+
+GoValueForwarding::Range GoValueForwarding::WholeRange(std::uint32_t variable) const {
+    if (variable == 0) return {0, 0, kToTheEnd};
+    const std::uint64_t size = SizeOf(variables_[variable]->Type());
+    return {variable, 0, size == 0 ? kToTheEnd : size};
+}
+
+void GoValueForwarding::AddWhole(RangeSet& into, const GoVar* variable) {
+    const auto found = positions_.find(variable);
+    into.insert(WholeRange(found != positions_.end() ? found->second : 0));
+}
+
+// The range a load or store reaches; `named` is false when its address names no variable.
+GoValueForwarding::Range GoValueForwarding::RangeOf(GoExprCvm* access, bool& named) {
+    named = false;
+    GoExprCvm* address = access->Op1();
+    while (address != nullptr && address->Operation() == C::kConvert) address = address->Op1();
+    GoVar* variable = GoReachingDef::AddressedVariable(address);
+    const auto found = variable != nullptr ? positions_.find(variable) : positions_.end();
+    if (found == positions_.end()) return WholeRange(0);
+    named = true;
+    const Range whole = WholeRange(found->second);
+    const std::uint64_t size = SizeOf(access->Type());
+    if (size == 0 || whole.size == kToTheEnd) return whole;
+    if (address->AsVarAddr() != nullptr) return size >= whole.size ? whole : Range{whole.variable, 0, size};
+    if (address->Operation() == C::kAddOffset && address->Op1() != nullptr && address->Op1()->AsVarAddr() != nullptr) {
+        GoConstCvm* offset = address->Op2() != nullptr ? address->Op2()->AsConst() : nullptr;
+        if (offset != nullptr && !offset->Constant().IsNegative()) {
+            const std::uint64_t at = offset->Value();
+            if (at + size <= whole.size) return at == 0 && size == whole.size ? whole : Range{whole.variable, at, size};
+        }
+    }
+    return whole;
+}
+
+void GoValueForwarding::Access(GoExprCvm* node, RangeSet& into, Effect& effect) {
+    bool named = false;
+    const Range range = RangeOf(node, named);
+    if (IsVolatileAccess(node) || (named && IsVolatile(variables_[range.variable]->Type()))) effect.barrier = true;
+    into.insert(range);
+    if (named) {
+        // Only a constant offset may sit between the variable's address and the access.
+        return;
+    }
+    if (GoIndExprCvm* indirect = node->AsIndExpr()) {
+        const GeBitVector set = function_.Liveness().VarSets().Lookup(indirect->AliasKey());
+        for (GoVar* variable : variables_) {
+            if (variable->IsNumbered() && set.Test(static_cast<std::uint32_t>(variable->Number())))
+                AddWhole(into, variable);
+        }
+    }
+    Collect(node->Op1(), effect);
+}
+
+// Effects of the nodes below `node`, operands first.
+void GoValueForwarding::Collect(GoExprCvm* node, Effect& effect) {
+    if (node == nullptr) return;
+    const int operation = node->Operation();
+    if (operation == C::kAsm) effect.barrier = effect.opaque = true;
+    if (GoCallCvm* call = node->AsCall()) {
+        Collect(node->Op1(), effect);
+        Collect(node->Op2(), effect);
+        effect.barrier = true;
+        effect.writes.insert(WholeRange(0));
+        const GeBitVector set = function_.Liveness().AccessSet(call->AliasKey());
+        for (GoVar* variable : variables_) {
+            if (variable->IsNumbered() && set.Test(static_cast<std::uint32_t>(variable->Number()))) {
+                AddWhole(effect.reads, variable);
+                AddWhole(effect.writes, variable);
+            }
+        }
+        return;
+    }
+    if (IsLoad(operation) && node->AsIndExpr() != nullptr) {
+        Access(node, effect.reads, effect);
+        if (operation == C::kDependentLoad) Collect(node->Op2(), effect);
+        return;
+    }
+    if (IsStore(operation) && node->AsIndExpr() != nullptr) {
+        Collect(node->Op2(), effect);
+        Access(node, effect.writes, effect);
+        return;
+    }
+    if (ReadsAndWrites(operation) && node->Op1() != nullptr) {
+        Collect(node->Op2(), effect);
+        Access(node, effect.reads, effect);
+        bool named = false;
+        effect.writes.insert(RangeOf(node, named));
+        if (!named) effect.writes.insert(effect.reads.begin(), effect.reads.end());
+        return;
+    }
+    if (operation == C::kDiscard) {
+        if (GoVar* variable = GoReachingDef::AddressedVariable(node->Op1())) AddWhole(effect.writes, variable);
+        return;
+    }
+    if (GoVarAddrCvm* address = node->AsVarAddr()) {
+        // An address used as a value: whatever it reaches later may read or write the variable.
+        AddWhole(effect.reads, address->Variable());
+        AddWhole(effect.writes, address->Variable());
+        return;
+    }
+    Collect(node->Op1(), effect);
+    Collect(node->Op2(), effect);
+}
+
+GoValueForwarding::Effect& GoValueForwarding::EffectOf(GoRootCvm* root) {
+    auto found = effects_.find(root);
+    if (found != effects_.end()) return found->second;
+    Effect& effect = effects_[root];
+    if (root->AsAsm() != nullptr) {
+        effect.barrier = effect.opaque = true;
+    } else if (GoExprCvm* expression = RecordedExpression(root)) {
+        Collect(expression, effect);
+    }
+    return effect;
+}
+
+bool GoValueForwarding::OverlapsAny(const Range& range, const RangeSet& set) {
+    for (auto it = set.lower_bound(Range{range.variable, 0, 0}); it != set.end() && it->variable == range.variable; ++it)
+        if (it->Overlaps(range)) return true;
+    return false;
+}
+
+bool GoValueForwarding::OverlapsAny(const RangeSet& a, const RangeSet& b) {
+    for (const Range& range : a)
+        if (OverlapsAny(range, b)) return true;
+    return false;
+}
+
+void GoValueForwarding::RemoveOverlapping(RangeSet& set, const Range& range) {
+    for (auto it = set.lower_bound(Range{range.variable, 0, 0}); it != set.end() && it->variable == range.variable;)
+        it = it->Overlaps(range) ? set.erase(it) : std::next(it);
+}
+
+void GoValueForwarding::ProcessBlock(GoBasicBlock* block) {
+    GoLiveness& liveness = function_.Liveness();
+    GoCvmList& list = block->Statements();
+    for (;;) {
+        live_.clear();
+        forwarded_.clear();
+        blocked_.clear();
+        // Memory in general outlives the function: its range is always live, so a store through
+        // a pointer is never taken for a value only the next statement reads.
+        live_.insert(WholeRange(0));
+        // A variable without a number lives within this block: the walk finds its reads.
+        for (std::uint32_t i = 1; i < variables_.size(); ++i) {
+            if (!liveness.IsDeadOut(block, variables_[i])) live_.insert(WholeRange(i));
+        }
+        for (GoRootCvm* root = list.Last(); root != nullptr;) {
+            GoExprCvm* expression = RecordedExpression(root);
+            if (root->AsAsm() != nullptr) {
+                live_.insert(WholeRange(0));
+                for (std::uint32_t i = 1; i < variables_.size(); ++i) live_.insert(WholeRange(i));
+            }
+            if (expression != nullptr && expression->Operation() != C::kDiscard) {
+                root = ProcessStatement(root, block);
+            } else {
+                root = root == list.Head() ? nullptr : root->RawPrevious();
+            }
+        }
+        bool again = false;
+        for (const Range& range : forwarded_) again |= blocked_.count(range) != 0;
+        if (!again) return;
+    }
+}
+
+void GoValueForwarding::Account(const Effect& effect) {
+    if (effect.opaque) candidates_.clear();
+    for (const Range& range : effect.writes) RemoveOverlapping(candidates_, range);
+    writtenBetween_.insert(effect.writes.begin(), effect.writes.end());
+    readBetween_.insert(effect.reads.begin(), effect.reads.end());
+    for (const Range& range : effect.reads) candidates_.erase(range);
+}
+
+GoRootCvm* GoValueForwarding::ProcessStatement(GoRootCvm* statement, GoBasicBlock* block) {
+    GoCvmList& list = block->Statements();
+    writtenBetween_.clear();
+    readBetween_.clear();
+    candidates_.clear();
+    {
+        const Effect& effect = EffectOf(statement);
+        for (const Range& range : effect.reads) {
+            if (range.variable != 0 && !OverlapsAny(range, live_)) candidates_.insert(range);
+        }
+        // x = x + 1 overwrites what it reads: the old value is dead after it.
+        if (effect.writes.size() == 1 && effect.reads.size() == 1 && *effect.writes.begin() == *effect.reads.begin() &&
+            effect.writes.begin()->variable != 0 && LoadsOf(statement, *effect.writes.begin()).size() == 1)
+            candidates_.insert(*effect.writes.begin());
+    }
+    GoRootCvm* walk = statement == list.Head() ? nullptr : statement->RawPrevious();
+    while (walk != nullptr && !candidates_.empty()) {
+        GoRootCvm* previous = walk == list.Head() ? nullptr : walk->RawPrevious();
+        if (walk->AsLabel() != nullptr || walk->AsEnter() != nullptr) break;
+        if (walk->AsAsm() == nullptr && RecordedExpression(walk) == nullptr) {
+            walk = previous;
+            continue;
+        }
+        const Effect& effect = EffectOf(walk);
+        GoExprCvm* expression = RecordedExpression(walk);
+        if (!effect.barrier && expression != nullptr && expression->Operation() != C::kDiscard &&
+            walk->Operation() == C::kExpressionStatement && IsStore(expression->Operation()) &&
+            effect.writes.size() == 1) {
+            const Range written = *effect.writes.begin();
+            auto first = candidates_.lower_bound(Range{written.variable, 0, 0});
+            auto next = first;
+            const bool single = first != candidates_.end() && first->variable == written.variable &&
+                                (++next == candidates_.end() || next->variable != written.variable);
+            if (single && *first == written && ForwardDefinition(walk, statement, written)) {
+                walk = previous;
+                continue;
+            }
+        }
+        Account(effect);
+        walk = previous;
+    }
+    const Effect& effect = EffectOf(statement);
+    GoExprCvm* expression = RecordedExpression(statement);
+    if (effect.writes.size() == 1 && expression != nullptr && IsStore(expression->Operation()) &&
+        effect.writes.begin()->variable != 0 && *effect.writes.begin() == WholeRange(effect.writes.begin()->variable))
+        live_.erase(*effect.writes.begin());
+    live_.insert(effect.reads.begin(), effect.reads.end());
+    return statement == list.Head() ? nullptr : statement->RawPrevious();
+}
+
+// The loads of exactly `range` in the statement, in evaluation order.
+std::vector<GoExprCvm*> GoValueForwarding::LoadsOf(GoRootCvm* root, const Range& range) {
+    std::vector<GoExprCvm*> loads;
+    GoCvm* first = root->FirstLeaf();
+    for (GoExprCvm* node = first != nullptr && first != root ? first->AsExpr() : nullptr; node != nullptr;
+         node = node->NextInEvaluationOrder()) {
+        if (node->Operation() != C::kLoad || node->AsIndExpr() == nullptr) continue;
+        bool named = false;
+        const Range read = RangeOf(node, named);
+        if (named && read == range) loads.push_back(node);
+    }
+    return loads;
+}
+
+// What a statement writes before its own final store: a value moved into it is evaluated there.
+GoValueForwarding::RangeSet GoValueForwarding::InnerWrites(GoRootCvm* root) {
+    GoExprCvm* expression = RecordedExpression(root);
+    Effect inner;
+    if (expression != nullptr && IsStore(expression->Operation())) {
+        Collect(expression->Op2(), inner);
+        bool named = false;
+        RangeOf(expression, named);
+        if (!named) Collect(expression->Op1(), inner);
+    } else {
+        Collect(expression, inner);
+    }
+    return inner.writes;
+}
+
+bool GoValueForwarding::TemporaryCheck(const Range& range, GoRootCvm* definition) {
+    GoVar* variable = variables_[range.variable];
+    if (variable->Symbol() == nullptr) return true;
+    // With debug information a named variable keeps its stores: the debugger shows its value.
+    if (GoMain::Instance().DebugInformation()) return false;
+    GoExprCvm* value = RecordedExpression(definition)->Op2();
+    GoCvm* first = value != nullptr ? value->FirstLeaf() : nullptr;
+    for (GoExprCvm* node = first != nullptr ? first->AsExpr() : nullptr; node != nullptr;
+         node = node == value ? nullptr : node->NextInEvaluationOrder()) {
+        GoVarAddrCvm* address = node->AsVarAddr();
+        if (address == nullptr || address->Variable()->Symbol() != nullptr) continue;
+        const auto found = positions_.find(address->Variable());
+        if (found != positions_.end()) blocked_.insert(WholeRange(found->second));
+        return false;
+    }
+    return true;
+}
+
+bool GoValueForwarding::ForwardDefinition(GoRootCvm* definition, GoRootCvm* statement, const Range& range) {
+    if (!TemporaryCheck(range, definition)) return false;
+    const Effect& defined = EffectOf(definition);
+    if (OverlapsAny(defined.reads, writtenBetween_) || OverlapsAny(defined.writes, readBetween_)) return false;
+    // The value is evaluated where its use stands: nothing the statement writes before may
+    // change it.
+    if (OverlapsAny(defined.reads, InnerWrites(statement))) return false;
+    const std::vector<GoExprCvm*> uses = LoadsOf(statement, range);
+    if (uses.empty()) return false;
+    if (!CheckUses(uses, range, definition, statement)) return false;
+    const RangeSet reads = defined.reads;
+    candidates_.erase(range);
+    for (const Range& read : reads) {
+        if (read.variable != 0 && !OverlapsAny(read, live_) && !OverlapsAny(read, writtenBetween_))
+            candidates_.insert(read);
+    }
+    const Effect& effect = EffectOf(statement);
+    if (effect.writes.size() == 1 && effect.reads.count(*effect.writes.begin()) != 0 && effect.reads.size() == 1)
+        candidates_.insert(*effect.writes.begin());
+    effects_.erase(definition);
+    forwarded_.insert(range);
+    definition->Owner()->Statements().Remove(definition);
+    delete definition;
+    changed_ = true;
+    return true;
+}
+
+bool GoValueForwarding::CheckUses(const std::vector<GoExprCvm*>& uses, const Range& range, GoRootCvm* definition,
+                                  GoRootCvm* statement) {
+    GoExprCvm* store = RecordedExpression(definition);
+    GoExprCvm* value = store->Op2();
+    if (value == nullptr) return false;
+    const bool partial = !(range == WholeRange(range.variable));
+    for (GoExprCvm* use : uses) {
+        if (partial && !use->Op1()->IsSame(store->Op1(), true)) return false;
+        if (!PaSameType(Plain(use->Type()), Plain(value->Type())) ||
+            !PaSameType(Plain(use->Type()), Plain(store->Type())) || IsScalar(use->Type()) != IsScalar(value->Type()))
+            return false;
+    }
+    if (uses.size() > 1 && value->Operation() != C::kLoad) return false;
+    Effect& effect = EffectOf(statement);
+    const Effect& defined = EffectOf(definition);
+    effect.reads.erase(range);
+    effect.reads.insert(defined.reads.begin(), defined.reads.end());
+    effect.barrier |= defined.barrier;
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        GoExprCvm* replacement = nullptr;
+        if (i + 1 < uses.size()) {
+            replacement = static_cast<GoExprCvm*>(value->Accept(function_.Maker()));
+        } else {
+            int position = 0;
+            value->Cut(position);
+            replacement = value;
+        }
+        delete uses[i]->ReplaceBy(replacement);
+    }
+    return true;
+}
