@@ -127,6 +127,19 @@ bool HvAbstractView::SetUnitsPerGroup(std::uint32_t n) {
     return true;
 }
 
+bool HvAbstractView::ChangeUnitsPerGroup(std::uint32_t n) {
+    HvPosition a, c;
+    GetSelection(a, c);
+    if (!SetUnitsPerGroup(n)) return false;
+    RecomputeUnitsPerRow(visibleColumns);
+    SetSelection(a, c, true);
+    HvPosition from, to;
+    from.Init(this, StartAddress(), true);
+    to.Init(this, EndAddress(), true);
+    PublishRange(from, to, false);
+    return true;
+}
+
 std::uint64_t HvAbstractView::HexAreaWidth() const {
     return std::uint64_t(unitsPerRow) * digitsPerUnit + (unitsPerRow / unitsPerGroup) * groupGap;
 }

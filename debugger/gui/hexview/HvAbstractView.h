@@ -103,6 +103,8 @@ public:
     bool RecalculateLayout();
     bool RecomputeUnitsPerRow(std::uint64_t columns);
     bool SetUnitsPerGroup(std::uint32_t n);
+    // Regroups the units, snapping a selection to whole groups, and redraws the document.
+    bool ChangeUnitsPerGroup(std::uint32_t n);
     std::uint64_t HexAreaWidth() const;
     std::uint64_t RowWidth() const;
     std::uint64_t RowCount() const;

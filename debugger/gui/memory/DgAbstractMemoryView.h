@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "debugger/gui/hexview/HvAbstractView.h"
+
+class DgMemoryBuffer;
+
+// The view logic of a Memory window: a hex view over a memory buffer that never leaves
+// overwrite mode (memory cannot grow or shrink), remembers each zone's selection while another
+// zone is shown, and goes to the location a typed expression designates.
+class DgAbstractMemoryView : public HvAbstractView {
+public:
+    // The view state of the last closed Memory window, which the next one starts from.
+    struct LastState {
+        int zone = 0;
+        std::uint64_t anchor = 0;
+        std::uint64_t caret = 0;
+        std::uint32_t unitsPerGroup = 1;
+        bool byteOrder = true;
+        bool valid = false;
+    };
+    static LastState& Last();
+
+    void ToggleInsertMode() override;
+    bool IsOverwriteMode() const override { return true; }
+    bool IsFixedSize() const override { return true; }
+
+    void AttachBuffer(DgMemoryBuffer* buffer);
+    void ChangeZone(int index);
+    // Goes to the location of an expression (an address, a symbol, a C expression) in the
+    // current zone; an object is selected whole when selectObject is set.
+    bool GoTo(const std::string& text, bool selectObject);
+    int ZoneIndexByName(const std::string& name) const;
+    void SaveLastState() const;
+    void RestoreLastState();
+    DgMemoryBuffer* Buffer() const { return buffer_; }
+
+private:
+    DgMemoryBuffer* buffer_ = nullptr;
+    std::vector<HvPosition> anchors_;
+    std::vector<HvPosition> carets_;
+};
