@@ -5,7 +5,9 @@
 
 Both programs run with ZT_BENCH_FIRST_PAINT set and print "first-paint NS" (the monotonic clock)
 at their first paint; the time is that clock read here just before the start subtracted from it.
-Each program runs once first to seed its settings (CONFIG_DIR is their XDG_CONFIG_HOME). Prints
+Each program runs once first to seed its settings (CONFIG_DIR is their XDG_CONFIG_HOME).
+FIRST_PAINT_A and FIRST_PAINT_B, when set, are the programs' ZT_BENCH_FIRST_PAINT values (the
+widget whose paint counts, ide/app/IaFirstPaint.h); "1", the main window, by default. Prints
 "a MEDIAN_SECONDS", "b MEDIAN_SECONDS" and "ratio MEDIAN_OF_THE_PAIRS_RATIOS".
 """
 import os
@@ -30,16 +32,18 @@ def run(command, env):
 
 def main() -> int:
     runs = int(sys.argv[1])
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZT_BENCH_FIRST_PAINT="1", XDG_CONFIG_HOME=sys.argv[2])
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=sys.argv[2])
+    env_a = dict(env, ZT_BENCH_FIRST_PAINT=os.environ.get("FIRST_PAINT_A", "1"))
+    env_b = dict(env, ZT_BENCH_FIRST_PAINT=os.environ.get("FIRST_PAINT_B", "1"))
     rest = sys.argv[4:]
     split = rest.index("--")
     command_a, command_b = rest[:split], rest[split + 1:]
-    run(command_a, env)
-    run(command_b, env)
+    run(command_a, env_a)
+    run(command_b, env_b)
     a, b = [], []
     for _ in range(runs):
-        a.append(run(command_a, env))
-        b.append(run(command_b, env))
+        a.append(run(command_a, env_a))
+        b.append(run(command_b, env_b))
     med = statistics.median
     print(f"a {med(a):.4f}")
     print(f"b {med(b):.4f}")
