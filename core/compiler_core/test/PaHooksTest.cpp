@@ -388,6 +388,9 @@ public:
     void SetModuleName(int mode, const std::string& name) override {
         calls.push_back("module " + std::to_string(mode) + " " + name);
     }
+    void DeclareSegment(const std::string& name, std::uint8_t memory, std::uint64_t alignment) override {
+        calls.push_back("segment " + name + " " + std::to_string(memory) + " " + std::to_string(alignment));
+    }
     std::vector<std::string> calls;
 };
 
@@ -396,12 +399,13 @@ TEST_F(PaHooks, TheModuleDataIsHandedOverInOrder) {
                     "#pragma rtmodel=\"__core\", \"sam8\"\n"
                     "#pragma probix_support=io\n"
                     "#pragma module_name=library_build\n"
+                    "#pragma segment=\"MINE\" __near 4\n"
                     "int x;\n"),
               Numbers{});
     Receiver receiver;
     PaEDG::HandOverModuleData(receiver);
     EXPECT_EQ(receiver.calls, (std::vector<std::string>{"rtmodel __core=sam8", "debugger", "equ ?DBG_0T=0",
-                                                         "equ limit=32", "module 1 "}));
+                                                        "equ limit=32", "module 1 ", "segment MINE 38 4"}));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include "core/compiler_core/src/backend/BeMessageTable.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
-#include "core/compiler_core/src/output/OgOutput.h"
+#include "core/compiler_core/src/ir/PaEDGHooks.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/output/OgOutput.h"
 
 BeBackend::BeBackend() : BeBackend(nullptr, nullptr, nullptr, nullptr) {}
 
@@ -42,9 +43,44 @@ void BeBackend::SetSettings(const BeSettings& settings) {
     if (variables_) variables_->SetSettings(settings_.get());
 }
 
+namespace {
+
+// What the module's pragmas gave (runtime-model attributes, the debugger-support mark, public
+// equates, the module name, the declared segments), as the output generator's module takes it.
+class ModuleDescriptionReceiver final : public PaEDG::ModuleDataReceiver {
+public:
+    explicit ModuleDescriptionReceiver(OgModuleDescription& description) : description_(description) {}
+    void AddRuntimeModel(const std::string& key, const std::string& value) override {
+        description_.runtimeModel.emplace_back(key, value);
+    }
+    void MarkDebuggerSupport() override { description_.debug = true; }
+    void AddPublicEquate(const std::string& name, std::int64_t value) override {
+        description_.publicSymbols.emplace_back(name, static_cast<std::int32_t>(value));
+    }
+    void SetModuleName(int mode, const std::string& name) override {
+        description_.moduleNameKind = mode;
+        description_.moduleName = name;
+    }
+    void DeclareSegment(const std::string& name, std::uint8_t memory, std::uint64_t alignment) override {
+        // The pragma's alignment is in bytes, a segment's is the power of two.
+        std::int32_t exponent = 0;
+        while (alignment > 1 && (std::uint64_t{1} << exponent) < alignment) ++exponent;
+        description_.declaredSegments[name] = {memory, exponent};
+    }
+
+private:
+    OgModuleDescription& description_;
+};
+
+}  // namespace
+
 void BeBackend::BeginModule(const void*) {
-    // The output generator's module comes first: the parts take their labels from it.
-    if (output_) output_->BeginModule(OgModuleDescription{});
+    // The output generator's module comes first: the parts take their labels from it. The unit
+    // has been read whole by now, so its pragmas are all known.
+    OgModuleDescription description;
+    ModuleDescriptionReceiver receiver(description);
+    PaEDG::HandOverModuleData(receiver);
+    if (output_) output_->BeginModule(description);
     if (functions_) functions_->BeginModule();
     if (variables_) variables_->BeginModule();
     if (factory_) factory_->BeginModule();

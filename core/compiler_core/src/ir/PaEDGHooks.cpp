@@ -234,6 +234,13 @@ std::uint64_t WithDefaultMemory(std::uint64_t qualifiers, const PaDeclarationFac
     return memory < fe::kNoMemory ? WithMemory(qualifiers, static_cast<std::uint8_t>(memory)) : qualifiers;
 }
 
+// A declared segment lies in the memory its segment pragma names, or where static data goes by
+// default.
+std::uint8_t SegmentMemory(const PaPragmaState::Segment& segment) {
+    if (segment.memory != fe::kNoMemory) return segment.memory;
+    return MemoryByte(WithDefaultMemory(0, PaDeclarationFacts(), false));
+}
+
 const fe::TypeRecord* DataObjectTypeProcessing(const fe::TypeRecord* type, fe::DeclarationRecord* record, int kind) {
     if (record == nullptr)
         return type;
@@ -544,6 +551,12 @@ void PaEDG::InstallDeclarationHooks(fe::HookTable& hooks) {
         const std::uint16_t memory = target != nullptr ? target->DefaultMemory(facts, false) : fe::kNoMemory;
         return static_cast<std::uint8_t>(memory < fe::kNoMemory ? memory : fe::kNoMemory);
     };
+    hooks.segmentMemory = [](const char* name, const fe::Position& where) {
+        for (const PaPragmaState::Segment& segment : PaPragmas().segments)
+            if (name != nullptr && segment.name == name) return SegmentMemory(segment);
+        Report(PaMessage::SegmentNotDeclared, where);
+        return fe::kNoMemory;
+    };
     hooks.memoryPlacementCheck = MemoryPlacementCheck;
     hooks.dynamicInitializationCheck = [](const fe::Constant* constant, bool) {
         const std::uint8_t memory = constant != nullptr ? MemoryByte(fe::QualifiersOf(constant->type)) : fe::kNoMemory;
@@ -586,4 +599,6 @@ void PaEDG::HandOverModuleData(ModuleDataReceiver& receiver) {
         receiver.SetModuleName(1, "");
     else if (state.moduleNameMode == 2)
         receiver.SetModuleName(2, state.moduleName);
+    for (const PaPragmaState::Segment& segment : state.segments)
+        receiver.DeclareSegment(segment.name, SegmentMemory(segment), segment.alignment);
 }

@@ -41,6 +41,9 @@ public:
     virtual void AddPublicEquate(const std::string& name, std::int64_t value) = 0;
     // Mode 1: a library build (the name is empty); mode 2: the explicit name.
     virtual void SetModuleName(int mode, const std::string& name) = 0;
+    // A segment a segment pragma declared, in its memory (the default memory of static data
+    // when the pragma named none) and with its alignment (0: none given).
+    virtual void DeclareSegment(const std::string& name, std::uint8_t memory, std::uint64_t alignment) = 0;
 };
 void HandOverModuleData(ModuleDataReceiver& receiver);
 

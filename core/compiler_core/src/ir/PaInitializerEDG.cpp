@@ -37,6 +37,9 @@ const SsAbstractType* AddressOffsetType() {
 
 const PaSymbol* AddressBase(const fe::Constant& constant, bool pointerTyped) {
     PaSymbolTableEDG& table = PaSymbolTableEDG::Instance();
+    // A segment operator's address is that of the symbol standing for the segment.
+    if (constant.subKind == fe::kSegmentOperatorSubKind && constant.segment != nullptr)
+        return table.ForConstant(&constant);
     // An entity with a symbol-table entry says itself what it is.
     if (constant.addressEntity != nullptr && constant.addressEntity->entry != nullptr &&
         constant.addressBase != fe::AddressBase::Constant && constant.addressBase != fe::AddressBase::Self)

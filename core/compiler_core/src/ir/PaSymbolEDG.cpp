@@ -220,7 +220,10 @@ PaType* PaVariableSymbolEDG::Type() const {
         return PaAllTypesEDG::Create(variable_->type);
     if (constant_ == nullptr)
         return nullptr;
-    // A segment operator's constant is a pointer; the symbol stands for what it points to.
+    // The symbol of a segment operator stands for the segment: for the start and the end it is
+    // what their address points to; the size, an integer, takes the same segment type.
+    if (IsSegmentOperator() && constant_->segment->type != nullptr)
+        return PaAllTypesEDG::Create(constant_->segment->type);
     if (IsSegmentOperator() && constant_->type != nullptr) {
         if (PaType* type = PaAllTypesEDG::Create(constant_->type); type != nullptr && type->AsPointerType())
             return type->AsPointerType()->Ref();

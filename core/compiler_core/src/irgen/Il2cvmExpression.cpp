@@ -263,8 +263,12 @@ GoBuiltExpr GenerateConstant(const fe::Constant* constant, const GoBlockSeq& blo
         GoBuiltExpr address;
         const fe::Entity* entity = constant->addressEntity;
         fe::AddressBase base = constant->addressBase;
-        if (entity != nullptr && entity->entry != nullptr && base != fe::AddressBase::Constant &&
-            base != fe::AddressBase::Self)
+        // A segment operator's value is the address of a symbol standing for the segment: the
+        // linker resolves it to the segment's start, end or size.
+        if (constant->subKind == fe::kSegmentOperatorSubKind && constant->segment != nullptr)
+            base = fe::AddressBase::Self;
+        else if (entity != nullptr && entity->entry != nullptr && base != fe::AddressBase::Constant &&
+                 base != fe::AddressBase::Self)
             base = entity->entry->kind == fe::SymbolKind::Routine ? fe::AddressBase::Routine : fe::AddressBase::Variable;
         switch (base) {
         case fe::AddressBase::Routine:

@@ -606,6 +606,10 @@ struct HookTable {
     // The memory of the unnamed objects: string literals and the initial values of local
     // arrays and structures (kNoMemory: none).
     std::function<std::uint8_t()> memoryForLiterals;
+    // The memory of a segment a segment operator names: the one its segment pragma gave, else
+    // the default memory of static data; kNoMemory (after the adaptor's error) for a segment no
+    // pragma declared. Without the hook a segment has no memory.
+    std::function<std::uint8_t(const char* name, Position where)> segmentMemory;
     std::function<const TypeRecord*(const TypeRecord*)> typeOfTemporary;
     std::function<bool(std::uint8_t memory)> memoryPlacementCheck;
     std::function<bool(const TypeRecord*, const TypeRecord*)> pointerConversionCheck;
@@ -970,10 +974,12 @@ struct SymbolEntry {
 };
 
 // The operand of a segment-operator constant (`__segment_begin`, `__segment_end`,
-// `__segment_size`): the segment's name and the operator (0, 1, 2 in that order).
+// `__segment_size`): the segment's name and the operator (0, 1, 2 in that order), and the
+// segment's type: void in the segment's memory (the type the start and end addresses point to).
 struct SegmentOperand {
     const char* name = nullptr;
     std::uint8_t op = 0;
+    const TypeRecord* type = nullptr;
 };
 inline constexpr std::uint8_t kSegmentOperatorSubKind = 4;
 

@@ -1074,7 +1074,14 @@ Operand Parser::SegmentOperator(Keyword which, Position where) {
     constant->kind = ConstantKind::Address;
     constant->subKind = kSegmentOperatorSubKind;
     constant->segment = segment;
-    const TypeRecord* type = segment->op == 2 ? IntegerType(Config().sizeKind) : PointerType(VoidType());
+    // The operators stand for the segment's start and end, addresses in the segment's memory;
+    // the size is an integer of sizeof's type.
+    const auto& memoryOf = InstalledHooks().segmentMemory;
+    const std::uint8_t memory = memoryOf ? memoryOf(segment->name, at) : kNoMemory;
+    segment->type = VoidType();
+    if (memory != kNoMemory)
+        segment->type = MakeQualifiedType(segment->type, kQualMemory | (std::uint64_t{memory} << kQualMemoryShift));
+    const TypeRecord* type = segment->op == 2 ? IntegerType(Config().sizeKind) : PointerType(segment->type);
     constant->type = type;
     Operand op;
     op.expr = NewExpr(ExpressionKind::Constant, type, where);

@@ -16,6 +16,7 @@
 #include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
 #include "core/compiler_core/src/target/support/TaPredefinedMacros.h"
+#include "core/compiler_core/src/target/support/TaSegmentNames.h"
 #include "core/compiler_core/src/target/support/TargetOptions.h"
 
 namespace {
@@ -75,6 +76,9 @@ void TaSetupOutput(OgSetupAccessor& output, const TaGlobalState& state) {
     for (const auto& [name, value] : TaHeaderLines(state))
         output.AddHeaderEntry(name, value);
     output.SetRuntimeOption(1, 0, 0);
+    // A segment that a segment pragma declares and no object fills lies in its memory's space.
+    for (std::uint32_t memory = TaMemoryCode::kCode; memory <= TaMemoryCode::kConst; ++memory)
+        output.SetSegmentTypeOfAttribute(static_cast<std::uint16_t>(memory), TaSegmentTypeOfMemory(memory));
 }
 
 std::int32_t TaProcessorVariant(const TaGlobalState& state) {

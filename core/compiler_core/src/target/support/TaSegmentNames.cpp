@@ -82,6 +82,17 @@ struct SegmentTable {
     std::vector<DataMemory> byCode;
 };
 
+}  // namespace
+
+std::uint8_t TaSegmentTypeOfMemory(std::uint32_t memory) {
+    if (memory >= TaMemoryCode::kTiny && memory < TaMemoryCode::kBank0) return kTypeIData;
+    if (memory == TaMemoryCode::kBank0 || memory == TaMemoryCode::kBank1) return kTypeData;
+    if (memory == TaMemoryCode::kNear) return kTypeXData;
+    return kTypeCode;
+}
+
+namespace {
+
 SegmentTable& Table() {
     static SegmentTable table;
     return table;

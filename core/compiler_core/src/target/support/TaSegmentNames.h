@@ -60,5 +60,8 @@ const std::vector<SegmentRegistry::Segment*>& TaCreatedSegments();
 // The segment of an object of a memory and placement kind; what has no segment of its own
 // lies in NEAR_A.
 SegmentRegistry::Segment* TaSegmentFor(std::uint32_t memory, std::uint32_t kind);
+// The segment type of a segment in a memory (code 0 to 39): the register file's tiny pages
+// IDATA, its banks DATA, `__near` XDATA, program memory CODE.
+std::uint8_t TaSegmentTypeOfMemory(std::uint32_t memory);
 // The start-up table that initialises the segment of a memory and placement kind, or none.
 std::optional<std::string> TaInitTableName(std::uint32_t memory, std::uint32_t kind);
