@@ -134,12 +134,13 @@ TEST(DgLogListener, AKernelThreadLogsWhileListenersComeAndGo) {
         for (int i = 0; i < 5000; ++i) log.OnLog(kDkLogError, "line " + std::to_string(i));
         done = true;
     });
+    // At least one round, however soon the kernel's thread is done.
     int rounds = 0;
-    while (!done) {
+    do {
         DgLogListener listener(log, &storage);
         listener.SetLogFile(box.Path("busy.log"), 0);
         ++rounds;
-    }
+    } while (!done);
     kernel.join();
     EXPECT_GT(rounds, 0);
     // Whole lines only: a line is never cut by a change of file.
