@@ -365,3 +365,27 @@ TEST(GoGcse, AnExpressionComputedTwiceIsComputedOnceIntoATemporary) {
         Compile("int one(int a, int b, int c) { int x = a * b + c; int y = a * b - c; return x ^ y; }\n", "-z3");
     EXPECT_FALSE(Has(Section(low.out, "function one level 2"), "&t1")) << low.out;
 }
+
+TEST(GoVariableWebs, EachIndependentUseOfAVariableGetsAVariableOfItsOwn) {
+    const std::string source =
+        "int g(int);\n"
+        "int two(int n) { int i, s = 0; for (i = 0; i < n; i++) s += g(i); for (i = n; i > 0; i--) s ^= g(i); "
+        "return s; }\n"
+        // The incoming value keeps the parameter; the later value of a is a copy of its own.
+        "int param(int a) { int r = g(a); a = g(r); return g(a) + r; }\n"
+        // Both arms' values meet in one read: one web.
+        "int joined(int c, int a) { int t; if (c) t = g(a); else t = g(2); return g(t); }\n"
+        // A part of w written through its address: w is never split.
+        "int part(int a) { int w = g(a); g(w); w = 3; *((char *)&w) = 1; return w; }\n";
+    const Compiled r = Compile(source, "--switch-on=22 -z9");
+    const std::string two = Section(r.out, "function two level 4");
+    ExpectContains(two, {"store:int(&i#1, 0:int)", "store:int(&i#1, add(load:int(&i#1), 1:int))",
+                         "store:int(&i, load:int __tiny(&n))", "store:int(&i, add(load:int(&i), -1:int))"});
+    ExpectContains(Section(r.out, "function param level 4"),
+                   {"store:int(&r, call(g, arg(load:int __tiny(&a), nil)))",
+                    "store:int(&a#1, call(g, arg(load:int __tiny(&r), nil)))", "arg(load:int __tiny(&a#1), nil)"});
+    for (const char* name : {"function joined level 4", "function part level 4"})
+        EXPECT_FALSE(Has(Section(r.out, name), "#1")) << Section(r.out, name);
+    // The SAM8 configuration leaves the switch off.
+    EXPECT_FALSE(Has(Compile(source, "-z9").out, "#1"));
+}

@@ -1,15 +1,45 @@
 // A compiler for the optimizer's tests: runs quillc's driver on its command line and prints
 // the module's trees and static initializers, as the optimizer leaves them before code
-// generation, on standard output.
+// generation, on standard output. Leading arguments --switch-on=N turn on transformation
+// switches the target leaves off, so that the tests reach the passes they guard.
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "core/compiler_core/src/driver/SuDriver.h"
 #include "core/compiler_core/src/optimizer/GoCallGraphObjects.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoTreeDump.h"
-#include "core/compiler_core/src/driver/SuDriver.h"
 #include "core/compiler_core/src/target/support/TSuTargetSetup.h"
 
+namespace {
+
+std::vector<int> switchesOn;
+
+// The target's set-up, after which the switches asked for are on.
+class SwitchingSetup : public TSuTargetSetup {
+public:
+    void Setup(SuTargetSetup& setup, SuContinuation& continuation) override {
+        TSuTargetSetup::Setup(setup, continuation);
+        for (int number : switchesOn) GoMain::Instance().TargetControlRecord().SetSwitch(number, true);
+    }
+};
+
+SuTargetSetupSystem* CreateSwitchingSetup() { return new SwitchingSetup(); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    constexpr const char* kSwitchOn = "--switch-on=";
+    std::vector<char*> arguments{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kSwitchOn, std::strlen(kSwitchOn)) == 0)
+            switchesOn.push_back(std::stoi(argv[i] + std::strlen(kSwitchOn)));
+        else
+            arguments.push_back(argv[i]);
+    }
+    arguments.push_back(nullptr);
     GoMain::Instance().SetModuleObserver([](GoCallGraphObjects& module) { std::cout << GoDumpModule(module); });
-    return SuMain(argc, argv, CreateTargetSetup);
+    return SuMain(static_cast<int>(arguments.size()) - 1, arguments.data(), CreateSwitchingSetup);
 }

@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/optimizer/GoTailRecursion.h"
 #include "core/compiler_core/src/optimizer/GoValueForwarding.h"
 #include "core/compiler_core/src/optimizer/GoValueNumbering.h"
+#include "core/compiler_core/src/optimizer/GoVariableWebs.h"
 
 // The passes of the medium and high levels that the later optimizer has not built yet run as
 // the no-change passes below, in their places.
@@ -16,7 +17,7 @@ bool GoTargetLoopPass(GoFunctionOptimizer&, int, const GoTargetControlRecord&) {
 bool GoRepeatedPass(GoFunctionOptimizer&) { return false; }
 bool GoOption0Pass(GoFunctionOptimizer& function) { return GoDeadCode::Run(function); }
 bool GoOption20Pass(GoFunctionOptimizer& function) { return GoTailRecursion::Run(function); }
-bool GoOption22Pass(GoFunctionOptimizer&) { return false; }
+bool GoOption22Pass(GoFunctionOptimizer& function) { return GoVariableWebs::Run(function); }
 bool GoCopyPropagationScan(GoFunctionOptimizer& function) { return GoCopyPropagation::Run(function); }
 bool GoSimplifyExpressions(GoFunctionOptimizer& function, GoConstEval& constants, int mode) {
     return GoValueNumberFunction(function, constants, mode);

@@ -101,8 +101,10 @@ public:
     std::string Variable(GoVar* variable) {
         if (variable == nullptr)
             return "?";
+        // Further instances of a named variable (split webs) carry their instance number.
         if (variable->Symbol() != nullptr)
-            return variable->Symbol()->Name();
+            return variable->Index() == 0 ? variable->Symbol()->Name()
+                                          : variable->Symbol()->Name() + "#" + std::to_string(variable->Index());
         auto found = temporaries_.find(variable);
         if (found == temporaries_.end())
             found = temporaries_.emplace(variable, static_cast<int>(temporaries_.size()) + 1).first;
