@@ -101,4 +101,35 @@ TEST(QuillcSmallCode, TheBranchCleanUpEndsPathsWhereTheyReturn) {
     }
 }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+TEST(QuillcSmallCode, IdenticalTailsOfAFunctionAreKeptOnce) {
+    // The code both arms of an if end with, and two equal returning tails, stand once from
+    // -z7 on: the other copy jumps into it. -z6 keeps both copies.
+    QuillcSandbox box;
+    box.Write("t.c", "unsigned char g, h, k;\n"
+                     "void two(unsigned char x) { if (x) { g = 1; h = 2; k = 3; } else { g = 5; h = 2; k = 3; } }\n"
+                     "unsigned char sel(unsigned char a) {\n"
+                     "  if (a > 3) { g = 7; h = a; k = 1; return a; }\n"
+                     "  g = 9; h = a; k = 1; return a;\n"
+                     "}\n");
+    for (const char* core : {"sam8", "sam8xri"}) {
+        for (const char* level : {"-z6", "-z9", "-s9"}) {
+            const auto run =
+                box.Tool("quillc", {level, std::string("--core=") + core, "t.c", "-o", "t.r18", "-la", "t.s18"});
+            ASSERT_EQ(run.code, 0) << run.out;
+            const std::string text = box.Read("t.s18");
+            ExpectReassemblesToTheObjectsCode(box, "t.s18", "t.r18", core);
+            const std::size_t copies = std::string(level) == "-z6" ? 2 : 1;
+            EXPECT_EQ(Count(Body(text, "two"), "LD        LOW(h),#2"), copies) << core << " " << level << "\n" << text;
+            EXPECT_EQ(Count(Body(text, "sel"), "LD        LOW(k),#1"), copies) << core << " " << level << "\n" << text;
+            EXPECT_EQ(Count(Body(text, "sel"), "RET"), copies) << core << " " << level << "\n" << text;
+        }
+    }
+}
+
 }  // namespace

@@ -368,6 +368,7 @@ void EbkCrossCallHandler::RepeatRemoveUnneededBranches(EbkGraph& graph) {
 void EbkCrossCallHandler::CleanUpFunction(EbkGraph& graph) {
     for (bool again = true; again;) {
         again = ForceRemoveLabels(graph);
+        again = IntraCrossJump(graph) || again;
         again = RemoveUnneededBranches(graph) || again;
     }
 }

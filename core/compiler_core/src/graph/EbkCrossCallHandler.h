@@ -8,8 +8,10 @@ class EbkCodeNode;
 class EbkGraph;
 class EbkHandler;
 class EbkInstruction;
+class EbkInstructionHandler;
 class EbkNode;
 class EbkSwitchNode;
+struct EbkMatchRange;
 
 // How a local subroutine made by cross-calling is entered and left, as the target describes it
 // for the call-frame information of the subroutine.
@@ -68,6 +70,14 @@ public:
     // Answers whether the graph changed; only when its flags ask for branch clean-up.
     bool RemoveUnneededBranches(EbkGraph& graph);
     virtual void RepeatRemoveUnneededBranches(EbkGraph& graph);
+    // Intra-procedural cross jump: identical code before a common label, or in equal exits, is
+    // kept once and the other copies jump into it. Answers whether the graph changed; only when
+    // its flags ask for it (and for branch clean-up or unreachable-code removal).
+    bool IntraCrossJump(EbkGraph& graph);
+    // The first sequence of the match becomes a jump to a new label in front of the second.
+    void CrossJump(EbkGraph& graph, const EbkMatchRange& match, EbkInstructionHandler& instructions);
+    // The second sequence of the match becomes a jump to a new label in front of the first.
+    void CrossJumpToFirst(EbkGraph& graph, const EbkMatchRange& match, EbkInstructionHandler& instructions);
     // The clean-up loop run on each function's graph once its code is complete.
     void CleanUpFunction(EbkGraph& graph);
     // The code node gets a copy of its instruction that branches to `label` (in `graph`).
@@ -129,6 +139,9 @@ public:
     virtual bool ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) { return false; }
     // The passes report every factored range here; the base does nothing with it.
     virtual void NotifyRange(EbkNode* first, EbkNode* last) {}
+    // Whether two code nodes with the same instruction also carry the same records: here what
+    // each does to the call frame.
+    virtual bool HaveSameNodeSets(const EbkCodeNode& a, const EbkCodeNode& b) const;
     virtual bool IsSameInstruction(const EbkGraph& graphA, const EbkGraph& graphB, const EbkNode& a,
                                    const EbkNode& b, const EbkInstruction& instructionA,
                                    const EbkInstruction& instructionB) const;
