@@ -1,8 +1,12 @@
 #include "debugger/gui/hexview/YbMfcDoc.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <boost/format.hpp>
+
 #include "debugger/gui/hexview/HvTexts.h"
+#include "platform/Reporter.h"
 
 YbMfcDoc::YbMfcDoc() { Subscribe(&buffer_); }
 
@@ -47,4 +51,26 @@ void YbMfcDoc::SetModifiedFlag(bool modified) {
     if (modified == modified_) return;
     modified_ = modified;
     SetTitle(title_);
+}
+
+void YbMfcDoc::ReloadFromDisk() {
+    readOnly_ = ::access(path_.c_str(), F_OK) == 0 && ::access(path_.c_str(), W_OK) != 0;
+    const int fd = ::open(path_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) {
+        SetTitle(title_);
+        return;
+    }
+    ::close(fd);
+    if (modified_) {
+        const platform::Reporter::Prompt question{.text = (boost::format(HvText::kReloadQuestion) % path_).str(),
+                                                  .caption = {},
+                                                  .buttons = platform::Reporter::Buttons::YesNo,
+                                                  .icon = platform::Reporter::Icon::Question};
+        if (platform::ShowPrompt(question) != platform::Reporter::Answer::Yes) {
+            SetTitle(title_);
+            return;
+        }
+    }
+    std::string reason;
+    OnOpenDocument(path_, reason);
 }

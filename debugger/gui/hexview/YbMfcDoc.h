@@ -21,6 +21,9 @@ public:
     void DeleteContents();
     void SetTitle(const std::string& title);
     void SetModifiedFlag(bool modified);
+    // Loads the file again after it changed on disk; a modified document is reloaded only when
+    // the user agrees to lose the changes, and nothing changes when the file cannot be opened.
+    void ReloadFromDisk();
     bool IsModified() const { return modified_; }
     bool IsReadOnly() const { return readOnly_; }
     // The title as shown.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,10 +10,13 @@
 #include <sstream>
 #include <string>
 
+#include "debugger/gui/hexview/HvTexts.h"
 #include "debugger/gui/hexview/YbAbstractFileView.h"
 #include "debugger/gui/hexview/YbFileBuffer.h"
 #include "debugger/gui/hexview/YbFileImage.h"
+#include "debugger/gui/hexview/YbMfcDoc.h"
 #include "debugger/gui/hexview/test/HvTestDocs.h"
+#include "platform/Reporter.h"
 
 namespace {
 
@@ -191,4 +195,57 @@ TEST_F(FileFolder, FilesOf4GiBAreRefused) {
     EXPECT_EQ(buffer.Length(), 3u);
     // A directory is no file to edit.
     EXPECT_FALSE(buffer.Load(dir_.string(), reason));
+}
+
+namespace {
+
+class AnsweringReporter : public platform::Reporter {
+public:
+    explicit AnsweringReporter(Answer answer) : answer_(answer) {}
+    Answer Ask(const Prompt& prompt) override {
+        ++questions;
+        return prompt.buttons == Buttons::YesNo ? answer_ : DefaultAnswer(prompt);
+    }
+    int questions = 0;
+
+private:
+    Answer answer_;
+};
+
+}  // namespace
+
+TEST_F(FileFolder, ReloadAsksBeforeDroppingChanges) {
+    const std::filesystem::path file = dir_ / "data";
+    std::ofstream(file, std::ios::binary) << "old";
+    YbMfcDoc document;
+    std::string reason;
+    ASSERT_TRUE(document.OnOpenDocument(file.string(), reason)) << reason;
+    EXPECT_EQ(document.Title(), "data");
+    document.Buffer().Write(0, 1, "O");
+    EXPECT_EQ(document.Title(), "data *");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "newer";
+
+    AnsweringReporter no(platform::Reporter::Answer::No);
+    {
+        platform::ScopedReporter scoped(no);
+        document.ReloadFromDisk();
+    }
+    EXPECT_EQ(no.questions, 1);
+    EXPECT_EQ(document.Buffer().Image().Read(0, 10), "Old");
+    AnsweringReporter yes(platform::Reporter::Answer::Yes);
+    {
+        platform::ScopedReporter scoped(yes);
+        document.ReloadFromDisk();
+    }
+    EXPECT_EQ(document.Buffer().Image().Read(0, 10), "newer");
+    EXPECT_EQ(document.Title(), "data");
+    EXPECT_FALSE(document.Buffer().CanUndo());
+    // Saving clears the undo stack and the mark.
+    document.Buffer().Write(0, 1, "N");
+    ASSERT_TRUE(document.OnSaveDocument(file.string(), reason)) << reason;
+    EXPECT_EQ(document.Title(), "data");
+    EXPECT_FALSE(document.Buffer().CanUndo());
+    ::chmod(file.c_str(), 0444);
+    document.SetPathName(file.string());
+    EXPECT_EQ(document.Title(), ::geteuid() == 0 ? "data" : std::string("data") + HvText::kReadOnlySuffix);
 }
