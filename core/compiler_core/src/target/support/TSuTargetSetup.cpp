@@ -1,6 +1,7 @@
 #include "core/compiler_core/src/target/support/TSuTargetSetup.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
@@ -13,6 +14,7 @@
 #include "core/compiler_core/src/setup/SuContinuation.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 #include "core/compiler_core/src/setup/SuSetup.h"
+#include "core/compiler_core/src/target/support/TGoTargetControl.h"
 #include "core/compiler_core/src/target/support/TaGlobalState.h"
 #include "core/compiler_core/src/target/support/TaInitFrontEndTypes.h"
 #include "core/compiler_core/src/target/support/TaPredefinedMacros.h"
@@ -52,6 +54,7 @@ void TaAnnounceCDialect(SuTargetSetup& setup, int level) {
 }
 
 void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled) {
+    optimizer.SetTargetControl(std::make_unique<TGoTargetControl>());
     optimizer.SetSizeParameter3(kInlineLimit);
     optimizer.DisableSwitch(kTransform11);
     optimizer.DisableSwitch(kTransformLoopUnrolling);

@@ -1,0 +1,62 @@
+#include "core/compiler_core/src/target/support/TGoTargetControl.h"
+
+#include <algorithm>
+
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
+
+namespace {
+
+constexpr int kMultiply = 15;
+constexpr int kDivide = 16;
+constexpr std::uint8_t kBank0 = 36;
+constexpr std::uint8_t kBank1 = 37;
+// Below this depth an expression is cheaper to compute again than to keep.
+constexpr int kShallowDepth = 4;
+// The depth a costly operation used more than once counts as.
+constexpr int kCostlyDepth = 6;
+
+int Depth(const GoCvmAdapter& node) {
+    int below = 0;
+    GoCvmAdapter operand;
+    if (node.HasOp1()) {
+        node.Op1(operand);
+        below = Depth(operand);
+    }
+    if (node.HasOp2()) {
+        node.Op2(operand);
+        below = std::max(below, Depth(operand));
+    }
+    return below + 1;
+}
+
+bool InRegisterBank(const quillc::PaType* type) {
+    if (type == nullptr || !type->HasMemoryAttribute()) return false;
+    const std::uint8_t memory = type->MemoryAttribute();
+    return memory == kBank0 || memory == kBank1;
+}
+
+std::uint64_t SizeOf(const quillc::PaType* type) {
+    const quillc::PaDataType* data = type != nullptr ? type->AsDataType() : nullptr;
+    return data != nullptr ? data->Size() : 0;
+}
+
+}  // namespace
+
+TGoTargetControl::TGoTargetControl() { SetSegmentNames(&segmentNames_); }
+
+TGoTargetControl::~TGoTargetControl() = default;
+
+bool TGoTargetControl::IsCseCandidate(const GoCvmAdapter& node, int useCount, const GoCseContext& context) const {
+    int depth = Depth(node);
+    // The pass hears of every candidate, whatever the answer; only the generic test below
+    // decides with what it says.
+    static_cast<void>(context.Decide(node));
+    if (InRegisterBank(node.Type())) return false;
+    if (depth < kShallowDepth && useCount > 1) {
+        const int operation = node.Operation();
+        if (operation == kDivide || (operation == kMultiply && SizeOf(node.Type()) >= 2)) depth = kCostlyDepth;
+    }
+    if (depth < kShallowDepth) return false;
+    return GoTargetControl::IsCseCandidate(node, useCount, context);
+}

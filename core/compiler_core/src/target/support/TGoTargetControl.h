@@ -1,0 +1,19 @@
+#pragma once
+#include "core/compiler_core/src/optimizer/GoTargetControl.h"
+#include "core/compiler_core/src/target/support/TaSegmentNames.h"
+
+// The SAM8's answers to the optimizer's target questions. Small 8-bit code gains little from a
+// temporary that holds a shallow expression, so only deeper ones (and costly products and
+// quotients used more than once) are kept as common subexpressions; a value in a register
+// bank is never kept, as the bank may be switched between its uses. The cluster keys come from
+// the target's own segment names.
+class TGoTargetControl final : public GoTargetControl {
+public:
+    TGoTargetControl();
+    ~TGoTargetControl() override;
+
+    bool IsCseCandidate(const GoCvmAdapter& node, int useCount, const GoCseContext& context) const override;
+
+private:
+    TaSegmentNames segmentNames_;
+};
