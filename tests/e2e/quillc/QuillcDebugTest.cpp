@@ -533,6 +533,50 @@ INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugPointers,
                                     "_" + std::get<2>(info.param);
                          });
 
+// Arrays of two blocks that never run at once share their frame bytes at -z9: the debugger still
+// stops at the lines inside each block and reads the function's own locals where they live.
+// (The debugger lists no variable of an inner block at any level, so the arrays themselves are
+// not read.)
+constexpr char kSharedSlots[] = "int g;\n"                                 // 1
+                                "int f(int k)\n"                           // 2
+                                "{\n"                                      // 3
+                                "  int r = 0;\n"                           // 4
+                                "  {\n"                                    // 5
+                                "    char a[4];\n"                         // 6
+                                "    a[0] = k; a[1] = 2; a[2] = 3;\n"      // 7
+                                "    r = r + a[0] + a[1];\n"               // 8
+                                "  }\n"                                    // 9
+                                "  {\n"                                    // 10
+                                "    char b[4];\n"                         // 11
+                                "    b[0] = 7; b[1] = k + 1; b[2] = 9;\n"  // 12
+                                "    r = r + b[0] + b[1];\n"               // 13
+                                "  }\n"                                    // 14
+                                "  return r;\n"                            // 15
+                                "}\n"                                      // 16
+                                "int main(void)\n"                         // 17
+                                "{\n"                                      // 18
+                                "  return f(5);\n"                         // 19
+                                "}\n";                                     // 20
+
+class QuillcDebugSharedSlots : public QuillcDebugData {
+protected:
+    const char* Source() const override { return kSharedSlots; }
+};
+
+TEST_P(QuillcDebugSharedSlots, TheLinesOfEachBlockStopAndShowTheFunctionsLocals) {
+    EXPECT_EQ(DebuggerShows(8, 5, "k"), GdbShows(8, "k"));
+    EXPECT_EQ(DebuggerShows(13, 5, "r"), GdbShows(13, "r"));
+    EXPECT_EQ(DebuggerShows(15, 3, "r"), GdbShows(15, "r"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsCoresAndDataModels, QuillcDebugSharedSlots,
+                         ::testing::Combine(::testing::Values(2, 9), ::testing::ValuesIn(kRunCores),
+                                            ::testing::Values('s', 'l')),
+                         [](const ::testing::TestParamInfo<std::tuple<int, RunCore, char>>& info) {
+                             return "z" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).core +
+                                    "_" + std::get<2>(info.param);
+                         });
+
 // A structure argument is pushed byte by byte in a loop, so the caller's frame address differs from
 // pass to pass: the caller gets no call-frame block (the debugger stops its call stack there)
 // while the function it calls gets its own, and the assembler file still reassembles to the

@@ -7,18 +7,21 @@
 #include "core/compiler_core/src/backend/BeInput.h"
 #include "core/compiler_core/src/backend/forest/BeTypeServices.h"
 #include "core/compiler_core/src/backend/forest/CgCvmFactory.h"
-#include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/backend/forest/CgCvmForest.h"
+#include "core/compiler_core/src/backend/forest/CgDriverError.h"
 #include "core/compiler_core/src/backend/forest/CgLocationSet.h"
+#include "core/compiler_core/src/ir/GoScope.h"
+#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/ir/PaInlineAsmStatementInfo.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
+#include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
-#include "core/compiler_core/src/ir/PaEDG.h"
+#include "core/compiler_core/src/optimizer/GoScopeSpans.h"
+#include "core/compiler_core/src/optimizer/GoVar.h"
 #include "core/compiler_core/src/parser/frontend/FeContract.h"
-#include "core/compiler_core/src/ir/PaTargetControl.h"
-#include "core/compiler_core/src/ir/PaInlineAsmStatementInfo.h"
-#include "core/compiler_core/src/ir/PaSymbol.h"
-#include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
 #include "core/compiler_core/src/backend/forest/CgSwitchTable.h"
@@ -310,6 +313,8 @@ const quillc::PaType* PlacedType(const quillc::PaSymbol* symbol, const quillc::P
 GoOutput::GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug)
     : factory_(factory), input_(input), registerVariables_(registerVariables), reducedDebug_(reducedDebug) {}
 
+GoOutput::~GoOutput() = default;
+
 std::string GoOutput::UnsupportedConstruct(GoFunctionOptimizer& function, DiSourceRange* where) {
     DiSourceRange ignored;
     DiSourceRange& range = where != nullptr ? *where : ignored;
@@ -486,7 +491,22 @@ CgVariableLocation* GoOutput::LocationOf(GoVar* variable) {
         factory_.Variable(PlacedType(symbol, variable->Type()), candidate, symbol, 0, variable->AddressTaken());
     locations_[variable] = location;
     if (variable->AddressTaken() || !local) escaped_->Insert(location);
+    GiveLifetime(variable, location);
     return location;
+}
+
+// Only structures and arrays share: the optimizer never moves their reads out of their block,
+// while a scalar copy may be read through its source after the source's block ended.
+void GoOutput::GiveLifetime(GoVar* variable, CgVariableLocation* location) {
+    constexpr std::int32_t kHighLevel = 4;
+    const quillc::PaType* type = variable->Type();
+    GoScope* scope = variable->Scope();
+    if (location->AsStatic() != nullptr || function_->Level() < kHighLevel || scope == nullptr || type == nullptr ||
+        (type->Underlying()->AsArrayType() == nullptr && type->Underlying()->AsStructureType() == nullptr))
+        return;
+    if (scopeSpans_ == nullptr || scopeSpans_->Outermost() != scope->Outermost())
+        scopeSpans_ = std::make_unique<GoScopeSpans>(*scope);
+    if (std::optional<GoScopeSpans::Span> span = scopeSpans_->Of(scope)) location->SetLifetime(span->first, span->last);
 }
 
 CgLocationSet* GoOutput::LocationSetFor(GoExprCvm* address) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace quillc {
@@ -22,6 +23,7 @@ class GoExprCvm;
 class GoFunctionOptimizer;
 class GoLabelCvm;
 class GoRootCvm;
+class GoScopeSpans;
 class GoVar;
 
 // Lowers one optimized function to a code-generator forest: walks the statement roots in
@@ -33,6 +35,7 @@ class GoVar;
 class GoOutput {
 public:
     GoOutput(CgCvmFactory& factory, BeInput& input, bool registerVariables, bool reducedDebug);
+    ~GoOutput();
     GoOutput(const GoOutput&) = delete;
     GoOutput& operator=(const GoOutput&) = delete;
 
@@ -62,6 +65,9 @@ private:
     // The argument chain of a call whose declared parameters are `signature`'s from `index` on.
     CgCvm* LowerArguments(GoExprCvm* node, const quillc::PaType* signature, std::size_t index);
     CgVariableLocation* LocationOf(GoVar* variable);
+    // At the high levels, a structure or array of an inner block lives only while its block
+    // runs, so its frame bytes may be shared with those of a block that never runs at once.
+    void GiveLifetime(GoVar* variable, CgVariableLocation* location);
     // The locations an access through `address` may touch: the one variable it names, or every
     // variable whose address escapes (locals whose address is taken, and static variables).
     CgLocationSet* LocationSetFor(GoExprCvm* address);
@@ -88,4 +94,5 @@ private:
     std::map<GoVar*, CgVariableLocation*> locations_;
     std::map<GoLabelCvm*, CgLabelCvm*> labels_;
     CgLocationSet* escaped_ = nullptr;
+    std::unique_ptr<GoScopeSpans> scopeSpans_;
 };

@@ -1,15 +1,18 @@
 #include "core/compiler_core/src/optimizer/GoMain.h"
 
+#include "core/compiler_core/src/ir/GoScope.h"
+
 #include <sstream>
 #include <string>
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/ir/GoScope.h"
+#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/optimizer/GoCallGraphObjects.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoMessageTable.h"
-#include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/setup/SuMessageTable.h"
 
 GoMain& GoMain::Instance() {
@@ -116,6 +119,7 @@ void GoMain::AddFunction(quillc::PaFunctionSymbol* function, GoEnterCvm* entry,
                          const std::vector<quillc::PaVariableSymbol*>& parameters, std::uint32_t attributes,
                          const std::vector<quillc::PaSymbol*>& symbols) {
     GoFunctionOptimizer* driver = entry->Function();
+    if (GoScope* scope = entry->BodyScope()) scope->AssignVariableScopes(driver->Variables());
     driver->Configure(entry, parameters, SettingsFor(function, true), attributes);
     module_->AddFunction(driver, symbols);
 }

@@ -8,8 +8,9 @@
 #include "ToolUtil/general/DiSourceRange.h"
 #include "core/compiler_core/src/backend/forest/BeArgumentLayout.h"
 #include "core/compiler_core/src/backend/forest/BeTypeServices.h"
-#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
+#include "core/compiler_core/src/backend/forest/CgFrameSlotPacker.h"
 #include "core/compiler_core/src/backend/forest/CgFunctionArgument.h"
+#include "core/compiler_core/src/backend/forest/CgLocationTable.h"
 
 CgFrameArea::CgFrameArea(CgFrameLocation* origin, int direction) : direction_(direction) {
     entries_.push_back({0, origin});
@@ -65,41 +66,61 @@ std::int32_t CgFrameLayout::PlaceParameter(CgVariableLocation* location, std::in
     return area_.Place(size, offset, folded != nullptr ? folded->AsFrame() : nullptr);
 }
 
-// Until frame-slot packing arrives every local gets a slot of its own, in the order the
-// function made them: the frame locations of variable parts and temporaries, then the frame
-// locations whose live ranges the register-allocation phase tracks. Locals that share a slot
-// because their live ranges do not meet are the packer's later work.
+namespace {
+
+// A local of the frame as the packer sees it. Its weight is 0, so that density orders nothing
+// and the locals keep the order the function made them in (or its reverse), which its listing
+// and debug information follow; only locals with a lifetime share.
+class FrameLocal final : public CgFrameVariable {
+public:
+    FrameLocal(CgFrameLocation& location, std::uint32_t size, std::uint32_t alignment)
+        : location_(location), size_(size), alignment_(alignment) {}
+    std::uint32_t Size() const override { return size_; }
+    std::uint32_t Alignment() const override { return alignment_; }
+    std::uint32_t Weight() const override { return 0; }
+    std::uint32_t FirstUse() const override { return location_.HasLifetime() ? location_.FirstUse() : 1; }
+    std::uint32_t LastUse() const override { return location_.HasLifetime() ? location_.LastUse() : 0; }
+    bool IsFixed() const override { return !location_.HasLifetime(); }
+    bool KeepsOwnSlot() const override { return !location_.HasLifetime(); }
+    void SetOffsets(std::int32_t first, std::int32_t second) override { location_.SetFrameWords(first, second); }
+
+private:
+    CgFrameLocation& location_;
+    std::uint32_t size_;
+    std::uint32_t alignment_;
+};
+
+}  // namespace
+
+// The locals are the frame locations of variable parts and temporaries, then the frame
+// locations whose live ranges the register-allocation phase tracks.
 std::int32_t CgFrameLayout::AllocateLocals(std::int32_t stackAlignment, int orderFlag) {
     const BeTypeServices& types = table_.Types();
-    const bool lowestFirst = direction_ == CgFrameArea::kUpward ? orderFlag == 1 : orderFlag == 0;
-    std::vector<CgFrameLocation*> chosen;
+    const bool inOrder = direction_ == CgFrameArea::kUpward ? orderFlag == 1 : orderFlag == 0;
+    packer_ = std::make_unique<CgFrameSlotPacker>(direction_ == CgFrameArea::kUpward ? Size() : 0, allocationFlag1_,
+                                                  frameFlag_);
     auto consider = [&](CgFrameLocation* location) {
         if (location == nullptr || location->IsParameter()) return;
         if (foldRegisterMoves_ && table_.FindFoldDestination(location) != nullptr) return;
-        chosen.push_back(location);
-    };
-    for (CgFrameLocation* location : table_.FrameLocations()) consider(location);
-    for (int i = 0; table_.TrackedFrameAt(i) != nullptr; ++i) consider(table_.TrackedFrameAt(i));
-
-    std::int32_t total = 0;
-    std::int32_t largest = 1;
-    if (!lowestFirst) std::reverse(chosen.begin(), chosen.end());
-    for (CgFrameLocation* location : chosen) {
         const std::int32_t alignment = std::max(types.Alignment(location->Type()), 1);
         if (alignment > stackAlignment) {
             const std::string text = std::to_string(stackAlignment);
             MsConsole::Instance().Report(MsConsole::Level::Warning, MsMessageId("Be", 19), DiSourceRange(),
                                          text.c_str(), static_cast<const quillc::PaSymbol*>(nullptr));
         }
-        largest = std::max(largest, alignment);
-        total = (total + alignment - 1) / alignment * alignment;
-        locals_.push_back({location, total});
-        total += static_cast<std::int32_t>(std::max<std::int64_t>(types.Size(location->Type()), 1));
-    }
-    localsPacked_ = true;
+        const auto size = static_cast<std::uint32_t>(std::max<std::int64_t>(types.Size(location->Type()), 0));
+        locals_.push_back(std::make_unique<FrameLocal>(*location, size, static_cast<std::uint32_t>(alignment)));
+        packer_->Add(*locals_.back());
+    };
+    for (CgFrameLocation* location : table_.FrameLocations()) consider(location);
+    for (int i = 0; table_.TrackedFrameAt(i) != nullptr; ++i) consider(table_.TrackedFrameAt(i));
+    packer_->Pack(inOrder);
+
+    const auto largest = static_cast<std::int32_t>(packer_->LargestAlignment());
     if (direction_ != CgFrameArea::kUpward) stackAlignment = std::max(stackAlignment, largest);
     stackAlignment = std::max(stackAlignment, 1);
     const std::int32_t size = Size();
+    const auto total = static_cast<std::int32_t>(packer_->TotalSize());
     const std::int32_t amount = (total + size + stackAlignment - 1) / stackAlignment * stackAlignment - size;
     localsOffset_ = area_.Allocate(amount);
     return amount;
@@ -111,7 +132,5 @@ void CgFrameLayout::ComputeOffsets() {
     if (framePointer_ == kNotSet || cfa_ == kNotSet) return;
     for (const CgFrameArea::Entry& entry : area_.Entries())
         if (entry.location != nullptr) entry.location->SetFrameWords(entry.offset - framePointer_, entry.offset - cfa_);
-    if (!localsPacked_) return;
-    for (const Local& local : locals_)
-        local.location->SetFrameWords(localsOffset_ + local.offset - framePointer_, localsOffset_ + local.offset - cfa_);
+    if (packer_ != nullptr) packer_->ApplyOffsets(localsOffset_ - framePointer_, localsOffset_ - cfa_);
 }

@@ -5,6 +5,8 @@
 
 class BeArgumentLayout;
 class CgFrameLocation;
+class CgFrameSlotPacker;
+class CgFrameVariable;
 class CgLocationTable;
 class CgVariableLocation;
 
@@ -71,16 +73,11 @@ public:
     const CgFrameArea& Area() const { return area_; }
 
 private:
-    // The locals in the order they are laid out, each with its offset in the locals' block.
-    struct Local {
-        CgFrameLocation* location;
-        std::int32_t offset;
-    };
-
     CgLocationTable& table_;
     CgFrameArea area_;
-    std::vector<Local> locals_;
-    bool localsPacked_ = false;
+    // The packer of the locals and the locals it places; none until the locals are allocated.
+    std::unique_ptr<CgFrameSlotPacker> packer_;
+    std::vector<std::unique_ptr<CgFrameVariable>> locals_;
     int direction_;
     std::int32_t framePointer_ = kNotSet;
     std::int32_t cfa_ = kNotSet;

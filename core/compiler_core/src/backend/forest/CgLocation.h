@@ -102,6 +102,18 @@ public:
     void SetParameter(bool on) { parameter_ = on; }
     int TableIndex() const { return tableIndex_; }
     void SetTableIndex(int index) { tableIndex_ = index; }
+    // The span of source scopes in which the variable lives, when the front of the compiler
+    // knows it ends with its block: a variable in the frame whose span does not meet another's
+    // may share its bytes. Without one the variable keeps its own slot. A candidate that moves
+    // to memory hands its span on.
+    void SetLifetime(std::uint32_t first, std::uint32_t last) {
+        firstUse_ = first;
+        lastUse_ = last;
+        hasLifetime_ = true;
+    }
+    bool HasLifetime() const { return hasLifetime_; }
+    std::uint32_t FirstUse() const { return firstUse_; }
+    std::uint32_t LastUse() const { return lastUse_; }
 
     virtual void AddUse(CgCvm* node) = 0;
     virtual CgVariableLocation* Representative() { return this; }
@@ -118,6 +130,9 @@ private:
     bool flagA_ = false;
     bool parameter_ = false;
     int tableIndex_ = -1;
+    std::uint32_t firstUse_ = 0;
+    std::uint32_t lastUse_ = 0;
+    bool hasLifetime_ = false;
 };
 
 // What a register location needs of the register allocator: nodes of the interference graph

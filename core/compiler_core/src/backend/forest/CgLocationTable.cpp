@@ -95,7 +95,10 @@ CgConstantLocation* CgLocationTable::ConstantLocation(const quillc::PaType* type
 
 CgVariableLocation* CgLocationTable::MemoryLocationFor(CgRegisterLocation* location) {
     if (location != nullptr && location == rememberedRegister_) return rememberedMemory_;
-    return MemoryLocation(location->Type(), location->Variable(), location->Offset());
+    CgVariableLocation* memory = MemoryLocation(location->Type(), location->Variable(), location->Offset());
+    if (location->HasLifetime() && !memory->HasLifetime())
+        memory->SetLifetime(location->FirstUse(), location->LastUse());
+    return memory;
 }
 
 void CgLocationTable::Remember(CgRegisterLocation* location, CgVariableLocation* memory) {

@@ -94,6 +94,34 @@ TEST(CgFrameLayout, StackArgumentsAndLocalsGetTheirOwnSlots) {
     EXPECT_EQ(word, -4);
 }
 
+TEST(CgFrameLayout, LocalsOfBlocksThatNeverRunAtOnceShareBytes) {
+    FakeTypeServices types;
+    int a = 0, b = 0, c = 0, x = 0;
+    CgLocationTable table(types, 0, true, false);
+    BeArgLayoutConcrete arguments({}, false, -1);
+    CgVariableLocation* la = table.MemoryLocation(types.slong, &a, 0);
+    CgVariableLocation* lx = table.MemoryLocation(types.schar, &x, 0);
+    CgVariableLocation* lb = table.MemoryLocation(types.slong, &b, 0);
+    CgVariableLocation* lc = table.MemoryLocation(types.slong, &c, 0);
+    la->AsFrame()->SetLifetime(1, 2);
+    lb->AsFrame()->SetLifetime(3, 4);
+    lc->AsFrame()->SetLifetime(0, 9);
+    CgFrameLayout layout(table, arguments, CgFrameArea::kDownward, false, 1, true);
+    EXPECT_EQ(layout.AllocateLocals(1, 0), 9) << "a and b share; x and c, whose lifetimes meet theirs, do not";
+    layout.SetFramePointerOffset();
+    layout.SetCfaOffset();
+    layout.ComputeOffsets();
+    int wa = 0, wb = 0, wc = 0, wx = 0;
+    la->FrameWord1(wa);
+    lb->FrameWord1(wb);
+    lc->FrameWord1(wc);
+    lx->FrameWord1(wx);
+    EXPECT_EQ(wx, 0) << "a local without lifetime comes first";
+    EXPECT_EQ(wa, 1);
+    EXPECT_EQ(wb, 1);
+    EXPECT_EQ(wc, 5);
+}
+
 TEST(BeStack, ElementsArePushedPoppedAndReleased) {
     BeStackKey key(1);
     BeStackUsage usage(&key);
