@@ -156,9 +156,10 @@ TEST(GoDeadCode, StoresNothingReadsAgainGoAndTheirEffectsStay) {
                           "(&seen, 4:int)",
                           "store:int(addoff(&s, 0:signed char), 1:int)",
                       });
-    // t is read on one path, u's first value on none.
+    // t is read on one path only, where its value is now computed; u's first value on none.
     const std::string paths = Section(r.out, "function paths level 4");
-    ExpectContains(paths, {"store:int(&t, "});
+    ExpectContains(paths, {"return-value mul(load:int __tiny(&x), 2:int)"});
+    EXPECT_FALSE(Has(paths, "&t")) << paths;
     EXPECT_FALSE(Has(paths, "add(load:int __tiny(&x), 7:int)")) << paths;
     // What a loop carries round stays.
     ExpectContains(Section(r.out, "function loop level 4"), {"store:int(&s, add("});
@@ -388,4 +389,26 @@ TEST(GoVariableWebs, EachIndependentUseOfAVariableGetsAVariableOfItsOwn) {
         EXPECT_FALSE(Has(Section(r.out, name), "#1")) << Section(r.out, name);
     // The SAM8 configuration leaves the switch off.
     EXPECT_FALSE(Has(Compile(source, "-z9").out, "#1"));
+}
+
+TEST(GoValueForwarding, AcrossBlocksBothArmsStoreIntoTheCopysDestination) {
+    const Compiled r = Compile("int g(int);\n"
+                               "int arms(int c, int a, int b) { int x; x = c ? a * 2 : b + 1; return g(x) + x; }\n"
+                               // An arm of two statements reads x: its store cannot take x's place.
+                               "int reads(int c, int b) { int x = g(0), y = 0, t; if (c) { t = b * 2; y = x; } "
+                               "else t = b + 1; x = t; return g(x) + x + y; }\n"
+                               // t is read only after the test: it is computed there.
+                               "int later(int a, int c) { int t = a * 3; if (c) g(c); return t; }\n"
+                               // What t's value reads changes on one path: t stays.
+                               "int changed(int a, int c) { int t = a * 3; if (c) a = g(c); return t + a; }\n",
+                               "-z9");
+    const std::string arms = Section(r.out, "function arms level 4");
+    ExpectContains(
+        arms, {"store:int(&x, mul(load:int __tiny(&a), 2:int))", "store:int(&x, add(load:int __tiny(&b), 1:int))"});
+    EXPECT_FALSE(Has(arms, "store:int(&x, load:int")) << arms;
+    ExpectContains(Section(r.out, "function reads level 4"), {"store:int(&t, mul(load:int __tiny(&b), 2:int))"});
+    const std::string later = Section(r.out, "function later level 4");
+    ExpectContains(later, {"  L1:\n", "return-value mul(load:int __tiny(&a), 3:int)"});
+    EXPECT_FALSE(Has(later, "&t")) << later;
+    ExpectContains(Section(r.out, "function changed level 4"), {"store:int(&t, mul(load:int __tiny(&a), 3:int))"});
 }

@@ -122,12 +122,17 @@ const RunProgram kForwardedAndShared = {
     "int changed(int a, int b, int c) { int r = a * b; if (c) a = c; return r + a * b; }\n"
     "unsigned char bytes(unsigned char a, unsigned char b) { unsigned char s = a + b; return (a + b) * s + (a + b); }\n"
     "int loop(int n, int k) { int i, s = 0; for (i = 0; i < n; i++) s += (k + 3) * i + (k + 3); return s; }\n"
+    // Both arms store into x; t is computed on the one path that reads it.
+    "int pick(int c, int a, int b) { int x; x = c ? a * 2 : b + 1; return g(x) + x; }\n"
+    "long later(long a, int c) { long t = a * 3; if (c) g(c); return t; }\n"
+    "int later2(int a, int c) { int t = a * 3; if (c) a = g(c); return t + a; }\n"
     "int cell = 5, other = 9;\n"
     "int main(void) {\n"
     "    number(chain(20, -3)); number(across(41)); number(swap(&cell, &other)); number(cell); number(other);\n"
     "    number(part(-7)); number(twice(12, -5, 3)); number(arms(300L, 7L, 1)); number(arms(-3L, 1000L, 0));\n"
     "    number(changed(6, 7, 0)); number(changed(6, 7, 2)); number(bytes(200, 100)); number(loop(5, 2));\n"
-    "    number(calls);\n"
+    "    number(pick(1, 21, 0)); number(pick(0, 21, -8)); number(later(-70000L, 1)); number(later(5L, 0));\n"
+    "    number(later2(4, 3)); number(later2(4, 0)); number(calls);\n"
     "    return 0;\n"
     "}\n"};
 

@@ -2,17 +2,20 @@
 
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "ToolUtil/general/GeBitVector.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoBasicBlock.h"
+#include "core/compiler_core/src/optimizer/GoBlockTree.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
+#include "core/compiler_core/src/optimizer/GoMaker.h"
 #include "core/compiler_core/src/optimizer/GoReachingDef.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
 
@@ -115,8 +118,239 @@ bool GoValueForwarding::Run(GoFunctionOptimizer& function) {
 
 void GoValueForwarding::ForEachBlock() {
     for (GoBasicBlock* block = function_.Flow()->FirstBlock(); block != nullptr; block = block->LayoutNext()) {
-        effects_.clear();
+        MergePredecessors(block);
         ProcessBlock(block);
+        FinishBlock(block);
+    }
+}
+
+bool GoValueForwarding::Available::operator==(const Available& other) const {
+    return definition == other.definition && intact == other.intact && target == other.target && loop == other.loop;
+}
+
+// A compiler temporary, or a variable that lives within one block.
+bool GoValueForwarding::IsSimpleLocal(std::uint32_t variable) const {
+    const GoVar* v = variables_[variable];
+    return !v->IsNumbered() || v->Symbol() == nullptr;
+}
+
+// The entries every predecessor has alike; nothing where a predecessor has not been walked yet
+// (a loop's header) or has none.
+void GoValueForwarding::MergePredecessors(GoBasicBlock* block) {
+    AvailableMap& map = availability_[block];
+    map.clear();
+    if (block == function_.Flow()->FirstBlock()) return;
+    std::vector<const AvailableMap*> maps;
+    GoPredecessorIterator predecessors(block);
+    while (GoBasicBlock* predecessor = predecessors.Next()) {
+        const auto found = availability_.find(predecessor);
+        if (predecessor == block || found == availability_.end() || found->second.empty()) return;
+        maps.push_back(&found->second);
+    }
+    if (maps.empty()) return;
+    GoLiveness& liveness = function_.Liveness();
+    for (const auto& [range, entry] : *maps.front()) {
+        if (liveness.IsDeadIn(block, variables_[range.variable])) continue;
+        bool everywhere = true;
+        for (std::size_t i = 1; i < maps.size() && everywhere; ++i) {
+            const auto other = maps[i]->find(range);
+            everywhere = other != maps[i]->end() && other->second == entry;
+        }
+        if (everywhere) map.emplace(range, entry);
+    }
+}
+
+GoBasicBlock* GoValueForwarding::LiveSuccessorJoin(GoBasicBlock* block, const GoVar* variable) {
+    GoLiveness& liveness = function_.Liveness();
+    GoBlockTree* join = nullptr;
+    bool any = false;
+    GoSuccessorIterator successors(block);
+    while (GoBasicBlock* successor = successors.Next()) {
+        if (liveness.IsDeadIn(successor, variable)) continue;
+        GoBlockTree* node = successor->PostDominatorNode();
+        if (node == nullptr) return nullptr;
+        join = any ? GoBlockTree::CommonAncestor(join, node) : node;
+        any = true;
+        if (join == nullptr) return nullptr;
+    }
+    return join != nullptr ? static_cast<GoBasicBlock*>(join->Item()) : nullptr;
+}
+
+// Turns the block's entry availability into its exit availability and records what it touches.
+void GoValueForwarding::FinishBlock(GoBasicBlock* block) {
+    GoLiveness& liveness = function_.Liveness();
+    RangeSet writesAfter, readsAfter;
+    std::vector<std::pair<Range, Available>> remembered;
+    int statements = 0;
+    bool other = false, opaque = false;
+    GoCvmList& list = block->Statements();
+    for (GoRootCvm* root = list.Last(); root != nullptr; root = root == list.Head() ? nullptr : root->RawPrevious()) {
+        if (root->AsAsm() != nullptr) {
+            opaque = true;
+            continue;
+        }
+        GoExprCvm* expression = RecordedExpression(root);
+        if (expression == nullptr) continue;
+        const Effect& effect = EffectOf(root);
+        opaque |= effect.opaque;
+        const bool statement = root->Operation() == C::kExpressionStatement;
+        if (statement && expression->Operation() == C::kDiscard) {
+            writesAfter.insert(effect.writes.begin(), effect.writes.end());
+            continue;
+        }
+        if (statement && !effect.barrier && effect.writes.size() == 1 && IsStore(expression->Operation())) {
+            const Range range = *effect.writes.begin();
+            bool named = false;
+            RangeOf(expression, named);
+            const GoVar* variable = variables_[range.variable];
+            if (named && range.variable != 0 && !liveness.IsDeadOut(block, variable) &&
+                !OverlapsAny(range, writesAfter) && !OverlapsAny(range, readsAfter)) {
+                if (GoBasicBlock* target = LiveSuccessorJoin(block, variable)) {
+                    // A temporary may take one input that dies here along; any other variable none.
+                    int dying = IsSimpleLocal(range.variable) ? -1 : 0;
+                    for (const Range& read : effect.reads)
+                        if (read.variable != 0 && IsSimpleLocal(read.variable) &&
+                            liveness.IsDeadOut(block, variables_[read.variable]))
+                            ++dying;
+                    if (dying < 1)
+                        remembered.push_back(
+                            {range, Available{root, !OverlapsAny(effect.reads, writesAfter), target, block->Loop()}});
+                }
+            }
+        }
+        writesAfter.insert(effect.writes.begin(), effect.writes.end());
+        readsAfter.insert(effect.reads.begin(), effect.reads.end());
+        ++statements;
+        other |= !statement;
+    }
+    AvailableMap& map = availability_[block];
+    if (opaque) {
+        map.clear();
+    } else {
+        for (auto it = map.begin(); it != map.end();) {
+            const Available& entry = it->second;
+            const bool drop = OverlapsAny(it->first, writesAfter) || OverlapsAny(it->first, readsAfter) ||
+                              !entry.intact || liveness.IsDeadOut(block, variables_[it->first.variable]) ||
+                              OverlapsAny(EffectOf(entry.definition).reads, writesAfter);
+            it = drop ? map.erase(it) : std::next(it);
+        }
+        for (const auto& [range, entry] : remembered) map[range] = entry;
+    }
+    RangeSet& accessed = accessed_[block];
+    accessed = writesAfter;
+    accessed.insert(readsAfter.begin(), readsAfter.end());
+    opaque_[block] = opaque;
+    singleStatement_[block] = statements == 1 && !other;
+}
+
+// Drops every record of a statement that changes or goes.
+void GoValueForwarding::Forget(GoRootCvm* definition) {
+    for (auto& [block, map] : availability_) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->second.definition == definition ? map.erase(it) : std::next(it);
+    }
+    effects_.erase(definition);
+}
+
+void GoValueForwarding::Delete(GoRootCvm* definition) {
+    Forget(definition);
+    definition->Owner()->Statements().Remove(definition);
+    delete definition;
+    changed_ = true;
+}
+
+bool GoValueForwarding::PredecessorAllows(GoBasicBlock* predecessor, const Range& read, const Range& written,
+                                          GoExprCvm* copy, bool converts) {
+    if (predecessor->Successors() != 1 || opaque_[predecessor]) return false;
+    const AvailableMap& map = availability_[predecessor];
+    const auto found = map.find(read);
+    if (found == map.end()) return false;
+    GoRootCvm* definition = found->second.definition;
+    GoExprCvm* store = definition->Owner() == predecessor ? RecordedExpression(definition) : nullptr;
+    if (store == nullptr || store->Operation() != C::kStore || IsVolatileAccess(store)) return false;
+    if (converts ? store->Op2() == nullptr || store->Op2()->AsConst() == nullptr
+                 : !PaSameType(Plain(store->Type()), Plain(copy->Type())))
+        return false;
+    return singleStatement_[predecessor] || !OverlapsAny(written, accessed_[predecessor]);
+}
+
+// A copy at the top of a join whose source every predecessor stores last: each of those stores
+// writes the copy's destination instead, and the copy goes. Answers where the walk goes on, or
+// null when this does not apply.
+GoRootCvm* GoValueForwarding::CoalesceIntoPredecessors(GoRootCvm* statement, GoBasicBlock* block) {
+    GoCvmList& list = block->Statements();
+    if (block->LeadingLabel() == nullptr || statement->Operation() != C::kExpressionStatement) return nullptr;
+    for (GoRootCvm* root = statement->RawPrevious(); root->AsLabel() == nullptr; root = root->RawPrevious()) {
+        if (root == list.Head() || root->AsAsm() != nullptr || RecordedExpression(root) != nullptr) return nullptr;
+    }
+    const Effect& effect = EffectOf(statement);
+    if (effect.barrier || effect.reads.size() != 1 || effect.writes.size() != 1 || candidates_.size() != 1)
+        return nullptr;
+    const Range read = *effect.reads.begin();
+    const Range written = *effect.writes.begin();
+    if (!(read == *candidates_.begin()) || written.variable == 0) return nullptr;
+    GoExprCvm* copy = RecordedExpression(statement);
+    if (copy->Operation() != C::kStore || copy->Op1()->AsVarAddr() == nullptr) return nullptr;
+    GoExprCvm* conversion = copy->Op2() != nullptr && copy->Op2()->Operation() == C::kConvert ? copy->Op2() : nullptr;
+    GoExprCvm* load = conversion != nullptr ? conversion->Op1() : copy->Op2();
+    if (load == nullptr || load->Operation() != C::kLoad || IsVolatileAccess(load)) return nullptr;
+    std::vector<GoBasicBlock*> predecessors;
+    GoPredecessorIterator each(block);
+    while (GoBasicBlock* predecessor = each.Next()) predecessors.push_back(predecessor);
+    if (predecessors.empty()) return nullptr;
+    for (GoBasicBlock* predecessor : predecessors)
+        if (!PredecessorAllows(predecessor, read, written, copy, conversion != nullptr)) return nullptr;
+    GoSimpleMaker& maker = function_.Maker();
+    for (GoBasicBlock* predecessor : predecessors) {
+        GoRootCvm* definition = availability_[predecessor].find(read)->second.definition;
+        GoExprCvm* store = RecordedExpression(definition);
+        Forget(definition);
+        delete store->Op1()->ReplaceBy(copy->Op1()->Accept(maker));
+        if (conversion != nullptr) {
+            int position = 0;
+            GoExprCvm* value = store->Op2();
+            value->Cut(position);
+            (new GoExprConcreteCvm(C::kConvert, conversion->Type(), value, nullptr))->PasteInto(store, position);
+        }
+        store->SetType(copy->Type());
+    }
+    GoRootCvm* previous = statement->RawPrevious();
+    Delete(statement);
+    return previous;
+}
+
+// The reading statement reached its block's top: a store available there whose every live path
+// leads here is forwarded into it.
+void GoValueForwarding::ForwardFromOtherBlock(GoRootCvm* statement, GoBasicBlock* block) {
+    AvailableMap& map = availability_[block];
+    for (auto it = map.begin(); it != map.end() && !candidates_.empty();) {
+        const Range range = it->first;
+        const Available entry = it->second;
+        const auto* loop = static_cast<const GoLoop*>(entry.loop);
+        auto first = candidates_.lower_bound(Range{range.variable, 0, 0});
+        auto next = first;
+        const bool single = first != candidates_.end() && *first == range &&
+                            (++next == candidates_.end() || next->variable != range.variable);
+        bool done = false;
+        if (single && entry.intact && entry.target != nullptr && block->PostDominates(entry.target) &&
+            (loop == nullptr || loop->IsAncestorOf(block->Loop())) && TemporaryCheck(range, entry.definition)) {
+            const Effect& defined = EffectOf(entry.definition);
+            const std::vector<GoExprCvm*> uses = LoadsOf(statement, range);
+            if (!defined.barrier && !OverlapsAny(defined.reads, writtenBetween_) &&
+                !OverlapsAny(defined.writes, readBetween_) && !OverlapsAny(defined.reads, InnerWrites(statement)) &&
+                !uses.empty() && CheckUses(uses, range, entry.definition, statement)) {
+                const RangeSet reads = defined.reads;
+                candidates_.erase(range);
+                for (const Range& read : reads) {
+                    if (read.variable != 0 && !OverlapsAny(read, live_) && !OverlapsAny(read, writtenBetween_))
+                        candidates_.insert(read);
+                }
+                forwarded_.insert(range);
+                Delete(entry.definition);
+                done = true;
+            }
+        }
+        it = done ? map.lower_bound(range) : std::next(it);
     }
 }
 
@@ -311,7 +545,13 @@ GoRootCvm* GoValueForwarding::ProcessStatement(GoRootCvm* statement, GoBasicBloc
     GoRootCvm* walk = statement == list.Head() ? nullptr : statement->RawPrevious();
     while (walk != nullptr && !candidates_.empty()) {
         GoRootCvm* previous = walk == list.Head() ? nullptr : walk->RawPrevious();
-        if (walk->AsLabel() != nullptr || walk->AsEnter() != nullptr) break;
+        if (walk->AsLabel() != nullptr || walk->AsEnter() != nullptr) {
+            if (walk->AsLabel() != nullptr && !candidates_.empty()) {
+                if (GoRootCvm* next = CoalesceIntoPredecessors(statement, block)) return next;
+                ForwardFromOtherBlock(statement, block);
+            }
+            break;
+        }
         if (walk->AsAsm() == nullptr && RecordedExpression(walk) == nullptr) {
             walk = previous;
             continue;
@@ -409,11 +649,8 @@ bool GoValueForwarding::ForwardDefinition(GoRootCvm* definition, GoRootCvm* stat
     const Effect& effect = EffectOf(statement);
     if (effect.writes.size() == 1 && effect.reads.count(*effect.writes.begin()) != 0 && effect.reads.size() == 1)
         candidates_.insert(*effect.writes.begin());
-    effects_.erase(definition);
     forwarded_.insert(range);
-    definition->Owner()->Statements().Remove(definition);
-    delete definition;
-    changed_ = true;
+    Delete(definition);
     return true;
 }
 

@@ -14,7 +14,10 @@ class GoVar;
 // Removes stores into a location that one later statement of the block reads back: the stored
 // expression moves into the reading statement and the store goes (t = a + b; x = t * 2 becomes
 // x = (a + b) * 2). It reasons about byte ranges of the function's variables, so parts of
-// aggregates take part as well; memory reached through pointers is never forwarded.
+// aggregates take part as well; memory reached through pointers is never forwarded. Across
+// blocks, a copy at the top of a join is made by the stores of every predecessor (both arms of
+// c ? a : b store straight into the destination), and a store whose live paths all reach a
+// later block is forwarded into its reader there.
 class GoValueForwarding {
 public:
     // True when a store was forwarded; acts above the medium level only.
@@ -41,8 +44,30 @@ public:
         bool opaque = false;
     };
 
+    // A store still available at a block's boundary: its statement, whether what its value reads
+    // is unchanged since, the block its variable's live successors meet in, and its loop.
+    struct Available {
+        GoRootCvm* definition = nullptr;
+        bool intact = false;
+        GoBasicBlock* target = nullptr;
+        const void* loop = nullptr;
+        bool operator==(const Available& other) const;
+    };
+    using AvailableMap = std::map<Range, Available>;
+
 private:
     explicit GoValueForwarding(GoFunctionOptimizer& function);
+
+    void MergePredecessors(GoBasicBlock* block);
+    void FinishBlock(GoBasicBlock* block);
+    GoBasicBlock* LiveSuccessorJoin(GoBasicBlock* block, const GoVar* variable);
+    GoRootCvm* CoalesceIntoPredecessors(GoRootCvm* statement, GoBasicBlock* block);
+    bool PredecessorAllows(GoBasicBlock* predecessor, const Range& read, const Range& written, GoExprCvm* copy,
+                           bool converts);
+    void ForwardFromOtherBlock(GoRootCvm* statement, GoBasicBlock* block);
+    bool IsSimpleLocal(std::uint32_t variable) const;
+    void Forget(GoRootCvm* definition);
+    void Delete(GoRootCvm* definition);
 
     void ForEachBlock();
     void ProcessBlock(GoBasicBlock* block);
@@ -71,5 +96,12 @@ private:
     std::vector<GoVar*> variables_;
     std::unordered_map<const GoRootCvm*, Effect> effects_;
     RangeSet live_, writtenBetween_, readBetween_, candidates_, blocked_, forwarded_;
+    // Per block, looked up and never walked: what is available at its entry, then at its exit;
+    // what it reads or writes; whether it holds one expression statement only.
+    std::unordered_map<const GoBasicBlock*, AvailableMap> availability_;
+    std::unordered_map<const GoBasicBlock*, RangeSet> accessed_;
+    std::unordered_map<const GoBasicBlock*, bool> singleStatement_;
+    // The blocks with inline assembly: they may touch anything.
+    std::unordered_map<const GoBasicBlock*, bool> opaque_;
     bool changed_ = false;
 };
