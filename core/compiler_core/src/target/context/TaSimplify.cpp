@@ -410,6 +410,144 @@ bool SimplifyPage(TaInstr& instr, Position& p, EctTracker& tracker) {
     return false;
 }
 
+// The forms CLR writes: a register, a symbol, a direct constant, or a prefix that is no
+// immediate; with `indirect`, a plain register-indirect operand too.
+bool Clearable(const TaOp* op, bool prefix, bool indirect) {
+    if (op->AsRegister() != nullptr || op->AsSymbol() != nullptr || op->AsConstant() != nullptr) return true;
+    if (prefix && op->AsPrefix() != nullptr && !op->IsImmediate()) return true;
+    const TaOpRegisterIndirect* through = op->AsRegisterIndirect();
+    return indirect && through != nullptr && through->GetForm() == TaOpRegisterIndirect::kPlain;
+}
+
+// Another byte register holding the value the register holds before the instruction, to read in
+// its place once the register dies there: the one no earlier instruction of the block writes
+// (R0 first), else the one whose nearest writer stands first in the block.
+TaOp* EquivalentRegister(std::int32_t r, const Position& p, const Facts& facts) {
+    if (!facts.Dead(r)) return nullptr;
+    const V value = facts.Before(r);
+    if (!value) return nullptr;
+    std::int32_t best = -1;
+    std::int32_t bestDistance = -1;  // code nodes back to the nearest writer; the block's start is farthest
+    constexpr std::int32_t kUnwritten = 1 << 30;
+    for (std::int32_t candidate = kFirstPair - 1; candidate >= 0; --candidate) {
+        if (!facts.Before(candidate).IsSame(value)) continue;
+        std::int32_t distance = kUnwritten;
+        std::int32_t steps = 0;
+        for (Position s = p; PreviousCodeNode(s);) {
+            ++steps;
+            const TaInstr* instr = InstructionAt(s);
+            if (instr == nullptr) break;
+            EctBitSet written;
+            EctBitSet read;
+            instr->GetUsesDefs(written, read);
+            TaExpandRegisterPairs(written);
+            if (written.Test(static_cast<std::uint32_t>(candidate))) {
+                distance = steps;
+                break;
+            }
+        }
+        if (distance > bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best >= 0 && best != r ? TaOpRegister::Create(best) : nullptr;
+}
+
+bool SimplifyLoad(TaInstr& instr, Position& p, EctTracker& tracker) {
+    const Facts facts(tracker, p);
+    TaOp* dst = instr.GetOperand(0);
+    TaOp* src = instr.GetOperand(1);
+    if (instr.Written().Test(kPagePointer) && Erasable(instr) &&
+        facts.Before(kPagePointer).IsSame(facts.After(kPagePointer))) {
+        Erase(p);
+        return true;
+    }
+    if (IsImmediate(src, 0) && Clearable(dst, true, false)) {
+        Replace(p, Inherit(new CLR(dst), instr), false);
+        return true;
+    }
+    // What follows reads the source's value: a volatile load stays as it is.
+    if (instr.HasSideEffects()) return false;
+    const TaOpRegister* from = ByteRegister(src);
+    if (from == nullptr) return false;
+    if (ByteRegister(dst) != nullptr) {
+        if (TaOp* value = ValueToOperand(facts.After(from->Number()))) {
+            Replace(p, new LD(dst, value), false);
+            return true;
+        }
+        if (facts.AllDead({kZ, kS, kV})) {
+            const V difference = facts.Before(ByteRegister(dst)->Number()).Sub(facts.Before(from->Number()));
+            const auto c = Facts::Constant(difference);
+            if (c == std::uint64_t{1}) {
+                Replace(p, new ARITH(TaOpcode::DEC, dst), false);
+                return true;
+            }
+            if (c == ~std::uint64_t{0}) {
+                Replace(p, new ARITH(TaOpcode::INC, dst), false);
+                return true;
+            }
+        }
+    }
+    if (Facts::Constant(facts.Before(from->Number())) == std::uint64_t{0} && Clearable(dst, false, true)) {
+        Replace(p, new CLR(dst), false);
+        return true;
+    }
+    if (TaOp* other = EquivalentRegister(from->Number(), p, facts)) {
+        Replace(p, new LD(dst, other), false);
+        return true;
+    }
+    if (TaContextFinalSweep && dst->Equals(*src)) {
+        Erase(p);
+        return true;
+    }
+    return false;
+}
+
+// Byte `index` (0 the low byte) of a 16-bit register pair or immediate.
+TaOp* WordByte(const TaOp* op, int index) {
+    TaOp* word = op->Clone();
+    word->SetSize(2);
+    TaOp* byte = word->GetIndex(TaByte{index});
+    delete word;
+    return byte;
+}
+
+// A word load between register pairs, or of an immediate into one, whose effect on one byte
+// is nothing or is not needed loads the other byte alone; one that changes nothing goes.
+bool SimplifyWordLoad(TaInstr& instr, Position& p, EctTracker& tracker) {
+    const TaOp* dst = instr.GetOperand(0);
+    const TaOp* src = instr.GetOperand(1);
+    const TaOpRegister* pair = dst->AsRegister();
+    if (pair == nullptr || !IsPair(pair->Number()) || instr.HasSideEffects()) return false;
+    const TaOpRegister* from = src->AsRegister();
+    if ((from == nullptr || !IsPair(from->Number())) && src->AsConstantImm() == nullptr) return false;
+    const Facts facts(tracker, p);
+    if (facts.Before(pair->Number()).IsSame(facts.After(pair->Number()))) {
+        Erase(p);
+        return true;
+    }
+    TaOp* lowByte = WordByte(dst, 0);
+    TaOp* highByte = WordByte(dst, 1);
+    const TaOpRegister* r0 = ByteRegister(lowByte);
+    const TaOpRegister* r1 = ByteRegister(highByte);
+    if (r0 == nullptr || r1 == nullptr) return false;
+    const std::int32_t b0 = r0->Number();
+    const std::int32_t b1 = r1->Number();
+    // A byte that keeps its value first, then a byte nothing reads.
+    const bool keeps0 = facts.Before(b0).IsSame(facts.After(b0));
+    const bool keeps1 = !keeps0 && facts.Before(b1).IsSame(facts.After(b1));
+    if (keeps0 || (!keeps1 && facts.Dead(b0))) {
+        Replace(p, new LD(highByte, WordByte(src, 1)), false);
+        return true;
+    }
+    if (keeps1 || facts.Dead(b1)) {
+        Replace(p, new LD(lowByte, WordByte(src, 0)), false);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool TaSimplify(TaInstr& instr, Position& position, EctTracker& tracker) {
@@ -427,6 +565,8 @@ bool TaSimplify(TaInstr& instr, Position& position, EctTracker& tracker) {
     case TaOpcode::OR:
     case TaOpcode::XOR: return SimplifyLogic(instr, position, tracker);
     case TaOpcode::CP: return SimplifyCompare(instr, position, tracker);
+    case TaOpcode::LD: return SimplifyLoad(instr, position, tracker);
+    case TaOpcode::LDW: return SimplifyWordLoad(instr, position, tracker);
     case TaOpcode::CLR: return SimplifyClear(instr, position, tracker);
     case TaOpcode::CALL: return SimplifyCall(instr, position, tracker);
     case TaOpcode::JR: return SimplifyJump(instr, position, tracker);

@@ -274,7 +274,7 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
              Emit(g, store(R(3)));
          },
          {"ADD       R3,R4", "LD        0x20,R3"}},
-        // The second sum is the first one's: a copy of it.
+        // The second sum is the first one's: a copy of it, and its store then stores the first.
         {"a sum computed twice",
          [&](EbkGraph& g) {
              Emit(g, new LD(Reg(R(5)), Reg(R(3))));
@@ -284,7 +284,7 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
              Emit(g, store(R(5)));
              Emit(g, store(R(6)));
          },
-         {"LD        R5,R3", "ADD       R5,R4", "LD        R6,R5", "LD        0x20,R5", "LD        0x20,R6"}},
+         {"LD        R5,R3", "ADD       R5,R4", "LD        0x20,R5", "LD        0x20,R5"}},
         {"single-bit masks",
          [&](EbkGraph& g) {
              Emit(g, new LOGIC(TaOpcode::AND, Reg(R(5)), Imm(0xEF)));
@@ -302,7 +302,41 @@ TEST_F(TEctContextTest, TheSweepsRewriteFromWhatTheyKnow) {
              Emit(g, new LOGIC(TaOpcode::AND, Reg(R(7)), Imm(0)));
              for (int r : {5, 6, 7}) Emit(g, store(R(r)));
          },
-         {"CLR       R7", "LD        0x20,R5", "LD        0x20,R6", "LD        0x20,R7"}},
+         // The cleared register's store is a clear of the memory, and the clear then goes.
+         {"LD        0x20,R5", "LD        0x20,R6", "CLR       0x20"}},
+        {"a load of zero",
+         [&](EbkGraph& g) { Emit(g, new LD(new TaOpConstant(0x20, 0), Imm(0))); },
+         {"CLR       0x20"}},
+        // The copy takes the value, and the store the register that held it first.
+        {"a copy of a known register",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(4)), Imm(5)));
+             Emit(g, new LD(Reg(R(8)), Reg(R(4))));
+             Emit(g, store(R(8)));
+             Emit(g, store(R(4)));
+         },
+         {"LD        R4,#5", "LD        0x20,R4", "LD        0x20,R4"}},
+        // A word load of which one byte is read loads that byte.
+        {"word loads of which one byte is needed",
+         [&](EbkGraph& g) {
+             Emit(g, new LDW(Reg(RR(4)), Reg(RR(6))));
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(8)), Reg(R(5))));
+             Emit(g, new LDW(Reg(RR(10)), new TaOpConstantImm(0x1234, TaParst::kUnsignedInt)));
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(8)), Reg(R(10))));
+             Emit(g, store(R(8)));
+         },
+         {"LD        R5,R7", "ADD       R8,R5", "LD        R10,#18", "ADD       R8,R10", "LD        0x20,R8"}},
+        {"a load of the value one below",
+         [&](EbkGraph& g) {
+             Emit(g, new LD(Reg(R(5)), Reg(R(3))));
+             Emit(g, new ARITH(TaOpcode::INC, Reg(R(5))));
+             Emit(g, store(R(5)));
+             Emit(g, new LD(Reg(R(5)), Reg(R(3))));
+             Emit(g, new ARITH(TaOpcode::ADD, Reg(R(6)), Reg(R(5))));
+             Emit(g, store(R(6)));
+         },
+         {"LD        R5,R3", "INC       R5", "LD        0x20,R5", "DEC       R5", "ADD       R6,R5",
+          "LD        0x20,R6"}},
         // Only the zero flag of the comparison is used.
         {"compare_zero",
          [&](EbkGraph& g) {
