@@ -325,7 +325,10 @@ TEST(GoValueForwarding, AValueStoredForOneLaterReadMovesIntoTheReadingStatement)
     ExpectContains(Section(r.out, "function called level 4"), {"store:int(&t, call(g, nil))"});
     ExpectContains(Section(r.out, "function memory level 4"), {"store:int(&t, add(load:int __tiny(&glob)"});
     ExpectContains(Section(r.out, "function twice level 4"), {"mul(load:int __tiny(&t), load:int __tiny(&t))"});
-    ExpectContains(Section(r.out, "function vol level 4"), {"store:int(&t, load:volatile int(&t1))"});
+    // (The volatile read itself leaves its temporary for the store that reads it, before lowering.)
+    ExpectContains(
+        Section(r.out, "function vol level 4"),
+        {"store:int(&t, load:volatile int(load:volatile int *__tiny(&p)))", "add(load:int __tiny(&t), 1:int)"});
     // Below the high levels the stores stay.
     const Compiled low = Compile("int chain(int a, int b) { int t = a + b; int x = t * 2; return x; }\n", "-z3");
     ExpectContains(Section(low.out, "function chain level 2"), {"store:int(&t, "});

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoPasses.h"
+#include "core/compiler_core/src/optimizer/GoTemporaryForwarding.h"
 
 GoFunctionOptimizer::GoFunctionOptimizer(quillc::PaFunctionSymbol* function)
     : function_(function), maker_(std::make_unique<GoSimpleMaker>(this)), constants_(maker_.get()) {}
@@ -180,6 +181,7 @@ void GoFunctionOptimizer::Finalize(const GoTargetControlRecord& settings) {
     Refresh();
     GoFinalPassB(*flow_);
     GoLevel3Pass(*this, constants_);
+    if (GoTemporaryForwarding::Run(*this)) Refresh();
     GoTargetFunctionPass(*this);
     GoSettingsPass(*this);
     if (options_.IsPassEnabled(1))
