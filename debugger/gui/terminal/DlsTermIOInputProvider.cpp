@@ -208,3 +208,8 @@ void DlsTermIOInputProviderImpl::HandleEvent(const DlsTermIOHandlerEvent& event)
     std::lock_guard<std::mutex> guard(flagLock_);
     inputNeeded_ = false;
 }
+
+void DlsTermIOInputProviderImpl::CloseInputFile() {
+    std::lock_guard<std::mutex> guard(fileLock_);
+    file_.Close();
+}

@@ -68,6 +68,8 @@ public:
     // A key typed while direct mode awaits one: handed on at once.
     void KeyTyped(char c);
     bool InputNeeded() const;
+    // The next file read opens the file the settings name then.
+    void CloseInputFile();
 
 private:
     struct Message {

@@ -1,5 +1,9 @@
 #include "debugger/gui/terminal/DlsTermIOMfcView.h"
 
+#include <QTextDocument>
+
+#include "common/shellkit/IfContentStorage.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -33,6 +37,9 @@ QString Shown(const std::string& text) {
     return shown;
 }
 
+// The content storage level of the view's own values (the settings take level 3).
+constexpr int kViewLevel = 1;
+
 }  // namespace
 
 DlsTermIOMfcView::DlsTermIOMfcView(DlsTermIOHandler& handler, DlsTermIOSettings& settings, DlsInputKeeper& keeper,
@@ -59,13 +66,16 @@ DlsTermIOMfcView::DlsTermIOMfcView(DlsTermIOHandler& handler, DlsTermIOSettings&
     bufferSize_->setObjectName("52262");
     grid->addWidget(outputLabel, 0, 0, 1, 3);
     grid->addWidget(output_, 1, 0, 1, 3);
-    grid->addWidget(inputLabel_, 2, 0, 1, 3);
+    grid->addWidget(inputLabel_, 2, 0);
     grid->addWidget(input_, 3, 0);
     grid->addWidget(sizeLabel, 3, 1);
     grid->addWidget(bufferSize_, 3, 2);
     auto* controlCodes = new QPushButton("&Ctrl codes", this);
     controlCodes->setObjectName("52259");
     grid->addWidget(controlCodes, 2, 2);
+    inputMode_ = new QPushButton("Input &Mode...", this);
+    inputMode_->setObjectName("52237");
+    grid->addWidget(inputMode_, 2, 1);
     connect(controlCodes, &QPushButton::clicked, this, [this, controlCodes] {
         std::unique_ptr<QMenu> menu = BuildControlCodeMenu();
         menu->exec(controlCodes->mapToGlobal(QPoint(0, 0)));
@@ -233,4 +243,33 @@ void DlsTermIOMfcView::SendControlCode(unsigned char code) {
         provider_->KeyTyped(static_cast<char>(code));
         SetTitle(kTitle);
     }
+}
+
+bool DlsTermIOMfcView::SaveState(IfContentStorage& storage) {
+    settings_.Save(storage);
+    const QTextCursor cursor = output_->textCursor();
+    storage.Save(kViewLevel, "SelectionStart", cursor.selectionStart());
+    storage.Save(kViewLevel, "SelectionEnd", cursor.selectionEnd());
+    storage.Save(kViewLevel, "InputString", input_->text().toStdString());
+    return true;
+}
+
+bool DlsTermIOMfcView::LoadState(IfContentStorage& storage) {
+    settings_.Restore(storage);
+    RefreshStatus();
+    int start = -1, end = -1;
+    storage.Restore("SelectionStart", start, -1);
+    storage.Restore("SelectionEnd", end, -1);
+    const int length = output_->document()->characterCount() - 1;
+    if (start >= 0 && end >= 0 && start <= length && end <= length) {
+        QTextCursor cursor = output_->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        output_->setTextCursor(cursor);
+        output_->ensureCursorVisible();
+    }
+    std::string text;
+    storage.Restore("InputString", text, std::string());
+    input_->setText(QString::fromStdString(text));
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 
 class DlsInputKeeper;
 class DlsTermIOInputProviderImpl;
+class IfContentStorage;
 
 // The Terminal I/O window: the target's output, the input field and the input's state. The
 // handler's events arrive on the thread that changed its buffers; they only store text under
@@ -34,6 +36,11 @@ public:
     ~DlsTermIOMfcView() override;
 
     void HandleEvent(const DlsTermIOHandlerEvent& event) override;
+    // The window's content as the desktop keeps it: the settings, the output's selection and
+    // the input field's text.
+    bool SaveState(IfContentStorage& storage);
+    bool LoadState(IfContentStorage& storage);
+    QPushButton* InputModeButton() const { return inputMode_; }
     // The timer's step: pending output shown, the status refreshed.
     void ShowPending();
     void SetProvider(DlsTermIOInputProviderImpl* provider) { provider_ = provider; }
@@ -67,6 +74,7 @@ private:
     QLineEdit* input_;
     QLabel* inputLabel_;
     QLabel* bufferSize_;
+    QPushButton* inputMode_;
     QTimer timer_;
     QString title_;
     std::mutex textLock_;

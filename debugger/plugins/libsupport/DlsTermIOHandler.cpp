@@ -3,6 +3,7 @@
 #include "debugger/kit/DkBreakpoint.h"
 #include "debugger/kit/DkRecords.h"
 #include "debugger/kit/DkSymbol.h"
+#include "debugger/plugins/libsupport/DlsExitCode.h"
 #include "debugger/plugins/libsupport/DlsTarget.h"
 
 DlsTermIOHandler::DlsTermIOHandler(DlsTermIOInputProvider* provider)
@@ -27,6 +28,11 @@ void DlsTermIOHandler::SetTarget(std::unique_ptr<DlsTarget> target) {
     target_ = std::move(target);
 }
 
+void DlsTermIOHandler::ShutdownTarget() {
+    SetTarget(nullptr);
+    exitBreakpoints_.clear();
+}
+
 void DlsTermIOHandler::Broadcast(const DlsTermIOHandlerEvent& event) { GeEvent<DlsTermIOHandlerEvent>::Notify(event); }
 
 void DlsTermIOHandler::SetExitBreakpoints(const std::string& label) {
@@ -35,7 +41,7 @@ void DlsTermIOHandler::SetExitBreakpoints(const std::string& label) {
     for (auto it = labels.rbegin(); it != labels.rend(); ++it) {
         DcLocation at;
         if (!it->GetLocation(at)) continue;
-        auto exit = std::make_unique<DkBreakpoint>(at, kDkBreakpointCode);
+        auto exit = std::make_unique<DlsExitBreak>(at);
         if (exit->Set() == 0) exitBreakpoints_.push_back(std::move(exit));
     }
 }

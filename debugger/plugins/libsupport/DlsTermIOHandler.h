@@ -59,6 +59,8 @@ public:
     void SetProvider(DlsTermIOInputProvider* provider);
     // The convention the loaded program uses (owned); null: none.
     void SetTarget(std::unique_ptr<DlsTarget> target);
+    // Shuts the convention down and deletes the exit breakpoints, before another is chosen.
+    void ShutdownTarget();
 
     // DlsGeneric, on the kernel thread.
     void SetExitBreakpoints(const std::string& label) override;

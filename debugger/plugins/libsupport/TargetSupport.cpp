@@ -59,7 +59,16 @@ int PutcharBreak::Execute() {
 
 int GetcharBreak::Execute() {
     char c = 0;
-    if (!labelHost || !labelHost->ReadInput(&c, 1)) return 1;  // the input is delivered later
+    bool kept = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!kept_.empty()) {
+            c = kept_.front();
+            kept_.pop_front();
+            kept = true;
+        }
+    }
+    if (!kept && (!labelHost || !labelHost->ReadInput(&c, 1))) return 1;  // the input is delivered later
     if (!WriteCharacter(c)) DkLogError("Could not write the character read into RR14.");
     return 0;
 }
@@ -77,6 +86,13 @@ void TargetSupport::Shutdown() {
     getchar_.reset();
 }
 
+void GetcharBreak::Deliver(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    WriteCharacter(bytes[0]);
+    std::lock_guard<std::mutex> guard(lock_);
+    kept_.insert(kept_.end(), bytes + 1, bytes + count);
+}
+
 void TargetSupport::DeliverInput(const char* bytes, std::size_t count) {
-    if (count > 0 && getchar_) getchar_->Deliver(bytes[0]);
+    if (getchar_) getchar_->Deliver(bytes, count);
 }

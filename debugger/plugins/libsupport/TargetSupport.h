@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkBreakpoint.h"
@@ -28,12 +31,18 @@ public:
     int Execute() override;
 };
 
-// "?C_GETCHAR": the host's next input character goes into RR14, sign-extended.
+// "?C_GETCHAR": the host's next input character goes into RR14, sign-extended. A delivery of
+// several characters (a typed line) puts the first into RR14 and keeps the others for the
+// following reads, which take them before they ask the host.
 class GetcharBreak : public DlsLabelHookBreak {
 public:
     GetcharBreak() : DlsLabelHookBreak("?C_GETCHAR") {}
     int Execute() override;
-    void Deliver(char c) const { WriteCharacter(c); }
+    void Deliver(const char* bytes, std::size_t count);
+
+private:
+    std::mutex lock_;
+    std::deque<char> kept_;
 };
 
 // The label-hook convention: "?C_PUTCHAR", "?C_GETCHAR" and exit breakpoints on "?C_EXIT".
