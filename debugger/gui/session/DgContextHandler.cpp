@@ -212,7 +212,11 @@ std::uint32_t DgToggleBreakpointAt(const DcLocation& location, int category) {
     if (qualified) return 0;
     DkUserBreakpointHandle* made =
         DgBreakQueries::Create(DgBreakQueries::CodeCategory(category), DkAbsoluteUle(location, 1), 1);
-    return made ? DgBreakQueries::Id(made) : 0;
+    if (!made) return 0;
+    // The driver's categories make their breakpoints disabled, as the source driver's do: one
+    // toggled on is enabled at once.
+    DgBreakQueries::SetEnabled(made, true);
+    return DgBreakQueries::Id(made);
 }
 
 void DgToggleEnabledAt(const DcLocation& location) {

@@ -91,6 +91,8 @@ protected:
         const std::uint8_t options[4] = {1, 1, 0, 0};
         ASSERT_EQ(DkLoadApplication(program_.c_str(), options), 0);
         loaded_ = true;
+        // As the session does after a load: run to main, then follow the stop's frames.
+        ASSERT_NO_FATAL_FAILURE(RunTo("main"));
         DgContextHandler::Create();
         ASSERT_TRUE(Until([] { return DgFlowController::Instance().IsSessionActive(); }));
     }
@@ -162,7 +164,11 @@ TEST_F(SourceSession, AMarginDoubleClickSetsABreakpointGoStopsThereAndStepOverMo
 
     // Go stops at the breakpoint with the current position on its line.
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(DgFlowController::kGo));
-    ASSERT_TRUE(Until([&] { return Stopped() && !driver->PositionMarks().empty(); }));
+    const auto stoppedAway = [&](int from) {
+        return Stopped() && !driver->PositionMarks().empty() &&
+               LineAndType(driver->PositionMarks().front()).first != from;
+    };
+    ASSERT_TRUE(Until([&] { return stoppedAway(7); }));  // from main
     EXPECT_EQ(DgFlowController::Instance().GetSteppingLevel(), DgFlowController::kSource);
     ASSERT_EQ(driver->PositionMarks().size(), 1u);
     EXPECT_EQ(LineAndType(driver->PositionMarks().front()),
@@ -170,10 +176,7 @@ TEST_F(SourceSession, AMarginDoubleClickSetsABreakpointGoStopsThereAndStepOverMo
 
     // Step Over moves to the next line.
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(DgFlowController::kStepOver));
-    ASSERT_TRUE(Until([&] {
-        return Stopped() && !driver->PositionMarks().empty() &&
-               LineAndType(driver->PositionMarks().front()).first != 12;
-    }));
+    ASSERT_TRUE(Until([&] { return stoppedAway(12); }));
     EXPECT_EQ(LineAndType(driver->PositionMarks().front()).first, 13);
 
     // A second double click on the line removes the breakpoint and its mark.
