@@ -4,6 +4,7 @@
 
 #include "core/compiler_core/src/optimizer/GoCanonicalize.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizerState.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoPasses.h"
 #include "core/compiler_core/src/optimizer/GoTemporaryForwarding.h"
@@ -143,7 +144,8 @@ void GoFunctionOptimizer::LoopPhase() {
         Option0Step();
         if (options_.IsPassEnabled(9)) {
             Propagate(0);
-            while (GoLoopOptimizerState::Optimize(*this)) {
+            GoLoopOptimizerState loops(*this);
+            while (loops.Optimize()) {
                 MarkFlowStale();
                 UpdateControlFlow(true);
                 UpdateAnalysis();

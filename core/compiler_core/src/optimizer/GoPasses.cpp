@@ -31,4 +31,3 @@ bool GoGcse(GoFunctionOptimizer& function, const GoTargetControlRecord& settings
     return RunGcse(function, settings);
 }
 bool GoRewriteMisaligned(GoFunctionOptimizer&) { return false; }
-bool GoLoopOptimizerState::Optimize(GoFunctionOptimizer&) { return false; }

@@ -23,9 +23,3 @@ bool GoSettingsPass(GoFunctionOptimizer& function);
 bool GoTargetFunctionPass(GoFunctionOptimizer& function);
 bool GoGcse(GoFunctionOptimizer& function, const GoTargetControlRecord& settings);
 bool GoRewriteMisaligned(GoFunctionOptimizer& function);
-
-// The loop optimizer's state machine.
-class GoLoopOptimizerState {
-public:
-    static bool Optimize(GoFunctionOptimizer& function);
-};

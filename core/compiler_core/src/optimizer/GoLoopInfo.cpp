@@ -1,0 +1,378 @@
+#include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+
+#include "core/compiler_core/src/ir/PaSymbol.h"
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/optimizer/GoBasicBlock.h"
+#include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoLiveness.h"
+#include "core/compiler_core/src/optimizer/GoLoopSupport.h"
+#include "core/compiler_core/src/optimizer/GoReachingDef.h"
+#include "core/compiler_core/src/optimizer/GoVar.h"
+
+namespace {
+
+using C = GoCvmConstants;
+
+bool IsWrite(GoExprCvm* node) {
+    const int op = node->Operation();
+    return op == C::kStore || op == C::kBitAssign || (op >= C::kAddAssign && op <= C::kRemainderAssign) ||
+           op == C::kShiftRightAssign || op == C::kShiftLeftAssign || (op >= C::kAndAssign && op <= C::kXorAssign) ||
+           (op >= C::kPostIncrement && op <= C::kPointerSubtractAssign) ||
+           (op >= C::kBitPostIncrement && op <= C::kBitAddAssign) || op == C::kBitXorAssign ||
+           node->AsIncDec() != nullptr || node->AsBitIncDec() != nullptr;
+}
+
+// The continuation condition of a comparison in the forms the counts know: less (35) and
+// greater or equal (36) with the operands swapped where needed, equal (38), not equal (39).
+bool Normalize(int op, bool negate, int& normalized, bool& swapped) {
+    static const int negation[] = {C::kLessEqual, C::kGreaterEqual, C::kLess, C::kGreater, C::kNotEqual, C::kEqual};
+    if (op < C::kGreater || op > C::kNotEqual) return false;
+    if (negate) op = negation[op - C::kGreater];
+    swapped = false;
+    switch (op) {
+    case C::kGreater: normalized = C::kLess, swapped = true; return true;
+    case C::kLessEqual: normalized = C::kGreaterEqual, swapped = true; return true;
+    default: normalized = op; return true;
+    }
+}
+
+}  // namespace
+
+GoLoopInfo::GoLoopInfo(GoFunctionOptimizer& function, GoLoop* loop, GoLoopInfo* parent)
+    : function_(function), loop_(loop), parent_(parent) {}
+
+GoBasicBlock* GoLoopInfo::Header() const { return loop_ != nullptr ? loop_->Header() : nullptr; }
+
+bool GoLoopInfo::Contains(const GoBasicBlock* block) const { return members_.count(block) != 0; }
+
+bool GoLoopInfo::IsInnermost() const { return loop_ != nullptr && loop_->FirstChild() == nullptr; }
+
+void GoLoopInfo::Analyze() {
+    blocks_.clear();
+    members_.clear();
+    analyzable_ = true;
+    exitCount_ = 0;
+    exitBlock_ = nullptr;
+    exitTargets_.clear();
+    exitBranch_ = nullptr;
+    exitOnTrue_ = false;
+    written_.clear();
+    unresolvedWrites_ = hasCalls_ = false;
+    induction_ = nullptr;
+    update_ = nullptr;
+    step_ = 0;
+    entered_ = false;
+    exactCount_.reset();
+    CollectBlocks();
+    CollectExits();
+    CollectWrites();
+    if (analyzable_) FindTripCount();
+}
+
+void GoLoopInfo::CollectBlocks() {
+    GoCtrlFlow* flow = function_.Flow();
+    for (GoBasicBlock* block = flow->FirstBlock(); block != nullptr; block = block->LayoutNext()) {
+        if (block->Loop() != nullptr && loop_->IsAncestorOf(block->Loop()) && block->DominatorNode() != nullptr) {
+            blocks_.push_back(block);
+            members_.insert(block);
+        }
+    }
+}
+
+void GoLoopInfo::CollectExits() {
+    for (GoBasicBlock* block : blocks_) {
+        bool leaves = false;
+        GoSuccessorIterator successors(block);
+        while (GoBasicBlock* successor = successors.Next()) {
+            if (Contains(successor)) continue;
+            ++exitCount_;
+            exitTargets_.push_back(successor);
+            leaves = true;
+        }
+        // An exit of this loop's own blocks wins over one of a nested loop.
+        if (leaves && (exitBlock_ == nullptr || block->Loop() == loop_ || exitBlock_->Loop() != loop_))
+            exitBlock_ = block;
+    }
+}
+
+bool GoLoopInfo::IsInExitSet(const GoVar* variable) const {
+    if (exitTargets_.empty()) return false;
+    GoLiveness& liveness = function_.Liveness();
+    for (GoBasicBlock* target : exitTargets_) {
+        if (!liveness.IsDeadIn(target, variable)) return false;
+    }
+    return true;
+}
+
+bool GoLoopInfo::IsPrivate(const GoVar* variable) const { return GoIsPrivateVariable(variable); }
+
+void GoLoopInfo::NoteWrite(GoExprCvm* address) {
+    if (GoVar* variable = GoReachingDef::AddressedVariable(address)) {
+        written_.insert(variable);
+        return;
+    }
+    unresolvedWrites_ = true;
+}
+
+void GoLoopInfo::CollectWrites() {
+    for (GoBasicBlock* block : blocks_) {
+        GoCvmList& list = block->Statements();
+        for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
+            if (root->AsAsm() != nullptr) analyzable_ = false;
+            GoForEachNode(root, [&](GoExprCvm* node) {
+                if (node->AsDependent() != nullptr) analyzable_ = false;
+                if (node->AsCall() != nullptr) hasCalls_ = true;
+                if (IsWrite(node)) NoteWrite(node->Op1());
+            });
+        }
+    }
+}
+
+bool GoLoopInfo::IsModified(const GoVar* variable) const {
+    if (written_.count(variable) != 0) return true;
+    // Nothing but the function's own statements can reach a private variable; anything else a
+    // call or a store through a pointer may change.
+    return !IsPrivate(variable) && (hasCalls_ || unresolvedWrites_);
+}
+
+bool GoLoopInfo::IsInvariant(GoExprCvm* expression) const {
+    if (expression == nullptr || !analyzable_) return false;
+    if (expression->AsConst() != nullptr || expression->AsSymbol() != nullptr || expression->AsVarAddr() != nullptr)
+        return true;
+    if (expression->AsCall() != nullptr || expression->AsDependent() != nullptr || IsWrite(expression) ||
+        expression->AsQMark() != nullptr || expression->AsBit() != nullptr)
+        return false;
+    const int op = expression->Operation();
+    switch (op) {
+    case C::kLoad: {
+        if (GoIsVolatileAccess(expression)) return false;
+        GoExprCvm* address = expression->Op1();
+        // An array read as a value is its address.
+        if (expression->Type() != nullptr && expression->Type()->AsArrayType() != nullptr) return IsInvariant(address);
+        if (GoVar* variable = GoReachingDef::AddressedVariable(address)) return !IsModified(variable);
+        if (hasCalls_ || unresolvedWrites_) return false;
+        for (const GoVar* variable : written_) {
+            if (!IsPrivate(variable)) return false;
+        }
+        return IsInvariant(address);
+    }
+    case C::kDivide:
+    case C::kRemainder: {
+        // Computed ahead of a loop that may not run, a division must not be one by zero.
+        GoConstCvm* divisor = expression->Op2() != nullptr ? expression->Op2()->AsConst() : nullptr;
+        if (divisor == nullptr || GoIntegerValue(divisor).value_or(0) == 0) return false;
+        return IsInvariant(expression->Op1());
+    }
+    case C::kNegate:
+    case C::kComplement:
+    case C::kAdd:
+    case C::kSubtract:
+    case C::kMultiply:
+    case C::kShiftRight:
+    case C::kShiftLeft:
+    case C::kAnd:
+    case C::kOr:
+    case C::kXor:
+    case C::kConvert:
+    case C::kGreater:
+    case C::kLess:
+    case C::kGreaterEqual:
+    case C::kLessEqual:
+    case C::kEqual:
+    case C::kNotEqual:
+    case C::kAddOffset:
+    case C::kSubtractOffset:
+    case C::kSignExtend:
+    case C::kLogicalNot:
+        return IsInvariant(expression->Op1()) && (expression->Op2() == nullptr || IsInvariant(expression->Op2()));
+    default: return false;
+    }
+}
+
+bool GoLoopInfo::BranchLeavesLoop(GoRootCvm* root) const {
+    if (GoJumpCvm* jump = root->AsJump()) {
+        GoLabelCvm* target = jump->Target();
+        return target != nullptr && !Contains(target->Owner());
+    }
+    if (GoSwitchCvm* selection = root->AsSwitch()) {
+        GoSwitchTable& table = selection->Table();
+        if (table.DefaultLabel() != nullptr && !Contains(table.DefaultLabel()->Owner())) return true;
+        for (GoCaseLabel* entry = table.FirstInserted(); entry != nullptr; entry = entry->NextCase()) {
+            if (!Contains(entry->Label()->Owner())) return true;
+        }
+    }
+    return false;
+}
+
+bool GoLoopInfo::BlockLeavesLoop(GoBasicBlock* block) const {
+    GoCvmList& list = block->Statements();
+    for (GoRootCvm* root = list.Last(); root != nullptr; root = root->Previous(list.Head())) {
+        if (root->AsJump(C::kGoto) != nullptr) {
+            if (BranchLeavesLoop(root)) return true;
+            continue;
+        }
+        if (root->AsJump(C::kJumpIfTrue) != nullptr || root->AsSwitch() != nullptr) return BranchLeavesLoop(root);
+        return false;
+    }
+    return false;
+}
+
+bool GoLoopInfo::FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t& offset) {
+    const quillc::PaIntegerType* compared = tested->Type() != nullptr ? tested->Type()->AsIntegerType() : nullptr;
+    GoExprCvm* load = tested;
+    if (load->Operation() == C::kConvert && load->Op1() != nullptr) load = load->Op1();
+    if (compared == nullptr || load->Operation() != C::kLoad || load->Op1() == nullptr) return false;
+    GoVarAddrCvm* address = load->Op1()->AsVarAddr();
+    GoVar* candidate = address != nullptr ? address->Variable() : nullptr;
+    const quillc::PaIntegerType* own = load->Type() != nullptr ? load->Type()->AsIntegerType() : nullptr;
+    if (candidate == nullptr || own == nullptr || !IsPrivate(candidate) || !GoSameSize(load->Type(), candidate->Type()))
+        return false;
+    // The comparison must see every value of the variable as it is.
+    if (!GoIntegerRangeContains(tested->Type(), load->Type())) return false;
+    // Exactly one statement of the loop writes the variable: v = v + c, once in every round.
+    GoRootCvm* update = nullptr;
+    int writes = 0;
+    for (GoBasicBlock* block : blocks_) {
+        GoCvmList& list = block->Statements();
+        for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
+            GoForEachNode(root, [&](GoExprCvm* node) {
+                if (IsWrite(node) && GoReachingDef::AddressedVariable(node->Op1()) == candidate) {
+                    ++writes;
+                    update = root;
+                }
+            });
+        }
+    }
+    std::int64_t step = 0;
+    if (writes != 1 || !GoMatchStep(update, candidate, step) || step == 0) return false;
+    GoBasicBlock* updateBlock = update->Owner();
+    if (updateBlock->Loop() != loop_) return false;
+    GoPredecessorIterator predecessors(Header());
+    while (GoBasicBlock* latch = predecessors.Next()) {
+        if (Contains(latch) && !updateBlock->Dominates(latch)) return false;
+    }
+    if (updateBlock->Dominates(exitBlock_))
+        offset = step;
+    else if (exitBlock_->Dominates(updateBlock))
+        offset = 0;
+    else
+        return false;
+    variable = candidate;
+    update_ = update;
+    step_ = step;
+    return true;
+}
+
+std::optional<std::int64_t> GoLoopInfo::InitialValue(GoVar* variable) const {
+    GoBasicBlock* block = nullptr;
+    GoPredecessorIterator predecessors(Header());
+    while (GoBasicBlock* predecessor = predecessors.Next()) {
+        if (Contains(predecessor)) continue;
+        if (block != nullptr) return std::nullopt;
+        block = predecessor;
+    }
+    // Back from the loop's entry through blocks that only one block leads to.
+    for (int depth = 0; block != nullptr && depth < 64; ++depth) {
+        GoCvmList& list = block->Statements();
+        for (GoRootCvm* root = list.Last(); root != nullptr; root = root->Previous(list.Head())) {
+            bool writes = false;
+            GoForEachNode(root, [&](GoExprCvm* node) {
+                if (IsWrite(node) && GoReachingDef::AddressedVariable(node->Op1()) == variable) writes = true;
+            });
+            if (!writes) continue;
+            GoRootExprCvm* statement = root->AsRootExpr(C::kExpressionStatement);
+            GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
+            if (store == nullptr || store->Operation() != C::kStore || store->Op1()->AsVarAddr() == nullptr ||
+                store->Op2() == nullptr || store->Op2()->AsConst() == nullptr)
+                return std::nullopt;
+            return GoIntegerValue(store->Op2()->AsConst());
+        }
+        if (!block->HasOnePredecessor()) return std::nullopt;
+        GoPredecessorIterator up(block);
+        block = up.Next();
+    }
+    return std::nullopt;
+}
+
+void GoLoopInfo::FindTripCount() {
+    if (exitCount_ != 1 || exitBlock_ == nullptr) return;
+    GoPredecessorIterator predecessors(Header());
+    while (GoBasicBlock* latch = predecessors.Next()) {
+        if (Contains(latch) && !exitBlock_->Dominates(latch)) return;
+    }
+    GoCvmList& list = exitBlock_->Statements();
+    GoRootCvm* last = list.Last();
+    GoRootCvm* before = last != nullptr && last != list.Head() ? last->RawPrevious() : nullptr;
+    GoJumpCvm* branch = before != nullptr ? before->AsJump(C::kJumpIfTrue) : nullptr;
+    if (last == nullptr || last->AsJump(C::kGoto) == nullptr || branch == nullptr) return;
+    GoCmpCvm* condition = branch->Expression() != nullptr ? branch->Expression()->AsCmp() : nullptr;
+    if (condition == nullptr) return;
+    exitBranch_ = branch;
+    exitOnTrue_ = BranchLeavesLoop(branch);
+    int op = 0;
+    bool swapped = false;
+    if (!Normalize(condition->Operation(), exitOnTrue_, op, swapped)) return;
+    GoExprCvm* left = swapped ? condition->Op2() : condition->Op1();
+    GoExprCvm* right = swapped ? condition->Op1() : condition->Op2();
+    GoVar* variable = nullptr;
+    std::int64_t offset = 0;
+    int side = 0;
+    GoConstCvm* bound = nullptr;
+    if (right->AsConst() != nullptr && FindInduction(left, variable, offset)) {
+        bound = right->AsConst();
+    } else if (left->AsConst() != nullptr && FindInduction(right, variable, offset)) {
+        bound = left->AsConst();
+        side = 1;
+    } else {
+        return;
+    }
+    const std::optional<std::int64_t> initial = InitialValue(variable);
+    const std::optional<std::int64_t> limit = GoIntegerValue(bound);
+    const std::optional<std::pair<std::int64_t, std::int64_t>> range = GoIntegerRange(variable->Type());
+    if (!initial || !limit || !range) return;
+    const std::int64_t first = *initial + offset;
+    if (first < range->first || first > range->second) return;
+    induction_ = variable;
+    entered_ = Holds(op, side, first, *limit);
+    exactCount_ = CountFromValues(op, side, first, *limit, step_, range->first, range->second);
+}
+
+bool GoLoopInfo::Holds(int op, int side, std::int64_t a, std::int64_t b) {
+    switch (op) {
+    case C::kLess: return side == 0 ? a < b : b < a;
+    case C::kGreaterEqual: return side == 0 ? a >= b : b >= a;
+    case C::kEqual: return a == b;
+    case C::kNotEqual: return a != b;
+    default: return false;
+    }
+}
+
+std::optional<std::uint64_t> GoLoopInfo::CountFromValues(int op, int side, std::int64_t a, std::int64_t b,
+                                                         std::int64_t d, std::int64_t minimum, std::int64_t maximum) {
+    if (!Holds(op, side, a, b)) return 0;
+    if (d == 0) return std::nullopt;
+    if (op == C::kEqual) return 1;
+    std::int64_t last = 0, distance = 0, remainder = 0;
+    if (d > 0) {
+        const bool accepted =
+            (op == C::kLess && side == 0) || (op == C::kGreaterEqual && side == 1) || (op == C::kNotEqual && a < b);
+        if (!accepted) return std::nullopt;
+        last = op == C::kGreaterEqual ? b : b - 1;
+        distance = last - a;
+        remainder = distance % d;
+        if (last - remainder > maximum - d) return std::nullopt;
+    } else {
+        const bool accepted =
+            (op == C::kGreaterEqual && side == 0) || (op == C::kLess && side == 1) || (op == C::kNotEqual && a > b);
+        if (!accepted) return std::nullopt;
+        last = op == C::kGreaterEqual ? b : b + 1;
+        distance = a - last;
+        d = -d;
+        remainder = distance % d;
+        if (last + remainder < minimum + d) return std::nullopt;
+    }
+    if (op == C::kNotEqual && remainder + 1 != d) return std::nullopt;
+    return static_cast<std::uint64_t>(distance / d + 1);
+}

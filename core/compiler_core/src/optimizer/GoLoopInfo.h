@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+class GoBasicBlock;
+class GoExprCvm;
+class GoFunctionOptimizer;
+class GoJumpCvm;
+class GoLoop;
+class GoRootCvm;
+class GoVar;
+
+// What the loop transformations know of one loop: its blocks (those of nested loops included),
+// its exits, what it writes, which expressions keep their value through it, its basic
+// induction variable and how many times its exit test lets it go on.
+//
+// The trip count counts the times the continuation condition holds: the block of the exit test
+// runs once more than that, the blocks behind the test as often.
+class GoLoopInfo {
+public:
+    GoLoopInfo(GoFunctionOptimizer& function, GoLoop* loop, GoLoopInfo* parent);
+    GoLoopInfo(const GoLoopInfo&) = delete;
+    GoLoopInfo& operator=(const GoLoopInfo&) = delete;
+
+    // Analyses the loop as it stands; again after a pass changed statements of it (the blocks
+    // and their order must be those the control flow was built with).
+    void Analyze();
+
+    GoLoop* Loop() const { return loop_; }
+    GoLoopInfo* Parent() const { return parent_; }
+    GoBasicBlock* Header() const;
+    const std::vector<GoBasicBlock*>& Blocks() const { return blocks_; }
+    bool Contains(const GoBasicBlock* block) const;
+    bool IsInnermost() const;
+    // Whether the loop can be reasoned about at all: no inline assembly, no dependent values.
+    bool IsAnalyzable() const { return analyzable_; }
+
+    bool BranchLeavesLoop(GoRootCvm* root) const;
+    bool BlockLeavesLoop(GoBasicBlock* block) const;
+    int ExitCount() const { return exitCount_; }
+    GoBasicBlock* ExitBlock() const { return exitBlock_; }
+    // The conditional jump of the exit test and whether it leaves the loop when its condition
+    // holds (else its following goto leaves).
+    GoJumpCvm* ExitBranch() const { return exitBranch_; }
+    bool ExitOnTrue() const { return exitOnTrue_; }
+    // Whether the variable's value is needed after no exit of the loop.
+    bool IsInExitSet(const GoVar* variable) const;
+
+    // Whether something in the loop may write the variable.
+    bool IsModified(const GoVar* variable) const;
+    bool HasCalls() const { return hasCalls_; }
+    // The expression computes the same value in every iteration, and may be computed ahead of
+    // the loop without effects of its own.
+    bool IsInvariant(GoExprCvm* expression) const;
+
+    // The basic induction variable the exit test compares, its one update in the loop
+    // (v = v + step) and the step.
+    GoVar* InductionVariable() const { return induction_; }
+    GoRootCvm* InductionUpdate() const { return update_; }
+    std::int64_t Step() const { return step_; }
+    bool Entered() const { return entered_; }
+    bool HasExactCount() const { return exactCount_.has_value(); }
+    std::uint64_t ExactCount() const { return exactCount_.value_or(0); }
+
+    // The trip count of a test of the continuation condition `value op bound` (`bound op value`
+    // when `side` is 1) on the values a, a + d, a + 2d, ...: the number of those values for
+    // which the condition holds before it first fails. `op` is less (35), greater or equal (36),
+    // equal (38) or not equal (39). The values must stay in [minimum, maximum], the range of the
+    // variable that steps; none when they would leave it, when the count is unbounded or when
+    // a not-equal test would step over its bound.
+    static std::optional<std::uint64_t> CountFromValues(int op, int side, std::int64_t a, std::int64_t b,
+                                                        std::int64_t d, std::int64_t minimum, std::int64_t maximum);
+    // Whether the continuation condition holds for the first value.
+    static bool Holds(int op, int side, std::int64_t a, std::int64_t b);
+
+private:
+    void CollectBlocks();
+    void CollectExits();
+    void CollectWrites();
+    void NoteWrite(GoExprCvm* address);
+    void FindTripCount();
+    bool FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t& offset);
+    std::optional<std::int64_t> InitialValue(GoVar* variable) const;
+    bool IsPrivate(const GoVar* variable) const;
+
+    GoFunctionOptimizer& function_;
+    GoLoop* loop_;
+    GoLoopInfo* parent_;
+    std::vector<GoBasicBlock*> blocks_;
+    std::set<const GoBasicBlock*> members_;
+    bool analyzable_ = true;
+    int exitCount_ = 0;
+    GoBasicBlock* exitBlock_ = nullptr;
+    std::vector<GoBasicBlock*> exitTargets_;
+    GoJumpCvm* exitBranch_ = nullptr;
+    bool exitOnTrue_ = false;
+    std::set<const GoVar*> written_;
+    bool unresolvedWrites_ = false;
+    bool hasCalls_ = false;
+    GoVar* induction_ = nullptr;
+    GoRootCvm* update_ = nullptr;
+    std::int64_t step_ = 0;
+    bool entered_ = false;
+    std::optional<std::uint64_t> exactCount_;
+};

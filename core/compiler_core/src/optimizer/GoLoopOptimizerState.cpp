@@ -1,0 +1,159 @@
+#include "core/compiler_core/src/optimizer/GoLoopOptimizerState.h"
+
+#include <string>
+
+#include "core/compiler_core/src/optimizer/GoBasicBlock.h"
+#include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoLoopCounter.h"
+#include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopInvariantMotion.h"
+
+namespace {
+
+using State = GoLoopOptimizerState::State;
+
+// The transformation switches the phases consult.
+constexpr int kCodeMotion = 5;
+constexpr int kLoopCounter = 10;
+
+// Indexed by state × 3 + event.
+constexpr State kTransitions[] = {
+    State::kInvalid, State::kInvalid,       State::kInvalid,  // kInvalid
+    State::kFirst,   State::kInvalid,       State::kInvalid,  // kStart
+    State::kSecond,  State::kFirstChanged,  State::kInvalid,  // kFirst
+    State::kSecond,  State::kFirstChanged,  State::kInvalid,  // kFirstChanged
+    State::kThird,   State::kSecondChanged, State::kInvalid,  // kSecond
+    State::kThird,   State::kSecondChanged, State::kInvalid,  // kSecondChanged
+    State::kInvalid, State::kThird,         State::kInvalid,  // kThird
+};
+static_assert(sizeof(kTransitions) / sizeof(kTransitions[0]) == 7 * 3, "seven states, three events");
+
+// Whether the driver must rebuild before the next phase: only after a change.
+constexpr bool kRestart[] = {false, false, false, true, false, true, true};
+
+}  // namespace
+
+GoLoopOptimizerState::GoLoopOptimizerState(GoFunctionOptimizer& function)
+    : function_(function), flow_(function.Flow()), state_(std::make_unique<State>(State::kStart)) {}
+
+GoLoopOptimizerState::~GoLoopOptimizerState() = default;
+
+GoLoopOptimizerState::State GoLoopOptimizerState::Send(Event event) {
+    const auto index = static_cast<int>(*state_) * 3 + static_cast<int>(event);
+    *state_ = kTransitions[index];
+    if (*state_ == State::kInvalid) {
+        const std::string text = "bad state transition (event " + std::to_string(static_cast<int>(event)) + ")";
+        GoInternalError("GoLoopOptimizerState::Event", text.c_str());
+    }
+    return *state_;
+}
+
+void GoLoopOptimizerState::MarkChanged() {
+    function_.MarkFlowStale();
+    Send(Event::kChanged);
+}
+
+bool GoLoopOptimizerState::RestartHere() const { return kRestart[static_cast<int>(*state_)]; }
+
+GoRootCvm* GoLoopOptimizerState::PreheaderJump(GoLoop* loop) {
+    GoBasicBlock* header = loop->Header();
+    GoBasicBlock* outside = nullptr;
+    GoPredecessorIterator predecessors(header);
+    while (GoBasicBlock* predecessor = predecessors.Next()) {
+        if (predecessor->Loop() != nullptr && loop->IsAncestorOf(predecessor->Loop())) continue;
+        if (outside != nullptr && outside != predecessor) return nullptr;
+        outside = predecessor;
+    }
+    if (outside == nullptr) return nullptr;
+    GoCvmList& list = outside->Statements();
+    GoRootCvm* last = list.Last();
+    if (last == nullptr || last->AsJump(GoCvmConstants::kGoto) == nullptr) return nullptr;
+    GoRootCvm* before = last != list.Head() ? last->RawPrevious() : nullptr;
+    if (before != nullptr && before->AsJump(GoCvmConstants::kJumpIfTrue) != nullptr) return nullptr;
+    return last;
+}
+
+void GoLoopOptimizerState::BuildLoopInfos() {
+    infos_.clear();
+    loops_.clear();
+    flow_ = function_.Flow();
+    GoLoop* root = flow_ != nullptr ? flow_->LoopTree() : nullptr;
+    if (root == nullptr) return;
+    // Outer loops first, so that each knows its parent's record.
+    for (GoBlockTree* node = root->FirstChild(); node != nullptr && node != root;) {
+        auto* loop = static_cast<GoLoop*>(node);
+        auto* parent = loop->Parent() != root
+                           ? static_cast<GoLoopInfo*>(static_cast<GoLoop*>(loop->Parent())->LoopData())
+                           : nullptr;
+        infos_.push_back(std::make_unique<GoLoopInfo>(function_, loop, parent));
+        loop->SetLoopData(infos_.back().get());
+        infos_.back()->Analyze();
+        GoBlockTree* next = node->NextPreOrder();
+        node = next != nullptr && root->IsAncestorOf(next) ? next : nullptr;
+    }
+    for (GoBlockTree* node = root->FirstLeaf(); node != nullptr && node != root; node = node->NextPostOrder())
+        loops_.push_back(static_cast<GoLoop*>(node));
+}
+
+bool GoLoopOptimizerState::Optimize() {
+    BuildLoopInfos();
+    const State state = Send(Event::kAdvance);
+    switch (state) {
+    case State::kFirst:
+        Phase1();
+        if (RestartHere()) {
+            CleanUp();
+            return true;
+        }
+        Send(Event::kAdvance);
+        [[fallthrough]];
+    case State::kSecond:
+        Phase2();
+        if (RestartHere()) {
+            CleanUp();
+            return true;
+        }
+        Send(Event::kAdvance);
+        [[fallthrough]];
+    case State::kThird:
+        Phase3();
+        CleanUp();
+        return false;
+    default:
+        GoInternalError("GoLoopOptimizerState::Optimize", "bad state");
+        CleanUp();
+        return false;
+    }
+}
+
+// The restructuring of loops by peeling is not done: the phase changes nothing.
+void GoLoopOptimizerState::Phase1() {}
+
+void GoLoopOptimizerState::Phase2() {
+    if (!function_.Options().IsPassEnabled(kCodeMotion)) return;
+    for (GoLoop* loop : loops_) {
+        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        // The loops inside changed statements of this one.
+        info->Analyze();
+        if (GoLoopInvariantMotion::Run(*info, function_, PreheaderJump(loop))) MarkChanged();
+    }
+}
+
+void GoLoopOptimizerState::Phase3() {
+    for (GoLoop* loop : loops_) {
+        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        if (function_.Options().IsPassEnabled(kLoopCounter)) {
+            info->Analyze();
+            if (GoLoopCounter::Convert(*info, function_, PreheaderJump(loop))) MarkChanged();
+        }
+        loop->SetLoopData(nullptr);
+    }
+}
+
+void GoLoopOptimizerState::CleanUp() {
+    for (GoLoop* loop : loops_) loop->SetLoopData(nullptr);
+    loops_.clear();
+    infos_.clear();
+}

@@ -1,0 +1,149 @@
+// The loop optimizer in programs run in the simulator: each program, compiled at -z2, -z9 and
+// -s9 on the sam8 and the reduced core sam8xri with both data models, prints what the host's
+// build of it prints; the assembler files of -z9 and -s9 show the loops' rewrites.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QuillcRun.h"
+
+namespace {
+
+// Loops whose counts the optimizer knows, does not know, or must not trust: the edges of each
+// comparison, steps up and down, counters of one and two bytes, wrapping values, loops left
+// early, loops whose variable is read after them, and nested loops.
+const RunProgram kCountedLoops = {
+    "CountedLoops",
+    "int a[20]; unsigned char hits; int g;\n"
+    "void h(void) { unsigned char i; for (i = 0; i < 100; i++) hits++; }\n"
+    "int up(int k) { int s = 0, i; for (i = 0; i < 10; i++) s += k; return s; }\n"
+    "int down(int k) { int s = 1000, i; for (i = 10; i > 0; i--) s -= k; return s; }\n"
+    "unsigned short wrap(void) { unsigned short s = 7; unsigned char i; for (i = 0; i < 5; i++) s += 0xFFFFu; return "
+    "s; }\n"
+    "int incl(int k) { int s = 0, i; for (i = 3; i <= 9; i += 2) s += k; return s + i; }\n"
+    "int never(int k) { int s = 5, i; for (i = 4; i < 4; i++) s += k; return s; }\n"
+    "int big(void) { int s = 0, i; for (i = 0; i < 300; i++) g++; for (i = 0; i < 1000; i += 3) s++; return s; }\n"
+    "int ne(void) { int s = 0, i; for (i = 0; i != 12; i += 3) s += i; return s; }\n"
+    "int charup(void) { int s = 0; unsigned char c; for (c = 250; c != 0; c++) s++; return s; }\n"
+    "int schar(void) { int s = 0; signed char c; for (c = -100; c < 100; c += 7) s += c; return s; }\n"
+    "int after(void) { int i, s = 0; for (i = 0; i < 7; i++) s += 2; return s * 100 + i; }\n"
+    "int early(int stop) { int i, s = 0; for (i = 0; i < 50; i++) { if (i == stop) break; s += 3; } return s; }\n"
+    "int nested(int x, int y) { int i, j, s = 0; for (i = 0; i < 4; i++) for (j = 0; j < 5; j++) s += x * y + i; "
+    "return s; }\n"
+    "void fill(int x, int y) { int i; for (i = 0; i < 20; i++) a[i] = x * y + i; }\n"
+    "int dowhile(int k) { int s = 0, i = 0; do { s += k; i++; } while (i < 6); return s; }\n"
+    "int runtime(int n) { int s = 0, i; for (i = 0; i < n; i++) s += i; return s; }\n"
+    "int main(void) {\n"
+    "    h(); number(hits); number(up(7)); number(down(3)); number(wrap()); number(incl(5)); number(never(9));\n"
+    "    number(big()); number(g); number(ne()); number(charup()); number(schar()); number(after());\n"
+    "    number(early(4)); number(early(60)); number(nested(3, 4)); fill(2, 5); number(a[0]); number(a[19]);\n"
+    "    number(dowhile(4)); number(runtime(0)); number(runtime(9));\n"
+    "    return 0;\n"
+    "}\n"};
+
+struct LoopCase {
+    const char* option;
+    RunCore core;
+    const char* models;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* out) {
+    *out << "CountedLoops at " << c.option << " on " << c.core.core << " with models " << c.models;
+}
+
+std::vector<LoopCase> Cases() {
+    std::vector<LoopCase> cases;
+    for (const char* option : {"-z2", "-z9", "-s9"})
+        for (const RunCore& core : kRunCores)
+            for (const char* models : {"ss", "sl"}) cases.push_back({option, core, models});
+    return cases;
+}
+
+class QuillcLoopsRun : public ::testing::TestWithParam<LoopCase> {
+protected:
+    QuillcSandbox box_;
+};
+
+TEST_P(QuillcLoopsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
+    const LoopCase& c = GetParam();
+    const std::string option = c.option;
+    if (option[1] == 'z')
+        ExpectPrintsWhatTheHostPrints(box_, kCountedLoops.source, option[2] - '0', c.core, c.models);
+    else
+        ExpectPrintsWhatTheHostPrints(box_, kCountedLoops.source, 0, c.core, c.models, {option});
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QuillcLoopsRun, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<LoopCase>& info) {
+                             return std::string(info.param.option + 1) + "_" + info.param.core.core + "_" +
+                                    info.param.models;
+                         });
+
+// The assembler file of a unit compiled at `option`.
+std::string Assembler(const QuillcSandbox& box, const std::string& source, const std::string& option) {
+    box.Write("u.c", source);
+    const auto compiled = box.Tool("quillc", {option, "u.c", "--silent", "-o", "u.r18", "-la", "u.s18"});
+    EXPECT_EQ(compiled.code, 0) << compiled.out;
+    return box.Read("u.s18");
+}
+
+// The lines of the assembler file from the function's label up to its return.
+std::string Function(const std::string& assembler, const std::string& name) {
+    const std::size_t start = assembler.find("\n" + name + ":");
+    if (start == std::string::npos) return "<no " + name + ">\n" + assembler;
+    const std::size_t end = assembler.find("RET", start);
+    return assembler.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int Count(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    return count;
+}
+
+TEST(QuillcLoops, AnInvariantProductLeavesTheLoop) {
+    QuillcSandbox box;
+    const std::string source = "int a[20];\n"
+                               "void f(int x, int y) { int i; for (i = 0; i < 20; i++) a[i] = x * y; }\n";
+    // The multiplication is a call of the library: before the loop, it is made once.
+    const std::string fast = Function(Assembler(box, source, "-s9"), "f");
+    const std::size_t product = fast.find("?S_MUL");
+    const std::size_t loop = fast.find("\n??f");
+    ASSERT_NE(product, std::string::npos) << fast;
+    ASSERT_NE(loop, std::string::npos) << fast;
+    EXPECT_LT(product, loop) << fast;
+    EXPECT_EQ(Count(fast, "?S_MUL"), 1) << fast;
+    // Without the loop optimizer the product stays in the loop.
+    const std::string low = Function(Assembler(box, source, "-z2"), "f");
+    EXPECT_GT(low.find("?S_MUL"), low.find("\n??f")) << low;
+}
+
+TEST(QuillcLoops, AnAccumulationLoopBecomesOneMultiplication) {
+    QuillcSandbox box;
+    const std::string source = "int g(int k) { int s = 0, i; for (i = 0; i < 10; i++) s += k; return s; }\n";
+    const std::string high = Function(Assembler(box, source, "-z9"), "g");
+    // No loop is left: no label to jump back to, one product of k and 10.
+    EXPECT_EQ(high.find("\n??g"), std::string::npos) << high;
+    EXPECT_EQ(Count(high, "?S_MUL"), 1) << high;
+    EXPECT_NE(high.find("#10"), std::string::npos) << high;
+    const std::string low = Function(Assembler(box, source, "-z2"), "g");
+    EXPECT_NE(low.find("\n??g"), std::string::npos) << low;
+}
+
+TEST(QuillcLoops, AnEightBitCountedLoopCountsDown) {
+    QuillcSandbox box;
+    const std::string source = "unsigned char hits;\n"
+                               "void h(void) { unsigned char i; for (i = 0; i < 100; i++) hits++; }\n";
+    for (const char* option : {"-z9", "-s9"}) {
+        const std::string high = Function(Assembler(box, source, option), "h");
+        // The counter starts at the count, goes down by one and is tested once, behind the body.
+        EXPECT_NE(high.find("#100"), std::string::npos) << option << "\n" << high;
+        EXPECT_EQ(high.find("#99"), std::string::npos) << option << "\n" << high;
+        EXPECT_NE(high.find("DEC "), std::string::npos) << option << "\n" << high;
+        EXPECT_EQ(Count(high, "JR "), 1) << option << "\n" << high;
+        EXPECT_NE(high.find("JR        NZ,??h"), std::string::npos) << option << "\n" << high;
+    }
+}
+
+}  // namespace
