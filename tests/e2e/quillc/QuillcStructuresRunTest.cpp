@@ -330,6 +330,24 @@ const std::vector<RunProgram> kPrograms = {
      "h.p = arr; h.k = 3; number(fromstruct(h)); }\n"
      "    return 0;\n"
      "}\n"},
+    // Structures whose value nothing uses: the left operands of commas in tests and values,
+    // read directly, through a pointer and as a call's result (the call stays for its effect).
+    {"UnusedStructureValues", "struct pair { long a; long b; };\n"
+                              "struct pair p = {1, 2};\n"
+                              "struct pair __near q;\n"
+                              "int x = 3;\n"
+                              "struct pair get(void) { x = x + 1; return p; }\n"
+                              "int main(void) {\n"
+                              "    struct pair *pp = &p;\n"
+                              "    long n = 0;\n"
+                              "    if ((p, x) && x) n = n + 1;\n"
+                              "    if ((p, 0) && 0) n = n + 10;\n"
+                              "    n = (q, p, n + 100);\n"
+                              "    if ((get(), x) == 4) n = n + 1000;\n"
+                              "    if ((*pp, x) || (q, 0)) n = n + 10000;\n"
+                              "    number(n); number(x);\n"
+                              "    return 0;\n"
+                              "}\n"},
 };
 
 struct Setting {

@@ -183,12 +183,22 @@ bool HasEffects(GoCvm* node) {
     return HasEffects(node->Op1()) || HasEffects(node->Op2());
 }
 
+// A structure or array: a value no register holds, which only a copy moves.
+bool IsAggregate(const quillc::PaType* type) {
+    return type != nullptr && !IsVoid(type) && type->Underlying()->AsScalarType() == nullptr &&
+           type->Underlying()->AsPointerType() == nullptr;
+}
+
 // What is left to evaluate of an expression statement that reads or writes a void object
-// (`*pv` of a `void *`, kept by the optimizer in a void temporary): such an access touches no
-// memory, only its operands' effects remain. Null when nothing remains; the expression itself
-// when it is no void access.
+// (`*pv` of a `void *`, kept by the optimizer in a void temporary), or reads a structure whose
+// value nothing uses (the left operand of a comma, `(s, x)`): such a read touches no register,
+// only its operands' effects remain. Null when nothing remains; the expression itself when it
+// is no such access.
 GoExprCvm* WithoutVoidAccess(GoExprCvm* node) {
-    if (node == nullptr || !IsVoid(node->Type())) return node;
+    if (node == nullptr) return node;
+    if (IsAggregate(node->Type()) && (node->Operation() == C::kLoad || node->Operation() == C::kDependentLoad))
+        return HasEffects(node->Op1()) ? WithoutVoidAccess(node->Op1()) : nullptr;
+    if (!IsVoid(node->Type())) return node;
     switch (node->Operation()) {
         case C::kLoad: case C::kDependentLoad:
             return HasEffects(node->Op1()) ? WithoutVoidAccess(node->Op1()) : nullptr;
