@@ -1,7 +1,7 @@
-/* Special function registers of the SAM8xRCRI core: the base core's set, in register set 1. */
+/* Special function registers of the SAM8xRCRI core: the reduced core's set, in register set 1. */
 #ifndef IOSAM8XRCRI_H
 #define IOSAM8XRCRI_H
 
-#include "iosam8.h"
+#include "iosam8xri.h"
 
 #endif

@@ -77,4 +77,45 @@ TEST(QuillcKitHeaders, EveryFunctionTheyDeclareIsInTheRuntimeLibrary) {
     }
 }
 
+// The device headers declare the special function registers as C variables: two modules that
+// include one link, and a program reads and writes them at their addresses in register set 1 —
+// the interrupt mask is read back, the system mode register (the base core's at DE, the reduced
+// core's at DF) holds what __get_interrupt_state reads after __enable_interrupt, and no enable
+// bit after __disable_interrupt; the stack pointer is not zero.
+TEST(QuillcKitHeaders, TheDeviceHeadersGiveTheSpecialFunctionRegisters) {
+    const std::string main =
+        "#include <intrinsics.h>\n"
+        "#include <stdio.h>\n"
+        "int other(void);\n"
+        "int main(void) {\n"
+        "    unsigned char on, off, state;\n"
+        "    IMR = 0x5A;\n"
+        "    __enable_interrupt();\n"
+        "    on = SYM;\n"
+        "    state = (unsigned char)__get_interrupt_state();\n"
+        "    __disable_interrupt();\n"
+        "    off = SYM;\n"
+        "    printf(\"%x %d %d %d %x %d\\n\", IMR, on == state, state != 0, (off & state) == 0, other(), SPL != 0);\n"
+        "    return 0;\n"
+        "}\n";
+    for (const RunCore& core : kRunCores) {
+        for (const char* level : {"-z2", "-z9"}) {
+            SCOPED_TRACE(std::string(core.core) + " " + level);
+            QuillcSandbox box;
+            const std::string header = "#include <io" + std::string(core.core) + ".h>\n";
+            box.Write("a.c", header + main);
+            box.Write("b.c", header + "int other(void) { return IMR; }\n");
+            for (const char* file : {"a.c", "b.c"}) {
+                const QuillcResult compiled = box.Run({"-e", std::string("--core=") + core.core, level, "-I",
+                                                       e2e::DistDir() + "/sam8/inc", file, "--silent"});
+                ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+            }
+            const TargetRun target = LinkAndRun(box, "a.r18", core.core, core.library, "5000000", false, {"b.r18"});
+            ASSERT_EQ(target.link.code, 0) << target.link.out;
+            EXPECT_EQ(target.run.code, 0) << target.run.err;
+            EXPECT_EQ(target.run.out, "5a 1 1 1 5a 1\n");
+        }
+    }
+}
+
 }  // namespace
