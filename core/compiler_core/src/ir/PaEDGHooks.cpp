@@ -1,17 +1,19 @@
 #include "core/compiler_core/src/ir/PaEDGHooks.h"
 
+#include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/ir/PaAccessors.h"
 #include "core/compiler_core/src/ir/PaDiagnosticsBridge.h"
 #include "core/compiler_core/src/ir/PaEDG.h"
 #include "core/compiler_core/src/ir/PaMessageTable.h"
 #include "core/compiler_core/src/ir/PaPragmas.h"
+#include "core/compiler_core/src/ir/PaSourceLineSequenceEDG.h"
 #include "core/compiler_core/src/ir/PaTargetControl.h"
 #include "core/compiler_core/src/ir/PaType.h"
-#include "ToolUtil/console/MsConsole.h"
 
 #include <deque>
 #include <map>
 #include <optional>
+#include <string_view>
 
 using quillc::PaDeclarationFacts;
 using quillc::PaTargetControl;
@@ -359,6 +361,14 @@ PaDeclarationFacts FactsOf(const fe::TypeRecord* type) {
 
 constexpr int kNoInitBit = 0;
 
+// The message of the back end's set with which the target refused a declaration, at the
+// declaration; the refusal itself is the front end's error that follows.
+void ReportRefusal(const PaDeclarationFacts& facts, const fe::Position& where) {
+    if (facts.refusal == 0) return;
+    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Be", facts.refusal), PaRange(&where, &where),
+                                 facts.refusalText.empty() ? nullptr : facts.refusalText.c_str(), nullptr);
+}
+
 void VariableCheck(const fe::Variable& constVariable) {
     auto& variable = const_cast<fe::Variable&>(constVariable);   // the check may take attributes away
     if (IsErrorType(variable.type))
@@ -374,6 +384,8 @@ void VariableCheck(const fe::Variable& constVariable) {
     facts.located = variable.located;
     facts.address = variable.address;
     facts.hasSegment = variable.locationString != nullptr;
+    facts.segment = variable.locationString != nullptr ? variable.locationString : "";
+    facts.staticStorage = !facts.automatic;
     if (facts.memory != fe::kNoMemory) {
         const Memory* memory = MemoryNumbered(facts.memory);
         const fe::TypeKind kind = fe::SkipTypeRefs(variable.type)->kind;
@@ -385,8 +397,10 @@ void VariableCheck(const fe::Variable& constVariable) {
             return;
         }
     }
-    if (!Ask([&](const PaTargetControl& t) { return t.CheckVariableDeclaration(facts); }))
+    if (!Ask([&](const PaTargetControl& t) { return t.CheckVariableDeclaration(facts); })) {
+        ReportRefusal(facts, variable.position);
         Report(PaMessage::IllegalDeclaration, variable.position);
+    }
 }
 
 void RoutineCheck(const fe::Routine& routine) {
@@ -398,8 +412,19 @@ void RoutineCheck(const fe::Routine& routine) {
     facts.hasSegment = routine.locationString != nullptr;
     const std::uint64_t qualifiers = fe::QualifiersOf(routine.type);
     facts.interruptKind = (qualifiers & (std::uint64_t{1} << fe::kQualAttributeShift)) != 0;
-    if (!Ask([&](const PaTargetControl& t) { return t.CheckFunctionDeclaration(facts); }))
+    facts.monitorKind = (qualifiers & (std::uint64_t{1} << (fe::kQualAttributeShift + 1))) != 0;
+    facts.trapKind = (qualifiers & (std::uint64_t{1} << (fe::kQualAttributeShift + 2))) != 0;
+    facts.segment = routine.locationString != nullptr ? routine.locationString : "";
+    facts.isMain = routine.name != nullptr && std::string_view(routine.name) == "main";
+    facts.hasVector = routine.vectorized || !routine.vectors.empty();
+    const fe::TypeRecord* function = fe::SkipTypeRefs(routine.type);
+    facts.hasParameters = function->routine != nullptr && function->routine->parameters != nullptr;
+    facts.returnsValue =
+        function->referenced != nullptr && fe::SkipTypeRefs(function->referenced)->kind != fe::TypeKind::Void;
+    if (!Ask([&](const PaTargetControl& t) { return t.CheckFunctionDeclaration(facts); })) {
+        ReportRefusal(facts, routine.position);
         Report(PaMessage::IllegalDeclaration, routine.position);
+    }
 }
 
 // The memory pointers of `memory` have: a pointer of that memory's size. An array lies in the

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "core/compiler_core/src/ir/PaSymbol.h"
 
@@ -30,6 +31,21 @@ struct PaDeclarationFacts {
     std::uint32_t address = 0;
     bool hasSegment = false;
     bool interruptKind = false;   // a function of the interrupt kind
+    // What the declaration checks read besides: static storage duration, the segment the object
+    // is placed in by name (empty: none), and of a function its other special kinds, whether it
+    // is main, carries an interrupt vector, takes parameters and returns a value.
+    bool staticStorage = false;
+    std::string segment;
+    bool monitorKind = false;
+    bool trapKind = false;
+    bool isMain = false;
+    bool hasVector = false;
+    bool hasParameters = false;
+    bool returnsValue = false;
+    // A check that refuses the declaration names why: its message in the back end's set (0: none)
+    // and the text the message quotes.
+    std::uint16_t refusal = 0;
+    std::string refusalText;
 };
 
 class PaTargetControl {

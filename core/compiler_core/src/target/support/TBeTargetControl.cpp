@@ -22,6 +22,16 @@ constexpr int kAutomaticRole = 1, kLocatedConstantRole = 4, kLocatedDataRole = 3
 constexpr std::uint16_t kNoMemory = 255;
 // The intrinsic number of fabs.
 constexpr PaIntrinsicFunctionNumber kFabs = 11;
+// The back end's messages of the declaration checks.
+constexpr std::uint16_t kSegmentConflict = 6, kSegmentNotAllowed = 10, kFunctionLocation = 11, kLocationNotAllowed = 12,
+                        kVectorNotAllowed = 13, kInterruptParameters = 14, kLocationMisaligned = 16,
+                        kInterruptResult = 17, kSpecialMain = 18;
+
+bool Refuse(quillc::PaDeclarationFacts& facts, std::uint16_t message, const std::string& text = {}) {
+    facts.refusal = message;
+    facts.refusalText = text;
+    return false;
+}
 
 // The target accepts no change of a type attribute across a pointer conversion: every
 // attribute the pointed-to types carry must be the same on both sides.
@@ -50,6 +60,47 @@ bool SameTypeAttributes(const PaType& a, const PaType& b) {
 }
 
 }  // namespace
+
+bool TBeTargetControl::UseSegment(quillc::PaDeclarationFacts& facts, bool variable) const {
+    const auto [use, first] = segments_.try_emplace(facts.segment);
+    if (first) {
+        use->second.memory = facts.memory;
+        use->second.variables = variable;
+        use->second.constants = variable && facts.isConst;
+        return true;
+    }
+    const SegmentUse& was = use->second;
+    const bool agrees =
+        was.memory == facts.memory && was.variables == variable && (!variable || was.constants == facts.isConst);
+    if (agrees || was.reported) return true;
+    use->second.reported = true;
+    return Refuse(facts, kSegmentConflict, facts.segment);
+}
+
+bool TBeTargetControl::CheckVariableDeclaration(quillc::PaDeclarationFacts& facts) const {
+    // A location or a segment holds what the program does not initialise at start-up: constants
+    // and __no_init data of static storage.
+    const bool placeable = !facts.automatic && (facts.isConst || facts.noInit);
+    if (facts.located && !placeable) return Refuse(facts, kLocationNotAllowed);
+    if (!facts.segment.empty()) {
+        if (!placeable || !facts.staticStorage) return Refuse(facts, kSegmentNotAllowed);
+        if (!UseSegment(facts, true)) return false;
+    }
+    if (facts.located && facts.size != 0 && facts.alignment > 1 && facts.address % facts.alignment != 0)
+        return Refuse(facts, kLocationMisaligned);
+    return true;
+}
+
+bool TBeTargetControl::CheckFunctionDeclaration(quillc::PaDeclarationFacts& facts) const {
+    if (facts.isMain && (facts.interruptKind || facts.trapKind || facts.monitorKind))
+        return Refuse(facts, kSpecialMain);
+    if (facts.hasVector && !facts.interruptKind && !facts.trapKind) return Refuse(facts, kVectorNotAllowed);
+    if (facts.interruptKind && facts.hasParameters) return Refuse(facts, kInterruptParameters);
+    if (facts.interruptKind && facts.returnsValue) return Refuse(facts, kInterruptResult);
+    if (facts.located) return Refuse(facts, kFunctionLocation);
+    if (!facts.segment.empty() && !UseSegment(facts, false)) return false;
+    return true;
+}
 
 std::uint16_t TBeTargetControl::DefaultDataMemory() const {
     if (memories_.roles[kDataOverrideRole].present)
