@@ -59,6 +59,16 @@ void Report(std::uint32_t number, const fe::Position& where, const char* string1
     PaReportFrontEndDiagnostic(number, severity, where, string1);
 }
 
+constexpr int kNoInitBit = 0;
+// The back end's message for an automatic object with a memory attribute of its own.
+constexpr std::uint16_t kAutomaticWithMemory = 9;
+
+// A message of the back end's set, as an error at a declaration.
+void ReportBackEndError(std::uint16_t message, const fe::Position& where, const char* text = nullptr) {
+    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Be", message), PaRange(&where, &where), text,
+                                 nullptr);
+}
+
 std::optional<PaPendingPragma> Take(PragmaKind kind) {
     auto& pending = State().byKind;
     const auto found = pending.find(kind);
@@ -248,6 +258,11 @@ const fe::TypeRecord* DataObjectTypeProcessing(const fe::TypeRecord* type, fe::D
         return type;
     if (kind == 0) {
         Gathered gathered = Gather(*record, false);
+        // An automatic object lies in the function's frame, whose memory the target chooses: a
+        // memory of its own would give its address another space.
+        if (record->automatic &&
+            (MemoryByte(fe::QualifiersOf(type)) != fe::kNoMemory || MemoryByte(gathered.qualifiers) != fe::kNoMemory))
+            ReportBackEndError(kAutomaticWithMemory, record->position);
         // The segment pragmas place the static objects they are meant for (the memory pragma's
         // constseg the constants and its dataseg the rest; the constseg pragma the constants and
         // the dataseg pragma the __no_init data) with their memory; a plain memory pragma gives
@@ -359,14 +374,11 @@ PaDeclarationFacts FactsOf(const fe::TypeRecord* type) {
     return facts;
 }
 
-constexpr int kNoInitBit = 0;
-
 // The message of the back end's set with which the target refused a declaration, at the
 // declaration; the refusal itself is the front end's error that follows.
 void ReportRefusal(const PaDeclarationFacts& facts, const fe::Position& where) {
-    if (facts.refusal == 0) return;
-    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Be", facts.refusal), PaRange(&where, &where),
-                                 facts.refusalText.empty() ? nullptr : facts.refusalText.c_str(), nullptr);
+    if (facts.refusal != 0)
+        ReportBackEndError(facts.refusal, where, facts.refusalText.empty() ? nullptr : facts.refusalText.c_str());
 }
 
 void VariableCheck(const fe::Variable& constVariable) {
