@@ -26,6 +26,8 @@
 #   internal  quillc stopped with an internal error or crashed
 #   error     quillc reported an error of the program
 #   link      joinex refused the module
+#   size      the program does not fit the target's memory (csmith's larger programs pass 64 KB
+#             of code), counted apart
 # Programs the reference cannot run (it passes simavr's time limit or prints no checksum) are
 # counted apart and not compared. The exit code is 0 when every compared run passed.
 set -euo pipefail
@@ -69,7 +71,7 @@ if [ "${1:-}" = "--one" ]; then
         exit 0
     fi
     timeout 120 simavr -m $MCU -f 16000000 p.elf >avr.run 2>&1 || true
-    expected="$(grep -ao "checksum = [0-9A-F]*" avr.run | head -1 | sed 's/checksum = //')"
+    expected="$(grep -ao "checksum = [0-9A-F]*" avr.run | head -1 | sed 's/checksum = //' || true)"
     if [ -z "$expected" ]; then
         echo "reference $SEED - no checksum under simavr"
         exit 0
@@ -91,7 +93,10 @@ if [ "${1:-}" = "--one" ]; then
             -D_CSTACKN_SIZE=800 -D_CSTACK2_SIZE=0 -D_CSTACK_SIZE=0 -s __program_start -rt -o "p$level.d18" >link.out 2>&1
         code=$?
         set -e
-        if [ "$code" -ne 0 ]; then
+        if [ "$code" -ne 0 ] && grep -q "does not fit" link.out; then
+            echo "size $SEED $level$variant $(grep -m1 -i "error" link.out | cut -c1-160)"
+            continue
+        elif [ "$code" -ne 0 ]; then
             echo "link $SEED $level$variant $(grep -m1 -i "error" link.out | cut -c1-160)"
             continue
         fi
@@ -100,7 +105,7 @@ if [ "${1:-}" = "--one" ]; then
             --plugin "$DIST/common/bin/mimicbatch.so" --silent --cycles "${CSMITH_CYCLES:-500000000}" \
             --backend --core sam8 -d sim -p "$KIT/config/iosam8.ddf" </dev/null >"run$level.out" 2>"run$level.err"
         set -e
-        got="$(grep -ao "checksum = [0-9A-F]*" "run$level.out" | head -1 | sed 's/checksum = //')"
+        got="$(grep -ao "checksum = [0-9A-F]*" "run$level.out" | head -1 | sed 's/checksum = //' || true)"
         if [ -n "$got" ] && [ "$got" = "$expected" ]; then
             echo "passed $SEED $level$variant"
         elif [ -n "$got" ]; then
@@ -156,5 +161,6 @@ count() { grep -c "^$1 " "$results" || true; }
 for outcome in MISMATCH internal error link hung failed; do grep "^$outcome " "$results" | sort -k2,2n || true; done
 echo "programs: $COUNT (seeds $FIRST to $((FIRST + COUNT - 1))); not run by the reference: $(count reference);" \
      "runs at ${CSMITH_LEVELS// /, }: passed $(count passed), MISMATCH $(count MISMATCH), hung $(count hung)," \
-     "failed $(count failed), internal errors $(count internal), program errors $(count error), link errors $(count link)"
+     "failed $(count failed), internal errors $(count internal), program errors $(count error), link errors $(count link);" \
+     "too large for the target: $(count size)"
 [ "$(($(count MISMATCH) + $(count internal) + $(count error) + $(count link) + $(count hung) + $(count failed)))" -eq 0 ]

@@ -1,12 +1,12 @@
 /* The reference's side of a csmith program: standard output goes to the first UART, which
    simavr prints, and the end is a sleep with interrupts off, which ends simavr's run (avr-libc's
    exit loops for ever). The program's main is renamed csmith_main. */
-#include <stdio.h>
+#include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/sleep.h>
-#include <avr/interrupt.h>
+#include <stdio.h>
 
-static int put(char c, FILE *stream) {
+static int put(char c, FILE* stream) {
     (void)stream;
     while (!(UCSR0A & (1 << UDRE0)))
         ;
