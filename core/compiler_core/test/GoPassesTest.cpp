@@ -415,3 +415,20 @@ TEST(GoValueForwarding, AcrossBlocksBothArmsStoreIntoTheCopysDestination) {
     EXPECT_FALSE(Has(later, "&t")) << later;
     ExpectContains(Section(r.out, "function changed level 4"), {"store:int(&t, mul(load:int __tiny(&a), 3:int))"});
 }
+
+TEST(GoValueForwarding, MembersReachedThroughOffsetsAndArraysReadAsAddressesKeepTheirBytes) {
+    const Compiled r =
+        Compile("struct In { int p, q; };\n"
+                "struct Out { int z; struct In in; };\n"
+                "int nested(int a, int b) { struct Out o; o.in.p = a; o.in.q = b; return o.in.p * o.in.q; }\n"
+                // Two words of one union, one written through its array: neither
+                // store is taken for the other.
+                "union U { struct { unsigned r:1, s:1; } f; unsigned w[2]; };\n"
+                "unsigned decayed(void) { union U u; u.f.s = 1; u.w[1] = 22; return u.w[1] + u.f.s; }\n",
+                "-z9");
+    ExpectContains(Section(r.out, "function nested level 4"),
+                   {"  return-value mul(load:int __tiny(&a), load:int __tiny(&b))\n"});
+    const std::string decayed = Section(r.out, "function decayed level 4");
+    ExpectContains(decayed, {"store:unsigned int(addoff(addoff(&u, 0:signed char), 0:signed char), or(",
+                             "2:int), 22:unsigned int)"});
+}

@@ -111,6 +111,7 @@ GoValueForwarding::GoValueForwarding(GoFunctionOptimizer& function) : function_(
 bool GoValueForwarding::Run(GoFunctionOptimizer& function) {
     if (function.Level() <= 2 || function.Flow() == nullptr) return false;
     GoValueForwarding pass(function);
+    pass.FindEscaped();
     pass.ForEachBlock();
     if (pass.changed_) function.UpdateAnalysis();
     return pass.changed_;
@@ -203,7 +204,7 @@ void GoValueForwarding::FinishBlock(GoBasicBlock* block) {
             bool named = false;
             RangeOf(expression, named);
             const GoVar* variable = variables_[range.variable];
-            if (named && range.variable != 0 && !liveness.IsDeadOut(block, variable) &&
+            if (named && range.variable != 0 && !IsVague(effect, range) && !liveness.IsDeadOut(block, variable) &&
                 !OverlapsAny(range, writesAfter) && !OverlapsAny(range, readsAfter)) {
                 if (GoBasicBlock* target = LiveSuccessorJoin(block, variable)) {
                     // A temporary may take one input that dies here along; any other variable none.
@@ -288,7 +289,7 @@ GoRootCvm* GoValueForwarding::CoalesceIntoPredecessors(GoRootCvm* statement, GoB
         return nullptr;
     const Range read = *effect.reads.begin();
     const Range written = *effect.writes.begin();
-    if (!(read == *candidates_.begin()) || written.variable == 0) return nullptr;
+    if (!(read == *candidates_.begin()) || written.variable == 0 || IsVague(effect, written)) return nullptr;
     GoExprCvm* copy = RecordedExpression(statement);
     if (copy->Operation() != C::kStore || copy->Op1()->AsVarAddr() == nullptr) return nullptr;
     GoExprCvm* conversion = copy->Op2() != nullptr && copy->Op2()->Operation() == C::kConvert ? copy->Op2() : nullptr;
@@ -365,32 +366,75 @@ void GoValueForwarding::AddWhole(RangeSet& into, const GoVar* variable) {
     into.insert(WholeRange(found != positions_.end() ? found->second : 0));
 }
 
-// The range a load or store reaches; `named` is false when its address names no variable.
-GoValueForwarding::Range GoValueForwarding::RangeOf(GoExprCvm* access, bool& named) {
+// The range a load or store reaches; `named` is false when its address names no variable,
+// `exact` false when the range only bounds what the access reaches.
+GoValueForwarding::Range GoValueForwarding::RangeOf(GoExprCvm* access, bool& named, bool* exact) {
     named = false;
+    if (exact != nullptr) *exact = false;
     GoExprCvm* address = access->Op1();
-    while (address != nullptr && address->Operation() == C::kConvert) address = address->Op1();
     GoVar* variable = GoReachingDef::AddressedVariable(address);
     const auto found = variable != nullptr ? positions_.find(variable) : positions_.end();
     if (found == positions_.end()) return WholeRange(0);
     named = true;
     const Range whole = WholeRange(found->second);
     const std::uint64_t size = SizeOf(access->Type());
-    if (size == 0 || whole.size == kToTheEnd) return whole;
-    if (address->AsVarAddr() != nullptr) return size >= whole.size ? whole : Range{whole.variable, 0, size};
-    if (address->Operation() == C::kAddOffset && address->Op1() != nullptr && address->Op1()->AsVarAddr() != nullptr) {
-        GoConstCvm* offset = address->Op2() != nullptr ? address->Op2()->AsConst() : nullptr;
-        if (offset != nullptr && !offset->Constant().IsNegative()) {
-            const std::uint64_t at = offset->Value();
-            if (at + size <= whole.size) return at == 0 && size == whole.size ? whole : Range{whole.variable, at, size};
+    if (size == 0 || whole.size == kToTheEnd || escaped_[found->second]) return whole;
+    // Constant offsets, through conversions, from the variable's address.
+    std::uint64_t at = 0;
+    for (GoExprCvm* step = address; step->AsVarAddr() == nullptr; step = step->Op1()) {
+        if (step->Operation() == C::kAddOffset) {
+            GoConstCvm* offset = step->Op2() != nullptr ? step->Op2()->AsConst() : nullptr;
+            if (offset == nullptr || offset->Constant().IsNegative()) return whole;
+            at += offset->Value();
+        } else if (step->Operation() != C::kConvert) {
+            return whole;
         }
     }
-    return whole;
+    if (at + size > whole.size) return whole;
+    if (exact != nullptr) *exact = true;
+    return at == 0 && size == whole.size ? whole : Range{whole.variable, at, size};
+}
+
+// A variable's address used as a value, or an array read as its address, lets later accesses
+// through pointers reach the variable.
+void GoValueForwarding::FindEscaped() {
+    escaped_.assign(variables_.size(), false);
+    for (std::uint32_t i = 1; i < variables_.size(); ++i) escaped_[i] = variables_[i]->AddressTaken();
+    for (GoBasicBlock* block = function_.Flow()->FirstBlock(); block != nullptr; block = block->LayoutNext()) {
+        GoCvmList& list = block->Statements();
+        for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
+            GoCvm* first = root->FirstLeaf();
+            for (GoExprCvm* node = first != nullptr && first != root ? first->AsExpr() : nullptr; node != nullptr;
+                 node = node->NextInEvaluationOrder()) {
+                GoVarAddrCvm* address = node->AsVarAddr();
+                if (address == nullptr) continue;
+                GoExprCvm* at = address;
+                GoCvm* parent = at->Parent();
+                while (parent != nullptr && parent->AsExpr() != nullptr && parent->Op1() == at &&
+                       (parent->Operation() == C::kConvert ||
+                        (parent->Operation() == C::kAddOffset && parent->Op2() != nullptr &&
+                         parent->Op2()->AsConst() != nullptr))) {
+                    at = static_cast<GoExprCvm*>(parent);
+                    parent = at->Parent();
+                }
+                GoExprCvm* access = parent != nullptr ? parent->AsExpr() : nullptr;
+                const int operation = access != nullptr ? access->Operation() : -1;
+                const bool plain =
+                    access != nullptr && access->Op1() == at &&
+                    (IsLoad(operation) || IsStore(operation) || ReadsAndWrites(operation) || operation == C::kDiscard);
+                quillc::PaType* type = plain ? Plain(access->Type()) : nullptr;
+                const bool decays = type != nullptr && type->AsArrayType() != nullptr;
+                const auto found = positions_.find(address->Variable());
+                if ((!plain || decays) && found != positions_.end()) escaped_[found->second] = true;
+            }
+        }
+    }
 }
 
 void GoValueForwarding::Access(GoExprCvm* node, RangeSet& into, Effect& effect) {
-    bool named = false;
-    const Range range = RangeOf(node, named);
+    bool named = false, exact = false;
+    const Range range = RangeOf(node, named, &exact);
+    if (named && !exact) effect.vague.insert(range.variable);
     if (IsVolatileAccess(node) || (named && IsVolatile(variables_[range.variable]->Type()))) effect.barrier = true;
     into.insert(range);
     if (named) {
@@ -403,6 +447,11 @@ void GoValueForwarding::Access(GoExprCvm* node, RangeSet& into, Effect& effect) 
             if (variable->IsNumbered() && set.Test(static_cast<std::uint32_t>(variable->Number())))
                 AddWhole(into, variable);
         }
+    }
+    for (std::uint32_t i = 1; i < variables_.size(); ++i) {
+        if (!escaped_[i]) continue;
+        into.insert(WholeRange(i));
+        effect.vague.insert(i);
     }
     Collect(node->Op1(), effect);
 }
@@ -418,10 +467,12 @@ void GoValueForwarding::Collect(GoExprCvm* node, Effect& effect) {
         effect.barrier = true;
         effect.writes.insert(WholeRange(0));
         const GeBitVector set = function_.Liveness().AccessSet(call->AliasKey());
-        for (GoVar* variable : variables_) {
-            if (variable->IsNumbered() && set.Test(static_cast<std::uint32_t>(variable->Number()))) {
-                AddWhole(effect.reads, variable);
-                AddWhole(effect.writes, variable);
+        for (std::uint32_t i = 1; i < variables_.size(); ++i) {
+            GoVar* variable = variables_[i];
+            if (escaped_[i] || (variable->IsNumbered() && set.Test(static_cast<std::uint32_t>(variable->Number())))) {
+                effect.reads.insert(WholeRange(i));
+                effect.writes.insert(WholeRange(i));
+                effect.vague.insert(i);
             }
         }
         return;
@@ -439,19 +490,27 @@ void GoValueForwarding::Collect(GoExprCvm* node, Effect& effect) {
     if (ReadsAndWrites(operation) && node->Op1() != nullptr) {
         Collect(node->Op2(), effect);
         Access(node, effect.reads, effect);
-        bool named = false;
-        effect.writes.insert(RangeOf(node, named));
+        bool named = false, exact = false;
+        const Range range = RangeOf(node, named, &exact);
+        effect.writes.insert(range);
+        if (named) effect.vague.insert(range.variable);
         if (!named) effect.writes.insert(effect.reads.begin(), effect.reads.end());
         return;
     }
     if (operation == C::kDiscard) {
-        if (GoVar* variable = GoReachingDef::AddressedVariable(node->Op1())) AddWhole(effect.writes, variable);
+        if (GoVar* variable = GoReachingDef::AddressedVariable(node->Op1())) {
+            AddWhole(effect.writes, variable);
+            const auto found = positions_.find(variable);
+            if (found != positions_.end() && escaped_[found->second]) effect.vague.insert(found->second);
+        }
         return;
     }
     if (GoVarAddrCvm* address = node->AsVarAddr()) {
         // An address used as a value: whatever it reaches later may read or write the variable.
         AddWhole(effect.reads, address->Variable());
         AddWhole(effect.writes, address->Variable());
+        const auto found = positions_.find(address->Variable());
+        if (found != positions_.end()) effect.vague.insert(found->second);
         return;
     }
     Collect(node->Op1(), effect);
@@ -535,11 +594,12 @@ GoRootCvm* GoValueForwarding::ProcessStatement(GoRootCvm* statement, GoBasicBloc
     {
         const Effect& effect = EffectOf(statement);
         for (const Range& range : effect.reads) {
-            if (range.variable != 0 && !OverlapsAny(range, live_)) candidates_.insert(range);
+            if (range.variable != 0 && !IsVague(effect, range) && !OverlapsAny(range, live_)) candidates_.insert(range);
         }
         // x = x + 1 overwrites what it reads: the old value is dead after it.
         if (effect.writes.size() == 1 && effect.reads.size() == 1 && *effect.writes.begin() == *effect.reads.begin() &&
-            effect.writes.begin()->variable != 0 && LoadsOf(statement, *effect.writes.begin()).size() == 1)
+            effect.writes.begin()->variable != 0 && !IsVague(effect, *effect.writes.begin()) &&
+            LoadsOf(statement, *effect.writes.begin()).size() == 1)
             candidates_.insert(*effect.writes.begin());
     }
     GoRootCvm* walk = statement == list.Head() ? nullptr : statement->RawPrevious();
@@ -560,7 +620,7 @@ GoRootCvm* GoValueForwarding::ProcessStatement(GoRootCvm* statement, GoBasicBloc
         GoExprCvm* expression = RecordedExpression(walk);
         if (!effect.barrier && expression != nullptr && expression->Operation() != C::kDiscard &&
             walk->Operation() == C::kExpressionStatement && IsStore(expression->Operation()) &&
-            effect.writes.size() == 1) {
+            effect.writes.size() == 1 && !IsVague(effect, *effect.writes.begin())) {
             const Range written = *effect.writes.begin();
             auto first = candidates_.lower_bound(Range{written.variable, 0, 0});
             auto next = first;
@@ -577,7 +637,8 @@ GoRootCvm* GoValueForwarding::ProcessStatement(GoRootCvm* statement, GoBasicBloc
     const Effect& effect = EffectOf(statement);
     GoExprCvm* expression = RecordedExpression(statement);
     if (effect.writes.size() == 1 && expression != nullptr && IsStore(expression->Operation()) &&
-        effect.writes.begin()->variable != 0 && *effect.writes.begin() == WholeRange(effect.writes.begin()->variable))
+        effect.writes.begin()->variable != 0 && !IsVague(effect, *effect.writes.begin()) &&
+        *effect.writes.begin() == WholeRange(effect.writes.begin()->variable))
         live_.erase(*effect.writes.begin());
     live_.insert(effect.reads.begin(), effect.reads.end());
     return statement == list.Head() ? nullptr : statement->RawPrevious();

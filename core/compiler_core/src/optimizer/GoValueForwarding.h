@@ -40,6 +40,9 @@ public:
     struct Effect {
         RangeSet reads;
         RangeSet writes;
+        // Variables the statement reaches where no exact range is known (an offset that is no
+        // constant, an address used as a value): their ranges are whole and never forwarded.
+        std::set<std::uint32_t> vague;
         bool barrier = false;
         bool opaque = false;
     };
@@ -83,7 +86,9 @@ private:
     void Access(GoExprCvm* node, RangeSet& into, Effect& effect);
     void AddWhole(RangeSet& into, const GoVar* variable);
     Range WholeRange(std::uint32_t variable) const;
-    Range RangeOf(GoExprCvm* access, bool& named);
+    Range RangeOf(GoExprCvm* access, bool& named, bool* exact = nullptr);
+    void FindEscaped();
+    static bool IsVague(const Effect& effect, const Range& range) { return effect.vague.count(range.variable) != 0; }
     std::vector<GoExprCvm*> LoadsOf(GoRootCvm* root, const Range& range);
     RangeSet InnerWrites(GoRootCvm* root);
 
@@ -94,6 +99,9 @@ private:
     GoFunctionOptimizer& function_;
     std::unordered_map<const GoVar*, std::uint32_t> positions_;
     std::vector<GoVar*> variables_;
+    // Variables whose address is used otherwise than by a load or a store (an array read as its
+    // address): any access through a pointer may reach them.
+    std::vector<bool> escaped_;
     std::unordered_map<const GoRootCvm*, Effect> effects_;
     RangeSet live_, writtenBetween_, readBetween_, candidates_, blocked_, forwarded_;
     // Per block, looked up and never walked: what is available at its entry, then at its exit;
