@@ -578,8 +578,9 @@ std::uint32_t HvAbstractView::ReplacePattern(const HvReplaceRequest& request) {
     }
     return ForWidth(width, [&]<class T>() -> std::uint32_t {
         std::vector<T> f(find.count), r(repl.count);
-        std::memcpy(f.data(), find.units.data(), find.units.size());
-        std::memcpy(r.data(), repl.units.data(), repl.units.size());
+        if (!find.units.empty()) std::memcpy(f.data(), find.units.data(), find.units.size());
+        // An empty replacement has no bytes (and its vectors no storage) to copy.
+        if (!repl.units.empty()) std::memcpy(r.data(), repl.units.data(), repl.units.size());
         auto* action =
             new HvReplaceAction<T>(document_, this, f.data(), find.count, r.data(), repl.count, request.poller);
         if (!document_->AddAction(action, this)) return kNotFound;
@@ -604,8 +605,9 @@ std::uint32_t HvAbstractView::ReplaceAllPatterns(const HvReplaceRequest& request
     if (find.count == 0) return kNotFound;
     return ForWidth(width, [&]<class T>() -> std::uint32_t {
         std::vector<T> f(find.count), r(repl.count);
-        std::memcpy(f.data(), find.units.data(), find.units.size());
-        std::memcpy(r.data(), repl.units.data(), repl.units.size());
+        if (!find.units.empty()) std::memcpy(f.data(), find.units.data(), find.units.size());
+        // An empty replacement has no bytes (and its vectors no storage) to copy.
+        if (!repl.units.empty()) std::memcpy(r.data(), repl.units.data(), repl.units.size());
         auto* action =
             new HvReplaceAllAction<T>(document_, this, f.data(), find.count, r.data(), repl.count, request.poller);
         if (!document_->AddAction(action, this)) return kNotFound;
