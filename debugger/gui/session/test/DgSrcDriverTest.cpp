@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "debugger/gui/session/DgBreakQueries.h"
 #include "debugger/gui/session/DgBreakpointIcons.h"
@@ -20,6 +21,7 @@
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/gui/session/DgSrcDriver.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
+#include "debugger/kit/DkContext.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "ide/editor/EdInterfaceObjs.h"
 #include "ide/editor/EdMfcView.h"
@@ -178,6 +180,22 @@ TEST_F(SourceSession, AMarginDoubleClickSetsABreakpointGoStopsThereAndStepOverMo
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(DgFlowController::kStepOver));
     ASSERT_TRUE(Until([&] { return stoppedAway(12); }));
     EXPECT_EQ(LineAndType(driver->PositionMarks().front()).first, 13);
+
+    // Auto-step repeats instruction steps from idle time; Stop ends it at the next idle pass.
+    DgFlowController& flow = DgFlowController::Instance();
+    std::set<std::uint64_t> seen;
+    flow.StartAutostep(3, 0);
+    EXPECT_TRUE(flow.IsAutostepping());
+    ASSERT_TRUE(Until([&] {
+        DcLocation pc;
+        if (!DkIsTargetExecuting() && DkContext::GetStopContext().GetLocation(pc) == 0) seen.insert(pc.GetAddress());
+        return seen.size() >= 3;
+    }));
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(DgFlowController::kStop));
+    IfIdleChore::IdleTime(0);
+    EXPECT_FALSE(flow.IsAutostepping());
+    // A step issued just before may still report its start; its end leaves the commands ready.
+    ASSERT_TRUE(Until([&] { return !DkIsTargetExecuting() && flow.IsReady(); }));
 
     // A second double click on the line removes the breakpoint and its mark.
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, y));
