@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QuillcRun.h"
 
@@ -118,13 +119,18 @@ TEST(QuillcSmallCode, IdenticalTailsOfAFunctionAreKeptOnce) {
                      "  g = 9; h = a; k = 1; return a;\n"
                      "}\n");
     for (const char* core : {"sam8", "sam8xri"}) {
-        for (const char* level : {"-z6", "-z9", "-s9"}) {
-            const auto run =
-                box.Tool("quillc", {level, std::string("--core=") + core, "t.c", "-o", "t.r18", "-la", "t.s18"});
+        // With -r the call-frame records of the factored code reassemble to the object's.
+        for (const std::vector<std::string> options :
+             {std::vector<std::string>{"-z6"}, {"-z9"}, {"-s9"}, {"-z9", "-r"}, {"-s9", "-r"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.insert(arguments.end(), {std::string("--core=") + core, "t.c", "-o", "t.r18", "-la", "t.s18"});
+            const auto run = box.Tool("quillc", arguments);
             ASSERT_EQ(run.code, 0) << run.out;
             const std::string text = box.Read("t.s18");
             ExpectReassemblesToTheObjectsCode(box, "t.s18", "t.r18", core);
-            const std::size_t copies = std::string(level) == "-z6" ? 2 : 1;
+            const std::string level = options.front() + (options.size() > 1 ? " -r" : "");
+            EXPECT_EQ(options.size() > 1, text.find("CFI Function sel") != std::string::npos) << text;
+            const std::size_t copies = options.front() == "-z6" ? 2 : 1;
             EXPECT_EQ(Count(Body(text, "two"), "LD        LOW(h),#2"), copies) << core << " " << level << "\n" << text;
             EXPECT_EQ(Count(Body(text, "sel"), "LD        LOW(k),#1"), copies) << core << " " << level << "\n" << text;
             EXPECT_EQ(Count(Body(text, "sel"), "RET"), copies) << core << " " << level << "\n" << text;
