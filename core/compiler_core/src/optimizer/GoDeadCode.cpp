@@ -84,9 +84,7 @@ bool GoDeadCode::RemoveInBlock(GoBasicBlock* block) {
     const std::uint32_t size = function_.Variables().Size();
     GeBitVector live;
     live.SetAll(size);
-    for (std::uint32_t i = 1; i < size; ++i) {
-        if (liveness.IsDeadOut(block, function_.Variables().At(i))) live.Clear(i);
-    }
+    live.Subtract(liveness.DeadOutSet(block));
     std::unordered_set<const GoVar*> readLocally;
     auto isRead = [&](const GoVar* variable) {
         if (!variable->IsNumbered()) return readLocally.count(variable) != 0;

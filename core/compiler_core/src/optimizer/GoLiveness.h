@@ -41,6 +41,8 @@ public:
     GeBitVector DeadIn(GoBasicBlock* block) const;
     bool IsDeadIn(GoBasicBlock* block, const GoVar* variable) const;
     bool IsDeadOut(GoBasicBlock* block, const GoVar* variable) const;
+    // The variables dead on exit from the block, by number: one lookup for a walk over all.
+    const GeBitVector& DeadOutSet(GoBasicBlock* block) const { return deadOut_[Position(block)]; }
     GeBitVector AccessSet(GoScope* key) const { return varSets_.SetWith(key); }
     const GoVarSetMap& VarSets() const { return varSets_; }
     // The phis of a block: one for each variable that some path from the block's immediate

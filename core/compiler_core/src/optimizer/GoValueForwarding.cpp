@@ -557,8 +557,11 @@ void GoValueForwarding::ProcessBlock(GoBasicBlock* block) {
         // a pointer is never taken for a value only the next statement reads.
         live_.insert(WholeRange(0));
         // A variable without a number lives within this block: the walk finds its reads.
+        const GeBitVector& dead = liveness.DeadOutSet(block);
         for (std::uint32_t i = 1; i < variables_.size(); ++i) {
-            if (!liveness.IsDeadOut(block, variables_[i])) live_.insert(WholeRange(i));
+            const GoVar* variable = variables_[i];
+            if (variable->IsNumbered() && !dead.Test(static_cast<std::uint32_t>(variable->Number())))
+                live_.insert(WholeRange(i));
         }
         for (GoRootCvm* root = list.Last(); root != nullptr;) {
             GoExprCvm* expression = RecordedExpression(root);
