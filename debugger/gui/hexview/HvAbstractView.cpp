@@ -62,6 +62,11 @@ void PutUnit(std::uint8_t* units, std::size_t index, unsigned width, std::uint64
     }
 }
 
+// memcpy for buffers that may be empty (an empty vector's data may be null).
+void CopyBytes(void* to, const void* from, std::size_t bytes) {
+    if (bytes > 0) std::memcpy(to, from, bytes);
+}
+
 }  // namespace
 
 std::string HvCaretStatusText(const std::string& address) {
@@ -449,7 +454,7 @@ std::uint32_t HvAbstractView::Paste() {
     const std::vector<std::uint8_t> units = clip.units;
     return ForWidth(BytesPerUnit(), [&]<class T>() {
         std::vector<T> typed(count);
-        std::memcpy(typed.data(), units.data(), count * sizeof(T));
+        CopyBytes(typed.data(), units.data(), count * sizeof(T));
         if (IsOverwriteMode())
             document_->AddAction(new HvPasteOverwriteAction<T>(document_, this, typed.data(), count), this);
         else
@@ -468,7 +473,7 @@ std::uint32_t HvAbstractView::SetGroupHex(const HvPosition& p, const std::string
     if (!ParsePattern(text, true, pattern)) return kRefused;
     return ForWidth(BytesPerUnit(), [&]<class T>() {
         std::vector<T> units(pattern.count);
-        std::memcpy(units.data(), pattern.units.data(), pattern.count * sizeof(T));
+        CopyBytes(units.data(), pattern.units.data(), pattern.count * sizeof(T));
         document_->AddAction(new HvOverwriteGroupAction<T>(document_, this, units.data(), pattern.count), this);
         return kDone;
     });
@@ -578,9 +583,8 @@ std::uint32_t HvAbstractView::ReplacePattern(const HvReplaceRequest& request) {
     }
     return ForWidth(width, [&]<class T>() -> std::uint32_t {
         std::vector<T> f(find.count), r(repl.count);
-        if (!find.units.empty()) std::memcpy(f.data(), find.units.data(), find.units.size());
-        // An empty replacement has no bytes (and its vectors no storage) to copy.
-        if (!repl.units.empty()) std::memcpy(r.data(), repl.units.data(), repl.units.size());
+        CopyBytes(f.data(), find.units.data(), find.units.size());
+        CopyBytes(r.data(), repl.units.data(), repl.units.size());
         auto* action =
             new HvReplaceAction<T>(document_, this, f.data(), find.count, r.data(), repl.count, request.poller);
         if (!document_->AddAction(action, this)) return kNotFound;
@@ -605,9 +609,8 @@ std::uint32_t HvAbstractView::ReplaceAllPatterns(const HvReplaceRequest& request
     if (find.count == 0) return kNotFound;
     return ForWidth(width, [&]<class T>() -> std::uint32_t {
         std::vector<T> f(find.count), r(repl.count);
-        if (!find.units.empty()) std::memcpy(f.data(), find.units.data(), find.units.size());
-        // An empty replacement has no bytes (and its vectors no storage) to copy.
-        if (!repl.units.empty()) std::memcpy(r.data(), repl.units.data(), repl.units.size());
+        CopyBytes(f.data(), find.units.data(), find.units.size());
+        CopyBytes(r.data(), repl.units.data(), repl.units.size());
         auto* action =
             new HvReplaceAllAction<T>(document_, this, f.data(), find.count, r.data(), repl.count, request.poller);
         if (!document_->AddAction(action, this)) return kNotFound;

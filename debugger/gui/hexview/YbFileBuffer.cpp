@@ -16,6 +16,15 @@ std::uint32_t YbFileBuffer::Offset(std::uint64_t address) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(address, YbFileImage::kMaxLength));
 }
 
+namespace {
+
+// The bytes of a unit buffer, which may be null when it holds none.
+std::string Bytes(const void* units, std::uint32_t count) {
+    return count == 0 ? std::string() : std::string(static_cast<const char*>(units), count);
+}
+
+}  // namespace
+
 std::uint32_t YbFileBuffer::Count(std::uint64_t count) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, YbFileImage::kMaxLength));
 }
@@ -27,12 +36,12 @@ std::uint16_t YbFileBuffer::Read(std::uint64_t address, std::uint64_t count, voi
 }
 
 void YbFileBuffer::Write(std::uint64_t address, std::uint64_t count, const void* units) {
-    image_.Replace(Offset(address), Count(count), std::string(static_cast<const char*>(units), Count(count)));
+    image_.Replace(Offset(address), Count(count), Bytes(units, Count(count)));
     Publish({kContentsChanged, address, count, count});
 }
 
 void YbFileBuffer::Insert(std::uint64_t address, std::uint64_t count, const void* units) {
-    image_.Insert(Offset(address), std::string(static_cast<const char*>(units), Count(count)));
+    image_.Insert(Offset(address), Bytes(units, Count(count)));
     Publish({kContentsChanged, address, 0, count});
 }
 
@@ -46,7 +55,7 @@ void YbFileBuffer::Delete(std::uint64_t address, std::uint64_t count, void* remo
 std::uint64_t YbFileBuffer::Replace(std::uint64_t address, std::uint64_t oldCount, void* oldUnits,
                                     std::uint64_t newCount, const void* newUnits) {
     const std::string old = image_.Read(Offset(address), Count(oldCount));
-    image_.Replace(Offset(address), Count(oldCount), std::string(static_cast<const char*>(newUnits), Count(newCount)));
+    image_.Replace(Offset(address), Count(oldCount), Bytes(newUnits, Count(newCount)));
     Publish({kContentsChanged, address, oldCount, newCount});
     if (oldUnits != nullptr) std::memcpy(oldUnits, old.data(), old.size());
     return oldCount;
