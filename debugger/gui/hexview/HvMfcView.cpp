@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -722,4 +724,55 @@ bool HvMfcView::OnUpdateCmd(std::uint32_t id, bool& enabled, std::string* text) 
         return true;
     default: return false;
     }
+}
+
+bool HvMfcView::GetContextMenuItemState(std::uint32_t id) const {
+    const std::uint32_t group = viewLogic_->unitsPerGroup;
+    return (id == kCmdGroup1 && group == 1) || (id == kCmdGroup2 && group == 2) || (id == kCmdGroup4 && group == 4);
+}
+
+std::unique_ptr<QMenu> HvMfcView::MakeContextMenu() {
+    if (GetContextMenuId() < 0) return nullptr;
+    struct Item {
+        std::uint32_t id;
+        const char* text;
+    };
+    static constexpr Item kItems[] = {
+        {kCmdUndo, "Undo"},
+        {kCmdRedo, "Redo"},
+        {0, nullptr},
+        {kCmdCut, "Cut"},
+        {kCmdCopy, "Copy"},
+        {kCmdPaste, "Paste"},
+        {0, nullptr},
+        {kCmdFind, "Find..."},
+        {kCmdReplace, "Replace..."},
+        {0, nullptr},
+        {kCmdGroup1, "1x Units"},
+        {kCmdGroup2, "2x Units"},
+        {kCmdGroup4, "4x Units"},
+    };
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(QString::number(GetContextMenuId()));
+    for (const Item& item : kItems) {
+        if (item.text == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.text);
+        action->setObjectName(QString::number(item.id));
+        bool enabled = true;
+        OnUpdateCmd(item.id, enabled);
+        action->setEnabled(enabled);
+        action->setCheckable(item.id == kCmdGroup1 || item.id == kCmdGroup2 || item.id == kCmdGroup4);
+        action->setChecked(GetContextMenuItemState(item.id));
+        const std::uint32_t id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+    }
+    return menu;
+}
+
+void HvMfcView::contextMenuEvent(QContextMenuEvent* event) {
+    if (tracker_) return;
+    if (std::unique_ptr<QMenu> menu = MakeContextMenu()) menu->exec(event->globalPos());
 }

@@ -12,6 +12,7 @@
 
 class HvMfcView;
 class HvMouseTracker;
+class QMenu;
 
 // The in-place editor of one group of hex cells: typing overwrites the digit at its caret and
 // the last digit commits; Enter commits, Escape cancels, losing the focus commits.
@@ -72,9 +73,14 @@ public:
     HvAbstractView& ViewLogic() const { return *viewLogic_; }
     // Attaches the document (the class library's initial update).
     void OnInitialUpdate(HvAbstractDoc* document);
-    bool OnCmdMsg(std::uint32_t id);
+    virtual bool OnCmdMsg(std::uint32_t id);
     bool OnUpdateCmd(std::uint32_t id, bool& enabled, std::string* text = nullptr) const;
     virtual int GetContextMenuId() const { return -1; }
+    // The check mark of one context-menu item: the grouping command of the current grouping.
+    virtual bool GetContextMenuItemState(std::uint32_t id) const;
+    // The context menu of GetContextMenuId's menu, its items enabled and checked as the
+    // commands' states say; null when the view has none.
+    std::unique_ptr<QMenu> MakeContextMenu();
 
     void MeasureFont();
     void UpdateScrollBars(bool reset);
@@ -117,6 +123,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }

@@ -14,7 +14,7 @@ public:
     int GetContextMenuId() const override { return kContextMenuId; }
     void OnInitialUpdate();
     // Undoing back to where nothing more can be undone leaves the document unmodified.
-    bool OnCmdMsg(std::uint32_t id);
+    bool OnCmdMsg(std::uint32_t id) override;
 
 private:
     YbMfcDoc* document_;

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -199,6 +200,29 @@ TEST(HvFindDialog, SearchesASnapshotOnItsWorker) {
     EXPECT_TRUE(again.isVisible());
     EXPECT_EQ(again.findChild<QPushButton*>("2")->text(), "Cancel");
     EXPECT_EQ(logic.Lower().address, 2500000u);
+}
+
+TEST(HvMfcView, ContextMenuFollowsTheCommandsStates) {
+    FileWindow w(Fixture("menu", "0123456789").string());
+    std::unique_ptr<QMenu> menu = w.view->MakeContextMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName().toStdString(), "1798");
+    auto item = [&](std::uint32_t id) { return menu->findChild<QAction*>(QString::number(id)); };
+    ASSERT_NE(item(HvMfcView::kCmdUndo), nullptr);
+    EXPECT_FALSE(item(HvMfcView::kCmdUndo)->isEnabled());
+    EXPECT_FALSE(item(HvMfcView::kCmdCopy)->isEnabled());
+    EXPECT_TRUE(item(HvMfcView::kCmdGroup1)->isChecked());
+    EXPECT_FALSE(item(HvMfcView::kCmdGroup2)->isChecked());
+    item(HvMfcView::kCmdGroup2)->trigger();
+    EXPECT_EQ(w.view->ViewLogic().unitsPerGroup, 2u);
+    menu = w.view->MakeContextMenu();
+    EXPECT_TRUE(item(HvMfcView::kCmdGroup2)->isChecked());
+    EXPECT_FALSE(item(HvMfcView::kCmdReplace)->isEnabled());
+    // A view without a menu has none.
+    FixedDoc doc(0, 16, 1);
+    HvMfcView plain;
+    plain.OnInitialUpdate(&doc);
+    EXPECT_EQ(plain.MakeContextMenu(), nullptr);
 }
 
 TEST(CNumEdit, FormsAndFilter) {
