@@ -16,6 +16,7 @@ TEST(QuillcDeclarationChecks, RefuseWhatTheTargetCannotPlaceOrCall) {
         const char* message;  // the back end's message on line `line`, or null: accepted
         int line;
         bool illegal = true;  // the front end's "illegal declaration" follows
+        int times = 1;        // how often the message comes
     };
     const Case cases[] = {
         {"int y @ 0x40;\n",
@@ -35,6 +36,10 @@ TEST(QuillcDeclarationChecks, RefuseWhatTheTargetCannotPlaceOrCall) {
         {"__no_init int a @ \"MINE\";\nvoid f(void) @ \"MINE\" { }\n",
          "Error[Be006]: Conflicting attributes for segment \"MINE\"", 2},
         {"void f(void) @ \"FUNCS\" { }\nvoid g(void) @ \"FUNCS\" { }\n", nullptr, 0},
+        // A segment pragma naming a segment of other objects is refused each time.
+        {"__no_init int n @ \"MINE\";\n#pragma constseg=MINE\nconst int c = 1;\n#pragma constseg=MINE\n",
+         "Error[Be006]: Conflicting attributes for segment \"MINE\"", 2, false, 2},
+        {"#pragma dataseg=KEPT\n__no_init int n;\n#pragma dataseg=KEPT\n__no_init int m;\n", nullptr, 0},
         {"#pragma vector=4\nvoid h(void) { }\n",
          "Error[Be013]: a vector is only allowed on an interrupt or trap function", 2},
         {"#pragma vector=4\n__interrupt void h(void) { }\n", nullptr, 0},
@@ -64,8 +69,10 @@ TEST(QuillcDeclarationChecks, RefuseWhatTheTargetCannotPlaceOrCall) {
         EXPECT_EQ(r.exitCode, 2) << out;
         EXPECT_NE(out.find("\"d.c\"," + std::to_string(c.line) + "  " + c.message + "\n"), std::string::npos) << out;
         EXPECT_EQ(out.find("Error[Pa004]: illegal declaration") != std::string::npos, c.illegal) << out;
-        // Reported once, however many uses conflict.
-        EXPECT_EQ(out.find(c.message), out.rfind(c.message)) << out;
+        // Reported once per segment however many objects conflict; a pragma at each.
+        int times = 0;
+        for (std::size_t at = out.find(c.message); at != std::string::npos; at = out.find(c.message, at + 1)) ++times;
+        EXPECT_EQ(times, c.times) << out;
         EXPECT_FALSE(box.Exists("d.r18"));
     }
 }

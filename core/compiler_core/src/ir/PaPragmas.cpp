@@ -1,10 +1,11 @@
 #include "core/compiler_core/src/ir/PaPragmas.h"
 
+#include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/ir/PaDiagnosticsBridge.h"
 #include "core/compiler_core/src/ir/PaEDG.h"
 #include "core/compiler_core/src/ir/PaMessageTable.h"
 #include "core/compiler_core/src/ir/PaSourceLineSequenceEDG.h"
-#include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/ir/PaTargetControl.h"
 
 #include <cstdlib>
 #include <map>
@@ -270,6 +271,25 @@ bool SegmentNameFits(const Token& token, const std::string& name) {
     return false;
 }
 
+// Whether the target takes a segment pragma's segment for what the pragma will place there:
+// constants or variables, in the pragma's memory or the one such objects get by default. A
+// segment that holds something else is the back end's error at each such pragma, and the
+// pragma is not taken.
+bool SegmentPragmaAccepted(const std::string& name, bool constant, std::uint8_t memory, const fe::Position& where) {
+    quillc::PaTargetControl* target = PaEDG::TargetControl();
+    if (target == nullptr) return true;
+    quillc::PaDeclarationFacts facts;
+    facts.isConst = constant;
+    facts.noInit = !constant;
+    facts.staticStorage = true;
+    facts.segment = name;
+    facts.memory = memory != 255 ? memory : target->DefaultMemory(facts, false);
+    if (target->CheckSegmentPragma(facts)) return true;
+    MsConsole::Instance().Report(MsConsole::Level::Error, MsMessageId("Be", facts.refusal), PaRange(&where, &where),
+                                 facts.refusalText.c_str(), nullptr);
+    return false;
+}
+
 void Memory(fe::PragmaTokenReader& reader, const fe::Position& where) {
     if (!PaEDG::MemoryPragmaAllowed()) {
         Report(PaMessage::OldPragma, where, nullptr, fe::Severity::Warning);
@@ -317,6 +337,7 @@ void Memory(fe::PragmaTokenReader& reader, const fe::Position& where) {
     }
     if (reader.Peek().kind != TokenKind::EndOfLine)
         return syntaxError(reader.Next());
+    if (!SegmentPragmaAccepted(name, word.spelling == "constseg", memoryNumber, nameToken.position)) return;
     state.segment = name;
     state.segmentConstant = word.spelling == "constseg";
     state.memory = memoryNumber;
@@ -348,8 +369,7 @@ void SegmentPragma(bool constant, fe::PragmaTokenReader& reader, const fe::Posit
         Report(syntax, token.kind == TokenKind::EndOfLine ? where : token.position);
         return;
     }
-    if (!SegmentNameFits(token, name))
-        return;
+    if (!SegmentNameFits(token, name) || !SegmentPragmaAccepted(name, constant, memoryNumber, token.position)) return;
     segment = name;
     memoryOut = memoryNumber;
 }

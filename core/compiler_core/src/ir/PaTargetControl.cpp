@@ -31,6 +31,7 @@ unsigned PaTargetControl::ObjectAlignment(const PaDataType& type) const { return
 
 bool PaTargetControl::CheckVariableDeclaration(PaDeclarationFacts&) const { return true; }
 bool PaTargetControl::CheckFunctionDeclaration(PaDeclarationFacts&) const { return true; }
+bool PaTargetControl::CheckSegmentPragma(PaDeclarationFacts&) const { return true; }
 bool PaTargetControl::AcceptsLiteral(std::uint16_t) const { return true; }
 std::uint16_t PaTargetControl::DefaultMemory(const PaDeclarationFacts&, bool) const { return 255; }
 

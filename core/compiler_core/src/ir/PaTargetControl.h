@@ -74,6 +74,9 @@ public:
     // whether a literal may be placed in a memory. Without target rules all are accepted.
     virtual bool CheckVariableDeclaration(PaDeclarationFacts& facts) const;
     virtual bool CheckFunctionDeclaration(PaDeclarationFacts& facts) const;
+    // A segment pragma that will place constants (`isConst`) or variables of `memory` in
+    // `segment`.
+    virtual bool CheckSegmentPragma(PaDeclarationFacts& facts) const;
     virtual bool AcceptsLiteral(std::uint16_t memory) const;
     // The memory a declared object (or, with `function`, a function) gets when its type names
     // none (255: none). Without target rules declarations keep no memory.

@@ -61,7 +61,7 @@ bool SameTypeAttributes(const PaType& a, const PaType& b) {
 
 }  // namespace
 
-bool TBeTargetControl::UseSegment(quillc::PaDeclarationFacts& facts, bool variable) const {
+bool TBeTargetControl::UseSegment(quillc::PaDeclarationFacts& facts, bool variable, bool everyTime) const {
     const auto [use, first] = segments_.try_emplace(facts.segment);
     if (first) {
         use->second.memory = facts.memory;
@@ -72,7 +72,7 @@ bool TBeTargetControl::UseSegment(quillc::PaDeclarationFacts& facts, bool variab
     const SegmentUse& was = use->second;
     const bool agrees =
         was.memory == facts.memory && was.variables == variable && (!variable || was.constants == facts.isConst);
-    if (agrees || was.reported) return true;
+    if (agrees || (was.reported && !everyTime)) return true;
     use->second.reported = true;
     return Refuse(facts, kSegmentConflict, facts.segment);
 }
@@ -89,6 +89,10 @@ bool TBeTargetControl::CheckVariableDeclaration(quillc::PaDeclarationFacts& fact
     if (facts.located && facts.size != 0 && facts.alignment > 1 && facts.address % facts.alignment != 0)
         return Refuse(facts, kLocationMisaligned);
     return true;
+}
+
+bool TBeTargetControl::CheckSegmentPragma(quillc::PaDeclarationFacts& facts) const {
+    return UseSegment(facts, true, true);
 }
 
 bool TBeTargetControl::CheckFunctionDeclaration(quillc::PaDeclarationFacts& facts) const {

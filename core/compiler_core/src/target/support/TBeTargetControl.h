@@ -28,6 +28,9 @@ public:
     // and constants or variables, or functions.
     bool CheckVariableDeclaration(quillc::PaDeclarationFacts& facts) const override;
     bool CheckFunctionDeclaration(quillc::PaDeclarationFacts& facts) const override;
+    // A segment pragma's segment: a first use as for a variable; a conflict is refused at every
+    // such pragma, since each would place the next objects there.
+    bool CheckSegmentPragma(quillc::PaDeclarationFacts& facts) const override;
 
     const TaMemoryDescription& Memories() const { return memories_; }
     int Flags() const { return flags_; }
@@ -46,8 +49,9 @@ private:
         bool constants = false;
         bool reported = false;
     };
-    // Whether a use of the segment agrees with the first, or was reported already.
-    bool UseSegment(quillc::PaDeclarationFacts& facts, bool variable) const;
+    // Whether a use of the segment agrees with the first, or (unless `everyTime`) a conflict
+    // was reported already.
+    bool UseSegment(quillc::PaDeclarationFacts& facts, bool variable, bool everyTime = false) const;
 
     const TaMemoryDescription& memories_;
     int flags_;
