@@ -1,8 +1,8 @@
 // A debugger GUI module that only records: it publishes the "Debugger" component while it is
 // loaded and reports every call, with its arguments, to the test's probe. Installed as
 // scopeview.so into a test installation.
+#include "ide/framework/gui/IDebugger.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
-#include "ide/projectmanager/gui/IDebugger.h"
 #include "ide/projectmanager/gui/test/FakeDebuggerProbe.h"
 #include "platform/ModuleExport.h"
 

@@ -1,5 +1,5 @@
 // The debugger launcher against a recording fake debugger module installed as scopeview.so into
-// a copy of the installation (the shipped tree has no debugger module yet): what activating a
+// a copy of the installation in place of the shipped module: what activating a
 // configuration hands the debugger, Debug with the make first, the checks before a session, and
 // the IDE started as a debugger front end.
 #include <regex>
@@ -53,10 +53,10 @@ public:
 };
 
 // A copy of the installation made of links to the build's, with the fake debugger module as the
-// tool chain's debugger library; the argument variables name it while it lives.
+// tool chain's debugger library (or none at all); the argument variables name it while it lives.
 class TestInstallation {
 public:
-    TestInstallation() : folder_("pginstall")
+    explicit TestInstallation(bool withDebugger = true) : folder_("pginstall")
     {
         const fs::path dist = e2e::DistDir(), root = folder_.Dir();
         fs::create_directories(root / "common" / "bin");
@@ -67,8 +67,10 @@ public:
             if (entry.path().filename() != "bin")
                 fs::create_directory_symlink(entry.path(), root / "common" / entry.path().filename());
         for (const auto& entry : fs::directory_iterator(dist / "common" / "bin"))
-            fs::create_symlink(entry.path(), root / "common" / "bin" / entry.path().filename());
-        fs::copy_file(FAKE_DEBUGGER_MODULE, root / "common" / "bin" / "scopeview.so");
+            if (entry.path().filename() != "scopeview.so")
+                fs::create_symlink(entry.path(), root / "common" / "bin" / entry.path().filename());
+        if (withDebugger)
+            fs::copy_file(FAKE_DEBUGGER_MODULE, root / "common" / "bin" / "scopeview.so");
         TheInstallation().root = folder_.Dir();
     }
     ~TestInstallation() { TheInstallation().root.clear(); }
@@ -108,8 +110,9 @@ PgDebuggerLauncher& Launcher() { return PgWorkspace::Instance()->Launcher(); }
 
 // Without a debugger module in the installation, activating a configuration reports the library
 // that did not load, and nothing can be debugged.
-TEST(PgDebuggerLauncher, TheShippedTreeHasNoDebuggerModule)
+TEST(PgDebuggerLauncher, AnInstallationWithoutTheDebuggerModuleReportsIt)
 {
+    TestInstallation installation(false);
     Project project;
     Prompts prompts;
     PmConfiguration* debug = OpenWorkspaceWith(project, "Debug");

@@ -2,7 +2,12 @@
 #include "ide/framework/gui/IfComponentRegistry.h"
 
 // The debugger GUI module's interface, as the project manager drives a debug session through
-// it. The debugger module publishes one object under the name "Debugger" in the component
+// it. It lives with the framework so that the debugger's module and the project manager, which
+// never include each other, share one class. The debugger's own description of its component
+// (start session, load application, restart, end session, is application loaded) maps onto it:
+// SetUp keeps the arguments, Debug starts the session and loads the file, EndSession ends it,
+// IsSessionActive answers for a started session; the project manager's table holds, as the
+// launcher and its tests were built on it. The debugger module publishes one object under the name "Debugger" in the component
 // registry; asked for `kIDebuggerIID` (or for nothing more than the base) it answers itself.
 // The object is static: AddRef and Release count nothing, and callers release what they got
 // from QueryInterface as with any interface.
@@ -21,8 +26,8 @@ public:
     // arguments in `argv` (the driver's own options, "/plugin" followed by a plug-in library,
     // "/setup" followed by a macro file, ...), in order; the file to debug; the tool chain's name.
     // The texts are valid during the call only. False when no session can be prepared.
-    virtual bool SetUp(const char* kernel, const char* processor, const char* driver, int argc,
-                       const char* const* argv, const char* file, const char* toolChain) = 0;
+    virtual bool SetUp(const char* kernel, const char* processor, const char* driver, int argc, const char* const* argv,
+                       const char* file, const char* toolChain) = 0;
     // Downloads the file and starts the session; false on failure (the IDE's desktop then goes
     // back to its editing state).
     virtual bool Debug(const char* file) = 0;

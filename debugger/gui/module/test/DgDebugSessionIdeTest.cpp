@@ -1,0 +1,242 @@
+// benchide with the build's modules, offscreen, on a project of examples/hello/hello.msa: Debug
+// makes the program and starts the real kernel, processor descriptor and simulator; the debug
+// layout replaces the workspace's; Go runs the program and Stop halts it; ending the session
+// gives the workspace its layout back and unloads every library of the session. A kernel that
+// is missing shows the start error and leaves nothing loaded. The screenshot debug-session goes
+// to build/screens/ for review.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "common/shellkit/IfArgVarExpander.h"
+#include "common/shellkit/IfPersistentStorage.h"
+#include "ide/app/IaApplication.h"
+#include "ide/app/IaMainFrame.h"
+#include "ide/framework/gui/IDebugger.h"
+#include "ide/framework/gui/IfComponentRegistry.h"
+#include "ide/framework/gui/IfDesktop.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
+#include "ide/framework/gui/IfGuiThread.h"
+#include "ide/framework/gui/IfReporter.h"
+#include "ide/projectmanager/engine/project/PmInit.h"
+#include "ide/projectmanager/engine/project/PmProject.h"
+#include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+#include "platform/Paths.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309;
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static char config[] = "/tmp/dgideXXXXXX";
+        ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
+        IfPersistentStorage& options = IfPersistentStorage::GetGlobalOptionStorage();
+        options.SetPathName((std::string(config) + "/benchide.ini").c_str());
+        // Debug makes the program first, without asking.
+        options.Store("ProjectManager", "MakeBeforeDebug", 2ul);
+        static int argc = 3;
+        static char name[] = "scopeview_ide_test", option[] = "-platform", platform[] = "offscreen";
+        static char* argv[] = {name, option, platform, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        app_.reset();
+        fs::remove_all(std::getenv("XDG_CONFIG_HOME"));
+    }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The installation for the project engine: the test program does not live in it.
+class Installation : public IfArgVarExpander {
+public:
+    bool Expand(std::string& text) override {
+        if (text != "$ZT_DIR$") return false;
+        text = platform::ToStoredPath(ZT_DIST_DIR);
+        return true;
+    }
+};
+Installation gInstallation;
+
+const std::string kBin = std::string(ZT_DIST_DIR) + "/common/bin";
+
+std::string PlatformFile() {
+    std::ifstream in(std::string(ZT_DIST_DIR) + "/common/config/PlatformVersions.xml");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;) text.replace(at, 8, ZT_DIST_DIR);
+    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / ("PlatformVersions." + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << text;
+    return file.string();
+}
+
+void Screenshot(QWidget& widget, const char* name) {
+    const fs::path dir = fs::path(ZT_DIST_DIR).parent_path() / "screens";
+    fs::create_directories(dir);
+    QApplication::processEvents();
+    widget.grab().save(QString::fromStdString((dir / name).string()));
+}
+
+// Runs the IDE's event loop until the condition holds, for at most a minute.
+// The loop waits for events as the IDE's does, so that the framework's idle time comes.
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (condition()) return true;
+    }
+    return condition();
+}
+
+// The IDE's questions and messages in place of its message boxes, answered with their default
+// buttons; installed once the IDE has installed its own.
+class Prompts : public platform::Reporter {
+public:
+    ~Prompts() override {
+        if (installed_) IfInstallReporter(previous_);
+    }
+    void Install() {
+        previous_ = IfInstallReporter(this);
+        installed_ = true;
+    }
+    Answer Ask(const Prompt& prompt) override {
+        texts.push_back(prompt.text);
+        return platform::DefaultAnswer(prompt);
+    }
+    std::vector<std::string> texts;
+
+private:
+    platform::Reporter* previous_ = nullptr;
+    bool installed_ = false;
+};
+
+// The session's libraries this process has mapped, by file name.
+std::vector<std::string> MappedSessionLibraries() {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);)
+        for (const char* name : {"/kernel.so", "/coredesc.so", "/mimicdrv.so"})
+            if (line.size() > std::strlen(name) && line.ends_with(name) &&
+                std::find(found.begin(), found.end(), name + 1) == found.end())
+                found.push_back(name + 1);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool Enabled(uint32_t command) {
+    bool enabled = false;
+    return IfGlobalCmdTarget::DispatchUpdateCmd(command, enabled) && enabled;
+}
+
+IDebugger* Debugger() {
+    IfUnknown* component = IfComponentRegistry::Lookup(kDebuggerComponentName);
+    return component ? static_cast<IDebugger*>(component->QueryInterface(kIDebuggerIID)) : nullptr;
+}
+
+TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayout) {
+    const fs::path folder = fs::path(ZT_TEST_BINARY_DIR) / ("dg-session-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "settings");
+    const fs::path source = folder / "hello.msa";
+    fs::copy_file(fs::path(ZT_SOURCE_DIR) / "examples" / "hello" / "hello.msa", source);
+    const std::string project = platform::ToStoredPath((folder / "app.ztp").string());
+    const std::string workspace = platform::ToStoredPath((folder / "demo.ztw").string());
+    {
+        PmInit();
+        PmProject app;
+        app.SetFilePath(project);
+        app.AddConfig("Debug", "SAM8", 0, nullptr);
+        ASSERT_TRUE(app.InsertMemberFile(app.RootNode(), platform::ToStoredPath(source.string())));
+        ASSERT_TRUE(app.Save(nullptr));
+        PmWorkspace file;
+        auto* loaded = new PmProject;
+        ASSERT_EQ(loaded->Load(project, false, nullptr), PmProject::LoadOk);
+        file.InsertProjectBefore(loaded, nullptr);
+        ASSERT_TRUE(file.SaveAs(workspace));
+    }
+    Prompts prompts;
+    std::vector<std::string>& shown = prompts.texts;
+    IaApplication::SetShow([&shown](const std::string& text, uint32_t) {
+        shown.push_back(text);
+        return 1;
+    });
+    IaApplication app;
+    std::vector<std::string> arguments{"benchide", workspace};
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    ASSERT_TRUE(app.InitInstance(int(argv.size()), argv.data(), {kBin, PlatformFile()}));
+    prompts.Install();
+    // As the IDE program runs its idle time.
+    IfIdleDriver idle;
+    IaMainFrame& frame = *app.MainFrame();
+    frame.resize(1100, 750);
+    frame.show();
+    IfDesktop& desktop = IfDesktop::Instance();
+    ASSERT_EQ(desktop.GetState(), IfDesktop::Workspace);
+    const int workspaceDepth = desktop.Depth();
+    IDebugger* debugger = Debugger();
+    ASSERT_NE(debugger, nullptr) << ::testing::PrintToString(shown);
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+
+    EXPECT_TRUE(frame.RouteCommand(kCmdDebug));
+    ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession; }))
+        << "state " << desktop.GetState() << ", shown " << ::testing::PrintToString(shown);
+    EXPECT_TRUE(debugger->IsSessionActive());
+    EXPECT_EQ(desktop.Depth(), workspaceDepth + 1) << "the debug layout stands on the workspace's";
+    EXPECT_EQ(MappedSessionLibraries(), (std::vector<std::string>{"coredesc.so", "kernel.so", "mimicdrv.so"}));
+    EXPECT_TRUE(fs::exists(folder / "settings" / "app.probix.sh"));
+
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo); }));
+    EXPECT_FALSE(Enabled(kCmdStop));
+    EXPECT_TRUE(frame.RouteCommand(kCmdGo));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdStop); })) << "the program runs";
+    Screenshot(frame, "debug-session.png");
+    EXPECT_TRUE(frame.RouteCommand(kCmdStop));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); })) << "the program halts";
+
+    debugger->EndSession();
+    EXPECT_FALSE(debugger->IsSessionActive());
+    EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
+    EXPECT_EQ(desktop.Depth(), workspaceDepth);
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+    EXPECT_FALSE(Enabled(kCmdGo));
+    EXPECT_TRUE(fs::exists(folder / "settings" / "app.dni")) << "the session's settings file";
+
+    // A kernel that is not there: the start error names it and its reason; nothing is loaded.
+    shown.clear();
+    const char* const none[] = {nullptr};
+    ASSERT_TRUE(debugger->SetUp("nokernel.dll", "coredesc.dll", "mimicdrv.dll", 0, none, "app.d18", "SAM8"));
+    EXPECT_FALSE(debugger->Debug((folder / "Debug" / "Exe" / "app.d18").c_str()));
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[0].find("nokernel.dll"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("could not be loaded"), std::string::npos) << shown[0];
+    EXPECT_FALSE(debugger->IsSessionActive());
+    EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+
+    debugger->Release();
+    app.ExitInstance();
+    IaApplication::SetShow({});
+    fs::remove_all(folder);
+}
+
+}  // namespace
