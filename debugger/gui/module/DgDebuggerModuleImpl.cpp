@@ -10,6 +10,7 @@
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/flashloader/DkFlashLoaderManager.h"
 #include "debugger/gui/module/DgResources.h"
+#include "debugger/gui/session/DgContextHandler.h"
 #include "debugger/gui/session/DgLogHandler.h"
 #include "debugger/gui/session/DgRepeatScript.h"
 #include "debugger/kit/DcLocation.h"
@@ -111,6 +112,12 @@ DgDebuggerModuleImpl::DgDebuggerModuleImpl() {
     mainMenu_ =
         std::make_unique<IfMenuPartImpl>(DgRes::EnglishTexts(), "IP_MAIN", std::make_unique<IfMenu>(DebugMenu()));
     DgLogHandler::Instance().StartLogSession();
+    // The session's own timer, so that nothing of the module is left in Qt's hands when the module
+    // is unloaded.
+    reloadTimer_ = std::make_unique<QTimer>();
+    reloadTimer_->setSingleShot(true);
+    reloadTimer_->setInterval(100);
+    QObject::connect(reloadTimer_.get(), &QTimer::timeout, [this] { Reload(); });
     gInstance = this;
 }
 
@@ -198,12 +205,11 @@ bool DgDebuggerModuleImpl::StartSession(const std::string& kernel, const std::st
     dkit::DkZone::LoadZones();
     DgStartNotifyDispatch();
     for (const std::string& plugin : arguments_.Plugins()) {
-        const std::string path = ToolkitLibrary(plugin);
-        if (const std::uint16_t status = DkLoadPlugin(path.c_str()); status != 0) {
-            ReportStartError(status, path);
+        if (const std::uint16_t status = DkLoadPlugin(plugin.c_str()); status != 0) {
+            ReportStartError(status, plugin);
             continue;
         }
-        if (IfGuiModuleHandle module = IfLoadGuiModule(path.c_str())) guiModules_.push_back(module);
+        if (IfGuiModuleHandle module = IfLoadGuiModule(plugin.c_str())) guiModules_.push_back(module);
     }
     if (!restart) {
         savedKernel_ = kernel;
@@ -268,6 +274,7 @@ bool DgDebuggerModuleImpl::LoadApplication(const std::string& application) {
         if (!macro.empty()) DkKernelTable()->AddMacroFile(platform::ToPosixPath(macro).c_str(), 1, nullptr, 0);
     state_ = State::kLoading;
     DkKernelTable()->DriverCommand("norvik_application_download", 0, nullptr);
+    applicationLoaded_ = false;
     // Attached to a running target: no reset after loading, and the reader flag.
     const std::uint8_t normal[4] = {1, 1, 0, 0}, attach[4] = {0, 1, 0, 1};
     const std::uint16_t status = DkLoadApplication(path.c_str(), arguments_.Attach() ? attach : normal);
@@ -275,6 +282,7 @@ bool DgDebuggerModuleImpl::LoadApplication(const std::string& application) {
         LoadFailed(status, application);
         return false;
     }
+    applicationLoaded_ = true;
     state_ = State::kLoaded;
     lastApplication_ = application;
     if (arguments_.Attach())
@@ -282,6 +290,7 @@ bool DgDebuggerModuleImpl::LoadApplication(const std::string& application) {
     else
         RunTo();
     mainMenu_->Show();
+    DgContextHandler::Create();
     monitor_ = std::make_unique<ApplicationMonitor>(*this, path);
     return true;
 }
@@ -324,9 +333,11 @@ void DgDebuggerModuleImpl::EndSession() {
     if (state_ == State::kNone) return;
     const bool loaded = state_ == State::kLoaded;
     monitor_.reset();
+    applicationLoaded_ = false;
     DkKernelTable()->DriverCommand("norvik_shutting_down", 0, nullptr);
     if (loaded && !arguments_.Attach() && DkStopSynchronous(kStopSeconds) != 0)
         ShowError(ResString(DgRes::kStrStopFailed));
+    if (loaded) DgContextHandler::Delete();
     DkKernelTable()->Broadcast(kDkNotifySessionAboutToEnd);
     DkKernelTable()->Broadcast(kDkNotifySessionEnding);
     logListener_.reset();
@@ -359,9 +370,7 @@ void DgDebuggerModuleImpl::ApplicationChanged(ApplicationMonitor& monitor) {
         return;
     }
     // Not from inside the monitor's own idle work: the reload deletes the monitor.
-    QTimer::singleShot(100, [] {
-        if (gInstance) gInstance->Reload();
-    });
+    reloadTimer_->start();
 }
 
 void DgDebuggerModuleImpl::Reload() {

@@ -13,6 +13,7 @@
 class DgLogListener;
 class IfMenuPartImpl;
 class IfPersistentStorage;
+class QTimer;
 
 // The debug session of the IDE: it loads the kernel, the processor descriptor and the driver
 // (with their GUI halves) and the plug-ins, starts the kernel's session with the back-end
@@ -42,6 +43,8 @@ public:
     State SessionState() const { return state_; }
     const std::string& SettingsPath() const { return settingsPath_; }
     const std::string& LastApplication() const { return lastApplication_; }
+    // Set once an application has loaded; cleared when a load starts and when the session ends.
+    bool ApplicationLoadedFlag() const { return applicationLoaded_; }
 
     void HandleEvent(const DgDebugEvent& event) override;
 
@@ -70,7 +73,9 @@ private:
     std::string settingsPath_;
     DgSessionArguments arguments_;
     std::unique_ptr<ApplicationMonitor> monitor_;
+    std::unique_ptr<QTimer> reloadTimer_;
     std::unique_ptr<DgLogListener> logListener_;
     DgPathSubscriber paths_;
     std::string lastApplication_;
+    bool applicationLoaded_ = false;
 };

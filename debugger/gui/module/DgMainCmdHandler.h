@@ -3,9 +3,8 @@
 
 #include "ide/framework/gui/IfDynamicCmd.h"
 
-// The debugger's main commands while the module is started: run, break, reset and the steps
-// through the kernel once an application is loaded, restart of the session and the refresh of
-// the debugger's windows. A run or step asked for while the target runs only beeps.
+// The debugger's main commands beside the run control: restart of the session on the loaded
+// application, and the refresh of the debugger's windows.
 class DgMainCmdHandler : public IfGlobalCmdTarget {
 public:
     bool OnUpdateCmd(std::uint32_t id, bool& enabled) const override;

@@ -6,13 +6,19 @@
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/gui/module/DgDebugOptions.h"
+#include "debugger/gui/module/DgDebugToolbar.h"
 #include "debugger/gui/module/DgDebuggerInterface.h"
 #include "debugger/gui/module/DgDebuggerModuleImpl.h"
 #include "debugger/gui/module/DgDesktopArranger.h"
 #include "debugger/gui/module/DgMainCmdHandler.h"
 #include "debugger/gui/module/DgOptionsPage.h"
 #include "debugger/gui/module/DgResources.h"
+#include "debugger/gui/session/DgFlowController.h"
+#include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/kit/DkKit.h"
+#include "ide/framework/gui/IfAccelPart.h"
+#include "ide/framework/gui/IfDesktop.h"
+#include "ide/framework/gui/IfGuiResources.h"
 #include "ide/framework/gui/IfVersionNote.h"
 #include "platform/ModuleExport.h"
 
@@ -24,12 +30,48 @@ namespace {
 constexpr const char* kHostName = "Probix Debugger Host";
 constexpr const char* kHostVersion = "none";
 
+// The run control follows the debugger options' step mode.
+class DgOptionsFollower : public GeEvent<DgDebugOptions::ChangeEvent>::Handler {
+public:
+    void HandleEvent(const DgDebugOptions::ChangeEvent&) override {
+        DgFlowController::Instance().OnOptionsChanged(DgDebugOptions::Instance().Get().stepMode);
+    }
+};
+
+// What the run control and the source driver ask of the session.
+DgSessionLinks SessionLinks() {
+    DgSessionLinks links;
+    links.isApplicationLoaded = [] {
+        const DgDebuggerModuleImpl* session = DgDebuggerModuleImpl::Instance();
+        return session && session->IsApplicationLoaded();
+    };
+    links.applicationLoadedFlag = [] {
+        const DgDebuggerModuleImpl* session = DgDebuggerModuleImpl::Instance();
+        return session && session->ApplicationLoadedFlag();
+    };
+    links.runTo = [] {
+        if (DgDebuggerModuleImpl* session = DgDebuggerModuleImpl::Instance()) session->RunTo();
+    };
+    links.stepMode = [] { return DgDebugOptions::Instance().Get().stepMode; };
+    links.alwaysPickAllInstances = [] { return DgDebugOptions::Instance().Get().alwaysPickAllInstances; };
+    links.setAlwaysPickAllInstances = [](bool on) {
+        DgDebugOptions::Values values = DgDebugOptions::Instance().Get();
+        values.alwaysPickAllInstances = on;
+        DgDebugOptions::Instance().Set(values);
+    };
+    links.openWindow = [](const char* name, bool activate) { IfDesktop::Instance().CreateWnd(name, activate); };
+    return links;
+}
+
 // The arranger outlives the session, so that a session ended by the shut-down gives the
 // workspace its layout back.
 struct DgDebuggerModule {
     DgDesktopArranger arranger;
     DgDebuggerModuleImpl session;
     DgMainCmdHandler commands;
+    DgOptionsFollower options;
+    DgDebugToolbar toolbar;
+    IfAccelPart accelerators{DgRes::kAccelDebug, 1};
 };
 
 DgDebuggerInterface gInterface;
@@ -46,14 +88,21 @@ ZT_MODULE_ENTRY int IfStartGuiModule() {
     DbuInitResourceModule(gRecord);
     DkSetClientIdentity(kHostName, kHostVersion);
     DgDebugOptions::Instance().Load(IfPersistentStorage::GetGlobalOptionStorage());
+    DgRes::RegisterResources(DbuGetResourceInstance());
+    DgSetSessionLinks(SessionLinks());
+    DgFlowController::Instance().OnOptionsChanged(DgDebugOptions::Instance().Get().stepMode);
     gModule = std::make_unique<DgDebuggerModule>();
+    gModule->accelerators.Install();
     gInterface.Register();
     return 1;
 }
 
 ZT_MODULE_ENTRY int IfShutDownGuiModule() {
     gInterface.Unregister();
+    gModule->accelerators.Uninstall();
     gModule.reset();
+    DgSetSessionLinks({});
+    IfGuiResources::RemoveModule(DbuGetResourceInstance());
     DgDebugOptions::Instance().Store(IfPersistentStorage::GetGlobalOptionStorage());
     DbuExitResourceModule(gRecord);
     return 1;

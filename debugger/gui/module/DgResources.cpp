@@ -1,6 +1,9 @@
 #include "debugger/gui/module/DgResources.h"
 
+#include <Qt>
+
 #include "common/resources/ResStringTable.h"
+#include "ide/framework/gui/IfGuiResources.h"
 
 namespace {
 
@@ -55,4 +58,16 @@ constexpr ResStringEntry kTexts[] = {
 ResHandle DgRes::EnglishTexts() {
     static const ResStringTable table(kTexts);
     return &table;
+}
+
+void DgRes::RegisterResources(ResHandle module) {
+    IfGuiResources::AddAccelTable(module, IfResourceKey(uint32_t{kAccelDebug}),
+                                  {{Qt::Key_F5, 0, kCmdGo},
+                                   {Qt::Key_F5, IfAccel::Shift, kCmdStop},
+                                   {Qt::Key_F10, 0, kCmdStepOver},
+                                   {Qt::Key_F11, 0, kCmdStepInto},
+                                   {Qt::Key_F11, IfAccel::Shift, kCmdStepOut}});
+    IfGuiResources::AddToolBar(
+        module, IfResourceKey(uint32_t{kToolbarDebug}),
+        {{kCmdRestart, kCmdStop, kCmdReset, 0, kCmdStepOver, kCmdStepInto, kCmdStepOut, 0, kCmdGo}});
 }

@@ -37,6 +37,11 @@ enum : std::uint32_t {
     kCmdRefresh = 34439,
 };
 
+// The accelerator table and the tool bar of the debugger.
+enum : unsigned { kAccelDebug = 1810, kToolbarDebug = 1817 };
+
 ResHandle EnglishTexts();
+// Registers the module's accelerator table and tool bar under the module's instance.
+void RegisterResources(ResHandle module);
 
 }  // namespace DgRes

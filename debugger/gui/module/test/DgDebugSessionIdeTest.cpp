@@ -1,11 +1,12 @@
 // benchide with the build's modules, offscreen, on a project of examples/hello/hello.msa: Debug
 // makes the program and starts the real kernel, processor descriptor and simulator; the debug
-// layout replaces the workspace's; Go runs the program and Stop halts it; ending the session
-// gives the workspace its layout back and unloads every library of the session. A kernel that
-// is missing shows the start error and leaves nothing loaded. The screenshot debug-session goes
-// to build/screens/ for review.
+// layout replaces the workspace's; Go runs the program and Stop halts it; the program rebuilt on
+// disk is offered for reload and loaded again; ending the session gives the workspace its layout
+// back and unloads every library of the session. A kernel that is missing, or a driver of another
+// major version, shows the start error and leaves nothing loaded. The screenshot debug-session goes to build/screens/ for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,20 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_TRUE(frame.RouteCommand(kCmdStop));
     ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); })) << "the program halts";
 
+    // The program rebuilt on disk: the question, and after Yes the session starts again on it.
+    const fs::path program = folder / "Debug" / "Exe" / "app.d18";
+    const size_t asked = shown.size();
+    fs::last_write_time(program, fs::last_write_time(program) + std::chrono::seconds(2));
+    const auto reloadQuestion = [&] {
+        return std::count_if(shown.begin() + asked, shown.end(),
+                             [](const std::string& text) { return text.find("changed on disk") != std::string::npos; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return reloadQuestion() == 1; })) << ::testing::PrintToString(shown);
+    ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession && Enabled(kCmdGo); }));
+    EXPECT_EQ(reloadQuestion(), 1) << "asked once";
+    EXPECT_EQ(desktop.Depth(), workspaceDepth + 1);
+    EXPECT_EQ(MappedSessionLibraries(), (std::vector<std::string>{"coredesc.so", "kernel.so", "mimicdrv.so"}));
+
     debugger->EndSession();
     EXPECT_FALSE(debugger->IsSessionActive());
     EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
@@ -231,6 +246,16 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_NE(shown[0].find("could not be loaded"), std::string::npos) << shown[0];
     EXPECT_FALSE(debugger->IsSessionActive());
     EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+
+    // A driver of another major version: the start error gives that reason; nothing stays loaded.
+    prompts.texts.clear();
+    ASSERT_TRUE(debugger->SetUp("kernel.dll", "coredesc.dll", FAKE_DRIVER_OTHER_MAJOR, 0, none, "app.d18", "SAM8"));
+    EXPECT_FALSE(debugger->Debug(program.c_str()));
+    ASSERT_EQ(prompts.texts.size(), 1u) << ::testing::PrintToString(prompts.texts);
+    EXPECT_NE(prompts.texts[0].find("fake_driver_3_0"), std::string::npos) << prompts.texts[0];
+    EXPECT_NE(prompts.texts[0].find("version"), std::string::npos) << prompts.texts[0];
+    EXPECT_FALSE(debugger->IsSessionActive());
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
 
     debugger->Release();
