@@ -88,7 +88,8 @@ IfMenu DebugMenu() {
          IfMenuItem::Command("&Reset", kCmdReset), IfMenuItem::Separator(),
          IfMenuItem::Command("Step &Over\tF10", kCmdStepOver), IfMenuItem::Command("Step &Into\tF11", kCmdStepInto),
          IfMenuItem::Command("Step O&ut\tShift+F11", kCmdStepOut), IfMenuItem::Separator(),
-         IfMenuItem::Command("R&estart", kCmdRestart), IfMenuItem::Command("Re&fresh", kCmdRefresh)}));
+         IfMenuItem::Command("R&estart", kCmdRestart), IfMenuItem::Command("Re&fresh", kCmdRefresh),
+         IfMenuItem::Separator(), IfMenuItem::Command("&Macros...", kCmdMacros)}));
     return menu;
 }
 
@@ -282,6 +283,8 @@ bool DgDebuggerModuleImpl::LoadApplication(const std::string& application) {
         LoadFailed(status, application);
         return false;
     }
+    // The program reads its arguments through __argc and __argv; a program without them runs on.
+    if (arguments_.HasProgramArguments()) DkSetProgramArguments(arguments_.ProgramArguments(), path, {});
     applicationLoaded_ = true;
     state_ = State::kLoaded;
     lastApplication_ = application;

@@ -1,6 +1,7 @@
 #include "debugger/gui/module/DgMainCmdHandler.h"
 
 #include "debugger/gui/module/DgDebuggerModuleImpl.h"
+#include "debugger/gui/module/DgMacroDlg.h"
 #include "debugger/gui/module/DgResources.h"
 #include "debugger/kit/DkKit.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -17,7 +18,8 @@ bool Loaded() {
 bool DgMainCmdHandler::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
     switch (id) {
     case DgRes::kCmdRestart: enabled = Loaded(); return true;
-    case DgRes::kCmdRefresh: enabled = true; return true;
+    case DgRes::kCmdRefresh:
+    case DgRes::kCmdMacros: enabled = true; return true;
     default: return false;
     }
 }
@@ -36,6 +38,12 @@ bool DgMainCmdHandler::OnCmdMsg(std::uint32_t id) {
     case DgRes::kCmdRefresh:
         if (Loaded()) DkKernelTable()->FlushNotifications(1);
         return true;
+    case DgRes::kCmdMacros: {
+        const std::unique_ptr<DgMacroKernel> kernel = DgMacroKernel::Kernel();
+        DgMacroDlg dialog(*kernel);
+        dialog.exec();
+        return true;
+    }
     default: return false;
     }
 }

@@ -4,7 +4,7 @@
 #include "ide/framework/gui/IfDynamicCmd.h"
 
 // The debugger's main commands beside the run control: restart of the session on the loaded
-// application, and the refresh of the debugger's windows.
+// application, the refresh of the debugger's windows and the macro configuration dialog.
 class DgMainCmdHandler : public IfGlobalCmdTarget {
 public:
     bool OnUpdateCmd(std::uint32_t id, bool& enabled) const override;

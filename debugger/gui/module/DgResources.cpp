@@ -24,6 +24,13 @@ constexpr ResStringEntry kTexts[] = {
     {DgRes::kStrLoadFailed, "Failed to load the application %1%."},
     {DgRes::kStrStopFailed, "The target did not stop."},
     {DgRes::kStrScriptFailed, "The batch script %1% could not be written."},
+    {DgRes::kStrMacroFilter, "Macro files (*.mac)"},
+    {DgRes::kStrMacroTitle, "Macro Configuration"},
+    {DgRes::kStrMacroName, "Name"},
+    {DgRes::kStrMacroParameters, "Parameters"},
+    {DgRes::kStrMacroFile, "File"},
+    {DgRes::kStrBuiltInFunction, "built-in"},
+    {DgRes::kStrMacroNotAFile, "Only existing files can be added to the list of macro files."},
     {DgRes::kStrBadContainerDepth, "The container depth must be a number greater than 0."},
     {DgRes::kStrBadUpdateInterval, "The update interval must be a number of milliseconds greater than 0."},
     {4220, "Black"},
@@ -50,6 +57,7 @@ constexpr ResStringEntry kTexts[] = {
     {DgRes::kCmdReset, "Reset the target\nReset"},
     {DgRes::kCmdStepOver, "Step over the next statement\nStep Over"},
     {DgRes::kCmdStepOut, "Step out of the current function\nStep Out"},
+    {DgRes::kCmdMacros, "Choose and register macro files\nMacros"},
     {DgRes::kCmdRefresh, "Refresh the debugger windows\nRefresh"},
 };
 

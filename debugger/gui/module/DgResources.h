@@ -21,6 +21,13 @@ enum : unsigned {
     kStrLoadFailed = 19514,
     kStrStopFailed = 19518,
     kStrScriptFailed = 19519,
+    kStrMacroFilter = 19522,
+    kStrMacroTitle = 19523,
+    kStrMacroName = 19524,
+    kStrMacroParameters = 19525,
+    kStrMacroFile = 19526,
+    kStrBuiltInFunction = 19527,
+    kStrMacroNotAFile = 19528,
     kStrBadContainerDepth = 19587,
     kStrBadUpdateInterval = 19588,
 };
@@ -35,6 +42,7 @@ enum : std::uint32_t {
     kCmdStepOver = 34392,
     kCmdStepOut = 34403,
     kCmdRefresh = 34439,
+    kCmdMacros = 34413,
 };
 
 // The accelerator table and the tool bar of the debugger.
