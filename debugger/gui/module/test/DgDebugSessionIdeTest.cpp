@@ -1,9 +1,10 @@
 // benchide with the build's modules, offscreen, on a project of examples/hello/hello.msa: Debug
 // makes the program and starts the real kernel, processor descriptor and simulator; the debug
-// layout replaces the workspace's; Go runs the program and Stop halts it; the program rebuilt on
-// disk is offered for reload and loaded again; ending the session gives the workspace its layout
-// back and unloads every library of the session. A kernel that is missing, or a driver of another
-// major version, shows the start error and leaves nothing loaded. The screenshot debug-session goes to build/screens/ for review.
+// layout replaces the workspace's; Go runs the program, whose greeting shows in Terminal I/O; the
+// program rebuilt on disk is offered for reload and loaded again; ending the session gives the
+// workspace its layout back and unloads every library of the session. A kernel that is missing,
+// or a driver of another major version, shows the start error and leaves nothing loaded. The
+// screenshot debug-session goes to build/screens/ for review.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "common/shellkit/IfArgVarExpander.h"
@@ -40,7 +42,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309;
+constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309, kCmdTerminalIO = 34393;
+
+// The text of the Terminal I/O window's output, empty while there is none.
+QString TerminalOutput(QWidget& frame) {
+    QPlainTextEdit* output = frame.findChild<QPlainTextEdit*>("52224");
+    return output ? output->toPlainText() : QString();
+}
 
 class QtEnvironment : public ::testing::Environment {
 public:
@@ -206,13 +214,15 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_EQ(MappedSessionLibraries(), (std::vector<std::string>{"coredesc.so", "kernel.so", "mimicdrv.so"}));
     EXPECT_TRUE(fs::exists(folder / "settings" / "app.probix.sh"));
 
+    // Go: the program prints its greeting in the Terminal I/O window, then waits there for input,
+    // stopped at the library's break, so Go is offered again.
     ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo); }));
     EXPECT_FALSE(Enabled(kCmdStop));
+    EXPECT_TRUE(frame.RouteCommand(kCmdTerminalIO));
     EXPECT_TRUE(frame.RouteCommand(kCmdGo));
-    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdStop); })) << "the program runs";
+    ASSERT_TRUE(WaitFor([&] { return TerminalOutput(frame).contains("Hi!"); })) << TerminalOutput(frame).toStdString();
     Screenshot(frame, "debug-session.png");
-    EXPECT_TRUE(frame.RouteCommand(kCmdStop));
-    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); })) << "the program halts";
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); }));
 
     // The program rebuilt on disk: the question, and after Yes the session starts again on it.
     const fs::path program = folder / "Debug" / "Exe" / "app.d18";
