@@ -34,10 +34,10 @@ public:
         subscriber_.reset();
         DlsTerminal& t = DlsGetTerminal();
         DlsCloseTerminalWindow();
-        if (t.handler) t.handler->SetProvider(nullptr);
+        // The input provider reads through the handler up to its end: it goes first.
+        t.provider.reset();
         t.handler.reset();
         t.log.reset();
-        t.provider.reset();
         t.optionPage.reset();
         t.settings.reset();
         handler_.reset();
