@@ -369,6 +369,7 @@ void EbkCrossCallHandler::CleanUpFunction(EbkGraph& graph) {
     for (bool again = true; again;) {
         again = ForceRemoveLabels(graph);
         again = IntraCrossJump(graph) || again;
+        again = Hoisting(graph) || again;
         again = RemoveUnneededBranches(graph) || again;
     }
 }

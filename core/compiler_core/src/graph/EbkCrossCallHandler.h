@@ -74,6 +74,9 @@ public:
     // kept once and the other copies jump into it. Answers whether the graph changed; only when
     // its flags ask for it (and for branch clean-up or unreachable-code removal).
     bool IntraCrossJump(EbkGraph& graph);
+    // Hoisting: identical instructions that both successors of a conditional branch start with
+    // move above the branch, where the target allows it. Answers whether the graph changed.
+    bool Hoisting(EbkGraph& graph);
     // The first sequence of the match becomes a jump to a new label in front of the second.
     void CrossJump(EbkGraph& graph, const EbkMatchRange& match, EbkInstructionHandler& instructions);
     // The second sequence of the match becomes a jump to a new label in front of the first.

@@ -11,6 +11,7 @@
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkInstructionHandler.h"
 #include "core/compiler_core/src/graph/EbkSequenceMatcher.h"
+#include "core/compiler_core/src/graph/EbkSyncNode.h"
 
 namespace {
 
@@ -192,5 +193,83 @@ bool EbkCrossCallHandler::IntraCrossJump(EbkGraph& graph) {
             }
         }
     }
+    return changed;
+}
+
+bool EbkCrossCallHandler::Hoisting(EbkGraph& graph) {
+    if ((graph.OptimisationFlags() & kHoisting) == 0) return false;
+    bool changed = ForceRemoveLabels(graph);
+    graph.BuildFlow();
+    bool exitHoisted = false;
+    // Where one side of the branch starts: the node itself, or the code after the labels only
+    // this branch enters.
+    const auto start = [&graph](EbkNode* node) -> EbkNode* {
+        if (node->AsLabelNode() == nullptr) return node;
+        if (node->FromCount() != 1) return nullptr;
+        if (EbkNode::PrevObjectNode(node) == nullptr && graph.SubroutineKind() == 0) return nullptr;
+        while (node != nullptr && node->AsLabelNode() != nullptr) {
+            if (node->ToCount() != 1) {
+                MsConsole::Instance().InternalError("EbkCrossCallhandler::Hoisting", "bad lab fc 1");
+                return nullptr;
+            }
+            node = node->To(0);
+        }
+        return node;
+    };
+    // The next node, stepping over sync nodes; `bound` tells that one of them belongs to its
+    // neighbour, where hoisting ends.
+    const auto advance = [](EbkNode* node, bool& bound) -> EbkNode* {
+        for (EbkNode* n = node->Next(); n != nullptr; n = n->Next()) {
+            const EbkSyncNode* sync = n->AsSyncNode();
+            if (sync == nullptr) return n;
+            if (sync->BindsToNext() || sync->BindsToPrevious()) bound = true;
+        }
+        return nullptr;
+    };
+    for (EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next()) {
+        EbkCodeNode* branch = n->AsCodeNode();
+        if (branch == nullptr || branch->IsInterprocedural() || !branch->Instruction()->IsConditionalBranch() ||
+            branch->ToCount() != 2 || branch->To(0) == branch->To(1))
+            continue;
+        EbkNode* c = start(branch->To(0));
+        EbkNode* d = start(branch->To(1));
+        if (c == nullptr || d == nullptr || c->AsCodeNode() == nullptr) continue;
+        std::vector<EbkCodeNode*> first, second;
+        bool stop = false;
+        while (!stop && c != nullptr && d != nullptr && c->AsCodeNode() != nullptr && d->AsCodeNode() != nullptr) {
+            EbkCodeNode* cc = c->AsCodeNode();
+            EbkCodeNode* dc = d->AsCodeNode();
+            if (!IsSameInstruction(graph, graph, *cc, *dc, *cc->Instruction(), *dc->Instruction()) ||
+                !HaveSameNodeSets(*cc, *dc))
+                break;
+            if (cc->Instruction()->IsConditionalBranch() || cc->Instruction()->IsUnconditionalJump()) break;
+            if (CannotHoist(*branch, *cc)) break;
+            if (IsExit(*cc)) {
+                if ((graph.OptimisationFlags() & kRemoveUnreachable) != 0) break;
+                exitHoisted = true;
+            }
+            first.push_back(cc);
+            second.push_back(dc);
+            bool bound = false;
+            c = advance(cc, bound);
+            d = advance(dc, bound);
+            stop = bound;
+        }
+        if (first.empty()) continue;
+        NotifyFactoring3(first.front(), first.back(), second.front(), second.back());
+        graph.StartPatchingAt(branch, true);
+        for (EbkCodeNode* code : first) graph.Insert(code->Clone());
+        graph.EndPatching();
+        for (const std::vector<EbkCodeNode*>* side : {&first, &second})
+            for (EbkCodeNode* code : *side) {
+                while (code->Prev() != nullptr && code->Prev()->AsSyncNode() != nullptr)
+                    graph.RemoveFlowsAndDelete(code->Prev());
+                graph.RemoveFlowsAndDelete(code);
+            }
+        graph.MarkStale();
+        graph.BuildFlow();
+        changed = true;
+    }
+    if (exitHoisted) changed = RemoveUnreachableCode(graph, false) || changed;
     return changed;
 }

@@ -21,6 +21,8 @@ public:
 class CrossJumpHandler : public EbkCrossCallHandler {
 public:
     std::int32_t MaxJumpSize() const override { return 3; }
+    bool CannotHoist(const EbkCodeNode&, const EbkCodeNode&) const override { return !hoist; }
+    bool hoist = false;
 };
 
 class EbkCrossJumpTest : public GraphTest {
@@ -136,6 +138,29 @@ TEST_F(EbkCrossJumpTest, SequencesMatchBackFromTheirTails) {
     EXPECT_FALSE(equal.IsWorthwhile(true, 5));
     EXPECT_EQ(InternalError([&] { const IntraSequenceMatcher same(a2, a2, handler_); }),
               "[SequenceMatcher]: SequenceMatcher::SequenceMatcher - identical nodes\n");
+}
+
+TEST_F(EbkCrossJumpTest, LeadingInstructionsBothSuccessorsShareMoveAboveTheBranch) {
+    // Both sides start with an instruction and a jump: the instruction moves above the branch
+    // where the target allows it, the jumps stay.
+    for (const bool allowed : {false, true}) {
+        handler_.hoist = allowed;
+        EbkGraph& g = NewGraph(allowed ? "allowed" : "vetoed");
+        g.SetOptimisationFlags(EbkCrossCallHandler::kHoisting);
+        BeLabel* x = new BeLabel;
+        BeLabel* l = new BeLabel;
+        g.NewCodeNode(Branch(x, true));
+        g.NewCodeNode(Op(3));
+        g.NewCodeNode(Branch(l, false));
+        g.NewLabelNode(x);
+        g.NewCodeNode(Op(3));
+        g.NewCodeNode(Branch(l, false));
+        g.NewLabelNode(l);
+        g.NewCodeNode(Exit());
+        g.SetDone();
+        EXPECT_EQ(handler_.Hoisting(g), allowed);
+        EXPECT_EQ(Shape(g), allowed ? "322L2L1" : "232L32L1");
+    }
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ public:
     // The SAM8 makes no jumps into switch tables.
     EbkInstruction* FcnJumpToSwitchTable() const { return nullptr; }
     BeLabel* FcnJumpToSwitchTable(EbkSwitchNode&, EbkCodeNode&) override { return nullptr; }
+    // An instruction moves above a conditional branch only when neither changes what the
+    // other reads or writes, it has no side effects and it does not move the stack.
+    bool CannotHoist(const EbkCodeNode& branch, const EbkCodeNode& code) const override;
     // The branch clean-up's tail jump: the call-return test.
     bool ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) override;
     // A call of a label right before a return becomes a jump to the label; answers whether the

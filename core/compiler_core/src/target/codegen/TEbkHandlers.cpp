@@ -127,6 +127,23 @@ bool TEbkCrossCallHandler::CallBeforeReturn(EbkCodeNode& call, const EbkNode* fo
     return true;
 }
 
+bool TEbkCrossCallHandler::CannotHoist(const EbkCodeNode& branch, const EbkCodeNode& code) const {
+    const TaInstr* test = Sam8(branch);
+    const TaInstr* moved = Sam8(code);
+    if (test == nullptr || moved == nullptr || moved->HasSideEffects() || !code.Transfers().IsEmpty() ||
+        dynamic_cast<const TaInstrSet::TABLEJMP*>(moved) != nullptr ||
+        IsOneOf(moved->Code(),
+                {TaOpcode::CALL, TaOpcode::RET, TaOpcode::IRET, TaOpcode::INLINE, TaOpcode::PUSH, TaOpcode::POP}))
+        return true;
+    EctBitSet testWrites(TaResource::kCount), testReads(TaResource::kCount);
+    EctBitSet movedWrites(TaResource::kCount), movedReads(TaResource::kCount);
+    test->GetUsesDefs(testWrites, testReads);
+    moved->GetUsesDefs(movedWrites, movedReads);
+    for (EctBitSet* set : {&testWrites, &testReads, &movedWrites, &movedReads}) TaExpandRegisterPairs(*set);
+    return !movedWrites.IsDisjoint(testReads) || !movedWrites.IsDisjoint(testWrites) ||
+           !movedReads.IsDisjoint(testWrites);
+}
+
 bool TEbkCrossCallHandler::ConvertCallBeforeExit(EbkCodeNode& call, EbkCodeNode& exit) {
     return CallBeforeReturn(call, &exit);
 }
