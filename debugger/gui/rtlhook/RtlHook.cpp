@@ -32,14 +32,12 @@ public:
     }
     int ShutDownGuiModule() override {
         subscriber_.reset();
+        // The provider and the log refer to the handler, so they go before it (window first).
+        DlsEndTerminal();
         DlsTerminal& t = DlsGetTerminal();
-        DlsCloseTerminalWindow();
-        // The input provider reads through the handler up to its end: it goes first.
-        t.provider.reset();
-        t.handler.reset();
-        t.log.reset();
         t.optionPage.reset();
         t.settings.reset();
+        t.keeper.reset();
         handler_.reset();
         return 1;
     }
