@@ -103,15 +103,17 @@ void DlsTermIOMfcView::SetTitle(const QString& title) {
 }
 
 void DlsTermIOMfcView::HandleEvent(const DlsTermIOHandlerEvent& event) {
+    // The handler's output is read before the text lock is taken: its lock always comes first.
+    std::string all;
+    if (event.kind == DlsTermIOHandlerEvent::kOutputAppended || event.kind == DlsTermIOHandlerEvent::kOutputTrimmed)
+        all = handler_.Output();
     std::lock_guard<std::mutex> guard(textLock_);
     switch (event.kind) {
-    case DlsTermIOHandlerEvent::kOutputAppended: {
-        std::string all = handler_.Output();
+    case DlsTermIOHandlerEvent::kOutputAppended:
         if (event.first <= all.size()) pending_ += WithoutNul(all.substr(event.first, event.last - event.first));
         break;
-    }
     case DlsTermIOHandlerEvent::kOutputTrimmed:
-        pending_ = WithoutNul(handler_.Output());
+        pending_ = WithoutNul(all);
         fullRefresh_ = true;
         break;
     case DlsTermIOHandlerEvent::kInputTaken:
