@@ -1,7 +1,9 @@
 #include "ide/projectmanager/engine/project/PmBuildEvent.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ToolUtil/general/GeEvent.h"
@@ -10,30 +12,66 @@ namespace {
 
 // The exported subscribers, in registration order. Build threads deliver while the GUI thread
 // registers, so each list is guarded; a subscriber may unsubscribe others while it is called.
+// The guard is not held while a subscriber is called: subscribers take locks of their own (the
+// workspace tree holds its lock from a change's beginning to its end), and two engine threads
+// delivering under one guard could each wait for the other's. A subscriber removed meanwhile is
+// called no more, and its removal waits until the deliveries of other threads that may be
+// calling it have ended.
 template <class Subscriber>
 class SubscriberList {
 public:
     void Add(Subscriber* s)
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         list_.push_back(s);
     }
     void Remove(Subscriber* s)
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         list_.erase(std::remove(list_.begin(), list_.end(), s), list_.end());
+        const std::thread::id self = std::this_thread::get_id();
+        ended_.wait(lock, [&] {
+            return std::all_of(delivering_.begin(), delivering_.end(), [&](std::thread::id id) { return id == self; });
+        });
     }
     template <class Event, class Call>
     void Deliver(Event& event, Call call)
     {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        for (size_t i = 0; i < list_.size(); ++i)
-            call(*list_[i], event);
+        std::vector<Subscriber*> subscribers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            subscribers = list_;
+            delivering_.push_back(std::this_thread::get_id());
+        }
+        struct Ended {
+            SubscriberList& list;
+            ~Ended() { list.EndDelivery(); }
+        } ended{*this};
+        for (Subscriber* s : subscribers) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (std::find(list_.begin(), list_.end(), s) == list_.end())
+                    continue;
+            }
+            call(*s, event);
+        }
     }
 
 private:
-    std::recursive_mutex mutex_;
+    void EndDelivery()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            delivering_.erase(std::find(delivering_.begin(), delivering_.end(), std::this_thread::get_id()));
+        }
+        ended_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
     std::vector<Subscriber*> list_;
+    // The threads delivering now, once per delivery under way (a delivery may start another).
+    std::vector<std::thread::id> delivering_;
 };
 
 // Never destroyed: subscribers that are statics of other libraries (a module's builder, a
