@@ -36,8 +36,10 @@ public:
 }  // namespace
 
 DpPlugin* DpGetPluginInstance() {
-    static Plugin* plugin = new Plugin;
-    return plugin;
+    // A static of the library, as the real plug-ins keep theirs: it goes when the library is
+    // unloaded.
+    static Plugin plugin;
+    return &plugin;
 }
 
 struct FakeFrameworkCounts {

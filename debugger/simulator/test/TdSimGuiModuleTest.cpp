@@ -22,17 +22,17 @@ TEST(TdSimGuiModule, StartsWithItsWindowsAndMenuAndGoesAway) {
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(40004));
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(37406));
     EXPECT_FALSE(IfGlobalCmdTarget::DispatchCmdMsg(40999));
-    IfPersistentWndFactory* forced = IfPersistentWndFactory::Find("ForcedInterrupt");
     IfFreeGuiModule(module);
     EXPECT_EQ(IfPersistentWndFactory::Find("Breakpoints"), nullptr);
+    EXPECT_EQ(IfPersistentWndFactory::Find("ForcedInterrupt"), nullptr);
     EXPECT_FALSE(IfGlobalCmdTarget::DispatchCmdMsg(40005));
     EXPECT_FALSE(IfGlobalCmdTarget::DispatchCmdMsg(37406));
 
-    // The interrupt windows' factories stay with the library and are not made again when the
-    // module starts once more.
+    // The interrupt windows' factories are statics of the library: the unloaded library took
+    // its own along, and loaded again it has them once more.
     module = IfLoadGuiModule(MIMICDRV_PATH);
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(IfPersistentWndFactory::Find("ForcedInterrupt"), forced);
+    EXPECT_NE(IfPersistentWndFactory::Find("ForcedInterrupt"), nullptr);
     EXPECT_NE(IfPersistentWndFactory::Find("Breakpoints"), nullptr);
     IfFreeGuiModule(module);
 }
