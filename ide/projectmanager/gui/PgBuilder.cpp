@@ -1,11 +1,14 @@
 #include "ide/projectmanager/gui/PgBuilder.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <QApplication>
 
 #include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
+#include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/gui/PgProjMgrOptions.h"
@@ -176,6 +179,18 @@ void PgBuilder::StopBuild()
     for (PmConfiguration* configuration : configurations_)
         configuration->AbortBuild();
     configurations_.clear();
+}
+
+void PgBuilder::EndBuild()
+{
+    StopBuild();
+    // The request's thread may wait for this one (a tool's failure is prompted on the GUI
+    // thread), so the GUI's own events are served until it has ended; the user's wait.
+    while (BuildRequestsRunning()) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    WaitForBuildRequests();
 }
 
 void PgBuilder::OnEvents(const std::list<PmBuildEvent>& events)

@@ -40,6 +40,9 @@ public:
     // Aborts every configuration of the running request (its tools' whole process groups end);
     // the builder stays building until the request's end event.
     void StopBuild();
+    // Stops the running request and returns once its thread has ended: what it works on (the
+    // workspace's configurations) may then go.
+    void EndBuild();
 
     const std::vector<PmConfiguration*>& Configurations() const { return configurations_; }
     const PmSimpleGeneralSettingsProvider& Settings() const { return settings_; }

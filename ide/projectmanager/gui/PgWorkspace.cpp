@@ -163,6 +163,8 @@ PgWorkspace::PgWorkspace()
 
 PgWorkspace::~PgWorkspace()
 {
+    // A running build works on this workspace's configurations until its thread ends.
+    PgBuilder::Instance().EndBuild();
     if (desktopShown_) {
         IfDesktop::Instance().SetState(IfDesktop::NoDesktop);
         IfDesktop::Instance().CloseDesktop();

@@ -1,5 +1,6 @@
 #include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -32,8 +33,15 @@ public:
     void Start(Request request)
     {
         std::lock_guard lock(mutex_);
-        threads_.emplace_back(Run, std::move(request));
+        ++running_;
+        threads_.emplace_back([this, request = std::move(request)]() mutable {
+            Run(std::move(request));
+            --running_;
+        });
     }
+
+    // True until the last request started has ended (its thread may still be joinable).
+    bool Running() const { return running_.load() > 0; }
 
     void JoinAll()
     {
@@ -55,6 +63,7 @@ private:
 
     std::mutex mutex_;
     std::list<std::thread> threads_;
+    std::atomic<int> running_{0};
 };
 
 RequestThreads& Threads()
@@ -161,6 +170,8 @@ bool StartCompileRequest(const PmiFileList& files, PmiConfiguration* configurati
 }
 
 void WaitForBuildRequests() { Threads().JoinAll(); }
+
+bool BuildRequestsRunning() { return Threads().Running(); }
 
 int ConfigurationBuildAll(PmiConfiguration& configuration, PmGeneralSettingsProvider* provider)
 {

@@ -17,6 +17,9 @@ PLANENGINE_API bool StartBuildAllRequest(const std::vector<PmiConfiguration*>& c
 PLANENGINE_API bool StartCleanRequest(const std::vector<PmiConfiguration*>& configurations);
 PLANENGINE_API bool StartCompileRequest(const PmiFileList& files, PmiConfiguration* configuration);
 PLANENGINE_API void WaitForBuildRequests();
+// True while a request has not ended; a thread that waits for requests from the GUI thread
+// serves the GUI meanwhile (a request may prompt there) and joins them once this is false.
+PLANENGINE_API bool BuildRequestsRunning();
 
 // The operations a request runs on one locked configuration; each unlocks it at the end.
 // 0 success, 1 failure, 2 failure that ends the request.

@@ -227,6 +227,8 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     EXPECT_FALSE(fs::exists(folder / "Release" / "Obj" / "helper.r18"));
     EXPECT_TRUE(fs::exists(bad));
 
+    // The IDE may end while the clean is still finishing: its thread ends before the workspace
+    // and its configurations go.
     app.ExitInstance();
     IaApplication::SetShow({});
     fs::remove_all(folder);
