@@ -96,7 +96,12 @@ protected:
         // As the session does after a load: run to main, then follow the stop's frames.
         ASSERT_NO_FATAL_FAILURE(RunTo("main"));
         DgContextHandler::Create();
-        ASSERT_TRUE(Until([] { return DgFlowController::Instance().IsSessionActive(); }));
+        // The stop at main reaches the source driver as the first stop, which takes the session
+        // to source level; a Go before that would leave the first stop to a running target.
+        ASSERT_TRUE(Until([] {
+            return DgFlowController::Instance().IsSessionActive() &&
+                   DgFlowController::Instance().GetSteppingLevel() == DgFlowController::kSource;
+        }));
     }
     EdMfcView* OpenSource() {
         IfUnknown* view = nullptr;
