@@ -126,12 +126,15 @@ std::vector<std::string> Texts(QTreeView* list)
     return texts;
 }
 
-// Runs the IDE's events until the Build log shows a line holding `text`.
-bool WaitForLine(QWidget& frame, const std::string& text, int count = 1)
+// Runs the IDE's events until the Build log shows a line holding `text`. A `command` is given
+// again now and then meanwhile: it is refused (a beep) until the build before it has ended.
+bool WaitForLine(IaMainFrame& frame, const std::string& text, int count = 1, uint32_t command = 0)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int pass = 1; std::chrono::steady_clock::now() < end; ++pass) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (command && pass % 10 == 0)
+            frame.RouteCommand(command);
         int found = 0;
         for (const std::string& line : Texts(BuildLog(frame)))
             if (line.find(text) != std::string::npos)
@@ -211,10 +214,13 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     EXPECT_TRUE(frame.RouteCommand(33035));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<std::string> compiled;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int pass = 1; std::chrono::steady_clock::now() < end; ++pass) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         compiled = Texts(BuildLog(frame));
         const bool others = std::find(compiled.begin(), compiled.end(), "helper.s18") != compiled.end();
+        // Still the make's log: the compile was refused while the make was ending.
+        if (others && pass % 10 == 0)
+            frame.RouteCommand(33035);
         if (!others && std::find(compiled.begin(), compiled.end(), "Total number of errors: 1") != compiled.end())
             break;
     }
@@ -223,7 +229,7 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     EXPECT_NE(std::find(compiled.begin(), compiled.end(), "bad.s18"), compiled.end())
         << ::testing::PrintToString(compiled);
     EXPECT_TRUE(frame.RouteCommand(33808));
-    ASSERT_TRUE(WaitForLine(frame, "file(s) deleted")) << ::testing::PrintToString(Texts(BuildLog(frame)));
+    ASSERT_TRUE(WaitForLine(frame, "file(s) deleted", 1, 33808)) << ::testing::PrintToString(Texts(BuildLog(frame)));
     EXPECT_FALSE(fs::exists(folder / "Release" / "Obj" / "helper.r18"));
     EXPECT_TRUE(fs::exists(bad));
 
