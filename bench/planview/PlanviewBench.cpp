@@ -43,10 +43,8 @@ namespace fs = std::filesystem;
 // The installation this program was built into: the tool chain's descriptors are found there.
 class Installation : public IfArgVarExpander {
 public:
-    bool Expand(std::string& text) override
-    {
-        if (text != "$ZT_DIR$")
-            return false;
+    bool Expand(std::string& text) override {
+        if (text != "$ZT_DIR$") return false;
         text = platform::ToStoredPath(ZT_DIST_DIR);
         return true;
     }
@@ -54,27 +52,23 @@ public:
 
 Installation gInstallation;
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
+void Settle() {
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
 }
 
 // The installation's platform description with its $ZT_DIR$ the installation tree, as the IDE
 // started from there reads it.
-std::string PlatformFile(const std::string& dist)
-{
+std::string PlatformFile(const std::string& dist) {
     std::ifstream in(dist + "/common/config/PlatformVersions.xml");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;)
-        text.replace(at, 8, dist);
-    const fs::path file = fs::temp_directory_path() / ("PlatformVersions.planview." + std::to_string(::getpid()) + ".xml");
+    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;) text.replace(at, 8, dist);
+    const fs::path file =
+        fs::temp_directory_path() / ("PlatformVersions.planview." + std::to_string(::getpid()) + ".xml");
     std::ofstream(file) << text;
     return file.string();
 }
 
-int Prepare(const std::string& dist, std::string workspace)
-{
+int Prepare(const std::string& dist, std::string workspace) {
     IaApplication::SetShow([](const std::string& text, uint32_t) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
@@ -89,8 +83,7 @@ int Prepare(const std::string& dist, std::string workspace)
             fs::remove(platform);
             return 1;
         }
-        if (IaSplashWnd* splash = IaSplashWnd::Current())
-            splash->Dismiss();
+        if (IaSplashWnd* splash = IaSplashWnd::Current()) splash->Dismiss();
         IaMainFrame& frame = *app.MainFrame();
         frame.resize(1000, 700);
         Settle();
@@ -102,8 +95,7 @@ int Prepare(const std::string& dist, std::string workspace)
         // The overview's rows: the workspace, then its projects; each opened from the last up,
         // so that the rows of the projects above keep their places.
         std::vector<int> projects;
-        for (int row = 1; row < tree->model()->rowCount(); ++row)
-            projects.push_back(row);
+        for (int row = 1; row < tree->model()->rowCount(); ++row) projects.push_back(row);
         for (auto at = projects.rbegin(); at != projects.rend(); ++at) {
             tree->setCurrentIndex(tree->model()->index(*at, 0));
             QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
@@ -119,8 +111,7 @@ int Prepare(const std::string& dist, std::string workspace)
     return rows > 1 ? 0 : 1;
 }
 
-void AddNodes(QStandardItem& parent, const PmNode& node)
-{
+void AddNodes(QStandardItem& parent, const PmNode& node) {
     std::vector<PmNode> children;
     node.Children(&children);
     for (const PmNode& child : children) {
@@ -130,11 +121,9 @@ void AddNodes(QStandardItem& parent, const PmNode& node)
     }
 }
 
-int Peer(const std::string& path)
-{
+int Peer(const std::string& path) {
     std::unique_ptr<IaFirstPaint> paint;
-    if (IaFirstPaint::Wanted())
-        paint = std::make_unique<IaFirstPaint>();
+    if (IaFirstPaint::Wanted()) paint = std::make_unique<IaFirstPaint>();
     // As the IDE leaves it: the workspace stays open until the process ends.
     auto* workspace = new PmWorkspace;
     if (!workspace->Load(platform::ToStoredPath(path), nullptr)) {
@@ -160,8 +149,7 @@ int Peer(const std::string& path)
     window.setCentralWidget(tree);
     window.resize(1000, 700);
     window.show();
-    if (paint)
-        paint->Arm();
+    if (paint) paint->Arm();
     const int code = QApplication::exec();
     std::fflush(nullptr);
     std::_Exit(code);
@@ -169,14 +157,11 @@ int Peer(const std::string& path)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     const std::string command = argc > 2 ? argv[1] : "";
-    if (command == "prepare" && argc == 4)
-        return Prepare(argv[2], argv[3]);
-    if (command == "peer" && argc == 3)
-        return Peer(argv[2]);
+    if (command == "prepare" && argc == 4) return Prepare(argv[2], argv[3]);
+    if (command == "peer" && argc == 3) return Peer(argv[2]);
     std::fprintf(stderr, "usage: planview_bench prepare DIST_DIR W.ztw | peer W.ztw\n");
     return 2;
 }

@@ -25,7 +25,7 @@ public:
     void EndParentDialog(int result);
     void FocusFileNameEdit();
 
-    // The rules on a specification text, by themselves.
+    // The same rules on a file-name field's text, by themselves.
     static int SpecCount(const std::string& spec);
     static std::string SpecName(const std::string& spec, int index);
 

@@ -7,11 +7,11 @@
 #include "debugger/gui/rtlhook/DlsTermIOLog.h"
 #include "debugger/gui/rtlhook/DlsTermIOLogDlg.h"
 #include "debugger/gui/rtlhook/DlsTermIOOptionsPage.h"
-#include "debugger/plugins/libsupport/DlsTermIOSettings.h"
 #include "debugger/gui/terminal/DlsTermIOInputProvider.h"
 #include "debugger/gui/terminal/DlsTermIOMfcView.h"
 #include "debugger/gui/windows/DpWindowFactory.h"
 #include "debugger/plugins/libsupport/DlsTermIOHandler.h"
+#include "debugger/plugins/libsupport/DlsTermIOSettings.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
 
@@ -60,8 +60,7 @@ QWidget* MakeView() {
 
 IfMenu TermIOMenu() {
     IfMenu menu;
-    menu.items.push_back(
-        IfMenuItem::Command("&Terminal I/O", DlsMainCmdHandler::kMenuTerminalIO));
+    menu.items.push_back(IfMenuItem::Command("&Terminal I/O", DlsMainCmdHandler::kMenuTerminalIO));
     return menu;
 }
 
@@ -69,9 +68,9 @@ IfMenu TermIOMenu() {
 
 DlsMainCmdHandler::DlsMainCmdHandler() {
     if (!Factory())
-        Factory() = std::make_unique<DpWindowFactory<DlsTermIOMfcView>>(
-            1, MakeView, DpWindowFactoryNoCommand, true, "TerminalIO", DlsTermIOMfcView::kTitle, IfPosBottom, nullptr,
-            &Texts());
+        Factory() = std::make_unique<DpWindowFactory<DlsTermIOMfcView>>(1, MakeView, DpWindowFactoryNoCommand, true,
+                                                                        "TerminalIO", DlsTermIOMfcView::kTitle,
+                                                                        IfPosBottom, nullptr, &Texts());
     menu_ = std::make_unique<IfMenuPartImpl>(&Texts(), "IP_VIEW_DBG_PLUGINS", std::make_unique<IfMenu>(TermIOMenu()));
     menu_->Show();
 }

@@ -29,20 +29,17 @@ constexpr unsigned kExclamation = 0x30;
 // the console through the handler.
 void ChooseTarget(DlsTermIOHandler& handler) {
     handler.ShutdownTarget();
-    handler.SetTarget(std::unique_ptr<DlsTarget>(
-        DlsChooseTarget(handler, std::make_unique<DlsKernelRequestReader>(),
-                        [](DlsGeneric& host) -> std::unique_ptr<DlsDebugFuncs> {
-                            return std::make_unique<DlsDebugFuncsGui>(static_cast<DlsTermIOHandler&>(host),
-                                                                      DlsKernelTarget(), DlsTargetIntBytes());
-                        })));
+    handler.SetTarget(std::unique_ptr<DlsTarget>(DlsChooseTarget(
+        handler, std::make_unique<DlsKernelRequestReader>(), [](DlsGeneric& host) -> std::unique_ptr<DlsDebugFuncs> {
+            return std::make_unique<DlsDebugFuncsGui>(static_cast<DlsTermIOHandler&>(host), DlsKernelTarget(),
+                                                      DlsTargetIntBytes());
+        })));
 }
 
 DlsTermIOInputProviderImpl::Window WindowCalls() {
     DlsTermIOInputProviderImpl::Window window;
     window.exists = [] { return DlsGetTerminal().view != nullptr; };
-    window.open = [] {
-IfDesktop::Instance().CreateWnd("TerminalIO", true);
-    };
+    window.open = [] { IfDesktop::Instance().CreateWnd("TerminalIO", true); };
     window.prompt = [](bool needed) {
         if (DlsTermIOMfcView* view = DlsGetTerminal().view) view->Prompt(needed);
     };

@@ -162,8 +162,7 @@ void DlsTermIOOptionsPage::OnOK() {
     shownName_ = name;
 }
 
-DlsTermIOInputDlg::DlsTermIOInputDlg(DlsTermIOSettings& settings, std::function<void()> closeInputFile,
-                                     QWidget* parent)
+DlsTermIOInputDlg::DlsTermIOInputDlg(DlsTermIOSettings& settings, std::function<void()> closeInputFile, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle("Input Mode");
     auto* layout = new QVBoxLayout(this);

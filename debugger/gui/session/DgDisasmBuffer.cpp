@@ -117,7 +117,8 @@ DgDisasmBuffer::Geometry DgDisasmBuffer::ScrollGeometry(const DcLocation& top, s
         position /= 2;
         page /= 2;
     }
-    return {static_cast<std::uint16_t>(position), static_cast<std::uint16_t>(maximum), static_cast<std::uint16_t>(page)};
+    return {static_cast<std::uint16_t>(position), static_cast<std::uint16_t>(maximum),
+            static_cast<std::uint16_t>(page)};
 }
 
 std::optional<std::size_t> DgDisasmBuffer::FindLine(const DcLocation& location, bool exact) const {
@@ -276,7 +277,8 @@ bool DgDisasmBuffer::ComputeMarks() {
         }
         if (coverage && !line.source) {
             std::uint8_t executed = 0;
-            if (DkKernel::ReadMetaData(coverage_, line.location.Record(), 1, &executed) == 0 && executed) marks |= kExecuted;
+            if (DkKernel::ReadMetaData(coverage_, line.location.Record(), 1, &executed) == 0 && executed)
+                marks |= kExecuted;
         }
         if (marks != line.marks) {
             line.marks = marks;
@@ -293,11 +295,12 @@ bool DgDisasmBuffer::ResynchronizationPoint(const DcLocation& start, const std::
         resyncCached_ = true;
         resyncCurrent_.reset();
         DcLocation at;
-        if (DkContext::GetCurrentContext().GetLocation(at) == 0) resyncCurrent_ = Converted(at, start.GetZone().GetId());
+        if (DkContext::GetCurrentContext().GetLocation(at) == 0)
+            resyncCurrent_ = Converted(at, start.GetZone().GetId());
     }
     if (resyncCurrent_ && InZoneOf(*resyncCurrent_, start) &&
-        (*resyncCurrent_ == start ||
-         (resyncCurrent_->GetAddress() > start.GetAddress() && (!end || resyncCurrent_->GetAddress() < end->GetAddress())))) {
+        (*resyncCurrent_ == start || (resyncCurrent_->GetAddress() > start.GetAddress() &&
+                                      (!end || resyncCurrent_->GetAddress() < end->GetAddress())))) {
         out = *resyncCurrent_;
         return true;
     }

@@ -18,7 +18,11 @@ class DgDisasmBuffer {
 public:
     // Line marks.
     enum Mark : int {
-        kEnabledBreakpoint = 2, kDisabledBreakpoint = 4, kCurrent = 8, kStopInstruction = 9, kExecuted = 16,
+        kEnabledBreakpoint = 2,
+        kDisabledBreakpoint = 4,
+        kCurrent = 8,
+        kStopInstruction = 9,
+        kExecuted = 16,
         kStopSource = 40,
     };
     static constexpr const char* kNextStatementText = "Next statement set. Program flow diverted.";

@@ -41,11 +41,9 @@ std::string MapSegment(const std::string& map, const std::string& name) {
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string first, type, start, last, size;
-        if (!(words >> first >> type >> start >> last) || first != name)
-            continue;
+        if (!(words >> first >> type >> start >> last) || first != name) continue;
         const unsigned begin = std::stoul(start, nullptr, 16);
-        if (last == "(empty)")
-            return (std::ostringstream() << std::hex << begin << ' ' << begin << " 0").str();
+        if (last == "(empty)") return (std::ostringstream() << std::hex << begin << ' ' << begin << " 0").str();
         words >> size;
         const unsigned end = std::stoul(last, nullptr, 16) + 1;
         return (std::ostringstream() << std::hex << begin << ' ' << end << ' ' << end - begin).str();
@@ -58,19 +56,19 @@ TEST(QuillcSegmentOperators, GiveTheAddressesAndSizesTheLinkerPlacedInEveryMemor
         SCOPED_TRACE(level);
         QuillcSandbox box;
         box.Write("p.c", kProgram);
-        const auto compiled = box.Tool("quillc", {"p.c", "-e", level, "-I", e2e::DistDir() + "/sam8/inc", "-la",
-                                                  "p.s18", "--silent"});
+        const auto compiled =
+            box.Tool("quillc", {"p.c", "-e", level, "-I", e2e::DistDir() + "/sam8/inc", "-la", "p.s18", "--silent"});
         ASSERT_EQ(compiled.code, 0) << compiled.out;
         ExpectReassemblesToTheObjectsCode(box, "p.s18", "p.r18", "sam8");
-        const TargetRun target = LinkAndRun(box, "p.r18", "sam8", "clsam8ss.r18", "5000000", false,
-                                            {"-Z(XDATA)FILLED=2001-2FFF", "-Z(XDATA)EMPTY=3000-3FFF",
-                                             "-Z(IDATA)PLAIN=C0-CF", "-l", "p.map", "-xs"});
+        const TargetRun target = LinkAndRun(
+            box, "p.r18", "sam8", "clsam8ss.r18", "5000000", false,
+            {"-Z(XDATA)FILLED=2001-2FFF", "-Z(XDATA)EMPTY=3000-3FFF", "-Z(IDATA)PLAIN=C0-CF", "-l", "p.map", "-xs"});
         ASSERT_EQ(target.link.code, 0) << target.link.out;
         EXPECT_EQ(target.run.code, 0) << target.run.err;
         const std::string map = box.Read("p.map");
         const std::string filled = MapSegment(map, "FILLED");
-        EXPECT_EQ(target.run.out, filled + "\n" + filled + "\n" + MapSegment(map, "EMPTY") + "\n" +
-                                      MapSegment(map, "PLAIN") + "\n")
+        EXPECT_EQ(target.run.out,
+                  filled + "\n" + filled + "\n" + MapSegment(map, "EMPTY") + "\n" + MapSegment(map, "PLAIN") + "\n")
             << map;
         // Both variables are in the segment: 4 and 7 bytes.
         EXPECT_EQ(filled.substr(filled.rfind(' ') + 1), "b");

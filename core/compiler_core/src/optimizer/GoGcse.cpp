@@ -354,7 +354,8 @@ private:
         if (last->AsSwitch() != nullptr) return last;
         if (last->AsJump(C::kGoto) == nullptr) return nullptr;
         GoRootCvm* before = last == list.Head() ? nullptr : last->RawPrevious();
-        if (before != nullptr && (before->AsJump(C::kJumpIfTrue) != nullptr || before->AsJump(C::kJumpIfFalse) != nullptr))
+        if (before != nullptr &&
+            (before->AsJump(C::kJumpIfTrue) != nullptr || before->AsJump(C::kJumpIfFalse) != nullptr))
             return before;
         return last;
     }
@@ -387,8 +388,10 @@ private:
             if (node == nullptr) continue;
             if (node->Operation() == C::kLoad) {
                 GoVarAddrCvm* address = node->Op1() != nullptr ? node->Op1()->AsVarAddr(C::kAutoAddress) : nullptr;
-                if (address == nullptr || !IsPrivateScalar(address->Variable())) readable = false;
-                else reads.push_back(address->Variable());
+                if (address == nullptr || !IsPrivateScalar(address->Variable()))
+                    readable = false;
+                else
+                    reads.push_back(address->Variable());
                 continue;
             }
             if (node->AsVarAddr() != nullptr) readable = false;
@@ -399,7 +402,8 @@ private:
         std::unordered_set<const GoVar*> touched;
         GoLiveness& liveness = function_.Liveness();
         Assigned(store.block, store.position, touched);
-        for (GoBasicBlock* block = store.block; block != nullptr && block != common; block = block->ImmediateDominator()) {
+        for (GoBasicBlock* block = store.block; block != nullptr && block != common;
+             block = block->ImmediateDominator()) {
             for (GoPhiCvm* phi : liveness.Phis(block)) touched.insert(phi->Variable());
             if (block != store.block) Assigned(block, nullptr, touched);
         }
@@ -430,7 +434,8 @@ private:
             garbage_.push_back(load->ReplaceBy(read()));
         }
         store.chosen->ReplaceBy(read());
-        block->Statements().Link(position, Statement(GoMakerBase::MakeStore(type, temporary, store.chosen, nullptr), block));
+        block->Statements().Link(position,
+                                 Statement(GoMakerBase::MakeStore(type, temporary, store.chosen, nullptr), block));
         changed_ = true;
     }
 

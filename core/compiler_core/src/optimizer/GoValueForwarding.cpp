@@ -24,9 +24,7 @@ namespace {
 using C = GoCvmConstants;
 constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
 
-const quillc::PaDataType* Data(const quillc::PaType* type) {
-    return type != nullptr ? type->AsDataType() : nullptr;
-}
+const quillc::PaDataType* Data(const quillc::PaType* type) { return type != nullptr ? type->AsDataType() : nullptr; }
 
 std::uint64_t SizeOf(const quillc::PaType* type) {
     const quillc::PaDataType* data = Data(type);
@@ -530,7 +528,8 @@ GoValueForwarding::Effect& GoValueForwarding::EffectOf(GoRootCvm* root) {
 }
 
 bool GoValueForwarding::OverlapsAny(const Range& range, const RangeSet& set) {
-    for (auto it = set.lower_bound(Range{range.variable, 0, 0}); it != set.end() && it->variable == range.variable; ++it)
+    for (auto it = set.lower_bound(Range{range.variable, 0, 0}); it != set.end() && it->variable == range.variable;
+         ++it)
         if (it->Overlaps(range)) return true;
     return false;
 }

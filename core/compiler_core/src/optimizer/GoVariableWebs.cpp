@@ -62,8 +62,8 @@ bool IsFollowedAccess(GoExprCvm* address) {
     if (parent == nullptr || parent->AsExpr() == nullptr) return false;
     const int operation = parent->Operation();
     if (parent->Op1() == at)
-        return operation == C::kLoad || IsStore(operation) || ReadsAndWrites(operation) ||
-               operation == C::kDiscard || IsDependentLoad(operation);
+        return operation == C::kLoad || IsStore(operation) || ReadsAndWrites(operation) || operation == C::kDiscard ||
+               IsDependentLoad(operation);
     return parent->Op2() == at && IsDependentLoad(operation);
 }
 

@@ -43,7 +43,8 @@ protected:
         QtTestApp::App();
         fs::copy_file(std::string(ZT_SOURCE_DIR) + "/examples/hello/hello.msa", box_.Path("hello.msa"));
         const std::string kit = e2e::DistDir() + "/sam8/";
-        auto r = e2e::Run({.argv = {e2e::ToolPath("quilla"), "hello.msa", "-r"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+        auto r =
+            e2e::Run({.argv = {e2e::ToolPath("quilla"), "hello.msa", "-r"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
         ASSERT_EQ(r.code, 0) << r.out;
         r = e2e::Run({.argv = {e2e::ToolPath("joinex"), "hello.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
                                kit + "config/lnksam8.xcl", "-s", "__program_start", "-rt", "-o", "hello.d18"},
@@ -116,4 +117,3 @@ TEST_F(RtlHook, TheTerminalShowsTheProgramsOutputAndHandsTypedTextToGetchar) {
 }
 
 }  // namespace
-

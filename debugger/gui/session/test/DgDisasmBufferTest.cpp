@@ -23,7 +23,8 @@ bool Produce(DgDisasmBuffer::Line& line) {
     DbDisassemblyLayout layout;
     char text[256] = {};
     if (line.location.GetAddress() >= 0xffff ||
-        DkKernelTable()->DisassembleRange(&at, nullptr, &layout, text, sizeof text, &next) != 0 || next.address == at.address)
+        DkKernelTable()->DisassembleRange(&at, nullptr, &layout, text, sizeof text, &next) != 0 ||
+        next.address == at.address)
         return false;
     line.end = DcLocation(next.zone, next.address);
     line.text = text;
@@ -40,7 +41,8 @@ protected:
     void SetUp() override {
         fs::copy_file(std::string(ZT_SOURCE_DIR) + "/examples/hello/hello.msa", box_.Path("hello.msa"));
         const std::string kit = e2e::DistDir() + "/sam8/";
-        auto r = e2e::Run({.argv = {e2e::ToolPath("quilla"), "hello.msa", "-r"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
+        auto r =
+            e2e::Run({.argv = {e2e::ToolPath("quilla"), "hello.msa", "-r"}, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
         ASSERT_EQ(r.code, 0) << r.out;
         r = e2e::Run({.argv = {e2e::ToolPath("joinex"), "hello.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
                                kit + "config/lnksam8.xcl", "-s", "__program_start", "-rt", "-o", "hello.d18"},
