@@ -29,6 +29,7 @@
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+#include "ide/projectmanager/gui/test/PgIdeFixture.h"
 #include "platform/Paths.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
@@ -36,54 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static char config[] = "/tmp/pgideXXXXXX";
-        ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
-        IfPersistentStorage::GetGlobalOptionStorage().SetPathName((std::string(config) + "/benchide.ini").c_str());
-        static int argc = 3;
-        static char name[] = "planview_ide_test", option[] = "-platform", platform[] = "offscreen";
-        static char* argv[] = {name, option, platform, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        app_.reset();
-        fs::remove_all(std::getenv("XDG_CONFIG_HOME"));
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// The installation for the project engine: the test program does not live in it.
-class Installation : public IfArgVarExpander {
-public:
-    bool Expand(std::string& text) override
-    {
-        if (text != "$ZT_DIR$")
-            return false;
-        text = platform::ToStoredPath(ZT_DIST_DIR);
-        return true;
-    }
-};
-Installation gInstallation;
-
-const std::string kBin = std::string(ZT_DIST_DIR) + "/common/bin";
-
-std::string PlatformFile()
-{
-    std::ifstream in(std::string(ZT_DIST_DIR) + "/common/config/PlatformVersions.xml");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;)
-        text.replace(at, 8, ZT_DIST_DIR);
-    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / ("PlatformVersions." + std::to_string(::getpid()) + ".xml");
-    std::ofstream(file) << text;
-    return file.string();
-}
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new pgide::QtEnvironment);
+pgide::Installation gInstallation;
+using pgide::kBin;
+using pgide::PlatformFile;
 
 void Screenshot(QWidget& widget, const char* name)
 {

@@ -28,59 +28,16 @@
 #include "ide/app/IaProductInfo.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"
+#include "ide/projectmanager/gui/test/PgIdeFixture.h"
 #include "platform/Paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static char config[] = "/tmp/pgideconfigXXXXXX";
-        ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
-        IfPersistentStorage::GetGlobalOptionStorage().SetPathName((std::string(config) + "/benchide.ini").c_str());
-        static int argc = 3;
-        static char name[] = "planview_ide_test", option[] = "-platform", platform[] = "offscreen";
-        static char* argv[] = {name, option, platform, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        app_.reset();
-        fs::remove_all(std::getenv("XDG_CONFIG_HOME"));
-    }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-const std::string kBin = std::string(ZT_DIST_DIR) + "/common/bin";
-
-// Before the IDE runs, the projects are written here: the installation as its programs know it.
-class Installation : public IfArgVarExpander {
-public:
-    bool Expand(std::string& text) override
-    {
-        if (text != "$ZT_DIR$")
-            return false;
-        text = platform::ToStoredPath(ZT_DIST_DIR);
-        return true;
-    }
-};
-
-std::string PlatformFile()
-{
-    std::ifstream in(std::string(ZT_DIST_DIR) + "/common/config/PlatformVersions.xml");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;)
-        text.replace(at, 8, ZT_DIST_DIR);
-    const fs::path file = fs::path(ZT_TEST_BINARY_DIR) / ("PlatformVersions.pg." + std::to_string(::getpid()) + ".xml");
-    std::ofstream(file) << text;
-    return file.string();
-}
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new pgide::QtEnvironment);
+using pgide::kBin;
+using pgide::PlatformFile;
 
 struct Started {
     explicit Started(std::vector<std::string> arguments)
@@ -141,7 +98,8 @@ TEST(PgTreeIde, WorkspaceWindowShowsBothProjectsAndComesBackAfterRestart)
     {
         // The examples project: the assembler and C examples in two groups; a second project.
         PmInit();
-        Installation installation;
+        // Before the IDE runs, the projects are written here: the installation as its programs know it.
+        pgide::Installation installation;
         PmWorkspace file;
         for (const char* name : {"examples", "second"}) {
             fs::create_directories(folder / name);
