@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkLocationRemapper.h"
 #include "debugger/kit/DkSymbol.h"
@@ -26,9 +27,12 @@ struct DbuTraceTraits {
 };
 
 // How the windows lay out the trace: the disassembly options, and the index, title and width
-// of the column that shows the instruction.
+// of the column that shows the instruction. The windows start from the layout of an address,
+// no bytes, flags 1 and the default text size; when the address column is set, function labels
+// begin with the record's location.
 struct DbuTraceLayout {
     std::uint32_t disassemblyOptions = 0;
+    DbDisassemblyLayout disassembly{1, 0, 1, 0};
     std::int32_t traceColumn = 0;
     std::string traceTitle;
     std::int32_t traceWidth = 0;

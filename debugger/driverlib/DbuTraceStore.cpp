@@ -9,6 +9,11 @@ namespace {
 constexpr const char* kStorage = "Debug";
 constexpr const char* kSection = "TraceExpressions";
 
+DbuTraceWindowHooks& WindowHooks() {
+    static DbuTraceWindowHooks hooks;
+    return hooks;
+}
+
 std::string Key(const char* prefix, std::size_t n) { return prefix + std::to_string(n); }
 
 // The expression's value as the trace shows it; "--" when it does not compile, evaluate or
@@ -90,9 +95,11 @@ void DbuCreateSimpleTrace(std::uint32_t codeZone, std::size_t capacity) {
 
 void DbuRegisterTraceProvider(std::unique_ptr<DbuTraceDataProvider> provider) {
     DbuTraceStore& store = DbuTraceStore::Instance();
+    if (store.Provider() && WindowHooks().unregisterWindows) WindowHooks().unregisterWindows();
     store.SetProvider(std::move(provider));
     if (const IfPersistentStorage* storage = IfPersistentStorage::GetStorage(kStorage))
         store.SetExpressions(LoadExpressions(*storage));
+    if (store.Provider() && WindowHooks().registerWindows) WindowHooks().registerWindows(*store.Provider());
 }
 
 void DbuAddTraceRecord(std::uint32_t address) {
@@ -113,9 +120,17 @@ void DbuClearTrace() {
 void DbuShutdownTrace() {
     DbuTraceStore& store = DbuTraceStore::Instance();
     if (!store.Provider()) return;
+    if (WindowHooks().unregisterWindows) WindowHooks().unregisterWindows();
     if (IfPersistentStorage* storage = IfPersistentStorage::GetStorage(kStorage))
         SaveExpressions(*storage, store.Expressions());
     store.SetProvider(nullptr);
 }
 
 std::string DbuFormatRecordNumber(std::uint64_t number) { return std::to_string(number); }
+
+void DbuSetTraceWindowHooks(const DbuTraceWindowHooks& hooks) {
+    DbuTraceStore& store = DbuTraceStore::Instance();
+    if (store.Provider() && WindowHooks().unregisterWindows) WindowHooks().unregisterWindows();
+    WindowHooks() = hooks;
+    if (store.Provider() && hooks.registerWindows) hooks.registerWindows(*store.Provider());
+}

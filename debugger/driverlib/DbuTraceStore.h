@@ -69,3 +69,13 @@ void DbuClearTrace();
 // Saves the trace expressions and deletes the active provider.
 void DbuShutdownTrace();
 std::string DbuFormatRecordNumber(std::uint64_t number);
+
+// The trace windows of a driver's GUI half: registered with the provider once both exist (the
+// provider comes with the driver's set-up, the windows with the GUI module's start, in either
+// order) and removed before the provider goes. The store lies below the windows, so they hand
+// it these two functions; null functions end the hand-over.
+struct DbuTraceWindowHooks {
+    void (*registerWindows)(DbuTraceDataProvider& provider) = nullptr;
+    void (*unregisterWindows)() = nullptr;
+};
+void DbuSetTraceWindowHooks(const DbuTraceWindowHooks& hooks);

@@ -6,6 +6,7 @@
 #include "common/resources/ResStringTable.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/gui/trace/DbuTraceWindows.h"
 #include "debugger/gui/windows/DbuBpWndFactory.h"
 #include "debugger/gui/windows/DbuPhysicalBreaksDlg.h"
 #include "debugger/gui/windows/DpWindowFactory.h"
@@ -205,10 +206,12 @@ bool TdSimMainCmdHandler::OnCmdMsg(std::uint32_t id) {
 ZT_MODULE_ENTRY int IfStartGuiModule() {
     if (!g_handler) g_handler = std::make_unique<TdSimMainCmdHandler>();
     DbuStartBreakpointWindows();
+    DbuStartTraceWindows(&Texts());
     return 1;
 }
 
 ZT_MODULE_ENTRY int IfShutDownGuiModule() {
+    DbuStopTraceWindows();
     g_handler.reset();
     DbuStopBreakpointWindows();
     return 1;
