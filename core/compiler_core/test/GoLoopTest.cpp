@@ -153,7 +153,7 @@ TEST(GoLoopInvariantMotion, AnInvariantProductIsComputedOnceAheadOfTheLoop) {
     const Compiled fast = Compile(source, "-s9");
     const std::string f = Section(fast.out, "function f level 4");
     ExpectContains(f, {"store:int(&t1, mul(load:int __tiny(&x), load:int __tiny(&y)))\n",
-                       "mul(conv:signed char(load:int __tiny(&i)), 2:signed char)), load:int(&t1))"});
+                       "store:int(load:int __tiny *(&t2), load:int(&t1))"});
     EXPECT_LT(f.find("mul(load:int __tiny(&x)"), f.find("L1:")) << f;
     // For size only where it serves twice; then the two share it.
     const Compiled small = Compile(source, "-z9");

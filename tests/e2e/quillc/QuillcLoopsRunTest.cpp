@@ -42,21 +42,52 @@ const RunProgram kCountedLoops = {
     "    return 0;\n"
     "}\n"};
 
+// Loops the optimizer splits at an inner test of their variable (every comparison, steps up
+// and down, the split at the first and at the last round, tests it cannot split), and element
+// addresses it steps instead of computing them, each with its own sum printed.
+const RunProgram kLoopTransforms = {
+    "LoopTransforms", "int g, h; long b[12]; int a[40]; unsigned char c[20];\n"
+                      "void lt(void) { unsigned char i; for (i = 0; i < 100; i++) { if (i < 10) g++; else h += 2; } }\n"
+                      "void ge(void) { int i; for (i = 40; i > 0; i -= 2) { if (i >= 25) g += i; else h++; } }\n"
+                      "void eqf(void) { unsigned char i; for (i = 0; i < 50; i++) { if (i == 0) g += 5; else h++; } }\n"
+                      "void eql(void) { int i; for (i = 3; i < 30; i += 3) { if (i == 27) g += 7; else h += i; } }\n"
+                      "void nef(void) { int i; for (i = 0; i != 21; i += 3) { if (i != 0) g += i; else h += 9; } }\n"
+                      "void late(void) { int i; for (i = 0; i < 20; i++) { h += i; if (i < 12) g++; } }\n"
+                      "void after(void) { int i; for (i = 0; i < 20; i++) { if (i < 7) g += 2; } g += i; }\n"
+                      "void twice(void) { int i; for (i = 0; i < 30; i++) { if (i < 5) g++; if (i < 20) h++; } }\n"
+                      "void fill(long k) { int i; for (i = 0; i < 12; i++) b[i] = k + i; }\n"
+                      "void pairs(void) { int i; for (i = 0; i < 38; i += 2) { a[i] = i; a[i + 1] = a[i] * 3; } }\n"
+                      "void down(void) { int i; for (i = 19; i >= 0; i--) c[i] = (unsigned char)(i * 7); }\n"
+                      "int main(void) {\n"
+                      "    int i; long s = 0;\n"
+                      "    lt(); number(g); number(h); ge(); number(g); number(h); eqf(); number(g); number(h);\n"
+                      "    eql(); number(g); number(h); nef(); number(g); number(h); late(); number(g); number(h);\n"
+                      "    after(); number(g); twice(); number(g); number(h);\n"
+                      "    fill(100000); pairs(); down();\n"
+                      "    for (i = 0; i < 12; i++) s += b[i];\n"
+                      "    for (i = 0; i < 40; i++) s += a[i];\n"
+                      "    for (i = 0; i < 20; i++) s += c[i];\n"
+                      "    number((int)(s >> 15)); number((int)(s & 0x7FFF));\n"
+                      "    return 0;\n"
+                      "}\n"};
+
 struct LoopCase {
+    const RunProgram* program;
     const char* option;
     RunCore core;
     const char* models;
 };
 
 void PrintTo(const LoopCase& c, std::ostream* out) {
-    *out << "CountedLoops at " << c.option << " on " << c.core.core << " with models " << c.models;
+    *out << c.program->name << " at " << c.option << " on " << c.core.core << " with models " << c.models;
 }
 
 std::vector<LoopCase> Cases() {
     std::vector<LoopCase> cases;
-    for (const char* option : {"-z2", "-z9", "-s9"})
-        for (const RunCore& core : kRunCores)
-            for (const char* models : {"ss", "sl"}) cases.push_back({option, core, models});
+    for (const RunProgram* program : {&kCountedLoops, &kLoopTransforms})
+        for (const char* option : {"-z2", "-z9", "-s9"})
+            for (const RunCore& core : kRunCores)
+                for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
     return cases;
 }
 
@@ -69,15 +100,15 @@ TEST_P(QuillcLoopsRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) {
     const LoopCase& c = GetParam();
     const std::string option = c.option;
     if (option[1] == 'z')
-        ExpectPrintsWhatTheHostPrints(box_, kCountedLoops.source, option[2] - '0', c.core, c.models);
+        ExpectPrintsWhatTheHostPrints(box_, c.program->source, option[2] - '0', c.core, c.models);
     else
-        ExpectPrintsWhatTheHostPrints(box_, kCountedLoops.source, 0, c.core, c.models, {option});
+        ExpectPrintsWhatTheHostPrints(box_, c.program->source, 0, c.core, c.models, {option});
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcLoopsRun, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<LoopCase>& info) {
-                             return std::string(info.param.option + 1) + "_" + info.param.core.core + "_" +
-                                    info.param.models;
+                             return std::string(info.param.program->name) + "_" + (info.param.option + 1) + "_" +
+                                    info.param.core.core + "_" + info.param.models;
                          });
 
 // The assembler file of a unit compiled at `option`.

@@ -212,6 +212,12 @@ void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& 
 
     // A speed level among the options takes the place of the size level.
     bool speed = false;
+    if (level >= kSpeedLevel) {
+        std::vector<std::string> withSpeed = options;
+        withSpeed.push_back("-s" + std::to_string(level - kSpeedLevel));
+        ExpectPrintsWhatTheHostPrints(box, program, 0, core, models, withSpeed, hostFlags, cycles);
+        return;
+    }
     for (const std::string& option : options)
         speed |= option.size() == 3 && option[0] == '-' && option[1] == 's' && std::isdigit(option[2]) != 0;
     std::vector<std::string> arguments = {std::string("--core=") + core.core,
@@ -239,19 +245,24 @@ void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& 
 }
 
 void PrintTo(const RunCase& c, std::ostream* out) {
-    *out << c.program.name << " at -z" << c.level << " on " << c.core.core << " with models " << c.models;
+    *out << c.program.name << " at " << (c.level >= kSpeedLevel ? "-s" : "-z") << c.level % kSpeedLevel << " on "
+         << c.core.core << " with models " << c.models;
 }
 
-// QUILLC_RUN_LEVELS (levels separated by blanks, such as "0 3 6 9") runs every program at those
-// levels instead of its own: a check of the optimizations across all levels, too slow for every
-// build.
+// QUILLC_RUN_LEVELS (levels separated by blanks, such as "0 3 6 9", speed levels as "s9") runs
+// every program at those levels instead of its own: a check of the optimizations across all
+// levels, too slow for every build.
 static std::vector<int> LevelsToRun(const std::vector<int>& levels) {
     const char* asked = std::getenv("QUILLC_RUN_LEVELS");
     if (asked == nullptr) return levels;
     std::vector<int> chosen;
     std::istringstream words(asked);
-    for (int level = 0; words >> level;)
-        if (level >= 0 && level <= 9) chosen.push_back(level);
+    for (std::string word; words >> word;) {
+        const bool speed = word[0] == 's';
+        const std::string digits = speed ? word.substr(1) : word;
+        if (digits.size() == 1 && std::isdigit(static_cast<unsigned char>(digits[0])) != 0)
+            chosen.push_back((digits[0] - '0') + (speed ? kSpeedLevel : 0));
+    }
     return chosen.empty() ? levels : chosen;
 }
 
@@ -267,7 +278,8 @@ std::vector<RunCase> RunCases(const std::vector<RunProgram>& programs, const std
 
 std::string RunCaseName(const ::testing::TestParamInfo<RunCase>& info) {
     const RunCase& c = info.param;
-    std::string name = std::string(c.program.name) + "_z" + std::to_string(c.level) + "_" + c.core.core;
+    std::string name = std::string(c.program.name) + (c.level >= kSpeedLevel ? "_s" : "_z") +
+                       std::to_string(c.level % kSpeedLevel) + "_" + c.core.core;
     if (std::string(c.models) != "ss") name += std::string("_") + c.models;
     return name;
 }

@@ -82,12 +82,16 @@ std::vector<std::string> CallFrameRecords(const std::string& file);
 void ExpectReassemblesToTheObjectsCode(const QuillcSandbox& box, const std::string& assemblerFile,
                                        const std::string& object, const std::string& core);
 
+// A run case's level from kSpeedLevel on is the speed level (level - kSpeedLevel): -s9 is 19.
+constexpr int kSpeedLevel = 10;
+
 // Expects `program` (after the number printer), compiled by quillc at `level` for `core` with the
 // kit's headers and `models` (the code and the data model, "s" or "l" each), linked with the core's
 // library of those models and run in the simulator, to print what the host's build of the same
 // source prints (plain char unsigned, long of 32 bits), and to end without reaching a limit; its
 // assembler file reassembles to the object's code. `options` go to quillc besides, `hostFlags` to
-// the host's gcc (a speed level among `options`, such as "-s9", replaces the size level); the run
+// the host's gcc (a speed level among `options`, such as "-s9", or a `level` from kSpeedLevel on
+// replaces the size level); the run
 // may take `cycles`.
 void ExpectPrintsWhatTheHostPrints(const QuillcSandbox& box, const std::string& program, int level,
                                    const RunCore& core = kRunCores[0], const std::string& models = "ss",

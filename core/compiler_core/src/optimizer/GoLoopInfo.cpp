@@ -65,6 +65,9 @@ void GoLoopInfo::Analyze() {
     step_ = 0;
     entered_ = false;
     exactCount_.reset();
+    exitOperation_ = exitSide_ = 0;
+    initialValue_ = firstTested_ = 0;
+    exitBound_ = nullptr;
     CollectBlocks();
     CollectExits();
     CollectWrites();
@@ -265,7 +268,7 @@ bool GoLoopInfo::FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t
     return true;
 }
 
-std::optional<std::int64_t> GoLoopInfo::InitialValue(GoVar* variable) const {
+std::optional<std::int64_t> GoLoopInfo::InitialValueOf(GoVar* variable) const {
     GoBasicBlock* block = nullptr;
     GoPredecessorIterator predecessors(Header());
     while (GoBasicBlock* predecessor = predecessors.Next()) {
@@ -328,13 +331,18 @@ void GoLoopInfo::FindTripCount() {
     } else {
         return;
     }
-    const std::optional<std::int64_t> initial = InitialValue(variable);
+    const std::optional<std::int64_t> initial = InitialValueOf(variable);
     const std::optional<std::int64_t> limit = GoIntegerValue(bound);
     const std::optional<std::pair<std::int64_t, std::int64_t>> range = GoIntegerRange(variable->Type());
     if (!initial || !limit || !range) return;
     const std::int64_t first = *initial + offset;
     if (first < range->first || first > range->second) return;
     induction_ = variable;
+    exitOperation_ = op;
+    exitSide_ = side;
+    initialValue_ = *initial;
+    firstTested_ = first;
+    exitBound_ = bound;
     entered_ = Holds(op, side, first, *limit);
     exactCount_ = CountFromValues(op, side, first, *limit, step_, range->first, range->second);
 }

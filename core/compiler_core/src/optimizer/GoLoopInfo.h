@@ -5,6 +5,7 @@
 #include <vector>
 
 class GoBasicBlock;
+class GoConstCvm;
 class GoExprCvm;
 class GoFunctionOptimizer;
 class GoJumpCvm;
@@ -62,6 +63,14 @@ public:
     std::int64_t Step() const { return step_; }
     bool Entered() const { return entered_; }
     bool HasExactCount() const { return exactCount_.has_value(); }
+    // The exit test as the counts see it: the continuation condition `op` (less, greater or
+    // equal, equal, not equal; the bound on the left when `side` is 1), the variable's value
+    // ahead of the loop, the value the first test sees and the constant bound it compares.
+    int ExitOperation() const { return exitOperation_; }
+    int ExitSide() const { return exitSide_; }
+    std::int64_t InitialValue() const { return initialValue_; }
+    std::int64_t FirstTested() const { return firstTested_; }
+    GoConstCvm* ExitBound() const { return exitBound_; }
     std::uint64_t ExactCount() const { return exactCount_.value_or(0); }
 
     // The trip count of a test of the continuation condition `value op bound` (`bound op value`
@@ -82,7 +91,7 @@ private:
     void NoteWrite(GoExprCvm* address);
     void FindTripCount();
     bool FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t& offset);
-    std::optional<std::int64_t> InitialValue(GoVar* variable) const;
+    std::optional<std::int64_t> InitialValueOf(GoVar* variable) const;
     bool IsPrivate(const GoVar* variable) const;
 
     GoFunctionOptimizer& function_;
@@ -104,4 +113,9 @@ private:
     std::int64_t step_ = 0;
     bool entered_ = false;
     std::optional<std::uint64_t> exactCount_;
+    int exitOperation_ = 0;
+    int exitSide_ = 0;
+    std::int64_t initialValue_ = 0;
+    std::int64_t firstTested_ = 0;
+    GoConstCvm* exitBound_ = nullptr;
 };

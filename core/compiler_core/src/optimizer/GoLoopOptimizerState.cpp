@@ -9,14 +9,19 @@
 #include "core/compiler_core/src/optimizer/GoLoopCounter.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopInvariantMotion.h"
+#include "core/compiler_core/src/optimizer/GoLoopPeeler.h"
+#include "core/compiler_core/src/optimizer/GoLoopUnroller.h"
+#include "core/compiler_core/src/optimizer/GoStrengthReduction.h"
 
 namespace {
 
 using State = GoLoopOptimizerState::State;
 
 // The transformation switches the phases consult.
+constexpr int kLoopUnrolling = 3;
 constexpr int kCodeMotion = 5;
 constexpr int kLoopCounter = 10;
+constexpr int kPeeling = 15;
 
 // Indexed by state × 3 + event.
 constexpr State kTransitions[] = {
@@ -128,16 +133,30 @@ bool GoLoopOptimizerState::Optimize() {
     }
 }
 
-// The restructuring of loops by peeling is not done: the phase changes nothing.
-void GoLoopOptimizerState::Phase1() {}
+void GoLoopOptimizerState::Phase1() {
+    if (!function_.Options().IsPassEnabled(kPeeling)) return;
+    for (GoLoop* loop : loops_) {
+        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        // Only innermost loops are peeled, and the copy goes behind the loop: what the other
+        // loops' records hold stays true.
+        if (GoLoopPeeler::Peel(*info, function_)) MarkChanged();
+    }
+}
 
 void GoLoopOptimizerState::Phase2() {
-    if (!function_.Options().IsPassEnabled(kCodeMotion)) return;
     for (GoLoop* loop : loops_) {
+        if (!function_.Options().IsPassEnabled(kCodeMotion)) break;
         auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
         // The loops inside changed statements of this one.
         info->Analyze();
         if (GoLoopInvariantMotion::Run(*info, function_, PreheaderJump(loop))) MarkChanged();
+    }
+    // Unrolled last: the copies take the statements code motion left.
+    if (!function_.Options().IsPassEnabled(kLoopUnrolling)) return;
+    for (GoLoop* loop : loops_) {
+        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        info->Analyze();
+        if (GoLoopUnroller::Unroll(*info, function_)) MarkChanged();
     }
 }
 
@@ -146,6 +165,12 @@ void GoLoopOptimizerState::Phase3() {
         auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
         if (function_.Options().IsPassEnabled(kLoopCounter)) {
             info->Analyze();
+            // The induction expressions are reduced first: the counter then finds the loop's
+            // variable read by nothing but its own test and update.
+            if (GoStrengthReduction::Run(*info, function_, PreheaderJump(loop))) {
+                MarkChanged();
+                info->Analyze();
+            }
             if (GoLoopCounter::Convert(*info, function_, PreheaderJump(loop))) MarkChanged();
         }
         loop->SetLoopData(nullptr);

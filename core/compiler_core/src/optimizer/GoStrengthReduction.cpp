@@ -1,0 +1,217 @@
+#include "core/compiler_core/src/optimizer/GoStrengthReduction.h"
+
+#include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/optimizer/GoBasicBlock.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopSupport.h"
+#include "core/compiler_core/src/optimizer/GoVar.h"
+
+namespace {
+
+using C = GoCvmConstants;
+
+quillc::PaType* Plain(quillc::PaType* type) {
+    return type != nullptr && type->HasMemoryAttribute() ? type->WithoutMemoryAttribute() : type;
+}
+
+bool IsInteger(const GoExprCvm* e) { return e->Type() != nullptr && GoIntegerRange(e->Type()).has_value(); }
+
+bool IsPointer(const GoExprCvm* e) { return e->Type() != nullptr && e->Type()->AsPointerType() != nullptr; }
+
+bool NamesVariable(GoExprCvm* expression, const GoVar* variable) {
+    if (GoVarAddrCvm* address = expression->AsVarAddr()) return address->Variable() == variable;
+    return (expression->Op1() != nullptr && NamesVariable(expression->Op1(), variable)) ||
+           (expression->Op2() != nullptr && NamesVariable(expression->Op2(), variable));
+}
+
+GoRootCvm* Statement(GoExprCvm* expression, GoBasicBlock* owner) {
+    auto* root = new GoRootExprConcreteCvm(C::kExpressionStatement, expression);
+    root->SetOwner(owner);
+    return root;
+}
+
+GoExprCvm* Copy(GoExprCvm* e, GoMakerBase& maker) { return static_cast<GoExprCvm*>(e->Accept(maker)); }
+
+// Products in the ring of the expression's width: the width is applied when the constant is made.
+std::int64_t Times(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(b));
+}
+
+// The offset type of the innermost address step of a linear address.
+quillc::PaType* OffsetType(GoExprCvm* e) {
+    while (e != nullptr && e->Operation() == C::kAddOffset) {
+        if (!IsPointer(e->Op1()) || e->Op1()->Operation() != C::kAddOffset) return e->Op2()->Type();
+        e = e->Op1();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool GoStrengthReduction::Run(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint) {
+    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() ||
+        !info.HasExactCount() || info.InductionVariable() == nullptr || info.InductionUpdate() == nullptr)
+        return false;
+    GoStrengthReduction pass(info, function, insertionPoint);
+    return pass.Optimize();
+}
+
+GoStrengthReduction::GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint)
+    : info_(info), function_(function), insertionPoint_(insertionPoint) {}
+
+bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor) const {
+    const GoVar* variable = info_.InductionVariable();
+    if (e == nullptr) return false;
+    const auto invariant = [&](GoExprCvm* x) {
+        return x != nullptr && info_.IsInvariant(x) && !NamesVariable(x, variable);
+    };
+    std::int64_t inner = 0;
+    switch (e->Operation()) {
+    case C::kLoad: {
+        GoVarAddrCvm* address = GoDirectVariable(e);
+        if (address == nullptr || address->Variable() != variable || !IsInteger(e) ||
+            !GoSameSize(e->Type(), variable->Type()))
+            return false;
+        factor = 1;
+        return true;
+    }
+    case C::kConvert:
+        if (!IsInteger(e) || !IsLinear(e->Op1(), inner) || !IsInteger(e->Op1())) return false;
+        factor = inner;
+        return true;
+    case C::kNegate:
+        if (!IsInteger(e) || !IsLinear(e->Op1(), inner)) return false;
+        factor = Times(inner, -1);
+        return true;
+    case C::kMultiply: {
+        if (!IsInteger(e)) return false;
+        GoExprCvm* constant = e->Op2()->AsConst() != nullptr ? e->Op2() : e->Op1();
+        GoExprCvm* other = constant == e->Op2() ? e->Op1() : e->Op2();
+        const auto value = constant->AsConst() != nullptr ? GoIntegerValue(constant->AsConst()) : std::nullopt;
+        if (!value || !IsLinear(other, inner)) return false;
+        factor = Times(inner, *value);
+        return true;
+    }
+    case C::kShiftLeft: {
+        GoConstCvm* amount = e->Op2()->AsConst();
+        const std::int64_t shift = amount != nullptr ? GoIntegerValue(amount).value_or(-1) : -1;
+        if (!IsInteger(e) || shift < 0 || shift >= 32 || !IsLinear(e->Op1(), inner)) return false;
+        factor = Times(inner, std::int64_t{1} << shift);
+        return true;
+    }
+    case C::kAdd:
+    case C::kSubtract:
+        if (!IsInteger(e)) return false;
+        if (IsLinear(e->Op1(), inner) && invariant(e->Op2())) {
+            factor = inner;
+            return true;
+        }
+        if (IsLinear(e->Op2(), inner) && invariant(e->Op1())) {
+            factor = e->Operation() == C::kSubtract ? Times(inner, -1) : inner;
+            return true;
+        }
+        return false;
+    case C::kAddOffset:
+        // An element's address: a base the loop keeps plus a linear offset, or a linear address
+        // plus a constant offset.
+        if (!IsPointer(e)) return false;
+        if (invariant(e->Op1()) && IsInteger(e->Op2()) && IsLinear(e->Op2(), inner)) {
+            factor = inner;
+            return true;
+        }
+        if (IsPointer(e->Op1()) && IsLinear(e->Op1(), inner) && invariant(e->Op2())) {
+            factor = inner;
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void GoStrengthReduction::Collect(GoExprCvm* e) {
+    if (e == nullptr) return;
+    std::int64_t factor = 0;
+    if (IsLinear(e, factor)) {
+        // Small forms (i + 1, a product of a plain read) cost no more than their variable would.
+        const int nodes = e->NodeCount();
+        if (nodes < 4 || (nodes == 4 && e->Operation() != C::kAddOffset)) return;
+        for (Group& group : groups_) {
+            if (group.shape->IsSame(e, true)) {
+                group.members.push_back(e);
+                return;
+            }
+        }
+        groups_.push_back({e, {e}});
+        return;
+    }
+    Collect(e->Op1());
+    Collect(e->Op2());
+}
+
+bool GoStrengthReduction::Optimize() {
+    GoRootCvm* update = info_.InductionUpdate();
+    for (GoBasicBlock* block : info_.Blocks()) {
+        GoCvmList& list = block->Statements();
+        for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
+            const int op = root->Operation();
+            if (root == update || (op != C::kJumpIfTrue && op != C::kExpressionStatement && op != C::kReturnValue))
+                continue;
+            Collect(root->AsRootExpr()->Expression());
+        }
+    }
+    bool changed = false;
+    for (const Group& group : groups_) {
+        std::int64_t factor = 0;
+        if (IsLinear(group.shape, factor)) changed |= Reduce(group, factor);
+    }
+    if (changed) function_.MarkFlowStale();
+    return changed;
+}
+
+bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
+    GoExprCvm* shape = group.shape;
+    quillc::PaType* type = Plain(shape->Type());
+    const std::int64_t delta = Times(factor, info_.Step());
+    GoExprCvm* increment = nullptr;
+    GoSimpleMaker& maker = function_.Maker();
+    GoVarAddrCvm* variable = maker.MakeTemporary(type);
+    quillc::PaType* stored = variable->Variable()->Type();
+    GoExprCvm* current = GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr);
+    if (IsPointer(shape)) {
+        // An address steps by bytes in its offset type, which must hold the step as it is.
+        quillc::PaType* offset = OffsetType(shape);
+        const auto range = offset != nullptr ? GoIntegerRange(offset) : std::nullopt;
+        if (!range || delta < range->first || delta > range->second) {
+            delete current;
+            delete variable;
+            return false;
+        }
+        increment = new GoExprConcreteCvm(C::kAddOffset, type, current, GoConstEval::MakeIntConstant(delta, offset));
+    } else {
+        increment = new GoExprConcreteCvm(C::kAdd, type, current, GoConstEval::MakeIntConstant(delta, type));
+    }
+
+    // Ahead of the loop the expression reads the induction variable's first value.
+    GoBasicBlock* preheader = insertionPoint_->Owner();
+    preheader->Statements().Link(
+        insertionPoint_,
+        Statement(GoMakerBase::MakeStore(type, Copy(variable, maker), Copy(shape, maker), nullptr), preheader));
+    GoRootCvm* update = info_.InductionUpdate();
+    GoBasicBlock* block = update->Owner();
+    GoRootCvm* step = Statement(GoMakerBase::MakeStore(type, Copy(variable, maker), increment, nullptr), block);
+    GoRootCvm* next = update->RawNext();
+    if (update == block->Statements().Last()) {
+        block->Statements().AddLast(step);
+    } else {
+        block->Statements().Link(next, step);
+    }
+    for (GoExprCvm* member : group.members) {
+        member->ReplaceBy(GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr));
+        delete member;
+    }
+    delete variable;
+    return true;
+}

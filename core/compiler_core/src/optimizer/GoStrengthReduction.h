@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class GoExprCvm;
+class GoFunctionOptimizer;
+class GoLoopInfo;
+class GoRootCvm;
+class GoVarAddrCvm;
+
+// Strength reduction of a counted loop's induction expressions: an expression that is a linear
+// function of the loop's basic induction variable (its products and shifts by constants, its
+// conversions, and sums with values the loop does not change, such as an element's address
+// a + i * 4) is read from a variable of its own instead, set to the expression's value ahead of
+// the loop and advanced by the constant the expression changes by whenever the induction
+// variable steps. Expressions of one shape share one variable.
+//
+// The variable holds the expression's value wherever the loop reads it because the induction
+// variable changes at one statement only, once in every round, and never wraps while the loop
+// runs (the loop has an exact trip count); the new variable steps right behind that statement.
+// Only for functions optimised for speed: the variable costs a register or a frame slot.
+class GoStrengthReduction {
+public:
+    // Answers whether the function changed.
+    static bool Run(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint);
+
+private:
+    struct Group {
+        GoExprCvm* shape;  // the first member, cloned for the variable's start value
+        std::vector<GoExprCvm*> members;
+    };
+
+    GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint);
+    bool Optimize();
+    // Whether `e` is a linear function of the induction variable, and its factor: the amount the
+    // expression changes by when the variable grows by one, modulo the width of e's type.
+    bool IsLinear(GoExprCvm* e, std::int64_t& factor) const;
+    void Collect(GoExprCvm* e);
+    bool Reduce(const Group& group, std::int64_t factor);
+
+    GoLoopInfo& info_;
+    GoFunctionOptimizer& function_;
+    GoRootCvm* insertionPoint_;
+    std::vector<Group> groups_;
+};
