@@ -4,8 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include "debugger/plugins/framework/DpGuiWake.h"
 #include "debugger/plugins/framework/DpWindowFactoryBase.h"
-#include "ide/framework/gui/IfGuiThread.h"
 
 struct DpProbixPlugin::Impl : DkNotifySubscriber {
     explicit Impl(DpProbixPlugin& owner) : DkNotifySubscriber(kDkSubscribeLater), plugin(owner) { Subscribe(); }
@@ -23,7 +23,7 @@ struct DpProbixPlugin::Impl : DkNotifySubscriber {
             queue.push_back(code);
         }
         // One wake-up per batch: the chore drains what arrives meanwhile.
-        if (wake) IfPostToGuiThread([] {});
+        if (wake) DpWakeGuiThread();
     }
 
     // The handler runs with the queue unlocked: one that waits for the kernel's thread (a

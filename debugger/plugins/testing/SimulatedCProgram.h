@@ -44,8 +44,24 @@ protected:
         ASSERT_EQ(DkStartSession(5, args, nullptr), 0);
         ASSERT_EQ(DkSessionStarted(), 0);
         started_ = true;
+        BeforeLoad();
         const std::uint8_t options[4] = {1, 1, 0, 0};  // reset after loading, normal mode
         ASSERT_EQ(DkLoadApplication(program_.c_str(), options), 0);
+    }
+    // Runs once the session has started, before the program is loaded (a test binds its
+    // plug-ins there, as a debugger host does).
+    virtual void BeforeLoad() {}
+    // probixbat with the simulator on the program built last, with mimicbatch and the plug-ins
+    // given; standard error apart.
+    e2e::RunResult Probixbat(const std::vector<std::string>& plugins, const std::vector<std::string>& options = {}) {
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        std::vector<std::string> argv = {
+            bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"), program_,
+            "--plugin",        bin + "mimicbatch.so"};
+        for (const std::string& plugin : plugins) argv.insert(argv.end(), {"--plugin", plugin});
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {"--silent", "--backend", "--core", "sam8", "-d", "sim"});
+        return e2e::Run({.argv = argv, .dir = box_.Dir(), .splitErr = true});
     }
     void TearDown() override {
         if (!started_) return;
