@@ -15,3 +15,8 @@ inline constexpr const char* kStackPointerOutside =
     "The stack pointer of '%1%' (%2%) lies outside its stack (%3% to %4%).";  // 27653
 inline constexpr const char* kStackWarningsLogged = "Stack warnings were written to the debug log.";  // 27654
 inline constexpr const char* kStackTriggerEmpty = "Give the name of the trigger function, or switch the trigger off.";  // 27657
+// Used bytes, size, percent, start, end.
+inline constexpr const char* kStackToolTip = "%1% of %2% bytes used (%3%%%)\nfrom %4% to %5%";  // 27655
+inline constexpr const char* kStackWindowTitle = "Stack";                                       // 27656
+inline constexpr const char* kStackColumnHeaders[5] = {"Location", "Data", "Variable", "Value",
+                                                       "Frame"};  // 27658 to 27662
