@@ -1,7 +1,18 @@
 #include "debugger/gui/memory/DgAbstractMemoryView.h"
 
+#include <algorithm>
+
+#include "common/shellkit/IfContentStorage.h"
 #include "debugger/gui/memory/DgMemoryBuffer.h"
+#include "debugger/gui/session/DgBreakQueries.h"
 #include "debugger/kit/DkUle.h"
+
+namespace {
+
+// The location kind of a breakpoint on a range of data.
+constexpr std::uint32_t kRangeBreakpoint = 4;
+
+}  // namespace
 
 DgAbstractMemoryView::LastState& DgAbstractMemoryView::Last() {
     static LastState state;
@@ -93,4 +104,50 @@ void DgAbstractMemoryView::RestoreLastState() {
     ChangeUnitsPerGroup(last.unitsPerGroup);
     if (last.valid) byteOrder = last.byteOrder;
     RecalculateLayout();
+}
+
+bool DgAbstractMemoryView::SaveState(IfContentStorage& storage) const {
+    storage.Save(2, "ZoneNumber", buffer_ ? buffer_->ZoneIndex() : 0);
+    storage.Save(2, "SelectionAnchor", static_cast<std::int64_t>(Anchor().address));
+    storage.Save(2, "SelectionEnd", static_cast<std::int64_t>(Caret().address));
+    storage.Save(2, "UnitsPerGroup", static_cast<int>(unitsPerGroup));
+    storage.Save(2, "EndianMode", byteOrder);
+    storage.Save(2, "DataCovEnabled", buffer_ && buffer_->IsDataCoverageEnabled());
+    storage.Save(2, "DataCovShown", buffer_ && buffer_->IsDataCoverageShown());
+    return true;
+}
+
+bool DgAbstractMemoryView::RestoreState(IfContentStorage& storage) {
+    if (buffer_ == nullptr) return false;
+    int zone = 0, units = 1;
+    std::int64_t anchor = 0, caret = 0;
+    bool order = false, coverage = false, shown = false;
+    storage.Restore("ZoneNumber", zone, 0);
+    storage.Restore("SelectionAnchor", anchor, std::int64_t{0});
+    storage.Restore("SelectionEnd", caret, std::int64_t{0});
+    storage.Restore("UnitsPerGroup", units, 1);
+    storage.Restore("DataCovEnabled", coverage, false);
+    storage.Restore("DataCovShown", shown, false);
+    if (zone < 0 || zone >= buffer_->ZoneCount()) return false;
+    ChangeZone(zone);
+    storage.Restore("EndianMode", order, buffer_->DefaultByteOrder());
+    HvPosition a, c;
+    a.Init(this, static_cast<std::uint64_t>(anchor), true);
+    c.Init(this, static_cast<std::uint64_t>(caret), true);
+    SetSelection(a, c, true);
+    if (units < 1 || !ChangeUnitsPerGroup(static_cast<std::uint32_t>(units))) return false;
+    byteOrder = order;
+    buffer_->EnableDataCoverage(coverage);
+    if (buffer_->IsDataCoverageEnabled()) buffer_->ShowDataCoverage(shown);
+    RecalculateLayout();
+    return true;
+}
+
+bool DgAbstractMemoryView::CreateBreakpointOnSelection(DkBreakCategoryHandle* category) {
+    if (buffer_ == nullptr || category == nullptr) return false;
+    const std::uint64_t low = std::min(Anchor().address, Caret().address);
+    const std::uint64_t high = std::max(Anchor().address, Caret().address);
+    const DkAbsoluteUle range(DcLocation(buffer_->CurrentZone(), low), static_cast<std::uint32_t>(high - low));
+    DkUserBreakpointHandle* breakpoint = DgBreakQueries::Create(category, range, kRangeBreakpoint);
+    return breakpoint && DgBreakQueries::SetEnabled(breakpoint, true);
 }

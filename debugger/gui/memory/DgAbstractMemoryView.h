@@ -6,6 +6,8 @@
 #include "debugger/gui/hexview/HvAbstractView.h"
 
 class DgMemoryBuffer;
+class IfContentStorage;
+struct DkBreakCategoryHandle;
 
 // The view logic of a Memory window: a hex view over a memory buffer that never leaves
 // overwrite mode (memory cannot grow or shrink), remembers each zone's selection while another
@@ -35,6 +37,14 @@ public:
     int ZoneIndexByName(const std::string& name) const;
     void SaveLastState() const;
     void RestoreLastState();
+    // The view state the desktop keeps with its layout: zone, selection, grouping, byte order
+    // and data coverage. Restoring refuses a zone outside the list before anything is applied,
+    // and a grouping outside 1 to 4 after the zone and the selection were.
+    bool SaveState(IfContentStorage& storage) const;
+    bool RestoreState(IfContentStorage& storage);
+    // A user breakpoint of the category on the selected range (from its lower end, as many
+    // bytes as it spans), enabled; false when the kernel refuses it.
+    bool CreateBreakpointOnSelection(DkBreakCategoryHandle* category);
     DgMemoryBuffer* Buffer() const { return buffer_; }
 
 private:

@@ -6,9 +6,29 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
+#include <boost/format.hpp>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+#include "common/shellkit/IfContentStorage.h"
 #include "common/winutil/YuCmdComboBox.h"
+#include "debugger/gui/session/DgBreakQueries.h"
+#include "debugger/kit/DkKit.h"
 
 namespace {
+
+// The location kinds a category must support to watch a range of data.
+constexpr std::uint32_t kDataReadType = 2, kDataWriteType = 3;
+
+std::string CategoryDescription(DkBreakCategoryHandle* category) {
+    char text[256] = {};
+    if (const DkKernelFunctions_1* kernel = DkKernelTable())
+        kernel->BreakCategoryDescription(category, text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    return text;
+}
 
 QToolButton* BarButton(QWidget* bar, const char* id, const char* text) {
     auto* button = new QToolButton(bar);
@@ -88,4 +108,60 @@ void DgMemoryMfcView::SetByteOrder(bool addressOrder) {
 void DgMemoryMfcView::resizeEvent(QResizeEvent* event) {
     HvMfcView::resizeEvent(event);
     bar_->setGeometry(0, 0, width(), bar_->sizeHint().height());
+}
+
+bool DgMemoryMfcView::SaveContent(IfContentStorage& storage) {
+    const bool saved = logic_.SaveState(storage);
+    storage.Save(3, "FindDirection", findForward);
+    storage.Save(3, "FindAsHex", hexFlag);
+    storage.Save(2, "HScroll", static_cast<std::int64_t>(logic_.leftColumn));
+    storage.Save(2, "VScroll", static_cast<std::int64_t>(logic_.topRow));
+    return saved;
+}
+
+bool DgMemoryMfcView::RestoreContent(IfContentStorage& storage) {
+    const bool restored = logic_.RestoreState(storage);
+    UpdateScrollBars(true);
+    EnsureSelectionVisible();
+    zones_->setCurrentIndex(document_->Buffer().ZoneIndex());
+    std::int64_t column = 0, row = 0;
+    storage.Restore("FindDirection", findForward, 1);
+    storage.Restore("FindAsHex", hexFlag, 0);
+    storage.Restore("HScroll", column, std::int64_t{0});
+    storage.Restore("VScroll", row, std::int64_t{0});
+    ScrollTo(column, row);
+    return restored;
+}
+
+std::unique_ptr<QMenu> DgMemoryMfcView::MakeMemoryContextMenu() {
+    std::unique_ptr<QMenu> menu = MakeContextMenu();
+    if (!menu) return menu;
+    breakpointMenu_.clear();
+    const std::vector<DkBreakCategoryHandle*> reads = DgBreakQueries::CategoriesOfType(kDataReadType);
+    const std::vector<DkBreakCategoryHandle*> writes = DgBreakQueries::CategoriesOfType(kDataWriteType);
+    for (DkBreakCategoryHandle* category : reads) {
+        if (std::find(writes.begin(), writes.end(), category) == writes.end()) continue;
+        if (breakpointMenu_.size() > kCmdLastBreakpoint - kCmdFirstBreakpoint) break;
+        if (breakpointMenu_.empty()) menu->addSeparator();
+        const std::uint32_t id = kCmdFirstBreakpoint + static_cast<std::uint32_t>(breakpointMenu_.size());
+        const std::string text = (boost::format("Set %1% on the selection") % CategoryDescription(category)).str();
+        QAction* action = menu->addAction(QString::fromStdString(text));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { OnCmdMsg(id); });
+        breakpointMenu_.push_back(category);
+    }
+    return menu;
+}
+
+bool DgMemoryMfcView::OnCmdMsg(std::uint32_t id) {
+    if (id >= kCmdFirstBreakpoint && id <= kCmdLastBreakpoint) {
+        const std::size_t k = id - kCmdFirstBreakpoint;
+        if (k < breakpointMenu_.size() && !logic_.CreateBreakpointOnSelection(breakpointMenu_[k])) QApplication::beep();
+        return true;
+    }
+    return HvMfcView::OnCmdMsg(id);
+}
+
+void DgMemoryMfcView::contextMenuEvent(QContextMenuEvent* event) {
+    if (std::unique_ptr<QMenu> menu = MakeMemoryContextMenu()) menu->exec(event->globalPos());
 }

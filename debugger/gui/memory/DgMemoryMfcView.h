@@ -1,11 +1,14 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "debugger/gui/hexview/HvMfcView.h"
 #include "debugger/gui/memory/DgAbstractMemoryView.h"
 #include "debugger/gui/memory/DgMemoryBuffer.h"
 
+class IfContentStorage;
 class QComboBox;
+struct DkBreakCategoryHandle;
 class QToolButton;
 class YuCmdComboBox;
 
@@ -38,9 +41,21 @@ public:
     bool GoToTyped(const std::string& text);
     void SelectZone(int index);
     void SetByteOrder(bool addressOrder);
+    // The window's content the desktop keeps: the view state, find options and scroll position.
+    bool SaveContent(IfContentStorage& storage);
+    bool RestoreContent(IfContentStorage& storage);
+    bool OnCmdMsg(std::uint32_t id) override;
+    // The context menu with the breakpoint categories that can watch the selected range; the
+    // categories behind its breakpoint items.
+    std::unique_ptr<QMenu> MakeMemoryContextMenu();
+    const std::vector<DkBreakCategoryHandle*>& BreakpointMenuMap() const { return breakpointMenu_; }
+
+    // The commands of the breakpoint items: at most ten categories.
+    enum : std::uint32_t { kCmdFirstBreakpoint = 34451, kCmdLastBreakpoint = 34460 };
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     DgMemoryMfcDoc* document_;
@@ -48,4 +63,5 @@ private:
     QWidget* bar_;
     YuCmdComboBox* address_;
     QComboBox* zones_;
+    std::vector<DkBreakCategoryHandle*> breakpointMenu_;
 };

@@ -5,6 +5,9 @@
 #include "common/resources/ResModuleRecord.h"
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "debugger/gui/memory/DgMemoryCmdHandler.h"
+#include "debugger/gui/memory/DgMemoryWndFactory.h"
+#include "debugger/gui/memory/DgSymMemoryWndFactory.h"
 #include "debugger/gui/module/DgDebugOptions.h"
 #include "debugger/gui/module/DgDebugToolbar.h"
 #include "debugger/gui/module/DgDebuggerInterface.h"
@@ -72,6 +75,10 @@ struct DgDebuggerModule {
     DgOptionsFollower options;
     DgDebugToolbar toolbar;
     IfAccelPart accelerators{DgRes::kAccelDebug, 1};
+    DgMemoryWndFactory memoryWindows{DgRes::EnglishTexts()};
+    DgMemoryCmdHandler memoryCommands;
+    DgSymMemoryWndFactory symbolicMemoryWindows{DgRes::EnglishTexts()};
+    DgSymMemoryCmdHandler symbolicMemoryCommands;
 };
 
 DgDebuggerInterface gInterface;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "ide/framework/gui/IDebugger.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
 #include "ide/framework/gui/IfDesktop.h"
+#include "ide/framework/gui/IfDockingWnd.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiThread.h"
 #include "ide/framework/gui/IfReporter.h"
@@ -42,7 +44,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309, kCmdTerminalIO = 34393;
+constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309, kCmdTerminalIO = 34393, kCmdMemory = 34305,
+                   kCmdSymbolicMemory = 34492;
 
 // The text of the Terminal I/O window's output, empty while there is none.
 QString TerminalOutput(QWidget& frame) {
@@ -224,6 +227,36 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     Screenshot(frame, "debug-session.png");
     ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); }));
 
+    // The data windows of the session: Memory opens one more window at every command, each
+    // listing the kernel's zones; Symbolic Memory opens once.
+    ASSERT_TRUE(Enabled(kCmdMemory));
+    // Memory windows are tabs of one docking window, each its own.
+    const auto memoryWindows = [&] {
+        int tabs = 0;
+        for (QWidget* widget : frame.findChildren<QWidget*>())
+            if (auto* dock = dynamic_cast<IfDockingWnd*>(widget))
+                for (int i = 0; i < dock->TabCount(); ++i) {
+                    std::string factory;
+                    dock->TabAt(i).GetValue("Factory", factory);
+                    tabs += factory == "Memory";
+                }
+        return tabs;
+    };
+    const auto before = memoryWindows();
+    EXPECT_TRUE(frame.RouteCommand(kCmdMemory));
+    ASSERT_TRUE(WaitFor([&] { return memoryWindows() == before + 1; }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdMemory));
+    ASSERT_TRUE(WaitFor([&] { return memoryWindows() == before + 2; }));
+    // The shown one's zone list holds the kernel's zones.
+    QWidget* memoryWindow = frame.findChild<QWidget*>("Memory");
+    ASSERT_NE(memoryWindow, nullptr);
+    auto* zones = memoryWindow->findChild<QComboBox*>("4153");
+    ASSERT_NE(zones, nullptr);
+    EXPECT_GT(zones->count(), 1);
+    EXPECT_TRUE(frame.RouteCommand(kCmdSymbolicMemory));
+    ASSERT_TRUE(WaitFor([&] { return frame.findChild<QWidget*>("SymbolicMemory") != nullptr; }));
+    Screenshot(frame, "memory-windows-session.png");
+
     // The program rebuilt on disk: the question, and after Yes the session starts again on it.
     const fs::path program = folder / "Debug" / "Exe" / "app.d18";
     const size_t asked = shown.size();
@@ -244,6 +277,7 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_EQ(desktop.Depth(), workspaceDepth);
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
     EXPECT_FALSE(Enabled(kCmdGo));
+    EXPECT_FALSE(Enabled(kCmdMemory));
     EXPECT_TRUE(fs::exists(folder / "settings" / "app.dni")) << "the session's settings file";
 
     // A kernel that is not there: the start error names it and its reason; nothing is loaded.

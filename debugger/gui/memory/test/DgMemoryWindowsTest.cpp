@@ -1,0 +1,173 @@
+// The Memory and Symbolic Memory windows as their factories make them, offscreen, over the real
+// kernel and simulator: Memory windows are many, each with its own zone and selection, and the
+// desktop's content storage brings a window's state back; a breakpoint set on the selected
+// range stops the program where it writes there; the Symbolic Memory window shows the
+// variables' rows and goes to a typed expression. Screens go to build/screens/.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QTableView>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/shellkit/IfContentStorage.h"
+#include "debugger/gui/memory/DgMemoryMfcView.h"
+#include "debugger/gui/memory/DgMemoryWndFactory.h"
+#include "debugger/gui/memory/DgSymMemoryMfcView.h"
+#include "debugger/gui/memory/DgSymMemoryWndFactory.h"
+#include "debugger/gui/windows/test/QtTestApp.h"
+#include "debugger/kit/DkContext.h"
+#include "debugger/kit/DkExecutor.h"
+#include "debugger/kit/DkMemory.h"
+#include "debugger/plugins/testing/SimulatedCProgram.h"
+#include "platform/xmlkit/PxXmlTree.h"
+
+namespace {
+
+constexpr const char* kProgram =
+    "struct point { unsigned char x; unsigned int y; };\n"
+    "struct point pts[3];\n"
+    "unsigned int counter = 0x1234;\n"
+    "unsigned char table[16];\n"
+    "void ready(void) {}\n"
+    "int main(void)\n"
+    "{\n"
+    "  int i;\n"
+    "  for (i = 0; i < 3; ++i) { pts[i].x = (unsigned char)(i + 1); pts[i].y = 0x100 * (i + 1); }\n"
+    "  ready();\n"
+    "  for (i = 0; i < 16; ++i) table[i] = (unsigned char)i;\n"
+    "  counter = 0x4321;\n"
+    "  return 0;\n"
+    "}\n";
+
+void Screen(QWidget* widget, const char* name) {
+    const std::string dir = std::string(ZT_DIST_DIR) + "/../screens";
+    QDir().mkpath(QString::fromStdString(dir));
+    widget->grab().save(QString::fromStdString(dir + "/" + name));
+}
+
+class MemoryWindows : public SimulatedCProgram {
+protected:
+    DcLocation Where(const char* name) {
+        const std::vector<DcLocation> at = DkUle::FromText(name, true).GetLocations(true);
+        EXPECT_FALSE(at.empty()) << name;
+        return at.empty() ? DcLocation() : at.front();
+    }
+};
+
+}  // namespace
+
+TEST_F(MemoryWindows, EveryMemoryWindowKeepsItsOwnStateAndTheDesktopBringsItBack) {
+    ASSERT_NO_FATAL_FAILURE(Build("mem", kProgram));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RunTo("ready"));
+    DgMemoryWndFactory factory(nullptr);
+    EXPECT_FALSE(factory.IsSingleInstance());
+    std::unique_ptr<QWidget> first(factory.CreateViewFrame(nullptr)), second(factory.CreateViewFrame(nullptr));
+    DgMemoryMfcView* a = DgMemoryWndFactory::ViewOf(first.get());
+    DgMemoryMfcView* b = DgMemoryWndFactory::ViewOf(second.get());
+    ASSERT_TRUE(a && b && a != b);
+    first->resize(600, 300);
+    first->show();
+    ASSERT_TRUE(a->GoToTyped("pts"));
+    const DcLocation pts = Where("pts");
+    EXPECT_EQ(a->MemoryLogic().Anchor().address, pts.GetAddress());
+    // An object is selected whole: the array's twelve bytes.
+    EXPECT_EQ(a->MemoryLogic().Caret().address, pts.GetAddress() + 12);
+    ASSERT_TRUE(a->OnCmdMsg(HvMfcView::kCmdGroup2));
+    a->SetByteOrder(false);
+    ASSERT_TRUE(b->GoToTyped("counter"));
+    EXPECT_EQ(b->MemoryLogic().Anchor().address, Where("counter").GetAddress());
+    Screen(first.get(), "memory-window.png");
+
+    // The desktop's storage of the first window, restored into a new one.
+    PxXmlTree layout("Desktop");
+    PxXmlNode window = layout.Root().NewChild("Window");
+    window.SetValue("Identity", "DgMemoryWindowsTest");
+    IfContentStorage::IdentityRoot().GetChild("DgMemoryWindowsTest");
+    PxXmlNode content = layout.Root().NewChild("Content");
+    content.NewChild("Memory");
+    window.NewChild("Session");
+    IfContentStorage storage("Memory", window, content, 1);
+    ASSERT_TRUE(factory.SaveContent(&storage, first.get()));
+    std::unique_ptr<QWidget> third(factory.CreateViewFrame(nullptr));
+    DgMemoryMfcView* c = DgMemoryWndFactory::ViewOf(third.get());
+    ASSERT_TRUE(factory.RestoreContent(&storage, third.get()));
+    EXPECT_EQ(c->MemoryLogic().Anchor().address, pts.GetAddress());
+    EXPECT_EQ(c->MemoryLogic().Caret().address, pts.GetAddress() + 12);
+    EXPECT_EQ(c->MemoryLogic().unitsPerGroup, 2u);
+    EXPECT_FALSE(c->MemoryLogic().byteOrder);
+    EXPECT_EQ(c->MemoryLogic().Buffer()->ZoneIndex(), a->MemoryLogic().Buffer()->ZoneIndex());
+    // A zone number outside the list is refused before anything is applied.
+    storage.Save(2, "ZoneNumber", 99);
+    EXPECT_FALSE(factory.RestoreContent(&storage, third.get()));
+}
+
+TEST_F(MemoryWindows, ABreakpointOnTheSelectionStopsWhereTheProgramWritesThere) {
+    ASSERT_NO_FATAL_FAILURE(Build("mem", kProgram));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RunTo("ready"));
+    DgMemoryWndFactory factory(nullptr);
+    std::unique_ptr<QWidget> frame(factory.CreateViewFrame(nullptr));
+    DgMemoryMfcView* view = DgMemoryWndFactory::ViewOf(frame.get());
+    ASSERT_TRUE(view->GoToTyped("counter"));
+    std::unique_ptr<QMenu> menu = view->MakeMemoryContextMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(view->BreakpointMenuMap().empty()) << "a category that watches data";
+    QAction* item = menu->findChild<QAction*>(QString::number(DgMemoryMfcView::kCmdFirstBreakpoint));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    // Go: the loop over table runs, then the write of counter stops the program.
+    const DcLocation counter = Where("counter");
+    ASSERT_EQ(DkGo(), 0);
+    for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(DkIsTargetExecuting());
+    std::uint8_t bytes[2] = {};
+    ASSERT_EQ(DkReadMemory8(counter, 2, bytes, 8, nullptr), 0);
+    std::uint8_t table[16] = {};
+    ASSERT_EQ(DkReadMemory8(Where("table"), 16, table, 8, nullptr), 0);
+    EXPECT_EQ(table[15], 15) << "the table was filled before the stop";
+    EXPECT_TRUE(bytes[0] == 0x43 || bytes[1] == 0x21) << "the stop comes with the write of counter";
+}
+
+TEST_F(MemoryWindows, TheSymbolicMemoryWindowShowsTheVariablesItGoesTo) {
+    ASSERT_NO_FATAL_FAILURE(Build("mem", kProgram));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(RunTo("ready"));
+    DgSymMemoryWndFactory factory(nullptr);
+    EXPECT_TRUE(factory.IsSingleInstance());
+    std::unique_ptr<QWidget> frame(factory.CreateViewFrame(nullptr));
+    DgSymMemoryMfcView* view = DgSymMemoryWndFactory::ViewOf(frame.get());
+    ASSERT_NE(view, nullptr);
+    frame->resize(560, 320);
+    frame->show();
+    QCoreApplication::processEvents();
+    view->GoToTyped("pts");
+    const DcLocation pts = Where("pts");
+    ASSERT_GE(view->SelectedRow(), 0);
+    EXPECT_EQ(view->SelectedLocation().GetAddress(), pts.GetAddress());
+    QAbstractItemModel* items = view->List()->model();
+    const int item = static_cast<int>(view->SelectedRow() - view->TopRow());
+    EXPECT_EQ(items->data(items->index(item, 2)).toString(), "pts[0].x");
+    EXPECT_EQ(items->data(items->index(item + 1, 2)).toString(), "pts[0] <pad>");
+    EXPECT_EQ(items->data(items->index(item + 2, 2)).toString(), "pts[0].y");
+    EXPECT_EQ(items->data(items->index(item + 2, 1)).toString(), "0x0100");
+    EXPECT_EQ(items->data(items->index(item + 2, 3)).toString(), "256");
+    // Next variable from pts[0].x is its padding byte, then y.
+    ASSERT_TRUE(view->OnCommand(DgSymMemoryMfcView::kCmdNextVariable));
+    EXPECT_EQ(view->SelectedLocation().GetAddress(), pts.GetAddress() + 1);
+    ASSERT_TRUE(view->OnCommand(DgSymMemoryMfcView::kCmdNextVariable));
+    EXPECT_EQ(view->SelectedLocation().GetAddress(), pts.GetAddress() + 2);
+    Screen(frame.get(), "symbolic-memory-window.png");
+    // Scrolling over the whole zone rebuilds the rows around the new place.
+    view->SetAnchorAndTop(0x100, 0x100, 0x100);
+    EXPECT_EQ(view->TopRow(), 0x100);
+    EXPECT_EQ(view->SelectedLocation().GetAddress(), 0x100u * 4);
+}
