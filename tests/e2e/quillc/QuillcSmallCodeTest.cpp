@@ -139,3 +139,42 @@ TEST(QuillcSmallCode, IdenticalTailsOfAFunctionAreKeptOnce) {
 }
 
 }  // namespace
+
+TEST(QuillcSmallCode, EqualTailsOfFunctionsShareOneSubroutine) {
+    // Static functions of one segment that end alike jump into one "?Subroutine" holding the
+    // tail once, from -z7 on; the function laid out right before it falls into it. With -r the
+    // code of a statement stays in its function: only the epilogue after the last call is
+    // shared, and the subroutine has a call-frame block of its own. -z6 keeps every copy.
+    QuillcSandbox box;
+    box.Write("t.c", "unsigned char g, h, k, m;\n"
+                     "static void a(unsigned char x) { g = x; h = 2; k = 3; m = 4; }\n"
+                     "static void b(unsigned char x) { g = x + 1; h = 2; k = 3; m = 4; }\n"
+                     "static void c(unsigned char x) { g = x ^ 5; h = 2; k = 3; m = 4; }\n"
+                     "int out(int v);\n"
+                     "static int d(int x) { int y = out(x); return out(y + x) + y; }\n"
+                     "static int e(int x) { int y = out(x + 1); return out(y - x) + y; }\n"
+                     "void (*volatile stores[3])(unsigned char) = {a, b, c};\n"
+                     "int (*volatile calls[2])(int) = {d, e};\n");
+    for (const char* core : {"sam8", "sam8xri"}) {
+        for (const std::vector<std::string> options :
+             {std::vector<std::string>{"-z6"}, {"-z9"}, {"-s9"}, {"-z9", "-r"}, {"-s9", "-r"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.insert(arguments.end(), {std::string("--core=") + core, "t.c", "-o", "t.r18", "-la", "t.s18"});
+            const auto run = box.Tool("quillc", arguments);
+            ASSERT_EQ(run.code, 0) << run.out;
+            const std::string text = box.Read("t.s18");
+            ExpectReassemblesToTheObjectsCode(box, "t.s18", "t.r18", core);
+            const std::string level = std::string(core) + " " + options.front() + (options.size() > 1 ? " -r" : "");
+            const bool shared = options.front() != "-z6";
+            const bool debug = options.size() > 1;
+            EXPECT_EQ(Count(text, "LD        LOW(m),#4"), shared && !debug ? 1u : 3u) << level << "\n" << text;
+            EXPECT_EQ(Count(text, "POP       R9"), shared ? 1u : 2u) << level << "\n" << text;
+            EXPECT_EQ(Count(text, "RET"), shared ? (debug ? 4u : 2u) : 5u) << level << "\n" << text;
+            EXPECT_EQ(text.find("??Subroutine") != std::string::npos, shared) << level << "\n" << text;
+            if (shared) EXPECT_NE(text.find("; // Fall through to label ??Subroutine"), std::string::npos) << level;
+            // The block of the subroutine names no function: it is none.
+            if (shared && debug)
+                EXPECT_NE(text.find("??Subroutine0:\n        CFI Block"), std::string::npos) << level << "\n" << text;
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/graph/BtBacktraceHandler.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -11,7 +13,9 @@
 #include "core/compiler_core/src/backend/backtrace/BtThreadAnalyzerRow.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkGraphOrder.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
+#include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkNode.h"
 #include "core/compiler_core/src/output/OgAsmLabel.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
@@ -20,25 +24,32 @@ namespace {
 
 // A graph's object nodes in layout order, their flows as arcs. A node is a merge point where
 // paths may meet: the entry, a label (every branch lands on one), and a node that the node
-// before it does not flow into.
+// before it does not flow into; with `everyNode` each object node is one, so that a row is
+// recorded for each. A graph that enters a subroutine graph may be followed into it: the
+// bridge, its jump into the subroutine's first label or its last node where it falls into the
+// subroutine, then has an arc to the subroutine's first node, and the subroutine's nodes
+// belong to the layout.
 class GraphLayout final : public BtThreadLayout {
 public:
-    explicit GraphLayout(const EbkGraph& graph) {
-        const EbkObjectNode* previous = nullptr;
-        for (EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next()) {
-            const EbkObjectNode* object = n->AsObjectNode();
-            if (object == nullptr) continue;
-            if (first_ == nullptr) first_ = object;
-            if (previous == nullptr || object->AsLabelNode() != nullptr || !FlowsTo(previous, object))
-                merges_.insert(object);
-            previous = object;
-        }
+    explicit GraphLayout(const EbkGraph& graph, bool everyNode = false) { Add(graph, everyNode); }
+    GraphLayout(const EbkGraph& graph, const EbkObjectNode* bridge, const EbkGraph& subroutine) {
+        Add(graph, false);
+        const EbkObjectNode* first = first_;
+        first_ = nullptr;
+        Add(subroutine, false);
+        bridgeTarget_ = first_;
+        subroutineFirst_ = first_;
+        first_ = first;
+        bridge_ = bridge;
     }
     Node First() const { return first_; }
+    Node SubroutineFirst() const { return subroutineFirst_; }
     const std::set<Node>& MergePoints() const { return merges_; }
 
-    std::uint32_t ArcCount(Node node) const override { return Object(node)->ToCount(); }
-    Node ArcTarget(Node node, std::uint32_t arc) const override { return Object(node)->To(arc)->AsObjectNode(); }
+    std::uint32_t ArcCount(Node node) const override { return node == bridge_ ? 1 : Object(node)->ToCount(); }
+    Node ArcTarget(Node node, std::uint32_t arc) const override {
+        return node == bridge_ ? bridgeTarget_ : Object(node)->To(arc)->AsObjectNode();
+    }
     BtTransferList ArcTransfers(Node node, std::uint32_t) const override {
         const EbkCodeNode* code = Object(node)->AsCodeNode();
         return code != nullptr ? code->Transfers() : BtTransferList();
@@ -50,6 +61,17 @@ public:
     std::int32_t CodeSize(Node node) const override { return Object(node)->ByteSize(); }
 
 private:
+    void Add(const EbkGraph& graph, bool everyNode) {
+        const EbkObjectNode* previous = nullptr;
+        for (EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next()) {
+            const EbkObjectNode* object = n->AsObjectNode();
+            if (object == nullptr) continue;
+            if (first_ == nullptr) first_ = object;
+            if (everyNode || previous == nullptr || object->AsLabelNode() != nullptr || !FlowsTo(previous, object))
+                merges_.insert(object);
+            previous = object;
+        }
+    }
     static const EbkObjectNode* Object(Node node) { return static_cast<const EbkObjectNode*>(node); }
     static bool FlowsTo(const EbkObjectNode* from, const EbkObjectNode* to) {
         for (std::uint32_t i = 0; i < from->ToCount(); ++i)
@@ -57,6 +79,9 @@ private:
         return false;
     }
     const EbkObjectNode* first_ = nullptr;
+    const EbkObjectNode* subroutineFirst_ = nullptr;
+    const EbkObjectNode* bridge_ = nullptr;
+    const EbkObjectNode* bridgeTarget_ = nullptr;
     std::set<Node> merges_;
 };
 
@@ -86,11 +111,91 @@ bool OffsetsAgree(const GraphLayout& layout, const OgCfiNamesPtr& names) {
     return true;
 }
 
+// The first object node of the graph.
+const EbkObjectNode* FirstObject(const EbkGraph& graph) {
+    return graph.FirstNode() != nullptr ? EbkNode::ThisOrNextObjectNode(graph.FirstNode()) : nullptr;
+}
+
+// A function graph of the order that enters the subroutine at its first node, and the node by
+// which it does: its jump to that label, or its last object node when it falls into it.
+std::pair<const EbkGraph*, const EbkObjectNode*> EnteringGraph(EbkHandler& owner, const EbkGraph& subroutine) {
+    const EbkObjectNode* first = FirstObject(subroutine);
+    const EbkLabelNode* entry = first != nullptr ? first->AsLabelNode() : nullptr;
+    if (entry == nullptr) return {nullptr, nullptr};
+    EbkGraphOrder& order = owner.GraphOrder();
+    for (const EbkGraph* graph : order.Placement()) {
+        if (graph->SubroutineKind() != 0 || graph == &subroutine) continue;
+        for (EbkNode* n = graph->FirstNode(); n != nullptr; n = n->Next())
+            if (const EbkCodeNode* code = n->AsCodeNode(); code != nullptr && code->IsInterprocedural() &&
+                                                           code->Instruction()->IsUnconditionalJump() &&
+                                                           code->Instruction()->Destination() == entry->Label())
+                return {graph, code};
+        if (!graph->FallsThrough() || graph->LastNode() == nullptr) continue;
+        const EbkGraphOrder::Group* group = order.GroupOfOrNull(graph);
+        if (group == nullptr) continue;
+        const auto at = std::find(group->members.begin(), group->members.end(), graph);
+        if (at != group->members.end() && std::next(at) != group->members.end() && *std::next(at) == &subroutine) {
+            EbkNode* last = graph->LastNode();
+            const EbkObjectNode* object =
+                last->AsObjectNode() != nullptr ? last->AsObjectNode() : EbkNode::PrevObjectNode(last);
+            if (object != nullptr) return {graph, object};
+        }
+    }
+    return {nullptr, nullptr};
+}
+
 }  // namespace
+
+// A graph's layout with a row for each object node; empty when the frame address is not known
+// on every path.
+class BtFrameRows::GraphRows {
+public:
+    GraphRows(const EbkGraph& graph, const BtCallingConvention& convention, BtValueFactory& values)
+        : layout_(graph, true) {
+        if (layout_.First() != nullptr && OffsetsAgree(layout_, convention.Names()))
+            analyzer_ = std::make_unique<BtThreadAnalyzer>(layout_, layout_.First(), convention, values);
+    }
+    const BtThreadAnalyzer::Impl::Row* RowAt(const EbkNode& node) const {
+        if (!analyzer_) return nullptr;
+        const auto& recorded = analyzer_->GetImpl().recorded;
+        const auto found = recorded.find(node.AsObjectNode());
+        return found != recorded.end() ? &found->second : nullptr;
+    }
+
+private:
+    GraphLayout layout_;
+    std::unique_ptr<BtThreadAnalyzer> analyzer_;
+};
+
+BtFrameRows::BtFrameRows(EbkHandler& owner) : owner_(owner) {}
+BtFrameRows::~BtFrameRows() = default;
+
+const BtFrameRows::GraphRows* BtFrameRows::RowsOf(const EbkGraph& graph) {
+    std::unique_ptr<GraphRows>& rows = graphs_[&graph];
+    if (!rows) rows = std::make_unique<GraphRows>(graph, *owner_.Convention(), owner_.BacktraceValues());
+    return rows.get();
+}
+
+bool BtFrameRows::Agree(const EbkNode& a, const EbkNode& b) {
+    if (owner_.Convention() == nullptr) return true;
+    const EbkGraph* ga = a.Owner() != nullptr ? a.Owner()->AsGraph() : nullptr;
+    const EbkGraph* gb = b.Owner() != nullptr ? b.Owner()->AsGraph() : nullptr;
+    if (ga == nullptr || gb == nullptr || ga->SubroutineKind() != 0 || gb->SubroutineKind() != 0) return false;
+    const auto* ra = RowsOf(*ga)->RowAt(a);
+    const auto* rb = RowsOf(*gb)->RowAt(b);
+    return ra != nullptr && rb != nullptr && *ra == *rb;
+}
+
+void BtFrameRows::Forget(const EbkGraph& graph) { graphs_.erase(&graph); }
 
 void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const {
     const BtCallingConvention* convention = owner_.Convention();
-    if (convention == nullptr || graph.SubroutineKind() != 0 || graph.EntryLabel() == nullptr) return;
+    if (convention == nullptr) return;
+    if (graph.SubroutineKind() != 0) {
+        WriteSubroutine(graph, part);
+        return;
+    }
+    if (graph.EntryLabel() == nullptr) return;
     const GraphLayout layout(graph);
     if (layout.First() == nullptr || graph.EndOffset() <= 0) return;
     // Without a frame address for all of its code the function gets no block: the debugger then
@@ -109,5 +214,26 @@ void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const
         BtTableExporter exporter(info.GetCommon()->DataAlign() > 0, info);
         analyzer.Walk(layout.First(), nullptr, exporter);
     }
+    part.AddCallFrameInfo(0, info);
+}
+
+void BtBacktraceHandler::WriteSubroutine(const EbkGraph& graph, OgSegmentPart& part) const {
+    const BtCallingConvention& convention = *owner_.Convention();
+    const auto [entering, bridge] = EnteringGraph(owner_, graph);
+    if (entering == nullptr || graph.EndOffset() <= 0) return;
+    const GraphLayout layout(*entering, bridge, graph);
+    if (layout.First() == nullptr || layout.SubroutineFirst() == nullptr || !OffsetsAgree(layout, convention.Names()))
+        return;
+    const BtThreadAnalyzer analyzer(layout, layout.First(), convention, owner_.BacktraceValues());
+    // Every merge point of the subroutine must have its row from the entering path.
+    for (EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next())
+        if (const EbkObjectNode* object = n->AsObjectNode();
+            object != nullptr && layout.IsMergePoint(object) && analyzer.GetImpl().recorded.count(object) == 0)
+            return;
+    // The block names no function: the subroutine is none, its code runs for each graph that
+    // enters it.
+    OgCallFrameInfo info(convention.ExportedCommon(), static_cast<std::uint32_t>(graph.EndOffset()), std::nullopt);
+    BtTableExporter exporter(info.GetCommon()->DataAlign() > 0, info);
+    analyzer.Walk(layout.SubroutineFirst(), nullptr, exporter);
     part.AddCallFrameInfo(0, info);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BeLabel;
@@ -93,6 +94,28 @@ public:
     EbkNode* SkipLabels(EbkNode* node);
     // The bookkeeping once the call before the exit became a jump.
     void FinishTailJump(EbkCodeNode& call, EbkCodeNode& exit, const std::vector<EbkGraph*>& group);
+    // The passes at the end of the module, across the graphs of each group of the pass
+    // handler's graph order. The inter-procedural cross jump: identical tails before alike
+    // function exits (restoring registers, releasing the frame, returning) are kept once in a
+    // new subroutine graph ("?Subroutine" and a number) placed after one of the graphs, and
+    // every copy becomes a jump into it; a tail shares only code that runs straight into the
+    // exit, and, where call-frame information is written, only where the frames agree. Answers
+    // whether anything changed; only when the mask holds its bit and for the graphs whose flags
+    // hold it. The module phase begins with it.
+    bool InterProceduralCrossJump();
+    // A jump at the end of a graph to where the next graph of its group begins goes: the graph
+    // is pinned before the next one and falls into it. Answers whether one went.
+    bool FallIntoNextGraph();
+    // Moves `range` (straight code, first to last) into a new subroutine graph and replaces it by
+    // a jump there; each copy (straight code, first to last, and the index of the range's
+    // instruction it begins at) becomes a jump into the subroutine where it begins. The graphs
+    // changed are added to `changed`; answers the subroutine.
+    EbkGraph* MoveTailIntoSubroutine(const std::vector<EbkCodeNode*>& range,
+                                     const std::vector<std::pair<std::vector<EbkCodeNode*>, std::size_t>>& copies,
+                                     std::vector<EbkGraph*>& changed);
+    // Whether a module-level pass has begun: the per-function factoring must not run after it.
+    bool InModulePhase() const { return modulePhase_; }
+
     // The graphs of the graph's group in layout order (the graph alone without a pass handler).
     std::vector<EbkGraph*> GroupGraphs(const EbkGraph& graph) const;
 
@@ -156,4 +179,5 @@ public:
 
 private:
     EbkHandler* passHandler_ = nullptr;
+    bool modulePhase_ = false;
 };

@@ -91,6 +91,12 @@ bool EbkCrossCallHandler::IntraCrossJump(EbkGraph& graph) {
     if ((flags & kIntraCrossJump) == 0 || (flags & (kRemoveUnreachable | kBranchCleanUp)) == 0 ||
         passHandler_ == nullptr)
         return false;
+    // The module's passes read the graphs as the functions left them.
+    if (modulePhase_) {
+        MsConsole::Instance().InternalError("EbkCrossCallHandler::IntraCrossJump",
+                                            "Trying to run intracrossjump after module optimizations");
+        return false;
+    }
     EbkInstructionHandler& instructions = passHandler_->InstructionHandler();
     bool changed = ForceRemoveLabels(graph);
     changed = RemoveUnreachableCode(graph, false) || changed;
@@ -198,6 +204,11 @@ bool EbkCrossCallHandler::IntraCrossJump(EbkGraph& graph) {
 
 bool EbkCrossCallHandler::Hoisting(EbkGraph& graph) {
     if ((graph.OptimisationFlags() & kHoisting) == 0) return false;
+    if (modulePhase_) {
+        MsConsole::Instance().InternalError("EbkCrossCallHandler::Hoisting",
+                                            "Trying to run hoisting after module optimizations");
+        return false;
+    }
     bool changed = ForceRemoveLabels(graph);
     graph.BuildFlow();
     bool exitHoisted = false;

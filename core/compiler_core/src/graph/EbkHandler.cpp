@@ -79,7 +79,11 @@ void EbkHandler::FinishGraph(EbkGraph& graph) {
     // Without passes across graphs no graph refers to the nodes of another, so none is read
     // after it is written.
     const EbkOutputLink* link = EbkOutputLink::Connected();
-    if (mask_ != 0 || keepGraphs_ || graph.SubroutineKind() != 0 || link == nullptr || !link->PlacesCodeParts()) return;
+    if (keepGraphs_ || graph.SubroutineKind() != 0 || link == nullptr || !link->PlacesCodeParts()) return;
+    // The module's passes work across the graphs of a group and keep them to the module's end;
+    // a public function's graph is a group of its own, which they leave as its function's
+    // passes made it.
+    if ((mask_ & kModulePasses) != 0 && !EbkGraphOrder::IsPublic(graph)) return;
     const EbkGraphOrder::Group* group = graphOrder_.GroupOfOrNull(&graph);
     if (group == nullptr) return;
     // The graph starts where the member before it in its group ends, once that one is laid out.
@@ -103,9 +107,18 @@ void EbkHandler::FinishGraph(EbkGraph& graph) {
 }
 
 void EbkHandler::GenerateModule() {
-    // The optimisations across graphs come with their passes; the mask bit that asks for them
-    // is used up by the first module all the same.
+    // The module's clean-up across graphs runs at the first module's end only: its mask bit is
+    // used up there.
+    const bool cleanUp = (mask_ & kModuleCleanUp) != 0;
+    const bool modulePasses = (mask_ & kModulePasses) != 0;
     mask_ &= ~kModuleCleanUp;
+    if (cleanUp) {
+        crossCallHandler_->FallIntoNextGraph();
+        // What the passes across graphs changed gets its spans again; graphs laid out as they
+        // were completed keep theirs.
+        for (EbkGraph* graph : graphOrder_.Placement())
+            if (laidOut_.count(graph) == 0 && !graph->IsWritten()) crossCallHandler_->ResolveBranchSpans(*graph);
+    }
     for (const auto& group : graphOrder_.Groups()) {
         std::int32_t offset = 0;
         for (EbkGraph* graph : group->members) {
@@ -122,7 +135,10 @@ void EbkHandler::GenerateModule() {
                     label->Label()->Name(graph);
     // When no graph reads another while its code is written, each graph is deleted as soon as
     // its code is: the lines of the graphs after it then reuse its memory instead of fresh pages.
-    bool keepAll = false;
+    // With the module's passes the graphs were kept to here, and a graph written as it was
+    // completed may own the entry label that a later one calls: none goes before all are
+    // written.
+    bool keepAll = modulePasses;
     for (const EbkGraph* graph : placement) keepAll = keepAll || ReadsOtherGraphs(*graph);
     std::vector<EbkPartWriter*> parts;
     for (EbkGraph* graph : placement) {

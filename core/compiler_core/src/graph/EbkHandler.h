@@ -24,6 +24,8 @@ public:
     // Mask bits read by the module end.
     static constexpr std::uint32_t kModuleCleanUp = 0x0001;
     static constexpr std::uint32_t kJumpOptimisation = 0x1000;
+    // The bits of the passes that work across the graphs of a group at the module's end.
+    static constexpr std::uint32_t kModulePasses = 0x0007;
 
     EbkHandler();
     virtual ~EbkHandler();
@@ -44,6 +46,9 @@ public:
     // module's end. A graph that falls through into the one after it waits for the module's end,
     // where that graph is known; one that reads another graph keeps every graph from then on.
     void FinishGraph(EbkGraph& graph);
+
+    // Whether the graph was laid out as it was completed (its offsets are final).
+    bool WasLaidOut(const EbkGraph& graph) const { return laidOut_.count(&graph) != 0; }
 
     std::uint32_t Mask() const { return mask_; }
     void SetMask(std::uint32_t mask) { mask_ = mask; }

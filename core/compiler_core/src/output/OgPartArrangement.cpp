@@ -29,6 +29,7 @@ struct Chunk {
 struct Group {
     std::vector<Chunk> chunks;
     bool lastGlued = false;
+    DiSourceRange lastRange;  // of the group's last part with a source position
 };
 
 // The next entry of a group to merge: chunk and entry within it.
@@ -61,6 +62,10 @@ void OgPartArrangement::Arrange(std::vector<OgSegmentPart*>& parts, OgModuleLabe
         const bool glued = firstPass && !part->IsFreestanding();
         auto [found, created] = groups.try_emplace(part->Name());
         Group& group = found->second;
+        // A part without a source position (code that factoring made for several functions)
+        // goes where the part made before it goes: a position of none compares with no other.
+        if (entry.range.Start().IsNone() && !group.lastRange.IsNone()) entry.range = group.lastRange;
+        if (!entry.range.Start().IsNone()) group.lastRange = entry.range;
         const DiSourcePosition start = entry.range.Start();
         if (created || !group.lastGlued) {
             group.chunks.push_back(Chunk{{}, start});

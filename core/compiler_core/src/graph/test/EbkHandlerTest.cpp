@@ -362,7 +362,9 @@ TEST_F(EbkHandlerTest, FinishGraphWritesEachGraphAtOnceAndTheModuleEndPlacesItsP
     };
     const Case cases[] = {
         {"each graph is written at once but the one that falls through", 0, false, "f"},
-        {"a pass across graphs keeps every graph", EbkHandler::kJumpOptimisation, false, "s1ps2fgq"},
+        // A public function's graph is a group of its own, which the passes leave alone.
+        {"a pass across graphs keeps the graphs that share a group", EbkCrossCallHandler::kInterCrossJump, false,
+         "s1s2fg"},
         {"from a graph that reads another on, every graph is kept", 0, true, "fgq"},
     };
     for (const Case& c : cases) {

@@ -115,8 +115,7 @@ void TBeFunctions::StartModule() {
     }
     handler_->SetInstructionHandler(std::make_unique<TEbkInstructionHandler>());
     handler_->SetCrossCallHandler(std::make_unique<TEbkCrossCallHandler>());
-    // The module keeps the optimisation mask 0 until the graph passes its bits ask for are
-    // part of the compiler; the optimisation handler answers the masks meanwhile.
+    TEbkOptimizationHandler().ModuleSetup(*handler_);
     if (runtimeModelLabel_ == nullptr && !TaGlobalState::RuntimeModelSymbol().empty())
         if (EbkOutputLink* link = EbkOutputLink::Get())
             runtimeModelLabel_ = link->ExternalLabel(TaGlobalState::RuntimeModelSymbol());
@@ -124,6 +123,7 @@ void TBeFunctions::StartModule() {
 
 void TBeFunctions::EndModule() {
     if (handler_) {
+        handler_->CrossCallHandler().InterProceduralCrossJump();
         handler_->GenerateModule();
         TaSupport::SetCurrentContainer(nullptr);
         handler_.reset();
@@ -236,8 +236,9 @@ void TBeFunctions::OptimiseGraph(EbkGraph& graph) {
     // The function's passes by its level; branch clean-up and cross jumping need label merging,
     // and the clean-up removes unreachable code on its own. The sweeps remove what became
     // redundant where the passes include hoisting.
-    std::uint32_t flags = graph.OptimisationFlags() | TEbkOptimizationHandler::FunctionMask(
-                                                          &info, TEbkOptimizationHandler::DisabledByEnvironment());
+    // The function's level sets its flags; the module's mask they were made with is not theirs.
+    std::uint32_t flags =
+        TEbkOptimizationHandler::FunctionMask(&info, TEbkOptimizationHandler::DisabledByEnvironment());
     if ((flags & (EbkCrossCallHandler::kBranchCleanUp | EbkCrossCallHandler::kIntraCrossJump)) != 0)
         flags |= EbkCrossCallHandler::kLabelMerging;
     if ((flags & EbkCrossCallHandler::kBranchCleanUp) != 0) flags |= EbkCrossCallHandler::kRemoveUnreachable;

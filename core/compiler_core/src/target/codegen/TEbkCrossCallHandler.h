@@ -24,7 +24,10 @@ public:
         std::int32_t returnAddressBits = 16;
     };
 
-    std::int32_t MaxJumpSize() const { return 3; }
+    std::int32_t MaxJumpSize() const override { return 3; }
+    // The inter-procedural cross jump factors tails of more than four bytes.
+    std::uint16_t MinFactoringBytes() const override { return 4; }
+    std::uint16_t MatchThreshold() const override { return 4; }
     // The sequence matcher's shortest sequence and its second threshold.
     std::int32_t MinimumSequence() const { return 4; }
     std::int32_t SecondThreshold() const { return 4; }

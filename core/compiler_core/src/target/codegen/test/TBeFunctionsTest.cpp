@@ -1,9 +1,10 @@
-#include "core/compiler_core/src/graph/EbkHandler.h"
-#include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/codegen/TBeFunctions.h"
+#include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/target/codegen/TEbkCrossCallHandler.h"
 #include "core/compiler_core/src/target/codegen/TEbkInstructionHandler.h"
+#include "core/compiler_core/src/target/codegen/TEbkOptimizationHandler.h"
 #include "core/compiler_core/src/target/codegen/test/TargetTestSupport.h"
+#include "core/compiler_core/src/target/instr/TaInstrSet.h"
 
 namespace targettest {
 namespace {
@@ -20,7 +21,8 @@ TEST_F(TBeFunctionsTest, ModuleOfFunctionsWithTheStartUpHook) {
     ASSERT_NE(functions.Handler(), nullptr);
     EXPECT_NE(dynamic_cast<TEbkInstructionHandler*>(&functions.Handler()->InstructionHandler()), nullptr);
     EXPECT_NE(dynamic_cast<TEbkCrossCallHandler*>(&functions.Handler()->CrossCallHandler()), nullptr);
-    EXPECT_EQ(functions.Handler()->Mask(), 0u);
+    // The module's mask, unless the environment turns the graph passes off.
+    EXPECT_EQ(functions.Handler()->Mask(), TEbkOptimizationHandler::DisabledByEnvironment() ? 0u : 0x129Fu);
     ASSERT_NE(functions.RuntimeModelLabel(), nullptr);
     EXPECT_EQ(link_.LabelName(functions.RuntimeModelLabel()), "?CLSAM8_2_30_L00");
 
