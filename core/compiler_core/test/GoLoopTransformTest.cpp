@@ -252,14 +252,14 @@ TEST(GoLoopUnroller, CopiesOfTheBodyReplaceRoundsOfTheLoop) {
     // Six runs of a top-tested body: three copies a round.
     const std::string t6 = Section(r.out, "function t6 level 4");
     EXPECT_EQ(Count(t6, "store:int(&g, add(load:int(&g), load:int __tiny(&i)))"), 3) << t6;
-    EXPECT_EQ(Count(t6, "if ge!"), 1) << t6;
+    EXPECT_EQ(Count(t6, "  if "), 1) << t6;
     // A body that runs once loses the loop.
     const std::string t1 = Section(r.out, "function t1 level 4");
     EXPECT_FALSE(Has(t1, "goto")) << t1;
     ExpectContains(t1, {"store:int(&g, add(load:int(&g), 7:int))\n"});
     // Seven runs: the first ahead of the loop, then three copies a round.
     const std::string t7 = Section(r.out, "function t7 level 4");
-    ExpectContains(t7, {"store:int(&i, 1:int)\n  L1:"});
+    ExpectContains(t7, {"store:int(&i, 1:int)\n  goto L1\n"});
     EXPECT_EQ(Count(t7, "xor(load:int(&g), load:int __tiny(&i))"), 3) << t7;
     // Copies covering every run leave no test.
     const std::string t2 = Section(r.out, "function t2 level 4");
@@ -267,6 +267,24 @@ TEST(GoLoopUnroller, CopiesOfTheBodyReplaceRoundsOfTheLoop) {
     // Without the switch, the loops stay.
     const Compiled off = Compile(source, "-s9");
     EXPECT_EQ(Count(Section(off.out, "function t6 level 4"), "load:int __tiny(&i)))"), 1) << off.out;
+}
+
+TEST(GoLoopOptimizer, ALoopTestedAtItsTopIsTestedAtItsBottom) {
+    const std::string source = "int g;\n"
+                               "int r(void) { int i; for (i = 0; i < 10; i++) g += i; return i; }\n"
+                               "int w(int n) { int s = 0; while (n > 0) { s += n; n -= 2; } return s; }\n"
+                               "int z(void) { int i; for (i = 5; i < 3; i++) g += i; return i; }\n";
+    const Compiled r = Compile(source, "-z9");
+    // Known to go on when entered, the loop is entered past its test, which then ends the body.
+    const std::string known = Section(r.out, "function r level 4");
+    ExpectContains(known, {"store:int(&i, 0:int)\n  L1:\n", "if lt(load:int __tiny(&i), 10:int) goto L1\n"});
+    EXPECT_EQ(Count(known, "goto"), 1) << known;
+    // Otherwise the entry jumps to the test, laid out behind the body.
+    const std::string unknown = Section(r.out, "function w level 4");
+    ExpectContains(unknown, {"store:int(&s, 0:int)\n  goto L1\n  L2:\n",
+                             "L1:\n  sync While\n  if ge(load:int __tiny(&n), 1:int) goto L2\n"});
+    // A loop that never runs keeps its test on entry.
+    ExpectContains(Section(r.out, "function z level 4"), {"store:int(&i, 5:int)\n  goto L1\n"});
 }
 
 }  // namespace

@@ -19,12 +19,13 @@ TEST(GoTailRecursion, ASelfCallWhoseResultIsReturnedBecomesParameterAssignmentsA
     // Both arguments are evaluated before either parameter changes; then the parameters take
     // them, the last first, and the jump goes back behind the function's entry. The temporaries
     // of the arguments are forwarded into the parameters' stores: a's product reads n before n
-    // changes.
+    // changes. The loop this makes is laid out with its test at the bottom: the entry jumps to
+    // the test, the parameters' stores fall through into it.
     ExpectContains(f, {
-                          "  enter\n  sync FuncBegin\n  L1:\n",
+                          "  enter\n  sync FuncBegin\n  goto L1\n",
                           "  store:int(&a, mul(load:int __tiny(&a), load:int __tiny(&n)))\n"
                           "  store:int(&n, add(load:int __tiny(&n), -1:int))\n"
-                          "  goto L1\n",
+                          "  L1:\n",
                       });
     EXPECT_FALSE(Has(f, "call(")) << f;
     // Below the high levels the call stays.
@@ -41,7 +42,7 @@ TEST(GoTailRecursion, TheResultMayPassThroughLocalsAndTwoCallsShareOneStart) {
     for (const char* name : {"function h level 4", "function v level 4", "function two level 4"}) {
         const std::string f = Section(r.out, name);
         EXPECT_FALSE(Has(f, "call(")) << f;
-        EXPECT_TRUE(Has(f, "  enter\n  sync FuncBegin\n  L1:\n")) << f;
+        EXPECT_TRUE(Has(f, "  enter\n  sync FuncBegin\n  goto L1\n")) << f;
     }
     // The entry block is split once: one start label for both calls.
     const std::string two = Section(r.out, "function two level 4");
@@ -66,7 +67,8 @@ TEST(GoTailRecursion, CallsThatAreNotTheLastWordStay) {
                              "function escapes level 4", "function global level 4", "function changed level 4"}) {
         const std::string f = Section(r.out, name);
         EXPECT_TRUE(Has(f, "call(")) << f;
-        EXPECT_FALSE(Has(f, "  enter\n  sync FuncBegin\n  L1:\n")) << f;
+        EXPECT_FALSE(Has(f, "  enter\n  sync FuncBegin\n  L1:\n") || Has(f, "  enter\n  sync FuncBegin\n  goto L1\n"))
+            << f;
     }
 }
 

@@ -82,18 +82,18 @@ TEST(GoTrees, ConditionsBecomeJumpsOnTheFourCanonicalComparisons) {
     EXPECT_EQ(r.exitCode, 2) << r.out;
     const std::string g = Section(r.out, "function g level 2");
     ExpectContains(g, {
-        // a > b is b < a; the jump skips the return when it does not hold.
-        "if ge!(load:int __tiny(&b), load:int __tiny(&a)) goto",
-        "if eq(load:int __tiny(&a), load:int __tiny(&b)) goto",
-        // && splits into two jumps to the statement after the if.
-        "if ge!(load:int __tiny(&a), load:int __tiny(&b)) goto",
-        "if eq!(load:int __tiny(&u), 0:int) goto",
-        // || splits into one jump per operand, tested in order.
-        "if ne(load:int __tiny(&p), 0:int __tiny) goto",
-        "if ne(load:int __tiny(&q), 0:int __tiny) goto",
-        // a <= 5 is a < 6 (the loop leaves when a >= 6).
-        "if ge!(load:int __tiny(&a), 6:int) goto",
-    });
+                          // a > b is b < a; the jump skips the return when it does not hold.
+                          "if ge!(load:int __tiny(&b), load:int __tiny(&a)) goto",
+                          "if eq(load:int __tiny(&a), load:int __tiny(&b)) goto",
+                          // && splits into two jumps to the statement after the if.
+                          "if ge!(load:int __tiny(&a), load:int __tiny(&b)) goto",
+                          "if eq!(load:int __tiny(&u), 0:int) goto",
+                          // || splits into one jump per operand, tested in order.
+                          "if ne(load:int __tiny(&p), 0:int __tiny) goto",
+                          "if ne(load:int __tiny(&q), 0:int __tiny) goto",
+                          // a <= 5 is a < 6: the loop, its test laid out at its bottom, goes back while a < 6.
+                          "if lt(load:int __tiny(&a), 6:int) goto",
+                      });
     for (const char* gone : {" gt(", " le(", "iffalse", "not(", "andand", "oror"})
         EXPECT_EQ(g.find(gone), std::string::npos) << gone << "\n" << g;
 }

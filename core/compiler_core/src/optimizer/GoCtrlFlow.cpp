@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ToolUtil/general/GeBitVector.h"
+#include "core/compiler_core/src/optimizer/GoBlockLayout.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 
 namespace {
@@ -357,12 +358,15 @@ bool GoCtrlFlow::ThreadJump(GoBasicBlock* b) {
     return true;
 }
 
-void GoCtrlFlow::Linearize(GoCvmList& roots, bool) {
-    // The blocks go out in layout order; reordering the blocks of loops belongs to the block
-    // placement that the loop passes bring.
+void GoCtrlFlow::Linearize(GoCvmList& roots, bool reorderLoops) {
     std::vector<GoBasicBlock*> order;
-    for (GoBasicBlock* block = firstBlock_; block != nullptr; block = block->LayoutNext())
-        order.push_back(block);
+    if (reorderLoops) {
+        GoBlockLayout layout(firstBlock_, blockCount_);
+        layout.Optimize(loopTree_);
+        order = layout.Order();
+    } else {
+        for (GoBasicBlock* block = firstBlock_; block != nullptr; block = block->LayoutNext()) order.push_back(block);
+    }
     roots.AppendList(order.front()->Statements());
     for (std::size_t i = 1; i < order.size(); ++i) {
         GoBasicBlock* b = order[i];

@@ -9,6 +9,7 @@
 #include "core/compiler_core/src/optimizer/GoLoopCounter.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopInvariantMotion.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopPeeler.h"
 #include "core/compiler_core/src/optimizer/GoLoopUnroller.h"
 #include "core/compiler_core/src/optimizer/GoStrengthReduction.h"
@@ -171,7 +172,11 @@ void GoLoopOptimizerState::Phase3() {
                 MarkChanged();
                 info->Analyze();
             }
-            if (GoLoopCounter::Convert(*info, function_, PreheaderJump(loop))) MarkChanged();
+            if (GoLoopCounter::Convert(*info, function_, PreheaderJump(loop)))
+                MarkChanged();
+            else
+                // Known to go on when entered, the loop is tested at the end of each round only.
+                GoLoopOptimizer::ForwardEntryJump(*info, *this);
         }
         loop->SetLoopData(nullptr);
     }
