@@ -25,3 +25,12 @@ inline constexpr const char* kOrtiUndeclaredAttribute =
 inline constexpr const char* kOrtiNoTasks = "The ORTI file describes no tasks: task support is off.";  // 27672
 inline constexpr const char* kOrtiNoServiceTrace =
     "The ORTI file describes no service trace: service-trace support is off.";  // 27673
+
+// The plug-in's and its windows' texts.
+inline constexpr const char* kOrtiListNotAvailable = "Not Available";                                      // 27648
+inline constexpr const char* kOrtiFileUnreadable = "The ORTI file %1% cannot be read: %2%";                // 27654
+inline constexpr const char* kOrtiNoFile = "No ORTI file is set for the project: RTOS awareness is off.";  // 27657
+inline constexpr const char* kOrtiRefused =
+    "The ORTI file was read but cannot be used with this application.";  // 27658
+inline constexpr const char* kOrtiInactive = "RTOS awareness is off.";   // 27659
+inline constexpr const char* kOrtiOverview = "Overview";                 // 27660

@@ -1,0 +1,293 @@
+#include "debugger/plugins/rtosview/OrtiWindows.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+
+#include "common/shellkit/IfContentStorage.h"
+#include "debugger/gui/windows/DpWindowFactory.h"
+#include "debugger/plugins/rtosview/OrtiEvaluate.h"
+#include "debugger/plugins/rtosview/OrtiModel.h"
+#include "debugger/plugins/rtosview/OrtiTexts.h"
+
+// ---- the tree window ---------------------------------------------------------------------------
+
+DpTreeWindow::DpTreeWindow(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+}
+
+bool DpTreeWindow::OnIdle() {
+    // The framework's refresh waits for the first update: a tree has nothing more to set up.
+    if (!IsInitialUpdateDone()) SetInitialUpdateDone();
+    return DpGUIWindow::OnIdle();
+}
+
+// ---- the list windows -------------------------------------------------------------------------
+
+OrtiListWindow::OrtiListWindow(std::string key, QWidget* parent)
+    : DpListWindow(parent), DpProbixWindowMixin(static_cast<DpGUIWindow&>(*this)), key_(std::move(key)) {
+    setObjectName(QString::fromStdString(key_));
+}
+
+const char* OrtiListWindow::RadixName() const {
+    switch (radix_) {
+    case 1: return "kBin";
+    case 2: return "kOct";
+    case 3: return "kDec";
+    default: return "kHex";
+    }
+}
+
+void OrtiListWindow::OnCommand(std::uint32_t id) {
+    if (id == kAutosize)
+        autosizePending_ = true;
+    else if (id >= kBinary && id <= kHexadecimal)
+        radix_ = static_cast<int>(id - kBinary) + 1;
+    else
+        return;
+    SetRefreshPending();
+}
+
+void OrtiListWindow::AutosizeColumns() {
+    const QFontMetrics metrics(font());
+    for (int c = 0; c < GetColumnCount(); ++c) {
+        const QString header = model()->headerData(c, Qt::Horizontal).toString();
+        int width = metrics.horizontalAdvance(header) + 10;
+        for (int r = 0; r < GetRowCount(); ++r) {
+            std::string text;
+            if (GetCellText(r, c, text))
+                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(text)) + 5 + 8);
+        }
+        SetColumnWidth(c, std::max(width, 22));
+    }
+}
+
+void OrtiListWindow::AutosizeWhenPending(bool values) {
+    if (!autosizePending_ || !values) return;
+    AutosizeColumns();
+    autosizePending_ = false;
+}
+
+bool OrtiListWindow::SaveState(IfContentStorage& storage) {
+    storage.Save(3, (key_ + "_DISP").c_str(), radix_);
+    return DpListWindow::SaveState(storage);
+}
+
+bool OrtiListWindow::LoadState(IfContentStorage& storage) {
+    int radix = 4;
+    storage.Restore((key_ + "_DISP").c_str(), radix, 4);
+    radix_ = radix >= 1 && radix <= 4 ? radix : 4;
+    SetRefreshPending();
+    return DpListWindow::LoadState(storage);
+}
+
+bool OrtiListWindow::OnContextMenu(int, const QPoint& point) {
+    QMenu menu(this);
+    const char* names[] = {"&Binary", "&Octal", "&Decimal", "&Hexadecimal"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = menu.addAction(names[i]);
+        action->setCheckable(true);
+        action->setChecked(radix_ == i + 1);
+        const std::uint32_t id = kBinary + static_cast<std::uint32_t>(i);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    menu.addSeparator();
+    connect(menu.addAction("&Size Columns"), &QAction::triggered, this, [this] { OnCommand(kAutosize); });
+    menu.exec(point);
+    return true;
+}
+
+OrtiTaskListWindow::OrtiTaskListWindow(QWidget* parent) : OrtiListWindow("ORTI-TASK", parent) {}
+
+void OrtiTaskListWindow::InitColumns() {
+    InsertColumn(" ", 20, kLeft);
+    InsertColumn("Name    ", 80, kLeft);
+    if (const OrtiModel* model = OrtiCurrentModel())
+        if (const OrtiTypeDecl* type = model->implementation.Find("TASK"))
+            for (const auto& [name, declaration] : type->attributes) {
+                const std::string header = declaration->description.empty() ? name : declaration->description;
+                InsertColumn(header, 7 * static_cast<int>(header.size()) + 10, kLeft);
+            }
+    InsertColumn(" ", 20, kLeft);
+}
+
+QPixmap OrtiTaskListWindow::LoadBitmap(std::uint32_t id) const {
+    if (id != kRunningImage) return QPixmap();
+    // The running task's arrow.
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0, 160, 0));
+    painter.setPen(Qt::NoPen);
+    const QPointF arrow[] = {{2, 1}, {11, 6}, {2, 11}};
+    painter.drawPolygon(arrow, 3);
+    return pixmap;
+}
+
+void OrtiTaskListWindow::Refresh() {
+    DeleteAllItems();
+    OrtiPlugin* plugin = OrtiPlugin::Instance();
+    std::vector<OrtiPlugin::Task> tasks;
+    if (!plugin || !plugin->GetTaskList(tasks)) {
+        const int row = InsertItem("", kAppend);
+        SetCellText(row, 1, kOrtiListNotAvailable);
+        return;
+    }
+    bool marked = false;
+    for (const OrtiPlugin::Task& task : tasks) {
+        const std::vector<std::string> texts = plugin->GetRowTexts(task, RadixName());
+        const bool running = plugin->IsRunningTask(task.name);
+        const int row = running ? InsertBitmapItem(kRunningImage, 0xffffff, kAppend) : InsertItem("", kAppend);
+        marked |= running;
+        for (size_t c = 0; c < texts.size(); ++c) SetCellText(row, static_cast<int>(c) + 1, texts[c]);
+    }
+    const int last = marked ? InsertItem("", kAppend) : InsertBitmapItem(kRunningImage, 0xffffff, kAppend);
+    SetCellText(last, 1, "NO TASK");
+    AutosizeWhenPending(true);
+}
+
+OrtiGenericListWindow::OrtiGenericListWindow(std::string type, QWidget* parent)
+    : OrtiListWindow("ORTI-" + type, parent), type_(std::move(type)) {}
+
+void OrtiGenericListWindow::Refresh() {
+    const OrtiModel* model = OrtiCurrentModel();
+    const OrtiTypeDecl* type = model ? model->implementation.Find(type_) : nullptr;
+    if (!columns_ && type) {
+        InsertColumn("Name    ", 80, kLeft);
+        for (const auto& [name, declaration] : type->attributes) {
+            const std::string header = declaration->description.empty() ? name : declaration->description;
+            InsertColumn(header, 7 * static_cast<int>(header.size()) + 10, kLeft);
+        }
+        columns_ = true;
+    }
+    DeleteAllItems();
+    OrtiPlugin* plugin = OrtiPlugin::Instance();
+    if (!plugin || !plugin->IsReady() || !type) {
+        InsertItem(kOrtiListNotAvailable, kAppend);
+        return;
+    }
+    const int radix = OrtiRadixFromName(RadixName());
+    for (size_t i = 0; const OrtiObject* object = model->NthObject(type_, i); ++i) {
+        const int row = InsertItem(object->name, kAppend);
+        int column = 1;
+        for (const auto& [name, declaration] : type->attributes) {
+            const bool given = object->values.count(name) != 0;
+            SetCellText(row, column++, given ? OrtiEvaluateAttribute(*object, *declaration, radix) : kOrtiNotAvailable);
+        }
+    }
+    AutosizeWhenPending(true);
+}
+
+// ---- the overview -----------------------------------------------------------------------------
+
+namespace {
+
+std::string Described(const std::string& name, const std::string& description) {
+    return description.empty() ? name : name + " \"" + description + " \"";
+}
+
+QTreeWidgetItem* Add(QTreeWidgetItem* parent, const std::string& text) {
+    auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(text)));
+    return item;
+}
+
+}  // namespace
+
+OrtiOverviewTreeWindow::OrtiOverviewTreeWindow(QWidget* parent)
+    : DpTreeWindow(parent), DpProbixWindowMixin(static_cast<DpGUIWindow&>(*this)) {
+    setObjectName("ORTI-OVERVIEW");
+}
+
+void OrtiOverviewTreeWindow::Refresh() {
+    clear();
+    const OrtiModel* model = OrtiCurrentModel();
+    if (!model) return;
+    auto* version = new QTreeWidgetItem(this, QStringList("VERSION"));
+    Add(Add(version, "KOIL"), model->version.koil);
+    QTreeWidgetItem* semantics = Add(version, "OSSEMANTICS");
+    Add(semantics, model->version.semanticsName);
+    Add(semantics, model->version.semanticsVersion);
+    auto* declaration = new QTreeWidgetItem(this, QStringList("DECLARATION"));
+    QTreeWidgetItem* implementation = Add(declaration, "IMPLEMENTATION " + model->implementation.name);
+    for (const auto& [name, type] : model->implementation.types) {
+        QTreeWidgetItem* typeItem = Add(implementation, Described(name, type->description));
+        for (const auto& [attributeName, attribute] : type->attributes) {
+            QTreeWidgetItem* attributeItem = Add(typeItem, Described(attributeName, attribute->description));
+            std::string kind = attribute->trace ? "TOTRACE " : "";
+            std::string ctype;
+            if (attribute->AsString())
+                kind += "STRING";
+            else if (const AttributeTypeCtype* c = attribute->AsCtype())
+                kind += "CTYPE", ctype = c->ctype;
+            else if (const AttributeTypeEnum* e = attribute->AsEnum())
+                kind += "ENUM", ctype = e->ctype;
+            if (!ctype.empty()) kind += " \"" + ctype + "\"";
+            QTreeWidgetItem* kindItem = Add(attributeItem, kind);
+            if (const AttributeTypeEnum* e = attribute->AsEnum())
+                for (const auto& element : e->elements) {
+                    std::string text = "\"" + element->text + "\"";
+                    if (!element->alias.empty()) text += " : " + element->alias;
+                    Add(kindItem, text + " = " + element->value);
+                }
+        }
+    }
+    auto* information = new QTreeWidgetItem(this, QStringList("INFORMATION"));
+    QTreeWidgetItem* typeNode = nullptr;
+    std::string lastType;
+    for (const auto& [key, object] : model->objects) {
+        if (!typeNode || object->type != lastType) {
+            typeNode = Add(information, object->type);
+            lastType = object->type;
+        }
+        QTreeWidgetItem* objectItem = Add(typeNode, object->name);
+        for (const auto& [attribute, expression] : object->values) Add(objectItem, attribute + " = " + expression);
+    }
+}
+
+// ---- the factories ----------------------------------------------------------------------------
+
+struct OrtiWindowFactories::Impl {
+    std::vector<std::unique_ptr<DpWindowFactoryBase>> factories;
+};
+
+OrtiWindowFactories::OrtiWindowFactories(const std::vector<OrtiPlugin::WindowEntry>& entries)
+    : impl_(std::make_unique<Impl>()) {
+    // The framework's registry of factories is made first, so that it is destroyed after them.
+    IfPersistentWndFactory::Find(std::string());
+    std::vector<std::string> lists;
+    for (const OrtiPlugin::WindowEntry& entry : entries)
+        if (entry.typeKey != "OVERVIEW") lists.push_back(entry.key);
+    for (const OrtiPlugin::WindowEntry& entry : entries) {
+        const std::string title = "ORTI " + entry.caption;
+        if (entry.typeKey == "OVERVIEW") {
+            impl_->factories.push_back(std::make_unique<DpWindowFactory<OrtiOverviewTreeWindow>>(
+                1, [] { return new OrtiOverviewTreeWindow; }, DpWindowFactoryNoCommand, true, entry.key, title,
+                IfPosRight, nullptr));
+        } else if (entry.typeKey == "TASK") {
+            impl_->factories.push_back(std::make_unique<DpWindowFactory<OrtiTaskListWindow>>(
+                1,
+                [] {
+                    auto* window = new OrtiTaskListWindow;
+                    window->OnInitialUpdate();
+                    return window;
+                },
+                DpWindowFactoryNoCommand, true, entry.key, title, IfPosBottom, &lists));
+        } else {
+            const std::string type = entry.typeKey;
+            impl_->factories.push_back(std::make_unique<DpWindowFactory<OrtiGenericListWindow>>(
+                1,
+                [type] {
+                    auto* window = new OrtiGenericListWindow(type);
+                    window->OnInitialUpdate();
+                    return window;
+                },
+                DpWindowFactoryNoCommand, true, entry.key, title, IfPosBottom, &lists));
+        }
+    }
+}
+
+OrtiWindowFactories::~OrtiWindowFactories() = default;

@@ -1,0 +1,91 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTreeWidget>
+
+#include "debugger/gui/windows/DpGUIWindow.h"
+#include "debugger/gui/windows/DpListWindow.h"
+#include "debugger/gui/windows/DpProbixWindowMixin.h"
+#include "debugger/plugins/rtosview/OrtiPlugin.h"
+
+// A tree window of the plug-in framework: a tree whose refresh runs at idle time when the
+// current context changed, with the fonts of the IDE's font database.
+class DpTreeWindow : public QTreeWidget, public DpGUIWindow {
+public:
+    explicit DpTreeWindow(QWidget* parent = nullptr);
+    QWidget* GetWindow() override { return this; }
+    bool OnIdle() override;
+};
+
+// The commands and state the two ORTI list windows share: the display radix (1 binary to 4
+// hexadecimal) and its name for the evaluation.
+class OrtiListWindow : public DpListWindow, public DpProbixWindowMixin {
+public:
+    enum Command : std::uint32_t {
+        kBinary = 55818,
+        kOctal = 55819,
+        kDecimal = 55820,
+        kHexadecimal = 55821,
+        kAutosize = 55825,
+    };
+    explicit OrtiListWindow(std::string key, QWidget* parent = nullptr);
+    void OnCommand(std::uint32_t id);
+    int Radix() const { return radix_; }
+    const char* RadixName() const;
+    bool SaveState(IfContentStorage& storage) override;
+    bool LoadState(IfContentStorage& storage) override;
+    bool OnContextMenu(int row, const QPoint& point) override;
+
+protected:
+    // Each column as wide as its widest text plus 5 or its header, at least 22 pixels; done
+    // at the first refresh that shows values, and on command.
+    void AutosizeColumns();
+    void AutosizeWhenPending(bool values);
+
+    std::string key_;
+    int radix_ = 4;
+    bool autosizePending_ = true;
+};
+
+// One row per task with the values of the TASK attributes, the running task marked, and a
+// last row for "no task running"; "Not Available" until the program has reached main.
+class OrtiTaskListWindow : public OrtiListWindow {
+public:
+    static constexpr std::uint32_t kRunningImage = 27153;
+    explicit OrtiTaskListWindow(QWidget* parent = nullptr);
+    void InitColumns() override;
+    void Refresh() override;
+    QPixmap LoadBitmap(std::uint32_t id) const override;
+};
+
+// One row per object of one declared type with the values of its attributes.
+class OrtiGenericListWindow : public OrtiListWindow {
+public:
+    OrtiGenericListWindow(std::string type, QWidget* parent = nullptr);
+    void Refresh() override;
+
+private:
+    std::string type_;
+    bool columns_ = false;
+};
+
+// The whole ORTI file as a tree: the version, the declared types with their attributes, and
+// every object with the expressions of its attributes. Nothing is evaluated.
+class OrtiOverviewTreeWindow : public DpTreeWindow, public DpProbixWindowMixin {
+public:
+    explicit OrtiOverviewTreeWindow(QWidget* parent = nullptr);
+    void Refresh() override;
+};
+
+// The factories of the plug-in's windows, one per entry of its ORTI menu.
+class OrtiWindowFactories {
+public:
+    explicit OrtiWindowFactories(const std::vector<OrtiPlugin::WindowEntry>& entries);
+    ~OrtiWindowFactories();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,230 @@
+// rtosview.so bound as the debugger binds it and started as a GUI module, over the real
+// kernel, processor descriptor and simulator, on the test RTOS (tests/rtos: two tasks run in
+// turn by a round-robin scheduler, built by quillc) with its ORTI file: before main the task
+// list shows "Not Available"; stopped in each task, it lists both tasks with the values read
+// from target memory and the kernel's current task is the running one; the overview shows the
+// file; files the plug-in must refuse leave it inactive with their warnings.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+
+#include "common/shellkit/IfPersistentStorage.h"
+#include "debugger/gui/windows/test/QtTestApp.h"
+#include "debugger/kit/DkContext.h"
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkLog.h"
+#include "debugger/kit/DkTaskProvider.h"
+#include "debugger/plugins/testing/SimulatedCProgram.h"
+#include "ide/framework/gui/IfGuiModule.h"
+#include "ide/framework/gui/IfIdleChore.h"
+#include "ide/framework/gui/IfPersistentWndFactory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Warnings : public DkLoggingSubscriber {
+public:
+    void OnLog(std::uint32_t severity, const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        if (severity == kDkLogWarning) lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::mutex mutex_;
+};
+
+// The rows of a list window, as its model shows them.
+std::vector<std::vector<std::string>> Rows(QTreeView& list) {
+    std::vector<std::vector<std::string>> rows;
+    QAbstractItemModel* model = list.model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < model->columnCount(); ++c)
+            row.push_back(model->index(r, c).data().toString().toStdString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class RtosView : public SimulatedCProgram {
+protected:
+    void SetUp() override {
+        QtTestApp::App();
+        const fs::path fixtures = fs::path(ZT_SOURCE_DIR) / "tests/rtos";
+        ASSERT_NO_FATAL_FAILURE(Build("roundrobin", Read(fixtures / "roundrobin.c")));
+        if (orti_.empty()) orti_ = Read(fixtures / "roundrobin.ort");
+        box_.Write("roundrobin.ort", orti_);
+        box_.Write("settings/roundrobin.dni", "[ORTI-PLUGIN]\nORTIFileName=" + box_.Path("roundrobin.ort") + "\n");
+        debug_ = std::make_unique<IfPersistentStorage>("Debug", box_.Path("settings/roundrobin.dni").c_str());
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+    void BeforeLoad() override {
+        ASSERT_EQ(DkLoadPlugin(RTOSVIEW_PATH), 0);
+        module_ = IfLoadGuiModule(RTOSVIEW_PATH);
+        ASSERT_NE(module_, nullptr);
+    }
+    void TearDown() override {
+        frames_.clear();
+        if (module_) IfFreeGuiModule(module_);
+        SimulatedCProgram::TearDown();
+        debug_.reset();
+    }
+    // A window of the plug-in, made by its factory as the desktop makes it.
+    QWidget* Window(const std::string& key) {
+        auto* factory = dynamic_cast<IfPersistentDockWndFactory*>(IfPersistentWndFactory::Find(key));
+        if (!factory) return nullptr;
+        frames_.emplace_back(factory->CreateViewFrame(nullptr));
+        frames_.back()->resize(600, 300);
+        frames_.back()->show();
+        return frames_.back().get();
+    }
+    // Idle time, in which the windows refresh.
+    static void Idle() {
+        QApplication::processEvents();
+        for (long pass = 0; IfIdleChore::IdleTime(pass) && pass < 100; ++pass) {
+        }
+    }
+    // Idle time until the condition holds, a minute at most: the kernel tells of a stop from
+    // its own thread, and the window refreshes at the next idle time after that.
+    static bool Until(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            for (long pass = 0; IfIdleChore::IdleTime(pass) && pass < 100; ++pass) {
+            }
+        }
+        return true;
+    }
+
+    std::string orti_;
+    Warnings warnings_;
+    std::unique_ptr<IfPersistentStorage> debug_;
+    IfGuiModuleHandle module_ = nullptr;
+    std::vector<std::unique_ptr<QWidget>> frames_;
+};
+
+TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
+    QWidget* frame = Window("ORTI-TASK");
+    ASSERT_NE(frame, nullptr) << testing::PrintToString(warnings_.lines);
+    auto* list = frame->findChild<QTreeView*>("ORTI-TASK");
+    ASSERT_NE(list, nullptr);
+    Idle();
+    // Before main the operating system's tables mean nothing.
+    ASSERT_EQ(Rows(*list).size(), 1u);
+    EXPECT_EQ(Rows(*list)[0][1], "Not Available");
+    std::vector<std::uint32_t> tasks;
+    ASSERT_EQ(DkGetTasks(tasks), 0);
+    EXPECT_EQ(tasks, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(DkGetTaskName(1), "blink");
+    EXPECT_EQ(DkGetTaskName(2), "print");
+
+    // Stopped in blink's step: blink runs, print is ready; then the other way round.
+    struct Stop {
+        const char* label;
+        std::uint32_t running;
+        std::vector<std::string> blink, print;
+    };
+    // The values in the windows' default radix, hexadecimal.
+    const Stop stops[] = {
+        {"blink_step", 1, {"", "blink", "0x03", "0x0000", "RUNNING", ""}, {"", "print", "0x05", "0x0000", "READY", ""}},
+        {"print_step", 2, {"", "blink", "0x03", "0x0001", "READY", ""}, {"", "print", "0x05", "0x0000", "RUNNING", ""}},
+        {"blink_step", 1, {"", "blink", "0x03", "0x0001", "RUNNING", ""}, {"", "print", "0x05", "0x0001", "READY", ""}},
+    };
+    for (const Stop& stop : stops) {
+        ASSERT_NO_FATAL_FAILURE(RunTo(stop.label));
+        // As the debugger GUI's context handler does at a stop: the current context changed.
+        ASSERT_EQ(DkContext::GetStopContext().SetCurrentContext(), 0);
+        ASSERT_TRUE(Until([&] { return Rows(*list).size() == 3 && Rows(*list)[0] == stop.blink; }))
+            << stop.label << testing::PrintToString(Rows(*list));
+        const auto rows = Rows(*list);
+        // Columns: marker, name, then the attributes in name order (PRIORITY, RUNS, STATE).
+        EXPECT_EQ(rows[0], stop.blink) << stop.label;
+        EXPECT_EQ(rows[1], stop.print) << stop.label;
+        EXPECT_EQ(rows[2][1], "NO TASK");
+        EXPECT_EQ(DkGetCurrentTask(), stop.running) << stop.label;
+    }
+    const fs::path screens = fs::path(ZT_DIST_DIR).parent_path() / "screens";
+    fs::create_directories(screens);
+    frame->grab().save(QString::fromStdString((screens / "orti-tasks.png").string()));
+
+    // The OS object's list and the overview of the file.
+    QWidget* os = Window("ORTI-OS");
+    ASSERT_NE(os, nullptr);
+    Idle();
+    const auto osRows = Rows(*os->findChild<QTreeView*>("ORTI-OS"));
+    ASSERT_EQ(osRows.size(), 1u);
+    EXPECT_EQ(osRows[0][0], "RoundRobin");
+    EXPECT_EQ(osRows[0][1], "blink");
+    QWidget* overview = Window("ORTI-OVERVIEW");
+    ASSERT_NE(overview, nullptr);
+    Idle();
+    auto* tree = overview->findChild<QTreeWidget*>("ORTI-OVERVIEW");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "VERSION");
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(0)->text(0), "2.1");
+    QTreeWidgetItem* information = tree->topLevelItem(2);
+    ASSERT_EQ(information->childCount(), 2);  // OS, TASK
+    EXPECT_EQ(information->child(1)->text(0), "TASK");
+    EXPECT_EQ(information->child(1)->child(0)->child(0)->text(0), "PRIORITY = task_prio[0]");
+    tree->expandAll();
+    overview->grab().save(QString::fromStdString((screens / "orti-overview.png").string()));
+
+    // The batch debugger binds the plug-in too; the tasks print in turn on its console.
+    const e2e::RunResult r = Probixbat({RTOSVIEW_PATH});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "bpbpbp\n");
+}
+
+// ORTI files the plug-in refuses: each warns and leaves no ORTI window.
+class RtosViewRefuses : public RtosView,
+                        public testing::WithParamInterface<std::tuple<const char*, const char*, const char*>> {
+protected:
+    void SetUp() override {
+        const auto& [from, to, warning] = GetParam();
+        orti_ = Read(fs::path(ZT_SOURCE_DIR) / "tests/rtos/roundrobin.ort");
+        const size_t at = orti_.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        orti_.replace(at, std::string(from).size(), to);
+        RtosView::SetUp();
+    }
+};
+
+TEST_P(RtosViewRefuses, AFileItCannotUse) {
+    EXPECT_EQ(IfPersistentWndFactory::Find("ORTI-TASK"), nullptr);
+    std::vector<std::uint32_t> tasks;
+    EXPECT_NE(DkGetTasks(tasks), 0);
+    bool inactive = false;
+    for (const std::string& line : warnings_.lines)
+        inactive |= line.find("RTOS awareness is off.") != std::string::npos;
+    EXPECT_TRUE(inactive) << testing::PrintToString(warnings_.lines);
+    // The file's own fault comes first, as the reader and the model's checks word it.
+    ASSERT_GE(warnings_.lines.size(), 2u) << testing::PrintToString(warnings_.lines);
+    EXPECT_NE(warnings_.lines[0].find(std::get<2>(GetParam())), std::string::npos) << warnings_.lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RtosViewRefuses,
+                         testing::Values(std::make_tuple("    OSSEMANTICS = \"ORTI\", \"2.1\";\n", "", "parse error"),
+                                         std::make_tuple("KOIL = \"2.1\"", "KOIL = \"2.2\"", "KOIL version \"2.2\""),
+                                         std::make_tuple("TASK print {", "THREAD print {", "undeclared type THREAD"),
+                                         std::make_tuple("RUNS = \"task_runs[1]\"", "LOAD = \"task_runs[1]\"",
+                                                         "attribute LOAD, which type TASK")));
+
+}  // namespace
