@@ -444,6 +444,13 @@ void PrProfilingView::ReportError(const std::string& text) {
         this, [this] { ShowQueuedError(); }, Qt::QueuedConnection);
 }
 
+bool PrProfilingView::ReportToCurrent(const std::string& text) {
+    std::lock_guard lock(currentMutex);
+    if (!current) return false;
+    current->ReportError(text);
+    return true;
+}
+
 void PrProfilingView::ShowQueuedError() {
     std::string text = kPrErrorFallback;
     {

@@ -84,6 +84,9 @@ public:
     static int CompareRows(const PrFunctionRow& a, const PrFunctionRow& b, int column);
     // Queues a failure's text (any thread); the GUI thread shows it once.
     void ReportError(const std::string& text);
+    // The same for the Profiling window, from any thread, while the window cannot go
+    // meanwhile; false when none is open.
+    static bool ReportToCurrent(const std::string& text);
     // Writes the rows as the report; a failure shows the path and the system's reason.
     bool SaveReportTo(const std::string& path);
 

@@ -3,7 +3,6 @@
 // debugger's windows, offers the Profiling and details windows, follows the debug session and
 // hands the kernel's notifications to its receivers on the GUI thread.
 #include <memory>
-#include <mutex>
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -58,14 +57,8 @@ IfMenu ProfilingMenu() {
 
 // A failure found on the kernel's thread goes to the Profiling window, or to the debug log
 // when none is open.
-std::mutex sinkMutex;
-
 void ReportFailure(const std::string& text) {
-    std::lock_guard lock(sinkMutex);
-    if (PrProfilingView* view = PrProfilingView::Current())
-        view->ReportError(text);
-    else
-        DkLogError(text.c_str());
+    if (!PrProfilingView::ReportToCurrent(text)) DkLogError(text.c_str());
 }
 
 class ProfilingPlugin : public DpKernelPlugin, public DpIDEPlugin {

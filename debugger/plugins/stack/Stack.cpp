@@ -8,6 +8,7 @@
 #include "debugger/kit/DpPlugin.h"
 #include "debugger/plugins/framework/DpProbixPlugin.h"
 #include "debugger/plugins/stack/StackData.h"
+#include "debugger/plugins/stack/StackSettingsPage.h"
 #include "debugger/plugins/stack/StackTexts.h"
 #include "debugger/plugins/stack/StackWindow.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -55,12 +56,16 @@ public:
         StackData::SetMessageBox([](const std::string& caption, const std::string& text) {
             IfShowPrompt({.text = text, .caption = caption, .icon = platform::Reporter::Icon::Warning});
         });
+        if (!page_)
+            page_ = std::make_unique<IfRegisterGlobalOptionPage>(StackSettingsPage::kPageName,
+                                                                 []() -> QWidget* { return new StackSettingsPage; });
         if (loaded_) menu_->Show();
         return 1;
     }
     int ShutDownGuiModule() override {
         // Nothing of the plug-in stays with the framework once its GUI is gone.
         StackData::SetMessageBox(nullptr);
+        page_.reset();
         menu_.reset();
         factory_.reset();
         return 1;
@@ -85,6 +90,7 @@ protected:
 private:
     std::unique_ptr<StackWndFactory> factory_;
     std::unique_ptr<IfMenuPartImpl> menu_;
+    std::unique_ptr<IfRegisterGlobalOptionPage> page_;
     bool loaded_ = false;
 };
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -22,8 +24,11 @@
 #include "debugger/plugins/stack/StackData.h"
 #include "debugger/plugins/stack/StackRows.h"
 #include "debugger/plugins/stack/StackSettings.h"
+#include "debugger/plugins/stack/StackSettingsPage.h"
+#include "debugger/plugins/stack/StackTexts.h"
 #include "debugger/plugins/stack/StackWindow.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
+#include "ide/framework/gui/IfReporter.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
 namespace {
@@ -235,6 +240,79 @@ TEST(StackDialogBar, TheUsedPartIsRedAboveTheThreshold) {
     EXPECT_EQ(bar.Bar()->FillColour(), QColor(255, 0, 0));
     StackSettings::Instance().OverflowWarningsEnabled = false;
     EXPECT_EQ(bar.Bar()->FillColour(), QColor(128, 128, 128));
+    StackSettings::Instance().SetDefaults();
+}
+
+// The IDE's messages in place of its message boxes.
+class Prompts : public platform::Reporter {
+public:
+    Prompts() : previous_(IfInstallReporter(this)) {}
+    ~Prompts() override { IfInstallReporter(previous_); }
+    Answer Ask(const Prompt& prompt) override {
+        texts.push_back(prompt.text);
+        return platform::DefaultAnswer(prompt);
+    }
+    std::vector<std::string> texts;
+
+private:
+    platform::Reporter* previous_;
+};
+
+struct SettingsListener : GeEvent<StackSettingsEvent>::Handler {
+    void HandleEvent(const StackSettingsEvent&) override { ++told; }
+    int told = 0;
+};
+
+TEST(StackSettingsPage, ControlsFollowTheBoxesAndOkTellsTheWindows) {
+    QtTestApp::App();
+    StackSettings::Instance().SetDefaults();
+    StackSettingsPage page;
+    auto box = [&page](const char* id) { return page.findChild<QCheckBox*>(id); };
+    auto control = [&page](const char* id) { return page.findChild<QWidget*>(id); };
+    ASSERT_NE(box("51233"), nullptr);
+    EXPECT_TRUE(box("51233")->isChecked());
+    EXPECT_EQ(page.findChild<QLineEdit*>("51235")->text(), "90");
+    EXPECT_EQ(page.findChild<QLineEdit*>("51240")->text(), "main");
+    EXPECT_FALSE(control("51239")->isEnabled());
+
+    // The analysis off: no threshold; the warning group stays while stack-pointer warnings are on.
+    box("51233")->setChecked(false);
+    EXPECT_FALSE(control("51234")->isEnabled());
+    EXPECT_FALSE(control("51235")->isEnabled());
+    EXPECT_TRUE(control("51237")->isEnabled());
+    box("51252")->setChecked(false);
+    EXPECT_FALSE(control("51237")->isEnabled());
+    EXPECT_FALSE(control("51254")->isEnabled());
+    box("51253")->setChecked(false);
+    EXPECT_FALSE(control("51240")->isEnabled());
+    box("51238")->setChecked(true);
+    EXPECT_TRUE(control("51239")->isEnabled());
+
+    // A trigger without a name, and numbers out of range, keep the page open.
+    Prompts prompts;
+    box("51253")->setChecked(true);
+    page.findChild<QLineEdit*>("51240")->setText("");
+    EXPECT_FALSE(page.Validate());
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], kStackTriggerEmpty);
+    page.findChild<QLineEdit*>("51240")->setText("task_main");
+    page.findChild<QLineEdit*>("51235")->setText("101");
+    EXPECT_FALSE(page.Validate());
+    page.findChild<QLineEdit*>("51235")->setText("75");
+    EXPECT_TRUE(page.Validate());
+
+    // OK copies the page and tells every handler; with no change it tells them all the same.
+    SettingsListener listener;
+    page.OnOK();
+    EXPECT_EQ(listener.told, 1);
+    const StackSettings& settings = StackSettings::Instance();
+    EXPECT_FALSE(settings.Enabled);
+    EXPECT_EQ(settings.WarningThreshold, 75u);
+    EXPECT_EQ(settings.TriggerName, "task_main");
+    EXPECT_TRUE(settings.LimitSize);
+    StackSettingsPage unchanged;
+    unchanged.OnOK();
+    EXPECT_EQ(listener.told, 2);
     StackSettings::Instance().SetDefaults();
 }
 
