@@ -636,3 +636,81 @@ TEST(QuillcDebugRecords, TheObjectCarriesSourceLinesAndStatementPrograms) {
 }
 
 }  // namespace
+
+// A stop inside the tail that static functions share ("?Subroutine", entered by a jump) unwinds
+// through the subroutine's own call-frame block to the caller of the function that jumped there,
+// at the line of its call: the first entry comes from d, called by main at line 3. The
+// subroutine's address is its part's in the linker's map: the part after d's, which falls into
+// it. (The public functions come first, as the object places them.)
+TEST(QuillcDebugSharedTail, AStopInASharedTailUnwindsToTheCallerOfItsFunction) {
+    for (const RunCore& core : kRunCores) {
+        SCOPED_TRACE(core.core);
+        QuillcSandbox box;
+        box.Write("bt.c", "int out(int v) { return v + 1; }\n"                                    // 1
+                          "extern int (*volatile calls[2])(int);\n"                               // 2
+                          "int main(void) { return calls[0](1) + calls[1](2) - 14; }\n"           // 3
+                          "static int d(int x) { int y = out(x); return out(y + x) + y; }\n"      // 4
+                          "static int e(int x) { int y = out(x + 1); return out(y - x) + y; }\n"  // 5
+                          "int (*volatile calls[2])(int) = {d, e};\n");                           // 6
+        const QuillcResult compiled = box.Run({"-r", "-z9", "--core", core.core, "bt.c", "-la", "bt.s18"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+        ExpectReassemblesToTheObjectsCode(box, "bt.s18", "bt.r18", core.core);
+        const std::string text = box.Read("bt.s18");
+        ASSERT_NE(text.find("; // Fall through to label ??Subroutine0"), std::string::npos) << text;
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const e2e::RunResult link = e2e::Run(
+            {.argv = {e2e::ToolPath("joinex"), "bt.r18", core.library, "-I" + kit + "lib/", "-f",
+                      kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s",
+                      "__program_start", "-rt", "-o", "bt.d18", "-l", "bt.map", "-xms"},
+             .dir = box.Dir(),
+             .unset = {"ZEDOZE8"}});
+        ASSERT_EQ(link.code, 0) << link.out;
+        // The module's code parts in the map, each with the symbols it defines: out, main, then
+        // the static functions' and the subroutine's, which name none.
+        std::vector<std::pair<std::string, bool>> parts;  // start address, names a symbol
+        bool inModule = false;
+        for (const std::string& line : Lines(box.Read("bt.map"))) {
+            if (line.find("NAME : ") != std::string::npos) inModule = line.find("NAME : bt") != std::string::npos;
+            if (!inModule) continue;
+            std::smatch match;
+            if (std::regex_search(line, match, std::regex(R"(^    CODE +([0-9A-F]{4}) - )")))
+                parts.emplace_back(match[1].str(), false);
+            else if (!parts.empty() && std::regex_search(line, std::regex(R"(^      \w+ +[0-9A-F]{4}$)")))
+                parts.back().second = true;
+        }
+        std::vector<std::string> unnamed;
+        for (const auto& [start, named] : parts)
+            if (!named) unnamed.push_back(start);
+        ASSERT_EQ(unnamed.size(), 3u) << box.Read("bt.map");
+        box.Write("tail.mac", "execUserSetup() { __setCodeBreak(\"Code:0x" + unnamed[1] +
+                                  "\", 0, \"\", \"TRUE\", \"callStack()\"); }\n");
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        const e2e::RunResult run = e2e::Run({.argv = {bin + "probixbat",
+                                                      e2e::ToolPath("coredesc.so"),
+                                                      e2e::ToolPath("mimicdrv.so"),
+                                                      box.Path("bt.d18"),
+                                                      "--plugin",
+                                                      bin + "mimicbatch.so",
+                                                      "--plugin",
+                                                      CALLSTACK_PLUGIN,
+                                                      "--silent",
+                                                      "--cycles",
+                                                      "1000000",
+                                                      "--macro",
+                                                      box.Path("tail.mac"),
+                                                      "--backend",
+                                                      "--core",
+                                                      core.core,
+                                                      "-d",
+                                                      "sim",
+                                                      "-p",
+                                                      kit + "config/io" + core.core + ".ddf"},
+                                             .dir = box.Dir(),
+                                             .splitErr = true});
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> walked;
+        for (const std::string& line : Lines(run.err))
+            if (line.rfind("frame ", 0) == 0) walked.push_back(line);
+        EXPECT_EQ(walked, (std::vector<std::string>{"frame ?", "frame main 3"})) << run.err;
+    }
+}

@@ -1,6 +1,7 @@
 // A plug-in for the debugging tests: the macro function callStack() logs the frames of the call
 // stack the debugger unwinds from the current context, innermost first, one line each:
-// "frame <function> <line>", up to the first frame without a function; typeOf() logs a type;
+// "frame <function> <line>", up to the first frame without a function (an innermost frame without
+// one logs "frame ?"); typeOf() logs a type;
 // locals() logs "local <name>" for each parameter and local variable of the current context's
 // scopes, in the order the debug information lists them.
 #include <string>
@@ -25,8 +26,15 @@ std::uint16_t CallStack(std::int32_t, DkValue*, DkValue*) {
     DkContext context = DkContext::GetCurrentContext();
     for (int depth = 0; depth < kMaxFrames && context.IsValid(); ++depth) {
         const DkFunctionSymbol function = context.GetFunction();
-        // The start-up code that called main has no debug information: the C stack ends there.
-        if (function.GetHandle() == nullptr) break;
+        // Code that factoring shared between functions belongs to none of them: a stop there
+        // logs "frame ?" and the walk goes on to its caller. Further out, the start-up code
+        // that called main has no debug information: the C stack ends there.
+        if (function.GetHandle() == nullptr) {
+            if (depth != 0) break;
+            DkLogOutput("frame ?");
+            context = context.GetCallerContext();
+            continue;
+        }
         std::string line = "frame " + function.GetName();
         // A caller's line is that of its call: the statement holding the call's last byte, just
         // before the return address (as gdb looks a caller's line up).
