@@ -9,6 +9,7 @@
 #include "debugger/driverlib/DbuBreakMacros.h"
 #include "debugger/driverlib/DbuBreakpointStore.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
+#include "debugger/driverlib/DbuDownloadBuffer.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/driverlib/DbuModuleCheck.h"
 #include "debugger/kit/DbDriverFunctions.h"
@@ -194,6 +195,8 @@ std::uint32_t StartSession() {
         DbuRegisterBreakpointCategory(kDbuDataBreakpoints, 1);
         DbuRegisterBreakpointCategory(kDbuImmBreakpoints, 0);
         DkSetMacroFunctions(MacroFunctions());
+        // The simulator reads memory only while the target is stopped: no Live Watch.
+        DbuSetLiveReadSupported(false);
         DbuSetDeferMessages(false);
         DbuSetDeferWarnings(false);
         if (DbuFlushDeferredMessages())
