@@ -9,6 +9,7 @@
 #include "common/shellkit/IfArgVars.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/flashloader/DkFlashLoaderManager.h"
+#include "debugger/gui/inspect/DgExprWindows.h"
 #include "debugger/gui/module/DgResources.h"
 #include "debugger/gui/session/DgContextHandler.h"
 #include "debugger/gui/session/DgLogHandler.h"
@@ -89,7 +90,12 @@ IfMenu DebugMenu() {
          IfMenuItem::Command("Step &Over\tF10", kCmdStepOver), IfMenuItem::Command("Step &Into\tF11", kCmdStepInto),
          IfMenuItem::Command("Step O&ut\tShift+F11", kCmdStepOut), IfMenuItem::Separator(),
          IfMenuItem::Command("R&estart", kCmdRestart), IfMenuItem::Command("Re&fresh", kCmdRefresh),
-         IfMenuItem::Separator(), IfMenuItem::Command("&Macros...", kCmdMacros)}));
+         IfMenuItem::Separator(), IfMenuItem::Command("&Macros...", kCmdMacros), IfMenuItem::Separator(),
+         IfMenuItem::Command("&Watch", DgExprWindows::kCmdWatch),
+         IfMenuItem::Command("&Locals", DgExprWindows::kCmdLocals),
+         IfMenuItem::Command("&Statics", DgExprWindows::kCmdStatics),
+         IfMenuItem::Command("&Auto", DgExprWindows::kCmdAuto),
+         IfMenuItem::Command("Li&ve Watch", DgExprWindows::kCmdLiveWatch)}));
     return menu;
 }
 

@@ -5,6 +5,11 @@
 #include "common/resources/ResModuleRecord.h"
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "debugger/gui/inspect/DgExprOptions.h"
+#include "debugger/gui/inspect/DgExprWindows.h"
+#include "debugger/gui/inspect/DgHoverText.h"
+#include "debugger/gui/inspect/DgQWatchMfcView.h"
+#include "debugger/gui/inspect/DgWatchMfcView.h"
 #include "debugger/gui/memory/DgMemoryCmdHandler.h"
 #include "debugger/gui/memory/DgMemoryWndFactory.h"
 #include "debugger/gui/memory/DgSymMemoryWndFactory.h"
@@ -33,11 +38,18 @@ namespace {
 constexpr const char* kHostName = "Probix Debugger Host";
 constexpr const char* kHostVersion = "none";
 
+// The expression windows follow the container depth, the integer format and the update interval.
+void PassExprOptions() {
+    const DgDebugOptions::Values& values = DgDebugOptions::Instance().Get();
+    DgSetExprOptions(DgExprOptions{values.containerDepth, values.globalIntegerFormat, values.updateInterval});
+}
+
 // The run control follows the debugger options' step mode.
 class DgOptionsFollower : public GeEvent<DgDebugOptions::ChangeEvent>::Handler {
 public:
     void HandleEvent(const DgDebugOptions::ChangeEvent&) override {
         DgFlowController::Instance().OnOptionsChanged(DgDebugOptions::Instance().Get().stepMode);
+        PassExprOptions();
     }
 };
 
@@ -63,6 +75,9 @@ DgSessionLinks SessionLinks() {
         DgDebugOptions::Instance().Set(values);
     };
     links.openWindow = [](const char* name, bool activate) { IfDesktop::Instance().CreateWnd(name, activate); };
+    links.quickWatch = [](const std::string& text) { DgAddQuickWatchExpression(text); };
+    links.addWatch = [](const std::string& text) { DgAddWatchExpression(text); };
+    links.hoverText = [](IEditorView& view, const EdIfPos& position) { return DgEditorHoverText(view, position); };
     return links;
 }
 
@@ -79,6 +94,7 @@ struct DgDebuggerModule {
     DgMemoryCmdHandler memoryCommands;
     DgSymMemoryWndFactory symbolicMemoryWindows{DgRes::EnglishTexts()};
     DgSymMemoryCmdHandler symbolicMemoryCommands;
+    DgExprWindows exprWindows;
 };
 
 DgDebuggerInterface gInterface;
@@ -98,6 +114,7 @@ ZT_MODULE_ENTRY int IfStartGuiModule() {
     DgRes::RegisterResources(DbuGetResourceInstance());
     DgSetSessionLinks(SessionLinks());
     DgFlowController::Instance().OnOptionsChanged(DgDebugOptions::Instance().Get().stepMode);
+    PassExprOptions();
     gModule = std::make_unique<DgDebuggerModule>();
     gModule->accelerators.Install();
     gInterface.Register();

@@ -2,6 +2,9 @@
 #include <functional>
 #include <string>
 
+class IEditorView;
+struct EdIfPos;
+
 // What the run control and the source driver ask of the rest of the debugger module: whether an
 // application is loaded, the debugger options they follow, the session's run-to step and the
 // windows they hand over to. The module's session object fills it in; tests fill in what they
@@ -23,6 +26,8 @@ struct DgSessionLinks {
     // QuickWatch of an expression, and adding one to the Watch window.
     std::function<void(const std::string&)> quickWatch;
     std::function<void(const std::string&)> addWatch;
+    // The value shown under the mouse at a position of an editor view; empty for none.
+    std::function<std::string(IEditorView& view, const EdIfPos& position)> hoverText;
     // The Disassembly window, once it exists: whether it is open, and its re-synchronisation
     // after the stepping level changed (true at instruction level).
     std::function<bool()> disassemblyWindowExists;

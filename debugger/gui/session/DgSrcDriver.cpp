@@ -119,7 +119,47 @@ void* DgEditorViewPlugIn::QueryInterface(const IfGuid& iid) {
 }
 
 bool DgEditorViewPlugIn::GetToolTipText(IfUnknown*, const EdIfPos* position, char* buffer) {
-    return view_ && position && driver_.GetBreakpointText(*view_, position->line, buffer);
+    if (!view_ || !position || !buffer) return false;
+    if (position->column < 0) return driver_.GetBreakpointText(*view_, position->line, buffer);
+    const DgSessionLinks& links = DgGetSessionLinks();
+    if (!DgIsApplicationLoaded() || !links.hoverText) return false;
+    const std::string text = links.hoverText(*view_, *position);
+    const std::size_t length = std::min<std::size_t>(text.size(), 1023);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+    return length != 0;
+}
+
+void DgEditorViewPlugIn::GetContextMenuItems(IfUnknown*, const EdIfPos*, std::uint16_t* count,
+                                             EdContextMenuItem* items) {
+    std::vector<EdContextMenuItem> made;
+    const auto add = [&made](std::uint32_t id, const std::string& text) {
+        EdContextMenuItem item;
+        item.kind = id == 0 ? 1 : 0;
+        item.id = id;
+        std::strncpy(item.text, text.c_str(), sizeof item.text - 1);
+        made.push_back(item);
+    };
+    add(0, "");
+    const std::vector<DkBreakCategoryHandle*> categories = DgBreakQueries::CategoriesOfType(DgBreakQueries::kCodeType);
+    for (std::size_t i = 0;
+         i < categories.size() && i <= DgSrcDriver::kToggleCategoryLast - DgSrcDriver::kToggleCategoryFirst; ++i)
+        add(DgSrcDriver::kToggleCategoryFirst + static_cast<std::uint32_t>(i),
+            categories.size() > 1 ? "Toggle Breakpoint (" + DgBreakQueries::CategoryName(categories[i]) + ")"
+                                  : std::string("Toggle Breakpoint"));
+    add(DgSrcDriver::kToggleEnabled, "Enable/Disable Breakpoint");
+    if (DgIsApplicationLoaded()) {
+        add(0, "");
+        add(DgFlowController::kSetNextStatement, "Set Next Statement");
+        add(0, "");
+        add(DgSrcDriver::kQuickWatch, "QuickWatch...");
+        add(DgSrcDriver::kAddWatch, "Add to Watch");
+        add(0, "");
+        add(DgSrcDriver::kShowCurrentPosition, "Move to PC");
+        add(DgFlowController::kRunToCursor, "Run to Cursor");
+    }
+    if (count) *count = static_cast<std::uint16_t>(made.size());
+    if (items) std::copy(made.begin(), made.end(), items);
 }
 
 // ---- the driver ---------------------------------------------------------------------------------

@@ -18,7 +18,8 @@
 class DgSrcDriver;
 
 // The debugger's plug-in in one editor view: the margin's tooltip lists the breakpoints of the
-// line under the pointer.
+// line under the pointer, and while debugging the text's tooltip shows the value of the
+// expression under it.
 class DgEditorViewPlugIn : public IEditorViewPlugIn {
 public:
     DgEditorViewPlugIn(DgSrcDriver& driver, IfUnknown* view);
@@ -35,9 +36,9 @@ public:
     void OnHover(IfUnknown*, const EdIfPos*) override {}
     void OnActivate(IfUnknown*, bool) override {}
     bool GetToolTipText(IfUnknown* view, const EdIfPos* position, char* buffer) override;
-    void GetContextMenuItems(IfUnknown*, const EdIfPos*, std::uint16_t* count, EdContextMenuItem*) override {
-        if (count) *count = 0;
-    }
+    // The breakpoint commands, and while debugging the run and watch commands: categories + 2
+    // items, or categories + 10 while debugging (ITEMS, when given, has room for them).
+    void GetContextMenuItems(IfUnknown*, const EdIfPos*, std::uint16_t* count, EdContextMenuItem* items) override;
 
 private:
     DgSrcDriver& driver_;
