@@ -29,22 +29,22 @@ constexpr std::uint32_t kEventBeforeTargetAccess = 16;
 
 const char* HeaderText(int kind) {
     switch (kind) {
-        case 0: return DgInspectText::kColumnExpression;
-        case 1: return DgInspectText::kColumnValue;
-        case 2: return DgInspectText::kColumnLocation;
-        case 3: return DgInspectText::kColumnType;
-        default: return "???";
+    case 0: return DgInspectText::kColumnExpression;
+    case 1: return DgInspectText::kColumnValue;
+    case 2: return DgInspectText::kColumnLocation;
+    case 3: return DgInspectText::kColumnType;
+    default: return "???";
     }
 }
 
 const std::string& CellText(const DgExprRowData& row, int kind) {
     static const std::string unknown = "???";
     switch (kind) {
-        case 0: return row.name;
-        case 1: return row.value;
-        case 2: return row.location;
-        case 3: return row.type;
-        default: return unknown;
+    case 0: return row.name;
+    case 1: return row.value;
+    case 2: return row.location;
+    case 3: return row.type;
+    default: return unknown;
     }
 }
 
@@ -119,6 +119,11 @@ DgExprInspectorMfcView::DgExprInspectorMfcView(QWidget* parent) : QAbstractScrol
     header_->setSectionsMovable(false);
     header_->setStretchLastSection(false);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header_->setMinimumSectionSize(4);
+    for (int column = 0; column < columnCount_; ++column) {
+        headerModel_->setHeaderData(column, Qt::Horizontal, QString::fromUtf8(HeaderText(columnKinds_[column])));
+        header_->resizeSection(column, 100);
+    }
     QObject::connect(header_, &QHeaderView::sectionResized, this, [this] {
         UpdateScrollBars();
         viewport()->update();
@@ -135,10 +140,6 @@ void DgExprInspectorMfcView::OnInitialUpdate() {
     initialized_ = true;
     const QFontMetrics metrics(font());
     rowHeight_ = std::max(13, metrics.height() + 1);
-    for (int column = 0; column < columnCount_; ++column) {
-        headerModel_->setHeaderData(column, Qt::Horizontal, QString::fromUtf8(HeaderText(columnKinds_[column])));
-        header_->resizeSection(column, 100);
-    }
     PlaceHeader();
     if (!subscribed_ && GetView()) {
         Subscribe(GetView());
@@ -151,6 +152,18 @@ void DgExprInspectorMfcView::OnInitialUpdate() {
     CloseInPlaceEdit();
     if (GetView()) GetView()->Rebuild();
     Reload();
+    // A state restored before the first rows existed.
+    if (pending_) {
+        ApplyPlaces(*pending_);
+        pending_.reset();
+    }
+}
+
+void DgExprInspectorMfcView::ApplyPlaces(const Places& places) {
+    UpdateScrollBars();
+    if (places.selection != -1) SelectRow(places.selection);
+    horizontalScrollBar()->setValue(places.scrollH);
+    verticalScrollBar()->setValue(places.top);
 }
 
 void DgExprInspectorMfcView::SetTopBar(QWidget* bar) {
@@ -238,7 +251,8 @@ void DgExprInspectorMfcView::CalcRowRects(const QRect& cell, QRect& glyphCell, Q
 void DgExprInspectorMfcView::Reload() {
     const int top = TopRow();
     const int selected = FirstSelectedRow();
-    const std::string selectedName = selected >= 0 && selected < static_cast<int>(rows_.size()) ? rows_[selected].name : "";
+    const std::string selectedName =
+        selected >= 0 && selected < static_cast<int>(rows_.size()) ? rows_[selected].name : "";
     rows_.clear();
     if (DgExprView* model = GetView()) {
         rows_.resize(static_cast<std::size_t>(model->GetRowCount()));
@@ -294,7 +308,7 @@ void DgExprInspectorMfcView::DrawRow(QPainter& painter, int row, const QRect& ro
     const bool selected = selection_.count(row) != 0 && hasFocus();
     const bool placeholder = placeholder_ && GetView() && GetView()->IsPlaceholder(row);
     const int left = -horizontalScrollBar()->value();
-    const QColor text = !enabled ? palette().color(QPalette::Disabled, QPalette::Text)
+    const QColor text = !enabled   ? palette().color(QPalette::Disabled, QPalette::Text)
                         : selected ? palette().color(QPalette::HighlightedText)
                                    : palette().color(QPalette::Text);
     if (selected) {
@@ -329,38 +343,40 @@ void DgExprInspectorMfcView::DrawRow(QPainter& painter, int row, const QRect& ro
     }
 }
 
-void DgExprInspectorMfcView::DrawGlyphs(QPainter& painter, const std::string& glyphs, const QRect& cell, bool selected) {
+void DgExprInspectorMfcView::DrawGlyphs(QPainter& painter, const std::string& glyphs, const QRect& cell,
+                                        bool selected) {
     const bool enabled = isEnabled();
     painter.save();
-    painter.setPen(QPen(!enabled ? QColor(160, 160, 160) : selected ? palette().color(QPalette::HighlightedText)
-                                                                    : QColor(128, 128, 128),
+    painter.setPen(QPen(!enabled   ? QColor(160, 160, 160)
+                        : selected ? palette().color(QPalette::HighlightedText)
+                                   : QColor(128, 128, 128),
                         1, Qt::SolidLine));
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         QRect glyph, box;
         CalcRowRects(cell, glyph, box, static_cast<int>(i));
         const int midX = glyph.left() + glyph.width() / 2, midY = glyph.top() + glyph.height() / 2;
         switch (glyphs[i]) {
-            case 'I': painter.drawLine(midX, glyph.top(), midX, glyph.bottom()); break;
-            case 'L':
-            case 'v':
-                painter.drawLine(midX, glyph.top(), midX, midY);
-                painter.drawLine(midX, midY, glyph.right(), midY);
-                if (glyphs[i] == 'v') DrawArrow(painter, box, false);
-                break;
-            case 'T':
-            case '^':
-                painter.drawLine(midX, glyph.top(), midX, glyph.bottom());
-                painter.drawLine(midX, midY, glyph.right(), midY);
-                if (glyphs[i] == '^') DrawArrow(painter, box, true);
-                break;
-            case '+':
-            case '.':
-            case '-':
-                if (i > 0) painter.drawLine(glyph.left(), midY, midX, midY);
-                if (glyphs[i] == '-') painter.drawLine(midX, midY, midX, glyph.bottom());
-                if (glyphs[i] != '.') DrawBox(painter, box, glyphs[i] == '-', enabled);
-                break;
-            default: break;
+        case 'I': painter.drawLine(midX, glyph.top(), midX, glyph.bottom()); break;
+        case 'L':
+        case 'v':
+            painter.drawLine(midX, glyph.top(), midX, midY);
+            painter.drawLine(midX, midY, glyph.right(), midY);
+            if (glyphs[i] == 'v') DrawArrow(painter, box, false);
+            break;
+        case 'T':
+        case '^':
+            painter.drawLine(midX, glyph.top(), midX, glyph.bottom());
+            painter.drawLine(midX, midY, glyph.right(), midY);
+            if (glyphs[i] == '^') DrawArrow(painter, box, true);
+            break;
+        case '+':
+        case '.':
+        case '-':
+            if (i > 0) painter.drawLine(glyph.left(), midY, midX, midY);
+            if (glyphs[i] == '-') painter.drawLine(midX, midY, midX, glyph.bottom());
+            if (glyphs[i] != '.') DrawBox(painter, box, glyphs[i] == '-', enabled);
+            break;
+        default: break;
         }
     }
     painter.restore();
@@ -448,29 +464,29 @@ void DgExprInspectorMfcView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            const int name = ColumnOfKind(0), value = ColumnOfKind(1);
-            if (model->IsPlaceholder(row) && name >= 0)
-                BeginInPlaceEdit(row, name);
-            else if (value >= 0 && model->IsScalar(row))
-                BeginInPlaceEdit(row, value);
-            return;
-        }
-        case Qt::Key_Right:
-        case Qt::Key_Left: {
-            const bool expand = event->key() == Qt::Key_Right;
-            if (model->IsExpandable(row) && model->IsExpanded(row) != expand) model->ToggleExpand(row);
-            SelectRow(row);
-            return;
-        }
-        case Qt::Key_Up:
-            if (row > 0) SelectRow(row - 1);
-            return;
-        case Qt::Key_Down:
-            if (row + 1 < static_cast<int>(rows_.size())) SelectRow(row + 1);
-            return;
-        default: QAbstractScrollArea::keyPressEvent(event);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const int name = ColumnOfKind(0), value = ColumnOfKind(1);
+        if (model->IsPlaceholder(row) && name >= 0)
+            BeginInPlaceEdit(row, name);
+        else if (value >= 0 && model->IsScalar(row))
+            BeginInPlaceEdit(row, value);
+        return;
+    }
+    case Qt::Key_Right:
+    case Qt::Key_Left: {
+        const bool expand = event->key() == Qt::Key_Right;
+        if (model->IsExpandable(row) && model->IsExpanded(row) != expand) model->ToggleExpand(row);
+        SelectRow(row);
+        return;
+    }
+    case Qt::Key_Up:
+        if (row > 0) SelectRow(row - 1);
+        return;
+    case Qt::Key_Down:
+        if (row + 1 < static_cast<int>(rows_.size())) SelectRow(row + 1);
+        return;
+    default: QAbstractScrollArea::keyPressEvent(event);
     }
 }
 
@@ -506,7 +522,8 @@ bool DgExprInspectorMfcView::viewportEvent(QEvent* event) {
 // ---- editing ---------------------------------------------------------------------------------------
 
 bool DgExprInspectorMfcView::BeginInPlaceEdit(int row, int column) {
-    if (Executing() || row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= columnCount_) return false;
+    if (Executing() || row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= columnCount_)
+        return false;
     CloseInPlaceEdit();
     ScrollToRow(row);
     QRect cell = CellRect(row, column);
@@ -629,10 +646,10 @@ bool DgExprInspectorMfcView::OnCmdMsg(std::uint32_t id) {
 std::unique_ptr<QMenu> DgExprInspectorMfcView::BuildContextMenu() {
     if (GetContextMenuId() == -1) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
-    static const char* const kFormats[] = {"&Default Format", "&Binary Format", "&Octal Format",
+    static const char* const kFormats[] = {"&Default Format", "&Binary Format",      "&Octal Format",
                                            "D&ecimal Format", "&Hexadecimal Format", "&Char Format"};
-    static const char* const kShowAs[] = {"Show As &Default", "Show As signed char",   "Show As unsigned char",
-                                          "Show As short",    "Show As unsigned short", "Show As long",
+    static const char* const kShowAs[] = {"Show As &Default",     "Show As signed char",    "Show As unsigned char",
+                                          "Show As short",        "Show As unsigned short", "Show As long",
                                           "Show As unsigned long"};
     const auto add = [&](const char* text, std::uint32_t id) {
         QAction* action = menu->addAction(QString::fromUtf8(text));
@@ -662,8 +679,8 @@ std::unique_ptr<QMenu> DgExprInspectorMfcView::BuildContextMenu() {
 void DgExprInspectorMfcView::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu = BuildContextMenu();
     if (!menu) return;
-    const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5))
-                                                                     : event->globalPos();
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Keyboard ? viewport()->mapToGlobal(QPoint(5, 5)) : event->globalPos();
     menu->exec(at);
 }
 
@@ -690,11 +707,11 @@ void DgExprInspectorMfcView::UpdateEnabled() {
 
 void DgExprInspectorMfcView::HandleEvent(const DgDebugEvent& event) {
     switch (event.code) {
-        case kEventStopped:
-        case kEventStarted: UpdateEnabled(); break;
-        case kEventContextChanged: RefreshFromModel(); break;
-        case kEventBeforeTargetAccess: CommitInPlaceEdit(); break;
-        default: break;
+    case kEventStopped:
+    case kEventStarted: UpdateEnabled(); break;
+    case kEventContextChanged: RefreshFromModel(); break;
+    case kEventBeforeTargetAccess: CommitInPlaceEdit(); break;
+    default: break;
     }
 }
 
@@ -719,14 +736,14 @@ bool DgExprInspectorMfcView::RestoreState(IfContentStorage& storage) {
         storage.Restore(key.c_str(), width, width);
         SetColumnWidth(column, static_cast<std::uint16_t>(width));
     }
-    int top = 0, scrollH = 0, selection = -1;
-    storage.Restore("TopItem", top, 0);
-    storage.Restore("ScrollH", scrollH, 0);
-    storage.Restore("Selection", selection, -1);
-    UpdateScrollBars();
-    if (selection != -1) SelectRow(selection);
-    horizontalScrollBar()->setValue(scrollH);
-    verticalScrollBar()->setValue(top);
+    Places places;
+    storage.Restore("TopItem", places.top, 0);
+    storage.Restore("ScrollH", places.scrollH, 0);
+    storage.Restore("Selection", places.selection, -1);
+    if (initialized_)
+        ApplyPlaces(places);
+    else
+        pending_ = places;
     return true;
 }
 

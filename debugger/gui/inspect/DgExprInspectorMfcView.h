@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,10 @@ private:
     void UpdateScrollBars();
     void PlaceHeader();
     void ShowStatus(const char* text);
+    struct Places {
+        int top = 0, scrollH = 0, selection = -1;
+    };
+    void ApplyPlaces(const Places& places);
     bool EditorMoved() const;
 
     int clickedColumn_ = -1, clickedRow_ = -1;
@@ -145,6 +150,7 @@ private:
     bool subscribed_ = false;
     bool initialized_ = false;
     QWidget* topBar_ = nullptr;
+    std::optional<Places> pending_;
     std::vector<DgExprRowData> rows_;
     std::set<int> selection_;
     int mark_ = -1;

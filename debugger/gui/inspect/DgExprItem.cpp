@@ -201,8 +201,7 @@ bool DgExprItem::Expand() {
         DgExprItem* raw = NewChild(kRawName, 2);
         raw->SetValue(value);
         if (raw->expandable_ && DgIsPathExpanded(raw->path_)) raw->Expand();
-        if (ProduceElements(0, description.NewIterator(value), description, nullptr, nullptr) == 0)
-            raw->connector_ = 1;
+        if (ProduceElements(0, description.NewIterator(value), description, nullptr, nullptr) == 0) raw->connector_ = 1;
         expanded_ = true;
         return true;
     }

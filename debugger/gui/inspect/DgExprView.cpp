@@ -396,7 +396,8 @@ void DgExprGlobalsView::SaveSelection(IfContentStorage& storage) const {
     const PxXmlNode list = node.GetChild("SelectedVars");
     list.RemoveChildren();
     for (std::size_t i = 0; i < symbols_.size(); ++i)
-        if (i < selected_.size() && selected_[i]) list.NewChild("Var").SetValue("Var", DgQualifiedSymbolName(symbols_[i]));
+        if (i < selected_.size() && selected_[i])
+            list.NewChild("Var").SetValue("Var", DgQualifiedSymbolName(symbols_[i]));
 }
 
 void DgExprGlobalsView::RestoreSelection(IfContentStorage& storage) {

@@ -58,7 +58,8 @@ DgExprWindows::DgExprWindows() {
     factories_.push_back(std::make_unique<DgExprWndFactory<DgLocalsMfcView>>(
         "Locals", kLocalsTitle, true, std::list<std::string>{"Auto", "Watch", "StaticWatch", "QuickWatch", "Statics"}));
     factories_.push_back(std::make_unique<DgExprWndFactory<DgGlobalsMfcView>>(
-        "Statics", kStaticsTitle, true, std::list<std::string>{"Auto", "Watch", "StaticWatch", "QuickWatch", "Locals"}));
+        "Statics", kStaticsTitle, true,
+        std::list<std::string>{"Auto", "Watch", "StaticWatch", "QuickWatch", "Locals"}));
     factories_.push_back(std::make_unique<DgExprWndFactory<DgQWatchMfcView>>(
         "QuickWatch", kQuickWatchTitle, true,
         std::list<std::string>{"Auto", "Locals", "Watch", "StaticWatch", "Statics"}));
@@ -72,7 +73,8 @@ void DgExprWindows::HandleEvent(const DgDebugEvent& event) {
         autoAvailable_ = DgIsSourceRangeSupported();
         if (autoAvailable_)
             autoFactory_ = std::make_unique<DgExprWndFactory<DgAutoMfcView>>(
-                "Auto", kAutoTitle, true, std::list<std::string>{"Watch", "Locals", "StaticWatch", "QuickWatch", "Statics"});
+                "Auto", kAutoTitle, true,
+                std::list<std::string>{"Watch", "Locals", "StaticWatch", "QuickWatch", "Statics"});
         liveAvailable_ = DgIsLiveReadSupported();
         if (liveAvailable_)
             liveFactory_ = std::make_unique<DgExprWndFactory<DgStaticWatchMfcView>>(
@@ -89,12 +91,12 @@ void DgExprWindows::HandleEvent(const DgDebugEvent& event) {
 bool DgExprWindows::Commands::OnSessionCmdMsg(std::uint32_t id) {
     const char* name = nullptr;
     switch (id) {
-        case kCmdWatch: name = "Watch"; break;
-        case kCmdLocals: name = "Locals"; break;
-        case kCmdStatics: name = "Statics"; break;
-        case kCmdAuto: name = owner_.autoAvailable_ ? "Auto" : nullptr; break;
-        case kCmdLiveWatch: name = owner_.liveAvailable_ ? "StaticWatch" : nullptr; break;
-        default: return false;
+    case kCmdWatch: name = "Watch"; break;
+    case kCmdLocals: name = "Locals"; break;
+    case kCmdStatics: name = "Statics"; break;
+    case kCmdAuto: name = owner_.autoAvailable_ ? "Auto" : nullptr; break;
+    case kCmdLiveWatch: name = owner_.liveAvailable_ ? "StaticWatch" : nullptr; break;
+    default: return false;
     }
     if (name) IfDesktop::Instance().CreateWnd(name, true);
     return true;
@@ -102,11 +104,11 @@ bool DgExprWindows::Commands::OnSessionCmdMsg(std::uint32_t id) {
 
 bool DgExprWindows::Commands::OnSessionUpdateCmd(std::uint32_t id, bool& enabled) const {
     switch (id) {
-        case kCmdWatch:
-        case kCmdLocals:
-        case kCmdStatics: enabled = true; return true;
-        case kCmdAuto: enabled = owner_.autoAvailable_; return true;
-        case kCmdLiveWatch: enabled = owner_.liveAvailable_; return true;
-        default: return false;
+    case kCmdWatch:
+    case kCmdLocals:
+    case kCmdStatics: enabled = true; return true;
+    case kCmdAuto: enabled = owner_.autoAvailable_; return true;
+    case kCmdLiveWatch: enabled = owner_.liveAvailable_; return true;
+    default: return false;
     }
 }

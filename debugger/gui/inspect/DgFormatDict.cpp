@@ -30,7 +30,9 @@ std::string TypeName(const DkType& type) {
 
 std::string MemberKey(const DkType& structure, const std::string& member) { return TypeName(structure) + "-" + member; }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -109,7 +111,9 @@ void DgSetMemberFormat(const DkType& structure, const std::string& member, std::
     Dicts().members.SetMemberFormat(structure, member, format);
 }
 std::int32_t DgGetElementFormat(const DkType& array) { return Dicts().elements.GetFormat(TypeName(array)); }
-void DgSetElementFormat(const DkType& array, std::int32_t format) { Dicts().elements.SetFormat(TypeName(array), format); }
+void DgSetElementFormat(const DkType& array, std::int32_t format) {
+    Dicts().elements.SetFormat(TypeName(array), format);
+}
 std::int32_t DgGetWatchFormat(const std::string& path) { return Dicts().watch.GetFormat(path); }
 void DgSetWatchFormat(const std::string& path, std::int32_t format) { Dicts().watch.SetFormat(path, format); }
 std::int32_t DgGetWatchShowAs(const std::string& path) { return Dicts().watch.GetShowAs(path); }

@@ -334,7 +334,6 @@ TEST_F(ExprModels, LocalsOfTwoFramesStaticsAndAutomaticNames) {
     restored.RestoreSelection(storage);
     EXPECT_FALSE(restored.GetShowAll());
     EXPECT_EQ(restored.GetSelection(), bits);
-
 }
 
 TEST_F(ExprModels, TheWatchListAndQuickWatchExpressions) {
