@@ -5,6 +5,7 @@
 
 #include "ToolUtil/general/GeEvent.h"
 #include "debugger/gui/inspect/DgStaticWatchMfcView.h"
+#include "debugger/gui/inspect/DgSymbolResolver.h"
 #include "debugger/gui/session/DgNotifyDispatch.h"
 #include "debugger/gui/session/DgSessionCmdTarget.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
@@ -12,7 +13,7 @@
 // The expression windows as the debugger module offers them: the factories of Watch, Locals,
 // Statics and QuickWatch for the module's life, those of Auto and Live Watch from each
 // session's start to its end (when the session's variables allow them), the commands that open
-// them, the "$LIVE_WATCH_EXPRESSIONS$" variable, and the saving of the display formats when a
+// them, the "$LIVE_WATCH_EXPRESSIONS$" variable, the choice among symbols of one name, and the saving of the display formats when a
 // session ends. The module makes one object of it at its start and deletes it at its end.
 class DgExprWindows : public GeEvent<DgDebugEvent>::Handler {
 public:
@@ -50,5 +51,6 @@ private:
     std::unique_ptr<IfPersistentDockWndFactory> autoFactory_, liveFactory_;
     bool autoAvailable_ = false, liveAvailable_ = false;
     DgStaticWatchExpander expander_;
+    DgSymbolSubscriber symbols_;
     Commands commands_{*this};
 };

@@ -130,6 +130,10 @@ bool DgEditorViewPlugIn::GetToolTipText(IfUnknown*, const EdIfPos* position, cha
     return length != 0;
 }
 
+void DgEditorViewPlugIn::OnActivate(IfUnknown*, bool active) {
+    if (active) DgFlowController::Instance().LeaveDisassemblyMode();
+}
+
 void DgEditorViewPlugIn::GetContextMenuItems(IfUnknown*, const EdIfPos*, std::uint16_t* count,
                                              EdContextMenuItem* items) {
     std::vector<EdContextMenuItem> made;

@@ -34,7 +34,8 @@ public:
     unsigned long AddRef() override { return 1; }
     unsigned long Release() override { return 0; }
     void OnHover(IfUnknown*, const EdIfPos*) override {}
-    void OnActivate(IfUnknown*, bool) override {}
+    // A source view brought to the front leaves disassembly mode.
+    void OnActivate(IfUnknown*, bool active) override;
     bool GetToolTipText(IfUnknown* view, const EdIfPos* position, char* buffer) override;
     // The breakpoint commands, and while debugging the run and watch commands: categories + 2
     // items, or categories + 10 while debugging (ITEMS, when given, has room for them).

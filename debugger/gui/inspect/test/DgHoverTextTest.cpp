@@ -7,6 +7,9 @@
 #include "debugger/gui/inspect/DgExprOptions.h"
 #include "debugger/gui/inspect/DgHoverText.h"
 #include "debugger/gui/inspect/test/DgInspectProgram.h"
+#include "debugger/gui/session/DgBreakQueries.h"
+#include "debugger/gui/session/DgSessionLinks.h"
+#include "debugger/gui/session/DgSrcDriver.h"
 #include "ide/editor/IScribepad.h"
 
 namespace {
@@ -18,7 +21,7 @@ public:
     EdIfPos start{1, 1}, end{1, 1};
     bool selected = false;
 
-    void* QueryInterface(const IfGuid&) override { return nullptr; }
+    void* QueryInterface(const IfGuid& iid) override { return iid == IfEditorViewCLSID() ? this : nullptr; }
     unsigned long AddRef() override { return 1; }
     unsigned long Release() override { return 1; }
     uint16_t GetSelection(EdIfPos* a, EdIfPos* b, bool* nonEmpty) override {
@@ -30,7 +33,8 @@ public:
     uint16_t SetSelection(const EdIfPos*, const EdIfPos*) override { return EdStatus::kOk; }
     uint16_t MoveCaret(int, bool) override { return EdStatus::kOk; }
     uint16_t GetSelectedText(uint32_t size, char* buffer, uint32_t* needed) override {
-        const std::string text = selected ? lines[start.line - 1].substr(start.column - 1, end.column - start.column) : "";
+        const std::string text =
+            selected ? lines[start.line - 1].substr(start.column - 1, end.column - start.column) : "";
         return Copy(text, size, buffer, needed);
     }
     uint16_t Unused7(void*) override { return EdStatus::kOk; }
@@ -83,14 +87,14 @@ TEST(DgExpressionAt, FindsTheExpressionAroundAPoint) {
     };
     const Case cases[] = {
         {"  total += inner(total, where);", 4, "total"},
-        {"  total   = 1;", 8, "total"},                    // two right of the identifier
-        {"  total   = 1;", 9, ""},                         // three right: nothing
-        {"s.a[i].b->c + 1", 7, "s.a[i].b"},                // the members to the left, not those to the right
+        {"  total   = 1;", 8, "total"},      // two right of the identifier
+        {"  total   = 1;", 9, ""},           // three right: nothing
+        {"s.a[i].b->c + 1", 7, "s.a[i].b"},  // the members to the left, not those to the right
         {"s.a[i].b->c + 1", 10, "s.a[i].b->c"},
         {"s.a[i].b->c + 1", 2, "s.a[i]"},
         {"  return table[p->tag & 3];", 11, "table[p->tag & 3]"},
-        {"(x)", 1, "x"},                                   // the line's first character is looked at
-        {"x", 9, "x"},                                     // limited to the last character
+        {"(x)", 1, "x"},  // the line's first character is looked at
+        {"x", 9, "x"},    // limited to the last character
         {"", 0, ""},
         {"   ", 1, ""},
     };
@@ -133,4 +137,34 @@ TEST_F(HoverValues, TheSelectionOrTheExpressionUnderThePointer) {
     // The hover evaluates without side effects.
     EXPECT_EQ(DgHoverText("counter = 99"), "");
     EXPECT_EQ(DgHoverText("counter"), "int counter = 7;");
+}
+
+TEST_F(HoverValues, TheEditorsPlugInShowsValuesAndCommandsWhileAnApplicationIsLoaded) {
+    TextView view;
+    view.lines = {"  p->x += twice;"};
+    DgSessionLinks links;
+    links.isApplicationLoaded = [] { return true; };
+    links.hoverText = [](IEditorView& v, const EdIfPos& p) { return DgEditorHoverText(v, p); };
+    DgSetSessionLinks(links);
+    DgSrcDriver driver;
+    DgEditorViewPlugIn plugIn(driver, &view);
+    char buffer[1024] = {};
+    const EdIfPos onTwice{1, 12};
+    EXPECT_TRUE(plugIn.GetToolTipText(nullptr, &onTwice, buffer));
+    EXPECT_STREQ(buffer, "int twice = 10;");
+    const std::size_t categories = DgBreakQueries::CategoriesOfType(DgBreakQueries::kCodeType).size();
+    EdContextMenuItem items[50];
+    std::uint16_t count = 0;
+    plugIn.GetContextMenuItems(nullptr, &onTwice, &count, items);
+    ASSERT_EQ(count, categories + 10);
+    EXPECT_EQ(items[0].kind, 1u);
+    EXPECT_EQ(items[1].id, DgSrcDriver::kToggleCategoryFirst);
+    EXPECT_EQ(items[categories + 6].id, DgSrcDriver::kAddWatch);
+    // Without an application: no values, only the breakpoint commands.
+    links.isApplicationLoaded = [] { return false; };
+    DgSetSessionLinks(links);
+    EXPECT_FALSE(plugIn.GetToolTipText(nullptr, &onTwice, buffer));
+    plugIn.GetContextMenuItems(nullptr, &onTwice, &count, items);
+    EXPECT_EQ(count, categories + 2);
+    DgSetSessionLinks({});
 }

@@ -19,8 +19,8 @@ const char* const kExpressions[] = {"counter", "origin.y", "table[2]", "twice", 
 const char* const kCharacters[] = {"letter", "origin.tag", "p->tag"};
 struct Format {
     const char* tag;
-    int code;        // the windows' display format
-    char letter;     // __message's
+    int code;     // the windows' display format
+    char letter;  // __message's
 };
 const Format kFormats[] = {{"dec", 3, 'd'}, {"hex", 4, 'x'}, {"bin", 1, 'b'}};
 
@@ -31,7 +31,9 @@ std::string Digits(const std::string& text) {
 }
 
 // The character of "'Q' (0x51)".
-std::string Character(const std::string& text) { return text.size() >= 3 && text[0] == '\'' ? text.substr(1, 1) : text; }
+std::string Character(const std::string& text) {
+    return text.size() >= 3 && text[0] == '\'' ? text.substr(1, 1) : text;
+}
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "debugger/gui/inspect/DgInspectTexts.h"
 #include "debugger/gui/inspect/DgQWatchMfcView.h"
 #include "debugger/gui/inspect/DgStaticWatchMfcView.h"
+#include "debugger/gui/inspect/DgSymbolResolver.h"
 #include "debugger/gui/inspect/DgWatchMfcView.h"
 #include "debugger/gui/inspect/test/DgInspectProgram.h"
 #include "debugger/gui/session/DgSessionCmdTarget.h"
@@ -337,4 +339,20 @@ TEST_F(InspectWindows, LiveWatchIsOfferedByDriversThatReadWhileRunningAndRefresh
     DgSetSessionCommandsActive(false);
     DgStaticWatchMfcView::ForgetRememberedExpressions();
     DgSetExprOptions(DgExprOptions{});
+}
+
+TEST_F(InspectWindows, TheSymbolChoiceListsTheCandidatesForEachSession) {
+    std::vector<DkSymbol> candidates;
+    DkSymbol::FindByName("counter", candidates);
+    ASSERT_FALSE(candidates.empty());
+    DgResolveSymbolDlg dialog("counter", candidates);
+    ASSERT_EQ(dialog.List()->count(), static_cast<int>(candidates.size()));
+    EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), DgFormatSymbol(candidates[0]));
+    EXPECT_EQ(dialog.Chosen(), 0);
+    DgSymbolSubscriber subscriber;
+    EXPECT_FALSE(subscriber.HasResolver());
+    GeEvent<DgDebugEvent>::Notify(DgDebugEvent{10});
+    EXPECT_TRUE(subscriber.HasResolver());
+    GeEvent<DgDebugEvent>::Notify(DgDebugEvent{12});
+    EXPECT_FALSE(subscriber.HasResolver());
 }
