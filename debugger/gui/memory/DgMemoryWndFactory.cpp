@@ -33,6 +33,11 @@ private:
 
 }  // namespace
 
+void DgMemoryWndFactory::ViewStateClearer::HandleEvent(const DgDebugEvent& event) {
+    constexpr std::uint32_t kSessionStarted = 10;
+    if (event.code == kSessionStarted) DgAbstractMemoryView::Last() = DgAbstractMemoryView::LastState();
+}
+
 DgMemoryWndFactory::DgMemoryWndFactory(ResHandle module)
     : IfPersistentDockWndFactory("Memory", "Memory"), module_(module) {}
 

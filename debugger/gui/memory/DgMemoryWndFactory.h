@@ -2,6 +2,8 @@
 #include <list>
 #include <string>
 
+#include "ToolUtil/general/GeEvent.h"
+#include "debugger/gui/session/DgNotifyDispatch.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
 
 class DgMemoryMfcView;
@@ -27,5 +29,13 @@ public:
     static DgMemoryMfcView* ViewOf(QWidget* frame);
 
 private:
+    // A new debug session starts every Memory window afresh: the last closed window's view
+    // state goes back to its initial values.
+    class ViewStateClearer : public GeEvent<DgDebugEvent>::Handler {
+    public:
+        void HandleEvent(const DgDebugEvent& event) override;
+    };
+
     ResHandle module_;
+    ViewStateClearer clearer_;
 };

@@ -2,7 +2,8 @@
 // kernel and simulator: Memory windows are many, each with its own zone and selection, and the
 // desktop's content storage brings a window's state back; a breakpoint set on the selected
 // range stops the program where it writes there; the Symbolic Memory window shows the
-// variables' rows and goes to a typed expression. Screens go to build/screens/.
+// variables' rows and goes to a typed expression; every grouping and byte order shows the bytes
+// probixbat prints of the same program. Screens go to build/screens/.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -12,6 +13,7 @@
 #include <QTableView>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include "debugger/kit/DkMemory.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "platform/xmlkit/PxXmlTree.h"
+#include "tests/e2e/ToolRun.h"
 
 namespace {
 
@@ -85,7 +88,7 @@ TEST_F(MemoryWindows, EveryMemoryWindowKeepsItsOwnStateAndTheDesktopBringsItBack
     a->SetByteOrder(false);
     ASSERT_TRUE(b->GoToTyped("counter"));
     EXPECT_EQ(b->MemoryLogic().Anchor().address, Where("counter").GetAddress());
-    Screen(first.get(), "memory-window.png");
+    Screen(first.get(), "memory-window-factory.png");
 
     // The desktop's storage of the first window, restored into a new one.
     PxXmlTree layout("Desktop");
@@ -108,6 +111,14 @@ TEST_F(MemoryWindows, EveryMemoryWindowKeepsItsOwnStateAndTheDesktopBringsItBack
     // A zone number outside the list is refused before anything is applied.
     storage.Save(2, "ZoneNumber", 99);
     EXPECT_FALSE(factory.RestoreContent(&storage, third.get()));
+
+    // A closed window leaves its state to the next one, until a debug session starts.
+    first.reset();
+    EXPECT_TRUE(DgAbstractMemoryView::Last().valid);
+    EXPECT_EQ(DgAbstractMemoryView::Last().unitsPerGroup, 2u);
+    GeEvent<DgDebugEvent>::Notify(DgDebugEvent{10});
+    EXPECT_FALSE(DgAbstractMemoryView::Last().valid);
+    EXPECT_EQ(DgAbstractMemoryView::Last().unitsPerGroup, 1u);
 }
 
 TEST_F(MemoryWindows, ABreakpointOnTheSelectionStopsWhereTheProgramWritesThere) {
@@ -170,4 +181,88 @@ TEST_F(MemoryWindows, TheSymbolicMemoryWindowShowsTheVariablesItGoesTo) {
     view->SetAnchorAndTop(0x100, 0x100, 0x100);
     EXPECT_EQ(view->TopRow(), 0x100);
     EXPECT_EQ(view->SelectedLocation().GetAddress(), 0x100u * 4);
+}
+
+namespace {
+
+// 64 bytes the program's initialised table holds from its load on.
+std::string TableProgram() {
+    std::string source = "unsigned char table[64] = {";
+    for (int i = 0; i < 64; ++i) source += (i ? "," : "") + std::to_string((i * 37 + 11) & 0xFF);
+    return source + "};\nint main(void) { return table[3]; }\n";
+}
+
+// The lines "b=<byte>" of probixbat's macro output, in order.
+std::vector<unsigned> PrintedBytes(const std::string& text) {
+    std::vector<unsigned> bytes;
+    for (std::size_t at = 0; (at = text.find("b=", at)) != std::string::npos; at += 2)
+        bytes.push_back(static_cast<unsigned>(std::stoul(text.substr(at + 2))));
+    return bytes;
+}
+
+}  // namespace
+
+// The bytes probixbat prints of the table at the program's end are what the Memory window shows in every grouping
+// and both byte orders: groups in address order, or each group read as a little-endian number.
+TEST_F(MemoryWindows, EveryGroupingAndByteOrderShowsTheBytesProbixbatPrints) {
+    ASSERT_NO_FATAL_FAILURE(Build("table", TableProgram()));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The start-up code has copied the table's initial bytes once main runs.
+    ASSERT_NO_FATAL_FAILURE(RunTo("main"));
+    const DcLocation table = Where("table");
+    char macro[512];
+    std::snprintf(macro, sizeof macro,
+                  "execUserExit() {\n  __var i;\n  for (i = 0; i < 64; i++)\n"
+                  "    __message \"b=\", __readMemory8(0x%llx + i, \"%s\");\n}\n",
+                  static_cast<unsigned long long>(table.GetAddress()), table.GetZone().GetName().c_str());
+    box_.Write("print.mac", macro);
+    const std::string bin = e2e::DistDir() + "/common/bin/";
+    const auto printed =
+        e2e::Run({.argv = {bin + "probixbat", e2e::ToolPath("coredesc.so"), e2e::ToolPath("mimicdrv.so"), program_,
+                           "--silent", "--plugin", bin + "mimicbatch.so", "--cycles", "200000", "--macro", "print.mac",
+                           "--backend", "--core", "sam8", "-d", "sim"},
+                  .dir = box_.Dir(),
+                  .splitErr = true});
+    const std::vector<unsigned> bytes = PrintedBytes(printed.err + printed.out);
+    ASSERT_EQ(bytes.size(), 64u) << printed.err << printed.out;
+    EXPECT_EQ(bytes[5], (5u * 37 + 11) & 0xFF);
+
+    DgMemoryWndFactory factory(nullptr);
+    std::unique_ptr<QWidget> frame(factory.CreateViewFrame(nullptr));
+    DgMemoryMfcView* view = DgMemoryWndFactory::ViewOf(frame.get());
+    frame->resize(760, 300);
+    frame->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->GoToTyped("table"));
+    HvAbstractView& logic = view->ViewLogic();
+    for (const std::uint32_t group : {1u, 2u, 4u}) {
+        for (const bool addressOrder : {true, false}) {
+            ASSERT_TRUE(logic.ChangeUnitsPerGroup(group));
+            view->SetByteOrder(addressOrder);
+            const std::uint64_t perRow = logic.unitsPerRow;
+            // Every row that lies wholly inside the table.
+            int rows = 0;
+            for (std::uint64_t row = (table.GetAddress() + perRow - 1) / perRow;
+                 (row + 1) * perRow <= table.GetAddress() + 64; ++row, ++rows) {
+                std::string expected;
+                char hex[4];
+                for (std::uint64_t g = 0; g < perRow; g += group) {
+                    for (std::uint32_t k = 0; k < group; ++k) {
+                        const std::uint64_t unit = row * perRow + g + (addressOrder ? k : group - 1 - k);
+                        std::snprintf(hex, sizeof hex, "%02x", bytes[unit - table.GetAddress()]);
+                        expected += hex;
+                    }
+                    expected += ' ';
+                }
+                HvRow segments;
+                logic.BuildRow(segments, row);
+                std::string text;
+                for (const HvRowSegment& s : segments) text += s.text;
+                EXPECT_EQ(text.substr(logic.addressWidth, expected.size()), expected)
+                    << "group " << group << " address order " << addressOrder << " row " << row;
+            }
+            EXPECT_GE(rows, 3);
+            EXPECT_EQ(perRow, 16u);
+        }
+    }
 }

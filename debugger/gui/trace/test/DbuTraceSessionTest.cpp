@@ -2,7 +2,8 @@
 // offscreen: the simulator library started as a GUI module brings the Trace, Function Trace,
 // Trace Expressions and Find in Trace windows. The Trace window lists exactly the instructions
 // that single steps through the kernel execute between the same two stops, the Function Trace
-// its calls and returns, Find in Trace finds an address. Screens go to build/screens/.
+// its calls and returns, Find in Trace finds an address, and an expression typed in the Trace
+// Expressions window samples its value with every record. Screens go to build/screens/.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -14,9 +15,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -272,4 +275,46 @@ TEST_F(TraceSession, FunctionTraceAndFindInTrace) {
     EXPECT_EQ(numbers[2], numbers[3]);
     EXPECT_NE(numbers[0], numbers[2]);
     Screen(results, "find-in-trace-window.png");
+}
+
+// An expression typed into the Trace Expressions window's last row becomes a column of the Trace
+// window, and the records taken from then on carry a cell of it.
+TEST_F(TraceSession, ATraceExpressionBecomesAColumnWithItsValues) {
+    ASSERT_NO_FATAL_FAILURE(Build("trace", kProgram));
+    ASSERT_NO_FATAL_FAILURE(StartGui());
+    QWidget* trace = Open("Driver-Trace");
+    ASSERT_NE(trace, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Trigger(trace, 37418));
+    ASSERT_NO_FATAL_FAILURE(RunTo("main"));
+    QWidget* expressions = Open("TRACEEXPRESSIONS");
+    ASSERT_NE(expressions, nullptr);
+    QTreeView* rows = List(expressions, "TRACEEXPRESSIONS");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->model()->rowCount(), 1);  // only the row for a new expression
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
+    auto* editor = rows->findChild<QLineEdit*>("1");
+    ASSERT_NE(editor, nullptr);
+    editor->setText("n");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Idle();
+    ASSERT_EQ(rows->model()->rowCount(), 2);
+    EXPECT_EQ(rows->model()->data(rows->model()->index(0, 0)).toString(), "n");
+    EXPECT_EQ(rows->model()->data(rows->model()->index(0, 1)).toString(), "Default");
+    QTreeView* list = List(trace, "Driver-Trace");
+    ASSERT_EQ(list->model()->columnCount(), 3);
+    EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal).toString(), "n");
+
+    ASSERT_NO_FATAL_FAILURE(Trigger(trace, 37430));
+    ASSERT_NO_FATAL_FAILURE(RunTo("done"));
+    ASSERT_TRUE(Until([&] { return list->model()->rowCount() > 1; }));
+    // Every instruction record carries a cell of the expression.
+    int records = 0;
+    for (const auto& row : Rows(list)) {
+        ASSERT_EQ(row.size(), 3u);
+        if (row[0].empty()) continue;
+        EXPECT_FALSE(row[2].empty()) << row[0];
+        ++records;
+    }
+    EXPECT_GT(records, 10);
+    Screen(expressions, "trace-expressions-window.png");
 }
