@@ -1,6 +1,7 @@
 #include "debugger/gui/trace/DbuTraceFind.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +28,7 @@
 #include "debugger/kit/DkContext.h"
 #include "debugger/kit/DkNotify.h"
 #include "ide/framework/gui/IfDesktop.h"
-#include "ide/framework/gui/IfGuiThread.h"
+#include "ide/framework/gui/IfIdleChore.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
 
 using dkit::DcLocation;
@@ -34,25 +37,30 @@ namespace {
 
 constexpr std::uint32_t kNotifyLoaded = 7;
 
-// Shows the View menu's Find In Trace entry once an application is loaded.
-class FindSubscriber : public DkNotifySubscriber {
+// Shows the View menu's Find In Trace entry once an application is loaded. The notification may
+// come on the kernel's thread: it only sets a flag, which the GUI thread's idle time takes (a
+// queued call of this library's code could outlive the library in the queue).
+class FindSubscriber : public DkNotifySubscriber, public IfIdleChore {
 public:
-    explicit FindSubscriber(IfMenuPartImpl& menu) : DkNotifySubscriber(kDkSubscribeLater), menu_(menu) { Subscribe(); }
+    explicit FindSubscriber(IfMenuPartImpl& menu)
+        : DkNotifySubscriber(kDkSubscribeLater), IfIdleChore(false), menu_(menu) {
+        Subscribe();
+    }
     ~FindSubscriber() override { Unsubscribe(); }
     void OnNotify(std::uint32_t code) override {
         if (code != kNotifyLoaded) return;
-        if (IfIsGuiThread()) {
-            menu_.Show();
-            return;
-        }
-        IfMenuPartImpl* menu = &menu_;
-        IfPostToGuiThread([menu] {
-            if (DbuTraceState().helper) menu->Show();
-        });
+        show_.store(true, std::memory_order_release);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QCoreApplication::postEvent(application, new QEvent(QEvent::User));
+    }
+    bool DoIdleWork() override {
+        if (show_.exchange(false, std::memory_order_acq_rel)) menu_.Show();
+        return false;
     }
 
 private:
     IfMenuPartImpl& menu_;
+    std::atomic<bool> show_{false};
 };
 
 struct FindModule {

@@ -1,7 +1,9 @@
 #include "debugger/gui/windows/DpProbixWindowMixin.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "debugger/gui/windows/DpGUIWindow.h"
-#include "ide/framework/gui/IfGuiThread.h"
 
 DpProbixWindowMixin::DpProbixWindowMixin(DpGUIWindow& window) : DkNotifySubscriber(kDkSubscribeLater), window_(window) {
     Subscribe();
@@ -12,5 +14,8 @@ DpProbixWindowMixin::~DpProbixWindowMixin() { Unsubscribe(); }
 void DpProbixWindowMixin::OnNotify(std::uint32_t code) {
     if (code != kContextChanged) return;
     window_.SetRefreshPending();
-    IfPostToGuiThread([] {});
+    // A plain event wakes the GUI thread: a queued call of this library's code would stay in
+    // the queue, and be destroyed there, after a driver or plug-in library that was unloaded.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new QEvent(QEvent::User));
 }

@@ -3,7 +3,8 @@
 // Trace Expressions and Find in Trace windows. The Trace window lists exactly the instructions
 // that single steps through the kernel execute between the same two stops, the Function Trace
 // its calls and returns, Find in Trace finds an address, and an expression typed in the Trace
-// Expressions window samples its value with every record. Screens go to build/screens/.
+// Expressions window samples its value with every record; browsing shows a record's location.
+// Screens go to build/screens/.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -32,6 +33,7 @@
 #include "debugger/kit/DkContext.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfIdleChore.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
@@ -161,6 +163,12 @@ TEST_F(TraceSession, TheTraceListsTheInstructionsSingleStepsExecute) {
     ASSERT_NO_FATAL_FAILURE(StartGui());
     for (const char* name : {"Driver-Trace", "Function-Trace", "TRACEEXPRESSIONS", "Find-In-Trace"})
         EXPECT_NE(IfPersistentWndFactory::Find(name), nullptr) << name;
+    // The simulator menu's Trace and Function Trace commands, once the application is loaded.
+    Idle();
+    for (const std::uint32_t command : {37407u, 37416u}) {
+        bool enabled = false;
+        EXPECT_TRUE(IfGlobalCmdTarget::DispatchUpdateCmd(command, enabled) && enabled) << command;
+    }
     QWidget* trace = Open("Driver-Trace");
     ASSERT_NE(trace, nullptr);
     QTreeView* list = List(trace, "Driver-Trace");
@@ -279,7 +287,7 @@ TEST_F(TraceSession, FunctionTraceAndFindInTrace) {
 
 // An expression typed into the Trace Expressions window's last row becomes a column of the Trace
 // window, and the records taken from then on carry a cell of it.
-TEST_F(TraceSession, ATraceExpressionBecomesAColumnWithItsValues) {
+TEST_F(TraceSession, ATraceExpressionBecomesAColumnOfEveryRecord) {
     ASSERT_NO_FATAL_FAILURE(Build("trace", kProgram));
     ASSERT_NO_FATAL_FAILURE(StartGui());
     QWidget* trace = Open("Driver-Trace");
@@ -317,4 +325,53 @@ TEST_F(TraceSession, ATraceExpressionBecomesAColumnWithItsValues) {
     }
     EXPECT_GT(records, 10);
     Screen(expressions, "trace-expressions-window.png");
+}
+
+// Browse mode: the selected record's location becomes the current context's, every selection
+// moves it, Up and Down walk the trace an instruction at a time, and the stop context comes back
+// when browsing ends.
+TEST_F(TraceSession, BrowsingShowsTheSelectedRecordsLocation) {
+    ASSERT_NO_FATAL_FAILURE(Build("trace", kProgram));
+    ASSERT_NO_FATAL_FAILURE(StartGui());
+    QWidget* trace = Open("Driver-Trace");
+    ASSERT_NE(trace, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Trigger(trace, 37418));
+    ASSERT_NO_FATAL_FAILURE(RunTo("main"));
+    ASSERT_NO_FATAL_FAILURE(Trigger(trace, 37430));
+    ASSERT_NO_FATAL_FAILURE(RunTo("done"));
+    const std::uint64_t done = Pc();
+    QTreeView* list = List(trace, "Driver-Trace");
+    ASSERT_TRUE(Until([&] { return list->model()->rowCount() > 1; }));
+    const std::vector<std::vector<std::string>> rows = Rows(list);
+    // The instruction rows and their addresses.
+    std::vector<int> instructionRows;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        if (!rows[static_cast<std::size_t>(r)][0].empty()) instructionRows.push_back(r);
+    ASSERT_GT(instructionRows.size(), 4u);
+    const auto current = [] {
+        DcLocation at;
+        EXPECT_EQ(DkContext::GetCurrentContext().GetLocation(at), 0);
+        return at.GetAddress();
+    };
+    const auto addressOfRow = [&](int row) { return AddressOf(rows[static_cast<std::size_t>(row)][1]); };
+
+    list->setCurrentIndex(list->model()->index(instructionRows[2], 0));
+    Idle();
+    ASSERT_NO_FATAL_FAILURE(Trigger(trace, 37419));
+    EXPECT_TRUE(trace->findChild<QAction*>("37419")->isChecked());
+    EXPECT_EQ(current(), addressOfRow(instructionRows[2]));
+    // Down goes to the next instruction record, past its source lines.
+    QTest::keyClick(list, Qt::Key_Down);
+    Idle();
+    EXPECT_EQ(list->currentIndex().row(), instructionRows[3]);
+    EXPECT_EQ(current(), addressOfRow(instructionRows[3]));
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    Idle();
+    EXPECT_EQ(list->currentIndex().row(), instructionRows[1]);
+    EXPECT_EQ(current(), addressOfRow(instructionRows[1]));
+    // Leaving browse mode gives the stop context back.
+    ASSERT_NO_FATAL_FAILURE(Trigger(trace, 37419));
+    EXPECT_FALSE(trace->findChild<QAction*>("37419")->isChecked());
+    EXPECT_EQ(current(), done);
 }
