@@ -7,6 +7,7 @@
 
 #include "TreeDumpRun.h"
 #include "core/compiler_core/src/optimizer/GoCvmConstants.h"
+#include "core/compiler_core/src/optimizer/GoInductionTests.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopPeeler.h"
 #include "core/compiler_core/src/optimizer/GoLoopUnroller.h"
@@ -285,6 +286,52 @@ TEST(GoLoopOptimizer, ALoopTestedAtItsTopIsTestedAtItsBottom) {
                              "L1:\n  sync While\n  if ge(load:int __tiny(&n), 1:int) goto L2\n"});
     // A loop that never runs keeps its test on entry.
     ExpectContains(Section(r.out, "function z level 4"), {"store:int(&i, 5:int)\n  goto L1\n"});
+}
+
+TEST(GoInductionTests, OutcomesOverTheValuesOfALoop) {
+    struct Case {
+        int op;
+        std::int64_t constant, low, high, origin, step;
+        std::optional<bool> outcome;
+    };
+    const Case cases[] = {
+        // i from 0 to 9: i < 100 holds, i < 0 fails, i < 5 depends.
+        {C::kLess, 100, 0, 9, 0, 1, true},
+        {C::kLess, 0, 0, 9, 0, 1, false},
+        {C::kLess, 5, 0, 9, 0, 1, std::nullopt},
+        {C::kLess, 10, 0, 9, 0, 1, true},
+        {C::kGreaterEqual, 0, 0, 9, 0, 1, true},
+        {C::kGreaterEqual, 10, 0, 9, 0, 1, false},
+        {C::kGreaterEqual, 9, 0, 9, 0, 1, std::nullopt},
+        // i == 20 never holds, i != 20 always; 9 is one of the values.
+        {C::kEqual, 20, 0, 9, 0, 1, false},
+        {C::kNotEqual, 20, 0, 9, 0, 1, true},
+        {C::kEqual, 9, 0, 9, 0, 1, std::nullopt},
+        // Stepping by 3 from 1, the variable is never 5.
+        {C::kEqual, 5, 1, 28, 1, 3, false},
+        {C::kNotEqual, 7, 1, 28, 1, 3, std::nullopt},
+        // Other comparisons are left alone.
+        {C::kLessEqual, 100, 0, 9, 0, 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GoInductionTests::Decide(c.op, c.constant, c.low, c.high, c.origin, c.step), c.outcome)
+            << c.op << " " << c.constant;
+}
+
+TEST(GoInductionTests, AGuardTheLoopAlwaysPassesOrAlwaysFailsGoes) {
+    const std::string source =
+        "int g, h;\n"
+        "int k(void) { int i; for (i = 0; i < 10; i++) { if (i < 100) g++; if (i == 20) h++; "
+        "if (h) g = i; } return i; }\n"
+        "int m(void) { int i; for (i = 0; i < 10; i++) { if (i < 5) g++; if (h) g = i; } return i; "
+        "}\n";
+    const Compiled r = Compile(source, "-z9");
+    const std::string k = Section(r.out, "function k level 4");
+    EXPECT_FALSE(Has(k, "100:int")) << k;
+    EXPECT_FALSE(Has(k, "20:int")) << k;
+    EXPECT_EQ(Count(k, "(&h, add"), 0) << k;
+    // An outcome that changes stays a test (two tests in the loop: it is not split either).
+    ExpectContains(Section(r.out, "function m level 4"), {"5:int)"});
 }
 
 }  // namespace

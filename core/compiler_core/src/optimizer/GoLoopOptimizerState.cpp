@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoInductionTests.h"
 #include "core/compiler_core/src/optimizer/GoLoopCounter.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopInvariantMotion.h"
@@ -23,6 +24,8 @@ constexpr int kLoopUnrolling = 3;
 constexpr int kCodeMotion = 5;
 constexpr int kLoopCounter = 10;
 constexpr int kPeeling = 15;
+// The transformation of each loop in the second phase: its tests of the induction variable.
+constexpr int kInductionTests = 16;
 
 // Indexed by state × 3 + event.
 constexpr State kTransitions[] = {
@@ -146,11 +149,16 @@ void GoLoopOptimizerState::Phase1() {
 
 void GoLoopOptimizerState::Phase2() {
     for (GoLoop* loop : loops_) {
-        if (!function_.Options().IsPassEnabled(kCodeMotion)) break;
         auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
         // The loops inside changed statements of this one.
         info->Analyze();
-        if (GoLoopInvariantMotion::Run(*info, function_, PreheaderJump(loop))) MarkChanged();
+        if (function_.Options().IsPassEnabled(kInductionTests) && GoInductionTests::Fold(*info, function_)) {
+            MarkChanged();
+            info->Analyze();
+        }
+        if (function_.Options().IsPassEnabled(kCodeMotion) &&
+            GoLoopInvariantMotion::Run(*info, function_, PreheaderJump(loop)))
+            MarkChanged();
     }
     // Unrolled last: the copies take the statements code motion left.
     if (!function_.Options().IsPassEnabled(kLoopUnrolling)) return;

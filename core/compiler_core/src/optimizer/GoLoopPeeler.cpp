@@ -61,16 +61,6 @@ GoJumpCvm* ClosingBranch(GoBasicBlock* block) {
     return last->RawPrevious()->AsJump(C::kJumpIfTrue);
 }
 
-// The read of the induction variable an inner test compares, seen with every value it has.
-bool ReadsVariable(GoExprCvm* operand, const GoVar* variable) {
-    GoExprCvm* load = operand;
-    if (load->Operation() == C::kConvert && load->Op1() != nullptr) load = load->Op1();
-    if (load->Operation() != C::kLoad) return false;
-    GoVarAddrCvm* address = GoDirectVariable(load);
-    return address != nullptr && address->Variable() == variable && GoSameSize(load->Type(), variable->Type()) &&
-           GoIntegerRangeContains(operand->Type(), load->Type());
-}
-
 void Decide(GoJumpCvm* branch, bool outcome) {
     GoExprCvm* condition = branch->Expression();
     condition->ReplaceBy(GoConstEval::MakeIntConstant(outcome ? 1 : 0, condition->Type()));
@@ -169,7 +159,7 @@ bool GoLoopPeeler::Peel(GoLoopInfo& info, GoFunctionOptimizer& function) {
     }
     GoJumpCvm* branch = condition != nullptr ? ClosingBranch(condition) : nullptr;
     GoCmpCvm* test = branch != nullptr && branch->Expression() != nullptr ? branch->Expression()->AsCmp() : nullptr;
-    if (test == nullptr || test->Op2()->AsConst() == nullptr || !ReadsVariable(test->Op1(), variable)) return false;
+    if (test == nullptr || test->Op2()->AsConst() == nullptr || !GoIsWholeRead(test->Op1(), variable)) return false;
     const auto constant = GoIntegerValue(test->Op2()->AsConst());
     const auto range = GoIntegerRange(variable->Type());
     const auto boundRange = GoIntegerRange(info.ExitBound()->Type());

@@ -123,3 +123,12 @@ bool GoMatchStep(GoRootCvm* root, const GoVar* variable, std::int64_t& step) {
     step = c;
     return true;
 }
+
+bool GoIsWholeRead(GoExprCvm* operand, const GoVar* variable) {
+    GoExprCvm* load = operand;
+    if (load->Operation() == GoCvmConstants::kConvert && load->Op1() != nullptr) load = load->Op1();
+    if (load->Operation() != GoCvmConstants::kLoad) return false;
+    GoVarAddrCvm* address = GoDirectVariable(load);
+    return address != nullptr && address->Variable() == variable && GoSameSize(load->Type(), variable->Type()) &&
+           GoIntegerRangeContains(operand->Type(), load->Type());
+}

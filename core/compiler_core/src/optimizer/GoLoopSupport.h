@@ -35,5 +35,7 @@ bool GoSameSize(const quillc::PaType* a, const quillc::PaType* b);
 // Whether the statement is `v = v + c` (or v - c, c + v, through conversions) and its step c,
 // taken modulo the variable's width as the signed step it amounts to.
 bool GoMatchStep(GoRootCvm* root, const GoVar* variable, std::int64_t& step);
+// A read of the variable, whole, or its conversion to a type that holds every value of it.
+bool GoIsWholeRead(GoExprCvm* operand, const GoVar* variable);
 // The address node of the variable a load or store reads or writes whole and directly.
 GoVarAddrCvm* GoDirectVariable(GoExprCvm* access);
