@@ -184,7 +184,9 @@ TEST(GoStrengthReduction, AnElementsAddressBecomesAPointerSteppedByTheElementsSi
                                "void f(long k) { int i; for (i = 0; i < 10; i++) b[i] = k; }\n"
                                "int a[30];\n"
                                "void s(int k) { int i; for (i = 0; i < 30; i += 3) { a[i] = k; a[i] = a[i] + 1; } }\n"
-                               "void u(void) { int i; for (i = 0; i < 8; i++) a[i + 1] = i + 1; }\n";
+                               "void u(void) { int i; for (i = 0; i < 8; i++) a[i + 1] = i + 1; }\n"
+                               "int x[40];\n"
+                               "void p(void) { int i; for (i = 0; i < 30; i++) x[i] = a[i + 1] + a[i + 3]; }\n";
     const Compiled fast = Compile(source, "-s9");
     // The product of the index and the element's size is gone: the pointer starts at the first
     // element and steps by 4 bytes; the loop's variable goes, as nothing else reads it.
@@ -203,6 +205,11 @@ TEST(GoStrengthReduction, AnElementsAddressBecomesAPointerSteppedByTheElementsSi
     const std::string u = Section(fast.out, "function u level 4");
     ExpectContains(u, {"addoff(conv:int __tiny *(load:int __tiny [30](&a)), 2:signed char))\n",
                        "add(load:int __tiny(&i), 1:int)"});
+    // Elements a constant apart share one pointer: the second reads it plus two elements.
+    const std::string p = Section(fast.out, "function p level 4");
+    ExpectContains(p, {"store:int __tiny *(&t2, addoff(conv:int __tiny *(load:int __tiny [30](&a)), 2:signed char))\n",
+                       "load:int __tiny(addoff(load:int __tiny *(&t2), 4:signed char))"});
+    EXPECT_EQ(Count(p, "addoff(load:int __tiny *(&t2), 2:signed char))\n"), 1) << p;
     // Optimizing for size, the products stay.
     EXPECT_TRUE(Has(Section(Compile(source, "-z9").out, "function f level 4"), "mul(")) << source;
 }

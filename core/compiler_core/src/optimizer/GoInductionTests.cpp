@@ -52,7 +52,8 @@ bool GoInductionTests::Fold(GoLoopInfo& info, GoFunctionOptimizer& function) {
         GoCvmList& list = block->Statements();
         for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
             GoJumpCvm* branch = root->AsJump(C::kJumpIfTrue);
-            GoCmpCvm* test = branch != nullptr && branch->Expression() != nullptr ? branch->Expression()->AsCmp() : nullptr;
+            GoCmpCvm* test =
+                branch != nullptr && branch->Expression() != nullptr ? branch->Expression()->AsCmp() : nullptr;
             if (test == nullptr || test->Op2()->AsConst() == nullptr || !GoIsWholeRead(test->Op1(), variable)) continue;
             const auto constant = GoIntegerValue(test->Op2()->AsConst());
             if (!constant) continue;
@@ -66,7 +67,8 @@ bool GoInductionTests::Fold(GoLoopInfo& info, GoFunctionOptimizer& function) {
             else if (!block->Dominates(updateBlock))
                 highOffset = step;
             const std::int64_t first = info.InitialValue();
-            const std::int64_t values[] = {first + lowOffset, first + highOffset, first + (rounds - 1) * step + lowOffset,
+            const std::int64_t values[] = {first + lowOffset, first + highOffset,
+                                           first + (rounds - 1) * step + lowOffset,
                                            first + (rounds - 1) * step + highOffset};
             const std::int64_t low = *std::min_element(std::begin(values), std::end(values));
             const std::int64_t high = *std::max_element(std::begin(values), std::end(values));

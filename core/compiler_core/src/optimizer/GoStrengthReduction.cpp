@@ -19,6 +19,10 @@ quillc::PaType* Plain(quillc::PaType* type) {
 
 bool IsInteger(const GoExprCvm* e) { return e->Type() != nullptr && GoIntegerRange(e->Type()).has_value(); }
 
+bool SameType(const quillc::PaType* a, const quillc::PaType* b) {
+    return a == b || (a != nullptr && b != nullptr && a->Equals(*b));
+}
+
 bool IsPointer(const GoExprCvm* e) { return e->Type() != nullptr && e->Type()->AsPointerType() != nullptr; }
 
 bool NamesVariable(GoExprCvm* expression, const GoVar* variable) {
@@ -131,6 +135,61 @@ bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor) const {
     }
 }
 
+std::optional<std::int64_t> GoStrengthReduction::Difference(GoExprCvm* a, GoExprCvm* b) const {
+    if (a->IsSame(b, true)) return 0;
+    if (!SameType(a->Type(), b->Type())) return std::nullopt;
+    // A constant added on either side, in the type of the sum.
+    const auto added = [](GoExprCvm* e, GoExprCvm*& rest) -> std::optional<std::int64_t> {
+        const int op = e->Operation();
+        GoConstCvm* constant = e->Op2() != nullptr ? e->Op2()->AsConst() : nullptr;
+        if ((op != C::kAdd && op != C::kSubtract) || constant == nullptr || !IsInteger(e) ||
+            !SameType(e->Type(), e->Op1()->Type()))
+            return std::nullopt;
+        const auto value = GoIntegerValue(constant);
+        if (!value) return std::nullopt;
+        rest = e->Op1();
+        return op == C::kAdd ? *value : -*value;
+    };
+    GoExprCvm* restA = a;
+    GoExprCvm* restB = b;
+    const std::optional<std::int64_t> addedA = added(a, restA);
+    const std::optional<std::int64_t> addedB = added(b, restB);
+    if (addedA || addedB) {
+        const std::optional<std::int64_t> inner = Difference(restA, restB);
+        if (!inner) return std::nullopt;
+        return *inner + addedB.value_or(0) - addedA.value_or(0);
+    }
+    if (a->Operation() != b->Operation() || a->Op1() == nullptr || b->Op1() == nullptr) return std::nullopt;
+    switch (a->Operation()) {
+    case C::kConvert: {
+        // Narrowing keeps differences modulo the width; widening only when there is none.
+        const std::optional<std::int64_t> inner = Difference(a->Op1(), b->Op1());
+        if (!inner || !IsInteger(a) || !IsInteger(a->Op1())) return std::nullopt;
+        const auto* to = a->Type()->AsDataType();
+        const auto* from = a->Op1()->Type()->AsDataType();
+        if (*inner != 0 && (to == nullptr || from == nullptr || to->Size() > from->Size())) return std::nullopt;
+        return inner;
+    }
+    case C::kMultiply:
+    case C::kShiftLeft: {
+        GoConstCvm* ka = a->Op2()->AsConst();
+        GoConstCvm* kb = b->Op2()->AsConst();
+        if (ka == nullptr || kb == nullptr || !ka->IsSame(kb, true)) return std::nullopt;
+        const auto factor = GoIntegerValue(ka);
+        const std::optional<std::int64_t> inner = Difference(a->Op1(), b->Op1());
+        if (!factor || !inner) return std::nullopt;
+        if (a->Operation() == C::kMultiply) return Times(*inner, *factor);
+        if (*factor < 0 || *factor >= 32) return std::nullopt;
+        return Times(*inner, std::int64_t{1} << *factor);
+    }
+    case C::kAddOffset:
+        if (a->Op1()->IsSame(b->Op1(), true)) return Difference(a->Op2(), b->Op2());
+        if (a->Op2()->IsSame(b->Op2(), true)) return Difference(a->Op1(), b->Op1());
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
 void GoStrengthReduction::Collect(GoExprCvm* e) {
     if (e == nullptr) return;
     std::int64_t factor = 0;
@@ -139,12 +198,12 @@ void GoStrengthReduction::Collect(GoExprCvm* e) {
         const int nodes = e->NodeCount();
         if (nodes < 4 || (nodes == 4 && e->Operation() != C::kAddOffset)) return;
         for (Group& group : groups_) {
-            if (group.shape->IsSame(e, true)) {
-                group.members.push_back(e);
+            if (const std::optional<std::int64_t> offset = Difference(group.shape, e)) {
+                group.members.push_back({e, *offset});
                 return;
             }
         }
-        groups_.push_back({e, {e}});
+        groups_.push_back({e, {{e, 0}}});
         return;
     }
     Collect(e->Op1());
@@ -180,16 +239,22 @@ bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
     GoVarAddrCvm* variable = maker.MakeTemporary(type);
     quillc::PaType* stored = variable->Variable()->Type();
     GoExprCvm* current = GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr);
+    quillc::PaType* offsetType = nullptr;
     if (IsPointer(shape)) {
-        // An address steps by bytes in its offset type, which must hold the step as it is.
-        quillc::PaType* offset = OffsetType(shape);
-        const auto range = offset != nullptr ? GoIntegerRange(offset) : std::nullopt;
-        if (!range || delta < range->first || delta > range->second) {
+        // An address steps by bytes in its offset type, which must hold the step and the
+        // members' offsets as they are.
+        offsetType = OffsetType(shape);
+        const auto range = offsetType != nullptr ? GoIntegerRange(offsetType) : std::nullopt;
+        const auto fits = [&](std::int64_t value) { return range && value >= range->first && value <= range->second; };
+        bool fit = fits(delta);
+        for (const Member& member : group.members) fit = fit && fits(member.offset);
+        if (!fit) {
             delete current;
             delete variable;
             return false;
         }
-        increment = new GoExprConcreteCvm(C::kAddOffset, type, current, GoConstEval::MakeIntConstant(delta, offset));
+        increment =
+            new GoExprConcreteCvm(C::kAddOffset, type, current, GoConstEval::MakeIntConstant(delta, offsetType));
     } else {
         increment = new GoExprConcreteCvm(C::kAdd, type, current, GoConstEval::MakeIntConstant(delta, type));
     }
@@ -208,9 +273,15 @@ bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
     } else {
         block->Statements().Link(next, step);
     }
-    for (GoExprCvm* member : group.members) {
-        member->ReplaceBy(GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr));
-        delete member;
+    for (const Member& member : group.members) {
+        GoExprCvm* read = GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr);
+        if (member.offset != 0 && offsetType != nullptr)
+            read = new GoExprConcreteCvm(C::kAddOffset, type, read,
+                                         GoConstEval::MakeIntConstant(member.offset, offsetType));
+        else if (member.offset != 0)
+            read = new GoExprConcreteCvm(C::kAdd, type, read, GoConstEval::MakeIntConstant(member.offset, type));
+        member.expression->ReplaceBy(read);
+        delete member.expression;
     }
     delete variable;
     return true;

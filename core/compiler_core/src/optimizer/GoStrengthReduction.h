@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class GoExprCvm;
@@ -18,6 +19,7 @@ class GoVarAddrCvm;
 // The variable holds the expression's value wherever the loop reads it because the induction
 // variable changes at one statement only, once in every round, and never wraps while the loop
 // runs (the loop has an exact trip count); the new variable steps right behind that statement.
+// Expressions that differ from a group's first by a constant read its variable plus that constant.
 // Only for functions optimised for speed: the variable costs a register or a frame slot.
 class GoStrengthReduction {
 public:
@@ -25,9 +27,14 @@ public:
     static bool Run(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint);
 
 private:
+    // An expression of a group and the constant it differs from the group's shape by.
+    struct Member {
+        GoExprCvm* expression;
+        std::int64_t offset;
+    };
     struct Group {
         GoExprCvm* shape;  // the first member, cloned for the variable's start value
-        std::vector<GoExprCvm*> members;
+        std::vector<Member> members;
     };
 
     GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint);
@@ -36,6 +43,9 @@ private:
     // expression changes by when the variable grows by one, modulo the width of e's type.
     bool IsLinear(GoExprCvm* e, std::int64_t& factor) const;
     void Collect(GoExprCvm* e);
+    // The constant b exceeds a by when the two differ only in constants they add (a[i] and
+    // a[i + 1]); none otherwise.
+    std::optional<std::int64_t> Difference(GoExprCvm* a, GoExprCvm* b) const;
     bool Reduce(const Group& group, std::int64_t factor);
 
     GoLoopInfo& info_;
