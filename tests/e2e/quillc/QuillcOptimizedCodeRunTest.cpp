@@ -107,6 +107,36 @@ const RunProgram kInlinedCalls = {
     "}\n"};
 
 // Stores forwarded into their one reader and expressions computed once into a temporary.
+// Tests of bits of one word merged, stored test results, arms that go on to different
+// blocks, and stores of an operation on a static's own value.
+const RunProgram kBranchesAndCompounds = {
+    "BranchesAndCompounds",
+    "int calls;\n"
+    "int g(int v) { calls++; return v * 3 + 1; }\n"
+    "int any(int x) { if ((x & 2) || (x & 4)) return g(x); return 0; }\n"
+    "int both(unsigned x) { if ((x & 2) && (x & 0x4000)) return 1; return 0; }\n"
+    "int oneNotOther(long x) { if ((x & 2) && !(x & 0x10000L)) return 1; return 0; }\n"
+    "int twoWords(int x, int y) { if ((x & 2) || (y & 8)) return 1; return 0; }\n"
+    "int set(int x) { int f; f = (x & 4) != 0; return f; }\n"
+    "int clear(unsigned char x) { int f = !(x & 0x80); return f; }\n"
+    "int diverging(int x, int y) { int f; if (y) { f = 5; goto call; } if (x & 4) f = 1; else { f = 0; goto skip; }\n"
+    "call: f = g(f);\n"
+    "skip: return f; }\n"
+    "static int s; long l; unsigned u;\n"
+    "void update(int y) { s = s + y; s = (y + s) + 2; l = l - y; u = u ^ y; u = u | 0x100; u = u & 0xFF0F; }\n"
+    "int main(void) {\n"
+    "    int x, y;\n"
+    "    for (x = 0; x < 8; x++)\n"
+    "        for (y = 0; y < 2; y++) {\n"
+    "            number(any(x)); number(both(x * 0x2001u)); number(oneNotOther((long)x * 0x8001L)); number(twoWords(x, "
+    "y * 8));\n"
+    "            number(set(x)); number(clear((unsigned char)(x * 37))); number(diverging(x, y));\n"
+    "            update(x - y); number(s); number(l); number(u);\n"
+    "        }\n"
+    "    number(calls);\n"
+    "    return 0;\n"
+    "}\n"};
+
 const RunProgram kForwardedAndShared = {
     "ForwardedAndShared",
     "int calls;\n"
@@ -194,7 +224,7 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
     for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls,
-                                      kValueNumbers, kDecidedTests, kForwardedAndShared})
+                                      kValueNumbers, kDecidedTests, kForwardedAndShared, kBranchesAndCompounds})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
@@ -304,4 +334,25 @@ TEST(QuillcOptimizedCode, ARepeatedProductIsComputedOnceAndAStoredTemporaryIsNot
     EXPECT_NE(low.find(",@R"), std::string::npos) << low;
     EXPECT_EQ(high.find("@R"), std::string::npos) << high;
     EXPECT_NE(high.find("LOCFRAME CSTACK2, 2, STACK"), std::string::npos) << high;
+}
+
+TEST(QuillcOptimizedCode, BitTestsOfOneWordAreOneTestAndAStaticIsUpdatedInPlace) {
+    QuillcSandbox box;
+    const std::string source = "int g(int);\n"
+                               "int any(int x) { if ((x & 2) || (x & 4)) return g(x); return 0; }\n"
+                               "static int s; long l;\n"
+                               "void update(int y) { s = s + y; l = l - y; }\n"
+                               "int get(void) { return s; }\n";
+    for (const char* option : {"-z9", "-s9"}) {
+        const std::string high = Assembler(box, source, option);
+        // One mask of both bits, one test of it.
+        EXPECT_EQ(Count(high, ",#6\n"), 1u) << option << "\n" << high;
+        EXPECT_EQ(high.find(",#4\n"), std::string::npos) << option << "\n" << high;
+        EXPECT_EQ(high.find(",#2\n"), std::string::npos) << option << "\n" << high;
+        // s += y and l -= y add into the variables' own registers, without a load and a store.
+        EXPECT_NE(high.find("ADD       LOW(s+1),R15"), std::string::npos) << option << "\n" << high;
+        EXPECT_NE(high.find("ADC       LOW(s),R14"), std::string::npos) << option << "\n" << high;
+        EXPECT_NE(high.find("SUB       LOW(l+3),"), std::string::npos) << option << "\n" << high;
+        EXPECT_EQ(high.find("LDW       LOW(s),"), std::string::npos) << option << "\n" << high;
+    }
 }

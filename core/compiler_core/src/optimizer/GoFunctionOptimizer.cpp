@@ -2,7 +2,9 @@
 
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
 
+#include "core/compiler_core/src/optimizer/GoBoolExpansion.h"
 #include "core/compiler_core/src/optimizer/GoCanonicalize.h"
+#include "core/compiler_core/src/optimizer/GoCompoundAssignment.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoLoopOptimizerState.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
@@ -183,9 +185,11 @@ void GoFunctionOptimizer::Finalize(const GoTargetControlRecord& settings) {
     Refresh();
     GoFinalPassB(*flow_);
     GoLevel3Pass(*this, constants_);
+    if (GoBoolExpansion::Run(*this, *settings.targetControl)) Refresh();
     if (GoTemporaryForwarding::Run(*this)) Refresh();
     GoTargetFunctionPass(*this);
     GoSettingsPass(*this);
+    if (GoCompoundAssignment::Run(*this, *settings.targetControl)) Refresh();
     if (options_.IsPassEnabled(1))
         GoGcse(*this, settings);
     if (Level() >= 2 && options_.IsPassEnabled(22))

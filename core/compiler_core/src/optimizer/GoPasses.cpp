@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/optimizer/GoPasses.h"
 
+#include "core/compiler_core/src/optimizer/GoBranchCombiner.h"
 #include "core/compiler_core/src/optimizer/GoCopyPropagation.h"
 #include "core/compiler_core/src/optimizer/GoDeadCode.h"
 #include "core/compiler_core/src/optimizer/GoGcse.h"
@@ -14,7 +15,7 @@
 bool GoDominatorWalkPass(GoFunctionOptimizer& function) { return GoIntrinsicFolder::Run(function); }
 bool GoPostChangePass(GoFunctionOptimizer& function) { return GoValueForwarding::Run(function); }
 bool GoTargetLoopPass(GoFunctionOptimizer&, int, const GoTargetControlRecord&) { return false; }
-bool GoRepeatedPass(GoFunctionOptimizer&) { return false; }
+bool GoRepeatedPass(GoFunctionOptimizer& function) { return GoBranchCombiner::Run(function); }
 bool GoOption0Pass(GoFunctionOptimizer& function) { return GoDeadCode::Run(function); }
 bool GoOption20Pass(GoFunctionOptimizer& function) { return GoTailRecursion::Run(function); }
 bool GoOption22Pass(GoFunctionOptimizer& function) { return GoVariableWebs::Run(function); }

@@ -1,7 +1,8 @@
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
 
-#include "core/compiler_core/src/optimizer/GoMain.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
 
 namespace {
 
@@ -42,4 +43,18 @@ void GoSetupAccessorConcrete::SetParameter6(std::int32_t value) { record_.parame
 
 void GoSetupAccessorConcrete::SetTargetControl(std::unique_ptr<GoTargetControl> control) {
     record_.targetControl = std::move(control);
+}
+
+void GoSetupAccessorConcrete::SetOperationTypes(int operation, const std::vector<std::uint16_t>& typeCodes) {
+    const int code = GoOperationFromBe(operation);
+    for (std::uint16_t type : typeCodes) record_.support.AddOperationType(code, type);
+}
+
+void GoSetupAccessorConcrete::SetOperationMemories(int operation, const std::vector<std::uint8_t>& memories) {
+    std::vector<bool> marked;
+    for (std::uint8_t memory : memories) {
+        if (marked.size() <= memory) marked.resize(memory + 1u, false);
+        marked[memory] = true;
+    }
+    record_.support.SetOperationMemories(GoOperationFromBe(operation), marked);
 }

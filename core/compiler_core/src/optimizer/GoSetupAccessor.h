@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class GoTargetControl;
 struct GoTargetControlRecord;
@@ -22,6 +23,10 @@ public:
     // Replaces (and deletes) the previous target-control object.
     virtual void SetTargetControl(std::unique_ptr<GoTargetControl> control) = 0;
     virtual void SetParameter6(std::int32_t value) = 0;
+    // The type codes, and the memories addressed, that the target handles directly in an
+    // operation (back-end numbering).
+    virtual void SetOperationTypes(int operation, const std::vector<std::uint16_t>& typeCodes) = 0;
+    virtual void SetOperationMemories(int operation, const std::vector<std::uint8_t>& memories) = 0;
 };
 
 // Forwards every operation to the optimizer's record. Making one turns the pass switches 12,
@@ -40,6 +45,8 @@ public:
     void SetParameter5(std::int32_t value) override;
     void SetTargetControl(std::unique_ptr<GoTargetControl> control) override;
     void SetParameter6(std::int32_t value) override;
+    void SetOperationTypes(int operation, const std::vector<std::uint16_t>& typeCodes) override;
+    void SetOperationMemories(int operation, const std::vector<std::uint8_t>& memories) override;
 
 private:
     GoTargetControlRecord& record_;

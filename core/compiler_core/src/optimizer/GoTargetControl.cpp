@@ -5,11 +5,12 @@
 #include "core/compiler_core/src/ir/BeSegmentNames.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 
+#include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
+#include "core/compiler_core/src/optimizer/GoCvmAdapterQuery.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
-#include "core/compiler_core/src/ir/PaType.h"
 
 namespace {
 
@@ -290,6 +291,14 @@ bool GoTargetControl::IsNontrivial(const GoCvmAdapter& node) const {
     default:
         return true;
     }
+}
+
+bool GoTargetControl::ExpandBooleanValue(const GoCvmAdapter& node, const GoCvmAdapterQuery& query) const {
+    return query.MaxShiftCount(node) > 0;
+}
+
+bool GoTargetControl::SplitAndOrTest(const GoCvmAdapter& node, const GoCvmAdapterQuery& query) const {
+    return query.MaxShiftCount(node) > 0;
 }
 
 bool GoTargetControl::HasOtherOperations() const { return Support().RegisteredOther(); }

@@ -10,6 +10,7 @@ class PaType;
 
 class BeSegmentNames;
 class GoCvmAdapter;
+class GoCvmAdapterQuery;
 struct BeSegmentPragma;
 
 // A loop idiom the target can do as one operation, given field by field by the target; the
@@ -148,6 +149,10 @@ public:
     virtual bool TargetQueryK(const quillc::PaType*, const quillc::PaType*) const { return true; }
     virtual bool TargetQueryL() const { return false; }
     virtual bool TargetQueryM(const void*, const void*, const void*, const void*, const void*) const { return false; }
+    // Whether a boolean value is better computed by a test and two stores, and a test of an
+    // and or an or of booleans by two tests: by default where the value needs a shift.
+    virtual bool ExpandBooleanValue(const GoCvmAdapter& node, const GoCvmAdapterQuery& query) const;
+    virtual bool SplitAndOrTest(const GoCvmAdapter& node, const GoCvmAdapterQuery& query) const;
     virtual bool IsPositiveCount(const void* value, const GoValueCounter& counter) const;
     virtual bool IsPositiveCountB(const void* value, const GoValueCounter& counter) const;
 

@@ -63,6 +63,30 @@ void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled) {
         optimizer.DisableSwitch(kTransformRegisterVariables);
 }
 
+void TaRegisterOptimizerOperations(GoSetupAccessor& optimizer, std::uint32_t coreFamily) {
+    // Back-end operation numbers and parse-tree type codes: 55 bool, 1 to 6 the signed and
+    // unsigned chars, ints and longs, 10 to 13 the pointers into the register file, its second
+    // half, external data and code. Memories: 2 and 3 the register file's halves, 4 and 5 and
+    // the even numbers 6 to 34 their paged forms, 36 and 37 the register banks. The bit loads
+    // and stores of the register file stay unregistered: the lowering takes no bit-field nodes
+    // (the canonicalisation has made them shifts and masks), and the instruction graphs turn
+    // one-bit masks into the core's bit instructions themselves. The pointer steps (49, 50
+    // and 54 on the pointer types 10 to 13) stay unregistered too: the front end makes none of
+    // them, and the instruction selection gives an address in a single register to a pointer
+    // stepped in place in the large data model of the reduced cores (LDE R12,@R15).
+    constexpr int kCompounds[] = {18, 19, 31, 32, 30};
+    std::vector<std::uint8_t> registerFile{2, 3};
+    for (std::uint8_t paged = 6; paged <= 34; paged += 2) registerFile.push_back(paged);
+    // The reduced cores reach the register banks only through loads and stores: the
+    // instruction selection has no update in place of a bank register there.
+    if (coreFamily != 2) registerFile.insert(registerFile.end(), {36, 37});
+    registerFile.insert(registerFile.end(), {4, 5});
+    for (int operation : kCompounds) {
+        optimizer.SetOperationTypes(operation, {55, 1, 2, 3, 4, 5, 6});
+        optimizer.SetOperationMemories(operation, registerFile);
+    }
+}
+
 std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalState& state) {
     return {{"Core", CoreName(state)},
             {"Code model", state.codeModel != 0 ? "Large" : "Small"},
@@ -128,8 +152,10 @@ void TSuTargetSetup::Setup(SuTargetSetup& setup, SuContinuation& continuation) {
     PaSetupAll* frontEnd = setup.FrontEnd();
     if (frontEnd != nullptr)
         TaInitFrontEndTypes(*frontEnd);
-    if (GoSetupAccessor* optimizer = setup.GetGoSetupAccessor())
+    if (GoSetupAccessor* optimizer = setup.GetGoSetupAccessor()) {
         TaSetupOptimizer(*optimizer, platform::GetEnvironmentValue("TR_REGVAR_DISABLE").has_value());
+        TaRegisterOptimizerOperations(*optimizer, state.coreFamily);
+    }
     if (frontEnd != nullptr) {
         frontEnd->SetLittleEndian(false);
         frontEnd->SetTid(kTargetIdentifier);

@@ -39,6 +39,9 @@ struct TaGlobalState;
 // function inlining (4) on, inlining's size limit 100; with `regvarDisabled` (the environment
 // variable TR_REGVAR_DISABLE is defined) no transformation 7.
 void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled);
+// The operations the core does in place on its types and memories: compound assignments
+// and pointer steps.
+void TaRegisterOptimizerOperations(GoSetupAccessor& optimizer, std::uint32_t coreFamily);
 // The header lines of the output files: core, code and data model, EEPROM, then a blank one.
 std::vector<std::pair<std::string, std::string>> TaHeaderLines(const TaGlobalState& state);
 // The runtime-model attributes every module carries: runtime version, core, code and data model.

@@ -91,3 +91,18 @@ TEST(TaSetupOutput, RuntimeModelAndObjectSettingsPerCore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TaRegisterOptimizerOperations, CompoundAssignmentsAreRegisteredAndBitFieldsAreNot) {
+    for (std::uint32_t core : {0u, 1u, 2u}) {
+        GoTargetControlRecord record;
+        GoSetupAccessorConcrete accessor(record);
+        TaRegisterOptimizerOperations(accessor, core);
+        EXPECT_TRUE(record.support.RegisteredOther()) << core;
+        // The lowering takes no bit-field nodes: neither bit loads nor bit stores are offered.
+        EXPECT_FALSE(record.support.RegisteredBitPair()) << core;
+    }
+}
+
+}  // namespace
