@@ -238,7 +238,7 @@ TEST(GoLoopPeeler, ALoopSplitsWhereItsInnerTestChangesAndEachPartKeepsOneArm) {
         ExpectContains(dump, {c.first, c.second});
         // No test of the variable is left; the first part adds to g only, the second to h.
         EXPECT_FALSE(Has(dump, "if ge") || Has(dump, "if lt") || Has(dump, "if eq")) << dump;
-        EXPECT_LT(dump.rfind("(&g, add"), dump.find("(&h, add")) << dump;
+        EXPECT_LT(dump.rfind("=(&g, "), dump.find("=(&h, ")) << dump;
     }
     // Two inner tests, or one the loop never changes, leave the loop as it was.
     ExpectContains(Section(r.out, "function two level 4"), {"if ge!(load:int __tiny(&i), 20:int)"});
@@ -256,25 +256,25 @@ TEST(GoLoopUnroller, CopiesOfTheBodyReplaceRoundsOfTheLoop) {
     const Compiled r = Compile(source, "--switch-on=3 -s9");
     // Four runs of a bottom-tested body: two copies a round, the copies' sums folded.
     const std::string b3 = Section(r.out, "function b3 level 4");
-    ExpectContains(b3, {"store:int(&g, add(add(load:int(&g), 3:int), 3:int))\n", "goto L1"});
+    ExpectContains(b3, {"add=(&g, 6:int)\n", "goto L1"});
     // Six runs of a top-tested body: three copies a round.
     const std::string t6 = Section(r.out, "function t6 level 4");
-    EXPECT_EQ(Count(t6, "store:int(&g, add(load:int(&g), load:int __tiny(&i)))"), 3) << t6;
+    EXPECT_EQ(Count(t6, "add=(&g, load:int __tiny(&i))"), 3) << t6;
     EXPECT_EQ(Count(t6, "  if "), 1) << t6;
     // A body that runs once loses the loop.
     const std::string t1 = Section(r.out, "function t1 level 4");
     EXPECT_FALSE(Has(t1, "goto")) << t1;
-    ExpectContains(t1, {"store:int(&g, add(load:int(&g), 7:int))\n"});
+    ExpectContains(t1, {"add=(&g, 7:int)\n"});
     // Seven runs: the first ahead of the loop, then three copies a round.
     const std::string t7 = Section(r.out, "function t7 level 4");
     ExpectContains(t7, {"store:int(&i, 1:int)\n  goto L1\n"});
-    EXPECT_EQ(Count(t7, "xor(load:int(&g), load:int __tiny(&i))"), 3) << t7;
+    EXPECT_EQ(Count(t7, "xor=(&g, load:int __tiny(&i))"), 3) << t7;
     // Copies covering every run leave no test.
     const std::string t2 = Section(r.out, "function t2 level 4");
     EXPECT_FALSE(Has(t2, "goto")) << t2;
     // Without the switch, the loops stay.
     const Compiled off = Compile(source, "-s9");
-    EXPECT_EQ(Count(Section(off.out, "function t6 level 4"), "load:int __tiny(&i)))"), 1) << off.out;
+    EXPECT_EQ(Count(Section(off.out, "function t6 level 4"), "add=(&g, load:int __tiny(&i))"), 1) << off.out;
 }
 
 TEST(GoLoopOptimizer, ALoopTestedAtItsTopIsTestedAtItsBottom) {

@@ -175,6 +175,11 @@ bool GoCompoundAssignment::MatchStore(GoExprCvm* n) {
                 x->PasteInto(b, 2);
                 load->PasteInto(c, 1);
                 b->PasteInto(c, 2);
+                // Two constants brought together are one: x = (x + 3) + 3 adds 6.
+                if (p->AsConst() != nullptr && x->AsConst() != nullptr) {
+                    if (GoExprCvm* folded = function_.Constants().Expression(op, b->Type(), p, x))
+                        delete b->ReplaceBy(folded);
+                }
             }
             return true;
         }
