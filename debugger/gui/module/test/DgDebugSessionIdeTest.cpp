@@ -45,7 +45,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309, kCmdTerminalIO = 34393, kCmdMemory = 34305,
-                   kCmdSymbolicMemory = 34492;
+                   kCmdSymbolicMemory = 34492, kCmdWatch = 34306, kCmdLocals = 34394, kCmdStatics = 34499,
+                   kCmdAuto = 34463, kCmdLiveWatch = 34482;
 
 // The text of the Terminal I/O window's output, empty while there is none.
 QString TerminalOutput(QWidget& frame) {
@@ -256,6 +257,40 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_TRUE(frame.RouteCommand(kCmdSymbolicMemory));
     ASSERT_TRUE(WaitFor([&] { return frame.findChild<QWidget*>("SymbolicMemory") != nullptr; }));
     Screenshot(frame, "memory-windows-session.png");
+
+    // The expression windows: Watch opens one more window at every command, Locals, Statics
+    // and Auto one each; the simulator reads no memory while running, so Live Watch is not offered.
+    const auto tabsOf = [&](const std::string& name) {
+        int tabs = 0;
+        for (QWidget* widget : frame.findChildren<QWidget*>())
+            if (auto* dock = dynamic_cast<IfDockingWnd*>(widget))
+                for (int i = 0; i < dock->TabCount(); ++i) {
+                    std::string factory;
+                    dock->TabAt(i).GetValue("Factory", factory);
+                    tabs += factory == name;
+                }
+        return tabs;
+    };
+    // A docking window makes the view of its selected tab only: the window just opened.
+    const auto shows = [](const char* name) {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == name) return true;
+        return false;
+    };
+    const int watches = tabsOf("Watch");
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(frame.RouteCommand(kCmdWatch));
+        ASSERT_TRUE(WaitFor([&] { return tabsOf("Watch") == watches + i && shows("Watch"); }));
+    }
+    for (const char* name : {"Locals", "Statics", "Auto"}) {
+        const uint32_t command = name[0] == 'L' ? kCmdLocals : name[0] == 'S' ? kCmdStatics : kCmdAuto;
+        ASSERT_TRUE(Enabled(command)) << name;
+        EXPECT_TRUE(frame.RouteCommand(command));
+        EXPECT_TRUE(frame.RouteCommand(command));
+        ASSERT_TRUE(WaitFor([&] { return tabsOf(name) == 1 && shows(name); })) << name << " " << tabsOf(name);
+    }
+    EXPECT_FALSE(Enabled(kCmdLiveWatch));
+    Screenshot(frame, "expression-windows-session.png");
 
     // The program rebuilt on disk: the question, and after Yes the session starts again on it.
     const fs::path program = folder / "Debug" / "Exe" / "app.d18";
