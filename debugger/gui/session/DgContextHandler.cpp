@@ -8,6 +8,7 @@
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkSymbol.h"
+#include "debugger/kit/DkValue.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfMessageBox.h"
 
@@ -102,10 +103,13 @@ void DgContextHandler::Rebuild(unsigned current) {
     current_ = current < frames_.size() ? current : 0;
 }
 
-void DgContextHandler::SelectFrame(unsigned index) {
-    if (index >= frames_.size()) return;
+bool DgContextHandler::SelectFrame(unsigned index) {
+    if (index >= frames_.size()) return false;
+    const unsigned before = current_;
     current_ = index;
-    frames_[index].SetCurrentContext();
+    if (frames_[index].SetCurrentContext() == 0) return true;
+    current_ = before;
+    return false;
 }
 
 void DgContextHandler::Reset() {
@@ -151,7 +155,7 @@ bool DgContextHandler::FrameLocation(unsigned index, DcLocation& location) const
 std::string DgContextHandler::FrameFunctionText(unsigned index) const {
     if (index >= frames_.size()) return std::string();
     const DkFunctionSymbol function = frames_[index].GetFunction();
-    if (function.GetHandle()) return function.GetName();
+    if (function.GetHandle()) return function.GetFullName();
     DcLocation at;
     if (!FrameLocation(index, at)) return "[PC = ?]";
     DcLocation symbolAt;
@@ -160,9 +164,39 @@ std::string DgContextHandler::FrameFunctionText(unsigned index) const {
         !symbols.empty()) {
         char distance[32];
         std::snprintf(distance, sizeof distance, "0x%llx", static_cast<unsigned long long>(at - symbolAt));
-        return "[" + symbols.front().GetName() + " + " + distance + "]";
+        return "[" + symbols.front().GetFullName() + " + " + distance + "]";
     }
     return "[PC = " + at.ToString() + "]";
+}
+
+bool DgContextHandler::FrameHasFunction(unsigned index) const {
+    return index < frames_.size() && frames_[index].GetFunction().GetHandle() != nullptr;
+}
+
+std::string DgContextHandler::FrameFunctionName(unsigned index) const {
+    return FrameHasFunction(index) ? frames_[index].GetFunction().GetName() : std::string();
+}
+
+std::string DgContextHandler::FrameArgumentsText(unsigned index) const {
+    if (!FrameHasFunction(index)) return std::string();
+    const DkContext& frame = frames_[index];
+    // Debug information lists the parameters as the first scope list, or before the locals of the
+    // second one; the function's type tells how many there are.
+    std::vector<DkCVariableSymbol> parameters = frame.GetLocals();
+    if (parameters.empty()) {
+        parameters = frame.GetLocals2();
+        const std::uint32_t count = frame.GetFunction().GetType().AsFunctionType().GetParameterCount();
+        if (parameters.size() > count) parameters.resize(count);
+    }
+    std::string text;
+    for (const DkCVariableSymbol& parameter : parameters) {
+        DkValue value;
+        std::string shown;
+        if (parameter.GetValueIn(value, frame) != 0 || value.Format(shown, 0, false) != 0) shown = "?";
+        if (!text.empty()) text += ", ";
+        text += shown;
+    }
+    return text;
 }
 
 DkBreakCategoryHandle* DgContextHandler::CategoryId(int index) { return DgBreakQueries::CodeCategory(index); }

@@ -46,7 +46,8 @@ public:
     void NotifyContextKind();
     // Frames rebuilt from the stop, frame 0 current and selected.
     void Reset();
-    void SelectFrame(unsigned index);
+    // False, the selection kept, when the index is out of range or the kernel refuses the frame.
+    bool SelectFrame(unsigned index);
 
     std::size_t FrameCount() const { return frames_.size(); }
     unsigned CurrentIndex() const { return current_; }
@@ -54,6 +55,12 @@ public:
     const DkContext& Frame(unsigned index) const { return frames_.at(index); }
 
     std::string FrameFunctionText(unsigned index) const;
+    bool FrameHasFunction(unsigned index) const;
+    // The function's short name; empty without one.
+    std::string FrameFunctionName(unsigned index) const;
+    // The values of the function's parameters in the frame, each in the default display format
+    // ("?" when it cannot be read), joined by ", "; empty without a function.
+    std::string FrameArgumentsText(unsigned index) const;
     // The index-th category that supports code breakpoints, the first when out of range.
     static DkBreakCategoryHandle* CategoryId(int index);
     // The categories of the code breakpoints at the frame's location, true when one of a

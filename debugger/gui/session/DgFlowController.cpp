@@ -118,27 +118,52 @@ void DgFlowController::Request(std::uint16_t (*request)()) {
     if (request() == 0) state_.executing = true;
 }
 
+namespace {
+
+bool Asks(const std::function<bool()>& link) { return link && link(); }
+
+}  // namespace
+
 bool DgFlowController::RunToCursorEnabled() const {
-    // The Call Stack and Disassembly windows' own run to cursor come with those windows; here
-    // the source driver's cursor serves.
     if (!IsReady()) return false;
+    const DgSessionLinks& links = DgGetSessionLinks();
+    const bool callStack = Asks(links.callStackCanRunToCursor);
+    if (callStack) return true;
+    if (level_ == kInstruction && Asks(links.disassemblyHasFocus)) return true;
     DgSrcDriver* driver = DgGetSrcDriver();
     return level_ == kSource && driver && driver->CanUseCursor();
 }
 
-bool DgFlowController::SetNextStatementEnabled() const { return RunToCursorEnabled(); }
+bool DgFlowController::SetNextStatementEnabled() const {
+    if (!IsReady()) return false;
+    if (level_ == kInstruction) return Asks(DgGetSessionLinks().disassemblyHasFocus);
+    DgSrcDriver* driver = DgGetSrcDriver();
+    return driver && driver->CanUseCursor();
+}
 
 void DgFlowController::RunToCursor() {
     if (!RunToCursorEnabled()) {
         DgWarningBeep();
         return;
     }
-    if (DgGetSrcDriver()->RunToCursor()) state_.executing = true;
+    const DgSessionLinks& links = DgGetSessionLinks();
+    if (Asks(links.callStackCanRunToCursor) && links.callStackRunToCursor) {
+        if (links.callStackRunToCursor() == 0) state_.executing = true;
+    } else if (level_ == kInstruction) {
+        if (Asks(links.disassemblyHasFocus) && links.disassemblyRunToCursor && links.disassemblyRunToCursor() == 0)
+            state_.executing = true;
+    } else if (DgGetSrcDriver()->RunToCursor()) {
+        state_.executing = true;
+    }
 }
 
 void DgFlowController::SetNextStatement() {
     if (!SetNextStatementEnabled()) {
         DgWarningBeep();
+        return;
+    }
+    if (level_ == kInstruction) {
+        if (DgGetSessionLinks().disassemblySetNextStatement) DgGetSessionLinks().disassemblySetNextStatement();
         return;
     }
     DgGetSrcDriver()->SetNextStatement();

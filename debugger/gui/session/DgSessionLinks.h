@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,15 @@ struct DgSessionLinks {
     // after the stepping level changed (true at instruction level).
     std::function<bool()> disassemblyWindowExists;
     std::function<void(bool instructionLevel)> synchronizeDisassembly;
+    // Run to Cursor in the Call Stack window, which can when it has the focus and one frame row
+    // selected; the kernel's status.
+    std::function<bool()> callStackCanRunToCursor;
+    std::function<std::uint16_t()> callStackRunToCursor;
+    // Run to Cursor and Set Next Statement at the Disassembly window's cursor line, which it
+    // offers while it has the focus; the run's status.
+    std::function<bool()> disassemblyHasFocus;
+    std::function<std::uint16_t()> disassemblyRunToCursor;
+    std::function<void()> disassemblySetNextStatement;
 };
 
 void DgSetSessionLinks(DgSessionLinks links);
