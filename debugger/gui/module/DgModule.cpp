@@ -5,6 +5,7 @@
 #include "common/resources/ResModuleRecord.h"
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "debugger/gui/codeview/DgCodeWindows.h"
 #include "debugger/gui/inspect/DgExprOptions.h"
 #include "debugger/gui/inspect/DgExprWindows.h"
 #include "debugger/gui/inspect/DgHoverText.h"
@@ -78,6 +79,7 @@ DgSessionLinks SessionLinks() {
     links.quickWatch = [](const std::string& text) { DgAddQuickWatchExpression(text); };
     links.addWatch = [](const std::string& text) { DgAddWatchExpression(text); };
     links.hoverText = [](IEditorView& view, const EdIfPos& position) { return DgEditorHoverText(view, position); };
+    DgCodeWindows::FillSessionLinks(links);
     return links;
 }
 
@@ -89,6 +91,7 @@ struct DgDebuggerModule {
     DgMainCmdHandler commands;
     DgOptionsFollower options;
     DgDebugToolbar toolbar;
+    DgCodeWindows codeWindows;
     IfAccelPart accelerators{DgRes::kAccelDebug, 1};
     DgMemoryWndFactory memoryWindows{DgRes::EnglishTexts()};
     DgMemoryCmdHandler memoryCommands;

@@ -1,0 +1,74 @@
+#include "debugger/gui/codeview/DgDisasmKernelSource.h"
+
+#include <vector>
+
+#include "debugger/gui/codeview/SourceMap.h"
+#include "debugger/kit/DbProcFunctions.h"
+#include "debugger/kit/DkContext.h"
+#include "debugger/kit/DkKit.h"
+#include "debugger/kit/DkStatement.h"
+
+namespace {
+
+// What a request for data units may need: 100 bytes a unit, 1024 for one instruction.
+std::size_t TextSize(std::uint16_t count) { return count == 0 ? 1024 : 100u * count; }
+
+}  // namespace
+
+DgDisasmKernelSource::DgDisasmKernelSource(DkZone zone) { SetZone(zone); }
+
+void DgDisasmKernelSource::SetZone(DkZone zone) {
+    zone_ = zone;
+    start_ = zone.GetStart();
+    last_ = zone.GetEnd();
+    if (last_ < start_) last_ = start_;
+}
+
+std::uint16_t DgDisasmKernelSource::Disassemble(std::uint64_t address, const Request& request, std::string& text,
+                                                std::uint64_t& next) {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return 0xffff;
+    const DkLocationRecord at = At(address).Record();
+    DbDisassemblyLayout layout;
+    layout.addressColumn = request.showAddress;
+    layout.bytesColumn = request.showBytes;
+    layout.flags = request.mode;
+    layout.dataUnits = request.count;
+    std::vector<char> buffer(TextSize(request.count) + 1, '\0');
+    DkLocationRecord behind{};
+    const std::uint32_t status = kernel->DisassembleRange(&at, nullptr, &layout, buffer.data(),
+                                                          static_cast<std::uint32_t>(buffer.size()), &behind);
+    if (status != 0) return static_cast<std::uint16_t>(status);
+    text = buffer.data();
+    next = behind.address;
+    return 0;
+}
+
+std::optional<std::uint64_t> DgDisasmKernelSource::ProgramCounter() {
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    DcLocation pc;
+    if (!kernel || DkContext::GetCurrentContext().GetLocation(pc) != 0) return std::nullopt;
+    if (pc.GetZone() == zone_) return pc.GetAddress();
+    const DkLocationRecord record = pc.Record();
+    DkLocationRecord converted{};
+    // The processor answers 1 for a location it converted.
+    if (kernel->ConvertLocation(&record, zone_.GetId(), &converted) == 0) return std::nullopt;
+    return converted.address;
+}
+
+bool DgDisasmKernelSource::HasStatementAt(std::uint64_t address) {
+    std::vector<DkStatement> statements;
+    if (DkStatement::ListAtLocation(At(address), statements) != 0) return false;
+    for (const DkStatement& statement : statements)
+        if (statement.GetLocation().GetAddress() == address) return true;
+    return false;
+}
+
+std::uint32_t DgDisasmKernelSource::SourceLineCount(std::uint64_t address) {
+    return SourceMap::Instance().SourceLineCount(At(address));
+}
+
+void DgDisasmKernelSource::GetStatementLine(std::uint64_t address, std::uint32_t index, std::string& text,
+                                            int& startColumn, int& endColumn) {
+    SourceMap::Instance().GetStatementLine(At(address), index, text, startColumn, endColumn);
+}

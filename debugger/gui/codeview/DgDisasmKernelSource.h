@@ -1,0 +1,27 @@
+#pragma once
+#include "debugger/gui/codeview/DgDisasmSource.h"
+#include "debugger/kit/DcLocation.h"
+
+// The disassembly of one zone through the kernel and the processor descriptor, the current
+// context's program counter, the debug information's statements and the module's source map.
+class DgDisasmKernelSource : public DgDisasmSource {
+public:
+    explicit DgDisasmKernelSource(DkZone zone = DkZone());
+    void SetZone(DkZone zone);
+    DkZone Zone() const { return zone_; }
+    DcLocation At(std::uint64_t address) const { return DcLocation(zone_, address); }
+
+    std::uint64_t ZoneStart() const override { return start_; }
+    std::uint64_t ZoneLast() const override { return last_; }
+    std::uint16_t Disassemble(std::uint64_t address, const Request& request, std::string& text,
+                              std::uint64_t& next) override;
+    std::optional<std::uint64_t> ProgramCounter() override;
+    bool HasStatementAt(std::uint64_t address) override;
+    std::uint32_t SourceLineCount(std::uint64_t address) override;
+    void GetStatementLine(std::uint64_t address, std::uint32_t index, std::string& text, int& startColumn,
+                          int& endColumn) override;
+
+private:
+    DkZone zone_;
+    std::uint64_t start_ = 0, last_ = 0;
+};
