@@ -73,9 +73,9 @@ std::string DgSymMemoryRow::DataText() {
 
 std::string DgSymMemoryRow::ValueText() const {
     // A padding byte has no value of its own.
-    if (raw || padding || !value.GetHandle()) return std::string();
+    if (raw || padding || !value || !value->GetHandle()) return std::string();
     std::string text;
-    return value.Format(text, 0, true) == 0 ? text : std::string("??");
+    return value->Format(text, 0, true) == 0 ? text : std::string("??");
 }
 
 std::string DgSymMemoryRow::CellText(std::int32_t kind) {
@@ -91,11 +91,11 @@ std::string DgSymMemoryRow::CellText(std::int32_t kind) {
 }
 
 bool DgSymMemoryRow::Assign(const std::string& text) {
-    if (raw || padding || !value.GetHandle() || !value.HasLocation()) return false;
+    if (raw || padding || !value || !value->GetHandle() || !value->HasLocation()) return false;
     DkExpression expression;
     DkValue result;
     if (expression.Compile(text, false) != 0 || expression.Evaluate(result, false) != 0) return false;
-    if (value.Assign(result) != 0) return false;
+    if (value->Assign(result) != 0) return false;
     dataText.clear();
     return true;
 }

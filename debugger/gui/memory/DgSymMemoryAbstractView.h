@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ public:
     bool changed = false;
     std::string name;
     std::string typeText;
-    DkValue value;
+    // Only a variable piece has a value; raw rows and padding bytes hold no kernel object.
+    std::optional<DkValue> value;
     DkContext context;
     std::string addressText;
     std::string dataText;
