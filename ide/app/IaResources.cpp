@@ -113,7 +113,9 @@ void RegisterMenus(ResHandle module)
                     Cmd("Split &Stacked", kCmdSplitStacked), Cmd("Split Side by S&ide", kCmdSplitSideBySide),
                     E::Separator(), Cmd("Move to &Next Pane", kCmdMoveToNextPane),
                     Cmd("Move to P&revious Pane", kCmdMoveToPreviousPane)}),
-          E::Popup("&Help", {E::EntryPoint("$IP_HELP$]"), Cmd("&About...", kCmdAppAbout)})}});
+          E::Popup("&Help", {E::EntryPoint("$IP_HELP$]"), E::EntryPoint("$IP_HELP_TARGET$]"),
+                             E::EntryPoint("$IP_HELP_TARGET_LIST$]"), E::EntryPoint("$IP_HELP_COMMON$]"),
+                             Cmd("&About...", kCmdAppAbout)})}});
     // The main toolbar: file and edit commands, the command combo box in the place of button 14
     // (the find box, with the find commands after it) and the debug button.
     IfGuiResources::AddToolBar(

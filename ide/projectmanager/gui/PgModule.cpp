@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "common/resources/ResString.h"
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
@@ -17,6 +18,8 @@
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSccDialogs.h"
+#include "ide/projectmanager/gui/PgStartupScreenDlg.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
 #include "ide/projectmanager/gui/PgWsMfcView.h"
 #include "platform/ModuleExport.h"
@@ -36,6 +39,21 @@ std::string Choose(const char* category, bool open, const char* extension, const
     if (dialog.DoModal() != 1 || dialog.Selection().isEmpty())
         return {};
     return dialog.Selection().front().toStdString();
+}
+
+// The start-up screen; its check box says whether it is not to be shown when the IDE starts.
+void ShowStartupScreen()
+{
+    IfPersistentStorage& storage = IfPersistentStorage::GetGlobalOptionStorage();
+    unsigned long show = 1;
+    if (!storage.Load("ProjectManager", "ShowStartupScreen", show))
+        show = 1;
+    PgStartupScreenDlg screen(nullptr);
+    screen.checkBoxFlag = show == 1 ? 0 : 1;
+    screen.exec();
+    storage.Store("ProjectManager", "ShowStartupScreen", static_cast<unsigned long>(screen.checkBoxFlag == 0 ? 1 : 0));
+    if (!screen.ChosenPath().empty())
+        PgWorkspace::OpenWorkspaceFile(screen.ChosenPath());
 }
 
 class PgWsCommands : public IfGlobalCmdTarget {
@@ -62,6 +80,8 @@ protected:
                     workspace->SaveAs(path);
             return true;
         case PgRes::kCmdCloseWorkspace: PgWorkspace::NewEmptyWorkspace(); return true;
+        case PgRes::kCmdCreateProject: workspace->CreateProject(); return true;
+        case PgRes::kCmdStartupScreen: ShowStartupScreen(); return true;
         case PgRes::kCmdAddExistingProject:
             if (const std::string path = Choose("Project", true, "ztp", {}, kFileMustExist | kHideReadOnly,
                                                 PgRes::kStrProjectFilter, PgRes::kStrAddProjectTitle);
@@ -112,6 +132,7 @@ protected:
 PgWsCommands gCommands;
 // The module's page of the options dialog, known while the module is loaded.
 const IfRegisterGlobalOptionPage gOptionsPage("PgOptionsPage", [] { return new PgOptionsPage; });
+const IfRegisterGlobalOptionPage gSccOptionsPage("PgSccOptionsPage", [] { return new PgSccOptionsPage; });
 ResModuleRecord gRecord;
 
 std::unique_ptr<PgPackage>& ThePackage()

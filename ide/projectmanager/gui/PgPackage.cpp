@@ -9,9 +9,12 @@
 #include "ide/framework/gui/IfPersistentWndFactory.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
+#include "ide/projectmanager/gui/PgContextHelpFileDB.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
+#include "ide/projectmanager/gui/PgHelpMenuMgr.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSccManager.h"
 #include "ide/projectmanager/gui/PgSourceDriver.h"
 #include "ide/projectmanager/gui/PgTools.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
@@ -23,6 +26,9 @@ PgPackage::PgPackage()
 {
     PmInit();
     PgSrcDriver::CreateInstance();
+    helpFiles_ = std::make_unique<PgContextHelpFileDB>();
+    PgSccManager::Create(IfMDIFrameWnd::Instance());
+    helpMenu_ = std::make_unique<PgHelpMenuMgr>();
     ToolOutput();
     IaToolMgr::Instance();
     accel_->Install();
@@ -30,6 +36,7 @@ PgPackage::PgPackage()
     for (IfMenuPart* part : {&main_, &toolsFirst_, &toolsSecond_, &view_, &fileOpen_})
         part->Show();
     PgWorkspace::NewEmptyWorkspace();
+    helpMenu_->UpdateForActiveConfiguration();
     // A start without arguments reopens the last workspace when the user asked for that.
     if (IfCmdLineArgc() == 1 && PgReloadLastWorkspaceValue().value != 0)
         PgWorkspace::ReloadLastWorkspace();
@@ -38,6 +45,9 @@ PgPackage::PgPackage()
 PgPackage::~PgPackage()
 {
     PgWorkspace::Destroy();
+    helpMenu_.reset();
+    helpFiles_.reset();
+    PgSccManager::Destroy();
     PgBuilder::Destroy();
     IaToolMgr::Destroy();
     PgEditorSyntaxSetup::Destroy();

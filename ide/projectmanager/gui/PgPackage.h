@@ -6,6 +6,8 @@
 #include "ide/framework/gui/IfMenuPart.h"
 
 class IfLogClient;
+class PgContextHelpFileDB;
+class PgHelpMenuMgr;
 
 // The project manager module's package: its menu parts and keys, the engine's set-up, the
 // "Tool Output" log client, the workspace document template and the first (empty) workspace,
@@ -25,6 +27,8 @@ private:
     IfMenuPart view_;
     IfMenuPart fileOpen_;
     std::unique_ptr<IfAccelPart> accel_;
+    std::unique_ptr<PgContextHelpFileDB> helpFiles_;
+    std::unique_ptr<PgHelpMenuMgr> helpMenu_;
 };
 
 // Opens workspace files (".ztw") for the application's document manager: the file becomes the

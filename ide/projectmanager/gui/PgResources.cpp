@@ -96,6 +96,37 @@ constexpr ResStringEntry kTexts[] = {
     {kCmdClean, "Deletes the outputs of the active configuration\nClean"},
     {kCmdRebuildAll, "Builds the active configuration completely\nRebuild All"},
     {kCmdBatchBuild, "Builds batches of configurations\nBatch Build"},
+    {kCmdCreateProject, "Creates a new project in the workspace\nCreate New Project"},
+    {kCmdStartupScreen, "Shows the start-up screen\nStart-up Screen"},
+    {kStrEmptyProjectName, "Empty project"},
+    {kStrEmptyProjectDescription, "A project without files, with the configurations Debug and Release."},
+    {kStrCreateProjectFilter, "Project Files (*.ztp)|*.ztp||"},
+    {kStrReplaceProjectFile, "The file %1% exists already. Do you want to replace it?"},
+    {kStrExampleNotOpened, "The example could not be copied, or it has no workspace to open."},
+    {kStrExampleOverwrite,
+     "The folder %1% holds a copy of the example already. Do you want to overwrite its files with the example's?"},
+    {kStrHelpNoProgram, "No program is set up to open files of the type %1%."},
+    {kStrHelpFileNotFound, "The file %1% does not exist."},
+    {kStrHelpNotADocument, "%1% is not a document or a web address and is not opened."},
+    {kStrHelpDefaultPage, "Help Contents"},
+    {kStrHelpIndex, "Help Index"},
+    {kStrHelpSearch, "Search Help"},
+    {kStrSccOpenFailed, "The source control project of %1% could not be opened."},
+    {kStrSccConnectFailed, "The source control provider %1% could not be connected."},
+    {kStrSccProviderUnknown, "The source control provider %1% is not installed."},
+    {kStrSccNoComment, "(The source control provider takes no comment.)"},
+    {kStrSccProviderSkipped, "The source control provider %1% is not used: %2%"},
+    {kStrSccNoDefaultProvider, "No default source control provider is set."},
+    {kStrSccRegistryIncomplete, "its registration is incomplete."},
+    {kStrSccNotLoaded, "its library could not be loaded."},
+    {kStrSccNoProvider, "No source control provider is installed or chosen."},
+    {kStrSccUserNameLong, "The user name is too long for source control."},
+    {kStrSccNoUserName, "The user name could not be read."},
+    {kStrSccEntryMissing, "The source control library lacks the entry %1%."},
+    {kStrSccLoadFailed, "The source control library could not be loaded."},
+    {kStrSccCloseFailed, "The source control project %1% could not be closed."},
+    {kStrSccDiffFailed, "The file could not be compared."},
+    {kStrSccOutsideInstallation, "the library %1% is not in the installation's folders."},
 };
 
 }  // namespace
@@ -111,7 +142,8 @@ void RegisterMenus(ResHandle module)
     using E = IfMenuItem;
     IfGuiResources::AddMenu(
         module, IfResourceKey(kMenuMain),
-        {{E::Command("Add &Existing Project...", kCmdAddExistingProject), E::Separator(),
+        {{E::Command("Create &New Project...", kCmdCreateProject),
+          E::Command("Add &Existing Project...", kCmdAddExistingProject), E::Separator(),
           E::Command("&Compile", kCmdCompile), E::Command("&Make", kCmdMake),
           E::Command("&Rebuild All", kCmdRebuildAll), E::Command("C&lean", kCmdClean),
           E::Command("&Batch Build...", kCmdBatchBuild), E::Separator(), E::Command("Stop &Build", kCmdStopBuild),
@@ -119,7 +151,8 @@ void RegisterMenus(ResHandle module)
     IfGuiResources::AddMenu(
         module, IfResourceKey(kMenuFileOpen),
         {{E::Command("Open &Workspace...", kCmdOpenWorkspace), E::Command("&Save Workspace", kCmdSaveWorkspace),
-          E::Command("Clos&e Workspace", kCmdCloseWorkspace)}});
+          E::Command("Clos&e Workspace", kCmdCloseWorkspace), E::Separator(),
+          E::Command("Start-up Scree&n...", kCmdStartupScreen)}});
     IfGuiResources::AddMenu(module, IfResourceKey(kMenuToolsFirst),
                             {{E::Command("&Configure Tools...", kCmdConfigureTools)}});
     IfGuiResources::AddMenu(

@@ -77,6 +77,37 @@ enum String : unsigned {
     kStrSccEntry2 = 18553,
     kStrSccEntry3 = 18554,
     kStrSccEntry4 = 18555,
+    // Creating projects, the start-up screen and the example projects.
+    kStrEmptyProjectName = 18504,
+    kStrEmptyProjectDescription = 18505,
+    kStrCreateProjectFilter = 18506,
+    kStrReplaceProjectFile = 18507,
+    kStrExampleNotOpened = 18459,
+    kStrExampleOverwrite = 18590,
+    // The Help menu.
+    kStrHelpNoProgram = 18462,
+    kStrHelpFileNotFound = 18463,
+    kStrHelpNotADocument = 18591,
+    kStrHelpDefaultPage = 18556,
+    kStrHelpIndex = 18557,
+    kStrHelpSearch = 18558,
+    // Source control.
+    kStrSccOpenFailed = 18490,
+    kStrSccConnectFailed = 18491,
+    kStrSccProviderUnknown = 18492,
+    kStrSccNoComment = 18559,
+    kStrSccProviderSkipped = 18560,
+    kStrSccNoDefaultProvider = 18561,
+    kStrSccRegistryIncomplete = 18562,
+    kStrSccNotLoaded = 18563,
+    kStrSccNoProvider = 18564,
+    kStrSccUserNameLong = 18565,
+    kStrSccNoUserName = 18566,
+    kStrSccEntryMissing = 18567,
+    kStrSccLoadFailed = 18568,
+    kStrSccCloseFailed = 18569,
+    kStrSccDiffFailed = 18570,
+    kStrSccOutsideInstallation = 18592,
 };
 
 enum Command : uint32_t {
@@ -112,6 +143,8 @@ enum Command : uint32_t {
     kCmdAddEditorFile = 33938,
     kCmdGoToDefinition = 33879,
     kCmdSwitchHeaderSource = 33936,
+    kCmdCreateProject = 33809,
+    kCmdStartupScreen = 33048,
 };
 
 inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,

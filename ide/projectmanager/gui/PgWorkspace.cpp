@@ -26,6 +26,7 @@
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/PgBatchBuildDlg.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
+#include "ide/projectmanager/gui/PgCreateProjectDialog.h"
 #include "ide/projectmanager/gui/PgCurrentConfigs.h"
 #include "ide/projectmanager/gui/PgDebuggerLauncher.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
@@ -897,6 +898,31 @@ void PgWorkspace::CreateProjectForToolChain(const std::string& toolChain, const 
     added->InsertMemberFile(added->RootNode(), file);
     Notify();
     IfDesktop::Instance().CreateWnd("Workspace", true);
+}
+
+void PgWorkspace::CreateProject()
+{
+    PgCreateProjectDialog dialog(*workspace_, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (desktopShown_)
+        IfDesktop::Instance().Save();
+    PmProject* project = dialog.CreatedProject();
+    if (!project)
+        return;
+    if (PmConfiguration* first = FindConfiguration(project, std::string()))
+        SetActiveConfiguration(first);
+    Notify();
+    IfDesktop::Instance().CreateWnd("Workspace", true);
+}
+
+PmProject* PgWorkspace::CreateProjectFromTemplate(const std::string& templateBase, const std::string& projectPath)
+{
+    if (!workspace_->CreateProjectFromTemplate(templateBase, projectPath))
+        return nullptr;
+    if (desktopShown_)
+        IfDesktop::Instance().Save();
+    return AddProjectAndActivate(projectPath);
 }
 
 void PgWorkspace::DebugFromCommandLine(int argc, char** argv)

@@ -139,6 +139,11 @@ public:
     // a project of the tool chain for the file, then a session without a make.
     static void DebugFromCommandLine(int argc, char** argv);
     void CreateProjectForToolChain(const std::string& toolChain, const std::string& file);
+    // The create-project dialog; the created project's first configuration becomes active.
+    void CreateProject();
+    // The engine copies the template folder for the project file, which is then added and
+    // activated; null when the copy failed or was declined.
+    PmProject* CreateProjectFromTemplate(const std::string& templateBase, const std::string& projectPath);
 
     bool Expand(std::string& text) override;
     bool HandleEvent(const IfCloseEvent& event) override;
