@@ -165,6 +165,10 @@ void IaMenuManager::ScanMenu(IaMenuHandle menu, IaSubMenuSection& section)
 
 void IaMenuManager::ReleaseSections()
 {
+    // The parts' items stay in the menu while the modules go, but not their ids: a module's
+    // ids name it, and it may be freed before the last look at the menu.
+    for (const IfMenuItem& item : bar_.items)
+        ReleaseIds(item);
     for (auto& [part, inserted] : attached_) {
         part->SetState(IfMenuPartImpl::Hidden);
         inserted->SetHidden(true);

@@ -58,6 +58,8 @@ public:
         static char config[] = "/tmp/idekeysXXXXXX";
         ::setenv("XDG_CONFIG_HOME", ::mkdtemp(config), 1);
         IfPersistentStorage::GetGlobalOptionStorage().SetPathName((std::string(config) + "/benchide.ini").c_str());
+        // The project manager's start-up screen would wait for a user.
+        IfPersistentStorage::GetGlobalOptionStorage().Store("ProjectManager", "ShowStartupScreen", 0ul);
         static int argc = 3;
         static char name[] = "benchide_keys_test", option[] = "-platform", platform[] = "offscreen";
         static char* argv[] = {name, option, platform, nullptr};

@@ -71,6 +71,8 @@ public:
         // The framework opened the settings when it was loaded, before this ran: point them
         // to the fresh folder.
         IfPersistentStorage::GetGlobalOptionStorage().SetPathName((std::string(config) + "/benchide.ini").c_str());
+        // The project manager's start-up screen would wait for a user.
+        IfPersistentStorage::GetGlobalOptionStorage().Store("ProjectManager", "ShowStartupScreen", 0ul);
         static int argc = 3;
         static char name[] = "benchide_host_test", option[] = "-platform", platform[] = "offscreen";
         static char* argv[] = {name, option, platform, nullptr};

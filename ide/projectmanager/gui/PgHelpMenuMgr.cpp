@@ -128,6 +128,13 @@ void PgHelpMenu::HideParts()
             part->Hide();
 }
 
+void PgHelpMenu::HideAll()
+{
+    HideParts();
+    if (listPart_)
+        listPart_->Hide();
+}
+
 bool PgHelpMenu::TargetShown() const
 {
     for (IfMenuPart* part : {targetPart_.get(), commonPart_.get()})
@@ -160,6 +167,17 @@ PgHelpMenuMgr::PgHelpMenuMgr() : common_("pgcommon", false)
 }
 
 PgHelpMenuMgr::~PgHelpMenuMgr() = default;
+
+bool PgHelpMenuMgr::HandleEvent(const IfCloseEvent& event)
+{
+    if (event.Type() == IfCloseEvent::Close) {
+        for (auto& [folder, menu] : menus_)
+            menu->HideAll();
+        common_.HideAll();
+        current_.clear();
+    }
+    return true;
+}
 
 ResHandle PgHelpMenuMgr::ModuleInstance() const { return DbuGetResourceInstance(); }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ToolUtil/general/GeEvent.h"
+#include "ide/framework/gui/IfCloseEvent.h"
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiResources.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
@@ -36,6 +37,8 @@ public:
     void BuildParts();
     void ShowParts();
     void HideParts();
+    // Hides every part, the tool chain list's too.
+    void HideAll();
 
     const IfMenu& TargetMenu() const { return targetMenu_; }
     const IfMenu& CommonMenu() const { return commonMenu_; }
@@ -64,7 +67,9 @@ private:
 // shows the parts of the active configuration's tool chain and runs the entries' commands.
 // Documents open through the desktop's file associations; only documents and web addresses
 // are opened, never a program or a script.
-class PgHelpMenuMgr : public IfGlobalCmdTarget, public GeEvent<PgWorkspaceEvent>::Handler {
+class PgHelpMenuMgr : public IfGlobalCmdTarget,
+                      public GeEvent<PgWorkspaceEvent>::Handler,
+                      public IfCloseEvent::Handler {
 public:
     static constexpr uint32_t kFirstId = 54784, kLastId = 55295;
 
@@ -87,6 +92,9 @@ public:
 
     bool OnUpdateCmd(uint32_t id, bool& enabled) const override;
     void HandleEvent(const PgWorkspaceEvent&) override { UpdateForActiveConfiguration(); }
+    // The IDE closes: the entries leave the menu while the menu can still take them out (their
+    // commands' ids are this module's and go with it).
+    bool HandleEvent(const IfCloseEvent& event) override;
 
 protected:
     ResHandle ModuleInstance() const override;

@@ -134,6 +134,23 @@ TEST(PgHelpMenuMgr, ShowsTheShippedToolChainsEntries)
     EXPECT_FALSE(manager.Run(PgHelpMenuMgr::kFirstId + 4));
 }
 
+// The module's end takes every entry out of the Help menu.
+TEST(PgHelpMenuMgr, LeavesNoEntryBehind)
+{
+    ASSERT_TRUE(PgWorkspace::NewEmptyWorkspace());
+    IfMenuMerger merger(IfMenu{{IfMenuItem::Popup(
+        "&Help", {IfMenuItem::EntryPoint("$IP_HELP_TARGET$]"), IfMenuItem::EntryPoint("$IP_HELP_TARGET_LIST$]"),
+                  IfMenuItem::EntryPoint("$IP_HELP_COMMON$]"), IfMenuItem::Command("&About...", 57664)})}});
+    {
+        PgContextHelpFileDB db;
+        PgHelpMenuMgr manager;
+        manager.UpdateForActiveConfiguration();
+        ASSERT_NE(Text(HelpPopup(merger.Bar())->items).find("Help Contents"), std::string::npos);
+    }
+    EXPECT_EQ(Text(HelpPopup(merger.Bar())->items),
+              "$IP_HELP_TARGET$]\n$IP_HELP_TARGET_LIST$]\n$IP_HELP_COMMON$]\n&About...\n");
+}
+
 class HelpLists : public testing::Test {
 protected:
     std::string Folder() const { return Stored(folder_.Dir()); }
