@@ -564,10 +564,8 @@ void DgExprInspectorMfcView::CommitInPlaceEdit() {
         accepted = model->SetValue(row, text);
     else
         return;
-    if (accepted && kind == 1) {
-        // The written value as the kernel reads it back.
-        RefreshFromModel();
-    }
+    // The written row renders its new value itself; the list copies it.
+    if (accepted && kind == 1) Reload();
     if (!accepted) {
         DgWarningBeep();
         ShowStatus(kind == 0 ? DgInspectText::kRefusedExpression : DgInspectText::kRefusedValue);
