@@ -376,6 +376,57 @@ TEST_F(EbkHandlerTest, FinishGraphWritesEachGraphAtOnceAndTheModuleEndPlacesItsP
     EXPECT_EQ(build(true, 0, false).parts, atEnd.parts);
 }
 
+TEST_F(EbkHandlerTest, WithTheModulePassesNoGraphGoesBeforeEveryGraphIsWritten) {
+    // With the module's passes a public function's graph is still written as it is completed,
+    // a static one's at the module's end, where its call names the public function's entry
+    // label, which the public graph owns: that graph must still be there (it was deleted once
+    // written, and the call read a freed label).
+    struct StaticFunction : FunctionSymbol {
+        using FunctionSymbol::FunctionSymbol;
+        bool IsExternal() const override { return false; }
+        bool IsStatic() const override { return true; }
+    };
+    struct PlacingLink : NameLink {
+        bool PlacesCodeParts() const override { return true; }
+        void PlaceCodeParts(const std::vector<EbkPartWriter*>&) override {}
+    };
+    // A call that writes the name of the function it calls.
+    struct CallOf : TestInstr {
+        explicit CallOf(BeLabel* callee) : TestInstr(kPlain, 3, callee) {}
+        void Output(EbkPartWriter& part, EbkGraph* graph, EbkCodeNode*) override {
+            part.AddInstructionLine("CALL " + Destination()->Name(graph), 3);
+        }
+    };
+    PlacingLink link;
+    EbkOutputLink* outer = EbkOutputLink::Connect(&link);
+    StaticFunction helper("s");
+    {
+        EbkHandler handler;
+        handler.SetMask(EbkCrossCallHandler::kInterCrossJump | EbkCrossCallHandler::kModuleJumps);
+        EbkGraphSetup setup;
+        setup.segment = "CODE";
+        setup.functionSymbol = &Function("p");
+        EbkGraph* p = handler.NewGraph(setup);
+        p->NewCodeNode(Exit());
+        p->SetDone();
+        handler.GraphOrder().InsertGraph(p);
+        handler.FinishGraph(*p);
+        EXPECT_TRUE(p->IsWritten());
+        setup.functionSymbol = &helper;
+        EbkGraph* s = handler.NewGraph(setup);
+        s->NewCodeNode(new CallOf(p->EntryLabel()));
+        s->NewCodeNode(Exit());
+        s->SetDone();
+        handler.GraphOrder().InsertGraph(s);
+        handler.FinishGraph(*s);
+        EXPECT_FALSE(s->IsWritten());
+        handler.GenerateModule();
+    }
+    EbkOutputLink::Connect(outer);
+    ASSERT_EQ(link.parts.size(), 2u);
+    EXPECT_EQ(link.parts[1]->lines, (std::vector<std::string>{"s:", "CALL p", "RET"}));
+}
+
 // A target that answers the local call and return: calls of 3 bytes, returns of 1.
 class CallingTarget : public EbkCrossCallHandler {
 public:
