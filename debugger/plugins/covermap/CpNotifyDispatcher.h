@@ -4,8 +4,10 @@
 #include "debugger/plugins/framework/DpCodeDispatcher.h"
 
 // The coverage plug-in's codes, from the kernel's: the current context changed (0), a load
-// begins (1), a refresh request (4), delivered on the GUI thread; an application was loaded
-// (2) and the session ends (3), delivered at once on the thread that tells them.
+// begins (1), an application was loaded (2), the session ends (3), a refresh request (4). All
+// reach the receivers on the GUI thread: loads and the session's end are told at once there,
+// where the host asks for them; from another thread they wait for the idle chore, so that no
+// receiver runs beside the GUI thread's (which may delete them).
 struct CpNotifyCodes {
     enum : int { kContextChanged = 0, kLoadStarted = 1, kLoaded = 2, kSessionEnded = 3, kRefresh = 4 };
     static int Translate(std::uint32_t kernelCode) {
@@ -18,7 +20,6 @@ struct CpNotifyCodes {
         default: return -1;
         }
     }
-    static bool AtOnce(int code) { return code == kLoaded || code == kSessionEnded; }
 };
 
 using CpNotifyDispatcher = DpCodeDispatcher<CpNotifyCodes>;

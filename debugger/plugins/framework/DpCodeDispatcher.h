@@ -15,17 +15,15 @@
 // coverage): a kernel subscriber turns the kernel's codes into the plug-in's codes, by the
 // plug-in's `Codes::Translate`, and hands each to the plug-in's receivers on the GUI thread —
 // at once when it arrives there, otherwise queued for the idle chore, which delivers one code
-// per call (a run of equal codes once). A code the plug-in marks for delivery at once reaches
-// the receivers on whatever thread it arrives.
+// per call (a run of equal codes once).
 //
-// The receivers run with the queue unlocked, so a notification from the kernel's thread never
-// waits for a receiver, and a receiver that waits for the kernel's thread (a synchronous stop,
-// a memory read) does not hold up that thread's next notification. The receiver set has a
-// lock of its own, held while receivers are called and while they come and go; it may be
-// entered again from a receiver.
+// Receivers run on the GUI thread only, and no lock is held while they run: a notification
+// from the kernel's thread never waits for a receiver, and a receiver may call the kernel (set
+// breakpoints, read memory, log), whose own locks the kernel's thread takes before it notifies.
+// The receiver set and the queue each have a lock of their own, held only to change or copy
+// them.
 //
-// `Codes` gives: static int Translate(std::uint32_t kernelCode) (-1 for a code it ignores) and
-// static bool AtOnce(int code).
+// `Codes` gives: static int Translate(std::uint32_t kernelCode) (-1 for a code it ignores).
 template <class Codes>
 class DpCodeDispatcher : public IfIdleChore {
 public:
@@ -63,13 +61,22 @@ public:
 
     ~DpCodeDispatcher() override = default;
 
-    // Calls every receiver with the code; a receiver that leaves meanwhile is not called.
+    // Calls every receiver with the code, on the GUI thread; a receiver that leaves meanwhile
+    // (another receiver deleted it) is not called.
     static void Dispatch(int code) {
-        std::lock_guard lock(Receivers().mutex);
-        const std::vector<Handler*> snapshot = Receivers().set;
+        std::vector<Handler*> snapshot;
+        {
+            std::lock_guard lock(Receivers().mutex);
+            snapshot = Receivers().set;
+        }
         for (Handler* handler : snapshot) {
-            const auto& set = Receivers().set;
-            if (std::find(set.begin(), set.end(), handler) != set.end()) handler->OnNotify(code);
+            bool present;
+            {
+                std::lock_guard lock(Receivers().mutex);
+                const auto& set = Receivers().set;
+                present = std::find(set.begin(), set.end(), handler) != set.end();
+            }
+            if (present) handler->OnNotify(code);
         }
     }
 
@@ -77,7 +84,7 @@ public:
     void Notify(std::uint32_t kernelCode) {
         const int code = Codes::Translate(kernelCode);
         if (code < 0) return;
-        if (Codes::AtOnce(code) || IfIsGuiThread()) {
+        if (IfIsGuiThread()) {
             Dispatch(code);
             return;
         }
@@ -115,7 +122,7 @@ private:
         DpCodeDispatcher& dispatcher;
     };
     struct ReceiverSet {
-        std::recursive_mutex mutex;
+        std::mutex mutex;
         std::vector<Handler*> set;  // in arrival order
     };
 

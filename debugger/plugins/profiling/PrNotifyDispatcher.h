@@ -18,7 +18,6 @@ struct PrNotifyCodes {
         default: return -1;
         }
     }
-    static bool AtOnce(int) { return false; }
 };
 
 using PrNotifyDispatcher = DpCodeDispatcher<PrNotifyCodes>;

@@ -366,8 +366,8 @@ TEST(CpNotifyDispatcher, KernelCodesReachTheReceiversOnTheGuiThread) {
     EXPECT_EQ(recorder.codes, std::vector<int>{0});
     recorder.codes.clear();
     // From another thread: 4, 4, 15 are queued and handed over as 0 and 4; a reset (2) and the
-    // codes the plug-in does not use reach nobody; a load (7) and the session's end (11) reach
-    // the receivers at once on the thread that tells them.
+    // codes the plug-in does not use reach nobody; a load (7) told there waits for the GUI
+    // thread's idle time too.
     std::thread kernel([] {
         for (std::uint32_t code : {4u, 4u, 2u, 0u, 1u, 15u}) DkDispatchNotification(code);
     });
@@ -381,6 +381,8 @@ TEST(CpNotifyDispatcher, KernelCodesReachTheReceiversOnTheGuiThread) {
     recorder.codes.clear();
     std::thread loader([] { DkDispatchNotification(7); });
     loader.join();
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_FALSE(dispatcher.DoIdleWork());
     EXPECT_EQ(recorder.codes, std::vector<int>{2});
     // Detached receivers hear nothing more, queued codes included.
     std::thread late([] { DkDispatchNotification(4); });
