@@ -7,9 +7,11 @@
 #include "common/resources/ResFormat.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/kit/DkBreakpoint.h"
+#include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkRecords.h"
 #include "debugger/kit/DkUle.h"
+#include "debugger/plugins/rtosview/OrtiDialogs.h"
 #include "debugger/plugins/rtosview/OrtiEvaluate.h"
 #include "debugger/plugins/rtosview/OrtiModel.h"
 #include "debugger/plugins/rtosview/OrtiReader.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr std::uint32_t kOverviewCommand = 54800;
 constexpr std::uint32_t kTaskCommand = 54801;
+constexpr std::uint32_t kOptionsCommand = 55817;
 
 OrtiPlugin* instance = nullptr;
 
@@ -40,6 +43,14 @@ private:
 };
 
 }  // namespace
+
+// The debugger's settings file of the project, empty when there is none.
+std::string OrtiPlugin::SettingsFile() {
+    if (const DkKernelFunctions_1* kernel = DkKernelTable())
+        if (const char* text = kernel->GetSessionText(); text && *text) return text;
+    if (IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug")) return storage->GetPathName();
+    return std::string();
+}
 
 OrtiPlugin::OrtiPlugin() { instance = this; }
 
@@ -62,9 +73,10 @@ void OrtiPlugin::Exit() {
 
 bool OrtiPlugin::Load() {
     OrtiSettings& settings = OrtiCurrentSettings();
-    // The project's settings file holds the ORTI file's name.
-    if (IfPersistentStorage* storage = IfPersistentStorage::GetStorage("Debug"))
-        if (!storage->GetPathName().empty()) OrtiReadSettings(storage->GetPathName(), settings);
+    // The project's settings file holds the ORTI file's name: the text the host started the
+    // session with, or else the file of the session's "Debug" storage.
+    const std::string file = SettingsFile();
+    if (!file.empty()) OrtiReadSettings(file, settings);
     if (!settings.fileName.empty() && !std::ifstream(settings.fileName)) {
         OrtiWarn(ResFormatStr(ResFormat(kOrtiFileUnreadable) % settings.fileName % std::strerror(errno)));
         settings.fileName.clear();
@@ -165,6 +177,8 @@ void OrtiPlugin::MakeWindows() {
     auto menu = std::make_unique<IfMenu>();
     std::vector<IfMenuItem> items;
     for (const WindowEntry& entry : entries_) items.push_back(IfMenuItem::Command(entry.caption, entry.command));
+    items.push_back(IfMenuItem::Separator());
+    items.push_back(IfMenuItem::Command("ORTI &Options...", kOptionsCommand));
     menu->items.push_back(IfMenuItem::Popup("ORTI", std::move(items)));
     menu_ = std::make_unique<IfMenuPartImpl>(nullptr, "IP_VIEW_DBG_PLUGINS", std::move(menu));
     menu_->Show();
@@ -178,6 +192,13 @@ void OrtiPlugin::DropWindows() {
 }
 
 bool OrtiPlugin::OnCmdMsg(std::uint32_t id) {
+    if (id == kOptionsCommand) {
+        OrtiDlgOptions dialog(OrtiCurrentSettings());
+        // The switches are the project's: written back to its settings file at once.
+        if (dialog.exec() == QDialog::Accepted && !SettingsFile().empty())
+            OrtiWriteSettings(SettingsFile(), OrtiCurrentSettings());
+        return true;
+    }
     for (const WindowEntry& entry : entries_)
         if (entry.command == id && factories_) {
             IfDesktop::Instance().CreateWnd(entry.key, true);

@@ -68,6 +68,7 @@ protected:
     bool OnCmdMsg(std::uint32_t id) override;
 
 private:
+    static std::string SettingsFile();
     bool Load();
     void SetDetectionBreakpoint();
     void MakeWindows();

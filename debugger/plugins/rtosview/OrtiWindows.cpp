@@ -8,8 +8,10 @@
 
 #include "common/shellkit/IfContentStorage.h"
 #include "debugger/gui/windows/DpWindowFactory.h"
+#include "debugger/plugins/rtosview/OrtiDialogs.h"
 #include "debugger/plugins/rtosview/OrtiEvaluate.h"
 #include "debugger/plugins/rtosview/OrtiModel.h"
+#include "debugger/plugins/rtosview/OrtiSettings.h"
 #include "debugger/plugins/rtosview/OrtiTexts.h"
 
 // ---- the tree window ---------------------------------------------------------------------------
@@ -84,7 +86,20 @@ bool OrtiListWindow::LoadState(IfContentStorage& storage) {
     return DpListWindow::LoadState(storage);
 }
 
-bool OrtiListWindow::OnContextMenu(int, const QPoint& point) {
+void OrtiListWindow::ShowProperties(int row, int column) {
+    if (!HasProperties(row, column)) return;
+    // The task list's first column is the marker: its attributes start one further on.
+    const size_t attribute = TypeKey() == "TASK" ? static_cast<size_t>(column - 1) : static_cast<size_t>(column);
+    OrtiDlgProperties dialog(OrtiCollectCellProperties(TypeKey(), static_cast<size_t>(row), attribute), this);
+    dialog.exec();
+    SetRefreshPending();
+}
+
+bool OrtiTaskListWindow::HasProperties(int row, int column) const {
+    return row >= 0 && row + 1 < GetRowCount() && column > 0;
+}
+
+bool OrtiListWindow::OnContextMenu(int row, const QPoint& point) {
     QMenu menu(this);
     const char* names[] = {"&Binary", "&Octal", "&Decimal", "&Hexadecimal"};
     for (int i = 0; i < 4; ++i) {
@@ -96,6 +111,12 @@ bool OrtiListWindow::OnContextMenu(int, const QPoint& point) {
     }
     menu.addSeparator();
     connect(menu.addAction("&Size Columns"), &QAction::triggered, this, [this] { OnCommand(kAutosize); });
+    const QModelIndex cell = indexAt(viewport()->mapFromGlobal(point));
+    if (cell.isValid() && HasProperties(cell.row(), cell.column())) {
+        menu.addSeparator();
+        const int r = cell.row(), c = cell.column();
+        connect(menu.addAction("&Properties..."), &QAction::triggered, this, [this, r, c] { ShowProperties(r, c); });
+    }
     menu.exec(point);
     return true;
 }

@@ -29,6 +29,7 @@ public:
         kDecimal = 55820,
         kHexadecimal = 55821,
         kAutosize = 55825,
+        kProperties = 55827,
     };
     explicit OrtiListWindow(std::string key, QWidget* parent = nullptr);
     void OnCommand(std::uint32_t id);
@@ -37,6 +38,11 @@ public:
     bool SaveState(IfContentStorage& storage) override;
     bool LoadState(IfContentStorage& storage) override;
     bool OnContextMenu(int row, const QPoint& point) override;
+    // The type key the properties of a cell are gathered for, and whether a cell offers them.
+    virtual std::string TypeKey() const = 0;
+    virtual bool HasProperties(int row, int column) const { return row >= 0 && column >= 0; }
+    // The properties dialog of a cell (the object of the row, the attribute of the column).
+    void ShowProperties(int row, int column);
 
 protected:
     // Each column as wide as its widest text plus 5 or its header, at least 22 pixels; done
@@ -58,6 +64,9 @@ public:
     void InitColumns() override;
     void Refresh() override;
     QPixmap LoadBitmap(std::uint32_t id) const override;
+    std::string TypeKey() const override { return "TASK"; }
+    // Not the marker column, nor the last row.
+    bool HasProperties(int row, int column) const override;
 };
 
 // One row per object of one declared type with the values of its attributes.
@@ -65,6 +74,7 @@ class OrtiGenericListWindow : public OrtiListWindow {
 public:
     OrtiGenericListWindow(std::string type, QWidget* parent = nullptr);
     void Refresh() override;
+    std::string TypeKey() const override { return type_; }
 
 private:
     std::string type_;

@@ -195,14 +195,14 @@ TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
 
 // ORTI files the plug-in refuses: each warns and leaves no ORTI window.
 class RtosViewRefuses : public RtosView,
-                        public testing::WithParamInterface<std::tuple<const char*, const char*, const char*>> {
+                        public testing::WithParamInterface<std::tuple<std::string, std::string, std::string>> {
 protected:
     void SetUp() override {
         const auto& [from, to, warning] = GetParam();
         orti_ = Read(fs::path(ZT_SOURCE_DIR) / "tests/rtos/roundrobin.ort");
         const size_t at = orti_.find(from);
         ASSERT_NE(at, std::string::npos) << from;
-        orti_.replace(at, std::string(from).size(), to);
+        orti_.replace(at, from.size(), to);
         RtosView::SetUp();
     }
 };
@@ -220,11 +220,20 @@ TEST_P(RtosViewRefuses, AFileItCannotUse) {
     EXPECT_NE(warnings_.lines[0].find(std::get<2>(GetParam())), std::string::npos) << warnings_.lines[0];
 }
 
+std::string CaseName(const testing::TestParamInfo<RtosViewRefuses::ParamType>& info) {
+    static const char* const names[] = {"NoSemantics", "Koil22", "UndeclaredType", "UndeclaredAttribute"};
+    return names[info.index];
+}
+
+// The text replaced in the file, its replacement, and what the first warning says.
+RtosViewRefuses::ParamType Case(const char* from, const char* to, const char* warning) { return {from, to, warning}; }
+
 INSTANTIATE_TEST_SUITE_P(Files, RtosViewRefuses,
-                         testing::Values(std::make_tuple("    OSSEMANTICS = \"ORTI\", \"2.1\";\n", "", "parse error"),
-                                         std::make_tuple("KOIL = \"2.1\"", "KOIL = \"2.2\"", "KOIL version \"2.2\""),
-                                         std::make_tuple("TASK print {", "THREAD print {", "undeclared type THREAD"),
-                                         std::make_tuple("RUNS = \"task_runs[1]\"", "LOAD = \"task_runs[1]\"",
-                                                         "attribute LOAD, which type TASK")));
+                         testing::Values(Case("    OSSEMANTICS = \"ORTI\", \"2.1\";\n", "", "parse error"),
+                                         Case("KOIL = \"2.1\"", "KOIL = \"2.2\"", "KOIL version \"2.2\""),
+                                         Case("TASK print {", "THREAD print {", "undeclared type THREAD"),
+                                         Case("RUNS = \"task_runs[1]\"", "LOAD = \"task_runs[1]\"",
+                                              "attribute LOAD, which type TASK")),
+                         CaseName);
 
 }  // namespace
