@@ -26,6 +26,14 @@ constexpr ResStringEntry kTexts[] = {
     {kDisassemblyFactory, "Disassembly"},
     {kRegisterFactory, "Register"},
     {kGoToPc, "Move to PC"},
+    {kFilterFiles, "Register filter files (*.flt)|*.flt|All files (*.*)|*.*||"},
+    {kFilterDialogTitle, "Register Filter File"},
+    {kFilterPageTitle, "Register Filter"},
+    {kUseFilter, "Use register filter"},
+    {kOverrideBase, "Override display base"},
+    {kNewGroup, "New Group..."},
+    {kNewGroupTitle, "New Register Group"},
+    {kNewGroupName, "Group name:"},
 };
 
 }  // namespace

@@ -26,6 +26,14 @@ enum : unsigned {
     kDisassemblyFactory = 19583,
     kRegisterFactory = 19584,
     kGoToPc = 19585,
+    kFilterFiles = 19568,
+    kFilterDialogTitle = 19569,
+    kFilterPageTitle = 19586,
+    kUseFilter = 19587,
+    kOverrideBase = 19588,
+    kNewGroup = 19589,
+    kNewGroupTitle = 19590,
+    kNewGroupName = 19591,
 };
 }  // namespace DgCodeTexts
 

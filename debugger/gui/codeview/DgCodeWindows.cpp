@@ -5,6 +5,7 @@
 #include "debugger/gui/codeview/DgCodeTexts.h"
 #include "debugger/gui/codeview/DgDisasmMfcView.h"
 #include "debugger/gui/codeview/DgDisasmWndFactory.h"
+#include "debugger/gui/codeview/DgRegSfrFilterPage.h"
 #include "debugger/gui/codeview/DgRegWndFactory.h"
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -38,6 +39,7 @@ struct DgCodeWindows::Parts {
     CovermapState covermap;
     DgRegWndFactory registerFactory;
     DgRegCmdHandler registerCommands;
+    RegFilterPageCreator filterPage;
     IfMenuPartImpl menu{DgCodeResources(), "IP_VIEW", std::make_unique<IfMenu>(ViewMenu())};
 };
 

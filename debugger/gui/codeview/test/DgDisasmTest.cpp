@@ -178,7 +178,9 @@ TEST_F(Disassembly, MixedModePutsEachSourceLineBeforeItsCode) {
         // The code of the statement follows its source lines.
         std::size_t code = i + 1;
         while (code < lines.size() && lines[code].source) ++code;
-        if (code < lines.size()) EXPECT_EQ(lines[code].location, lines[i].location) << lines[i].text;
+        if (code < lines.size()) {
+            EXPECT_EQ(lines[code].location, lines[i].location) << lines[i].text;
+        }
     }
     EXPECT_GE(sourceLines, 4);
     // A source file that cannot be read: its place is named once, then dashes.

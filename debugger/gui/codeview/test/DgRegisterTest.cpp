@@ -1,12 +1,18 @@
 // The Register window's model and window over the simulated program: the values of every group
 // are what probixbat reads at the same stop, after a step the changed ones are marked, and a value
 // typed in the window is written to the target and read back through the kernel.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 
 #include "debugger/gui/codeview/DgRegSfrAbstractView.h"
+#include "debugger/gui/codeview/DgRegSfrFilterPage.h"
 #include "debugger/gui/codeview/DgRegSfrMfcView.h"
 #include "debugger/gui/codeview/DgRegSfrValue.h"
 #include "debugger/gui/codeview/test/CodeWindowTesting.h"
@@ -102,12 +108,24 @@ TEST_F(Registers, ValuesAreProbixbatsAndChangesAreMarkedAfterAStep) {
             if (row.name == "PC") withPc = group;
     }
     model.SelectGroup(withPc);
-    const std::vector<DgRegSfrRow> before = model.GetRows();
-    ASSERT_EQ(DkInstructionStepInto(), 0);
-    ASSERT_TRUE(Until([] { return !DkIsTargetExecuting(); }));
-    // The stop's notifications reach the model (the current context changed once).
     Drain();
-    const std::vector<DgRegSfrRow>& after = model.GetRows();
+    const std::vector<DgRegSfrRow> before = model.GetRows();
+    // The rows as the window repaints them at the stop: read when the first change of the current
+    // context has reached the model (a later one without a change clears the marks again).
+    struct AtTheStop : GeEvent<DgDebugEvent>::Handler {
+        explicit AtTheStop(DgRegSfrAbstractView& m) : model(m) {}
+        void HandleEvent(const DgDebugEvent& event) override {
+            if (event.code != 4 || taken) return;
+            rows = model.GetRows();
+            taken = true;
+        }
+        DgRegSfrAbstractView& model;
+        std::vector<DgRegSfrRow> rows;
+        bool taken = false;
+    } stop(model);
+    ASSERT_EQ(DkInstructionStepInto(), 0);
+    ASSERT_TRUE(Until([&] { return !DkIsTargetExecuting() && stop.taken; }));
+    const std::vector<DgRegSfrRow>& after = stop.rows;
     ASSERT_EQ(after.size(), before.size());
     int changed = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -176,4 +194,51 @@ TEST_F(Registers, AValueTypedInTheWindowIsWrittenAndReadBack) {
         EXPECT_EQ(view.Model().WriteValue(target->name, refused), DgRegSfrAbstractView::kInvalidValue) << refused;
     ASSERT_EQ(DkReadMemory16(at, 1, &word, 16, nullptr), 0);
     EXPECT_EQ(word, 0x5A3C);
+}
+
+TEST_F(Registers, TheFilterPageMakesAGroupThatTheWindowsShow) {
+    ASSERT_NO_FATAL_FAILURE(Build("count", kCount));
+    ASSERT_NO_FATAL_FAILURE(StartAt("{count.c}.6.5", true));
+    DgRegSfrAbstractView model;
+    const int before = model.Info().GetGroupCount();
+    DgRegSfrFilterPage page;
+    // With the filter off only the file controls are usable.
+    EXPECT_FALSE(page.UseFilter()->isChecked());
+    EXPECT_FALSE(page.Tree()->isEnabled());
+    EXPECT_TRUE(page.Members()->isHidden());
+    const std::string path = box_.Path("mine.flt");
+    page.ChooseFile(path);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_NE(page.File(), nullptr);
+    EXPECT_TRUE(page.UseFilter()->isChecked());
+    page.AddGroup("Mine");
+    ASSERT_EQ(page.Groups()->count(), 1);
+    const int pc = model.Info().FindRegister("PC"), pair = model.Info().FindRegister("RR6");
+    ASSERT_GE(pc, 0);
+    ASSERT_GE(pair, 0);
+    page.SelectRegister(pc);
+    page.AddSelectedRegister();
+    page.AddSelectedRegister();
+    page.SelectRegister(pair);
+    page.AddSelectedRegister();
+    EXPECT_EQ(page.Members()->count(), 2);
+    page.SelectRegister(pc);
+    page.SetOverrideBase(2);
+    EXPECT_TRUE(page.Override()->isChecked());
+    page.OnOK();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes,
+              "[SfrOverride]\r\nsfr = \"PC\", base=2\r\n\r\n[SfrGroupInfo]\r\ngroup = \"Mine\", \"PC\", \"RR6\"\r\n");
+
+    // Every Register model has the group after the processor's, the program counter in binary.
+    ASSERT_EQ(model.Info().GetGroupCount(), before + 1);
+    EXPECT_EQ(model.Info().GetGroupName(before), "Mine");
+    model.SelectGroup(before);
+    const std::vector<DgRegSfrRow>& rows = model.GetRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "PC");
+    EXPECT_EQ(rows[0].valueText.rfind("0b", 0), 0u) << rows[0].valueText;
+    DgRegSfrFilterSettings::Apply("", false);
+    EXPECT_EQ(model.Info().GetGroupCount(), before);
 }
