@@ -29,6 +29,7 @@ DgDisasmBlockCache::DgDisasmBlockCache(DgDisasmSource& source, Listener* listene
     : source_(source), listener_(listener) {}
 
 void DgDisasmBlockCache::SetMixed(bool on) {
+    Changed();
     mixed_ = on;
     anchor_.inSource = false;
     anchor_.offset = 0;
@@ -48,17 +49,21 @@ std::uint32_t DgDisasmBlockCache::LineCount(DgDisasmBlock& block) {
 }
 
 std::uint32_t DgDisasmBlockCache::Total() {
+    if (total_) return *total_;
     std::uint32_t total = 0;
     for (DgDisasmBlock& block : blocks_) total += LineCount(block);
+    total_ = total;
     return total;
 }
 
 std::uint32_t DgDisasmBlockCache::LinesBefore() {
     if (!anchor_.valid) return 0;
+    if (before_) return *before_;
     std::uint32_t before = 0;
     for (auto it = blocks_.begin(); it != anchor_.block; ++it) before += LineCount(*it);
-    if (anchor_.inSource) return before + anchor_.offset;
-    return before + (mixed_ ? SourceLines(*anchor_.block) : 0) + anchor_.offset;
+    before += anchor_.inSource ? anchor_.offset : (mixed_ ? SourceLines(*anchor_.block) : 0) + anchor_.offset;
+    before_ = before;
+    return before;
 }
 
 bool DgDisasmBlockCache::FindStatementStart(std::uint64_t from, std::optional<std::uint64_t> to,
@@ -137,7 +142,10 @@ DgDisasmBlockList DgDisasmBlockCache::DecodeRun(std::uint64_t from, std::optiona
     return run;
 }
 
-void DgDisasmBlockCache::Append(DgDisasmBlockList&& run) { blocks_.splice(blocks_.end(), run); }
+void DgDisasmBlockCache::Append(DgDisasmBlockList&& run) {
+    Changed();
+    blocks_.splice(blocks_.end(), run);
+}
 
 void DgDisasmBlockCache::ExtendForward() {
     const std::uint32_t target = Total() + 2 * Page();
@@ -189,6 +197,7 @@ void DgDisasmBlockCache::ExtendBackward() {
 
 void DgDisasmBlockCache::Prepend(std::uint64_t start, bool synchronised) {
     if (blocks_.empty() || start >= blocks_.front().start) return;
+    Changed();
     const std::uint64_t f = blocks_.front().start;
     DgDisasmBlockList run = DecodeRun(start, f, synchronised, false);
     DgDisasmBlock& lastOfRun = run.back();
@@ -199,6 +208,7 @@ void DgDisasmBlockCache::Prepend(std::uint64_t start, bool synchronised) {
                 block.synchronised = true;
             }
         blocks_.splice(blocks_.begin(), run);
+        Changed();
         return;
     }
     if (!lastOfRun.synchronised || blocks_.front().synchronised) {
@@ -220,6 +230,7 @@ void DgDisasmBlockCache::Prepend(std::uint64_t start, bool synchronised) {
             }
         }
         blocks_.splice(blocks_.begin(), run);
+        Changed();
         return;
     }
     // The new decoding wins: unsynchronised cached blocks give way.
@@ -229,6 +240,7 @@ void DgDisasmBlockCache::Prepend(std::uint64_t start, bool synchronised) {
     while (!blocks_.empty() && !blocks_.front().synchronised) {
         Report(blocks_.front().start, blocks_.front());
         blocks_.pop_front();
+        Changed();
     }
     if (blocks_.empty()) {
         if (!lastOfRun.endsZone && (formerEndsZone || runEnd < formerEnd))
@@ -242,6 +254,7 @@ void DgDisasmBlockCache::Prepend(std::uint64_t start, bool synchronised) {
         if (from < blocks_.front().start) run.push_back(DataBlock(from, blocks_.front().start));
     }
     blocks_.splice(blocks_.begin(), run);
+    Changed();
     RevalidateAnchor();
 }
 
@@ -277,6 +290,7 @@ void DgDisasmBlockCache::TrimFront() {
         if (!from) from = blocks_.front().start;
         removed = std::move(blocks_.front());
         blocks_.pop_front();
+        Changed();
     }
     if (from) Report(*from, removed);
 }
@@ -293,6 +307,7 @@ void DgDisasmBlockCache::TrimBack() {
         if (!last) last = blocks_.back();
         from = blocks_.back().start;
         blocks_.pop_back();
+        Changed();
     }
     if (last) Report(from, *last);
 }
@@ -308,6 +323,7 @@ DgDisasmBlockList::iterator DgDisasmBlockCache::Find(std::uint64_t address) {
 void DgDisasmBlockCache::Clear() {
     if (!blocks_.empty()) Report(blocks_.front().start, blocks_.back());
     blocks_.clear();
+    Changed();
     hasUnavailable_ = false;
     anchor_ = DgDisasmPosition{};
 }
@@ -336,21 +352,25 @@ DgDisasmBlockList::iterator DgDisasmBlockCache::Locate(std::uint64_t address, bo
     const std::uint64_t from = found->start;
     const bool synchronised = found->synchronised;
     blocks_.erase(found, blocks_.end());
+    Changed();
     if (from < address) {
         DgDisasmBlock data = DataBlock(from, address);
         data.synchronised = synchronised;
         blocks_.push_back(std::move(data));
+        Changed();
     }
     Append(DecodeRun(address, address, true, true));
     auto located = std::prev(blocks_.end());
     anchor_.valid = false;
     anchor_.start = anchorAt;
+    Changed();
     RevalidateAnchor();
     ExtendForward();
     return located;
 }
 
 void DgDisasmBlockCache::SetAnchor(DgDisasmBlockList::iterator block) {
+    Changed();
     anchor_.valid = block != blocks_.end();
     if (!anchor_.valid) return;
     anchor_.block = block;
@@ -360,6 +380,7 @@ void DgDisasmBlockCache::SetAnchor(DgDisasmBlockList::iterator block) {
 }
 
 void DgDisasmBlockCache::RevalidateAnchor() {
+    Changed();
     if (blocks_.empty()) {
         anchor_.valid = false;
         return;
@@ -389,6 +410,7 @@ void DgDisasmBlockCache::RevalidateAnchor() {
 
 void DgDisasmBlockCache::MoveAnchor(std::int64_t n) {
     if (!anchor_.valid) return;
+    Changed();
     while (n > 0) {
         DgDisasmBlock& block = *anchor_.block;
         const std::uint32_t partLines =

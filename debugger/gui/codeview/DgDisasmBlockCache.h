@@ -125,6 +125,12 @@ private:
     DgDisasmBlockList blocks_;
     bool hasUnavailable_ = false;
     DgDisasmPosition anchor_;
+    // The line counts, kept until blocks or the anchor change.
+    void Changed() {
+        total_.reset();
+        before_.reset();
+    }
+    std::optional<std::uint32_t> total_, before_;
     // The program counter, read once per operation that decodes.
     std::optional<std::optional<std::uint64_t>> pc_;
 };

@@ -34,12 +34,14 @@ std::uint16_t DgDisasmKernelSource::Disassemble(std::uint64_t address, const Req
     layout.bytesColumn = request.showBytes;
     layout.flags = request.mode;
     layout.dataUnits = request.count;
-    std::vector<char> buffer(TextSize(request.count) + 1, '\0');
+    const std::size_t size = TextSize(request.count) + 1;
+    if (buffer_.size() < size) buffer_.resize(size);
+    buffer_[0] = '\0';
     DkLocationRecord behind{};
-    const std::uint32_t status = kernel->DisassembleRange(&at, nullptr, &layout, buffer.data(),
-                                                          static_cast<std::uint32_t>(buffer.size()), &behind);
+    const std::uint32_t status =
+        kernel->DisassembleRange(&at, nullptr, &layout, buffer_.data(), static_cast<std::uint32_t>(size), &behind);
     if (status != 0) return static_cast<std::uint16_t>(status);
-    text = buffer.data();
+    text = buffer_.data();
     next = behind.address;
     return 0;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "debugger/gui/codeview/DgDisasmSource.h"
 #include "debugger/kit/DcLocation.h"
 
@@ -24,4 +26,6 @@ public:
 private:
     DkZone zone_;
     std::uint64_t start_ = 0, last_ = 0;
+    // The text buffer of the requests, kept for the next one.
+    std::vector<char> buffer_;
 };
