@@ -1,6 +1,7 @@
 #include "debugger/gui/trace/DbuTraceExprWindow.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QToolBar>
@@ -32,13 +33,24 @@ QWidget* DbuTraceExprWindow::CreatePane() {
     layout->setSpacing(0);
     auto* bar = new QToolBar(pane);
     auto* window = new DbuTraceExprWindow(pane);
+    std::vector<std::pair<QAction*, std::uint32_t>> actions;
     for (std::uint32_t id : {kMoveUp, kMoveDown}) {
         const std::string text = DbuTraceText(id);
         QAction* action = bar->addAction(QString::fromStdString(text.substr(text.find('\n') + 1)));
         action->setToolTip(QString::fromStdString(text.substr(0, text.find('\n'))));
         action->setObjectName(QString::number(id));
         QObject::connect(action, &QAction::triggered, window, [window, id] { window->OnCmdMsg(id); });
+        actions.emplace_back(action, id);
     }
+    // The buttons follow the selection.
+    const auto update = [window, actions] {
+        for (const auto& [action, id] : actions) action->setEnabled(window->IsCommandEnabled(id));
+    };
+    QObject::connect(window->selectionModel(), &QItemSelectionModel::currentChanged, window, update);
+    QObject::connect(window->model(), &QAbstractItemModel::modelReset, window, update);
+    QObject::connect(window->model(), &QAbstractItemModel::rowsInserted, window, update);
+    QObject::connect(window->model(), &QAbstractItemModel::rowsRemoved, window, update);
+    update();
     layout->addWidget(bar);
     layout->addWidget(window);
     pane->resize(320, 200);

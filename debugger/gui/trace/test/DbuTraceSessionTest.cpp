@@ -308,6 +308,10 @@ TEST_F(TraceSession, ATraceExpressionBecomesAColumnOfEveryRecord) {
     ASSERT_EQ(rows->model()->rowCount(), 2);
     EXPECT_EQ(rows->model()->data(rows->model()->index(0, 0)).toString(), "n");
     EXPECT_EQ(rows->model()->data(rows->model()->index(0, 1)).toString(), "Default");
+    // Neither the first expression nor the new-expression row moves up; one expression moves
+    // nowhere.
+    EXPECT_FALSE(expressions->findChild<QAction*>("37425")->isEnabled());
+    EXPECT_FALSE(expressions->findChild<QAction*>("37426")->isEnabled());
     QTreeView* list = List(trace, "Driver-Trace");
     ASSERT_EQ(list->model()->columnCount(), 3);
     EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal).toString(), "n");
