@@ -18,6 +18,7 @@
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgSccDialogs.h"
 #include "ide/projectmanager/gui/PgStartupScreenDlg.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
@@ -82,6 +83,7 @@ protected:
         case PgRes::kCmdCloseWorkspace: PgWorkspace::NewEmptyWorkspace(); return true;
         case PgRes::kCmdCreateProject: workspace->CreateProject(); return true;
         case PgRes::kCmdStartupScreen: ShowStartupScreen(); return true;
+        case PgSccCommands::kRefresh: PgSccCommands::Run(id, workspace->Workspace(), nullptr, {}); return true;
         case PgRes::kCmdAddExistingProject:
             if (const std::string path = Choose("Project", true, "ztp", {}, kFileMustExist | kHideReadOnly,
                                                 PgRes::kStrProjectFilter, PgRes::kStrAddProjectTitle);

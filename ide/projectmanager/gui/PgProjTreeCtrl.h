@@ -125,6 +125,9 @@ public:
     void SetOverrideConfiguration(PmConfiguration* configuration) { override_ = configuration; }
 
     std::vector<int> SelectedRows() const;
+    // The selection as source control takes it: the one project of the selected rows (null
+    // when they span several) and the files among them.
+    void SccSelection(PmProject*& project, std::vector<std::string>& files) const;
     void SelectRow(int row);
     void MakeRowVisible(int row);
     std::string TreeTitle() const;

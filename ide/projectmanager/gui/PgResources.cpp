@@ -147,7 +147,14 @@ void RegisterMenus(ResHandle module)
           E::Command("&Compile", kCmdCompile), E::Command("&Make", kCmdMake),
           E::Command("&Rebuild All", kCmdRebuildAll), E::Command("C&lean", kCmdClean),
           E::Command("&Batch Build...", kCmdBatchBuild), E::Separator(), E::Command("Stop &Build", kCmdStopBuild),
-          E::Separator(), E::Command("&Debug", kCmdDebug)}});
+          E::Separator(), E::Command("&Debug", kCmdDebug), E::Separator(),
+          E::Popup("S&ource Control",
+                   {E::Command("&Add Project to Source Control", 33900),
+                    E::Command("&Remove Project from Source Control", 33901), E::Separator(),
+                    E::Command("Check &In...", 33902), E::Command("Check &Out...", 33903),
+                    E::Command("&Undo Check Out", 33908), E::Command("&Get Latest Version", 33923), E::Separator(),
+                    E::Command("&Compare", 33904), E::Command("&History", 33920), E::Command("&Properties", 33925),
+                    E::Separator(), E::Command("Re&fresh Status", 33905)})}});
     IfGuiResources::AddMenu(
         module, IfResourceKey(kMenuFileOpen),
         {{E::Command("Open &Workspace...", kCmdOpenWorkspace), E::Command("&Save Workspace", kCmdSaveWorkspace),

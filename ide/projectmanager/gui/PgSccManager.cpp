@@ -14,6 +14,7 @@
 #include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgSccDialogs.h"
 #include "ide/projectmanager/gui/PgSccProvider.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
@@ -69,6 +70,7 @@ void PgSccManager::Destroy()
 {
     if (TheManager())
         TheManager()->WriteOptions();
+    PgSccCommands::EndAllBindings();
     TheManager().reset();
 }
 

@@ -18,6 +18,7 @@
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgTreeBuild.h"
 #include "ide/projectmanager/gui/PgViewers.h"
 #include "ide/projectmanager/options/CPgBuildOptionsDlg.h"
@@ -172,7 +173,33 @@ bool PgProjTreeCtrl::OnUpdateCommand(uint32_t id, bool& enabled) const
     case PgRes::kCmdCleanSelected:
     case PgRes::kCmdRebuildSelected: enabled = allProjects() && PgTreeBuild::IsIdle(); return true;
     case kCmdSave: enabled = ActiveProjectModified(); return true;
-    default: return false;
+    default: {
+        PmProject* project = nullptr;
+        std::vector<std::string> files;
+        SccSelection(project, files);
+        return PgSccCommands::Update(id, project, files, enabled);
+    }
+    }
+}
+
+void PgProjTreeCtrl::SccSelection(PmProject*& project, std::vector<std::string>& files) const
+{
+    project = nullptr;
+    files.clear();
+    bool first = true;
+    for (int row : SelectedRows()) {
+        PgTreeItem* item = model_->ItemAt(row);
+        PgProjectItem* owner = item ? item->OwningProject() : nullptr;
+        PmProject* own = owner ? owner->Project() : nullptr;
+        if (!own || (!first && own != project)) {
+            project = nullptr;
+            files.clear();
+            return;
+        }
+        project = own;
+        first = false;
+        if (item->Kind() == 2)
+            files.push_back(item->Path());
     }
 }
 
@@ -200,7 +227,14 @@ bool PgProjTreeCtrl::OnCommand(uint32_t id)
     case PgRes::kCmdCleanSelected:
     case PgRes::kCmdRebuildSelected: CommandBuild(id); break;
     case kCmdSave: SaveActiveProject(); break;
-    default: break;
+    default: {
+        PmProject* project = nullptr;
+        std::vector<std::string> files;
+        SccSelection(project, files);
+        if (PgWorkspace* workspace = PgWorkspace::Instance())
+            PgSccCommands::Run(id, workspace->Workspace(), project, files);
+        break;
+    }
     }
     return true;
 }

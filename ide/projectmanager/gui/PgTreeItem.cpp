@@ -6,6 +6,7 @@
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"
 #include "ide/projectmanager/gui/PgProjTree.h"
+#include "ide/projectmanager/gui/PgSccProject.h"
 #include "ide/projectmanager/gui/PgTreeBuild.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
 
@@ -129,10 +130,12 @@ void PgTreeItem::FillRow(PgTreeRow& row) const
     row.excluded = IsExcluded();
     row.mfcEnabled = IsMfcEnabled();
     row.locked = false;
-    // No source-control provider exists yet, so a binding has no status to give.
     row.sccStatus = 128;
-    if (PgProjectItem* project = const_cast<PgTreeItem*>(this)->OwningProject())
+    if (PgProjectItem* project = const_cast<PgTreeItem*>(this)->OwningProject()) {
         row.locked = project->Project()->IsLocked();
+        if (PgSccProject* binding = project->Project()->SccProject(); binding && Kind() == 2)
+            row.sccStatus = binding->Status(Path());
+    }
 }
 
 // The workspace.

@@ -34,6 +34,7 @@
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
+#include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgTools.h"
 #include "ide/projectmanager/gui/PgWsMfcView.h"
 #include "platform/Paths.h"
@@ -174,6 +175,7 @@ PgWorkspace::~PgWorkspace()
     if (IaToolMgr* tools = IaToolMgr::Existing())
         tools->ClearToolChainTools();
     monitors_.clear();
+    PgSccCommands::EndBindings(*workspace_);
     pathVariables_.reset();
     dictionary_.reset();
     workspace_.reset();
@@ -323,6 +325,7 @@ bool PgWorkspace::Open(const std::string& path)
         } else {
             monitors_[holder.project] = std::make_unique<PgProjFileMonitor>(holder.project, *this);
         }
+    PgSccCommands::RestoreBindings(*workspace_);
     UpdateDesktopPaths();
     LoadDesktop(false);
     Notify();

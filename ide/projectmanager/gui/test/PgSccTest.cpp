@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgSccDialogs.h"
 #include "ide/projectmanager/gui/PgSccManager.h"
 #include "ide/projectmanager/gui/PgSccProject.h"
@@ -268,6 +269,72 @@ TEST_F(Scc, OptionsReadWriteAndThePage)
     EXPECT_EQ(value, 2ul);
     ASSERT_TRUE(storage.Load("SourceCodeControl", "KeepFilesCheckedOut", value));
     EXPECT_EQ(value, 1ul);
+}
+
+// The workspace window's commands: a project bound and stored in the workspace, the bound files'
+// commands enabled only for controlled files, the binding made again when the workspace opens,
+// and removed from source control.
+TEST_F(Scc, CommandsBindProjectsAndTheWorkspaceRemembersThem)
+{
+    PgSccManager::Create(nullptr);
+    Fake fake(library_);
+    fake.Control(File("main.c"));
+    prompts_.answer = 7;
+    ASSERT_TRUE(PgWorkspace::NewEmptyWorkspace());
+    prompts_.asked.clear();
+    PmWorkspace& workspace = PgWorkspace::Instance()->Workspace();
+    fs::create_directories(folder_.Path("proj"));
+    // The project is a SAM8 project of the shipped installation; the provider stays loaded.
+    TheInstallation().root.clear();
+    auto owned = std::make_unique<PmProject>();
+    PmProject* project = owned.get();
+    project->SetFilePath(Stored(folder_.Path("proj/app.ztp")));
+    project->AddConfig("Debug", "SAM8", 0, nullptr);
+    for (const char* name : {"proj/main.c", "proj/util.c"})
+        project->InsertMemberFile(project->RootNode(), Stored(folder_.Path(name)));
+    ASSERT_TRUE(project->Save(nullptr));
+    workspace.InsertProjectBefore(owned.release(), nullptr);
+
+    using namespace PgSccCommands;
+    bool enabled = false;
+    ASSERT_TRUE(Update(kAddProject, project, {}, enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(Update(kCheckOut, project, {File("main.c")}, enabled));
+    EXPECT_FALSE(enabled);  // not bound yet
+    PgSccCommands::Run(kAddProject, workspace, project, {});
+    ASSERT_NE(project->SccProject(), nullptr);
+    EXPECT_EQ(project->SccProject()->Status(File("main.c")), 0);
+    Update(kCheckOut, project, {File("main.c")}, enabled);
+    EXPECT_TRUE(enabled);
+    Update(kCheckOut, project, {File("util.c")}, enabled);
+    EXPECT_FALSE(enabled);  // not under source control
+    Update(kDiff, project, {File("main.c"), File("util.c")}, enabled);
+    EXPECT_TRUE(enabled);
+
+    WhenOpens<PgSccCheckoutDlg>([](PgSccCheckoutDlg& dialog) { dialog.accept(); });
+    PgSccCommands::Run(kCheckOut, workspace, project, {File("main.c"), File("util.c")});
+    EXPECT_EQ(project->SccProject()->Status(File("main.c")), 1);
+    EXPECT_EQ(fake.Get<int32_t(const char*)>("FakeSccIsCheckedOut")(File("util.c").c_str()), 0);
+    ASSERT_TRUE(workspace.SaveAs(Stored(folder_.Path("proj/work.ztw"))));
+
+    // Opened again: the provider's project comes back from the workspace file.
+    const std::string calls = fake.Calls();
+    prompts_.answer = 7;
+    ASSERT_TRUE(PgWorkspace::OpenWorkspaceFile(Stored(folder_.Path("proj/work.ztw"))));
+    std::list<std::pair<std::string, PmProject*>> projects;
+    PgWorkspace::Instance()->GetProjectList(projects);
+    ASSERT_EQ(projects.size(), 1u);
+    PmProject* reopened = projects.front().second;
+    ASSERT_NE(reopened->SccProject(), nullptr);
+    EXPECT_EQ(reopened->SccProject()->ProjectName(), "$/firmware");
+    EXPECT_EQ(reopened->SccProject()->Status(File("main.c")), 1);
+    EXPECT_EQ(fake.Calls().substr(calls.size()).find("GetProjPath"), std::string::npos);
+
+    PgSccCommands::Run(kRemoveProject, PgWorkspace::Instance()->Workspace(), reopened, {});
+    EXPECT_EQ(reopened->SccProject(), nullptr);
+    std::list<PmWorkspace::ProjectHolder> holders;
+    PgWorkspace::Instance()->Workspace().GetProjects(holders);
+    EXPECT_TRUE(holders.front().sccProvider.empty());
 }
 
 }  // namespace
