@@ -58,7 +58,15 @@ DgQWatchMfcView::DgQWatchMfcView(QWidget* parent)
     QObject::connect(evaluate_, &QToolButton::clicked, this, [this] { OnCmdMsg(kCmdEvaluate); });
     QObject::connect(box_->lineEdit(), &QLineEdit::returnPressed, this,
                      [this] { Evaluate(box_->currentText().toStdString()); });
+    QObject::connect(box_, &QComboBox::editTextChanged, this, [this] { UpdateBar(); });
     SetTopBar(bar_);
+    UpdateBar();
+}
+
+void DgQWatchMfcView::UpdateBar() {
+    bool enabled = false, checked = false;
+    OnUpdateCmd(kCmdEvaluate, enabled, checked);
+    evaluate_->setEnabled(enabled);
 }
 
 void DgQWatchMfcView::Evaluate(const std::string& typed) {
@@ -81,6 +89,7 @@ void DgQWatchMfcView::Evaluate(const std::string& typed) {
     box_->clear();
     for (const std::string& entry : history) box_->addItem(QString::fromStdString(entry));
     box_->setEditText(QString::fromStdString(text));
+    UpdateBar();
     setFocus();
 }
 
@@ -115,6 +124,7 @@ void DgQWatchMfcView::HandleEvent(const DgDebugEvent& event) {
     // Stepping and another frame leave the row as it was evaluated.
     if (event.code == kEventContextChanged) return;
     DgExprInspectorMfcView::HandleEvent(event);
+    UpdateBar();
 }
 
 void DgQWatchMfcView::focusInEvent(QFocusEvent* event) {

@@ -30,6 +30,7 @@ public:
 
     void Evaluate(const std::string& text);
     QComboBox* ExpressionBox() const { return box_; }
+    QToolButton* EvaluateButton() const { return evaluate_; }
     // The module's history, most recent first.
     static const std::vector<std::string>& History();
     static void ClearHistory();
@@ -38,6 +39,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // The evaluate button is enabled by its command's rule.
+    void UpdateBar();
     std::unique_ptr<DgExprQuickWatchView> model_;
     QWidget* bar_;
     QToolButton* evaluate_;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 
 #include "common/shellkit/IfArgVars.h"
 #include "common/shellkit/IfContentStorage.h"
@@ -247,7 +248,9 @@ TEST_F(InspectWindows, QuickWatchEvaluatesAndKeepsAHistory) {
     bool enabled = true, checked = false;
     ASSERT_TRUE(view.OnUpdateCmd(DgQWatchMfcView::kCmdEvaluate, enabled, checked));
     EXPECT_FALSE(enabled);
+    EXPECT_FALSE(view.EvaluateButton()->isEnabled());
     view.ExpressionBox()->setEditText("  origin  ");
+    EXPECT_TRUE(view.EvaluateButton()->isEnabled());
     QTest::keyClick(view.ExpressionBox()->lineEdit(), Qt::Key_Return);
     ASSERT_EQ(view.Rows().size(), 1u);
     EXPECT_EQ(view.Rows()[0].path, "QW:origin");
