@@ -341,4 +341,30 @@ TEST(GoInductionTests, AGuardTheLoopAlwaysPassesOrAlwaysFailsGoes) {
     ExpectContains(Section(r.out, "function m level 4"), {"5:int)"});
 }
 
+TEST(GoReassociate, TheInvariantOperandsOfAChainComeTogetherAndLeaveTheLoop) {
+    const std::string source = "int g[10]; int k[10];\n"
+                               "void f(int a, int b) { int i; for (i = 0; i < 10; i++) g[i] = a + k[i] + b; }\n"
+                               "void x(int a, int b) { int i; for (i = 0; i < 10; i++) g[i] = (a ^ k[i]) ^ b; }\n"
+                               "void c(int a) { int i; for (i = 0; i < 10; i++) g[i] = (k[i] + 3) + a; }\n"
+                               "void m(int a, int b) { int i; for (i = 0; i < 10; i++) g[i] = (a + k[i]) * b; }\n";
+    const Compiled r = Compile(source, "-s9");
+    // a + b is computed once ahead of the loop; the loop adds the element to it.
+    const struct {
+        const char* function;
+        const char* hoisted;
+    } cases[] = {
+        {"f", "(&t1, add(load:int __tiny(&a), load:int __tiny(&b)))\n"},
+        {"x", "(&t1, xor(load:int __tiny(&a), load:int __tiny(&b)))\n"},
+        {"c", "(&t1, add(load:int __tiny(&a), 3:int))\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string dump = Section(r.out, std::string("function ") + c.function + " level 4");
+        ExpectContains(dump, {c.hoisted, "load:int(&t1)"});
+        EXPECT_LT(dump.find(c.hoisted), dump.find("L1:")) << dump;
+    }
+    // Mixed operations are not regrouped.
+    const std::string m = Section(r.out, "function m level 4");
+    ExpectContains(m, {"mul(add(load:int __tiny(&a), load:int __tiny(load:int __tiny *(&t2))), load:int __tiny(&b))"});
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopPeeler.h"
 #include "core/compiler_core/src/optimizer/GoLoopUnroller.h"
+#include "core/compiler_core/src/optimizer/GoReassociate.h"
 #include "core/compiler_core/src/optimizer/GoStrengthReduction.h"
 
 namespace {
@@ -156,9 +157,10 @@ void GoLoopOptimizerState::Phase2() {
             MarkChanged();
             info->Analyze();
         }
-        if (function_.Options().IsPassEnabled(kCodeMotion) &&
-            GoLoopInvariantMotion::Run(*info, function_, PreheaderJump(loop)))
-            MarkChanged();
+        if (!function_.Options().IsPassEnabled(kCodeMotion)) continue;
+        // Invariant operands grouped first, so that motion finds them in one subtree.
+        if (GoReassociate::Run(*info, function_)) MarkChanged();
+        if (GoLoopInvariantMotion::Run(*info, function_, PreheaderJump(loop))) MarkChanged();
     }
     // Unrolled last: the copies take the statements code motion left.
     if (!function_.Options().IsPassEnabled(kLoopUnrolling)) return;
