@@ -178,4 +178,17 @@ TEST(QuillcLoops, AnEightBitCountedLoopCountsDown) {
     }
 }
 
+TEST(QuillcLoops, AnElementsAddressIsSteppedByTheElementsSizeInsteadOfMultiplied) {
+    QuillcSandbox box;
+    const std::string source = "struct s { int a, b, c; } v[20];\n"
+                               "void f(int k) { int i; for (i = 0; i < 20; i++) v[i].b = k; }\n";
+    // For size the index is multiplied by the element's 6 bytes in every round; for speed a
+    // pointer steps by 6 and the loop holds no multiplication.
+    const std::string small = Function(Assembler(box, source, "-z9"), "f");
+    EXPECT_NE(small.find("MULT"), std::string::npos) << small;
+    const std::string fast = Function(Assembler(box, source, "-s9"), "f");
+    EXPECT_EQ(fast.find("MULT"), std::string::npos) << fast;
+    EXPECT_NE(fast.find(",#6\n"), std::string::npos) << fast;
+}
+
 }  // namespace
