@@ -100,4 +100,21 @@ TEST(GoCompoundAssignment, AStoreOfAnOperationOnItsOwnValueBecomesACompoundAssig
                      "add=("));
 }
 
+TEST(GoAutoIncrement, StepsOfPointersFoldIntoTheirReadsWhereTheTargetCanStepThem) {
+    const std::string source =
+        "void copy(char *d, const char *s, int n) { while (n-- > 0) { *d = *s; d = d + 1; s = s + 1; } }\n"
+        "long sum(const int *p, int n) { long s = 0; int i; for (i = 0; i < n; i++) { s += *p; p++; } return s; }\n";
+    // With the optimizer's own target control (a step of the accessed size at a dereference):
+    // *d++ = *s++, and the int pointer steps by its two bytes.
+    const Compiled r = Compile(source, "--auto-increments -z9");
+    ExpectContains(Section(r.out, "function copy level 4"),
+                   {"store:char(postinc{1}(&d), load:const char(postinc{1}(&s)))"});
+    const std::string sum = Section(r.out, "function sum level 4");
+    ExpectContains(sum, {"load:const int(postinc{2}(&p))"});
+    EXPECT_FALSE(Has(sum, "(&p, addoff(")) << sum;
+    // The SAM8 steps no frame variable in place; below the high levels no target is asked.
+    EXPECT_FALSE(Has(Compile(source, "-z9").out, "postinc")) << source;
+    EXPECT_FALSE(Has(Compile(source, "--auto-increments -z3").out, "postinc")) << source;
+}
+
 }  // namespace

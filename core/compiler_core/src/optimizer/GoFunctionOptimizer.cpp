@@ -2,6 +2,7 @@
 
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
 
+#include "core/compiler_core/src/optimizer/GoAutoIncrement.h"
 #include "core/compiler_core/src/optimizer/GoBoolExpansion.h"
 #include "core/compiler_core/src/optimizer/GoCanonicalize.h"
 #include "core/compiler_core/src/optimizer/GoCompoundAssignment.h"
@@ -9,6 +10,7 @@
 #include "core/compiler_core/src/optimizer/GoLoopOptimizerState.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoPasses.h"
+#include "core/compiler_core/src/optimizer/GoQMarkFormation.h"
 #include "core/compiler_core/src/optimizer/GoTemporaryForwarding.h"
 
 GoFunctionOptimizer::GoFunctionOptimizer(quillc::PaFunctionSymbol* function)
@@ -186,6 +188,8 @@ void GoFunctionOptimizer::Finalize(const GoTargetControlRecord& settings) {
     GoFinalPassB(*flow_);
     GoLevel3Pass(*this, constants_);
     if (GoBoolExpansion::Run(*this, *settings.targetControl)) Refresh();
+    if (GoQMarkFormation::Run(*this, *settings.targetControl)) Refresh();
+    GoAutoIncrement::Run(*this, *settings.targetControl);
     if (GoTemporaryForwarding::Run(*this)) Refresh();
     GoTargetFunctionPass(*this);
     GoSettingsPass(*this);

@@ -301,6 +301,11 @@ bool GoTargetControl::SplitAndOrTest(const GoCvmAdapter& node, const GoCvmAdapte
     return query.MaxShiftCount(node) > 0;
 }
 
+bool GoTargetControl::CanAutoIncrement(const GoCvmAdapter& use, int operation, std::int64_t amount,
+                                       std::int64_t displacement, quillc::PaFunctionSymbol*) const {
+    return SupportsCountingLoop(use, operation, amount, displacement);
+}
+
 bool GoTargetControl::HasOtherOperations() const { return Support().RegisteredOther(); }
 bool GoTargetControl::HasBitPairOperations() const { return Support().RegisteredBitPair(); }
 

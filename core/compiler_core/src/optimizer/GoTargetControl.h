@@ -4,6 +4,7 @@
 #include <vector>
 
 namespace quillc {
+class PaFunctionSymbol;
 class PaSymbol;
 class PaType;
 }  // namespace quillc
@@ -153,6 +154,20 @@ public:
     // and or an or of booleans by two tests: by default where the value needs a shift.
     virtual bool ExpandBooleanValue(const GoCvmAdapter& node, const GoCvmAdapterQuery& query) const;
     virtual bool SplitAndOrTest(const GoCvmAdapter& node, const GoCvmAdapterQuery& query) const;
+    // Whether an if/else storing one of two cheap values is better one store of c ? t : e;
+    // `info` is what the conditional expression carries. None by default.
+    virtual bool WantsConditionalExpression(const GoCvmAdapter&, const GoCvmAdapter&, const GoCvmAdapter&,
+                                            const void*& info, const GoCvmAdapterQuery&) const {
+        info = nullptr;
+        return false;
+    }
+    // Whether the steps of pointers and counters are worth folding into their uses, and whether
+    // the target can do the operation (back-end numbering: post-increment, post-decrement,
+    // add-assignment, pointer add-assignment) by `amount` at `use`, where the variable was
+    // advanced by `displacement` already: by default as a counted loop may count down with it.
+    virtual bool WantsAutoIncrements() const { return true; }
+    virtual bool CanAutoIncrement(const GoCvmAdapter& use, int operation, std::int64_t amount,
+                                  std::int64_t displacement, quillc::PaFunctionSymbol* function) const;
     virtual bool IsPositiveCount(const void* value, const GoValueCounter& counter) const;
     virtual bool IsPositiveCountB(const void* value, const GoValueCounter& counter) const;
 

@@ -13,6 +13,9 @@ public:
     ~TGoTargetControl() override;
 
     bool IsCseCandidate(const GoCvmAdapter& node, int useCount, const GoCseContext& context) const override;
+    // The instruction selection steps no frame variable in place (a post-increment of one is
+    // "Illegal CVM 42"), and the automatic increments are all of frame variables.
+    bool WantsAutoIncrements() const override { return false; }
 
 private:
     TaSegmentNames segmentNames_;

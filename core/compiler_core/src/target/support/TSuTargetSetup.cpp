@@ -70,10 +70,11 @@ void TaRegisterOptimizerOperations(GoSetupAccessor& optimizer, std::uint32_t cor
     // the even numbers 6 to 34 their paged forms, 36 and 37 the register banks. The bit loads
     // and stores of the register file stay unregistered: the lowering takes no bit-field nodes
     // (the canonicalisation has made them shifts and masks), and the instruction graphs turn
-    // one-bit masks into the core's bit instructions themselves. The pointer steps (49, 50
-    // and 54 on the pointer types 10 to 13) stay unregistered too: the front end makes none of
-    // them, and the instruction selection gives an address in a single register to a pointer
-    // stepped in place in the large data model of the reduced cores (LDE R12,@R15).
+    // one-bit masks into the core's bit instructions themselves. The pointer steps (49, 50 and
+    // 54 on the pointer types) stay unregistered too: the front end makes none, and the
+    // instruction selection takes no post-increment of a frame variable ("Illegal CVM 42") and
+    // gives a pointer stepped in place in the large data model of the reduced cores an address
+    // in a single register (LDE R12,@R15).
     constexpr int kCompounds[] = {18, 19, 31, 32, 30};
     std::vector<std::uint8_t> registerFile{2, 3};
     for (std::uint8_t paged = 6; paged <= 34; paged += 2) registerFile.push_back(paged);
