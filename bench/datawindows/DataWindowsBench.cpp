@@ -3,6 +3,7 @@
 // times one window figure per run, printing "RESULT ..." lines for run.sh.
 //   datawindows_bench disasm    PROGRAM KERNEL CORE DRIVER      the Disassembly model paged over the code zone
 //   datawindows_bench registers PROGRAM KERNEL CORE DRIVER N    N steps, the Register window refreshed after each
+//   datawindows_bench memory    PROGRAM KERNEL CORE DRIVER      a Memory window paged through 64 KB, repainted per page
 // Further figures (one mode each) join the table of modes below.
 #include <QApplication>
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "debugger/gui/codeview/DgDisasmAbstractView.h"
 #include "debugger/gui/codeview/DgRegSfrMfcView.h"
+#include "debugger/gui/memory/DgMemoryMfcView.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkUle.h"
@@ -94,6 +96,47 @@ int Registers(int argc, char** argv) {
     return 0;
 }
 
+// A Memory window over the largest zone, paged from its start through 64 KB with a synchronous
+// repaint of every page: the time of each page from the scroll to the painted bytes.
+int Memory(int, char**) {
+    DgMemoryMfcDoc document;
+    DgMemoryMfcView view(&document);
+    view.resize(760, 480);
+    view.show();
+    view.OnInitialUpdate();
+    DgMemoryBuffer& buffer = document.Buffer();
+    int largest = 0;
+    std::uint64_t size = 0;
+    for (int i = 0; i < buffer.ZoneCount(); ++i) {
+        buffer.SelectZone(i);
+        if (buffer.EndAddress() - buffer.StartAddress() > size) {
+            size = buffer.EndAddress() - buffer.StartAddress();
+            largest = i;
+        }
+    }
+    buffer.SelectZone(0);
+    view.SelectZone(largest);
+    QApplication::processEvents();
+    view.repaint();
+    HvAbstractView& logic = view.ViewLogic();
+    const std::uint64_t page = std::max<std::uint64_t>(logic.visibleRows, 1);
+    const std::uint64_t rows = std::min<std::uint64_t>(logic.RowCount(), 65536 / logic.unitsPerRow);
+    std::vector<double> times;
+    for (std::uint64_t top = page; top < rows; top += page) {
+        const auto start = Clock::now();
+        view.ScrollTo(0, static_cast<std::int64_t>(top));
+        view.repaint();
+        times.push_back(Seconds(start));
+    }
+    if (times.empty()) return 1;
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) {
+        return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
+    };
+    std::printf("RESULT %.6f %.6f %zu\n", at(0.5), at(0.99), times.size());
+    return 0;
+}
+
 struct Mode {
     const char* name;
     std::function<int(int, char**)> run;
@@ -102,7 +145,7 @@ struct Mode {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Mode modes[] = {{"disasm", Disassembly}, {"registers", Registers}};
+    const Mode modes[] = {{"disasm", Disassembly}, {"registers", Registers}, {"memory", Memory}};
     if (argc < 6) {
         std::fprintf(stderr, "usage: datawindows_bench MODE PROGRAM KERNEL CORE DRIVER [ARGS]\n");
         return 2;

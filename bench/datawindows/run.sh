@@ -6,6 +6,8 @@
 # avr-as from the same mix of instructions; the runs take turns, RUNS times each (default 5), and
 # the medians give the ratio. Registers: the Register window's refresh after each of STEPS
 # instruction steps (default 200), from the step's end to the repainted values, p50 and p99.
+# Memory: a Memory window paged through 64 KB of its largest zone with a synchronous repaint of
+# every page, p50 and p99 per page.
 # Installs binutils-avr and gcc-avr when missing. A further figure is one more mode of
 # datawindows_bench and one more section below.
 set -euo pipefail
@@ -65,11 +67,15 @@ done
 # Registers: the refresh after each step.
 "$BENCH" registers code.d18 "$KERNEL" "$CORE" "$DRV" "$STEPS" >registers.times 2>/dev/null
 
+# Memory: a window paged through 64 KB.
+"$BENCH" memory code.d18 "$KERNEL" "$CORE" "$DRV" >memory.times 2>/dev/null
+
 python3 - <<'PY'
 import statistics
 def results(name):
     return [line.split()[1:] for line in open(name) if line.startswith("RESULT ")]
 disasm, objdump, registers = results("disasm.times"), results("objdump.times"), results("registers.times")
+memory = results("memory.times")
 ours = statistics.median(float(r[0]) for r in disasm)
 theirs = statistics.median(float(r[0]) for r in objdump)
 print(f"Disassembly model, 64 KB paged:   {ours * 1e3:8.1f} ms median, {disasm[0][1]} lines")
@@ -77,4 +83,6 @@ print(f"avr-objdump -d, as many bytes:    {theirs * 1e3:8.1f} ms median, {objdum
 print(f"ratio Disassembly / avr-objdump:  {ours / theirs:8.2f}  (goal <= 1.0)")
 p50, p99, steps = registers[0]
 print(f"Register window refresh per step: p50 {float(p50) * 1e3:.3f} ms, p99 {float(p99) * 1e3:.3f} ms over {steps} steps (goal p99 <= 16 ms)")
+p50, p99, pages = memory[0]
+print(f"Memory window repaint per page:   p50 {float(p50) * 1e3:.3f} ms, p99 {float(p99) * 1e3:.3f} ms over {pages} pages of 64 KB (goal p99 <= 16 ms)")
 PY
