@@ -4,6 +4,7 @@
 // compiles, and quilla takes its assembler file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "QuillcRun.h"
@@ -70,6 +71,28 @@ TEST(QuillcLimits, AFrameLargerThanTheFormatRecordsIsAnErrorOfTheProgram) {
         ASSERT_EQ(r.exitCode, 0) << level << r.out << r.err;
         EXPECT_TRUE(box.Exists("p.r18")) << level;
     }
+}
+
+// One function of 512 comparisons, each a branch to one of two shared labels: every
+// comparison block defines the flags, so the dead-code pass's erasures ask which joins still
+// need a phi node of them thousands of times. Compiled at -z9 in seconds, not minutes.
+TEST(QuillcLimits, ManyBranchesToSharedLabelsCompileAtTheHighestLevelInSeconds) {
+    std::string source = "unsigned foo(int x[64], int y[64])\n{\n";
+    for (int i = 0; i < 256; ++i) {
+        const std::string a = "x[" + std::to_string(i % 64) + "]";
+        const std::string b = "y[" + std::to_string(i / 64) + "]";
+        source += "  if (" + a + " > " + b + ") goto gt;\n  if (" + a + " < " + b + ") goto lt;\n";
+    }
+    source += "  return 0x01234567;\n gt:\n  return 0x12345678;\n lt:\n  return 0xF0123456;\n}\n";
+    QuillcSandbox box;
+    box.Write("p.c", source);
+    const auto start = std::chrono::steady_clock::now();
+    const QuillcResult r = box.Run({"-z9", "-la", "p.s18", "-o", "p.r18", "p.c"});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_LT(seconds, 60.0);
+    const auto quilla = box.Tool("quilla", {"p.s18", "-o", "re.r18"});
+    EXPECT_EQ(quilla.code, 0) << quilla.out;
 }
 
 }  // namespace

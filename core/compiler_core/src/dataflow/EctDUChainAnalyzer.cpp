@@ -185,21 +185,31 @@ EctPhiNode* EctDUChainAnalyzer::CreatePhi(EctBasicBlock* block, std::uint32_t r)
     return phi;
 }
 
-bool EctDUChainAnalyzer::PhiBlocks(std::uint32_t r, EctBitSet& blocks) const {
+EctBitSet EctDUChainAnalyzer::PhiStart(std::uint32_t r) const {
     EctBitSet start;
     for (EctBasicBlock* b = graph_.Entry(); b != nullptr; b = b->NextInList()) {
         if (loops_.IsUnreachable(b)) start |= graph_.Successors(b);
         const EctDUChain* last = b->DataFlow() != nullptr ? b->DataFlow()->GetDefChain(r) : nullptr;
         if (last != nullptr && const_cast<EctDUChain*>(last)->AsPhi() == nullptr) start.Set(b->Number());
     }
-    blocks.Clear();
-    loops_.Frontier(start, blocks);
+    return start;
+}
+
+EctBitSet EctDUChainAnalyzer::UnreachableJoins() const {
+    EctBitSet blocks;
     for (EctBasicBlock* b = graph_.Entry(); b != nullptr; b = b->NextInList()) {
         if (!loops_.IsUnreachable(b)) continue;
         for (const std::uint32_t s : graph_.Successors(b))
             if (!loops_.IsUnreachable(graph_.Block(s))) blocks.Set(s);
         if (graph_.Predecessors(b).Count() > 1) blocks.Set(b->Number());
     }
+    return blocks;
+}
+
+bool EctDUChainAnalyzer::PhiBlocks(std::uint32_t r, EctBitSet& blocks) const {
+    blocks.Clear();
+    loops_.Frontier(PhiStart(r), blocks);
+    blocks |= UnreachableJoins();
     return !blocks.IsEmpty();
 }
 
@@ -431,9 +441,15 @@ void EctDUChainAnalyzer::DefinitionRemoved(std::uint32_t r, EctDUChain* removed,
     }
     removed->MoveAllUses(replacement, r);
     const EctBitSet before = BlocksWithPhi(r);
-    EctBitSet needed;
-    PhiBlocks(r, needed);
-    const EctBitSet dropped = before - needed;
+    // Without phi nodes of the resource there is none to drop.
+    if (before.IsEmpty()) return;
+    // Only the blocks that have a phi node are asked whether they still need one, each by a walk
+    // that stops at the first definition found.
+    const EctBitSet start = PhiStart(r);
+    const EctBitSet joins = UnreachableJoins();
+    EctBitSet dropped;
+    for (const std::uint32_t n : before)
+        if (!joins.Test(n) && !loops_.Frontiers().InIteratedFrontier(n, start)) dropped.Set(n);
     for (const std::uint32_t n : dropped) {
         EctPhiNode* phi = PhiOf(graph_.Block(n), r);
         if (phi != nullptr) RemovePhi(r, phi, PhiReplacement(r, phi, dropped));

@@ -44,6 +44,11 @@ public:
 
 private:
     void InitChains();
+    // The blocks whose phi nodes of the resource come from their iterated frontier: those that
+    // define it last by an instruction, and the successors of unreached blocks.
+    EctBitSet PhiStart(std::uint32_t resource) const;
+    // The blocks that take a phi node of every resource from an unreached block.
+    EctBitSet UnreachableJoins() const;
     void PlaceAllPhis();
     void PlacePhis(std::uint32_t resource, const EctBitSet& phiBlocks, const EctBitSet& unreachable);
     void PropagateOutChains(std::uint32_t resource);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "core/compiler_core/src/regset/EctBitSet.h"
@@ -15,10 +16,17 @@ public:
     const EctBitSet& Frontier(std::uint32_t block) const { return frontiers_[block]; }
     EctBitSet FrontierOfSet(const EctBitSet& blocks) const;
     void IteratedFrontier(const EctBitSet& blocks, EctBitSet& out) const;
+    // Whether the block lies in the iterated frontier of the blocks: a walk back from it, which
+    // ends at the first block of the set it meets.
+    bool InIteratedFrontier(std::uint32_t block, const EctBitSet& blocks) const;
 
 private:
     void Compute();
     const EctFlowGraph& graph_;
     const EctLoopAnalysis& loops_;
     std::vector<EctBitSet> frontiers_;
+    // The same frontiers as lists of block numbers, for the iterated frontier's walk.
+    std::vector<std::vector<std::uint32_t>> members_;
+    // For each block, the blocks whose frontier holds it.
+    std::vector<std::vector<std::uint32_t>> owners_;
 };
