@@ -24,6 +24,11 @@
 
 namespace {
 
+// The folder of this run's fixture files, removed when the run ends.
+std::filesystem::path FixtureDir() {
+    return std::filesystem::temp_directory_path() / ("hv-window-" + std::to_string(::getpid()));
+}
+
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -32,7 +37,11 @@ public:
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(FixtureDir(), ignored);
+    }
 
 private:
     std::unique_ptr<QApplication> app_;
@@ -77,7 +86,7 @@ struct FileWindow {
 };
 
 std::filesystem::path Fixture(const std::string& name, const std::string& bytes) {
-    const auto dir = std::filesystem::temp_directory_path() / ("hv-window-" + std::to_string(::getpid()));
+    const auto dir = FixtureDir();
     std::filesystem::create_directories(dir);
     const auto path = dir / name;
     FILE* f = std::fopen(path.c_str(), "wb");
