@@ -71,8 +71,7 @@ TEST(GoLoopUnroller, UnrollCounts) {
 }
 
 // How many times the exit test lets a loop go on, run value by value (never past `limit`).
-std::uint64_t Rounds(int op, int side, std::int64_t first, std::int64_t bound, std::int64_t step,
-                     std::uint64_t limit) {
+std::uint64_t Rounds(int op, int side, std::int64_t first, std::int64_t bound, std::int64_t step, std::uint64_t limit) {
     std::uint64_t rounds = 0;
     for (std::int64_t v = first; rounds <= limit && GoLoopInfo::Holds(op, side, v, bound); v += step) ++rounds;
     return rounds;
@@ -102,9 +101,8 @@ TEST(GoLoopPeeler, SplitsAgreeWithTheLoopsRunForEveryStepAndComparison) {
                                             // changes, and whether it changes back.
                                             const auto outcome = [&](std::uint64_t round) {
                                                 return GoLoopPeeler::Outcome(
-                                                    innerOp, initial + static_cast<std::int64_t>(round) * step +
-                                                                 innerOffset,
-                                                    k);
+                                                    innerOp,
+                                                    initial + static_cast<std::int64_t>(round) * step + innerOffset, k);
                                             };
                                             std::optional<std::uint64_t> change;
                                             bool again = false;
@@ -128,29 +126,26 @@ TEST(GoLoopPeeler, SplitsAgreeWithTheLoopsRunForEveryStepAndComparison) {
                                             shape.innerOffset = innerOffset;
                                             shape.innerConstant = k;
                                             const auto split = GoLoopPeeler::SplitAt(shape);
-                                            const std::string what = std::to_string(exitOp) + " " +
-                                                                     std::to_string(side) + " " +
-                                                                     std::to_string(initial) + " " +
-                                                                     std::to_string(bound) + " " +
-                                                                     std::to_string(step) + " " +
-                                                                     std::to_string(innerOp) + " " + std::to_string(k);
+                                            const std::string what =
+                                                std::to_string(exitOp) + " " + std::to_string(side) + " " +
+                                                std::to_string(initial) + " " + std::to_string(bound) + " " +
+                                                std::to_string(step) + " " + std::to_string(innerOp) + " " +
+                                                std::to_string(k);
                                             ASSERT_EQ(split.has_value(), change.has_value() && !again) << what;
                                             if (!split) continue;
                                             ++splits;
                                             EXPECT_EQ(split->firstRounds, *change) << what;
-                                            EXPECT_EQ(split->value,
-                                                      initial + static_cast<std::int64_t>(*change) * step)
+                                            EXPECT_EQ(split->value, initial + static_cast<std::int64_t>(*change) * step)
                                                 << what;
                                             EXPECT_EQ(split->firstOutcome, outcome(0)) << what;
                                             EXPECT_EQ(split->secondOutcome, outcome(*change)) << what;
                                             // The first loop ends at the split with its new bound, the
                                             // second, from the split value, where the loop ended.
-                                            EXPECT_EQ(Rounds(exitOp, side, first, split->bound, step, *count),
-                                                      *change)
+                                            EXPECT_EQ(Rounds(exitOp, side, first, split->bound, step, *count), *change)
                                                 << what;
-                                            EXPECT_EQ(Rounds(exitOp, side, split->value + exitOffset, bound, step,
-                                                             *count),
-                                                      *count - *change)
+                                            EXPECT_EQ(
+                                                Rounds(exitOp, side, split->value + exitOffset, bound, step, *count),
+                                                *count - *change)
                                                 << what;
                                         }
                             }
@@ -191,9 +186,10 @@ TEST(GoStrengthReduction, AnElementsAddressBecomesAPointerSteppedByTheElementsSi
     // The product of the index and the element's size is gone: the pointer starts at the first
     // element and steps by 4 bytes; the loop's variable goes, as nothing else reads it.
     const std::string f = Section(fast.out, "function f level 4");
-    ExpectContains(f, {"store:long __tiny *(&t1, addoff(conv:long __tiny *(load:long __tiny [10](&b)), 0:signed char))\n",
-                       "store:long(load:long __tiny *(&t1), load:long __tiny(&k))\n",
-                       "store:long __tiny *(&t1, addoff(load:long __tiny *(&t1), 4:signed char))\n"});
+    ExpectContains(f,
+                   {"store:long __tiny *(&t1, addoff(conv:long __tiny *(load:long __tiny [10](&b)), 0:signed char))\n",
+                    "store:long(load:long __tiny *(&t1), load:long __tiny(&k))\n",
+                    "store:long __tiny *(&t1, addoff(load:long __tiny *(&t1), 4:signed char))\n"});
     EXPECT_FALSE(Has(f, "mul(")) << f;
     EXPECT_FALSE(Has(f, "(&i")) << f;
     // Three reads of one element's address share one pointer, stepped by three elements.

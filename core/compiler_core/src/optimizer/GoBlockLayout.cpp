@@ -93,9 +93,8 @@ GoBasicBlock* GoBlockLayout::ChainEndingIn(GoBasicBlock* latch, GoBasicBlock* he
     GoBasicBlock* after = Next(latch);
     if (latch == header || FlowsInto(latch, after)) return nullptr;
     GoBasicBlock* chain = latch;
-    for (GoBasicBlock* before = Previous(chain); before != nullptr && FlowsInto(before, chain) &&
-                                                 !FlowsInto(before, after);
-         before = Previous(chain)) {
+    for (GoBasicBlock* before = Previous(chain);
+         before != nullptr && FlowsInto(before, chain) && !FlowsInto(before, after); before = Previous(chain)) {
         if (before == header) return nullptr;
         if (before == first_) break;
         chain = before;

@@ -27,9 +27,8 @@ bool GoLoopOptimizer::ForwardEntryJump(GoLoopInfo& info, GoLoopOptimizerState& s
     while (root != nullptr && root->AsSync() != nullptr && root->AsSyncInlineCall() == nullptr)
         root = root->Next(list.Head());
     GoJumpCvm* test = root != nullptr ? root->AsJump(C::kJumpIfTrue) : nullptr;
-    GoJumpCvm* other = test != nullptr && test->Next(list.Head()) != nullptr
-                           ? test->Next(list.Head())->AsJump(C::kGoto)
-                           : nullptr;
+    GoJumpCvm* other =
+        test != nullptr && test->Next(list.Head()) != nullptr ? test->Next(list.Head())->AsJump(C::kGoto) : nullptr;
     if (other == nullptr || other != list.Last()) return false;
     const bool testLeaves = info.BranchLeavesLoop(test);
     if (testLeaves == info.BranchLeavesLoop(other)) return false;

@@ -232,9 +232,9 @@ bool GoLoopPeeler::Peel(GoLoopInfo& info, GoFunctionOptimizer& function) {
     GoCvmList entry;
     auto* entryLabel = new GoLabelCvm();
     entry.AddLast(entryLabel);
-    auto* start = GoMakerBase::MakeStore(
-        store->Type(), static_cast<GoExprCvm*>(address->Accept(function.Maker())),
-        GoConstEval::MakeIntConstant(split->value, store->Type()), static_cast<GoIndExprCvm*>(store)->AliasKey());
+    auto* start = GoMakerBase::MakeStore(store->Type(), static_cast<GoExprCvm*>(address->Accept(function.Maker())),
+                                         GoConstEval::MakeIntConstant(split->value, store->Type()),
+                                         static_cast<GoIndExprCvm*>(store)->AliasKey());
     entry.AddLast(new GoRootExprConcreteCvm(C::kExpressionStatement, start));
     entry.AddLast(new GoJumpCvm(C::kGoto, maker.MapLabel(headerLabel), nullptr));
     flow.NewBlock(entry, after);

@@ -21,8 +21,7 @@ using C = GoCvmConstants;
 // each copy reads it.
 class GoSharedUnrollMaker final : public GoUnrollMaker {
 public:
-    GoSharedUnrollMaker(GoFunctionOptimizer* context, GoBasicBlock* target)
-        : GoUnrollMaker(context, target, nullptr) {}
+    GoSharedUnrollMaker(GoFunctionOptimizer* context, GoBasicBlock* target) : GoUnrollMaker(context, target, nullptr) {}
     GoCvm* Clone(GoVarAddrCvm* node) override {
         return new GoVarAddrCvm(node->Operation(), node->Variable(), node->Type());
     }

@@ -17,8 +17,7 @@ public:
     // the loop, under the size limit and the factor limit; 0 or less is no unrolling. `full`
     // tells whether the copies cover every round.
     static std::int64_t ChooseUnrollCount(std::uint64_t count, std::int32_t bodySize, bool withRemainder,
-                                          std::int32_t sizeLimit, std::int32_t factorLimit, bool topTest,
-                                          bool& full);
+                                          std::int32_t sizeLimit, std::int32_t factorLimit, bool topTest, bool& full);
 
     // Answers whether the function changed.
     static bool Unroll(GoLoopInfo& info, GoFunctionOptimizer& function);

@@ -56,8 +56,8 @@ quillc::PaType* OffsetType(GoExprCvm* e) {
 }  // namespace
 
 bool GoStrengthReduction::Run(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint) {
-    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() ||
-        !info.HasExactCount() || info.InductionVariable() == nullptr || info.InductionUpdate() == nullptr)
+    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() || !info.HasExactCount() ||
+        info.InductionVariable() == nullptr || info.InductionUpdate() == nullptr)
         return false;
     GoStrengthReduction pass(info, function, insertionPoint);
     return pass.Optimize();
