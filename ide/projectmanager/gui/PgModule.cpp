@@ -12,7 +12,9 @@
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfVersionNote.h"
+#include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgOptionsPage.h"
 #include "ide/projectmanager/gui/PgPackage.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
@@ -21,8 +23,12 @@
 #include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgSccDialogs.h"
 #include "ide/projectmanager/gui/PgStartupScreenDlg.h"
+#include "ide/projectmanager/gui/PgToolDialogs.h"
+#include "ide/projectmanager/gui/PgViewers.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
 #include "ide/projectmanager/gui/PgWsMfcView.h"
+#include "ide/projectmanager/options/PgExtensionDialogs.h"
+#include "ide/projectmanager/options/PgViewerDialogs.h"
 #include "platform/ModuleExport.h"
 
 IF_DEFINE_VERSION_NOTE();
@@ -57,7 +63,70 @@ void ShowStartupScreen()
         PgWorkspace::OpenWorkspaceFile(screen.ChosenPath());
 }
 
+// The general file-viewer associations, edited in place and written on OK.
+void EditFileViewers()
+{
+    PgViewerAssociationsHolder associations;
+    PgViewerStoreOf<PgViewerAssociations> store(*associations);
+    PgViewerExtOverviewDlg dialog(IfMDIFrameWnd::Instance());
+    dialog.SetStore(&store, {});
+    if (PgRunDialog(dialog) == QDialog::Accepted)
+        associations->Save();
+}
+
+// The commands the tree decides: disabled while there is no workspace window.
+bool IsTreeCommand(uint32_t id)
+{
+    switch (id) {
+    case PgRes::kCmdAddFiles:
+    case PgRes::kCmdNodeOptions:
+    case PgRes::kCmdAddGroup:
+    case PgRes::kCmdMakeSelected:
+    case PgRes::kCmdCleanSelected:
+    case PgRes::kCmdSetActiveProject:
+    case PgRes::kCmdRebuildSelected:
+    case PgRes::kCmdAddEditorFile: return true;
+    default:
+        return id >= PgSccCommands::kAddProject && id <= PgSccCommands::kProperties && id != PgSccCommands::kRefresh;
+    }
+}
+
 class PgWsCommands : public IfGlobalCmdTarget {
+public:
+    bool OnUpdateCmd(uint32_t id, bool& enabled) const override
+    {
+        PgWorkspace* workspace = PgWorkspace::Instance();
+        if (!workspace)
+            return false;
+        if (IsTreeCommand(id)) {
+            const PgProjTreeCtrl* tree = PgProjTreeCtrl::Current();
+            enabled = tree && tree->OnUpdateCommand(id, enabled) && enabled;
+            return true;
+        }
+        switch (id) {
+        case PgRes::kCmdCompile:
+            // With the focus in the tree, the tree's selection decides.
+            if (const PgProjTreeCtrl* tree = PgProjTreeCtrl::Current(); tree && tree->hasFocus())
+                return tree->OnUpdateCommand(id, enabled);
+            enabled = workspace->CanCompile();
+            return true;
+        case PgRes::kCmdMake: enabled = workspace->CanMake(); return true;
+        case PgRes::kCmdClean: enabled = workspace->CanClean(); return true;
+        case PgRes::kCmdRebuildAll: enabled = workspace->CanRebuildAll(); return true;
+        case PgRes::kCmdStopBuild: enabled = workspace->IsBuilding(); return true;
+        case PgRes::kCmdBatchBuild: enabled = workspace->CanBatchBuild(); return true;
+        case PgRes::kCmdDebug: enabled = workspace->CanDebug(); return true;
+        case PgRes::kCmdRestartDebug: enabled = workspace->IsDebugging(); return true;
+        case PgRes::kCmdCreateProject:
+        case PgRes::kCmdAddExistingProject: enabled = workspace->CanChangeProjects(); return true;
+        case PgRes::kCmdStartupScreen:
+            enabled = PgBuilder::Instance().IsIdle() && !workspace->IsDebugging();
+            return true;
+        case PgRes::kCmdConfigurations: enabled = workspace->CanEditConfigurations(); return true;
+        default: return false;
+        }
+    }
+
 protected:
     ResHandle ModuleInstance() const override { return DbuGetResourceInstance(); }
     bool OnCmdMsg(uint32_t id) override
@@ -65,7 +134,21 @@ protected:
         PgWorkspace* workspace = PgWorkspace::Instance();
         if (!workspace)
             return false;
+        // A disabled command that still arrives (a key, a posted message) only beeps. Debug
+        // keeps its own checks, which tell why a session cannot start.
+        if (bool enabled = true; id != PgRes::kCmdDebug && id != PgRes::kCmdRestartDebug && id != PgRes::kCmdCompile &&
+                                 OnUpdateCmd(id, enabled) && !enabled) {
+            QApplication::beep();
+            return true;
+        }
         switch (id) {
+        case PgRes::kCmdConfigurations: workspace->EditConfigurations(); return true;
+        case PgRes::kCmdToolchainExtensions: {
+            PgSelectToolchainDialog dialog(IfMDIFrameWnd::Instance());
+            PgRunDialog(dialog);
+            return true;
+        }
+        case PgRes::kCmdFileViewers: EditFileViewers(); return true;
         case PgRes::kCmdOpenWorkspace:
             if (const std::string path = Choose("Workspace", true, "ztw", workspace->Path(), kHideReadOnly,
                                                 PgRes::kStrWorkspaceFilter, PgRes::kStrOpenWorkspaceTitle);

@@ -147,7 +147,9 @@ void RegisterMenus(ResHandle module)
           E::Command("&Compile", kCmdCompile), E::Command("&Make", kCmdMake),
           E::Command("&Rebuild All", kCmdRebuildAll), E::Command("C&lean", kCmdClean),
           E::Command("&Batch Build...", kCmdBatchBuild), E::Separator(), E::Command("Stop &Build", kCmdStopBuild),
-          E::Separator(), E::Command("&Debug", kCmdDebug), E::Separator(),
+          E::Separator(), E::Command("&Options...", kCmdNodeOptions),
+          E::Command("Con&figurations...", kCmdConfigurations), E::Separator(), E::Command("&Debug", kCmdDebug),
+          E::Separator(),
           E::Popup("S&ource Control",
                    {E::Command("&Add Project to Source Control", 33900),
                     E::Command("&Remove Project from Source Control", 33901), E::Separator(),
@@ -161,7 +163,9 @@ void RegisterMenus(ResHandle module)
           E::Command("Clos&e Workspace", kCmdCloseWorkspace), E::Separator(),
           E::Command("Start-up Scree&n...", kCmdStartupScreen)}});
     IfGuiResources::AddMenu(module, IfResourceKey(kMenuToolsFirst),
-                            {{E::Command("&Configure Tools...", kCmdConfigureTools)}});
+                            {{E::Command("&Configure Tools...", kCmdConfigureTools), E::Separator(),
+                              E::Command("File E&xtensions...", kCmdToolchainExtensions),
+                              E::Command("File &Viewers...", kCmdFileViewers)}});
     IfGuiResources::AddMenu(
         module, IfResourceKey(kMenuTreeContext),
         {{E::Popup("Tree",

@@ -145,6 +145,10 @@ enum Command : uint32_t {
     kCmdSwitchHeaderSource = 33936,
     kCmdCreateProject = 33809,
     kCmdStartupScreen = 33048,
+    // The options dialogs that need no tree.
+    kCmdConfigurations = 33813,
+    kCmdToolchainExtensions = 33818,
+    kCmdFileViewers = 33889,
 };
 
 inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,

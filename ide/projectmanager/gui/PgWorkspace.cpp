@@ -35,8 +35,10 @@
 #include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
 #include "ide/projectmanager/gui/PgSccCommands.h"
+#include "ide/projectmanager/gui/PgToolDialogs.h"
 #include "ide/projectmanager/gui/PgTools.h"
 #include "ide/projectmanager/gui/PgWsMfcView.h"
+#include "ide/projectmanager/options/PgConfigurationsDlg.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -462,6 +464,25 @@ bool PgWorkspace::SetActiveConfiguration(PmConfiguration* configuration)
     return true;
 }
 
+bool PgWorkspace::CanEditConfigurations() const
+{
+    return dictionary_->CurrentProject() && ActiveConfiguration() && !IsDebugging() && PgBuilder::Instance().IsIdle();
+}
+
+void PgWorkspace::EditConfigurations()
+{
+    PmConfiguration* active = ActiveConfiguration();
+    if (!active)
+        return;
+    PgConfigurationsDlg dialog(active->Project(), active, IfMDIFrameWnd::Instance());
+    if (PgRunDialog(dialog) == QDialog::Accepted && dialog.Result() && dialog.Result() != active) {
+        DeactivateConfiguration();
+        ActivateConfiguration(dialog.Result(), false);
+    }
+    // New and Remove act on the project whatever the dialog's end.
+    Notify();
+}
+
 void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool force)
 {
     if (!configuration)
@@ -830,7 +851,7 @@ void PgWorkspace::Make()
 
 void PgWorkspace::Clean()
 {
-    if (CanMake())
+    if (CanClean())
         PgBuilder::Instance().Clean(ActiveConfiguration());
     else
         Beep();
@@ -838,7 +859,7 @@ void PgWorkspace::Clean()
 
 void PgWorkspace::RebuildAll()
 {
-    if (CanMake())
+    if (CanRebuildAll())
         PgBuilder::Instance().BuildAll(ActiveConfiguration());
     else
         Beep();
@@ -867,6 +888,8 @@ void PgWorkspace::StopBuild()
 bool PgWorkspace::CanDebug() const { return PgBuilder::Instance().IsIdle() && launcher_->CanDebug(); }
 
 bool PgWorkspace::IsDebugging() const { return launcher_->IsDebugging(); }
+
+bool PgWorkspace::CanChangeProjects() const { return PgBuilder::Instance().IsIdle() && !IsDebugging(); }
 
 void PgWorkspace::Debug(bool skipMakeQuestion)
 {

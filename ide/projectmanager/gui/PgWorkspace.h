@@ -99,6 +99,10 @@ public:
     void ActivateConfiguration(PmConfiguration* configuration, bool force);
     void DeactivateConfiguration();
     void ClearActiveConfiguration();
+    // The configurations dialog on the active project; the configuration chosen at OK becomes
+    // the active one.
+    bool CanEditConfigurations() const;
+    void EditConfigurations();
 
     // A notice or question through the IDE's reporter (a message box in the IDE; tests and
     // hosts without one get its default answer at once).
@@ -122,7 +126,9 @@ public:
     void Compile();
     bool CanMake() const;
     void Make();
+    bool CanClean() const { return CanMake(); }
     void Clean();
+    bool CanRebuildAll() const { return CanMake(); }
     void RebuildAll();
     bool CanBatchBuild() const;
     void BatchBuild();
@@ -133,6 +139,9 @@ public:
     PgDebuggerLauncher& Launcher() { return *launcher_; }
     bool CanDebug() const;
     bool IsDebugging() const;
+    // Projects are created, added and the start-up screen shown only while the builder is idle
+    // and nothing is being debugged.
+    bool CanChangeProjects() const;
     void Debug(bool skipMakeQuestion);
     void MakeAndRestartDebug();
     // Started as a debugger front end ("--DBG", the tool chain, the driver, the file, options):

@@ -9,12 +9,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QListWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "common/shellkit/IfArgVarExpander.h"
@@ -145,7 +150,18 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     frame.resize(1100, 750);
     frame.show();
 
+    // Idle, with an active configuration: builds, project changes, the start-up screen and the
+    // configurations dialog are offered; Stop Build is not.
+    const std::vector<uint32_t> whileIdle{33036, 33808, 33824, 33882, 33809, 33810, 33048, 33813};
+    for (uint32_t id : whileIdle)
+        EXPECT_TRUE(frame.IsCommandEnabled(id)) << id;
+    EXPECT_FALSE(frame.IsCommandEnabled(33037));
+
     EXPECT_TRUE(frame.RouteCommand(33036));  // Make
+    // While it builds, only Stop Build of these is offered, and a second Make is refused.
+    EXPECT_TRUE(frame.IsCommandEnabled(33037));
+    for (uint32_t id : whileIdle)
+        EXPECT_FALSE(frame.IsCommandEnabled(id)) << id;
     ASSERT_TRUE(WaitForLine(frame, "Total number of errors")) << ::testing::PrintToString(Texts(BuildLog(frame)));
     QTreeView* list = BuildLog(frame);
     ASSERT_NE(list, nullptr);
@@ -189,6 +205,32 @@ TEST(PgBuildInTheIde, MakeLogsTheAssemblersErrorAndItsLineOpensTheEditor)
     ASSERT_TRUE(WaitForLine(frame, "file(s) deleted", 1, 33808)) << ::testing::PrintToString(Texts(BuildLog(frame)));
     EXPECT_FALSE(fs::exists(folder / "Release" / "Obj" / "helper.r18"));
     EXPECT_TRUE(fs::exists(bad));
+
+    // Configurations, once the clean has ended: the one chosen at OK becomes the active one.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !frame.IsCommandEnabled(33813) && std::chrono::steady_clock::now() < end;)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The dialog (id 1293) runs modally: a timer answers it from inside its loop.
+    std::vector<std::string> offered;
+    std::function<void()> answer = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* list = modal && modal->objectName() == "1293" ? modal->findChild<QListWidget*>("2833") : nullptr;
+        if (!list) {
+            QTimer::singleShot(20, answer);
+            return;
+        }
+        for (int r = 0; r < list->count(); ++r)
+            offered.push_back(list->item(r)->text().toStdString());
+        if (const auto debug = list->findItems("Debug", Qt::MatchExactly); !debug.isEmpty())
+            list->setCurrentItem(debug.front());
+        static_cast<QDialog*>(modal)->accept();
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_TRUE(frame.RouteCommand(33813));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Debug", "Release"}));
+    auto* chosen = frame.findChild<QComboBox*>("Configurations");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->currentText().toStdString(), "Debug");
 
     // The IDE may end while the clean is still finishing: its thread ends before the workspace
     // and its configurations go.
