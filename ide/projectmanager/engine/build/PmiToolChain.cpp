@@ -104,19 +104,22 @@ void PmiToolChain::AddInvocations(const PmiFileList& files, const PmiInvocationL
     }
 }
 
-std::string PmiToolChain::ExtensionOverridePath()
+std::string PmiToolChain::ExtensionOverridePath(bool create)
 {
     std::string storage;
     if (!IfGetOptionStorageDirectory(storage))
         return {};
     std::wstring folder = JoinPath(M2U(storage), Name());
-    CreateDirectoryTree(folder);
+    // Only a write makes the tool chain's folder: reading, or removing a file that is not
+    // there, leaves the user's settings folder as it was.
+    if (create)
+        CreateDirectoryTree(folder);
     return NativePath(JoinPath(folder, Name() + L".xov"));
 }
 
 void PmiToolChain::LoadExtensionOverrides()
 {
-    std::string path = ExtensionOverridePath();
+    std::string path = ExtensionOverridePath(false);
     PxXmlTree tree;
     if (path.empty() || !tree.Load(path))
         return;
@@ -148,7 +151,7 @@ void PmiToolChain::SaveExtensionOverrides()
         if (tool->GetExtensionOverride(&text))
             overrides.emplace_back(tool, text);
     }
-    std::string path = ExtensionOverridePath();
+    std::string path = ExtensionOverridePath(overrides.size() > 0);
     if (path.empty())
         return;
     if (overrides.empty()) {

@@ -85,7 +85,7 @@ public:
 
 private:
     // The ".xov" file of this chain for the user; empty when there is no storage folder.
-    std::string ExtensionOverridePath();
+    std::string ExtensionOverridePath(bool create);
 
     bool pluginFilesKnown_ = false;
     std::vector<std::wstring> pluginFiles_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,39 @@ TEST_F(BuildFixture, ChainSortsAndFindsTools)
     assembler->ClearExtensionOverride();
     EXPECT_FALSE(assembler->GetExtensionOverride(nullptr));
     EXPECT_EQ(assembler->DefaultExtensionString(), L".s");
+}
+
+// The overrides live in the user's settings folder: only a stored override makes the chain's
+// folder; saving none removes the file and makes nothing (the manager saves at every exit).
+TEST_F(BuildFixture, ExtensionOverridesAreStoredOnlyWhenThereAreAny)
+{
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = before ? before : "";
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    fs::create_directories(folder_ / "config");
+    const fs::path chainFolder = folder_ / "config" / "Norvik Zentrio" / "FAKE";
+
+    chain_->SaveExtensionOverrides();
+    chain_->LoadExtensionOverrides();
+    EXPECT_FALSE(fs::exists(chainFolder));
+
+    PmiTool* assembler = chain_->FindTool(L"ASM");
+    ASSERT_TRUE(assembler->SetExtensionOverride(L".S;.asm"));
+    chain_->SaveExtensionOverrides();
+    EXPECT_TRUE(fs::is_regular_file(chainFolder / "FAKE.xov"));
+    assembler->ClearExtensionOverride();
+    chain_->LoadExtensionOverrides();
+    std::wstring text;
+    EXPECT_TRUE(assembler->GetExtensionOverride(&text));
+    EXPECT_EQ(text, L".S;.asm");
+    assembler->ClearExtensionOverride();
+    chain_->SaveExtensionOverrides();
+    EXPECT_FALSE(fs::exists(chainFolder / "FAKE.xov"));
+
+    if (before)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(BuildFixture, MakeRunsWhatIsOutOfDate)
