@@ -3,7 +3,8 @@
 // generation, on standard output. Leading arguments --switch-on=N turn on transformation
 // switches the target leaves off, and --auto-increments puts the optimizer's own target control
 // in the place of the SAM8's, with the pointer steps registered, so that the tests reach the
-// passes they guard.
+// passes they guard. --loop-analysis prints what the loop optimizer's scan finds in each
+// function before the trees.
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--auto-increments") == 0)
             autoIncrements = true;
+        else if (std::strcmp(argv[i], "--loop-analysis") == 0)
+            GoMain::Instance().SetLoopAnalysisObserver([](const std::string& text) { std::cout << text; });
         else if (std::strncmp(argv[i], kSwitchOn, std::strlen(kSwitchOn)) == 0)
             switchesOn.push_back(std::stoi(argv[i] + std::strlen(kSwitchOn)));
         else

@@ -1,12 +1,17 @@
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 
+#include <algorithm>
+
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoBasicBlock.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoInductionStep.h"
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
+#include "core/compiler_core/src/optimizer/GoLoopScan.h"
+#include "core/compiler_core/src/optimizer/GoLoopScanInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 #include "core/compiler_core/src/optimizer/GoReachingDef.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
@@ -15,14 +20,7 @@ namespace {
 
 using C = GoCvmConstants;
 
-bool IsWrite(GoExprCvm* node) {
-    const int op = node->Operation();
-    return op == C::kStore || op == C::kBitAssign || (op >= C::kAddAssign && op <= C::kRemainderAssign) ||
-           op == C::kShiftRightAssign || op == C::kShiftLeftAssign || (op >= C::kAndAssign && op <= C::kXorAssign) ||
-           (op >= C::kPostIncrement && op <= C::kPointerSubtractAssign) ||
-           (op >= C::kBitPostIncrement && op <= C::kBitAddAssign) || op == C::kBitXorAssign ||
-           node->AsIncDec() != nullptr || node->AsBitIncDec() != nullptr;
-}
+bool IsWrite(GoExprCvm* node) { return GoIsWriteNode(node); }
 
 // The continuation condition of a comparison in the forms the counts know: less (35) and
 // greater or equal (36) with the operands swapped where needed, equal (38), not equal (39).
@@ -65,6 +63,8 @@ void GoLoopInfo::Analyze() {
     step_ = 0;
     entered_ = false;
     exactCount_.reset();
+    maxCount_.reset();
+    initialExpression_ = nullptr;
     exitOperation_ = exitSide_ = 0;
     initialValue_ = firstTested_ = 0;
     exitBound_ = nullptr;
@@ -234,6 +234,12 @@ bool GoLoopInfo::FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t
         return false;
     // The comparison must see every value of the variable as it is.
     if (!GoIntegerRangeContains(tested->Type(), load->Type())) return false;
+    if (!FindUpdate(candidate, offset)) return false;
+    variable = candidate;
+    return true;
+}
+
+bool GoLoopInfo::FindUpdate(GoVar* candidate, std::int64_t& offset) {
     // Exactly one statement of the loop writes the variable: v = v + c, once in every round.
     GoRootCvm* update = nullptr;
     int writes = 0;
@@ -262,10 +268,253 @@ bool GoLoopInfo::FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t
         offset = 0;
     else
         return false;
-    variable = candidate;
     update_ = update;
     step_ = step;
     return true;
+}
+
+bool GoLoopInfo::IsInductionOf(GoExprCvm* expression, GoLoopScanInfo& form) const {
+    return analysis_ != nullptr && expression != nullptr && analysis_->AnalyzeExpression(expression, form) == loop_;
+}
+
+bool GoLoopInfo::FindScannedInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t& offset,
+                                      std::optional<std::int64_t>& initial) {
+    GoLoopScanInfo form;
+    GoExprCvm* operand = tested;
+    // A comparison in a wider type that holds every value of the variable sees its values.
+    if (tested->Operation() == C::kConvert && tested->Op1() != nullptr && tested->Op1()->Operation() == C::kLoad &&
+        GoIntegerRangeContains(tested->Type(), tested->Op1()->Type()))
+        operand = tested->Op1();
+    if (!IsInductionOf(operand, form)) return false;
+    GoInductionStep* record = form.Variable();
+    GoVar* candidate = record->Phi()->Variable();
+    if (!form.IsLinear() || form.HasScale() || !record->StepSeen() || candidate == nullptr ||
+        !GoIntegerRange(candidate->Type()) || !GoSameSize(form.FormType(), candidate->Type()) ||
+        !GoIntegerRangeContains(tested->Type(), operand->Type()))
+        return false;
+    std::int64_t updateOffset = 0;
+    if (!FindUpdate(candidate, updateOffset)) return false;
+    // The test sees the variable as the round began, or after its update.
+    const std::int64_t formOffset = form.StepOfVariable(form.Offset());
+    if (step_ != record->Step() || formOffset != updateOffset) {
+        update_ = nullptr;
+        step_ = 0;
+        return false;
+    }
+    offset = formOffset;
+    variable = candidate;
+    GoRootExprCvm* statement =
+        record->Definition() != nullptr ? record->Definition()->AsRootExpr(C::kExpressionStatement) : nullptr;
+    GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
+    if (store != nullptr && store->Operation() == C::kStore && store->Op2() != nullptr) {
+        initial = GoIntegerValue(store->Op2()->AsConst());
+        // The ranges of a first value that is no constant serve while the test sees it as it is.
+        if (!initial && offset == 0 && !form.IsRetyped()) initialExpression_ = store->Op2();
+    }
+    return true;
+}
+
+std::optional<GoLoopInfo::Range> GoLoopInfo::ValueRange(GoExprCvm* expression, const quillc::PaType* type,
+                                                        bool noRefinement) const {
+    const auto full = GoScalarRange(type);
+    if (!full || expression == nullptr) return full;
+    const auto inside = [&](const Range& range) {
+        return range.first >= full->first && range.second <= full->second && range.first <= range.second;
+    };
+    std::optional<Range> result;
+    switch (expression->Operation()) {
+    case C::kAdd:
+    case C::kSubtract:
+    case C::kAnd: {
+        const auto a = ValueRange(expression->Op1(), type, true);
+        const auto b = ValueRange(expression->Op2(), type, true);
+        if (!a || !b) break;
+        Range range;
+        if (expression->Operation() == C::kAdd) {
+            range = {a->first + b->first, a->second + b->second};
+        } else if (expression->Operation() == C::kSubtract) {
+            range = {a->first - b->second, a->second - b->first};
+        } else {
+            // The bits a range leaves free are those below the highest bit its bounds differ in.
+            if (a->first < 0 || b->first < 0) break;
+            const auto freeMask = [](const Range& r, int& steps) {
+                std::uint64_t mask = 0;
+                steps = 0;
+                while ((static_cast<std::uint64_t>(r.first) & ~mask) !=
+                       (static_cast<std::uint64_t>(r.second) & ~mask)) {
+                    mask = (mask << 1) | 1;
+                    ++steps;
+                }
+                return mask;
+            };
+            int kA = 0, kB = 0;
+            const std::uint64_t mA = freeMask(*a, kA), mB = freeMask(*b, kB);
+            const auto minA = static_cast<std::uint64_t>(a->first), maxA = static_cast<std::uint64_t>(a->second);
+            const auto minB = static_cast<std::uint64_t>(b->first), maxB = static_cast<std::uint64_t>(b->second);
+            const std::uint64_t low = (minA & minB) & ~(mA & mB);
+            std::uint64_t high = 0;
+            if (kA == kB)
+                high = (maxA & maxB) | mA;
+            else if (kA < kB)
+                high = ((maxA & maxB) & ~mB) | ((maxA & ~mA) & mB) | mA;
+            else
+                high = ((maxA & maxB) & ~mA) | ((maxB & ~mB) & mA) | mB;
+            // Never more than either operand allows.
+            high = std::min({high, maxA, maxB});
+            range = {static_cast<std::int64_t>(low), static_cast<std::int64_t>(high)};
+        }
+        if (inside(range)) return range;
+        break;
+    }
+    case C::kConvert: {
+        GoExprCvm* operand = expression->Op1();
+        const auto from = operand != nullptr ? GoIntegerRange(operand->Type()) : std::nullopt;
+        if (!from || !GoIntegerRange(type)) break;
+        const auto range = ValueRange(operand, operand->Type(), noRefinement);
+        const Range common{std::max(from->first, full->first), std::min(from->second, full->second)};
+        if (range && range->first >= common.first && range->second <= common.second) result = range;
+        break;
+    }
+    case C::kConstant: {
+        const auto value = GoIntegerValue(expression->AsConst());
+        if (value && inside({*value, *value})) return Range{*value, *value};
+        break;
+    }
+    case C::kLoad: {
+        if (analysis_ == nullptr) break;
+        GoLoopScanInfo form;
+        GoLoop* loop = analysis_->AnalyzeExpression(expression, form);
+        if (loop != nullptr && loop->IsAncestorOf(loop_) && form.IsLinear()) {
+            result = InductionRange(form, expression->Owner(), type);
+            break;
+        }
+        GoBlockTree* defining = analysis_->InvariantLoop(expression);
+        GoRootCvm* definition = analysis_->InvarianceEntry(expression);
+        GoRootExprCvm* statement = definition != nullptr ? definition->AsRootExpr(C::kExpressionStatement) : nullptr;
+        GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
+        if (defining != nullptr && defining->IsAncestorOf(loop_) && store != nullptr &&
+            store->Operation() == C::kStore && store->Op2() != nullptr)
+            result = ValueRange(store->Op2(), type, true);
+        break;
+    }
+    default: break;
+    }
+    if (result && *result != *full) return result;
+    if (!noRefinement)
+        if (auto refined = Refine(expression, type)) return refined;
+    return result ? result : full;
+}
+
+std::optional<GoLoopInfo::Range> GoLoopInfo::Refine(GoExprCvm* expression, const quillc::PaType* type) const {
+    GoBasicBlock* header = Header();
+    const auto full = GoScalarRange(type);
+    if (header == nullptr || !full) return std::nullopt;
+    GoBasicBlock* outside = nullptr;
+    int outsideCount = 0;
+    GoPredecessorIterator predecessors(header);
+    while (GoBasicBlock* predecessor = predecessors.Next()) {
+        if (Contains(predecessor)) continue;
+        outside = predecessor;
+        ++outsideCount;
+    }
+    if (outsideCount != 1) return std::nullopt;
+    GoLabelCvm* label = header->LeadingLabel();
+    GoBasicBlock* tested = outside;
+    // Through a pre-header that only leads on, to the test ahead of it.
+    if (outside->Successors() == 1 && outside->Index() != 0) {
+        GoPredecessorIterator up(outside);
+        tested = up.Next();
+        label = outside->LeadingLabel();
+    }
+    if (tested == nullptr || label == nullptr) return std::nullopt;
+    GoCvmList& list = tested->Statements();
+    GoRootCvm* last = list.Last();
+    GoJumpCvm* other = last != nullptr ? last->AsJump(C::kGoto) : nullptr;
+    GoRootCvm* before = other != nullptr && last != list.Head() ? last->RawPrevious() : nullptr;
+    GoJumpCvm* branch = before != nullptr ? before->AsJump(C::kJumpIfTrue) : nullptr;
+    GoCmpCvm* condition =
+        branch != nullptr && branch->Expression() != nullptr ? branch->Expression()->AsCmp() : nullptr;
+    if (condition == nullptr || condition->Op1() == nullptr || condition->Op2() == nullptr ||
+        !expression->IsSame(condition->Op1(), false))
+        return std::nullopt;
+    const auto constant = GoIntegerValue(condition->Op2()->AsConst());
+    if (!constant) return std::nullopt;
+    bool holds = false;
+    if (branch->Target() == label)
+        holds = true;
+    else if (other->Target() != label)
+        return std::nullopt;
+    const std::int64_t c = *constant;
+    Range range = *full;
+    const quillc::PaType* compared = condition->Op1()->Type();
+    const quillc::PaType* underlying = compared != nullptr ? compared->Underlying() : nullptr;
+    const bool isUnsigned =
+        underlying != nullptr && underlying->AsIntegerType() != nullptr && !underlying->AsIntegerType()->IsSigned();
+    switch (condition->Operation()) {
+    case C::kLess:
+        if (holds)
+            range.second = c - 1;
+        else
+            range.first = c;
+        break;
+    case C::kGreaterEqual:
+        if (holds)
+            range.first = c;
+        else
+            range.second = c - 1;
+        break;
+    case C::kEqual:
+    case C::kNotEqual:
+        if (c != 0 || !isUnsigned) return std::nullopt;
+        if (holds == (condition->Operation() == C::kEqual))
+            range = {0, 0};
+        else
+            range.first = 1;
+        break;
+    default: return std::nullopt;
+    }
+    if (range.first < full->first || range.second > full->second || range.first > range.second) return std::nullopt;
+    return range;
+}
+
+std::optional<GoLoopInfo::Range> GoLoopInfo::InductionRange(const GoLoopScanInfo& form, GoBasicBlock* block,
+                                                            const quillc::PaType* type) const {
+    const auto full = GoScalarRange(type);
+    const GoLoopInfo* owner = this;
+    while (owner != nullptr && owner->loop_ != form.Loop()) owner = owner->parent_;
+    GoInductionStep* record = form.Variable();
+    if (!full || owner == nullptr || !owner->HasMaxTripCount() || !form.IsLinear() || record == nullptr ||
+        block == nullptr)
+        return full;
+    quillc::PaType* variableType = form.VariableType();
+    const auto variableRange = GoScalarRange(variableType);
+    if (!variableRange) return full;
+    Range range = *variableRange;
+    GoRootExprCvm* statement =
+        record->Definition() != nullptr ? record->Definition()->AsRootExpr(C::kExpressionStatement) : nullptr;
+    GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
+    if (store != nullptr && store->Operation() == C::kStore && store->Op2() != nullptr)
+        if (const auto initial = owner->ValueRange(store->Op2(), variableType, false)) range = *initial;
+    std::int64_t rounds = static_cast<std::int64_t>(std::min<std::uint64_t>(owner->MaxTripCount(), 1u << 30));
+    // Behind the exit test the last round's value is never seen.
+    if (owner->exitBlock_ != nullptr && owner->exitBlock_->Dominates(block) && rounds > 0) --rounds;
+    const std::int64_t step = record->Step();
+    if (step >= 0)
+        range.second += rounds * step;
+    else
+        range.first += rounds * step;
+    if (range.first < variableRange->first || range.second > variableRange->second) return full;
+    // Into the requested type, through the form's scale and offset.
+    std::int64_t low = range.first * form.Scale(), high = range.second * form.Scale();
+    if (low > high) std::swap(low, high);
+    if (const auto offset = form.NonZeroOffset()) {
+        low += *offset;
+        high += *offset;
+    }
+    const auto formRange = GoScalarRange(form.FormType());
+    if (!formRange || low < formRange->first || high > formRange->second || low < full->first || high > full->second)
+        return full;
+    return Range{low, high};
 }
 
 std::optional<std::int64_t> GoLoopInfo::InitialValueOf(GoVar* variable) const {
@@ -323,17 +572,29 @@ void GoLoopInfo::FindTripCount() {
     std::int64_t offset = 0;
     int side = 0;
     GoConstCvm* bound = nullptr;
-    if (right->AsConst() != nullptr && FindInduction(left, variable, offset)) {
+    std::optional<std::int64_t> initial;
+    // The scan's induction table while it describes the function; the loop's own recognition
+    // once a transformation changed it.
+    const auto find = [&](GoExprCvm* tested) {
+        if (analysis_ != nullptr) return FindScannedInduction(tested, variable, offset, initial);
+        if (!FindInduction(tested, variable, offset)) return false;
+        initial = InitialValueOf(variable);
+        return true;
+    };
+    if (right->AsConst() != nullptr && find(left)) {
         bound = right->AsConst();
-    } else if (left->AsConst() != nullptr && FindInduction(right, variable, offset)) {
+    } else if (left->AsConst() != nullptr && find(right)) {
         bound = left->AsConst();
         side = 1;
     } else {
         return;
     }
-    const std::optional<std::int64_t> initial = InitialValueOf(variable);
     const std::optional<std::int64_t> limit = GoIntegerValue(bound);
     const std::optional<std::pair<std::int64_t, std::int64_t>> range = GoIntegerRange(variable->Type());
+    if (!initial && limit && range && initialExpression_ != nullptr) {
+        CountFromRanges(initialExpression_, variable->Type(), op, side, *limit, range->first, range->second);
+        return;
+    }
     if (!initial || !limit || !range) return;
     const std::int64_t first = *initial + offset;
     if (first < range->first || first > range->second) return;
@@ -345,6 +606,27 @@ void GoLoopInfo::FindTripCount() {
     exitBound_ = bound;
     entered_ = Holds(op, side, first, *limit);
     exactCount_ = CountFromValues(op, side, first, *limit, step_, range->first, range->second);
+    maxCount_ = exactCount_;
+}
+
+void GoLoopInfo::CountFromRanges(GoExprCvm* initialValue, const quillc::PaType* type, int op, int side,
+                                 std::int64_t bound, std::int64_t minimum, std::int64_t maximum) {
+    // The first value is not known, only its range: the loop may be known to be entered, and
+    // its count to have a bound.
+    const auto initial = ValueRange(initialValue, type, false);
+    if (!initial) return;
+    const auto [low, high] = *initial;
+    switch (op) {
+    case C::kLess: entered_ = side == 0 ? high < bound : bound < low; break;
+    case C::kGreaterEqual: entered_ = side == 0 ? low >= bound : bound >= high; break;
+    case C::kEqual: entered_ = low == high && low == bound; break;
+    case C::kNotEqual: entered_ = high < bound || bound < low; break;
+    default: return;
+    }
+    if (!entered_ || step_ == 0) return;
+    const auto first = CountFromValues(op, side, low, bound, step_, minimum, maximum);
+    const auto second = CountFromValues(op, side, high, bound, step_, minimum, maximum);
+    if (first && second) maxCount_ = std::max(*first, *second);
 }
 
 bool GoLoopInfo::Holds(int op, int side, std::int64_t a, std::int64_t b) {

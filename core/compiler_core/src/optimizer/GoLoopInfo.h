@@ -2,14 +2,20 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
+namespace quillc {
+class PaType;
+}
 class GoBasicBlock;
 class GoConstCvm;
 class GoExprCvm;
 class GoFunctionOptimizer;
 class GoJumpCvm;
 class GoLoop;
+class GoLoopAnalysis;
+class GoLoopScanInfo;
 class GoRootCvm;
 class GoVar;
 
@@ -28,6 +34,28 @@ public:
     // Analyses the loop as it stands; again after a pass changed statements of it (the blocks
     // and their order must be those the control flow was built with).
     void Analyze();
+    // The loop scan of the function as it stood when the loop records were made; null once a
+    // transformation changed the function, when the loop's own direct recognition of its
+    // induction variable stands in for it.
+    void SetAnalysis(const GoLoopAnalysis* analysis) { analysis_ = analysis; }
+    const GoLoopAnalysis* Analysis() const { return analysis_; }
+    // Whether the expression is an induction expression of this very loop, and its form.
+    bool IsInductionOf(GoExprCvm* expression, GoLoopScanInfo& form) const;
+
+    // The smallest and largest value an expression can have in the loop, as values of `type`:
+    // what its sums, differences, masks, conversions and constants allow, the values induction
+    // variables of this or an enclosing loop run through, invariant variables' assigned values,
+    // and for the expression tested ahead of the loop (unless `noRefinement`) the outcome of
+    // that test. The type's full range when nothing narrower is known; none for a type without
+    // integer values.
+    using Range = std::pair<std::int64_t, std::int64_t>;
+    std::optional<Range> ValueRange(GoExprCvm* expression, const quillc::PaType* type, bool noRefinement) const;
+    // The values an induction form runs through at `block` of its loop, as values of `type`.
+    std::optional<Range> InductionRange(const GoLoopScanInfo& form, GoBasicBlock* block,
+                                        const quillc::PaType* type) const;
+    // An upper bound of the trip count, known also where the first value is not.
+    bool HasMaxTripCount() const { return maxCount_.has_value(); }
+    std::uint64_t MaxTripCount() const { return maxCount_.value_or(0); }
 
     GoLoop* Loop() const { return loop_; }
     GoLoopInfo* Parent() const { return parent_; }
@@ -91,12 +119,19 @@ private:
     void NoteWrite(GoExprCvm* address);
     void FindTripCount();
     bool FindInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t& offset);
+    bool FindScannedInduction(GoExprCvm* tested, GoVar*& variable, std::int64_t& offset,
+                              std::optional<std::int64_t>& initial);
+    bool FindUpdate(GoVar* candidate, std::int64_t& offset);
+    std::optional<Range> Refine(GoExprCvm* expression, const quillc::PaType* type) const;
+    void CountFromRanges(GoExprCvm* initialValue, const quillc::PaType* type, int op, int side, std::int64_t bound,
+                         std::int64_t minimum, std::int64_t maximum);
     std::optional<std::int64_t> InitialValueOf(GoVar* variable) const;
     bool IsPrivate(const GoVar* variable) const;
 
     GoFunctionOptimizer& function_;
     GoLoop* loop_;
     GoLoopInfo* parent_;
+    const GoLoopAnalysis* analysis_ = nullptr;
     std::vector<GoBasicBlock*> blocks_;
     std::set<const GoBasicBlock*> members_;
     bool analyzable_ = true;
@@ -113,6 +148,8 @@ private:
     std::int64_t step_ = 0;
     bool entered_ = false;
     std::optional<std::uint64_t> exactCount_;
+    std::optional<std::uint64_t> maxCount_;
+    GoExprCvm* initialExpression_ = nullptr;
     int exitOperation_ = 0;
     int exitSide_ = 0;
     std::int64_t initialValue_ = 0;

@@ -6,13 +6,17 @@
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
+#include "core/compiler_core/src/optimizer/GoInductionStep.h"
 #include "core/compiler_core/src/optimizer/GoInductionTests.h"
+#include "core/compiler_core/src/optimizer/GoLoopAnalysisDump.h"
 #include "core/compiler_core/src/optimizer/GoLoopCounter.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopInvariantMotion.h"
 #include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopPeeler.h"
+#include "core/compiler_core/src/optimizer/GoLoopScan.h"
 #include "core/compiler_core/src/optimizer/GoLoopUnroller.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoReassociate.h"
 #include "core/compiler_core/src/optimizer/GoStrengthReduction.h"
 
@@ -62,6 +66,8 @@ GoLoopOptimizerState::State GoLoopOptimizerState::Send(Event event) {
 
 void GoLoopOptimizerState::MarkChanged() {
     function_.MarkFlowStale();
+    for (auto& info : infos_) info->SetAnalysis(nullptr);
+    analysis_.reset();
     Send(Event::kChanged);
 }
 
@@ -89,8 +95,12 @@ void GoLoopOptimizerState::BuildLoopInfos() {
     infos_.clear();
     loops_.clear();
     flow_ = function_.Flow();
+    analysis_.reset();
     GoLoop* root = flow_ != nullptr ? flow_->LoopTree() : nullptr;
     if (root == nullptr) return;
+    GoInductionStep::ResetNumbering();
+    analysis_ = std::make_unique<GoLoopAnalysis>();
+    analysis_->Build(function_);
     // Outer loops first, so that each knows its parent's record.
     for (GoBlockTree* node = root->FirstChild(); node != nullptr && node != root;) {
         auto* loop = static_cast<GoLoop*>(node);
@@ -99,12 +109,18 @@ void GoLoopOptimizerState::BuildLoopInfos() {
                            : nullptr;
         infos_.push_back(std::make_unique<GoLoopInfo>(function_, loop, parent));
         loop->SetLoopData(infos_.back().get());
+        infos_.back()->SetAnalysis(analysis_.get());
         infos_.back()->Analyze();
         GoBlockTree* next = node->NextPreOrder();
         node = next != nullptr && root->IsAncestorOf(next) ? next : nullptr;
     }
     for (GoBlockTree* node = root->FirstLeaf(); node != nullptr && node != root; node = node->NextPostOrder())
         loops_.push_back(static_cast<GoLoop*>(node));
+    if (const auto& observer = GoMain::Instance().LoopObserver()) {
+        std::vector<const GoLoopInfo*> infos;
+        for (const auto& info : infos_) infos.push_back(info.get());
+        observer(GoDumpLoopAnalysis(function_, *analysis_, infos));
+    }
 }
 
 bool GoLoopOptimizerState::Optimize() {
@@ -196,4 +212,5 @@ void GoLoopOptimizerState::CleanUp() {
     for (GoLoop* loop : loops_) loop->SetLoopData(nullptr);
     loops_.clear();
     infos_.clear();
+    analysis_.reset();
 }

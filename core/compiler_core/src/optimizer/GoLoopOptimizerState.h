@@ -8,6 +8,7 @@ class GoCtrlFlow;
 class GoFunctionOptimizer;
 class GoJumpCvm;
 class GoLoop;
+class GoLoopAnalysis;
 class GoLoopInfo;
 class GoRootCvm;
 
@@ -57,6 +58,9 @@ private:
     GoFunctionOptimizer& function_;
     GoCtrlFlow* flow_;
     std::unique_ptr<State> state_;
+    // What the loop scan found in the function as the phase began; the loop records stop
+    // asking it once a transformation changed the function.
+    std::unique_ptr<GoLoopAnalysis> analysis_;
     std::vector<std::unique_ptr<GoLoopInfo>> infos_;
     // The innermost loops first; the root, which stands for the whole function, is no loop.
     std::vector<GoLoop*> loops_;

@@ -45,6 +45,24 @@ bool IsLoadOf(GoExprCvm* node, const GoVar* variable) {
 
 }  // namespace
 
+std::string GoLoopVariableName(const GoVar* variable) {
+    if (variable == nullptr) return "?";
+    if (variable->Symbol() == nullptr) return "temp";
+    const std::string name = variable->Symbol()->Name();
+    return variable->Index() == 0 ? name : name + "#" + std::to_string(variable->Index());
+}
+
+bool GoIsWriteNode(GoExprCvm* node) {
+    const int op = node->Operation();
+    return op == GoCvmConstants::kStore || op == GoCvmConstants::kBitAssign ||
+           (op >= GoCvmConstants::kAddAssign && op <= GoCvmConstants::kRemainderAssign) ||
+           op == GoCvmConstants::kShiftRightAssign || op == GoCvmConstants::kShiftLeftAssign ||
+           (op >= GoCvmConstants::kAndAssign && op <= GoCvmConstants::kXorAssign) ||
+           (op >= GoCvmConstants::kPostIncrement && op <= GoCvmConstants::kPointerSubtractAssign) ||
+           (op >= GoCvmConstants::kBitPostIncrement && op <= GoCvmConstants::kBitAddAssign) ||
+           op == GoCvmConstants::kBitXorAssign || node->AsIncDec() != nullptr || node->AsBitIncDec() != nullptr;
+}
+
 bool GoIsPrivateVariable(const GoVar* variable) {
     if (variable == nullptr || variable->AddressTaken() || IsVolatile(variable->Type())) return false;
     const quillc::PaDataSymbol* data = variable->Symbol() != nullptr ? variable->Symbol()->AsDataSymbol() : nullptr;
@@ -67,6 +85,24 @@ std::optional<std::pair<std::int64_t, std::int64_t>> GoIntegerRange(const quillc
     if (integer->IsSigned())
         return std::make_pair(-(std::int64_t{1} << (bits - 1)), (std::int64_t{1} << (bits - 1)) - 1);
     return std::make_pair(std::int64_t{0}, (std::int64_t{1} << bits) - 1);
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> GoScalarRange(const quillc::PaType* type) {
+    if (auto range = GoIntegerRange(type)) return range;
+    const quillc::PaType* underlying = type != nullptr ? type->Underlying() : nullptr;
+    const quillc::PaPointerType* pointer = underlying != nullptr ? underlying->AsPointerType() : nullptr;
+    if (pointer == nullptr) return std::nullopt;
+    const std::uint64_t size = pointer->Size();
+    if (size < 1 || size > 4) return std::nullopt;
+    return std::make_pair(std::int64_t{0}, static_cast<std::int64_t>((std::uint64_t{1} << (8 * size)) - 1));
+}
+
+std::int64_t GoWrapTo(std::int64_t value, const quillc::PaType* type) {
+    const auto range = GoScalarRange(type);
+    if (!range) return value;
+    const std::uint64_t modulus = static_cast<std::uint64_t>(range->second - range->first) + 1;
+    const std::uint64_t shifted = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(range->first);
+    return range->first + static_cast<std::int64_t>(shifted % modulus);
 }
 
 std::optional<std::int64_t> GoIntegerValue(GoConstCvm* constant) {

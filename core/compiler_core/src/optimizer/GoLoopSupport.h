@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "core/compiler_core/src/optimizer/GoCvm.h"
@@ -20,6 +21,11 @@ void GoForEachNode(GoRootCvm* root, Visit&& visit) {
     for (GoExprCvm* node = first->AsExpr(); node != nullptr; node = node->NextInEvaluationOrder()) visit(node);
 }
 
+// A variable's name in dumps: its symbol's, with the instance of a split web; "temp" for a
+// temporary.
+std::string GoLoopVariableName(const GoVar* variable);
+// A node that writes the variable or memory its first operand addresses.
+bool GoIsWriteNode(GoExprCvm* node);
 // A variable that nothing but the function's own statements can read or write: not static,
 // not volatile, its address never taken.
 bool GoIsPrivateVariable(const GoVar* variable);
@@ -29,6 +35,11 @@ bool GoIsVolatileAccess(GoExprCvm* node);
 std::optional<std::int64_t> GoIntegerValue(GoConstCvm* constant);
 // The values of an integer type of at most 32 bits.
 std::optional<std::pair<std::int64_t, std::int64_t>> GoIntegerRange(const quillc::PaType* type);
+// The values of an integer or pointer type of at most 32 bits, a pointer's as unsigned numbers.
+std::optional<std::pair<std::int64_t, std::int64_t>> GoScalarRange(const quillc::PaType* type);
+// The value of `type` that `value` wraps to modulo the type's width; `value` itself for a type
+// without such a range.
+std::int64_t GoWrapTo(std::int64_t value, const quillc::PaType* type);
 // Whether every value of `inner` is a value of `outer`.
 bool GoIntegerRangeContains(const quillc::PaType* outer, const quillc::PaType* inner);
 bool GoSameSize(const quillc::PaType* a, const quillc::PaType* b);

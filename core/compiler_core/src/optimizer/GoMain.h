@@ -111,6 +111,11 @@ public:
     // they would be handed to the code generator.
     using ModuleObserver = std::function<void(GoCallGraphObjects&)>;
     void SetModuleObserver(ModuleObserver observer) { observer_ = std::move(observer); }
+    // Test interface: called with the text of the loop analysis each time the loop optimizer of
+    // a function has scanned it (GoDumpLoopAnalysis).
+    using LoopAnalysisObserver = std::function<void(const std::string&)>;
+    void SetLoopAnalysisObserver(LoopAnalysisObserver observer) { loopObserver_ = std::move(observer); }
+    const LoopAnalysisObserver& LoopObserver() const { return loopObserver_; }
 
     // Hands an optimized module to the back end and answers whether the back end generates
     // code (nothing is handed to one that does not). The lowering and the back end lie above the
@@ -129,5 +134,6 @@ private:
     DiDebugStuffConcrete* debugStuff_ = nullptr;
     bool debugInformation_ = false;
     ModuleObserver observer_;
+    LoopAnalysisObserver loopObserver_;
     ModuleLowering lowering_ = nullptr;
 };

@@ -1,0 +1,129 @@
+// The loop optimizer's scan of a function: basic induction variables and their step records,
+// the induction forms of expressions and their conversions, the defining loops of reads, and
+// the trip counts the loop records take from them, through the real front end as the tool's
+// --loop-analysis dump shows them before the loop transformations.
+#include <string>
+
+#include "TreeDumpRun.h"
+
+namespace {
+
+using treedump::Compile;
+using treedump::Compiled;
+using treedump::ExpectContains;
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// The first scan of `function` (the loop optimizer scans again after each phase that changed it).
+std::string Analysis(const Compiled& run, const std::string& function) {
+    return treedump::Section(run.out, "loop analysis " + function);
+}
+
+TEST(GoLoopScan, InductionFormsOfScaledNegatedAndWidenedExpressions) {
+    const Compiled r = Compile("int g, a[40];\n"
+                               "void f(int k) { int i; for (i = 0; i < 10; i++) { g = i * 4 + k; a[i] = k - i; "
+                               "g = (i << 1) + 3; g = -i; } }\n"
+                               "void c(int k) { unsigned char j; for (j = 0; j < 100; j++) a[j & 7] = j; }\n",
+                               "--loop-analysis -z9");
+    const std::string f = Analysis(r, "f");
+    ExpectContains(f, {"phi i #1 of L1: step 1, initial 0",
+                       // The invariant k is an invariant part, not an offset.
+                       "value add(mul(load:int __tiny(&i), 4:int), load:int __tiny(&k)): form 4*i+inv of L1",
+                       "value sub(load:int __tiny(&k), load:int __tiny(&i)): form -1*i+inv of L1",
+                       "value add(shl(load:int __tiny(&i), 1:unsigned char), 3:int): form 2*i+3 of L1",
+                       "value neg(load:int __tiny(&i)): form -1*i of L1",
+                       // The update i = i + 1 read after it, and k invariant throughout the loop.
+                       "value add(load:int(&i), 1:int): form i+1 of L1", "read load:int __tiny(&k): invariant in L1"});
+    EXPECT_FALSE(Has(f, "(&k): invariant in L1 form")) << f;
+    // Every value of the 8-bit counter is a value of the int it is widened to.
+    ExpectContains(Analysis(r, "c"), {"phi j #1 of L1: step 1, initial 0",
+                                      "value conv:int(load:unsigned char __tiny(&j)): form j as 16 bits of L1"});
+}
+
+TEST(GoLoopScan, ANarrowingConversionIsAFormOnlyWhileTheLoopsValuesFitTheNarrowerType) {
+    // 2*j + 1 for j from 0 to 9 stays below 128; up to 99 it does not.
+    const Compiled r = Compile("signed char g;\n"
+                               "void fits(void) { unsigned char j; for (j = 0; j < 10; j++) g = 2 * j + 1; }\n"
+                               "void wraps(void) { unsigned char j; for (j = 0; j < 100; j++) g = 2 * j + 1; }\n",
+                               "--loop-analysis -z9");
+    const std::string fits = Analysis(r, "fits");
+    ExpectContains(fits, {"count 10 entered", ": form 2*j+1 as 8 bits of L1"});
+    const std::string wraps = Analysis(r, "wraps");
+    ExpectContains(wraps, {"count 100 entered"});
+    EXPECT_FALSE(Has(wraps, "as 8 bits")) << wraps;
+}
+
+TEST(GoLoopScan, StepRecordsOfPhisWithAgreeingDifferingAndNonConstantSteps) {
+    const Compiled r =
+        Compile("int g, a[20];\n"
+                // Two back edges, each stepping by one: one valid record (the loop's
+                // record counts only loops whose variable has one update, the
+                // statement its transformations rewrite).
+                "void two(void) { int i = 0; while (i < 20) { if (a[i]) { i++; continue; } g++; i++; } }\n"
+                // Steps of 1 and 2 by path meet in a phi: no induction variable.
+                "void differ(void) { int i = 0; while (i < 20) { if (a[i]) i += 1; else i += 2; "
+                "g = i; } }\n"
+                // A doubling is no step; what reads it has no form.
+                "void doubles(void) { int i = 1; while (i < 1000) { g = i + 1; i = i * 2; } }\n",
+                "--loop-analysis -z9");
+    const std::string two = Analysis(r, "two");
+    ExpectContains(two, {"phi i #1 of L1: step 1, initial 0", "B3 value add(load:int(&i), 1:int): form i+1 of L1",
+                         "B4 value add(load:int(&i), 1:int): form i+1 of L1"});
+    const std::string differ = Analysis(r, "differ");
+    ExpectContains(differ, {"phi i #1 of L1: no induction"});
+    EXPECT_FALSE(Has(differ, "count")) << differ;
+    const std::string doubles = Analysis(r, "doubles");
+    ExpectContains(doubles, {"phi i #1 of L1: no induction, initial 1"});
+    EXPECT_FALSE(Has(doubles, "form")) << doubles;
+}
+
+TEST(GoLoopScan, AVariableEnteringFromTwoDefinitionsHasNoInitialValueAndNoCount) {
+    const Compiled r = Compile("int g;\n"
+                               "void f(int c) { int i; if (c) i = 0; else i = 2; for (; i < 10; i++) g += i; }\n",
+                               "--loop-analysis -z9");
+    const std::string f = Analysis(r, "f");
+    // Both arms go to the loop's test: two entry edges with two definitions. The forms stand;
+    // the count, which needs the first value, does not.
+    ExpectContains(f, {"phi i #1 of L1: step 1, no initial definition", ": form i of L1"});
+    EXPECT_FALSE(Has(f, "count")) << f;
+}
+
+TEST(GoDefiningLoopMap, ReadsAreInvariantOutToTheLoopsTheirDefinitionsLieOutside) {
+    const Compiled r = Compile("int g, h(void);\n"
+                               "void f(int n, int y) { int i, j, x; for (i = 0; i < n; i++) { x = i * 3; "
+                               "for (j = 0; j < n; j++) { g = x + y; g = y + h(); } } }\n",
+                               "--loop-analysis -z9");
+    const std::string f = Analysis(r, "f");
+    // x is set in the outer loop before the inner one, y before both loops: x + y keeps its
+    // value throughout the inner loop only.
+    ExpectContains(f, {"read load:int __tiny(&x): invariant in L2", "read load:int __tiny(&y): invariant in L1",
+                       "value add(load:int __tiny(&x), load:int __tiny(&y)): invariant in L2"});
+    // A call anywhere makes the whole value vary.
+    EXPECT_FALSE(Has(f, "value add(load:int __tiny(&y), call")) << f;
+    // n is a parameter nothing in the loops sets.
+    ExpectContains(f, {"compared load:int __tiny(&n): invariant in L1"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GoLoopInfo, ValueRangesOfInductionsMasksInvariantsAndTheTestAheadOfTheLoop) {
+    const Compiled r = Compile("int a[40], g;\n"
+                               "void f(unsigned n) { unsigned char i; for (i = n & 7; i < 10; i++) a[i] = i; }\n"
+                               "void h(int k) { int i; if (k < 5) goto out; for (i = 0; i < 20; i++) { g = i - 4; "
+                               "g = k; } out:; }\n",
+                               "--loop-analysis -z9");
+    const std::string f = Analysis(r, "f");
+    // The first value is only known to lie in 0..7: below 10, so the loop is entered, and it
+    // runs at most 10 rounds. At the test the variable is at most 7 + 9.
+    ExpectContains(f, {"loop L1 header B1 in L0: exits 1, entered, at most 10",
+                       "B1 compared conv:int(load:unsigned char __tiny(&i)): form i as 16 bits of L1 range [0, 16]"});
+    EXPECT_FALSE(Has(f, "count")) << f;
+    const std::string h = Analysis(r, "h");
+    ExpectContains(h, {"count 20 entered", "value add(load:int __tiny(&i), -4:int): form i-4 of L1 range [-4, 15]",
+                       // Past the test k < 5 that jumps around the loop, k is at least 5.
+                       "read load:int __tiny(&k): invariant in L1 range [5, 32767]"});
+}
+
+}  // namespace
