@@ -714,3 +714,90 @@ TEST(QuillcDebugSharedTail, AStopInASharedTailUnwindsToTheCallerOfItsFunction) {
         EXPECT_EQ(walked, (std::vector<std::string>{"frame ?", "frame main 3"})) << run.err;
     }
 }
+
+TEST(QuillcDebugCrossCall, AStopInACalledSubroutineUnwindsToItsCallerAndTheCallersCaller) {
+    // The same statement's code in three static functions is called as one subroutine from
+    // each; its call-frame block is a function entry's, so a stop at its start unwinds to the
+    // function that called it, at the statement's line, and on to main.
+    for (const RunCore& core : kRunCores) {
+        SCOPED_TRACE(core.core);
+        QuillcSandbox box;
+        box.Write("cc.c", "long acc;\n"                                                                // 1
+                          "int out(int v) { return v + 1; }\n"                                         // 2
+                          "extern int (*volatile calls[3])(int);\n"                                    // 3
+                          "int main(void) { return calls[0](1) + calls[1](2) + calls[2](3) - 12; }\n"  // 4
+                          "static int a(int x) { acc = acc * 3 + 0x10203L; return out(x); }\n"         // 5
+                          "static int b(int x) { acc = acc * 3 + 0x10203L; return out(x + 1); }\n"     // 6
+                          "static int c(int x) { acc = acc * 3 + 0x10203L; return out(x + 2); }\n"     // 7
+                          "int (*volatile calls[3])(int) = {a, b, c};\n");                             // 8
+        const QuillcResult compiled = box.Run({"-r", "-z9", "--core", core.core, "cc.c", "-la", "cc.s18"});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out;
+        ExpectReassemblesToTheObjectsCode(box, "cc.s18", "cc.r18", core.core);
+        // The code parts of the assembler file in order, and the one that loads acc, a
+        // subroutine that each function calls.
+        const std::string text = box.Read("cc.s18");
+        std::vector<std::string> parts;
+        for (std::size_t at = text.find("RSEG `CODE`"); at != std::string::npos; at = text.find("RSEG `CODE`", at + 1))
+            parts.push_back(text.substr(at, text.find("RSEG", at + 1) - at));
+        std::size_t called = parts.size();
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (parts[i].find("\n??Subroutine") != std::string::npos &&
+                parts[i].find("R12,LOW(acc)\n") != std::string::npos)
+                called = i;
+        ASSERT_LT(called, parts.size()) << text;
+        for (const char* function : {"\na:", "\nb:", "\nc:"}) {
+            const std::size_t at = text.find(function);
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_NE(text.substr(at, text.find("RSEG", at) - at).find("CALL      ??Subroutine"), std::string::npos)
+                << text;
+        }
+        const std::string kit = e2e::DistDir() + "/sam8/";
+        const e2e::RunResult link = e2e::Run(
+            {.argv = {e2e::ToolPath("joinex"), "cc.r18", core.library, "-I" + kit + "lib/", "-f",
+                      kit + "config/lnksam8.xcl", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=40", "-D_CSTACK_SIZE=0", "-s",
+                      "__program_start", "-rt", "-o", "cc.d18", "-l", "cc.map", "-xms"},
+             .dir = box.Dir(),
+             .unset = {"ZEDOZE8"}});
+        ASSERT_EQ(link.code, 0) << link.out;
+        // The module's code parts in the map come in the assembler file's order.
+        std::vector<std::string> starts;
+        bool inModule = false;
+        for (const std::string& line : Lines(box.Read("cc.map"))) {
+            if (line.find("NAME : ") != std::string::npos) inModule = line.find("NAME : cc") != std::string::npos;
+            std::smatch match;
+            if (inModule && std::regex_search(line, match, std::regex(R"(^    CODE +([0-9A-F]{4}) - )")))
+                starts.push_back(match[1].str());
+        }
+        ASSERT_EQ(starts.size(), parts.size()) << box.Read("cc.map");
+        box.Write("called.mac", "execUserSetup() { __setCodeBreak(\"Code:0x" + starts[called] +
+                                    "\", 0, \"\", \"TRUE\", \"callStack()\"); }\n");
+        const std::string bin = e2e::DistDir() + "/common/bin/";
+        const e2e::RunResult run = e2e::Run({.argv = {bin + "probixbat",
+                                                      e2e::ToolPath("coredesc.so"),
+                                                      e2e::ToolPath("mimicdrv.so"),
+                                                      box.Path("cc.d18"),
+                                                      "--plugin",
+                                                      bin + "mimicbatch.so",
+                                                      "--plugin",
+                                                      CALLSTACK_PLUGIN,
+                                                      "--silent",
+                                                      "--cycles",
+                                                      "1000000",
+                                                      "--macro",
+                                                      box.Path("called.mac"),
+                                                      "--backend",
+                                                      "--core",
+                                                      core.core,
+                                                      "-d",
+                                                      "sim",
+                                                      "-p",
+                                                      kit + "config/io" + core.core + ".ddf"},
+                                             .dir = box.Dir(),
+                                             .splitErr = true});
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> walked;
+        for (const std::string& line : Lines(run.err))
+            if (line.rfind("frame ", 0) == 0) walked.push_back(line);
+        EXPECT_EQ(walked, (std::vector<std::string>{"frame ?", "frame a 5", "frame main 4"})) << run.err;
+    }
+}

@@ -138,6 +138,58 @@ TEST(QuillcSmallCode, IdenticalTailsOfAFunctionAreKeptOnce) {
     }
 }
 
+TEST(QuillcSmallCode, RepeatedSequencesAreCalledAsLocalSubroutines) {
+    // From -z7 on a sequence that stands in several places of a public function, or of the
+    // static functions of a segment, is kept once in a "?Subroutine" ending in RET, and each
+    // place calls it (a later copy that matches only its end calls a label inside it); a call
+    // right before the return becomes a jump. The program prints what the host's build prints.
+    // Public functions come first: the object places their parts first, the assembler file in
+    // the source's order. (A compound assignment to a byte of the register file is left out:
+    // it compiles to a wrong immediate at every level.)
+    const std::string publics = "unsigned char g, h, k, m, n;\n"
+                                "extern void (*volatile stores[3])(unsigned char);\n"
+                                "void f(unsigned char x) {\n"
+                                "    if (x) { h = 2; k = 3; m = 4; n = 5; g = 7; }\n"
+                                "    g = x ^ 6; h = 2; k = 3; m = 4; n = 5;\n"
+                                "}\n";
+    const std::string statics = "static void s3(unsigned char x) { k = 3; m = 4; n = 5; g = x ^ 9; }\n"
+                                "static void s1(unsigned char x) { g = x; h = 2; k = 3; m = 4; n = 5; g = 1; }\n"
+                                "static void s2(unsigned char x) { g = x + 3; h = 2; k = 3; m = 4; n = 5; g = 2; }\n"
+                                "void (*volatile stores[3])(unsigned char) = {s1, s2, s3};\n";
+    const std::string source = publics + statics;
+    const std::string program =
+        publics +
+        "int main(void) {\n"
+        "    unsigned char i;\n"
+        "    for (i = 0; i < 2; i++) { h = k = m = n = 0; f(i * 3); number(g); number(h + k + m + n); }\n"
+        "    for (i = 0; i < 3; i++) { h = k = m = n = 0; stores[i](i + 10); number(g); number(h * k * m * n); }\n"
+        "    return 0;\n"
+        "}\n" +
+        statics;
+    QuillcSandbox box;
+    box.Write("c.c", source);
+    for (const RunCore& core : kRunCores) {
+        for (const char* level : {"-z6", "-z9", "-s9"}) {
+            const auto run =
+                box.Tool("quillc", {level, std::string("--core=") + core.core, "c.c", "-o", "c.r18", "-la", "c.s18"});
+            ASSERT_EQ(run.code, 0) << run.out;
+            const std::string text = box.Read("c.s18");
+            ExpectReassemblesToTheObjectsCode(box, "c.s18", "c.r18", core.core);
+            const std::string where = std::string(core.core) + " " + level + "\n" + text;
+            const bool called = std::string(level) != "-z6";
+            EXPECT_EQ(Count(text, "LD        LOW(`n`),#5"), called ? 2u : 5u) << where;
+            EXPECT_EQ(Count(Body(text, "f"), "CALL      ??Subroutine"), called ? 1u : 0u) << where;
+            EXPECT_EQ(Count(Body(text, "f"), "JP        ??Subroutine"), called ? 1u : 0u) << where;
+            for (const char* function : {"s1", "s2", "s3"})
+                EXPECT_EQ(Count(Body(text, function), "CALL      ??Subroutine"), called ? 1u : 0u)
+                    << function << " " << where;
+            // s3 lacks the stores to g and h: it calls a label inside the subroutine.
+            if (called) EXPECT_EQ(Body(text, "s3").find("CALL      ??Subroutine1\n"), std::string::npos) << where;
+        }
+        for (int level : {2, 9, kSpeedLevel + 9}) ExpectPrintsWhatTheHostPrints(box, program, level, core);
+    }
+}
+
 }  // namespace
 
 TEST(QuillcSmallCode, EqualTailsOfFunctionsShareOneSubroutine) {

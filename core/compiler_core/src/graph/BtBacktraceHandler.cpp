@@ -111,6 +111,9 @@ bool OffsetsAgree(const GraphLayout& layout, const OgCfiNamesPtr& names) {
     return true;
 }
 
+// The kind of subroutine graph the cross call makes.
+constexpr std::int32_t kCalledSubroutine = 1;
+
 // The first object node of the graph.
 const EbkObjectNode* FirstObject(const EbkGraph& graph) {
     return graph.FirstNode() != nullptr ? EbkNode::ThisOrNextObjectNode(graph.FirstNode()) : nullptr;
@@ -191,17 +194,22 @@ void BtFrameRows::Forget(const EbkGraph& graph) { graphs_.erase(&graph); }
 void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const {
     const BtCallingConvention* convention = owner_.Convention();
     if (convention == nullptr) return;
-    if (graph.SubroutineKind() != 0) {
+    // A subroutine that code factoring made is entered by jumps from its callers' frames; one
+    // made by cross-calling is called, and is entered like a function: its block starts from
+    // the calling convention's entry rules.
+    const bool called = graph.SubroutineKind() == kCalledSubroutine;
+    if (graph.SubroutineKind() != 0 && !called) {
         WriteSubroutine(graph, part);
         return;
     }
-    if (graph.EntryLabel() == nullptr) return;
+    if (!called && graph.EntryLabel() == nullptr) return;
     const GraphLayout layout(graph);
     if (layout.First() == nullptr || graph.EndOffset() <= 0) return;
     // Without a frame address for all of its code the function gets no block: the debugger then
     // stops the call stack there rather than show callers from a wrong frame.
     if (!OffsetsAgree(layout, convention->Names())) return;
-    const OgAsmLabel* label = graph.EntryLabel()->NameSymbol();
+    // The block of a called subroutine names no function: it is none.
+    const OgAsmLabel* label = called ? nullptr : graph.EntryLabel()->NameSymbol();
     OgCallFrameInfo info(convention->ExportedCommon(), static_cast<std::uint32_t>(graph.EndOffset()),
                          label != nullptr ? std::optional<std::string>(label->Name()) : std::nullopt);
     const BtThreadAnalyzer analyzer(layout, layout.First(), *convention, owner_.BacktraceValues());

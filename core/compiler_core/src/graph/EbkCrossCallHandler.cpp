@@ -103,6 +103,13 @@ bool EbkCrossCallHandler::IsCrossCallAnchor(const EbkCodeNode& node) const {
     return IsCrossCallAnchorInstruction(*node.Instruction());
 }
 
+bool EbkCrossCallHandler::IsSameAnchor(const EbkCodeNode& a, const EbkCodeNode& b) const {
+    const EbkGraph* ga = a.Owner() != nullptr ? a.Owner()->AsGraph() : nullptr;
+    const EbkGraph* gb = b.Owner() != nullptr ? b.Owner()->AsGraph() : nullptr;
+    return ga != nullptr && gb != nullptr && a.Instruction() != nullptr && b.Instruction() != nullptr &&
+           IsSameInstruction(*ga, *gb, a, b, *a.Instruction(), *b.Instruction());
+}
+
 EbkCodeNode* EbkCrossCallHandler::InsertLocalReturn(EbkGraph& graph) {
     EbkInstruction* instruction = MakeLocalReturn(graph);
     return instruction != nullptr ? graph.NewCodeNode(instruction) : nullptr;

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/compiler_core/src/graph/EbkGraphOrder.h"
+
 class BeLabel;
 class EbkCodeNode;
 class EbkGraph;
@@ -45,6 +47,9 @@ public:
     static constexpr std::uint32_t kLabelMerging = 0x0200;
     // The bits the inter-procedural cross jump keeps while it runs.
     static constexpr std::uint32_t kInterCrossJumpMask = 0x138F;
+    // A code node's flag while a chosen cross-call sequence holds it (the pass mark, which no
+    // other pass of the module's end uses).
+    static constexpr std::uint32_t kProtected = 0x04;
 
     EbkCrossCallHandler() = default;
     EbkCrossCallHandler(const EbkCrossCallHandler&) = delete;
@@ -113,6 +118,18 @@ public:
     EbkGraph* MoveTailIntoSubroutine(const std::vector<EbkCodeNode*>& range,
                                      const std::vector<std::pair<std::vector<EbkCodeNode*>, std::size_t>>& copies,
                                      std::vector<EbkGraph*>& changed);
+    // The inter-procedural cross call: an instruction sequence that the graphs of a group repeat
+    // is kept once in a new local subroutine graph, which ends in a local return, and each copy
+    // becomes a call of it (where a copy matches only the later part, a call of a label there).
+    // Only when the mask holds its bit and the module's jump removal, and for the graphs whose
+    // flags hold it. Answers whether anything changed; the module phase begins with it.
+    bool InterProceduralCrossCall();
+    // The cross call's rounds over one group, until one finds nothing or the target's limit.
+    bool CrossCallRounds(EbkGraphOrder::Group& group);
+    // One round over the group; answers whether it changed the group.
+    bool CrossCallGroup(EbkGraphOrder::Group& group);
+    // Whether two anchors of the cross call have the same instruction.
+    bool IsSameAnchor(const EbkCodeNode& a, const EbkCodeNode& b) const;
     // Whether a module-level pass has begun: the per-function factoring must not run after it.
     bool InModulePhase() const { return modulePhase_; }
 

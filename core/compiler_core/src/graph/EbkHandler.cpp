@@ -84,8 +84,9 @@ void EbkHandler::FinishGraph(EbkGraph& graph) {
     // a public function's graph is a group of its own, which they leave as its function's
     // passes made it.
     if ((mask_ & kModulePasses) != 0 && !EbkGraphOrder::IsPublic(graph)) return;
-    const EbkGraphOrder::Group* group = graphOrder_.GroupOfOrNull(&graph);
+    EbkGraphOrder::Group* group = graphOrder_.GroupOfOrNull(&graph);
     if (group == nullptr) return;
+    if (CrossCallAtOnce(graph, *group)) return;
     // The graph starts where the member before it in its group ends, once that one is laid out.
     std::int32_t start = 0;
     const auto at = std::find(group->members.begin(), group->members.end(), &graph);
@@ -104,6 +105,43 @@ void EbkHandler::FinishGraph(EbkGraph& graph) {
     graph.ReleaseNodes();
     writtenEarly_ = true;
     currentPart_ = nullptr;
+}
+
+bool EbkHandler::CrossCallAtOnce(EbkGraph& graph, EbkGraphOrder::Group& group) {
+    // A public function's graph is a group of its own: the module's cross call would find the
+    // same sequences in it as now, so it runs now and the graph and its subroutines are written
+    // and freed at once. A graph that reads others waits for the module's end.
+    constexpr std::uint32_t kCrossCallBits = EbkCrossCallHandler::kCrossCall | kModuleCleanUp;
+    if ((mask_ & kCrossCallBits) != kCrossCallBits || group.members.size() != 1 || group.members.front() != &graph ||
+        (graph.OptimisationFlags() & EbkCrossCallHandler::kCrossCall) == 0 || ReadsOtherGraphs(graph) ||
+        graph.FallsThrough())
+        return false;
+    if (!crossCallHandler_->CrossCallRounds(group)) return false;
+    graph.MarkStale();
+    crossCallHandler_->RemoveUnneededBranches(graph);
+    crossCallHandler_->ResolveBranchSpans(graph);
+    const std::vector<EbkGraph*> members = group.members;
+    std::int32_t offset = 0;
+    for (EbkGraph* member : members) {
+        offset = LayOut(*member, offset);
+        laidOut_[member] = offset;
+    }
+    for (EbkGraph* member : members) {
+        NameEntryLabels(*member);
+        member->GenerateCode(*this);
+    }
+    for (EbkGraph* member : members) member->ReleaseNodes();
+    writtenEarly_ = true;
+    currentPart_ = nullptr;
+    return true;
+}
+
+void EbkHandler::NameEntryLabels(EbkGraph& graph) {
+    if (graph.SubroutineKind() == 0) return;
+    for (EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next())
+        if (EbkLabelNode* label = n->AsLabelNode();
+            label != nullptr && label->Label()->HasFlag(BeLabel::kInterproceduralEntry))
+            label->Label()->Name(&graph);
 }
 
 void EbkHandler::GenerateModule() {
@@ -128,11 +166,7 @@ void EbkHandler::GenerateModule() {
     }
     const std::vector<EbkGraph*> placement = graphOrder_.Placement();
     // Labels entered from other graphs are named after their subroutine graph.
-    for (EbkGraph* graph : placement)
-        if (graph->SubroutineKind() != 0)
-            for (EbkNode* n = graph->FirstNode(); n != nullptr; n = n->Next())
-                if (EbkLabelNode* label = n->AsLabelNode(); label != nullptr && label->Label()->HasFlag(BeLabel::kInterproceduralEntry))
-                    label->Label()->Name(graph);
+    for (EbkGraph* graph : placement) NameEntryLabels(*graph);
     // When no graph reads another while its code is written, each graph is deleted as soon as
     // its code is: the lines of the graphs after it then reuse its memory instead of fresh pages.
     // With the module's passes the graphs were kept to here, and a graph written as it was

@@ -68,6 +68,11 @@ private:
     // Removes the graph's unreachable code, places its nodes from `start` and makes its
     // paddings; answers where the next member of its group starts.
     std::int32_t LayOut(EbkGraph& graph, std::int32_t start);
+    // The cross call over a completed public function's group, with the graph and the
+    // subroutines it made written at once; answers whether it wrote them.
+    bool CrossCallAtOnce(EbkGraph& graph, EbkGraphOrder::Group& group);
+    // Labels entered from other graphs are named after their subroutine graph.
+    static void NameEntryLabels(EbkGraph& graph);
 
     std::unique_ptr<EbkInstructionHandler> instructionHandler_;
     std::unique_ptr<EbkCrossCallHandler> crossCallHandler_;

@@ -123,7 +123,11 @@ void TBeFunctions::StartModule() {
 
 void TBeFunctions::EndModule() {
     if (handler_) {
-        handler_->CrossCallHandler().InterProceduralCrossJump();
+        // The passes across graphs: shared tails, repeated sequences called, and the tails the
+        // calls left alike.
+        EbkCrossCallHandler& passes = handler_->CrossCallHandler();
+        passes.InterProceduralCrossJump();
+        if (passes.InterProceduralCrossCall()) passes.InterProceduralCrossJump();
         handler_->GenerateModule();
         TaSupport::SetCurrentContainer(nullptr);
         handler_.reset();

@@ -44,6 +44,16 @@ public:
     EbkInstruction* MakeLocalReturn() const;
     EbkInstruction* MakeLocalCall(BeLabel* label) const;
     LocalCallConvention LocalCallFrame() const { return {}; }
+
+    // The cross call's hooks: a local subroutine is entered by CALL and left by RET; its
+    // sequences hold no branch, return, stack operation, call or inline assembler.
+    EbkInstruction* MakeLocalReturn(EbkGraph&) override { return MakeLocalReturn(); }
+    EbkInstruction* MakeLocalCall(EbkGraph&, EbkGraph&, BeLabel* label) override { return MakeLocalCall(label); }
+    bool CanCrossCall(const EbkCodeNode& node, bool asLast) const override;
+    bool IsCrossCallAnchorInstruction(const EbkInstruction& instruction) const override;
+    std::int32_t CrossCallOverhead() const override { return 3; }
+    std::int32_t LocalReturnSize() const override { return ReturnSize(); }
+    std::optional<EbkSubroutineConvention> SubroutineConvention(const EbkGraph&) const override;
     // The SAM8 makes no jumps into switch tables.
     EbkInstruction* FcnJumpToSwitchTable() const { return nullptr; }
     BeLabel* FcnJumpToSwitchTable(EbkSwitchNode&, EbkCodeNode&) override { return nullptr; }

@@ -104,6 +104,26 @@ bool TEbkCrossCallHandler::BlocksCall(const EbkNode& node, bool flag) const {
     return true;
 }
 
+bool TEbkCrossCallHandler::CanCrossCall(const EbkCodeNode& node, bool asLast) const {
+    // A call stays in its function: the module's function table records each call with the
+    // stack its caller has, and a call from a subroutine would lie two bytes deeper.
+    const TaInstr* instruction = Sam8(node);
+    if (instruction == nullptr || instruction->Code() == TaOpcode::CALL) return false;
+    return BlocksCall(node, asLast);
+}
+
+bool TEbkCrossCallHandler::IsCrossCallAnchorInstruction(const EbkInstruction& instruction) const {
+    const TaInstr* sam8 = Sam8(instruction);
+    return sam8 != nullptr && !IsOneOf(sam8->Code(), {TaOpcode::CALL, TaOpcode::INLINE}) &&
+           dynamic_cast<const TaInstrSet::TABLEJMP*>(sam8) == nullptr;
+}
+
+std::optional<EbkSubroutineConvention> TEbkCrossCallHandler::SubroutineConvention(const EbkGraph&) const {
+    const LocalCallConvention local = LocalCallFrame();
+    return EbkSubroutineConvention{local.frameBase, local.allRegistersKept, local.returnAddressOffset,
+                                   local.returnAddressBits};
+}
+
 EbkInstruction* TEbkCrossCallHandler::MakeLocalReturn() const { return new TaInstrSet::RET(); }
 
 EbkInstruction* TEbkCrossCallHandler::MakeLocalCall(BeLabel* label) const {

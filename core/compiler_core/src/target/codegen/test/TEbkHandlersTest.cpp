@@ -62,17 +62,23 @@ TEST_F(TEbkHandlersTest, WhatKeepsASequenceOutOfALocalSubroutine) {
                         new CALL(new TaOpSymbol(nullptr, &foo_, 0), None(), None()),
                         new LD(Sfr(0xD9), Reg(R(0))), new LD(Reg(R(0)), Sfr(0xD8)), new LD(Reg(R(1)), Reg(R(2))),
                         new PUSHPOP(TaOpcode::PUSH, Reg(R(1))), new NOP(), new RET()});
+    // The cross call takes what the call-blocking test lets through, calls excepted: the
+    // function table records each call with its caller's stack. Any instruction but a call may
+    // anchor a sequence.
     const struct {
-        bool withoutFlag, withFlag, movable;
+        bool withoutFlag, withFlag, movable, crossCall, anchor;
     } expected[] = {
-        {false, false, false}, {true, true, false}, {false, true, true}, {false, true, true},
-        {true, true, true},    {false, false, true}, {true, true, true},  {false, false, false},
+        {false, false, false, false, false}, {true, true, false, false, false},  {false, true, true, false, true},
+        {false, true, true, false, true},    {true, true, true, true, true},     {false, false, true, false, true},
+        {true, true, true, true, true},      {false, false, false, false, true},
     };
     int k = 0;
     for (EbkNode* node = graph->FirstNode(); node != nullptr; node = node->Next(), ++k) {
         EXPECT_EQ(cross_.BlocksCall(*node, false), expected[k].withoutFlag) << Line(node);
         EXPECT_EQ(cross_.BlocksCall(*node, true), expected[k].withFlag) << Line(node);
         EXPECT_EQ(cross_.IsMovable(*node), expected[k].movable) << Line(node);
+        EXPECT_EQ(cross_.CanCrossCall(*node->AsCodeNode(), false), expected[k].crossCall) << Line(node);
+        EXPECT_EQ(cross_.IsCrossCallAnchor(*node->AsCodeNode()), expected[k].anchor) << Line(node);
     }
     EXPECT_EQ(k, 8);
 }
@@ -107,6 +113,13 @@ TEST_F(TEbkHandlersTest, LocalSubroutinesAndJumps) {
     const auto frame = cross_.LocalCallFrame();
     EXPECT_EQ(frame.returnAddressOffset, -2);
     EXPECT_EQ(frame.returnAddressBits, 16);
+    const auto convention = cross_.SubroutineConvention(*Graph({}));
+    ASSERT_TRUE(convention.has_value());
+    EXPECT_EQ(std::string(convention->frameBase), "SP");
+    EXPECT_TRUE(convention->allRegistersKept);
+    EXPECT_EQ(convention->returnAddressOffset, -2);
+    EXPECT_EQ(cross_.CrossCallOverhead(), 3);
+    EXPECT_EQ(cross_.LocalReturnSize(), 1);
 
     auto* label = new BeLabel;
     TEbkInstructionHandler instructions;
