@@ -1,11 +1,13 @@
 // benchide with the build's modules, offscreen, debugging the test RTOS (tests/rtos, built by
 // quillc) in the simulator with the coverage, profiling, stack and RTOS-awareness plug-ins in
-// the session, as the project's debugger settings would name them: each plug-in's window opens
+// the session: the installation offers them for the configuration, the project's debugger
+// settings load them, and the project manager hands them to the debugger. Each plug-in's window opens
 // in the debug layout, profiling is switched on from its window, Go runs the program to its
 // end, and the windows show what the run did. The screenshot plugins-session goes to
 // build/screens/ for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiThread.h"
 #include "ide/framework/gui/IfReporter.h"
+#include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmInit.h"
 #include "ide/projectmanager/engine/project/PmProject.h"
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"
@@ -174,7 +177,19 @@ TEST(PluginsInTheIde, EachPluginsWindowShowsTheRunOfTheTestRtos) {
         PmInit();
         PmProject app;
         app.SetFilePath(project);
-        app.AddConfig("Debug", "SAM8", 0, nullptr);
+        PmConfiguration* debug = app.AddConfig("Debug", "SAM8", 0, nullptr);
+        ASSERT_NE(debug, nullptr);
+        // The installation offers its plug-ins for the configuration, none loaded by default;
+        // the user ticks all four on the debugger's plug-ins page, which stores them so.
+        std::vector<std::string> offered;
+        for (const PmConfiguration::Plugin& plugin : debug->GetDebuggerPlugins()) {
+            offered.push_back(plugin.name + " " + plugin.dllFile.substr(plugin.dllFile.find_last_of("\\/") + 1));
+            EXPECT_FALSE(plugin.loadState) << plugin.name;
+            EXPECT_TRUE(debug->SetDebuggerPluginLoadState(plugin.dllFile, true)) << plugin.dllFile;
+        }
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, (std::vector<std::string>{"Code Coverage covermap.dll", "Profiling profiling.dll",
+                                                     "RTOS Awareness (ORTI) rtosview.dll", "Stack stack.dll"}));
         ASSERT_TRUE(app.InsertMemberFile(app.RootNode(), platform::ToStoredPath((folder / "app.c").string())));
         ASSERT_TRUE(app.Save(nullptr));
         PmWorkspace file;
@@ -205,13 +220,8 @@ TEST(PluginsInTheIde, EachPluginsWindowShowsTheRunOfTheTestRtos) {
     ASSERT_NE(component, nullptr);
     auto* debugger = static_cast<IDebugger*>(component->QueryInterface(kIDebuggerIID));
     ASSERT_NE(debugger, nullptr);
-    // The session's arguments as the project manager hands them over: the library support the
-    // debugger descriptor always names, the plug-ins, then the driver's own.
-    const char* const pass[] = {"/plugin",       "rtlhook.dll", "/plugin",   "covermap.dll", "/plugin",
-                                "profiling.dll", "/plugin",     "stack.dll", "/plugin",      "rtosview.dll",
-                                "--core",        "sam8",        "-d",        "sim"};
-    ASSERT_TRUE(
-        debugger->SetUp("kernel.dll", "coredesc.dll", "mimicdrv.dll", int(std::size(pass)), pass, "app.d18", "SAM8"));
+    // The project manager set the debugger up for the configuration when the workspace opened,
+    // with the plug-ins the project's debugger settings load.
     ASSERT_TRUE(debugger->Debug(program.c_str())) << ::testing::PrintToString(shown);
     ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession && Enabled(kCmdGo); }))
         << ::testing::PrintToString(shown);
