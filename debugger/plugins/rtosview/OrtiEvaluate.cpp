@@ -1,6 +1,7 @@
 #include "debugger/plugins/rtosview/OrtiEvaluate.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "common/resources/ResFormat.h"
@@ -44,7 +45,10 @@ bool Equal(const Comparable& a, const Comparable& b) {
     return false;
 }
 
+// The running task's name is asked for by the windows on the GUI thread and by the task
+// steps' breakpoints on the kernel's thread.
 struct RunningTaskCache {
+    std::mutex mutex;
     bool valid = false;
     std::string name;
 };
@@ -52,6 +56,26 @@ struct RunningTaskCache {
 RunningTaskCache& Cache() {
     static RunningTaskCache cache;
     return cache;
+}
+
+std::string EvaluateRunningTask() {
+    const OrtiModel* model = OrtiCurrentModel();
+    if (model == nullptr) return {};
+    const OrtiTypeDecl* os = model->implementation.Find("OS");
+    const AttributeDecl* declaration = os ? os->Find("RUNNINGTASK") : nullptr;
+    const AttributeTypeEnum* enumeration = declaration ? declaration->AsEnum() : nullptr;
+    const OrtiObject* object = model->NthObject("OS", 0);
+    if (enumeration == nullptr || object == nullptr) return {};
+    auto found = object->values.find("RUNNINGTASK");
+    if (found == object->values.end() || found->second.empty()) return {};
+    std::optional<Comparable> value = EvaluateComparable(found->second);
+    if (!value) return {};
+    for (const auto& element : enumeration->elements) {
+        std::optional<Comparable> candidate = EvaluateComparable(element->value);
+        if (!candidate) return {};
+        if (Equal(*value, *candidate)) return element->text;
+    }
+    return {};
 }
 
 }  // namespace
@@ -111,29 +135,19 @@ std::string OrtiEvaluateAttribute(const OrtiObject& object, const AttributeDecl&
 
 std::string OrtiRunningTaskName() {
     RunningTaskCache& cache = Cache();
-    if (cache.valid) return cache.name;
-    cache.valid = true;
-    cache.name.clear();
-    const OrtiModel* model = OrtiCurrentModel();
-    if (model == nullptr) return cache.name;
-    const OrtiTypeDecl* os = model->implementation.Find("OS");
-    const AttributeDecl* declaration = os ? os->Find("RUNNINGTASK") : nullptr;
-    const AttributeTypeEnum* enumeration = declaration ? declaration->AsEnum() : nullptr;
-    const OrtiObject* object = model->NthObject("OS", 0);
-    if (enumeration == nullptr || object == nullptr) return cache.name;
-    auto found = object->values.find("RUNNINGTASK");
-    if (found == object->values.end() || found->second.empty()) return cache.name;
-    std::optional<Comparable> value = EvaluateComparable(found->second);
-    if (!value) return cache.name;
-    for (const auto& element : enumeration->elements) {
-        std::optional<Comparable> candidate = EvaluateComparable(element->value);
-        if (!candidate) return cache.name;
-        if (Equal(*value, *candidate)) {
-            cache.name = element->text;
-            break;
-        }
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.valid) return cache.name;
     }
-    return cache.name;
+    // Evaluated through the kernel without the lock held.
+    std::string name = EvaluateRunningTask();
+    std::lock_guard lock(cache.mutex);
+    cache.valid = true;
+    cache.name = name;
+    return name;
 }
 
-void OrtiMarkRunningTaskStale() { Cache().valid = false; }
+void OrtiMarkRunningTaskStale() {
+    std::lock_guard lock(Cache().mutex);
+    Cache().valid = false;
+}

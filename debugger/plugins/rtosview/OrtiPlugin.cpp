@@ -10,7 +10,7 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkRecords.h"
-#include "debugger/kit/DkUle.h"
+#include "debugger/plugins/framework/DpBreakStepper.h"
 #include "debugger/plugins/rtosview/OrtiDialogs.h"
 #include "debugger/plugins/rtosview/OrtiEvaluate.h"
 #include "debugger/plugins/rtosview/OrtiModel.h"
@@ -25,22 +25,22 @@ namespace {
 
 constexpr std::uint32_t kOverviewCommand = 54800;
 constexpr std::uint32_t kTaskCommand = 54801;
-constexpr std::uint32_t kOptionsCommand = 55817;
 
 OrtiPlugin* instance = nullptr;
 
-// Fires once when the program reaches main, and lets it run on.
-class DetectionBreakpoint : public DkBreakpoint {
-public:
-    explicit DetectionBreakpoint(std::atomic<bool>& ready) : ready_(ready) {}
-    int Execute() override {
-        ready_ = true;
-        return 0;
-    }
-
-private:
-    std::atomic<bool>& ready_;
-};
+// The RTOS menu: the running task's steps.
+IfMenu RtosMenu() {
+    using C = OrtiPlugin;
+    IfMenu menu;
+    menu.items.push_back(IfMenuItem::Popup(
+        "&RTOS",
+        {IfMenuItem::Command("Task Step &Over", C::kStepOver), IfMenuItem::Command("Task Step &Into", C::kStepInto),
+         IfMenuItem::Command("Task Step Ou&t", C::kStepOut),
+         IfMenuItem::Command("Task &Next Statement", C::kNextStatement), IfMenuItem::Separator(),
+         IfMenuItem::Command("Task Instruction Step O&ver", C::kInstructionStepOver),
+         IfMenuItem::Command("Task Instruction Step Int&o", C::kInstructionStepInto)}));
+    return menu;
+}
 
 }  // namespace
 
@@ -66,8 +66,13 @@ void OrtiPlugin::GetIdentity(DkClientIdentity& identity) {
 }
 
 void OrtiPlugin::Exit() {
+    {
+        std::lock_guard lock(stepperLock_);
+        stepper_.reset();
+        runningStepper_ = nullptr;
+    }
     detection_.reset();
-    active_ = false;
+    SetActive(false);
     OrtiSetCurrentModel(nullptr);
 }
 
@@ -88,7 +93,9 @@ bool OrtiPlugin::Load() {
     if (!OrtiParseFile(settings.fileName) || !OrtiCheckModel()) return false;
     tasksAvailable_ = OrtiTaskSupportReported();
     OrtiServiceTraceSupportReported();
-    if (DkUle::FromText("main", false).GetLocations(true).empty()) {
+    try {
+        ResolveSymbol("main");
+    } catch (const Exception&) {
         OrtiWarn(kOrtiRefused);
         return false;
     }
@@ -96,7 +103,7 @@ bool OrtiPlugin::Load() {
 }
 
 void OrtiPlugin::OnLoadFinished() {
-    active_ = false;
+    SetActive(false);
     ready_ = false;
     detection_.reset();
     tasks_.clear();
@@ -120,32 +127,34 @@ void OrtiPlugin::OnLoadFinished() {
     }
     if (tasksAvailable_)
         for (size_t i = 0; const OrtiObject* object = model.NthObject("TASK", i); ++i)
-            tasks_.push_back({static_cast<std::uint32_t>(i + 1), object->name});
+            tasks_.push_back(
+                std::make_unique<Task>(static_cast<std::uint32_t>(i + 1), object->name, DkContext(), *this));
     SetDetectionBreakpoint();
-    active_ = true;
+    SetActive(true);
 }
 
-void OrtiPlugin::SetDetectionBreakpoint() {
-    const std::vector<DcLocation> at = DkUle::FromText("main", false).GetLocations(true);
-    if (at.empty()) return;
-    auto breakpoint = std::make_unique<DetectionBreakpoint>(ready_);
-    // A code breakpoint (kind 1) whose action lets the run go on.
-    if (breakpoint->SetLocation(at.front()) == 0 && breakpoint->SetKind(1) == 0 && breakpoint->Set() == 0)
-        detection_ = std::move(breakpoint);
-}
+void OrtiPlugin::SetDetectionBreakpoint() { detection_ = DpRtosPlugin::SetDetectionBreakpoint("main", ready_); }
 
 void OrtiPlugin::OnRunStarted() {
-    if (active_) running_ = true;
+    if (!IsActive()) return;
+    running_ = true;
+    std::lock_guard lock(stepperLock_);
+    runningStepper_ = stepper_.get();
 }
 
 void OrtiPlugin::OnRunStopped() {
-    if (!active_) return;
+    if (!IsActive()) return;
     OrtiMarkRunningTaskStale();
     running_ = false;
+    // The stepper of the run that stopped goes; one the GUI made for the next run (the target
+    // counts as stopped before this notification) stays.
+    std::lock_guard lock(stepperLock_);
+    if (stepper_ && stepper_.get() == runningStepper_) stepper_.reset();
+    runningStepper_ = nullptr;
 }
 
 void OrtiPlugin::OnNotify(std::uint32_t code) {
-    if (!active_ || code != kDkNotifyReset) return;
+    if (!IsActive() || code != kDkNotifyReset) return;
     ready_ = false;
     detection_.reset();
     SetDetectionBreakpoint();
@@ -153,7 +162,7 @@ void OrtiPlugin::OnNotify(std::uint32_t code) {
 
 int OrtiPlugin::StartGuiModule() {
     guiStarted_ = true;
-    if (active_) MakeWindows();
+    if (IsActive()) MakeWindows();
     return 1;
 }
 
@@ -168,7 +177,7 @@ void OrtiPlugin::OnNotifyGui(std::uint32_t code) {
     if (code == kDkNotifyLoadStarting)
         DropWindows();
     else if (code == kDkNotifyLoaded)
-        active_ ? MakeWindows() : DropWindows();
+        IsActive() ? MakeWindows() : DropWindows();
 }
 
 void OrtiPlugin::MakeWindows() {
@@ -178,21 +187,63 @@ void OrtiPlugin::MakeWindows() {
     std::vector<IfMenuItem> items;
     for (const WindowEntry& entry : entries_) items.push_back(IfMenuItem::Command(entry.caption, entry.command));
     items.push_back(IfMenuItem::Separator());
-    items.push_back(IfMenuItem::Command("ORTI &Options...", kOptionsCommand));
+    items.push_back(IfMenuItem::Command("ORTI &Options...", kOptions));
     menu->items.push_back(IfMenuItem::Popup("ORTI", std::move(items)));
     menu_ = std::make_unique<IfMenuPartImpl>(nullptr, "IP_VIEW_DBG_PLUGINS", std::move(menu));
     menu_->Show();
+    mainMenu_ = std::make_unique<IfMenuPartImpl>(nullptr, "IP_MAIN", std::make_unique<IfMenu>(RtosMenu()));
+    mainMenu_->Show();
 }
 
 void OrtiPlugin::DropWindows() {
+    mainMenu_.reset();
     menu_.reset();
     if (factories_)
         for (const WindowEntry& entry : entries_) IfDesktop::Instance().CloseWindowsFromFactory(entry.key, true);
     factories_.reset();
 }
 
+OrtiPlugin::Task* OrtiPlugin::RunningTask() const {
+    const std::string running = OrtiRunningTaskName();
+    if (running.empty()) return nullptr;
+    for (const std::unique_ptr<Task>& task : tasks_)
+        if (task->GetName() == running) return task.get();
+    return nullptr;
+}
+
+bool OrtiPlugin::CanStep() const {
+    return IsActive() && ready_ && !running_ && !DkIsTargetExecuting() && tasksAvailable_ && RunningTask();
+}
+
+bool OrtiPlugin::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
+    switch (id) {
+    case kStepOver:
+    case kInstructionStepOver:
+    case kNextStatement:
+    case kStepInto:
+    case kStepOut:
+    case kInstructionStepInto: enabled = CanStep(); return true;
+    case kOptions: enabled = !DkIsTargetExecuting(); return true;
+    default: return false;
+    }
+}
+
 bool OrtiPlugin::OnCmdMsg(std::uint32_t id) {
-    if (id == kOptionsCommand) {
+    using Step = void (DpRtosPlugin::*)(DpRtosPlugin::Task&);
+    static const std::pair<std::uint32_t, Step> steps[] = {
+        {kStepInto, &DpRtosPlugin::StepInto},
+        {kStepOver, &DpRtosPlugin::StepOver},
+        {kNextStatement, &DpRtosPlugin::NextStatement},
+        {kStepOut, &DpRtosPlugin::StepOut},
+        {kInstructionStepInto, &DpRtosPlugin::InstructionStepInto},
+        {kInstructionStepOver, &DpRtosPlugin::InstructionStepOver},
+    };
+    for (const auto& [command, step] : steps)
+        if (command == id) {
+            if (Task* task = CanStep() ? RunningTask() : nullptr) (this->*step)(*task);
+            return true;
+        }
+    if (id == kOptions) {
         OrtiDlgOptions dialog(OrtiCurrentSettings());
         // The switches are the project's: written back to its settings file at once.
         if (dialog.exec() == QDialog::Accepted && !SettingsFile().empty())
@@ -207,52 +258,63 @@ bool OrtiPlugin::OnCmdMsg(std::uint32_t id) {
     return false;
 }
 
-bool OrtiPlugin::GetTaskList(std::vector<Task>& tasks) const {
-    if (!active_ || !ready_) return false;
-    tasks = tasks_;
+bool OrtiPlugin::GetTasks(std::vector<DpRtosPlugin::Task*>& tasks) {
+    tasks.clear();
+    if (!IsActive() || !ready_) return false;
+    for (const std::unique_ptr<Task>& task : tasks_) tasks.push_back(task.get());
     return true;
 }
 
-std::vector<std::string> OrtiPlugin::GetRowTexts(const Task& task, const std::string& radix) const {
-    std::vector<std::string> texts{task.name};
+int OrtiPlugin::RunStepper(const DkStepAlgorithm& algorithm, DpRtosPlugin::Task& task) {
+    DpSystemBreakStepper* stepper = nullptr;
+    {
+        std::lock_guard lock(stepperLock_);
+        stepper_ = std::make_unique<DpSystemBreakStepper>(algorithm, task, *this);
+        stepper = stepper_.get();
+    }
+    // The target is stopped: nothing but this thread uses the stepper until its run starts.
+    return stepper->Step();
+}
+
+void OrtiPlugin::Task::GetRowTexts(std::vector<std::string>& texts) const {
+    const std::string radix = texts.empty() ? std::string("kHex") : texts.front();
+    texts.assign(1, name_);
     const OrtiModel* model = OrtiCurrentModel();
-    if (!model) return texts;
-    const OrtiObject* object = model->NthObject("TASK", task.id - 1);
+    if (!model) return;
+    const OrtiObject* object = model->NthObject("TASK", id_ - 1);
     const OrtiTypeDecl* type = model->implementation.Find("TASK");
-    if (!object || !type) return texts;
+    if (!object || !type) return;
     const int base = OrtiRadixFromName(radix);
     for (const auto& [name, declaration] : type->attributes)
         texts.push_back(OrtiEvaluateAttribute(*object, *declaration, base));
-    return texts;
 }
 
 bool OrtiPlugin::IsRunningTask(const std::string& name) const {
+    if (running_) OrtiMarkRunningTaskStale();
     const std::string running = OrtiRunningTaskName();
     return !running.empty() && running == name;
 }
 
 std::uint16_t OrtiPlugin::GetTasks(std::vector<std::uint32_t>& tasks) {
-    if (!active_) return 0xffff;
+    if (!IsActive()) return 0xffff;
     tasks.clear();
-    for (const Task& task : tasks_) tasks.push_back(task.id);
+    for (const std::unique_ptr<Task>& task : tasks_) tasks.push_back(task->GetId());
     return 0;
 }
 
 void OrtiPlugin::GetTaskName(std::string& name, std::uint32_t id) {
-    for (const Task& task : tasks_)
-        if (task.id == id) {
-            name = task.name;
+    for (const std::unique_ptr<Task>& task : tasks_)
+        if (static_cast<std::uint32_t>(task->GetId()) == id) {
+            name = task->GetName();
             return;
         }
     name = kOrtiNotAvailable;
 }
 
 std::uint32_t OrtiPlugin::GetCurrentTask() {
-    const std::string running = OrtiRunningTaskName();
-    if (running.empty()) return 0xffffffffu;
-    for (const Task& task : tasks_)
-        if (task.name == running) return task.id;
-    return 0xffffffffu;
+    // While the target runs (a step's breakpoint asks on the kernel's thread) the value is
+    // read anew every time.
+    if (running_) OrtiMarkRunningTaskStale();
+    const Task* task = RunningTask();
+    return task ? static_cast<std::uint32_t>(task->GetId()) : 0xffffffffu;
 }
-
-bool OrtiPlugin::TestTask(std::uint32_t task) { return GetCurrentTask() == task; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
@@ -13,19 +15,6 @@
 #include "debugger/plugins/rtosview/OrtiModel.h"
 #include "debugger/plugins/rtosview/OrtiSettings.h"
 #include "debugger/plugins/rtosview/OrtiTexts.h"
-
-// ---- the tree window ---------------------------------------------------------------------------
-
-DpTreeWindow::DpTreeWindow(QWidget* parent) : QTreeWidget(parent) {
-    setHeaderHidden(true);
-    setColumnCount(1);
-}
-
-bool DpTreeWindow::OnIdle() {
-    // The framework's refresh waits for the first update: a tree has nothing more to set up.
-    if (!IsInitialUpdateDone()) SetInitialUpdateDone();
-    return DpGUIWindow::OnIdle();
-}
 
 // ---- the list windows -------------------------------------------------------------------------
 
@@ -46,6 +35,8 @@ const char* OrtiListWindow::RadixName() const {
 void OrtiListWindow::OnCommand(std::uint32_t id) {
     if (id == kAutosize)
         autosizePending_ = true;
+    else if (id == kGrid)
+        grid_ = !grid_;
     else if (id >= kBinary && id <= kHexadecimal)
         radix_ = static_cast<int>(id - kBinary) + 1;
     else
@@ -73,8 +64,25 @@ void OrtiListWindow::AutosizeWhenPending(bool values) {
     autosizePending_ = false;
 }
 
+void OrtiListWindow::paintEvent(QPaintEvent* event) {
+    DpListWindow::paintEvent(event);
+    if (!grid_ && !framed_) return;
+    QPainter painter(viewport());
+    if (grid_) {
+        painter.setPen(palette().color(QPalette::Mid));
+        for (int r = 0; r < GetRowCount(); ++r)
+            for (int c = 0; c < GetColumnCount(); ++c)
+                painter.drawRect(visualRect(model()->index(r, c)).adjusted(0, 0, -1, -1));
+    }
+    if (framed_) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(visualRect(model()->index(cell_.first, cell_.second)).adjusted(1, 1, -1, -1));
+    }
+}
+
 bool OrtiListWindow::SaveState(IfContentStorage& storage) {
     storage.Save(3, (key_ + "_DISP").c_str(), radix_);
+    storage.Save(3, (key_ + "_GRID").c_str(), grid_);
     return DpListWindow::SaveState(storage);
 }
 
@@ -82,6 +90,7 @@ bool OrtiListWindow::LoadState(IfContentStorage& storage) {
     int radix = 4;
     storage.Restore((key_ + "_DISP").c_str(), radix, 4);
     radix_ = radix >= 1 && radix <= 4 ? radix : 4;
+    storage.Restore((key_ + "_GRID").c_str(), grid_, false);
     SetRefreshPending();
     return DpListWindow::LoadState(storage);
 }
@@ -91,7 +100,12 @@ void OrtiListWindow::ShowProperties(int row, int column) {
     // The task list's first column is the marker: its attributes start one further on.
     const size_t attribute = TypeKey() == "TASK" ? static_cast<size_t>(column - 1) : static_cast<size_t>(column);
     OrtiDlgProperties dialog(OrtiCollectCellProperties(TypeKey(), static_cast<size_t>(row), attribute), this);
+    cell_ = {row, column};
+    framed_ = true;
+    viewport()->update();
     dialog.exec();
+    framed_ = false;
+    viewport()->update();
     SetRefreshPending();
 }
 
@@ -111,13 +125,18 @@ bool OrtiListWindow::OnContextMenu(int row, const QPoint& point) {
     }
     menu.addSeparator();
     connect(menu.addAction("&Size Columns"), &QAction::triggered, this, [this] { OnCommand(kAutosize); });
-    const QModelIndex cell = indexAt(viewport()->mapFromGlobal(point));
+    QAction* grid = menu.addAction("&Grid");
+    grid->setCheckable(true);
+    grid->setChecked(grid_);
+    connect(grid, &QAction::triggered, this, [this] { OnCommand(kGrid); });
+    // The point is the viewport's; (-1, -1) from the keyboard, which offers no cell.
+    const QModelIndex cell = point == QPoint(-1, -1) ? QModelIndex() : indexAt(point);
     if (cell.isValid() && HasProperties(cell.row(), cell.column())) {
         menu.addSeparator();
         const int r = cell.row(), c = cell.column();
         connect(menu.addAction("&Properties..."), &QAction::triggered, this, [this, r, c] { ShowProperties(r, c); });
     }
-    menu.exec(point);
+    menu.exec(viewport()->mapToGlobal(point == QPoint(-1, -1) ? QPoint(0, 0) : point));
     return true;
 }
 
@@ -152,16 +171,17 @@ QPixmap OrtiTaskListWindow::LoadBitmap(std::uint32_t id) const {
 void OrtiTaskListWindow::Refresh() {
     DeleteAllItems();
     OrtiPlugin* plugin = OrtiPlugin::Instance();
-    std::vector<OrtiPlugin::Task> tasks;
-    if (!plugin || !plugin->GetTaskList(tasks)) {
+    std::vector<DpRtosPlugin::Task*> tasks;
+    if (!plugin || !plugin->IsReady() || !plugin->GetTasks(tasks)) {
         const int row = InsertItem("", kAppend);
         SetCellText(row, 1, kOrtiListNotAvailable);
         return;
     }
     bool marked = false;
-    for (const OrtiPlugin::Task& task : tasks) {
-        const std::vector<std::string> texts = plugin->GetRowTexts(task, RadixName());
-        const bool running = plugin->IsRunningTask(task.name);
+    for (const DpRtosPlugin::Task* task : tasks) {
+        std::vector<std::string> texts{RadixName()};
+        task->GetRowTexts(texts);
+        const bool running = plugin->IsRunningTask(task->GetName());
         const int row = running ? InsertBitmapItem(kRunningImage, 0xffffff, kAppend) : InsertItem("", kAppend);
         marked |= running;
         for (size_t c = 0; c < texts.size(); ++c) SetCellText(row, static_cast<int>(c) + 1, texts[c]);
@@ -211,9 +231,9 @@ std::string Described(const std::string& name, const std::string& description) {
     return description.empty() ? name : name + " \"" + description + " \"";
 }
 
-QTreeWidgetItem* Add(QTreeWidgetItem* parent, const std::string& text) {
-    auto* item = new QTreeWidgetItem(parent, QStringList(QString::fromStdString(text)));
-    return item;
+void SetExpandedBelow(QTreeWidgetItem* item, bool expanded) {
+    item->setExpanded(expanded);
+    for (int i = 0; i < item->childCount(); ++i) SetExpandedBelow(item->child(i), expanded);
 }
 
 }  // namespace
@@ -224,20 +244,19 @@ OrtiOverviewTreeWindow::OrtiOverviewTreeWindow(QWidget* parent)
 }
 
 void OrtiOverviewTreeWindow::Refresh() {
-    clear();
+    DeleteAllItems();
     const OrtiModel* model = OrtiCurrentModel();
     if (!model) return;
-    auto* version = new QTreeWidgetItem(this, QStringList("VERSION"));
-    Add(Add(version, "KOIL"), model->version.koil);
-    QTreeWidgetItem* semantics = Add(version, "OSSEMANTICS");
-    Add(semantics, model->version.semanticsName);
-    Add(semantics, model->version.semanticsVersion);
-    auto* declaration = new QTreeWidgetItem(this, QStringList("DECLARATION"));
-    QTreeWidgetItem* implementation = Add(declaration, "IMPLEMENTATION " + model->implementation.name);
+    const int version = InsertItem("VERSION");
+    InsertItem(model->version.koil, InsertItem("KOIL", version));
+    const int semantics = InsertItem("OSSEMANTICS", version);
+    InsertItem(model->version.semanticsName, semantics);
+    InsertItem(model->version.semanticsVersion, semantics);
+    const int implementation = InsertItem("IMPLEMENTATION " + model->implementation.name, InsertItem("DECLARATION"));
     for (const auto& [name, type] : model->implementation.types) {
-        QTreeWidgetItem* typeItem = Add(implementation, Described(name, type->description));
+        const int typeItem = InsertItem(Described(name, type->description), implementation);
         for (const auto& [attributeName, attribute] : type->attributes) {
-            QTreeWidgetItem* attributeItem = Add(typeItem, Described(attributeName, attribute->description));
+            const int attributeItem = InsertItem(Described(attributeName, attribute->description), typeItem);
             std::string kind = attribute->trace ? "TOTRACE " : "";
             std::string ctype;
             if (attribute->AsString())
@@ -247,26 +266,51 @@ void OrtiOverviewTreeWindow::Refresh() {
             else if (const AttributeTypeEnum* e = attribute->AsEnum())
                 kind += "ENUM", ctype = e->ctype;
             if (!ctype.empty()) kind += " \"" + ctype + "\"";
-            QTreeWidgetItem* kindItem = Add(attributeItem, kind);
+            const int kindItem = InsertItem(kind, attributeItem);
             if (const AttributeTypeEnum* e = attribute->AsEnum())
                 for (const auto& element : e->elements) {
                     std::string text = "\"" + element->text + "\"";
                     if (!element->alias.empty()) text += " : " + element->alias;
-                    Add(kindItem, text + " = " + element->value);
+                    InsertItem(text + " = " + element->value, kindItem);
                 }
         }
     }
-    auto* information = new QTreeWidgetItem(this, QStringList("INFORMATION"));
-    QTreeWidgetItem* typeNode = nullptr;
+    const int information = InsertItem("INFORMATION");
+    int typeNode = -1;
     std::string lastType;
     for (const auto& [key, object] : model->objects) {
-        if (!typeNode || object->type != lastType) {
-            typeNode = Add(information, object->type);
+        if (typeNode == -1 || object->type != lastType) {
+            typeNode = InsertItem(object->type, information);
             lastType = object->type;
         }
-        QTreeWidgetItem* objectItem = Add(typeNode, object->name);
-        for (const auto& [attribute, expression] : object->values) Add(objectItem, attribute + " = " + expression);
+        const int objectItem = InsertItem(object->name, typeNode);
+        for (const auto& [attribute, expression] : object->values)
+            InsertItem(attribute + " = " + expression, objectItem);
     }
+}
+
+void OrtiOverviewTreeWindow::OnCommand(std::uint32_t id) {
+    QTreeWidgetItem* item = currentItem();
+    if (!item || !item->isSelected()) return;
+    if (id == kCopy)
+        QApplication::clipboard()->setText(item->text(0));
+    else if (id == kExpand || id == kCollapse)
+        SetExpandedBelow(item, id == kExpand);
+}
+
+bool OrtiOverviewTreeWindow::OnItemContextMenu(int id, const QPoint& point) {
+    QTreeWidgetItem* item = ItemOf(id);
+    if (!item) return false;
+    setCurrentItem(item);
+    QMenu menu(this);
+    const std::pair<const char*, std::uint32_t> commands[] = {
+        {"&Copy", kCopy}, {"&Expand All", kExpand}, {"C&ollapse All", kCollapse}};
+    for (const auto& [text, command] : commands) {
+        const std::uint32_t commandId = command;
+        connect(menu.addAction(text), &QAction::triggered, this, [this, commandId] { OnCommand(commandId); });
+    }
+    menu.exec(point);
+    return true;
 }
 
 // ---- the factories ----------------------------------------------------------------------------

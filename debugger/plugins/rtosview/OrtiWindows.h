@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTreeWidget>
@@ -8,16 +9,8 @@
 #include "debugger/gui/windows/DpGUIWindow.h"
 #include "debugger/gui/windows/DpListWindow.h"
 #include "debugger/gui/windows/DpProbixWindowMixin.h"
+#include "debugger/plugins/rtosview/DpTreeWindow.h"
 #include "debugger/plugins/rtosview/OrtiPlugin.h"
-
-// A tree window of the plug-in framework: a tree whose refresh runs at idle time when the
-// current context changed, with the fonts of the IDE's font database.
-class DpTreeWindow : public QTreeWidget, public DpGUIWindow {
-public:
-    explicit DpTreeWindow(QWidget* parent = nullptr);
-    QWidget* GetWindow() override { return this; }
-    bool OnIdle() override;
-};
 
 // The commands and state the two ORTI list windows share: the display radix (1 binary to 4
 // hexadecimal) and its name for the evaluation.
@@ -29,11 +22,15 @@ public:
         kDecimal = 55820,
         kHexadecimal = 55821,
         kAutosize = 55825,
+        kGrid = 55826,
         kProperties = 55827,
     };
     explicit OrtiListWindow(std::string key, QWidget* parent = nullptr);
     void OnCommand(std::uint32_t id);
     int Radix() const { return radix_; }
+    bool Grid() const { return grid_; }
+    // The cell whose properties dialog is open, framed; (-1, -1) while none is.
+    std::pair<int, int> FramedCell() const { return framed_ ? cell_ : std::pair{-1, -1}; }
     const char* RadixName() const;
     bool SaveState(IfContentStorage& storage) override;
     bool LoadState(IfContentStorage& storage) override;
@@ -45,6 +42,8 @@ public:
     void ShowProperties(int row, int column);
 
 protected:
+    // The grid and the framed cell are drawn over the list after each paint.
+    void paintEvent(QPaintEvent* event) override;
     // Each column as wide as its widest text plus 5 or its header, at least 22 pixels; done
     // at the first refresh that shows values, and on command.
     void AutosizeColumns();
@@ -52,7 +51,10 @@ protected:
 
     std::string key_;
     int radix_ = 4;
+    bool grid_ = false;
     bool autosizePending_ = true;
+    std::pair<int, int> cell_{-1, -1};
+    bool framed_ = false;
 };
 
 // One row per task with the values of the TASK attributes, the running task marked, and a
@@ -85,8 +87,20 @@ private:
 // every object with the expressions of its attributes. Nothing is evaluated.
 class OrtiOverviewTreeWindow : public DpTreeWindow, public DpProbixWindowMixin {
 public:
+    enum Command : std::uint32_t {
+        kCopy = 55822,
+        kExpand = 55823,
+        kCollapse = 55824,
+    };
     explicit OrtiOverviewTreeWindow(QWidget* parent = nullptr);
     void Refresh() override;
+    // The selected item's text to the clipboard, or the selected item expanded or collapsed
+    // with everything below it; nothing without a selected item.
+    void OnCommand(std::uint32_t id);
+
+protected:
+    // Over an item: it is selected and the window's menu offers the three commands.
+    bool OnItemContextMenu(int id, const QPoint& point) override;
 };
 
 // The factories of the plug-in's windows, one per entry of its ORTI menu.

@@ -8,25 +8,36 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
 
+#include "common/shellkit/IfContentStorage.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "debugger/kit/DkContext.h"
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
+#include "debugger/kit/DkStatement.h"
 #include "debugger/kit/DkTaskProvider.h"
+#include "debugger/kit/DkValue.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
+#include "ide/framework/gui/IfDynamicCmd.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfIdleChore.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
+#include "platform/xmlkit/PxXmlTree.h"
 
 namespace {
 
@@ -60,6 +71,72 @@ std::vector<std::vector<std::string>> Rows(QTreeView& list) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// Opens the view's context menu at the point (viewport coordinates) as a right click does and
+// chooses the action of that text; answers the text when the menu offered it.
+std::string ChooseFromContextMenu(QAbstractItemView& view, const QPoint& at, const std::string& text) {
+    std::string offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions())
+            if (action->text().toStdString() == text) {
+                offered = text;
+                action->trigger();
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    return offered;
+}
+
+std::string ChooseFromContextMenu(QTreeWidget& tree, QTreeWidgetItem* item, const std::string& text) {
+    tree.scrollToItem(item);
+    return ChooseFromContextMenu(tree, tree.visualItemRect(item).center(), text);
+}
+
+// The value of a C expression in the current context.
+std::uint64_t Value(const std::string& text) {
+    DkExpression expression;
+    DkValue value;
+    std::uint64_t number = ~0ull;
+    if (expression.Compile(text, false) == 0 && expression.Evaluate(value, false) == 0) value.GetInteger(&number);
+    return number;
+}
+
+// The source line the target stopped at; 0 at no statement.
+std::uint32_t StopLine() {
+    DkSourceRange range;
+    if (!DkContext::GetStopContext().GetStatement().GetSourceRange(range)) return 0;
+    return range.GetStart().GetLine();
+}
+
+// The line of the test RTOS's source that holds `text`.
+std::uint32_t LineOf(const std::string& text) {
+    std::ifstream in(fs::path(ZT_SOURCE_DIR) / "tests/rtos/roundrobin.c");
+    std::string line;
+    for (std::uint32_t number = 1; std::getline(in, line); ++number)
+        if (line.find(text) != std::string::npos) return number;
+    return 0;
+}
+
+// The plug-in's command, once its update rule enables it (the plug-in hears of a stop on the
+// kernel's thread after the target counts as stopped); false when it stays disabled a minute.
+bool RunCommand(std::uint32_t id) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (bool enabled = false; !enabled;) {
+        if (!IfGlobalCmdTarget::DispatchUpdateCmd(id, enabled)) return false;
+        if (!enabled && std::chrono::steady_clock::now() > end) return false;
+        if (!enabled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return IfGlobalCmdTarget::DispatchCmdMsg(id);
+}
+
+bool WaitForStop() {
+    for (int i = 0; i < 6000 && DkIsTargetExecuting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !DkIsTargetExecuting();
 }
 
 class RtosView : public SimulatedCProgram {
@@ -135,7 +212,8 @@ TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
     EXPECT_EQ(DkGetTaskName(1), "blink");
     EXPECT_EQ(DkGetTaskName(2), "print");
 
-    // Stopped in blink's step: blink runs, print is ready; then the other way round.
+    // Stopped in blink's step: blink runs, print is ready; then print, which preempted blink
+    // before blink counted its run; then blink's next round.
     struct Stop {
         const char* label;
         std::uint32_t running;
@@ -144,7 +222,7 @@ TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
     // The values in the windows' default radix, hexadecimal.
     const Stop stops[] = {
         {"blink_step", 1, {"", "blink", "0x03", "0x0000", "RUNNING", ""}, {"", "print", "0x05", "0x0000", "READY", ""}},
-        {"print_step", 2, {"", "blink", "0x03", "0x0001", "READY", ""}, {"", "print", "0x05", "0x0000", "RUNNING", ""}},
+        {"print_step", 2, {"", "blink", "0x03", "0x0000", "READY", ""}, {"", "print", "0x05", "0x0000", "RUNNING", ""}},
         {"blink_step", 1, {"", "blink", "0x03", "0x0001", "RUNNING", ""}, {"", "print", "0x05", "0x0001", "READY", ""}},
     };
     for (const Stop& stop : stops) {
@@ -160,6 +238,20 @@ TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
         EXPECT_EQ(rows[2][1], "NO TASK");
         EXPECT_EQ(DkGetCurrentTask(), stop.running) << stop.label;
     }
+    // The grid, from the list's menu, is kept with the desktop beside the radix.
+    EXPECT_EQ(ChooseFromContextMenu(*list, list->visualRect(list->model()->index(0, 1)).center(), "&Grid"), "&Grid");
+    auto* factory = dynamic_cast<IfPersistentDockWndFactory*>(IfPersistentWndFactory::Find("ORTI-TASK"));
+    PxXmlTree layout;
+    PxXmlNode node = layout.CreateRoot("Window");
+    node.NewChild("ORTI-TASK");
+    IfContentStorage storage("ORTI-TASK", node, node, 3);
+    ASSERT_TRUE(factory->SaveContent(&storage, frame));
+    bool grid = false;
+    int radix = 0;
+    EXPECT_TRUE(storage.Restore("ORTI-TASK_GRID", grid, false));
+    EXPECT_TRUE(grid);
+    EXPECT_TRUE(storage.Restore("ORTI-TASK_DISP", radix, 0));
+    EXPECT_EQ(radix, 4);
     const fs::path screens = fs::path(ZT_DIST_DIR).parent_path() / "screens";
     fs::create_directories(screens);
     frame->grab().save(QString::fromStdString((screens / "orti-tasks.png").string()));
@@ -184,6 +276,17 @@ TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
     ASSERT_EQ(information->childCount(), 2);  // OS, TASK
     EXPECT_EQ(information->child(1)->text(0), "TASK");
     EXPECT_EQ(information->child(1)->child(0)->child(0)->text(0), "PRIORITY = task_prio[0]");
+    // The item's menu: copy its text, expand and collapse all below it.
+    QTreeWidgetItem* task = information->child(1);
+    EXPECT_EQ(ChooseFromContextMenu(*tree, task, "&Copy"), "&Copy");
+    EXPECT_EQ(QApplication::clipboard()->text(), "TASK");
+    ChooseFromContextMenu(*tree, task, "&Expand All");
+    EXPECT_TRUE(task->isExpanded());
+    EXPECT_TRUE(task->child(1)->isExpanded());
+    EXPECT_FALSE(information->child(0)->isExpanded());
+    ChooseFromContextMenu(*tree, task, "C&ollapse All");
+    EXPECT_FALSE(task->isExpanded());
+    EXPECT_FALSE(task->child(1)->isExpanded());
     tree->expandAll();
     overview->grab().save(QString::fromStdString((screens / "orti-overview.png").string()));
 
@@ -191,6 +294,38 @@ TEST_F(RtosView, TheTaskListFollowsTheScheduler) {
     const e2e::RunResult r = Probixbat({RTOSVIEW_PATH});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "bpbpbp\n");
+}
+
+// Task steps of blink through the work both tasks share: the step over the line where print
+// preempts blink lets print run that same code to its end, passing the place where the step
+// ends, and stops there only when blink reaches it. Every stop is in blink.
+TEST_F(RtosView, ATaskStepStaysInItsTaskWhileTheOtherRuns) {
+    constexpr std::uint32_t kStepOver = 55810;
+    bool enabled = true;
+    // Before main no task runs: nothing to step.
+    ASSERT_TRUE(IfGlobalCmdTarget::DispatchUpdateCmd(kStepOver, enabled));
+    EXPECT_FALSE(enabled);
+    ASSERT_NO_FATAL_FAILURE(RunTo("task_work"));
+    ASSERT_EQ(DkGetCurrentTask(), 1u);
+    const std::uint32_t preemption = LineOf("schedule(PRINT);"), counted = LineOf("task_runs[task - 1]++;");
+    ASSERT_NE(preemption, 0u);
+    // Step over by step over until blink has passed the line where print preempts it.
+    std::vector<std::uint32_t> lines;
+    std::uint64_t printRunsAtPreemption = ~0ull;
+    while ((lines.empty() || lines.back() <= preemption) && lines.size() < 10) {
+        if (StopLine() == preemption) printRunsAtPreemption = Value("task_runs[1]");
+        ASSERT_TRUE(RunCommand(kStepOver));
+        ASSERT_TRUE(WaitForStop());
+        lines.push_back(StopLine());
+        ASSERT_EQ(DkGetCurrentTask(), 1u) << testing::PrintToString(lines);
+    }
+    ASSERT_NE(std::find(lines.begin(), lines.end(), preemption), lines.end()) << testing::PrintToString(lines);
+    EXPECT_EQ(printRunsAtPreemption, 0u);
+    // Print ran its step meanwhile, through the line where the step ends; blink stops there.
+    EXPECT_EQ(lines.back(), counted) << testing::PrintToString(lines);
+    EXPECT_EQ(Value("task_runs[1]"), 1u);
+    EXPECT_EQ(Value("task_runs[0]"), 0u);
+    EXPECT_EQ(Value("task"), 1u);
 }
 
 // ORTI files the plug-in refuses: each warns and leaves no ORTI window.
