@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "common/resources/ResStringTable.h"
+#include "common/shellkit/IfContentStorage.h"
 #include "debugger/gui/windows/DpWindowFactory.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DpPlugin.h"
@@ -17,6 +18,7 @@
 #include "debugger/plugins/profiling/PrProfilingView.h"
 #include "debugger/plugins/profiling/PrTexts.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
+#include "ide/framework/gui/IfReporter.h"
 
 namespace {
 
@@ -31,7 +33,28 @@ const ResStringTable& Texts() {
     return table;
 }
 
-using PrProfilingWndFactory = DpWindowFactory<PrProfilingView>;
+// The Profiling window's factory: when the desktop stores the window's content and profiling
+// still runs, the user is asked whether to switch it off (except for the saves the desktop
+// makes on its own: hints 2, 3, 4, 6 and 7).
+class PrProfilingWndFactory : public DpWindowFactory<PrProfilingView> {
+public:
+    using DpWindowFactory<PrProfilingView>::DpWindowFactory;
+    bool SaveContent(IfContentStorage* storage, QWidget* view) override {
+        DpWindowFactory<PrProfilingView>::SaveContent(storage, view);
+        const int hint = storage ? storage->GetSaveContentHint() : 0;
+        const bool silent = hint == 2 || hint == 3 || hint == 4 || hint == 6 || hint == 7;
+        const int state = PrProfilingState::Instance().State();
+        const bool on = state == PrProfilingState::kTiming || state == PrProfilingState::kEntryRefused ||
+                        state == PrProfilingState::kCallsOnly;
+        if (!silent && on &&
+            IfShowPrompt({.text = kPrStopQuestion,
+                          .caption = kPrWindowTitle,
+                          .buttons = platform::Reporter::Buttons::YesNo,
+                          .icon = platform::Reporter::Icon::Warning}) == platform::Reporter::Answer::Yes)
+            PrProfilingState::Instance().Disable();
+        return true;
+    }
+};
 // The name is the system's.
 using PrFucntionDetailsWndFactory = DpWindowFactory<PrFunctionDetailsView>;
 

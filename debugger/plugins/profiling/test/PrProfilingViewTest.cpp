@@ -315,6 +315,22 @@ TEST_F(ProfilingModule, CountsTheCallsThroughItsWindowAndRunsInProbixbat) {
     QTreeWidgetItem* fib = RowNamed(*list, "fib");
     ASSERT_NE(fib, nullptr);
     EXPECT_EQ(fib->text(1).toStdString(), "177");
+
+    // Storing the window's content while profiling runs asks whether to switch it off; the
+    // desktop's own saves (hint 2) ask nothing, and after Yes nothing is asked either.
+    Prompts prompts;
+    PxXmlTree tree;
+    PxXmlNode node = tree.CreateRoot("Window");
+    IfContentStorage storage("Profiling", node, node, 3);
+    storage.SetSaveContentHint(2);
+    EXPECT_TRUE(factory->SaveContent(&storage, frame.get()));
+    EXPECT_TRUE(prompts.texts.empty());
+    storage.SetSaveContentHint(0);
+    EXPECT_TRUE(factory->SaveContent(&storage, frame.get()));
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_EQ(prompts.texts[0], kPrStopQuestion);
+    EXPECT_TRUE(factory->SaveContent(&storage, frame.get()));
+    EXPECT_EQ(prompts.texts.size(), 1u);
     frame.reset();
 
     const e2e::RunResult r = Probixbat({PROFILING_PATH});
