@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "ide/framework/gui/IfActivateAppEvent.h"
@@ -75,6 +76,10 @@ IfMDIFrameWnd::IfMDIFrameWnd()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         IfActivateAppEvent(state == Qt::ApplicationActive).Notify();
     });
+    toolbarUpdates_ = new QTimer(this);
+    toolbarUpdates_->setInterval(250);
+    connect(toolbarUpdates_, &QTimer::timeout, this, &IfMDIFrameWnd::UpdateToolBars);
+    toolbarUpdates_->start();
 }
 
 IfMDIFrameWnd::~IfMDIFrameWnd()
@@ -300,7 +305,8 @@ QAction* IfMDIFrameWnd::MakeAction(uint32_t id, const QString& text, QObject* ow
         action->setStatusTip(QString::fromStdString(strings.first));
     if (!strings.second.empty())
         action->setToolTip(QString::fromStdString(strings.second));
-    connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+    // The command is read when triggered: a module may give a button another command.
+    connect(action, &QAction::triggered, this, [this, action] { RouteCommand(action->data().toUInt()); });
     return action;
 }
 
@@ -463,6 +469,20 @@ QToolBar* IfMDIFrameWnd::ToolBarById(uint32_t id) const
 {
     auto found = toolbars_.find(id);
     return found == toolbars_.end() ? nullptr : found->second;
+}
+
+void IfMDIFrameWnd::UpdateToolBars()
+{
+    // No rule is asked while a modal dialog runs or the frame closes.
+    if (Closing() || QApplication::activeModalWidget())
+        return;
+    for (const auto& [id, bar] : toolbars_) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator() && action->data().isValid())
+                action->setEnabled(IsCommandEnabled(action->data().toUInt()));
+    }
 }
 
 void IfMDIFrameWnd::closeEvent(QCloseEvent* event)

@@ -14,6 +14,7 @@ class IfDockingWnd;
 class IfMenuBarSource;
 class QGridLayout;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 // The base of the IDE's main window. Around its editor area it keeps four dock sides of its
@@ -64,6 +65,9 @@ public:
     // Whether the command's item carries a check mark now; false when the frame gives it none.
     bool IsCommandChecked(uint32_t id) const;
     QToolBar* ToolBarById(uint32_t id) const;
+    // Enables each button of the visible toolbars as its command's rule says now; the frame
+    // does so while the application is idle, a few times a second.
+    void UpdateToolBars();
 
     bool CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons) override;
     void DestroyToolBar(IfToolBarImpl& toolbar) override;
@@ -96,6 +100,7 @@ private:
     std::map<IfDockingWnd*, QWidget*> floating_;
     std::map<uint32_t, QToolBar*> toolbars_;
     std::vector<QObject*> shortcuts_;
+    QTimer* toolbarUpdates_;
     IfMenuBarSource* menus_ = nullptr;
     bool cycling_ = false;
 };

@@ -2,7 +2,10 @@
 // workspace commands that need no window are handled here from the load to the unload.
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QToolBar>
 
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfPersistentStorage.h"
@@ -74,6 +77,39 @@ void EditFileViewers()
         associations->Save();
 }
 
+// One button of the main toolbar starts debugging when nothing is debugged, and makes and
+// restarts the session while one runs: its command and image follow the session. The host
+// publishes the two images' places in the toolbar's image list; without both nothing changes.
+void SwapDebugButton(bool debugging)
+{
+    int debugImage = 0, restartImage = 0;
+    const IfHostConstLookup& constants = IfHostConstLookup::Instance();
+    IfMDIFrameWnd* frame = IfMDIFrameWnd::Instance();
+    if (!frame || !constants.GetValue(static_cast<IfHostConstLookup::Key>(0), &debugImage) ||
+        !constants.GetValue(static_cast<IfHostConstLookup::Key>(1), &restartImage))
+        return;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+        const QVariantList images = bar->property("images").toList();
+        if (images.isEmpty())
+            continue;
+        QAction* button = nullptr;
+        for (QAction* action : bar->actions())
+            if (action->data().toUInt() == PgRes::kCmdDebug)
+                button = action;
+        for (QAction* action : bar->actions())
+            if (!button && action->data().toUInt() == PgRes::kCmdRestartDebug)
+                button = action;
+        const int image = debugging ? restartImage : debugImage;
+        if (!button || image < 0 || image >= images.size())
+            continue;
+        const uint32_t command = debugging ? PgRes::kCmdRestartDebug : PgRes::kCmdDebug;
+        if (button->data().toUInt() != command) {
+            button->setData(command);
+            button->setIcon(images[image].value<QIcon>());
+        }
+    }
+}
+
 // The commands the tree decides: disabled while there is no workspace window.
 bool IsTreeCommand(uint32_t id)
 {
@@ -91,7 +127,7 @@ bool IsTreeCommand(uint32_t id)
     }
 }
 
-class PgWsCommands : public IfGlobalCmdTarget {
+class PgWsGlobalCmdTarget : public IfGlobalCmdTarget {
 public:
     bool OnUpdateCmd(uint32_t id, bool& enabled) const override
     {
@@ -115,8 +151,14 @@ public:
         case PgRes::kCmdRebuildAll: enabled = workspace->CanRebuildAll(); return true;
         case PgRes::kCmdStopBuild: enabled = workspace->IsBuilding(); return true;
         case PgRes::kCmdBatchBuild: enabled = workspace->CanBatchBuild(); return true;
-        case PgRes::kCmdDebug: enabled = workspace->CanDebug(); return true;
-        case PgRes::kCmdRestartDebug: enabled = workspace->IsDebugging(); return true;
+        case PgRes::kCmdDebug:
+            SwapDebugButton(workspace->IsDebugging());
+            enabled = workspace->CanDebug();
+            return true;
+        case PgRes::kCmdRestartDebug:
+            SwapDebugButton(workspace->IsDebugging());
+            enabled = workspace->IsDebugging();
+            return true;
         case PgRes::kCmdCreateProject:
         case PgRes::kCmdAddExistingProject: enabled = workspace->CanChangeProjects(); return true;
         case PgRes::kCmdStartupScreen:
@@ -214,7 +256,7 @@ protected:
     }
 };
 
-PgWsCommands gCommands;
+PgWsGlobalCmdTarget gCommands;
 // The module's page of the options dialog, known while the module is loaded.
 const IfRegisterGlobalOptionPage gOptionsPage("PgOptionsPage", [] { return new PgOptionsPage; });
 const IfRegisterGlobalOptionPage gSccOptionsPage("PgSccOptionsPage", [] { return new PgSccOptionsPage; });

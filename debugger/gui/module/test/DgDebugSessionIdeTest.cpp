@@ -17,11 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPersistentStorage.h"
@@ -217,6 +219,18 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_EQ(desktop.Depth(), workspaceDepth + 1) << "the debug layout stands on the workspace's";
     EXPECT_EQ(MappedSessionLibraries(), (std::vector<std::string>{"coredesc.so", "kernel.so", "mimicdrv.so"}));
     EXPECT_TRUE(fs::exists(folder / "settings" / "app.probix.sh"));
+    // The toolbar's debug button makes and restarts the session while it runs.
+    frame.UpdateToolBars();
+    ASSERT_NE(frame.MainToolBar(), nullptr);
+    const auto debugButton = [&] {
+        for (QAction* action : frame.MainToolBar()->actions())
+            if (action->data().toUInt() == kCmdDebug || action->data().toUInt() == 33054) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(debugButton(), nullptr);
+    EXPECT_EQ(debugButton()->data().toUInt(), 33054u);
+    frame.UpdateToolBars();
+    EXPECT_TRUE(debugButton()->isEnabled());
 
     // Go: the program prints its greeting in the Terminal I/O window, then waits there for input,
     // stopped at the library's break, so Go is offered again.
@@ -308,6 +322,8 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
 
     debugger->EndSession();
     EXPECT_FALSE(debugger->IsSessionActive());
+    frame.UpdateToolBars();
+    EXPECT_EQ(debugButton()->data().toUInt(), uint32_t(kCmdDebug)) << "the button starts a session again";
     EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
     EXPECT_EQ(desktop.Depth(), workspaceDepth);
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
