@@ -472,6 +472,9 @@ private:
     Sam8OperandParser operands_{scanner_, symbols_, *this};
     bool OperandExpression(Expr*& out) override;
     AsmMacroProcessor macros_{*this};
+    MacroCallSites callSites_;
+    Name* argsName_ = nullptr;  // the name of _args under the case rule argsNameRule_
+    int argsNameRule_ = 0;
     void MacroError(int number, const std::string& name, long limit) override { ScanError(number, name, limit); }
     [[noreturn]] void MacroInternalError(const char* function, const char* diagnostic) override {
         InternalError(function, diagnostic);

@@ -195,8 +195,7 @@ void AsmEngine::CallMacro(const Macro* m) {
     if (Tok().code != T_EOL && Tok().col > 0) start = static_cast<size_t>(Tok().col - 1);
     auto src = macros_.Call(*m, CurLine(), start, options_.quoteOpen, options_.quoteClose);
     SkipLine();
-    src->call = std::make_shared<const MacroCallSite>(
-        MacroCallSite{input_.Line(), input_.File(), CurLine(), curStmt ? curStmt->colOp : 1});
+    src->call = callSites_.Make(input_.Line(), input_.File(), CurLine(), curStmt ? curStmt->colOp : 1);
     src->condLevel = conds_.Depth();
     MacroExpansion* raw = src.get();
     Trace(*this, [&] {
@@ -205,14 +204,16 @@ void AsmEngine::CallMacro(const Macro* m) {
     });
     PushSource(std::move(src));
     macros_.Entered();
-    // _args: the number of actuals, local to this expansion.
-    Name* n = nullptr;
-    {
-        n = NameSlot(SymbolKey("_args"));
+    // _args: the number of actuals, local to this expansion. Names never go, so its name is
+    // looked up again only when the case rule has changed the spelling it is kept under.
+    if (!argsName_ || argsNameRule_ != symbols_.CaseSensitive()) {
+        argsName_ = NameSlot(SymbolKey("_args"));
+        argsNameRule_ = symbols_.CaseSensitive();
     }
+    Name* n = argsName_;
     for (auto it = n->entries.begin(); it != n->entries.end(); ++it)
         if ((*it)->kind == K_SYMBOL) {
-            raw->shadowed.push_back({n, std::move(*it)});
+            raw->argsHidden = std::move(*it);
             n->entries.erase(it);
             NoteEntriesChanged();
             break;
@@ -220,7 +221,8 @@ void AsmEngine::CallMacro(const Macro* m) {
     Label* args = NewSymbol(n);
     args->attrs = A_SET;
     args->value = exprs_.Constant(static_cast<int32_t>(raw->Actuals().size()));
-    raw->locals.push_back({n, args->entry});
+    raw->argsName = n;
+    raw->argsEntry = args->entry;
 }
 
 namespace {
@@ -233,7 +235,7 @@ MacroExpansion* CurrentMacro(A& a) {
 void EndExpansion(A& a) {
     MacroExpansion* m = CurrentMacro(a);
     if (!m) return;
-    for (auto& [name, entry] : m->locals) {
+    auto removeLocal = [&a](Name* name, const Entry* entry) {
         auto& v = name->entries;
         for (auto it = v.begin(); it != v.end(); ++it)
             if (it->get() == entry) {
@@ -241,10 +243,13 @@ void EndExpansion(A& a) {
                 a.NoteEntriesChanged();
                 break;
             }
-    }
+    };
+    if (m->argsName) removeLocal(m->argsName, m->argsEntry);
+    for (auto& [name, entry] : m->locals) removeLocal(name, entry);
+    if (m->argsHidden) m->argsName->entries.push_back(std::move(m->argsHidden));
     for (auto& [name, entry] : m->shadowed) name->entries.push_back(std::move(entry));
     a.NoteEntriesChanged();
-    a.Inputs().PopThrough(m);
+    a.Macros().GiveBack(a.Inputs().PopThrough(m));
     a.LeaveMacro();
 }
 

@@ -303,9 +303,16 @@ std::string AsmMacroProcessor::MarkFormals(const std::string& line, const std::v
     return out;
 }
 
-std::vector<std::string> AsmMacroProcessor::ScanActuals(const std::string& L, size_t start, char quoteOpen,
-                                                        char quoteClose) {
-    std::vector<std::string> actuals;
+void AsmMacroProcessor::ScanActualsInto(const std::string& L, size_t start, char quoteOpen, char quoteClose,
+                                        std::vector<std::string>& actuals) {
+    size_t count = 0;
+    auto add = [&](std::string_view actual) {
+        if (count < actuals.size())
+            actuals[count].assign(actual);
+        else
+            actuals.emplace_back(actual);
+        ++count;
+    };
     actuals.reserve(4);  // most calls have a few: one allocation instead of one per actual
     size_t p = start;
     std::string cur;
@@ -337,27 +344,44 @@ std::vector<std::string> AsmMacroProcessor::ScanActuals(const std::string& L, si
         if (c == ',') {
             while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\t')) cur.pop_back();
             size_t s = cur.find_first_not_of(" \t");
-            actuals.push_back(s == std::string::npos ? std::string() : cur.substr(s));
+            add(s == std::string::npos ? std::string_view() : std::string_view(cur).substr(s));
             cur.clear();
             ++p;
             continue;
         }
-        cur += c;
-        ++p;
+        // A run of characters that none of the cases above looks at is taken at once.
+        size_t q = p + 1;
+        while (q < L.size() && !std::strchr("\n;/,\"'", L[q]) && L[q] != quoteOpen) ++q;
+        cur.append(L, p, q - p);
+        p = q;
     }
     if (any) {
         while (!cur.empty() && (cur.back() == ' ' || cur.back() == '\t')) cur.pop_back();
         size_t s = cur.find_first_not_of(" \t");
-        actuals.push_back(s == std::string::npos ? std::string() : cur.substr(s));
+        add(s == std::string::npos ? std::string_view() : std::string_view(cur).substr(s));
     }
+    actuals.resize(count);
     if (actuals.size() > kMaxActuals) host_.MacroInternalError("A10:actuals_scan", "Too many actuals");
-    return actuals;
 }
 
 std::unique_ptr<MacroExpansion> AsmMacroProcessor::Call(const Macro& macro, const std::string& line, size_t start,
                                                         char quoteOpen, char quoteClose) {
     if (depth_ >= kMaxDepth) host_.MacroError(29, {}, kMaxDepth);
-    return std::make_unique<MacroExpansion>(*this, macro, ScanActuals(line, start, quoteOpen, quoteClose));
+    std::unique_ptr<MacroExpansion> expansion;
+    if (ended_.empty()) {
+        expansion = std::make_unique<MacroExpansion>(*this, macro);
+    } else {
+        expansion = std::move(ended_.back());
+        ended_.pop_back();
+        expansion->Restart(macro);
+    }
+    ScanActualsInto(line, start, quoteOpen, quoteClose, expansion->ActualsToFill());
+    return expansion;
+}
+
+void AsmMacroProcessor::GiveBack(std::unique_ptr<LineSource> ended) {
+    if (ended && ended->isMacro && ended_.size() < static_cast<size_t>(kMaxDepth))
+        ended_.emplace_back(static_cast<MacroExpansion*>(ended.release()));
 }
 
 // In a macro body a word in the first column is a label, so the operation is the word after
@@ -435,9 +459,25 @@ std::string AsmMacroProcessor::Operator(const std::vector<std::string>& actuals,
 }
 
 bool MacroExpansion::NextLine(std::string& line) {
-    if (next_ >= macro_.lines.size()) return false;
-    processor_.ExpandLineInto(macro_, actuals_, macro_.lines[next_++], line);
+    if (next_ >= macro_->lines.size()) return false;
+    processor_.ExpandLineInto(*macro_, actuals_, macro_->lines[next_++], line);
     return true;
+}
+
+void MacroExpansion::Restart(const Macro& macro) {
+    origin = O_MACRO;
+    listFlags = 0;
+    hasListFlags = false;
+    call.reset();
+    condLevel = 0;
+    isMacro = true;
+    argsName = nullptr;
+    argsEntry = nullptr;
+    argsHidden.reset();
+    shadowed.clear();
+    locals.clear();
+    macro_ = &macro;
+    next_ = 0;
 }
 
 bool RepeatExpansion::NextLine(std::string& line) {

@@ -25,21 +25,31 @@ class AsmMacroProcessor;
 // symbols of the same names they hid, to be restored when it ends.
 class MacroExpansion final : public LineSource {
 public:
-    MacroExpansion(AsmMacroProcessor& processor, const Macro& macro, std::vector<std::string> actuals)
-        : processor_(processor), macro_(macro), actuals_(std::move(actuals)) {
+    MacroExpansion(AsmMacroProcessor& processor, const Macro& macro) : processor_(processor), macro_(&macro) {
         origin = O_MACRO;
         isMacro = true;
     }
     bool NextLine(std::string& line) override;
-    const Macro& Definition() const { return macro_; }
+    const Macro& Definition() const { return *macro_; }
     const std::vector<std::string>& Actuals() const { return actuals_; }
+    std::vector<std::string>& ActualsToFill() { return actuals_; }
+    // Starts the expansion afresh as one of `macro`, as a new one would be: every member is set
+    // back (a member added here must be set back there too); the actuals keep their buffers for
+    // the ones the call scans in.
+    void Restart(const Macro& macro);
 
+    // _args, the local every expansion has, apart from the LOCAL ones: most calls make no other,
+    // and then need no lists. Its entry is the first local removed and the symbol it hid the
+    // first one restored.
+    Name* argsName = nullptr;
+    Entry* argsEntry = nullptr;
+    std::unique_ptr<Entry> argsHidden;
     std::vector<std::pair<Name*, std::unique_ptr<Entry>>> shadowed;
     std::vector<std::pair<Name*, Entry*>> locals;
 
 private:
     AsmMacroProcessor& processor_;
-    const Macro& macro_;
+    const Macro* macro_;
     std::vector<std::string> actuals_;
     size_t next_ = 0;
 };
@@ -95,11 +105,20 @@ public:
     // The actuals of a call, read from `start` of the line to its end or comment: separated by
     // commas, blanks around them dropped, quotes kept; the quote pair of the options groups an
     // actual and is dropped.
-    std::vector<std::string> ScanActuals(const std::string& line, size_t start, char quoteOpen, char quoteClose);
+    std::vector<std::string> ScanActuals(const std::string& line, size_t start, char quoteOpen, char quoteClose) {
+        std::vector<std::string> actuals;
+        ScanActualsInto(line, start, quoteOpen, quoteClose, actuals);
+        return actuals;
+    }
+    // The same into `actuals`, whose strings keep their buffers.
+    void ScanActualsInto(const std::string& line, size_t start, char quoteOpen, char quoteClose,
+                         std::vector<std::string>& actuals);
     // A new expansion of `macro` with the actuals from `start` of the line; the depth limit is
-    // reported here (the expansion goes ahead).
+    // reported here (the expansion goes ahead). An ended expansion given back is used again.
     std::unique_ptr<MacroExpansion> Call(const Macro& macro, const std::string& line, size_t start, char quoteOpen,
                                          char quoteClose);
+    // An expansion that has ended, its symbols restored, to be used again by a later call.
+    void GiveBack(std::unique_ptr<LineSource> ended);
     void Entered() { ++depth_; }
     void Left() { --depth_; }
     int Depth() const { return depth_; }
@@ -129,6 +148,7 @@ private:
     std::string Operator(const std::vector<std::string>& actuals, const std::string& body, size_t& i, char d, bool& on);
 
     Host& host_;
+    std::vector<std::unique_ptr<MacroExpansion>> ended_;  // at most one per level of nesting
     std::deque<Macro> macros_;
     int depth_ = 0;
     std::vector<int32_t> stack_;

@@ -31,12 +31,13 @@ void AsmSourceStack::CloseFiles() {
     main_ = File{};
 }
 
-void AsmSourceStack::PopThrough(const LineSource* source) {
+std::unique_ptr<LineSource> AsmSourceStack::PopThrough(const LineSource* source) {
     while (!lines_.empty()) {
-        const bool was = lines_.back().get() == source;
+        std::unique_ptr<LineSource> top = std::move(lines_.back());
         lines_.pop_back();
-        if (was) break;
+        if (top.get() == source) return top;
     }
+    return nullptr;
 }
 
 LineSource* AsmSourceStack::InnermostMacro() const {

@@ -23,7 +23,7 @@ struct LineSource {
     int origin = O_SOURCE;
     uint32_t listFlags = 0;
     bool hasListFlags = false;
-    std::shared_ptr<const MacroCallSite> call;  // of a macro expansion
+    MacroCallRef call;  // of a macro expansion
     int condLevel = 0;
     bool isMacro = false;
 };
@@ -60,8 +60,9 @@ public:
     bool HasLines() const { return !lines_.empty(); }
     LineSource& Top() { return *lines_.back(); }
     void Pop() { lines_.pop_back(); }
-    // Pops the line sources down to `source`, that one included.
-    void PopThrough(const LineSource* source);
+    // Pops the line sources down to `source`, that one included, and gives `source` back (null
+    // when it was not on the stack).
+    std::unique_ptr<LineSource> PopThrough(const LineSource* source);
     // The macro expansion read from last, and the one of the outermost call.
     LineSource* InnermostMacro() const;
     const LineSource* OutermostMacro() const;

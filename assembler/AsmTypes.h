@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler/AsmCallSites.h"
 #include "assembler/cfi/AcfiAfe.h"
 
 // The records the engine builds while it reads a module: tokens, identifier entries, user
@@ -322,16 +323,6 @@ enum StmtKind {
 // Where a listed line came from.
 enum Origin { O_SOURCE = 0, O_MACRO = 1, O_REPEAT = 2 };
 
-// AVM: one source statement.
-// The macro call that made the lines of an expansion (the outermost call of nested ones), shared
-// by the statements of those lines.
-struct MacroCallSite {
-    int line = 0;  // line number of the call
-    std::string file;
-    std::string text;  // the source line of the call
-    int column = 1;    // column of the macro name in it
-};
-
 // FUNCTION and FUNCALL: a frame (segment, size, kind code).
 struct StmtFrame {
     int seg;
@@ -353,6 +344,7 @@ struct StmtExtras {
     std::string limitMsg;
 };
 
+// AVM: one source statement.
 struct Stmt {
     using Frame = StmtFrame;
 
@@ -384,7 +376,7 @@ public:
     // Source position.
     std::string file;
     std::string text;
-    std::shared_ptr<const MacroCallSite> call;  // the macro call of an expanded line
+    MacroCallRef call;  // the macro call of an expanded line
     // Machine records.
     std::vector<uint8_t> rec;
     int line = 0;

@@ -225,7 +225,7 @@ TEST(AsmDiagnostics, ListFileCopiesGoWithTheirStatement) {
     expanded.line = 9;
     expanded.text = "        LD R2,#a\n";
     expanded.colOperand = 12;
-    expanded.call = std::make_shared<const MacroCallSite>(MacroCallSite{20, "a.msa", "        bad #1000\n", 9});
+    expanded.call = MacroCallRef::Make(MacroCallSite{20, "a.msa", "        bad #1000\n", 9});
     host.statement = &expanded;
     d.StatementWarning(&expanded, 15, 3);
     const std::string callLines = "        bad #1000\n--------^\n\"a.msa\",20 <- macro line location\n";

@@ -35,7 +35,7 @@ std::vector<std::string> Listed(const std::vector<Record>& records) {
         Stmt* s = a.NewStatement();
         s->kind = r.kind;
         s->notListed = r.notListed;
-        if (r.origin == O_MACRO) s->call = std::make_shared<const MacroCallSite>(MacroCallSite{r.callLine, "q.msa", "", 9});
+        if (r.origin == O_MACRO) s->call = MacroCallRef::Make(MacroCallSite{r.callLine, "q.msa", "", 9});
     }
     std::string listed;
     TextOutput out([&](std::string&& text) { listed = std::move(text); }, nullptr);

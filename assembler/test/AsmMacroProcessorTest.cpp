@@ -180,5 +180,37 @@ TEST(AsmMacroProcessor, LocalSymbolsAreTheExpansionsOwn) {
     EXPECT_EQ(dup.code, 2) << dup.console;
 }
 
+// Expansions and call places are used again once they have ended: each call still reads as a
+// new one, with its own actuals, _args, LOCAL labels and call line in its messages.
+TEST(AsmMacroProcessor, EndedExpansionsAreUsedAgainAsNew) {
+    const std::string source = "load    MACRO   v\n"
+                               "        LOCAL   here\n"
+                               "here:   LD      R0,#v\n"
+                               "        DB      _args\n"
+                               "        ENDM\n"
+                               "twice   MACRO   a,b\n"
+                               "        load    a\n"
+                               "        load    b\n"
+                               "        DB      _args\n"
+                               "        ENDM\n"
+                               "        RSEG    CODE\n"
+                               "        twice   1,2\n"
+                               "        load    3,4,5\n"
+                               "        twice   1000,7\n"
+                               "        END\n";
+    MemoryRun run = AssembleInMemory({{"m.msa", source}}, {"m.msa", "-S", "-l", "m.lst"});
+    EXPECT_EQ(run.code, 2) << run.console;
+    // One error, in the inner call the third outer call made, named at that call's line.
+    EXPECT_NE(run.console.find("        twice   1000,7\n--------^\n\"m.msa\",14 <- macro line location"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.console.find("\"m.msa\",12 <- macro line location"), std::string::npos) << run.console;
+    const std::string& list = run.written["m.lst"];
+    for (const char* row :
+         {"12.3  0000 0C01     here:", "12.4  0002 01 ", "12.8  0003 0C02     here:", "12.11 0006 02 ",
+          "13.2  0007 0C03     here:", "13.3  0009 03 ", "14.7  000D 0C07     here:", "14.10 0010 02 "})
+        EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << list;
+}
+
 }  // namespace
 }  // namespace quilla
