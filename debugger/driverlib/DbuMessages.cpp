@@ -71,6 +71,7 @@ void ToErrorStream(const std::string& text) { std::cerr << text << std::endl; }
 }  // namespace
 
 void DbuSetLogFunction(DbuLogFunction log) { S().log = log; }
+platform::Reporter* DbuInstallReporter(platform::Reporter* reporter) { return platform::InstallReporter(reporter); }
 void DbuSetMessageCaption(const std::string& caption) { S().caption = caption; }
 void DbuSetMessageCaptionFromResource(unsigned id) { S().caption = Text(id); }
 void DbuSetBatchMode() { S().batch = true; }

@@ -21,6 +21,14 @@ private:
 using DbuLogFunction = void (*)(std::uint32_t severity, const char* text);
 DBU_API void DbuSetLogFunction(DbuLogFunction log);
 
+namespace platform {
+class Reporter;
+}
+// The driver library carries its own copy of the platform layer: a GUI host installs here the
+// reporter its message boxes go through (null: standard error again); the one replaced is
+// returned. Same contract as platform::InstallReporter.
+DBU_API platform::Reporter* DbuInstallReporter(platform::Reporter* reporter);
+
 DBU_API void DbuSetMessageCaption(const std::string& caption);
 DBU_API void DbuSetMessageCaptionFromResource(unsigned id);
 DBU_API void DbuSetBatchMode();

@@ -131,6 +131,10 @@ public:
     void SetTimerSetup(const EmuTimerSetup& setup) { timer_ = setup; }
     EmuPromSetup PromSetup() const { return prom_; }
     void SetPromSetup(const EmuPromSetup& setup) { prom_ = setup; }
+    EmuEepromWrite EepromWriteSetup() const { return eepromWrite_; }
+    void SetEepromWriteSetup(const EmuEepromWrite& setup) { eepromWrite_ = setup; }
+    EmuEepromRead EepromReadSetup() const { return eepromRead_; }
+    void SetEepromReadSetup(const EmuEepromRead& setup) { eepromRead_ = setup; }
 
     // Before EmulatorLink::Go of a run in a special mode.
     void PrepareRamBreakRun();
@@ -194,6 +198,8 @@ private:
     EmuTraceSetup trace_;
     EmuTimerSetup timer_;
     EmuPromSetup prom_;
+    EmuEepromWrite eepromWrite_;
+    EmuEepromRead eepromRead_;
     bool ramMapBuilt_ = false, ledMapBuilt_ = false;
     std::vector<std::uint8_t> map_;
     std::uint8_t counters_[6] = {};

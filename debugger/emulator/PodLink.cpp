@@ -352,6 +352,8 @@ void Fill() {
 
 }  // namespace
 
+TdEmulator* TdCurrentEmulator() { return driver.get(); }
+
 ZT_MODULE_ENTRY const DbDriverFunctions_1* DriverApi_3() {
     static bool filled = false;
     if (!filled) {

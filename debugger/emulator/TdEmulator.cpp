@@ -666,3 +666,12 @@ void TdEmulator::OnSessionEnd() {
     Lock lock(access_);
     if (link_.Port().State() & 1) link_.Port().Close();
 }
+
+void TdEmulator::WithPod(const std::function<void()>& work) {
+    Lock lock(access_);
+    try {
+        work();
+    } catch (const DbuErrorException& e) {
+        if (e.Code() == 0 || e.Code() == 1) DbuSetPendingStatus(e.Code() == 1);
+    }
+}

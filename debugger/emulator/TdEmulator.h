@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,10 @@ public:
     std::uint16_t Go(std::uint32_t& reason);
     std::uint16_t Step(std::uint32_t& reason);
     void Stop() { stopRequested_.store(true); }
+    bool IsRunning() const { return running_.load(); }
+    // Pod work of the emulator's dialogs on the GUI thread, under the access lock; a pod error
+    // ends the work and is kept as the status the kernel's next driver call gets.
+    void WithPod(const std::function<void()>& work);
     std::uint16_t GetPc(DkLocationRecord& pc);
     std::uint16_t SetPc(const DkLocationRecord& pc);
     std::uint16_t ReadMemory(const DkLocationRecord& l, std::uint32_t count, std::uint8_t* data, std::uint8_t* status);
@@ -121,3 +126,6 @@ private:
     std::uint8_t coverageCache_[32] = {};
     std::int32_t coverageAddress_ = -1;
 };
+
+// The library's driver object while a session has one, else null.
+TdEmulator* TdCurrentEmulator();
