@@ -204,5 +204,7 @@ void PgBuilder::OnEvents(const std::list<PmBuildEvent>& events)
             configurations_.clear();
             building_ = 0;
         }
+        if (kind == 4 && PgWorkspace::Instance())
+            PgWorkspace::Instance()->BrowseInfoChanged();
     }
 }

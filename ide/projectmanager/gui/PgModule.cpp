@@ -17,6 +17,7 @@
 #include "ide/framework/gui/IfGuiResources.h"
 #include "ide/framework/gui/IfMDIFrameWnd.h"
 #include "ide/framework/gui/IfVersionNote.h"
+#include "ide/projectmanager/gui/PgBrowseFactory.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgOptionsPage.h"
 #include "ide/projectmanager/gui/PgPackage.h"
@@ -242,6 +243,7 @@ protected:
             PgWorkspace::DebugFromCommandLine(IfCmdLineArgc(), IfCmdLineArgv());
             return true;
         case PgRes::kCmdShowWorkspace: IfDesktop::Instance().CreateWnd("Workspace", true); return true;
+        case PgRes::kCmdShowSourceBrowser: IfDesktop::Instance().CreateWnd("SourceBrowser", true); return true;
         case PgRes::kCmdSaveAll:
             if (PgWsMfcDoc::SaveAll())
                 GeEvent<PgWorkspaceEvent>::Notify({});
@@ -286,6 +288,7 @@ ZT_MODULE_ENTRY int IfShutDownGuiModule()
 {
     ThePackage().reset();
     PgWsFactory::Destroy();
+    PgBrowseFactory::Destroy();
     IfGuiResources::RemoveModule(DbuGetResourceInstance());
     DbuExitResourceModule(gRecord);
     return 1;

@@ -127,6 +127,33 @@ constexpr ResStringEntry kTexts[] = {
     {kStrSccCloseFailed, "The source control project %1% could not be closed."},
     {kStrSccDiffFailed, "The file could not be compared."},
     {kStrSccOutsideInstallation, "the library %1% is not in the installation's folders."},
+    {kStrBrowseDetailsFullName, "Full name:"},
+    {kStrBrowseDetailsKind, "Declared as:  "},
+    {kStrBrowseDetailsFile, "File:"},
+    {kStrBrowseInfoOff, "Browse information is switched off"},
+    {kStrBrowseInfoNotYet, "Browse information is being collected..."},
+    {kStrBrowseKindFirst + 0, "entity"},
+    {kStrBrowseKindFirst + 1, "class"},
+    {kStrBrowseKindFirst + 2, "enumeration"},
+    {kStrBrowseKindFirst + 3, "union"},
+    {kStrBrowseKindFirst + 4, "typedef"},
+    {kStrBrowseKindFirst + 5, "function"},
+    {kStrBrowseKindFirst + 6, "field"},
+    {kStrBrowseKindFirst + 7, "enumeration constant"},
+    {kStrBrowseKindFirst + 8, "namespace"},
+    {kStrBrowseKindFirst + 9, "variable"},
+    {kStrBrowseKindFirst + 10, "macro"},
+    {kStrBrowseKindFunctionTemplate, "function template"},
+    {kStrBrowseKindClassTemplate, "class template"},
+    {kStrBrowseKindOther, "template"},
+    {kStrBrowseKindBaseClass, "base class"},
+    {kStrBrowseKindConfiguration, "configuration"},
+    {kStrBrowseSuffixFunctions, " - Functions and Variables"},
+    {kStrBrowseSuffixTypes, " - Types"},
+    {kStrBrowseSuffixConstants, " - Constants and Macros"},
+    {kStrBrowseSuffixNonMembers, " - Non-Member Functions and Variables"},
+    {kStrBrowseWindow, "Source Browser"},
+    {kStrBrowseNameColumn, "Name"},
 };
 
 }  // namespace
@@ -178,8 +205,17 @@ void RegisterMenus(ResHandle module)
     IfGuiResources::AddMenu(module, IfResourceKey(kMenuNavigate),
                             {{E::Separator(), E::Command("Go to &Definition", kCmdGoToDefinition),
                               E::Command("Switch to &Header/Source File", kCmdSwitchHeaderSource)}});
-    // The view and second tools parts have no items yet: the windows that fill them come later.
-    for (unsigned empty : {kMenuView, kMenuToolsSecond})
+    IfGuiResources::AddMenu(module, IfResourceKey(kMenuView), {{E::Command("Source &Browser", kCmdShowSourceBrowser)}});
+    IfGuiResources::AddMenu(
+        module, IfResourceKey(kMenuBrowseContext),
+        {{E::Popup("Browse", {E::Command("&Go to Definition", 33884), E::Command("Go to &Owner", 33926), E::Separator(),
+                              E::Command("&All Symbols", 33909), E::Command("&Functions and Variables", 33915),
+                              E::Command("&Types", 33921), E::Command("&Constants and Macros", 33916),
+                              E::Command("&Non-Member Functions and Variables", 33939), E::Separator(),
+                              E::Command("All &Files", 33912), E::Command("E&xclude Tool Chain Files", 33917),
+                              E::Command("Only &Project Files", 33918)})}});
+    // The second tools part has no items yet: the windows that fill it come later.
+    for (unsigned empty : {kMenuToolsSecond})
         IfGuiResources::AddMenu(module, IfResourceKey(empty), {});
     IfGuiResources::AddAccelTable(module, IfResourceKey(kAccel), {});
 }

@@ -108,6 +108,24 @@ enum String : unsigned {
     kStrSccCloseFailed = 18569,
     kStrSccDiffFailed = 18570,
     kStrSccOutsideInstallation = 18592,
+    // The source browser.
+    kStrBrowseDetailsFullName = 18525,
+    kStrBrowseDetailsKind = 18526,
+    kStrBrowseDetailsFile = 18527,
+    kStrBrowseInfoOff = 18528,
+    kStrBrowseInfoNotYet = 18529,
+    kStrBrowseKindFirst = 18530,  // row kinds 0 to 10: 18530 to 18540
+    kStrBrowseKindFunctionTemplate = 18541,
+    kStrBrowseKindClassTemplate = 18542,
+    kStrBrowseKindOther = 18543,
+    kStrBrowseKindBaseClass = 18544,
+    kStrBrowseKindConfiguration = 18545,
+    kStrBrowseSuffixFunctions = 18546,
+    kStrBrowseSuffixTypes = 18547,
+    kStrBrowseSuffixConstants = 18548,
+    kStrBrowseSuffixNonMembers = 18549,
+    kStrBrowseWindow = 18571,
+    kStrBrowseNameColumn = 18458,
 };
 
 enum Command : uint32_t {
@@ -149,11 +167,12 @@ enum Command : uint32_t {
     kCmdConfigurations = 33813,
     kCmdToolchainExtensions = 33818,
     kCmdFileViewers = 33889,
+    kCmdShowSourceBrowser = 33880,
 };
 
 inline constexpr unsigned kMenuMain = 1280, kMenuView = 1281, kWorkspaceDocStrings = 1282, kMenuToolsFirst = 1313,
                           kMenuToolsSecond = 1360, kMenuFileOpen = 1375, kMenuNavigate = 1376, kAccel = 1318,
-                          kMenuTreeContext = 1285;
+                          kMenuTreeContext = 1285, kMenuBrowseContext = 1348;
 
 // The module's compiled-in English texts.
 ResHandle EnglishTexts();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
@@ -25,12 +26,15 @@
 #include "ide/framework/gui/IfReporter.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/gui/PgBatchBuildDlg.h"
+#include "ide/projectmanager/gui/PgBrowseFactory.h"
+#include "ide/projectmanager/gui/PgBrowseView.h"
 #include "ide/projectmanager/gui/PgBuilder.h"
 #include "ide/projectmanager/gui/PgCreateProjectDialog.h"
 #include "ide/projectmanager/gui/PgCurrentConfigs.h"
 #include "ide/projectmanager/gui/PgDebuggerLauncher.h"
 #include "ide/projectmanager/gui/PgEditorSyntaxSetup.h"
 #include "ide/projectmanager/gui/PgProjFileMonitor.h"
+#include "ide/projectmanager/gui/PgProjMgrOptions.h"
 #include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgRecentWorkspaces.h"
 #include "ide/projectmanager/gui/PgResources.h"
@@ -163,6 +167,7 @@ PgWorkspace::PgWorkspace()
     PgEditorSyntaxSetup::Instance();
     // The workspace window is the desktop's to make, by its factory.
     PgWsFactory::Instance();
+    PgBrowseFactory::Instance();
 }
 
 PgWorkspace::~PgWorkspace()
@@ -506,6 +511,29 @@ void PgWorkspace::ActivateConfiguration(PmConfiguration* configuration, bool for
     PgEditorSyntaxSetup::Instance().Activate(configuration->ToolChain());
     if (IaToolMgr* tools = IaToolMgr::Existing())
         tools->SetToolChain(configuration->ToolChain().Name());
+    configuration->EnableBrowseInfo(PgProjMgrOptions::Instance().browseInfo);
+    if (configuration->BrowseInfoEnabled())
+        configuration->ReloadBrowseInfo();
+    GeEvent<PgBrowseInfoEvent>::Notify({0});
+}
+
+void PgWorkspace::BrowseInfoChanged()
+{
+    // A modal dialog may list items of the published information (the choice of definitions):
+    // they stay valid until it has closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, QApplication::instance(), [] {
+            if (PgWorkspace* workspace = PgWorkspace::Instance())
+                workspace->BrowseInfoChanged();
+        });
+        return;
+    }
+    PmConfiguration* active = ActiveConfiguration();
+    if (!active)
+        return;
+    if (active->BrowseInfoEnabled())
+        active->ReloadBrowseInfo();
+    GeEvent<PgBrowseInfoEvent>::Notify({0});
 }
 
 void PgWorkspace::DeactivateConfiguration()

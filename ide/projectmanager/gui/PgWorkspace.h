@@ -98,6 +98,9 @@ public:
     bool SetActiveConfiguration(PmConfiguration* configuration);
     void ActivateConfiguration(PmConfiguration* configuration, bool force);
     void DeactivateConfiguration();
+    // The build engine published new browse information: the active configuration's is
+    // reloaded and the source browser told.
+    void BrowseInfoChanged();
     void ClearActiveConfiguration();
     // The configurations dialog on the active project; the configuration chosen at OK becomes
     // the active one.

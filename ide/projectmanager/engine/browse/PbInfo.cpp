@@ -14,6 +14,8 @@ bool PbLocation::operator<(const PbLocation& other) const
     return column_ < other.column_;
 }
 
+PmBrowseItem* PbInfo::Owner() const { return Parent(); }
+
 const std::string& PbInfo::IndexName() const
 {
     if (indexName_.empty())

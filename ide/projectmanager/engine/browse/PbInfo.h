@@ -47,10 +47,11 @@ public:
     PbInfo(const PbInfo&) = delete;
     PbInfo& operator=(const PbInfo&) = delete;
 
-    virtual int Kind() const { return kind_; }
-    virtual int Members(PbItemVector* items) const = 0;
-    virtual int Bases(PbItemVector* items) const = 0;
+    int Kind() const override { return kind_; }
+    int Members(PbItemVector* items) const override = 0;
+    int Bases(PbItemVector* items) const override = 0;
     virtual PbCompositeInfo* Parent() const = 0;
+    PmBrowseItem* Owner() const override;
     virtual std::string DoBaseName() const { return name_; }
     virtual std::string DoFullName() const = 0;
     virtual std::string DoFile() const = 0;

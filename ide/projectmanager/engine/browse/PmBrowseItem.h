@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // One item of the source browser's database, as the engine hands it to the IDE. The browse
 // library implements it; the engine exports it (the library is linked into the engine).
@@ -9,6 +10,16 @@ public:
     PmBrowseItem(const PmBrowseItem&) {}
     PmBrowseItem& operator=(const PmBrowseItem&) { return *this; }
     virtual ~PmBrowseItem() = default;
+
+    // The entity kind (the browse library's kind numbers, 0 to 13).
+    virtual int Kind() const = 0;
+    // The member entities (of a field or variable: its type's), appended; their number.
+    virtual int Members(std::vector<PmBrowseItem*>* items) const = 0;
+    // The base classes, appended; their number.
+    virtual int Bases(std::vector<PmBrowseItem*>* items) const = 0;
+    // The entity that declares this one (its scope), or null. The entities' own Parent names
+    // their scope by its concrete class; this is the interface's form of the same link.
+    virtual PmBrowseItem* Owner() const = 0;
 
     std::string File() const { return FileText(); }
     std::string BaseName() const { return BaseNameText(); }

@@ -207,6 +207,10 @@ TEST(PgEditorSyntaxSetup, TheToolKitsCompilerKeywordsAreTheCompilersWords)
 class Definition : public PmBrowseItem {
 public:
     explicit Definition(std::string name) : name_(std::move(name)) {}
+    int Kind() const override { return 6; }
+    int Members(std::vector<PmBrowseItem*>*) const override { return 0; }
+    int Bases(std::vector<PmBrowseItem*>*) const override { return 0; }
+    PmBrowseItem* Owner() const override { return nullptr; }
 
 protected:
     std::string BaseNameText() const override { return name_; }
@@ -396,6 +400,8 @@ TEST_F(Navigation, GoToDefinitionOpensTheOneDefinitionOrTheChosenOne)
         active->FindDefinitions("helper", &found);
     }
     ASSERT_EQ(found.size(), 2u);
+    // The items live until the next reload, which each background pass brings.
+    const std::string files[] = {found[0]->File(), found[1]->File()};
     IEditorView* view = Open("p/main.c", 6, 12);  // on "counter" of its own line
     bool enabled = false;
     // The background build may be publishing the browse information again just now.
@@ -424,8 +430,8 @@ TEST_F(Navigation, GoToDefinitionOpensTheOneDefinitionOrTheChosenOne)
     EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(PgSrcDriver::kCmdGoToDefinition));
     PgSetDialogRunner({});
     EXPECT_EQ(listed, (std::vector<std::string>{"helper(void)", "helper(void)"}));
-    EXPECT_EQ(ActiveFile(), platform::ToPosixPath(found[1]->File()));
-    EXPECT_NE(found[0]->File(), found[1]->File());
+    EXPECT_EQ(ActiveFile(), platform::ToPosixPath(files[1]));
+    EXPECT_NE(files[0], files[1]);
     // The caret at a line's end: no symbol, disabled.
     Open("p/main.c", 7, 30);
     ASSERT_TRUE(driver->OnUpdateCmd(PgSrcDriver::kCmdGoToDefinition, enabled));
