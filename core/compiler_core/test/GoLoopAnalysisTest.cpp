@@ -127,3 +127,31 @@ TEST(GoLoopInfo, ValueRangesOfInductionsMasksInvariantsAndTheTestAheadOfTheLoop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GoLoopIdiomReplacement, ACopyOfWholeArraysBecomesOneCopyAndOtherLoopsStay) {
+    const Compiled r = Compile("char a[10], b[10], c[9];\n"
+                               "void whole(void) { int i; for (i = 0; i < 10; i++) a[i] = b[i]; }\n"
+                               "void part(void) { int i; for (i = 0; i < 9; i++) a[i] = b[i]; }\n"
+                               "void shifted(void) { int i; for (i = 0; i < 9; i++) a[i + 1] = b[i]; }\n"
+                               "void sizes(void) { int i; for (i = 0; i < 9; i++) c[i] = b[i]; }\n"
+                               "void self(void) { int i; for (i = 0; i < 10; i++) a[i] = a[i]; }\n"
+                               "int after(void) { int i; for (i = 0; i < 10; i++) a[i] = b[i]; return i; }\n"
+                               "void two(void) { int i; for (i = 0; i < 10; i++) { a[i] = b[i]; b[i] = 0; } }\n"
+                               "void fill(void) { int i; for (i = 0; i < 10; i++) a[i] = 7; }\n",
+                               "-z9");
+    const std::string whole = treedump::Section(r.out, "function whole level 4");
+    ExpectContains(whole, {"store:char __tiny [10](&a, load:char __tiny [10](&b))"});
+    EXPECT_FALSE(Has(whole, "goto")) << whole;
+    // Fewer elements than the array, an offset start, arrays of other sizes, one array into
+    // itself, a counter read after the loop, a second store and a fill are no copy the target
+    // does at once.
+    for (const char* name : {"part", "shifted", "sizes", "self", "after", "two", "fill"}) {
+        const std::string loop = treedump::Section(r.out, std::string("function ") + name + " level 4");
+        EXPECT_TRUE(Has(loop, "goto L1")) << name << "\n" << loop;
+        EXPECT_FALSE(Has(loop, " [10](&a, load")) << name << "\n" << loop;
+    }
+}
+
+}  // namespace

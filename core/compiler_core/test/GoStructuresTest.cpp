@@ -749,16 +749,12 @@ TEST_F(GoStructures, TheTargetDecidesCountingLoopsAndCommonSubexpressions) {
     EXPECT_EQ(record.LoopSizeLimit(true), 100);
     EXPECT_EQ(record.LoopSizeLimit(false), 35);
     EXPECT_EQ(record.InlineLimitA(false, false, true), 32);
-    GoLoopIdiomDescriptor idiom;
-    idiom.kind = 3;
-    idiom.word1 = 7;
+    const GoLoopIdiomDescriptor idiom(3, 7, 49, 56, 48, 0);
+    EXPECT_FALSE(record.loopIdioms.Any());
     EXPECT_EQ(record.loopIdioms.Add(idiom), 0);
     EXPECT_EQ(record.loopIdioms.Add(idiom), 1);
-    int index = -1;
-    EXPECT_TRUE(record.loopIdioms.Match(idiom, index));
-    EXPECT_EQ(index, 0);
-    idiom.kind = 16;
-    EXPECT_EQ(record.loopIdioms.Add(idiom), -1);
+    EXPECT_TRUE(record.loopIdioms.Any());
+    EXPECT_EQ(record.loopIdioms.Add(GoLoopIdiomDescriptor(12, 7, 49, 56, 48, 0)), -1);
 }
 
 TEST_F(GoStructures, QueriesRecognizeSelectsAndShiftCounts) {

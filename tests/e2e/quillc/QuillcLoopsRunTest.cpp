@@ -72,6 +72,32 @@ const RunProgram kLoopTransforms = {
                       "    return 0;\n"
                       "}\n"};
 
+// Loops that copy whole arrays element by element, which become the target's block move, and
+// copies that must stay loops: a part of an array, a counter read after the loop, a fill, and
+// arrays of different sizes.
+const RunProgram kLoopIdioms = {"LoopIdioms",
+                                "char ca[10], cb[10]; int ia[20], ib[20]; long la[6], lb[6]; int g;\n"
+                                "void chars(void) { int i; for (i = 0; i < 10; i++) ca[i] = cb[i]; }\n"
+                                "void ints(void) { unsigned char i; for (i = 0; i < 20; i++) ia[i] = ib[i]; }\n"
+                                "void longs(void) { int i = 0; do { la[i] = lb[i]; i++; } while (i < 6); }\n"
+                                "void part(void) { int i; for (i = 0; i < 9; i++) cb[i] = ca[i + 1]; }\n"
+                                "int kept(void) { int i; for (i = 0; i < 10; i++) ca[i] = cb[i]; return i; }\n"
+                                "void zero(void) { int i; for (i = 0; i < 20; i++) ia[i] = 0; }\n"
+                                "int main(void) {\n"
+                                "    int i; long s = 0;\n"
+                                "    for (i = 0; i < 10; i++) cb[i] = (char)(i * 3 + 1);\n"
+                                "    for (i = 0; i < 20; i++) ib[i] = i * 1000 - 7;\n"
+                                "    for (i = 0; i < 6; i++) lb[i] = 100000L * i + i;\n"
+                                "    chars(); ints(); longs();\n"
+                                "    for (i = 0; i < 10; i++) s += ca[i] * (i + 1);\n"
+                                "    for (i = 0; i < 20; i++) s += ia[i];\n"
+                                "    for (i = 0; i < 6; i++) s += la[i] >> 3;\n"
+                                "    number((int)(s >> 15)); number((int)(s & 0x7FFF));\n"
+                                "    part(); number(cb[0] + cb[8] * 10 + cb[9] * 100); number(kept());\n"
+                                "    zero(); number(ia[0] + ia[19]);\n"
+                                "    return 0;\n"
+                                "}\n"};
+
 struct LoopCase {
     const RunProgram* program;
     const char* option;
@@ -85,7 +111,7 @@ void PrintTo(const LoopCase& c, std::ostream* out) {
 
 std::vector<LoopCase> Cases() {
     std::vector<LoopCase> cases;
-    for (const RunProgram* program : {&kCountedLoops, &kLoopTransforms})
+    for (const RunProgram* program : {&kCountedLoops, &kLoopTransforms, &kLoopIdioms})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});
@@ -189,6 +215,28 @@ TEST(QuillcLoops, AnElementsAddressIsSteppedByTheElementsSizeInsteadOfMultiplied
     const std::string fast = Function(Assembler(box, source, "-s9"), "f");
     EXPECT_EQ(fast.find("MULT"), std::string::npos) << fast;
     EXPECT_NE(fast.find(",#6\n"), std::string::npos) << fast;
+}
+
+TEST(QuillcLoops, ALoopCopyingAWholeArrayIsTheTargetsBlockMove) {
+    QuillcSandbox box;
+    const std::string source = "int a[20], b[20];\n"
+                               "void f(void) { int i; for (i = 0; i < 20; i++) a[i] = b[i]; }\n"
+                               "void part(void) { int i; for (i = 0; i < 19; i++) a[i] = b[i]; }\n";
+    for (const char* option : {"-z9", "-s9"}) {
+        // The 40 bytes move at once, by the runtime's move between two arrays of the register file.
+        // f ends in the jump to the routine: its code reaches up to the next segment.
+        std::string whole = Function(Assembler(box, source, option), "f");
+        whole = whole.substr(0, whole.find("RSEG"));
+        EXPECT_NE(whole.find("?NS_MOVE_T2T_L07"), std::string::npos) << option << "\n" << whole;
+        EXPECT_NE(whole.find(",#40\n"), std::string::npos) << option << "\n" << whole;
+        EXPECT_EQ(whole.find("JR "), std::string::npos) << option << "\n" << whole;
+        // A part of an array stays a loop.
+        const std::string part = Function(Assembler(box, source, option), "part");
+        EXPECT_EQ(part.find("?NS_MOVE"), std::string::npos) << option << "\n" << part;
+        EXPECT_NE(part.find("JR "), std::string::npos) << option << "\n" << part;
+    }
+    // Below the high levels the loop stays.
+    EXPECT_EQ(Function(Assembler(box, source, "-z3"), "f").find("?NS_MOVE"), std::string::npos);
 }
 
 }  // namespace

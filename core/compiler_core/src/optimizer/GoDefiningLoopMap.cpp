@@ -1,5 +1,6 @@
 #include "core/compiler_core/src/optimizer/GoDefiningLoopMap.h"
 
+#include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoBlockTree.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 
@@ -46,6 +47,9 @@ GoBlockTree* GoDefiningLoopMap::DefiningLoop(GoExprCvm* expression) const {
     case C::kSymbol:
     case C::kAutoAddress: return functionLoop_;
     case C::kLoad: {
+        // An array read as a value is its address, which no loop changes.
+        const quillc::PaType* type = expression->Type() != nullptr ? expression->Type()->Underlying() : nullptr;
+        if (type != nullptr && type->AsArrayType() != nullptr) return DefiningLoop(expression->Op1());
         auto found = reads_.find(expression);
         return found != reads_.end() ? found->second.first : nullptr;
     }

@@ -10,6 +10,7 @@
 #include "core/compiler_core/src/optimizer/GoInductionTests.h"
 #include "core/compiler_core/src/optimizer/GoLoopAnalysisDump.h"
 #include "core/compiler_core/src/optimizer/GoLoopCounter.h"
+#include "core/compiler_core/src/optimizer/GoLoopIdiomReplacement.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopInvariantMotion.h"
 #include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
@@ -155,12 +156,17 @@ bool GoLoopOptimizerState::Optimize() {
 }
 
 void GoLoopOptimizerState::Phase1() {
-    if (!function_.Options().IsPassEnabled(kPeeling)) return;
     for (GoLoop* loop : loops_) {
         auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
         // Only innermost loops are peeled, and the copy goes behind the loop: what the other
         // loops' records hold stays true.
-        if (GoLoopPeeler::Peel(*info, function_)) MarkChanged();
+        if (function_.Options().IsPassEnabled(kPeeling) && GoLoopPeeler::Peel(*info, function_)) {
+            MarkChanged();
+            continue;
+        }
+        // A loop the target does as one of its idioms runs its body once; it asks the scan,
+        // which holds until something changed the function.
+        if (GoLoopIdiomReplacement::ReplaceLoopIdiom(*info, function_)) MarkChanged();
     }
 }
 

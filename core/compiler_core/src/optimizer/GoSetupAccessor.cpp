@@ -58,3 +58,7 @@ void GoSetupAccessorConcrete::SetOperationMemories(int operation, const std::vec
     }
     record_.support.SetOperationMemories(GoOperationFromBe(operation), marked);
 }
+
+int GoSetupAccessorConcrete::AddLoopIdiom(const GoLoopIdiomDescriptor& descriptor) {
+    return record_.loopIdioms.Add(descriptor);
+}

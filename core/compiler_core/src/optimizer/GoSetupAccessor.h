@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+class GoLoopIdiomDescriptor;
 class GoTargetControl;
 struct GoTargetControlRecord;
 
@@ -27,6 +28,8 @@ public:
     // operation (back-end numbering).
     virtual void SetOperationTypes(int operation, const std::vector<std::uint16_t>& typeCodes) = 0;
     virtual void SetOperationMemories(int operation, const std::vector<std::uint8_t>& memories) = 0;
+    // A loop the target runs as one routine of its own; answers the copy's index in its kind.
+    virtual int AddLoopIdiom(const GoLoopIdiomDescriptor& descriptor) = 0;
 };
 
 // Forwards every operation to the optimizer's record. Making one turns the pass switches 12,
@@ -47,6 +50,7 @@ public:
     void SetParameter6(std::int32_t value) override;
     void SetOperationTypes(int operation, const std::vector<std::uint16_t>& typeCodes) override;
     void SetOperationMemories(int operation, const std::vector<std::uint8_t>& memories) override;
+    int AddLoopIdiom(const GoLoopIdiomDescriptor& descriptor) override;
 
 private:
     GoTargetControlRecord& record_;

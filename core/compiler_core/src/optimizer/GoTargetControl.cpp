@@ -99,34 +99,6 @@ bool GoOperationSupport::TargetMapping(std::uint32_t key, int& operation) const 
     return true;
 }
 
-bool GoLoopIdiom::Matches(const GoLoopIdiom& c) const {
-    return kind == c.kind && word1 == c.word1 && half1 == c.half1 && half2 == c.half2 && half3 == c.half3 &&
-           word2 == c.word2 && word3 == c.word3 && byte1 == c.byte1 && half4 == c.half4 && half5 == c.half5 &&
-           half6 == c.half6;
-}
-
-int GoLoopIdioms::Add(const GoLoopIdiomDescriptor& descriptor) {
-    if (descriptor.kind < 0 || descriptor.kind >= KindCount)
-        return -1;
-    std::vector<GoLoopIdiomDescriptor>& list = lists_[descriptor.kind];
-    list.push_back(descriptor);
-    any_ = true;
-    return static_cast<int>(list.size()) - 1;
-}
-
-bool GoLoopIdioms::Match(const GoLoopIdiom& candidate, int& index) const {
-    if (candidate.kind < 0 || candidate.kind >= KindCount)
-        return false;
-    const std::vector<GoLoopIdiomDescriptor>& list = lists_[candidate.kind];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].Matches(candidate)) {
-            index = static_cast<int>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 std::int64_t GoTargetControl::IndirectOffsetRange(const quillc::PaType*, std::int64_t) const {
     GoInternalError("GoTargetControl::IndirectOffsetRange",
                     "Must override this if enabling eitherCSE Pointer ranges or static clustering.");

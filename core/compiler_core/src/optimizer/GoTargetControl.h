@@ -3,6 +3,8 @@
 #include <map>
 #include <vector>
 
+#include "core/compiler_core/src/optimizer/GoLoopIdiomDescriptor.h"
+
 namespace quillc {
 class PaFunctionSymbol;
 class PaSymbol;
@@ -13,38 +15,6 @@ class BeSegmentNames;
 class GoCvmAdapter;
 class GoCvmAdapterQuery;
 struct BeSegmentPragma;
-
-// A loop idiom the target can do as one operation, given field by field by the target; the
-// loop passes' matcher compares a candidate with the descriptors of its kind.
-class GoLoopIdiom {
-public:
-    virtual ~GoLoopIdiom() = default;
-    virtual bool Matches(const GoLoopIdiom& candidate) const;
-
-    std::int32_t kind = 0;  // 0 to 15
-    std::uint32_t word1 = 0;
-    std::uint16_t half1 = 0, half2 = 0, half3 = 0;
-    std::uint32_t word2 = 0, word3 = 0;
-    std::uint8_t byte1 = 0;
-    std::uint16_t half4 = 0, half5 = 0, half6 = 0;
-};
-
-class GoLoopIdiomDescriptor : public GoLoopIdiom {};
-
-// The loop idioms the target registered, one list per kind.
-class GoLoopIdioms {
-public:
-    static constexpr int KindCount = 16;
-    // Answers the copy's index in the list of its kind; -1 for a kind out of range.
-    int Add(const GoLoopIdiomDescriptor& descriptor);
-    // The first descriptor of the candidate's kind that matches, in registration order.
-    bool Match(const GoLoopIdiom& candidate, int& index) const;
-    bool Any() const { return any_; }
-
-private:
-    std::vector<GoLoopIdiomDescriptor> lists_[KindCount];
-    bool any_ = false;
-};
 
 // What the common-subexpression pass decides itself when the target hands a question back.
 class GoCseContext {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/optimizer/GoLoopIdiomDescriptor.h"
+#include "core/compiler_core/src/optimizer/GoLoopIdiomReplacement.h"
 #include "core/compiler_core/src/optimizer/GoSetupAccessor.h"
 #include "platform/Environment.h"
-#include "ToolUtil/console/MsConsole.h"
 
 #include "core/compiler_core/src/optimizer/GoCompilerIdentification.h"
 #include "core/compiler_core/src/output/OgSetupAccessor.h"
@@ -53,6 +55,23 @@ void TaAnnounceCDialect(SuTargetSetup& setup, int level) {
         output->SetObjectFormatLevel(kObjectFormatLevel);
 }
 
+namespace {
+
+// The SAM8's loop idioms: a loop that copies one object into another element by element is
+// the code generator's block move (the runtime's move routines between every pair of
+// memories), for objects the move's one-byte count covers. The target has no routine that
+// fills or searches memory, so a fill or search loop stays a loop.
+void TaRegisterLoopIdioms(GoSetupAccessor& optimizer) {
+    constexpr std::uint16_t kStoreOperation = 49, kAddOffsetOperation = 56, kLoadOperation = 48;
+    constexpr std::int32_t kLargestMove = 255;
+    GoLoopIdiomDescriptor copy(kLoopIdiomCopy, kLoopIdiomBlockMove, kStoreOperation, kAddOffsetOperation,
+                               kLoadOperation, 0, 0);
+    copy.SetBound(kLargestMove);
+    optimizer.AddLoopIdiom(copy);
+}
+
+}  // namespace
+
 void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled) {
     optimizer.SetTargetControl(std::make_unique<TGoTargetControl>());
     optimizer.SetSizeParameter3(kInlineLimit);
@@ -61,6 +80,7 @@ void TaSetupOptimizer(GoSetupAccessor& optimizer, bool regvarDisabled) {
     optimizer.EnableSwitch(kTransformInlining);
     if (regvarDisabled)
         optimizer.DisableSwitch(kTransformRegisterVariables);
+    TaRegisterLoopIdioms(optimizer);
 }
 
 void TaRegisterOptimizerOperations(GoSetupAccessor& optimizer, std::uint32_t coreFamily) {
