@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <QApplication>
+
 #include "common/resources/ResFormat.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/kit/DkBreakpoint.h"
@@ -19,6 +21,8 @@
 #include "debugger/plugins/rtosview/OrtiTexts.h"
 #include "debugger/plugins/rtosview/OrtiWindows.h"
 #include "ide/framework/gui/IfDesktop.h"
+#include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfGuiThread.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
 
 namespace {
@@ -82,10 +86,14 @@ bool OrtiPlugin::Load() {
     // session with, or else the file of the session's "Debug" storage.
     const std::string file = SettingsFile();
     if (!file.empty()) OrtiReadSettings(file, settings);
-    if (!settings.fileName.empty() && !std::ifstream(settings.fileName)) {
+    if (!settings.fileName.empty() && !settings.askFile && !std::ifstream(settings.fileName)) {
         OrtiWarn(ResFormatStr(ResFormat(kOrtiFileUnreadable) % settings.fileName % std::strerror(errno)));
         settings.fileName.clear();
     }
+    // The choice is the project's: kept in its settings file for the next load.
+    if ((settings.fileName.empty() || settings.askFile) && AskForFile(settings.fileName) &&
+        !settings.fileName.empty() && !file.empty())
+        OrtiWriteSettings(file, settings);
     if (settings.fileName.empty()) {
         OrtiWarn(kOrtiNoFile);
         return false;
@@ -99,6 +107,17 @@ bool OrtiPlugin::Load() {
         OrtiWarn(kOrtiRefused);
         return false;
     }
+    return true;
+}
+
+bool OrtiPlugin::AskForFile(std::string& path) const {
+    // Only the debugger's windows ask; a batch run never waits for a user.
+    if (!guiStarted_ || !IfIsGuiThread()) return false;
+    IfFileDialog dialog(true, "ort", "*.ort", 0, kOrtiFileFilter, QApplication::activeWindow());
+    dialog.setWindowTitle(kOrtiFileDialogTitle);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly);
+    path = dialog.DoModal() == QDialog::Accepted ? dialog.Selection().front().toStdString() : std::string();
     return true;
 }
 

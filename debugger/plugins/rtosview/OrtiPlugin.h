@@ -94,6 +94,9 @@ protected:
 private:
     static std::string SettingsFile();
     bool Load();
+    // The file dialog for the ORTI file: `path` the chosen file, empty when cancelled; false
+    // when no dialog can be shown.
+    bool AskForFile(std::string& path) const;
     void SetDetectionBreakpoint();
     void MakeWindows();
     void DropWindows();

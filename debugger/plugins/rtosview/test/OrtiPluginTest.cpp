@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeView>
@@ -147,7 +148,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Build("roundrobin", Read(fixtures / "roundrobin.c")));
         if (orti_.empty()) orti_ = Read(fixtures / "roundrobin.ort");
         box_.Write("roundrobin.ort", orti_);
-        box_.Write("settings/roundrobin.dni", "[ORTI-PLUGIN]\nORTIFileName=" + box_.Path("roundrobin.ort") + "\n");
+        box_.Write("settings/roundrobin.dni", storePath_
+                                                  ? "[ORTI-PLUGIN]\nORTIFileName=" + box_.Path("roundrobin.ort") + "\n"
+                                                  : "[ORTI-PLUGIN]\n");
         debug_ = std::make_unique<IfPersistentStorage>("Debug", box_.Path("settings/roundrobin.dni").c_str());
         ASSERT_NO_FATAL_FAILURE(Start());
     }
@@ -191,6 +194,7 @@ protected:
     }
 
     std::string orti_;
+    bool storePath_ = true;
     Warnings warnings_;
     std::unique_ptr<IfPersistentStorage> debug_;
     IfGuiModuleHandle module_ = nullptr;
@@ -327,6 +331,50 @@ TEST_F(RtosView, ATaskStepStaysInItsTaskWhileTheOtherRuns) {
     EXPECT_EQ(Value("task_runs[0]"), 0u);
     EXPECT_EQ(Value("task"), 1u);
 }
+
+// Without a stored path the plug-in asks for the file at the load: a file chosen is used and
+// kept in the project's settings file; a cancelled dialog leaves RTOS awareness off.
+class RtosViewAsks : public RtosView, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        storePath_ = false;
+        // The dialog runs modally inside the load: it is answered from its own event loop.
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            answer.stop();
+            title_ = dialog->windowTitle().toStdString();
+            if (GetParam()) {
+                dialog->selectFile(QString::fromStdString(box_.Path("roundrobin.ort")));
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        answer.start();
+        RtosView::SetUp();
+    }
+    std::string title_;
+};
+
+TEST_P(RtosViewAsks, ForTheFileWhenNoneIsStored) {
+    EXPECT_EQ(title_, "Open ORTI File");
+    const std::string settings = Read(box_.Path("settings/roundrobin.dni"));
+    if (GetParam()) {
+        EXPECT_NE(IfPersistentWndFactory::Find("ORTI-TASK"), nullptr) << testing::PrintToString(warnings_.lines);
+        EXPECT_NE(settings.find("ORTIFileName=" + box_.Path("roundrobin.ort")), std::string::npos) << settings;
+    } else {
+        EXPECT_EQ(IfPersistentWndFactory::Find("ORTI-TASK"), nullptr);
+        ASSERT_FALSE(warnings_.lines.empty());
+        EXPECT_NE(warnings_.lines.front().find("No ORTI file is set"), std::string::npos) << warnings_.lines.front();
+        EXPECT_EQ(settings.find("ORTIFileName"), std::string::npos) << settings;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, RtosViewAsks, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Chosen" : "Cancelled"; });
 
 // ORTI files the plug-in refuses: each warns and leaves no ORTI window.
 class RtosViewRefuses : public RtosView,
