@@ -33,6 +33,11 @@ private:
     std::int32_t bytes_;
 };
 
+bool IsLetter(const EbkCodeNode& code, char name) {
+    auto* letter = dynamic_cast<const Letter*>(code.Instruction());
+    return letter != nullptr && letter->Name() == name;
+}
+
 class JumpMaker : public EbkInstructionHandler {
 public:
     EbkInstruction* MakeJump(BeLabel* label) override { return Branch(label, false); }
@@ -131,23 +136,21 @@ TEST_F(EbkInterCrossCallTest, TheCostModelPaysForTheSharedPathOnly) {
     EbkGraph& f = Static("f", "AXYSAXYSAXYSAXYSAXYSAXYSAXYSAXYSAXYSAXYSAXZSAXZ");
     InstrNodeTree tree(*handler_, true);
     for (EbkNode* n = f.FirstNode(); n != nullptr; n = n->Next())
-        if (EbkCodeNode* code = n->AsCodeNode();
-            code != nullptr && static_cast<Letter*>(code->Instruction())->Name() == 'A')
+        if (EbkCodeNode* code = n->AsCodeNode(); code != nullptr && IsLetter(*code, 'A'))
             tree.Insert(InstrNodeTree::Step(code, true, true), code);
     EXPECT_EQ(tree.Occurrences().size(), 12u);
     InstrNodeVector path;
     EXPECT_EQ(tree.FindBest(path), 12 * 6 - (12 * 3 + 3 + 1 + 6));
     ASSERT_EQ(path.entries.size(), 2u);
-    EXPECT_EQ(static_cast<Letter*>(path.entries[0]->node->Instruction())->Name(), 'X');
-    EXPECT_EQ(static_cast<Letter*>(path.entries[1]->node->Instruction())->Name(), 'Y');
+    EXPECT_TRUE(IsLetter(*path.entries[0]->node, 'X'));
+    EXPECT_TRUE(IsLetter(*path.entries[1]->node, 'Y'));
     EXPECT_EQ(path.entries[0]->count, 12);
 
     // Two occurrences do not pay: 2 * 4 bytes freed against 2 calls, 3, a return and the copy.
     EbkGraph& g = Static("g", "AXSAX");
     InstrNodeTree two(*handler_, true);
     for (EbkNode* n = g.FirstNode(); n != nullptr; n = n->Next())
-        if (EbkCodeNode* code = n->AsCodeNode();
-            code != nullptr && static_cast<Letter*>(code->Instruction())->Name() == 'A')
+        if (EbkCodeNode* code = n->AsCodeNode(); code != nullptr && IsLetter(*code, 'A'))
             two.Insert(InstrNodeTree::Step(code, true, true), code);
     InstrNodeVector none;
     EXPECT_EQ(two.FindBest(none), 0);
