@@ -27,10 +27,11 @@ TEST(GoBranchCombiner, SingleBitTestsOfOneWordBecomeOneMaskedTest) {
                                "-z9");
     // Either bit set: the masked word is not 0. Both set: it is the mask. Bit 1 set and bit 2
     // clear: it is 2. The test's outcome decides the call as the two tests did.
-    ExpectContains(Section(r.out, "function any level 4"), {"if eq!(and(load:int __tiny(&x), 6:int), 0:int) goto"});
-    ExpectContains(Section(r.out, "function both level 4"), {"if ne(and(load:int __tiny(&x), 6:int), 6:int) goto"});
-    ExpectContains(Section(r.out, "function oneNotOther level 4"),
-                   {"if ne(and(load:int __tiny(&x), 6:int), 2:int) goto"});
+    // The masked word is tested in the low byte, which holds every bit the mask keeps.
+    const std::string low = "and(conv:unsigned char(load:int __tiny(&x)), 6:unsigned char)";
+    ExpectContains(Section(r.out, "function any level 4"), {"if eq!(" + low + ", 0:unsigned char) goto"});
+    ExpectContains(Section(r.out, "function both level 4"), {"if ne(" + low + ", 6:unsigned char) goto"});
+    ExpectContains(Section(r.out, "function oneNotOther level 4"), {"if ne(" + low + ", 2:unsigned char) goto"});
     // Masks that share a bit, and tests of two words, keep their two tests; the words' tests
     // combined into one boolean test are tested one by one again before lowering, where the
     // target finds two bit tests cheaper than the shifts of the combined value.

@@ -30,19 +30,19 @@ TEST(GoTrees, ConstantsAreFoldedAndStandOnTheRight) {
     // Parameters are read from the memory of automatic variables (the small models' __tiny), as
     // locals are.
     ExpectContains(f, {
-        "store:int(&a, add(load:int __tiny(&x), 3:int))",
-        "store:int(&b, neg(load:int __tiny(&x)))",
-        "store:int(&d, add(load:int __tiny(&x), -5:int))",
-        // x & 0 is 0 and drops out of the sum; x | 0, x << 0 and x & -1 are x.
-        "store:int(&e, add(add(load:int __tiny(&x), load:int __tiny(&x)), load:int __tiny(&x)))",
-        // An unsigned int is below its maximum unless it is that, and at least 1 unless 0.
-        "if eq!(load:unsigned int __tiny(&u), 65535:unsigned int) goto",
-        "if eq!(load:unsigned int __tiny(&u), 0:unsigned int) goto",
-        // 5 >= x is x < 6; the jump around the assignment tests the opposite.
-        "if ge!(load:int __tiny(&x), 6:int) goto",
-        // A signed char widened to int keeps its own bounds.
-        "if ne!(conv:int(load:signed char __tiny(&c)), 127:int) goto",
-    });
+                          "store:int(&a, add(load:int __tiny(&x), 3:int))",
+                          "store:int(&b, neg(load:int __tiny(&x)))",
+                          "store:int(&d, add(load:int __tiny(&x), -5:int))",
+                          // x & 0 is 0 and drops out of the sum; x | 0, x << 0 and x & -1 are x.
+                          "store:int(&e, add(add(load:int __tiny(&x), load:int __tiny(&x)), load:int __tiny(&x)))",
+                          // An unsigned int is below its maximum unless it is that, and at least 1 unless 0.
+                          "if eq!(load:unsigned int __tiny(&u), 65535:unsigned int) goto",
+                          "if eq!(load:unsigned int __tiny(&u), 0:unsigned int) goto",
+                          // 5 >= x is x < 6; the jump around the assignment tests the opposite.
+                          "if ge!(load:int __tiny(&x), 6:int) goto",
+                          // A signed char widened to int keeps its own bounds, and is compared in its own type.
+                          "if ne!(load:signed char __tiny(&c), 127:signed char) goto",
+                      });
     // u < 0 and c < -128 never hold: the tests and their assignments are gone.
     EXPECT_EQ(f.find("store:int(&a, 4:int)"), std::string::npos) << f;
     EXPECT_EQ(f.find("store:int(&a, 6:int)"), std::string::npos) << f;
@@ -106,11 +106,13 @@ TEST(GoTrees, SwitchesOnSignedValuesSelectInTheUnsignedType) {
         "int t(void) { switch (2) { case -1: return 1; case 2: return 2; } return 0; }\n"
         "int v(void) { switch (-1) { case 3: return 1; case -1: return 2; } return 0; }\n");
     EXPECT_EQ(r.exitCode, 2) << r.out;
-    ExpectContains(r.out, {
-        "switch conv:unsigned int(conv:int(load:signed char __tiny(&c))) default L1 case 65535 L2 case 100 L3 "
-        "case 65408 L4\n",
-        "switch conv:unsigned long(load:long __tiny(&l)) default L1 case 4294867296 L2 case 7 L3\n",
-    });
+    ExpectContains(r.out,
+                   {
+                       // The widening to int and the change to unsigned are one conversion.
+                       "switch conv:unsigned int(load:signed char __tiny(&c)) default L1 case 65535 L2 case 100 L3 "
+                       "case 65408 L4\n",
+                       "switch conv:unsigned long(load:long __tiny(&l)) default L1 case 4294867296 L2 case 7 L3\n",
+                   });
     // A switch on a constant finds its case among the converted values: -1 is now the largest.
     ExpectContains(Section(r.out, "function t level 2"), {"return-value 2:int"});
     ExpectContains(Section(r.out, "function v level 2"), {"return-value 2:int"});
@@ -143,18 +145,22 @@ TEST(GoTrees, BitFieldsAreWordAccessesWithMasksAndShifts) {
         "    return q->c;\n"
         "}\n");
     const std::string h = Section(r.out, "function h level 2");
-    ExpectContains(h, {
-        // Clearing a field ands the word with the complement of its mask; setting all its bits
-        // ors the mask.
-        "and(load:unsigned int(addoff(load:struct S *__tiny(&q), 0:signed char)), 65528:unsigned int)",
-        "or(load:unsigned int(addoff(load:struct S *__tiny(&q), 0:signed char)), 248:unsigned int)",
-        // Another value is merged into the word read once.
-        "or(and(load:unsigned int(&t", "5:unsigned int)",
-        // The increment extracts, adds, shifts back and merges.
-        "shr(and(load:unsigned int(&t", "248:unsigned int), 3:",
-        // A signed field is sign-extended from its width.
-        "sext:int{0,4}(shr(and(load:int(addoff(load:struct S *__tiny(&q), 0:signed char)), 3840:int), 8:",
-    });
+    ExpectContains(
+        h, {
+               // Clearing a field ands the word with the complement of its mask; setting all its bits
+               // ors the mask.
+               "and(load:unsigned int(addoff(load:struct S *__tiny(&q), 0:signed char)), 65528:unsigned int)",
+               "or(load:unsigned int(addoff(load:struct S *__tiny(&q), 0:signed char)), 248:unsigned int)",
+               // Another value is merged into the word read once.
+               "or(and(load:unsigned int(&t",
+               "5:unsigned int)",
+               // The increment extracts, adds, shifts back and merges; the mask of the extraction goes,
+               // as the bits it clears are shifted out or masked again.
+               "and(shl(add(shr(load:unsigned int(&t1), 3:unsigned char), 1:unsigned int), 3:unsigned char), "
+               "248:unsigned int)",
+               // A signed field is sign-extended from its width.
+               "sext:int{0,4}(shr(and(load:int(addoff(load:struct S *__tiny(&q), 0:signed char)), 3840:int), 8:",
+           });
     EXPECT_EQ(h.find("bit"), std::string::npos) << h;
 }
 

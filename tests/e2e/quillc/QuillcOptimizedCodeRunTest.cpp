@@ -210,6 +210,41 @@ const RunProgram kDecidedTests = {
     "    return 0;\n"
     "}\n"};
 
+// Integer operations done in the narrowest type that holds what is used of them, operations
+// that change no used bit, constants of chains joined, and comparisons decided or narrowed by
+// what is known of their bits.
+const RunProgram kBitFacts = {
+    "BitFacts",
+    "unsigned char a8(unsigned char x, unsigned char y) { unsigned char r = x + y * 3; return r; }\n"
+    "signed char s8(signed char x, signed char y) { signed char r = (x - y) ^ 0x55; return ~r; }\n"
+    "int cmp(unsigned char x, signed char y) { int n = 0; if (x == 30) n += 1; if (x == 300) n += 2;\n"
+    "    if (y < -5) n += 4; if (x > 200) n += 8; if ((unsigned)y > 200u) n += 16; if (y == (signed char)0xF0) n "
+    "+= 32;\n"
+    "    if ((unsigned char)y < x) n += 64; return n; }\n"
+    "unsigned masks(unsigned char x, unsigned y) { return ((x & 0xFF) | 0x100) + ((y | 0x0F) & 0x3F) + ((x + 1) + "
+    "2) +\n"
+    "    ((y ^ 3) ^ 5) + ((x << 4) & 0x0F) + ((y & 0xF0) & 0x3C); }\n"
+    "unsigned char shifts(unsigned char x, int y) { unsigned char r = (x << 3) + (unsigned char)(y >> 2); return r; "
+    "}\n"
+    "int known(unsigned char x) { if (((x | 0x80) & 0x80) != 0x80) return 9; return (x & 0x100) == 0x100 ? 5 : 7; "
+    "}\n"
+    "long wide(long v, unsigned char c) { unsigned char t = (unsigned char)(v * 5 + c); return t + (v & 0xFF00L); }\n"
+    "int diff(int *p, int *q) { unsigned char d = p - q; return d; }\n"
+    "int calls;\n"
+    "int g(int v) { calls++; return v; }\n"
+    "int kept(int x) { unsigned char r = x | (g(1) | 0xFF); return (g(x) & 0) + r; }\n"
+    "int table[8];\n"
+    "int main(void) {\n"
+    "    int i, j;\n"
+    "    for (i = 0; i < 260; i += 37)\n"
+    "        for (j = -130; j < 130; j += 53) {\n"
+    "            number(a8(i, j)); number(s8(i, j)); number(cmp(i, j)); number(masks(i, (j + 130) * 100));\n"
+    "            number(shifts(i, j * 100)); number(known(i)); number(wide(i * 1000L - j, j));\n"
+    "        }\n"
+    "    number(diff(table + 7, table + 2)); number(kept(3)); number(calls);\n"
+    "    return 0;\n"
+    "}\n"};
+
 struct OptimizedCase {
     RunProgram program;
     const char* option;
@@ -223,8 +258,9 @@ void PrintTo(const OptimizedCase& c, std::ostream* out) {
 
 std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
-    for (const RunProgram& program : {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls,
-                                      kValueNumbers, kDecidedTests, kForwardedAndShared, kBranchesAndCompounds})
+    for (const RunProgram& program :
+         {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls, kValueNumbers, kDecidedTests,
+          kForwardedAndShared, kBranchesAndCompounds, kBitFacts})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});

@@ -35,7 +35,8 @@ TEST(QuillcSmallCode, TheGraphPassesRewriteWhatTheAnalysesKnow) {
                      "int sum(const int *p, unsigned char n) { int s = 0; while (n--) s += *p++; return s; }\n");
     const Rewrite rewrites[] = {
         {"zero", "CP        R15,#0", "OR        R15,R15"},
-        {"setbit", "OR        R13,#16", "BITS      R13.4"},
+        // The byte's or is done in the byte (the promotion to int changes no bit of the result).
+        {"setbit", "OR        R15,#16", "BITS      R15.4"},
         // The page is known to be 0 on every path: none of its clearings is needed.
         {"zero", "CLR       0xDF", nullptr},
     };

@@ -1,10 +1,13 @@
 #include "core/compiler_core/src/optimizer/GoPasses.h"
 
+#include "core/compiler_core/src/optimizer/GoBitSimplifier.h"
 #include "core/compiler_core/src/optimizer/GoBranchCombiner.h"
 #include "core/compiler_core/src/optimizer/GoCopyPropagation.h"
 #include "core/compiler_core/src/optimizer/GoDeadCode.h"
+#include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoGcse.h"
 #include "core/compiler_core/src/optimizer/GoIntrinsicFolder.h"
+#include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoTailRecursion.h"
 #include "core/compiler_core/src/optimizer/GoValueForwarding.h"
 #include "core/compiler_core/src/optimizer/GoValueNumbering.h"
@@ -14,7 +17,14 @@
 // the no-change passes below, in their places.
 bool GoDominatorWalkPass(GoFunctionOptimizer& function) { return GoIntrinsicFolder::Run(function); }
 bool GoPostChangePass(GoFunctionOptimizer& function) { return GoValueForwarding::Run(function); }
-bool GoTargetLoopPass(GoFunctionOptimizer&, int, const GoTargetControlRecord&) { return false; }
+// The bit-fact simplifier runs in both places the driver gives the target-aware pass. Types are
+// narrowed in the second (after the loop passes, which read arithmetic as exact), or in the
+// first where no loop passes follow.
+bool GoTargetLoopPass(GoFunctionOptimizer& function, int mode, const GoTargetControlRecord& settings) {
+    if (function.Flow() == nullptr || settings.targetControl == nullptr) return false;
+    const bool narrow = mode == 1 || function.Level() < 3;
+    return GoBitSimplifier(*settings.targetControl, function, narrow).Run(*function.Flow());
+}
 bool GoRepeatedPass(GoFunctionOptimizer& function) { return GoBranchCombiner::Run(function); }
 bool GoOption0Pass(GoFunctionOptimizer& function) { return GoDeadCode::Run(function); }
 bool GoOption20Pass(GoFunctionOptimizer& function) { return GoTailRecursion::Run(function); }

@@ -25,6 +25,20 @@ bool SameType(const quillc::PaType* a, const quillc::PaType* b) {
 
 bool IsPointer(const GoExprCvm* e) { return e->Type() != nullptr && e->Type()->AsPointerType() != nullptr; }
 
+// Arithmetic below the promoted width (what the bit simplifier narrows to) and a narrowing
+// conversion wrap within the loop's rounds: their values are no linear function of the round.
+bool Wraps(const GoExprCvm* e) {
+    const quillc::PaScalarType* scalar = e->Type() != nullptr ? e->Type()->Underlying()->AsScalarType() : nullptr;
+    const quillc::PaScalarType* promoted = scalar != nullptr ? scalar->PromotedType() : nullptr;
+    return scalar != nullptr && promoted != nullptr && promoted->BitCount() > scalar->BitCount();
+}
+
+bool Narrows(const GoExprCvm* conversion) {
+    const auto* to = conversion->Type()->AsDataType();
+    const auto* from = conversion->Op1()->Type()->AsDataType();
+    return to == nullptr || from == nullptr || to->Size() < from->Size();
+}
+
 bool NamesVariable(GoExprCvm* expression, const GoVar* variable) {
     if (GoVarAddrCvm* address = expression->AsVarAddr()) return address->Variable() == variable;
     return (expression->Op1() != nullptr && NamesVariable(expression->Op1(), variable)) ||
@@ -66,13 +80,16 @@ bool GoStrengthReduction::Run(GoLoopInfo& info, GoFunctionOptimizer& function, G
 GoStrengthReduction::GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint)
     : info_(info), function_(function), insertionPoint_(insertionPoint) {}
 
-bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor) const {
+bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor, const quillc::PaType* offset) const {
     const GoVar* variable = info_.InductionVariable();
     if (e == nullptr) return false;
     const auto invariant = [&](GoExprCvm* x) {
         return x != nullptr && info_.IsInvariant(x) && !NamesVariable(x, variable);
     };
     std::int64_t inner = 0;
+    const bool offsetType =
+        offset != nullptr && e->Type() != nullptr && e->Type()->Underlying() == offset->Underlying();
+    const auto wraps = [&] { return !offsetType && Wraps(e); };
     switch (e->Operation()) {
     case C::kLoad: {
         GoVarAddrCvm* address = GoDirectVariable(e);
@@ -83,37 +100,38 @@ bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor) const {
         return true;
     }
     case C::kConvert:
-        if (!IsInteger(e) || !IsLinear(e->Op1(), inner) || !IsInteger(e->Op1())) return false;
+        if (!IsInteger(e) || !IsInteger(e->Op1()) || (!offsetType && Narrows(e)) || !IsLinear(e->Op1(), inner, offset))
+            return false;
         factor = inner;
         return true;
     case C::kNegate:
-        if (!IsInteger(e) || !IsLinear(e->Op1(), inner)) return false;
+        if (!IsInteger(e) || wraps() || !IsLinear(e->Op1(), inner, offset)) return false;
         factor = Times(inner, -1);
         return true;
     case C::kMultiply: {
-        if (!IsInteger(e)) return false;
+        if (!IsInteger(e) || wraps()) return false;
         GoExprCvm* constant = e->Op2()->AsConst() != nullptr ? e->Op2() : e->Op1();
         GoExprCvm* other = constant == e->Op2() ? e->Op1() : e->Op2();
         const auto value = constant->AsConst() != nullptr ? GoIntegerValue(constant->AsConst()) : std::nullopt;
-        if (!value || !IsLinear(other, inner)) return false;
+        if (!value || !IsLinear(other, inner, offset)) return false;
         factor = Times(inner, *value);
         return true;
     }
     case C::kShiftLeft: {
         GoConstCvm* amount = e->Op2()->AsConst();
         const std::int64_t shift = amount != nullptr ? GoIntegerValue(amount).value_or(-1) : -1;
-        if (!IsInteger(e) || shift < 0 || shift >= 32 || !IsLinear(e->Op1(), inner)) return false;
+        if (!IsInteger(e) || wraps() || shift < 0 || shift >= 32 || !IsLinear(e->Op1(), inner, offset)) return false;
         factor = Times(inner, std::int64_t{1} << shift);
         return true;
     }
     case C::kAdd:
     case C::kSubtract:
-        if (!IsInteger(e)) return false;
-        if (IsLinear(e->Op1(), inner) && invariant(e->Op2())) {
+        if (!IsInteger(e) || wraps()) return false;
+        if (IsLinear(e->Op1(), inner, offset) && invariant(e->Op2())) {
             factor = inner;
             return true;
         }
-        if (IsLinear(e->Op2(), inner) && invariant(e->Op1())) {
+        if (IsLinear(e->Op2(), inner, offset) && invariant(e->Op1())) {
             factor = e->Operation() == C::kSubtract ? Times(inner, -1) : inner;
             return true;
         }
@@ -122,7 +140,7 @@ bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor) const {
         // An element's address: a base the loop keeps plus a linear offset, or a linear address
         // plus a constant offset.
         if (!IsPointer(e)) return false;
-        if (invariant(e->Op1()) && IsInteger(e->Op2()) && IsLinear(e->Op2(), inner)) {
+        if (invariant(e->Op1()) && IsInteger(e->Op2()) && IsLinear(e->Op2(), inner, e->Op2()->Type())) {
             factor = inner;
             return true;
         }

@@ -9,6 +9,10 @@ class GoLoopInfo;
 class GoRootCvm;
 class GoVarAddrCvm;
 
+namespace quillc {
+class PaType;
+}
+
 // Strength reduction of a counted loop's induction expressions: an expression that is a linear
 // function of the loop's basic induction variable (its products and shifts by constants, its
 // conversions, and sums with values the loop does not change, such as an element's address
@@ -41,7 +45,9 @@ private:
     bool Optimize();
     // Whether `e` is a linear function of the induction variable, and its factor: the amount the
     // expression changes by when the variable grows by one, modulo the width of e's type.
-    bool IsLinear(GoExprCvm* e, std::int64_t& factor) const;
+    // Within an address's offset, arithmetic and conversions in the offset type (`offset`) are
+    // linear: a valid element's offset fits the type the memory indexes with.
+    bool IsLinear(GoExprCvm* e, std::int64_t& factor, const quillc::PaType* offset = nullptr) const;
     void Collect(GoExprCvm* e);
     // The constant b exceeds a by when the two differ only in constants they add (a[i] and
     // a[i + 1]); none otherwise.

@@ -100,6 +100,9 @@ public:
     // pointer, used at `offset`).
     virtual bool SupportsCountingLoop(const GoCvmAdapter& counter, int operation, std::int64_t step,
                                       std::int64_t offset) const;
+    // Whether the operation (optimizer numbering) may be done in the narrower integer type
+    // where only that type's bits of its value are used.
+    virtual bool AllowsNarrowing(int, const quillc::PaType*) const { return true; }
     virtual bool IsWideEnough(const GoCvmAdapter& a, const GoCvmAdapter& b, const quillc::PaType* type) const;
     // Whether the target has something for the routine-call rewriting to do.
     virtual bool TargetQueryC() const { return false; }
