@@ -10,7 +10,6 @@
 #include "common/resources/ResFormat.h"
 #include "debugger/decoder/Sam8Decoder.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
-#include "debugger/procdesc/TdTargetTypes.h"
 #include "debugger/driverlib/DbuMessages.h"
 #include "debugger/driverlib/DbuModuleCheck.h"
 #include "debugger/kit/DbProcFunctions.h"
@@ -18,10 +17,12 @@
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkLog.h"
 #include "debugger/kit/DkNotify.h"
+#include "debugger/kit/DkSymbol.h"
 #include "debugger/procdesc/TdCycleCounters.h"
 #include "debugger/procdesc/TdDisassembler.h"
-#include "debugger/procdesc/TdReadCache.h"
 #include "debugger/procdesc/TdProcessor.h"
+#include "debugger/procdesc/TdReadCache.h"
+#include "debugger/procdesc/TdTargetTypes.h"
 #include "platform/ModuleExport.h"
 
 namespace {
@@ -48,7 +49,18 @@ public:
                                return DkStatus(kernel->RemapReadMemory(context_, &at, n, b, s));
                            });
     }
-    std::vector<std::string> SymbolsAt(std::uint32_t, std::uint64_t) override { return {}; }
+    // The loaded program's symbols at the address, as the kernel's debug information lists them.
+    std::vector<std::string> SymbolsAt(std::uint32_t zone, std::uint64_t address) override {
+        std::vector<DkSymbol> symbols;
+        DkSymbol::FindAtLocation(symbols, DcLocation(zone, address));
+        std::vector<std::string> names;
+        names.reserve(symbols.size());
+        for (const DkSymbol& symbol : symbols) {
+            std::string name = symbol.GetName();
+            if (!name.empty()) names.push_back(std::move(name));
+        }
+        return names;
+    }
     std::uint16_t UnitWidth(std::uint32_t zone) override {
         const DkZoneInfo* info = processor_.Zone(zone);
         return info ? info->unitWidth : 0;

@@ -1,9 +1,10 @@
 // The Disassembly view model and window over the real kernel, processor descriptor and
 // simulator: scrolled over a program quilla assembled, every instruction shows the address and
-// bytes of quilla's list file and the mnemonic it assembled; in mixed mode each source line of a C
+// bytes of quilla's list file and the mnemonic it assembled, after the program's labels; in mixed mode each source line of a C
 // program stands before its code; the window marks the program counter and the breakpoints.
 #include <QMenu>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -114,12 +115,18 @@ TEST_F(Disassembly, ScrolledOverTheCodeItShowsQuillasListing) {
     ASSERT_FALSE(main.empty());
     model.GoTo(main.front(), true, true);
     std::vector<Shown> shown;
+    std::map<std::uint64_t, std::string> labels;
+    std::vector<std::string> texts;
     for (int page = 0; page < 20 && (shown.empty() || shown.back().address < 0x2026); ++page) {
         for (const DgDisasmBuffer::Line& line : model.Lines().Lines()) {
             Shown instruction;
             if (ParseInstruction(line.text, instruction) &&
-                (shown.empty() || instruction.address > shown.back().address))
+                (shown.empty() || instruction.address > shown.back().address)) {
                 shown.push_back(instruction);
+                texts.push_back(line.text);
+            }
+            if (!line.text.empty() && line.text.back() == ':')
+                labels[line.location.GetAddress()] = line.text.substr(0, line.text.size() - 1);
         }
         ASSERT_TRUE(model.Scroll(1, 5));
     }
@@ -129,6 +136,16 @@ TEST_F(Disassembly, ScrolledOverTheCodeItShowsQuillasListing) {
         EXPECT_EQ(shown[i].bytes, listed_[i].bytes) << std::hex << listed_[i].address;
         EXPECT_EQ(shown[i].mnemonic, listed_[i].mnemonic) << std::hex << listed_[i].address;
     }
+    // The program's labels stand on lines of their own before their instructions, and code
+    // addresses that have a label are shown by its name.
+    EXPECT_EQ(labels[0x2000], "main");
+    EXPECT_EQ(labels[listed_[2].address], "loop");
+    EXPECT_EQ(labels[listed_[11].address], "done");
+    EXPECT_EQ(labels[listed_[14].address], "sub");
+    EXPECT_NE(texts[4].find("Z, done"), std::string::npos) << texts[4];
+    EXPECT_NE(texts[9].find("CALL"), std::string::npos) << texts[9];
+    EXPECT_NE(texts[9].find("sub"), std::string::npos) << texts[9];
+    EXPECT_NE(texts[13].find("done"), std::string::npos) << texts[13];
     // Back up to the start.
     while (model.Scroll(0, 5)) {
         if (model.Lines().Lines().front().location.GetAddress() <= 0x2000) break;
