@@ -83,19 +83,28 @@ std::string Stored(const std::string& path) { return platform::ToStoredPath(path
 IfMenu DebugMenu() {
     using namespace DgRes;
     IfMenu menu;
-    menu.items.push_back(IfMenuItem::Popup(
-        "&Debug",
-        {IfMenuItem::Command("&Go\tF5", kCmdGo), IfMenuItem::Command("&Break", kCmdStop),
-         IfMenuItem::Command("&Reset", kCmdReset), IfMenuItem::Separator(),
-         IfMenuItem::Command("Step &Over\tF10", kCmdStepOver), IfMenuItem::Command("Step &Into\tF11", kCmdStepInto),
-         IfMenuItem::Command("Step O&ut\tShift+F11", kCmdStepOut), IfMenuItem::Separator(),
-         IfMenuItem::Command("R&estart", kCmdRestart), IfMenuItem::Command("Re&fresh", kCmdRefresh),
-         IfMenuItem::Separator(), IfMenuItem::Command("&Macros...", kCmdMacros), IfMenuItem::Separator(),
-         IfMenuItem::Command("&Watch", DgExprWindows::kCmdWatch),
-         IfMenuItem::Command("&Locals", DgExprWindows::kCmdLocals),
-         IfMenuItem::Command("&Statics", DgExprWindows::kCmdStatics),
-         IfMenuItem::Command("&Auto", DgExprWindows::kCmdAuto),
-         IfMenuItem::Command("Li&ve Watch", DgExprWindows::kCmdLiveWatch)}));
+    menu.items.push_back(
+        IfMenuItem::Popup("&Debug", {IfMenuItem::Command("&Go\tF5", kCmdGo),
+                                     IfMenuItem::Command("&Break", kCmdStop),
+                                     IfMenuItem::Command("&Reset", kCmdReset),
+                                     IfMenuItem::Separator(),
+                                     IfMenuItem::Command("Step &Over\tF10", kCmdStepOver),
+                                     IfMenuItem::Command("Step &Into\tF11", kCmdStepInto),
+                                     IfMenuItem::Command("Step O&ut\tShift+F11", kCmdStepOut),
+                                     IfMenuItem::Separator(),
+                                     IfMenuItem::Command("R&estart", kCmdRestart),
+                                     IfMenuItem::Command("Re&fresh", kCmdRefresh),
+                                     IfMenuItem::Separator(),
+                                     IfMenuItem::Command("&Macros...", kCmdMacros),
+                                     IfMenuItem::Command("&Log File...", kCmdLogFile),
+                                     IfMenuItem::Command("Memory Sa&ve...", kCmdMemorySave),
+                                     IfMenuItem::Command("Memory Res&tore...", kCmdMemoryRestore),
+                                     IfMenuItem::Separator(),
+                                     IfMenuItem::Command("&Watch", DgExprWindows::kCmdWatch),
+                                     IfMenuItem::Command("&Locals", DgExprWindows::kCmdLocals),
+                                     IfMenuItem::Command("&Statics", DgExprWindows::kCmdStatics),
+                                     IfMenuItem::Command("&Auto", DgExprWindows::kCmdAuto),
+                                     IfMenuItem::Command("Li&ve Watch", DgExprWindows::kCmdLiveWatch)}));
     return menu;
 }
 

@@ -45,6 +45,8 @@ public:
     const std::string& LastApplication() const { return lastApplication_; }
     // Set once an application has loaded; cleared when a load starts and when the session ends.
     bool ApplicationLoadedFlag() const { return applicationLoaded_; }
+    // The debug log's file listener, from the first application load of a session to its end.
+    DgLogListener* LogListener() const { return logListener_.get(); }
 
     void HandleEvent(const DgDebugEvent& event) override;
 

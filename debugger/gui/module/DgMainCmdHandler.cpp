@@ -1,8 +1,12 @@
 #include "debugger/gui/module/DgMainCmdHandler.h"
 
+#include "debugger/gui/memory/DgMemoryDialogs.h"
 #include "debugger/gui/module/DgDebuggerModuleImpl.h"
+#include "debugger/gui/module/DgLogFileDlg.h"
 #include "debugger/gui/module/DgMacroDlg.h"
 #include "debugger/gui/module/DgResources.h"
+#include "debugger/gui/session/DgLogHandler.h"
+#include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKit.h"
 #include "ide/framework/gui/IfDesktop.h"
 
@@ -13,6 +17,28 @@ bool Loaded() {
     return session && session->IsApplicationLoaded();
 }
 
+DgLogListener* Listener() {
+    const DgDebuggerModuleImpl* session = DgDebuggerModuleImpl::Instance();
+    return session ? session->LogListener() : nullptr;
+}
+
+// The zones offered for memory images: those the debugger's windows list, in the kernel's order.
+std::vector<std::string> TransferZones() {
+    std::vector<DkZone> zones;
+    DkZone::GetAllZones(zones);
+    std::vector<std::string> names;
+    for (const DkZone& zone : zones)
+        if (zone.IsSelectable() && zone.GetEnd() >= zone.GetStart()) names.push_back(zone.GetName());
+    return names;
+}
+
+void TransferMemory(bool restore) {
+    const std::vector<std::string> zones = TransferZones();
+    if (zones.empty()) return;
+    DgMemoryFileTransferDlg dialog(restore, zones, 0, 0, 0);
+    dialog.exec();
+}
+
 }  // namespace
 
 bool DgMainCmdHandler::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
@@ -20,6 +46,10 @@ bool DgMainCmdHandler::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
     case DgRes::kCmdRestart: enabled = Loaded(); return true;
     case DgRes::kCmdRefresh:
     case DgRes::kCmdMacros: enabled = true; return true;
+    // The log file belongs to the session's listener, which exists while a session has loaded.
+    case DgRes::kCmdLogFile: enabled = Listener() != nullptr; return true;
+    case DgRes::kCmdMemoryRestore:
+    case DgRes::kCmdMemorySave: enabled = Loaded(); return true;
     default: return false;
     }
 }
@@ -44,6 +74,16 @@ bool DgMainCmdHandler::OnCmdMsg(std::uint32_t id) {
         dialog.exec();
         return true;
     }
+    case DgRes::kCmdLogFile:
+        if (DgLogListener* listener = Listener()) {
+            DgLogFileDlg dialog(*listener);
+            dialog.exec();
+        }
+        return true;
+    case DgRes::kCmdMemoryRestore:
+    case DgRes::kCmdMemorySave:
+        if (Loaded()) TransferMemory(id == DgRes::kCmdMemoryRestore);
+        return true;
     default: return false;
     }
 }

@@ -59,6 +59,9 @@ constexpr ResStringEntry kTexts[] = {
     {DgRes::kCmdStepOut, "Step out of the current function\nStep Out"},
     {DgRes::kCmdMacros, "Choose and register macro files\nMacros"},
     {DgRes::kCmdRefresh, "Refresh the debugger windows\nRefresh"},
+    {DgRes::kCmdLogFile, "Copy the debug log into a file\nLog File"},
+    {DgRes::kCmdMemorySave, "Save target memory to a memory image file\nMemory Save"},
+    {DgRes::kCmdMemoryRestore, "Restore target memory from a memory image file\nMemory Restore"},
 };
 
 }  // namespace

@@ -43,6 +43,9 @@ enum : std::uint32_t {
     kCmdStepOut = 34403,
     kCmdRefresh = 34439,
     kCmdMacros = 34413,
+    kCmdLogFile = 34386,
+    kCmdMemoryRestore = 34502,
+    kCmdMemorySave = 34503,
 };
 
 // The accelerator table and the tool bar of the debugger.

@@ -3,8 +3,10 @@
 // layout replaces the workspace's; Go runs the program, whose greeting shows in Terminal I/O; the
 // program rebuilt on disk is offered for reload and loaded again; ending the session gives the
 // workspace its layout back and unloads every library of the session. A kernel that is missing,
-// or a driver of another major version, shows the start error and leaves nothing loaded. The
-// screenshot debug-session goes to build/screens/ for review.
+// or a driver of another major version, shows the start error and leaves nothing loaded. Break
+// halts a program running an endless loop, and the editor shows where; the memory image and log
+// file dialogs open over a session. The screenshots debug-session and debug-break go to
+// build/screens/ for review.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 #include "common/shellkit/IfPersistentStorage.h"
 #include "ide/app/IaApplication.h"
 #include "ide/app/IaMainFrame.h"
+#include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/IDebugger.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -41,6 +44,7 @@
 #include "ide/projectmanager/engine/workspace/PmWorkspace.h"
 #include "platform/Paths.h"
 #include "platform/xmlkit/PxXmlTree.h"
+#include "tests/e2e/ToolRun.h"
 
 namespace {
 
@@ -48,7 +52,8 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309, kCmdTerminalIO = 34393, kCmdMemory = 34305,
                    kCmdSymbolicMemory = 34492, kCmdWatch = 34306, kCmdLocals = 34394, kCmdStatics = 34499,
-                   kCmdAuto = 34463, kCmdLiveWatch = 34482;
+                   kCmdAuto = 34463, kCmdLiveWatch = 34482, kCmdLogFile = 34386, kCmdMemoryRestore = 34502,
+                   kCmdMemorySave = 34503;
 
 // The text of the Terminal I/O window's output, empty while there is none.
 QString TerminalOutput(QWidget& frame) {
@@ -160,6 +165,49 @@ std::vector<std::string> MappedSessionLibraries() {
 bool Enabled(uint32_t command) {
     bool enabled = false;
     return IfGlobalCmdTarget::DispatchUpdateCmd(command, enabled) && enabled;
+}
+
+// A program that never ends by itself: it counts in a register for ever.
+constexpr const char* kSpin = "        NAME    spin\n"
+                              "        PUBLIC  main\n"
+                              "        RSEG    CODE\n"
+                              "main:   CLR     R8\n"
+                              "loop:   INC     R8\n"
+                              "        JR      loop\n"
+                              "        END\n";
+
+// Assembles and links a program of the folder with the tool kit's start-up code.
+std::string BuildProgram(const fs::path& folder, const std::string& name, const char* source) {
+    std::ofstream(folder / (name + ".msa")) << source;
+    const std::string kit = std::string(ZT_DIST_DIR) + "/sam8/";
+    auto r = e2e::Run(
+        {.argv = {e2e::ToolPath("quilla"), name + ".msa", "-r"}, .dir = folder.string(), .unset = {"ZEDOZE8"}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    r = e2e::Run({.argv = {e2e::ToolPath("joinex"), name + ".r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+                           kit + "config/lnksam8.xcl", "-s", "__program_start", "-rt", "-o", name + ".d18"},
+                  .dir = folder.string(),
+                  .unset = {"ZEDOZE8"}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    return (folder / (name + ".d18")).string();
+}
+
+// The line (from 1) of the caret in the editor's view of the file, 0 when no view shows it.
+int CaretLineIn(const std::string& fileName) {
+    IfUnknown* component = IfComponentRegistry::Lookup("scribepad");
+    auto* editor = component ? static_cast<IScribepad*>(component->QueryInterface(IfScribepadCLSID())) : nullptr;
+    if (!editor) return 0;
+    IfUnknown* unknown = nullptr;
+    for (uint16_t status = editor->GetView(0, nullptr, &unknown); status == EdStatus::kOk && unknown;
+         status = editor->GetView(4, unknown, &unknown)) {
+        auto* view = static_cast<IEditorView*>(unknown->QueryInterface(IfEditorViewCLSID()));
+        char name[512] = {};
+        if (!view || view->GetFileName(name, sizeof name) != EdStatus::kOk) continue;
+        if (!std::string(name).ends_with(fileName)) continue;
+        EdIfPos start, end;
+        bool selected = false;
+        return view->GetSelection(&start, &end, &selected) == EdStatus::kOk ? end.line : 0;
+    }
+    return 0;
 }
 
 IDebugger* Debugger() {
@@ -351,6 +399,50 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_NE(prompts.texts[0].find("fake_driver_3_0"), std::string::npos) << prompts.texts[0];
     EXPECT_NE(prompts.texts[0].find("version"), std::string::npos) << prompts.texts[0];
     EXPECT_FALSE(debugger->IsSessionActive());
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+
+    // Break halts a running program: Go on the endless loop, Break offered while it runs, and the
+    // stop shows the loop's line in the editor with Go offered again.
+    prompts.texts.clear();
+    const std::string spin = BuildProgram(folder, "spin", kSpin);
+    const char* const spinArguments[] = {"--core", "sam8x", "-d", "sim"};
+    ASSERT_TRUE(debugger->SetUp("kernel.dll", "coredesc.dll", "mimicdrv.dll", int(std::size(spinArguments)),
+                                spinArguments, "spin.d18", "SAM8"));
+    ASSERT_TRUE(debugger->Debug(spin.c_str())) << ::testing::PrintToString(prompts.texts);
+    ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession && Enabled(kCmdGo); }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdGo));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdStop); })) << "running";
+    EXPECT_FALSE(Enabled(kCmdGo));
+    EXPECT_TRUE(frame.RouteCommand(kCmdStop));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); })) << "stopped";
+    ASSERT_TRUE(WaitFor([] { return CaretLineIn("spin.msa") == 5 || CaretLineIn("spin.msa") == 6; }))
+        << "caret at " << CaretLineIn("spin.msa");
+    Screenshot(frame, "debug-break.png");
+
+    // The session's memory image and log file commands: each opens its dialog over the session,
+    // the image dialogs with the zones the debugger's windows list.
+    const auto dialogOf = [&](uint32_t command) {
+        std::string name;
+        int zones = -1;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            name = dialog->objectName().toStdString();
+            if (auto* list = dialog->findChild<QComboBox*>("4127")) zones = list->count();
+            dialog->close();
+        });
+        EXPECT_TRUE(frame.RouteCommand(command));
+        return std::make_pair(name, zones);
+    };
+    for (uint32_t command : {kCmdMemorySave, kCmdMemoryRestore, kCmdLogFile}) EXPECT_TRUE(Enabled(command)) << command;
+    const auto save = dialogOf(kCmdMemorySave), restore = dialogOf(kCmdMemoryRestore), logFile = dialogOf(kCmdLogFile);
+    EXPECT_EQ(save.first, "1862");
+    EXPECT_EQ(restore.first, "1868");
+    EXPECT_GT(save.second, 1);
+    EXPECT_EQ(restore.second, save.second);
+    EXPECT_EQ(logFile.first, "1803");
+    debugger->EndSession();
+    for (uint32_t command : {kCmdMemorySave, kCmdMemoryRestore, kCmdLogFile}) EXPECT_FALSE(Enabled(command)) << command;
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
 
     debugger->Release();
