@@ -30,6 +30,8 @@ namespace {
 constexpr std::uint32_t kFailed = 0xffff;
 constexpr std::uint32_t kNotSupported = 0xff9c;
 
+bool IsSegmentBound(const std::string& name) { return name.ends_with("$$Base") || name.ends_with("$$Limit"); }
+
 // The processor's view of target memory for the disassembler: the kernel's memory of the
 // context the current call names.
 class KernelTarget : public TdDisassemblyTarget {
@@ -50,6 +52,8 @@ public:
                            });
     }
     // The loaded program's symbols at the address, as the kernel's debug information lists them.
+    // The bounds the linker makes of every segment ("CODE$$Base", "CODE$$Limit") are hidden: they
+    // name no code of the program, and a call would otherwise show a segment instead of the function.
     std::vector<std::string> SymbolsAt(std::uint32_t zone, std::uint64_t address) override {
         std::vector<DkSymbol> symbols;
         DkSymbol::FindAtLocation(symbols, DcLocation(zone, address));
@@ -57,7 +61,7 @@ public:
         names.reserve(symbols.size());
         for (const DkSymbol& symbol : symbols) {
             std::string name = symbol.GetName();
-            if (!name.empty()) names.push_back(std::move(name));
+            if (!name.empty() && !IsSegmentBound(name)) names.push_back(std::move(name));
         }
         return names;
     }

@@ -271,17 +271,19 @@ TEST_F(TraceSession, FunctionTraceAndFindInTrace) {
     EXPECT_TRUE(dialogSeen);
     QTreeView* found = List(results, "Find-In-Trace");
     ASSERT_NE(found, nullptr);
-    // Once per display row: f's record has a source line before its instruction.
+    // Once per display row: f's record has a source line and f's label before its instruction.
     const std::vector<std::vector<std::string>> rows = Rows(found);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 6u) << ::testing::PrintToString(rows);
     std::vector<std::string> numbers;
     for (const auto& row : rows) {
         EXPECT_EQ(AddressOf(row[1]), f) << row[1];
         numbers.push_back(row[0]);
     }
     EXPECT_EQ(numbers[0], numbers[1]);
-    EXPECT_EQ(numbers[2], numbers[3]);
-    EXPECT_NE(numbers[0], numbers[2]);
+    EXPECT_EQ(numbers[0], numbers[2]);
+    EXPECT_EQ(numbers[3], numbers[4]);
+    EXPECT_EQ(numbers[3], numbers[5]);
+    EXPECT_NE(numbers[0], numbers[3]);
     Screen(results, "find-in-trace-window.png");
 }
 
