@@ -136,6 +136,10 @@ void MakePathRelativeToEither(const std::wstring& first, const std::wstring& sec
 
 bool PmiFileVarExpander::ExpandVar(const std::wstring& name, std::wstring& value)
 {
+    // Most names asked are not the file's ($PROJ_DIR$ for every output): the path is split only
+    // for its own.
+    if (name.compare(0, 6, L"$FILE_") != 0)
+        return next_.ExpandVar(name, value);
     PathParts parts;
     SplitPath(path_, parts);
     if (name == L"$FILE_PATH$")

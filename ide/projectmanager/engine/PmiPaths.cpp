@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <type_traits>
 #include <vector>
 
 #include "common/shellkit/IfArgVars.h"
@@ -27,12 +28,40 @@ std::wstring FrameworkVariable(const char* name)
     return M2U(text);
 }
 
+// Paths and names are nearly always ASCII, which is its own UTF-8: such a text is copied a
+// character at a time, and only the others go through the coder.
+template <typename Char>
+bool IsAscii(const std::basic_string<Char>& text)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    return std::all_of(text.begin(), text.end(), [](Char ch) { return static_cast<Unit>(ch) < 0x80; });
+}
+
 }  // namespace
 
-std::wstring M2U(const std::string& text) { return IfM2U(text); }
-std::string U2M(const std::wstring& text) { return IfU2M(text); }
-void M2UAssign(const std::string& text, std::wstring& out) { out = IfM2U(text); }
-void U2MAssign(const std::wstring& text, std::string& out) { out = IfU2M(text); }
+std::wstring M2U(const std::string& text)
+{
+    return IsAscii(text) ? std::wstring(text.begin(), text.end()) : IfM2U(text);
+}
+
+std::string U2M(const std::wstring& text)
+{
+    if (!IsAscii(text))
+        return IfU2M(text);
+    std::string out(text.size(), '\0');
+    std::transform(text.begin(), text.end(), out.begin(), [](wchar_t ch) { return static_cast<char>(ch); });
+    return out;
+}
+
+void M2UAssign(const std::string& text, std::wstring& out)
+{
+    if (IsAscii(text))
+        out.assign(text.begin(), text.end());
+    else
+        out = IfM2U(text);
+}
+
+void U2MAssign(const std::wstring& text, std::string& out) { out = U2M(text); }
 
 std::ostream& WriteWide(std::ostream& out, const std::wstring& text) { return out << U2M(text); }
 
@@ -148,11 +177,10 @@ std::wstring MakeSafeFileName(const std::wstring& text)
 
 bool IsRelativePath(const std::wstring& path)
 {
-    PathParts parts;
-    SplitPath(path, parts);
-    // Either separator starts at the root here: POSIX paths reach the engine with slashes.
-    return parts.drive.empty() && (parts.directory.empty() || !IsSeparator(parts.directory.front())) &&
-           !(path.size() == 1 && IsSeparator(path[0]));
+    // Neither a drive nor a separator first (either separator starts at the root here: POSIX
+    // paths reach the engine with slashes), which is what splitting the path would tell.
+    const bool drive = path.size() >= 2 && path[1] == L':';
+    return !drive && !(!path.empty() && IsSeparator(path[0]));
 }
 
 void SplitComponents(const std::wstring& text, std::list<std::wstring>& components)
@@ -271,7 +299,21 @@ int FindFiles(const std::wstring& pattern, const std::wstring& directory, std::l
 std::wstring InstallDirectory() { return FrameworkVariable("$ZT_DIR$"); }
 std::wstring WorkspaceDirectory() { return FrameworkVariable("$WS_DIR$"); }
 
-std::string NativePath(const std::wstring& path) { return platform::ToPosixPath(U2M(path)); }
+std::string NativePath(const std::wstring& path)
+{
+    if (!IsAscii(path))
+        return platform::ToPosixPath(U2M(path));
+    // What ToPosixPath makes of the same text, without the copy between them.
+    std::string out;
+    out.reserve(path.size());
+    for (wchar_t ch : path) {
+        const char c = ch == L'\\' ? '/' : static_cast<char>(ch);
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
+        out.push_back(c);
+    }
+    return out;
+}
 std::wstring StoredPath(const std::string& native) { return M2U(platform::ToStoredPath(native)); }
 
 std::ostream& WritePathList(std::ostream& out, const std::list<PmiFile*>& files)

@@ -96,7 +96,13 @@ std::wstring PmiBrowseCompiler::DisplayName() { return M2U(PmString(kPmBrowseCom
 
 void PmiBrowseCompiler::GetDefaultExtensions(std::vector<std::wstring>& extensions)
 {
-    extensions = {L".c", L".cc", L".cpp"};
+    extensions = *FixedDefaultExtensions();
+}
+
+const std::vector<std::wstring>* PmiBrowseCompiler::FixedDefaultExtensions()
+{
+    static const std::vector<std::wstring> kExtensions = {L".c", L".cc", L".cpp"};
+    return &kExtensions;
 }
 
 PmiFile* PmiBrowseCompiler::OutputFor(PmiFile& file, PmiConfiguration& configuration, PmiBuildSupervisor&)
@@ -112,7 +118,16 @@ PmiInvocation* PmiBrowseCompiler::CreateSingleInvocation(PmiFile& file, PmiConfi
 
 std::wstring PmiBrowseLinker::DisplayName() { return M2U(PmString(kPmBrowseLinkerName)); }
 
-void PmiBrowseLinker::GetDefaultExtensions(std::vector<std::wstring>& extensions) { extensions = {L".pbi"}; }
+void PmiBrowseLinker::GetDefaultExtensions(std::vector<std::wstring>& extensions)
+{
+    extensions = *FixedDefaultExtensions();
+}
+
+const std::vector<std::wstring>* PmiBrowseLinker::FixedDefaultExtensions()
+{
+    static const std::vector<std::wstring> kExtensions = {L".pbi"};
+    return &kExtensions;
+}
 
 PmiFile* PmiBrowseLinker::Output(PmiConfiguration& configuration, PmiBuildSupervisor&)
 {

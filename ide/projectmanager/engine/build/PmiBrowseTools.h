@@ -27,6 +27,7 @@ public:
     std::wstring Name() override { return L"BICOMP"; }
     std::wstring DisplayName() override;
     void GetDefaultExtensions(std::vector<std::wstring>& extensions) override;
+    const std::vector<std::wstring>* FixedDefaultExtensions() override;
     PmiFile* OutputFor(PmiFile& file, PmiConfiguration& configuration, PmiBuildSupervisor& supervisor) override;
     PmiInvocation* CreateSingleInvocation(PmiFile& file, PmiConfiguration& configuration,
                                           PmiBuildSupervisor& supervisor) override;
@@ -37,6 +38,7 @@ public:
     std::wstring Name() override { return L"BMERGEX"; }
     std::wstring DisplayName() override;
     void GetDefaultExtensions(std::vector<std::wstring>& extensions) override;
+    const std::vector<std::wstring>* FixedDefaultExtensions() override;
     PmiFile* Output(PmiConfiguration& configuration, PmiBuildSupervisor& supervisor) override;
     PmiInvocation* CreateMultiInvocation(PmiConfiguration& configuration, PmiBuildSupervisor& supervisor) override;
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <unordered_set>
 
 #include "ide/projectmanager/engine/PmStrings.h"
 #include "ide/projectmanager/engine/PmiBuildLog.h"
@@ -122,10 +123,19 @@ void PmiBuildTree::Rebuild(bool force)
                 throw PmiBuildError();
             }
             node->invocation = invocation;
+            // A link reads every object: past a few children a set answers what the list holds,
+            // where a search of the list per input would take the square of their number.
+            std::unordered_set<Node*> present;
+            const bool many = node->children.size() + inputs.size() > 32;
+            if (many)
+                present.insert(node->children.begin(), node->children.end());
             for (PmiFile* input : inputs) {
                 Node* child = NodeFor(input);
                 child->parent = node;
-                if (std::find(node->children.begin(), node->children.end(), child) == node->children.end())
+                const bool added =
+                    many ? present.insert(child).second
+                         : std::find(node->children.begin(), node->children.end(), child) == node->children.end();
+                if (added)
                     node->children.push_back(child);
             }
         }

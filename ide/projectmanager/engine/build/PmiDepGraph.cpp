@@ -10,6 +10,7 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -139,7 +140,12 @@ PmiNode* PmiDepGraph::ProducerOf(PmiNode* file) const
 
 bool PmiDepGraph::IsMadeFrom(PmiNode* input, const PmiNode* file) const
 {
-    std::vector<PmiNode*> pending{input};
+    return IsMadeFromAny(std::vector<PmiNode*>{input}, file);
+}
+
+bool PmiDepGraph::IsMadeFromAny(std::vector<PmiNode*> inputs, const PmiNode* file) const
+{
+    std::vector<PmiNode*> pending = std::move(inputs);
     std::unordered_set<const PmiNode*> seen;
     while (!pending.empty()) {
         PmiNode* node = pending.back();
@@ -169,11 +175,29 @@ PmiTool* PmiDepGraph::ProducingTool(PmiNode* file) const
     Record* group = Find(record->outputGroup.get());
     if (group == nullptr)
         return nullptr;
-    for (const auto& [tool, list] : ByToolName(group->lists)) {
-        if (std::find(list->begin(), list->end(), file) != list->end())
-            return tool;
+    // The first by name of the tools whose outputs hold the file (of equal names the first in
+    // the group's order), as ByToolName orders them; the names are asked only when more than
+    // one tool made the file.
+    PmiTool* found = nullptr;
+    bool any = false;
+    std::optional<std::wstring> foundName;
+    for (const auto& [tool, list] : group->lists) {
+        if (std::find(list.begin(), list.end(), file) == list.end())
+            continue;
+        if (!any) {
+            found = tool;
+            any = true;
+            continue;
+        }
+        if (!foundName)
+            foundName = found ? found->Name() : std::wstring();
+        std::wstring name = tool ? tool->Name() : std::wstring();
+        if (name < *foundName) {
+            found = tool;
+            foundName = std::move(name);
+        }
     }
-    return nullptr;
+    return found;
 }
 
 int PmiDepGraph::GetDependencies(PmiNode* node, NodeList& list) const
@@ -440,7 +464,11 @@ bool PmiDepGraph::ReadPath(const std::string& text, bool& warn, PmiFile*& file)
 bool PmiDepGraph::ExpandStoredPath(const std::string& text, std::wstring& expanded)
 {
     const size_t close = text.size() > 1 && text[0] == '$' ? text.find('$', 1) : std::string::npos;
-    if (close == std::string::npos || text.find('$', close + 1) != std::string::npos)
+    // The rest is joined as it stands only when it is ASCII: other characters are UTF-8 in the
+    // file, to be decoded as the whole text would be.
+    const auto ascii = [](char ch) { return static_cast<unsigned char>(ch) < 0x80; };
+    if (close == std::string::npos || text.find('$', close + 1) != std::string::npos ||
+        !std::all_of(text.begin() + ptrdiff_t(close + 1), text.end(), ascii))
         return PmiArgVarExpander::ExpandVars(M2U(text), expanded, *configuration_);
     const std::string variable = text.substr(0, close + 1);
     auto [it, added] = prefixes_.try_emplace(variable);

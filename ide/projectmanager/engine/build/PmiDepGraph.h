@@ -53,6 +53,8 @@ public:
     // Whether `input` is `file` or is made, at any remove, from it: from the file its producer
     // ran on or from anything that run read (an included header, a library).
     bool IsMadeFrom(PmiNode* input, const PmiNode* file) const;
+    // Whether any of `inputs` is made from `file`: one walk from all of them.
+    bool IsMadeFromAny(std::vector<PmiNode*> inputs, const PmiNode* file) const;
     PmiTool* ProducingTool(PmiNode* file) const;
     // The output group, then every dependency of every tool.
     int GetDependencies(PmiNode* node, NodeList& list) const;

@@ -160,11 +160,10 @@ PmiFile* PmiInvocation::OutputItReads()
     if (graph == nullptr)
         return nullptr;
     const PmiFileList inputs = GetAllInputs();
+    const std::vector<PmiNode*> starts(inputs.begin(), inputs.end());
     for (PmiFile* output : outputs_) {
-        for (PmiFile* input : inputs) {
-            if (graph->IsMadeFrom(input, output))
-                return output;
-        }
+        if (graph->IsMadeFromAny(starts, output))
+            return output;
     }
     return nullptr;
 }

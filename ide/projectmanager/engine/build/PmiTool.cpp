@@ -21,11 +21,14 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b)
 // The extension of a path: from the last dot of its last component, dot included.
 std::wstring_view ExtensionOf(const std::wstring& path)
 {
-    size_t name = path.find_last_of(L"\\/");
-    size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || (name != std::wstring::npos && dot < name))
-        return {};
-    return std::wstring_view(path).substr(dot);
+    // From the end: a dot before any separator is the last component's last dot.
+    for (size_t i = path.size(); i-- > 0;) {
+        if (path[i] == L'.')
+            return std::wstring_view(path).substr(i);
+        if (path[i] == L'\\' || path[i] == L'/')
+            break;
+    }
+    return {};
 }
 
 bool IsExtensionChar(wchar_t ch)

@@ -7,7 +7,8 @@
 
 PmiClassicSettings::PmiClassicSettings(PmiConfiguration* configuration, PmiSettingsOwner* owner,
                                        ::COHSettings* settings, COHRegistry* registry)
-    : PmiSettings(configuration, owner), settings_(settings), registry_(registry)
+    : PmiSettings(configuration, owner), settings_(settings), tool_(dynamic_cast<::COHToolSettings*>(settings)),
+      general_(dynamic_cast<::COHGeneralSettings*>(settings)), registry_(registry)
 {
 }
 
@@ -25,15 +26,9 @@ PmiClassicSettings::PmiClassicSettings(PmiConfiguration* configuration, PmiSetti
 
 PmiClassicSettings::~PmiClassicSettings() = default;
 
-::COHToolSettings* PmiClassicSettings::COHToolSettings() const
-{
-    return dynamic_cast<::COHToolSettings*>(settings_.get());
-}
+::COHToolSettings* PmiClassicSettings::COHToolSettings() const { return tool_; }
 
-::COHGeneralSettings* PmiClassicSettings::COHGeneralSettings() const
-{
-    return dynamic_cast<::COHGeneralSettings*>(settings_.get());
-}
+::COHGeneralSettings* PmiClassicSettings::COHGeneralSettings() const { return general_; }
 
 PmiSettings* PmiClassicSettings::Clone() const
 {

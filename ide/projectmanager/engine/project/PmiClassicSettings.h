@@ -39,5 +39,8 @@ public:
 
 private:
     std::unique_ptr<::COHSettings> settings_;
+    // What settings_ is, found once: every output name of a build asks.
+    ::COHToolSettings* tool_;
+    ::COHGeneralSettings* general_;
     COHRegistry* registry_;
 };

@@ -66,6 +66,8 @@ struct PmiProject::Body {
     std::atomic<bool> debuggerModified{false};
     std::atomic<int> lockCount{0};
     uint32_t checksum = 0;
+    int memberBatches = 0;
+    bool relinkPending = false;
 };
 
 PmiProject::PmiProject(PmiToolChainManager* toolChains) : body_(std::make_unique<Body>())
@@ -204,8 +206,21 @@ PmiFile* PmiProject::InsertFile(PmiNode* parent, const std::wstring& path)
     InvalidateAllBuildTrees();
     SetModified(true);
     file->SetMember(true);
-    ForceRelinkAll();
+    if (body_->memberBatches > 0)
+        body_->relinkPending = true;
+    else
+        ForceRelinkAll();
     return file;
+}
+
+void PmiProject::BeginMemberBatch() { ++body_->memberBatches; }
+
+void PmiProject::EndMemberBatch()
+{
+    if (body_->memberBatches == 0 || --body_->memberBatches > 0 || !body_->relinkPending)
+        return;
+    body_->relinkPending = false;
+    ForceRelinkAll();
 }
 
 bool PmiProject::RemoveMember(PmiNode* node)

@@ -58,6 +58,11 @@ public:
 
     PmiGroup* InsertGroup(PmiNode* parent, const std::wstring& name);
     PmiFile* InsertFile(PmiNode* parent, const std::wstring& path);
+    // Members inserted in one batch (a project file read) force the relink once, when the
+    // batch ends, instead of once per member: forcing it again changes nothing, and what is
+    // read between the members does not decide the link tool.
+    void BeginMemberBatch();
+    void EndMemberBatch();
     // The node of a path (the same node whatever the letter case), made when the project has
     // none: under the parent when one is given, else outside the tree.
     PmiFile* FileNode(PmiNode* parent, const std::wstring& path);

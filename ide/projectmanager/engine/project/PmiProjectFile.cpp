@@ -314,7 +314,7 @@ PmiLoadResult PmiProjectFileReader::Load(const std::wstring& path, const PmRepor
     if (result != PmiLoadResult::Read && result != PmiLoadResult::ReadConverted)
         return result;
     ReadFlags(project, project_.RootGroup(), true);
-    ReadMembers(project, project_.RootGroup(), reporter, false);
+    ReadMembersInOneBatch(project, reporter, false);
     std::vector<PmiConfiguration*> configurations;
     project_.GetConfigurations(configurations);
     for (PmiConfiguration* c : configurations)
@@ -488,6 +488,18 @@ void PmiProjectFileReader::ReadFlags(PxXmlNode element, PmiNode* node, bool mfc)
     });
 }
 
+void PmiProjectFileReader::ReadMembersInOneBatch(PxXmlNode project, const PmReporter& reporter, bool import)
+{
+    project_.BeginMemberBatch();
+    try {
+        ReadMembers(project, project_.RootGroup(), reporter, import);
+    } catch (...) {
+        project_.EndMemberBatch();
+        throw;
+    }
+    project_.EndMemberBatch();
+}
+
 void PmiProjectFileReader::ReadMembers(PxXmlNode element, PmiNode* parent, const PmReporter& reporter, bool import)
 {
     for (PxXmlNode g = element.FirstChild("group"); g; g = g.NextSibling("group")) {
@@ -567,7 +579,7 @@ PmiLoadResult PmiProjectFileReader::Import(const std::wstring& path, const PmRep
             return PmiLoadResult::Failed;
         }
     }
-    ReadMembers(project, project_.RootGroup(), reporter, true);
+    ReadMembersInOneBatch(project, reporter, true);
     return PmiLoadResult::Read;
 }
 

@@ -69,6 +69,8 @@ private:
     void ReadDebuggerPlugins(PmiConfiguration& configuration, PxXmlNode element);
     void ReadFlags(PxXmlNode element, PmiNode* node, bool mfc);
     void ReadMembers(PxXmlNode element, PmiNode* parent, const PmReporter& reporter, bool import);
+    // The members of the whole project, inserted as one batch.
+    void ReadMembersInOneBatch(PxXmlNode project, const PmReporter& reporter, bool import);
     void ReadNodeSettings(PxXmlNode element, PmiNode* node, const PmReporter& reporter);
 
     PmiProject& project_;

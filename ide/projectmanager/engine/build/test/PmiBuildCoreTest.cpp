@@ -408,6 +408,18 @@ TEST_F(BuildFixture, DependencyFileVersionsAndIndices)
     EXPECT_EQ(inputs[0]->Path(), Stored("y.o"));
     EXPECT_FALSE(map[L"Debug"]->RebuildAll());
 
+    // A name beyond ASCII is UTF-8 in the file, after a folder variable as anywhere else.
+    read("<project><fileVersion>2</fileVersion><fileChecksum>5</fileChecksum><configuration><name>Debug</name>"
+         "<outputs><file>$PROJ_DIR$\\\xc3\xbc"
+         "ber.o</file></outputs>"
+         "<file><name>$PROJ_DIR$\\a.s</name><outputs><tool><name>ASM</name><file>0</file></tool></outputs></file>"
+         "</configuration></project>");
+    outputs.clear();
+    map[L"Debug"]->GetOutputFiles(a, assembler, outputs);
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_EQ(outputs[0]->Path(), Stored("\xc3\xbc"
+                                         "ber.o"));
+
     // No checksum: a full rebuild, silently. A newer version, or no record of the configuration:
     // nothing is read, and what the sources include is unknown, so a full rebuild too.
     read("<project><fileVersion>2</fileVersion><configuration><name>Debug</name></configuration></project>");
