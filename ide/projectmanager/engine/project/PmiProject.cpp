@@ -322,9 +322,15 @@ bool PmiProject::ExpandVar(const std::wstring& name, std::wstring& value)
 {
     const std::wstring& path = body_->path;
     if (name == L"$PROJ_DIR$") {
-        PathParts parts;
-        SplitPath(path, parts);
-        value = parts.drive + parts.directory;
+        // The drive and directory SplitPath would give: the path up to its last separator after
+        // the drive, a backslash there dropped (asked for every output of a build, so without
+        // splitting the path).
+        const size_t drive = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+        const size_t last = path.find_last_of(L"\\/");
+        size_t end = last == std::wstring::npos || last < drive ? drive : last + 1;
+        if (end > drive && path[end - 1] == L'\\')
+            --end;
+        value = path.substr(0, end);
         return true;
     }
     if (name == L"$PROJ_FNAME$") {
