@@ -9,6 +9,7 @@
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/driverlib/DbuDdfHandler.h"
 #include "debugger/driverlib/DbuMessages.h"
+#include "debugger/driverlib/DbuTraceStore.h"
 #include "debugger/emulator/PodProtocol.h"
 #include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DcLocation.h"
@@ -113,14 +114,18 @@ TdEmulator::TdEmulator() : link_([](const std::string& text) { DkLogText(kDkLogM
     DbuSetLowLevelBreakTarget(this);
     featuresHost_ = std::make_unique<FeaturesHost>(*this);
     features_ = std::make_unique<EmulatorFeatures>(link_, *featuresHost_);
-    trace_ =
+    ownedTrace_ =
         std::make_unique<TdVadeTrace>(*features_, link_, access_, [this](std::uint16_t address, std::uint8_t& byte) {
             Lock lock(access_);
             return ReadCached(pod::kSpaceCode, address, 1, &byte) == 0;
         });
+    trace_ = ownedTrace_.get();
 }
 
-TdEmulator::~TdEmulator() { DbuSetLowLevelBreakTarget(nullptr); }
+TdEmulator::~TdEmulator() {
+    if (traceRegistered_) DbuShutdownTrace();
+    DbuSetLowLevelBreakTarget(nullptr);
+}
 
 std::int32_t TdEmulator::DriverType(const std::string& text) { return text == "emu" || text == "EMU" || text == "Emu" ? 1 : 0; }
 
@@ -128,6 +133,10 @@ void TdEmulator::Configure(std::int32_t argc, const char* const* argv) {
     const std::string error = options_.Parse(argc, argv);
     if (!error.empty()) DbuFatalError(error);
     if (options_.batch) DbuSetBatchMode();
+    if (!options_.batch && !traceRegistered_) {
+        DbuRegisterTraceProvider(std::move(ownedTrace_));
+        traceRegistered_ = true;
+    }
     if (!options_.ddfPath.empty()) DbuDdfOpen(options_.ddfPath, true);
     link_.SetClockSource(options_.clockSource);
     link_.SetClockCount(options_.clockCount);

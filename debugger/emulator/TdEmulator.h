@@ -117,7 +117,12 @@ private:
     bool verifyWarned_ = false;
     std::unique_ptr<FeaturesHost> featuresHost_;
     std::unique_ptr<EmulatorFeatures> features_;
-    std::unique_ptr<TdVadeTrace> trace_;
+    // The trace views: the driver's own in a batch run; otherwise the trace store owns them from
+    // the configuration on, so that the trace window shows the pod's trace, and drops them
+    // when the driver goes.
+    std::unique_ptr<TdVadeTrace> ownedTrace_;
+    TdVadeTrace* trace_ = nullptr;
+    bool traceRegistered_ = false;
     // The special-run flag: a trace or timer run is under way.
     bool specialRun_ = false;
     // The registers a live-watch run reads while the target runs (selected run mode 6).
