@@ -155,3 +155,32 @@ TEST(GoLoopIdiomReplacement, ACopyOfWholeArraysBecomesOneCopyAndOtherLoopsStay) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GoStrengthReduction, WithTheCounterSwitchTheSteppedPointerEndsTheLoopAtItsFinalValue) {
+    const std::string source = "int a[20]; long b[12];\n"
+                               "void f(int k) { int i; for (i = 0; i < 20; i++) a[i] = k; }\n"
+                               "void g(long k) { int i = 0; do { b[i] = k; i++; } while (i < 12); }\n"
+                               "int h(int k) { int i; for (i = 0; i < 20; i++) a[i] = k; return i; }\n";
+    const Compiled on = Compile(source, "--switch-on=14 -s9");
+    // Tested before the update: 20 rounds of 2 bytes; after it (a do-while): 12 of 4 bytes.
+    const std::string f = treedump::Section(on.out, "function f level 4");
+    ExpectContains(f, {"store:int __tiny *(&t2, addoff(load:int __tiny *(&t1), 40:signed char))",
+                       "(conv:unsigned char(load:int __tiny *(&t1)), conv:unsigned char(load:int __tiny *(&t2)))"});
+    EXPECT_FALSE(Has(f, "&i")) << f;
+    const std::string g = treedump::Section(on.out, "function g level 4");
+    ExpectContains(g, {"store:long __tiny *(&t2, addoff(load:long __tiny *(&t1), 48:signed char))",
+                       "if ne(conv:unsigned char(load:long __tiny *(&t1)), conv:unsigned char(load:long __tiny "
+                       "*(&t2))) goto L1"});
+    // A variable read after the loop keeps its test.
+    const std::string h = treedump::Section(on.out, "function h level 4");
+    EXPECT_TRUE(Has(h, "lt(load:int __tiny(&i), 20:int)") || Has(h, "ge(load:int __tiny(&i), 20:int)")) << h;
+    // Without the switch the loop counts down, and no final value is computed.
+    const Compiled off = Compile(source, "-s9");
+    const std::string plain = treedump::Section(off.out, "function f level 4");
+    ExpectContains(plain, {"store:unsigned char(&t2, 20:unsigned char)"});
+    EXPECT_FALSE(Has(plain, "40:signed char")) << plain;
+}
+
+}  // namespace

@@ -38,6 +38,11 @@ quillc::PaIntegerType* CounterType(quillc::PaType* type, std::uint64_t count) {
     return counter;
 }
 
+// The switch that lets the loop test its end on a variable the strength reduction stepped.
+constexpr int kPointerCounter = 14;
+
+void RemoveUnreadUpdate(GoLoopInfo& info, GoVar* variable, GoRootCvm* update);
+
 // The one block of the loop that leads back to its header.
 GoBasicBlock* SingleLatch(GoLoopInfo& info) {
     GoBasicBlock* latch = nullptr;
@@ -80,6 +85,28 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
     GoJumpCvm* branch = info.ExitBranch();
     GoCmpCvm* condition = branch->Expression()->AsCmp();
     GoRootCvm* update = info.InductionUpdate();
+    if (function.Options().IsPassEnabled(kPointerCounter) && info.HasCounter()) {
+        // The variable the strength reduction made ends the loop when it reaches its final value.
+        GoExprCvm* counter = info.TakeCounter();
+        GoExprCvm* compare = info.TakeCounterCompare();
+        const quillc::PaType* underlying = counter->Type() != nullptr ? counter->Type()->Underlying() : nullptr;
+        if (const quillc::PaPointerType* pointer = underlying != nullptr ? underlying->AsPointerType() : nullptr) {
+            quillc::PaIntegerType* offset = pointer->Index() != nullptr ? pointer->Index()->Unsigned() : nullptr;
+            if (offset == nullptr) {
+                delete counter;
+                delete compare;
+                return false;
+            }
+            counter = new GoExprConcreteCvm(C::kConvert, offset, counter, nullptr);
+            compare = new GoExprConcreteCvm(C::kConvert, offset, compare, nullptr);
+        }
+        auto* test = new GoCmpCvm(info.ExitOnTrue() ? C::kEqual : C::kNotEqual, condition->Type(), counter, compare);
+        condition->ReplaceBy(test);
+        delete condition;
+        RemoveUnreadUpdate(info, variable, update);
+        function.MarkFlowStale();
+        return true;
+    }
     GoBasicBlock* exitBlock = info.ExitBlock();
     GoBasicBlock* latch = SingleLatch(info);
     const bool rotate = latch != nullptr && MayRotate(info, latch);
@@ -144,7 +171,15 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
         delete condition;
     }
 
-    // The old variable stays only where something else in the loop reads it.
+    RemoveUnreadUpdate(info, variable, update);
+    function.MarkFlowStale();
+    return true;
+}
+
+namespace {
+
+// The old variable stays only where something else in the loop reads it.
+void RemoveUnreadUpdate(GoLoopInfo& info, GoVar* variable, GoRootCvm* update) {
     bool read = false;
     for (GoBasicBlock* block : info.Blocks()) {
         GoCvmList& statements = block->Statements();
@@ -160,6 +195,6 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
         update->Owner()->Statements().Remove(update);
         delete update;
     }
-    function.MarkFlowStale();
-    return true;
 }
+
+}  // namespace

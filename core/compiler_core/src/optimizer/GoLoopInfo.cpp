@@ -41,6 +41,36 @@ bool Normalize(int op, bool negate, int& normalized, bool& swapped) {
 GoLoopInfo::GoLoopInfo(GoFunctionOptimizer& function, GoLoop* loop, GoLoopInfo* parent)
     : function_(function), loop_(loop), parent_(parent) {}
 
+GoLoopInfo::~GoLoopInfo() {
+    delete counter_;
+    delete counterCompare_;
+}
+
+void GoLoopInfo::SetCounter(GoExprCvm* counter, GoExprCvm* compare) {
+    const auto isInteger = [](GoExprCvm* e) { return e != nullptr && GoIntegerRange(e->Type()).has_value(); };
+    if (counter_ != nullptr && (isInteger(counter_) || isInteger(counter))) {
+        delete counter;
+        delete compare;
+        return;
+    }
+    delete counter_;
+    delete counterCompare_;
+    counter_ = counter;
+    counterCompare_ = compare;
+}
+
+GoExprCvm* GoLoopInfo::TakeCounter() {
+    GoExprCvm* counter = counter_;
+    counter_ = nullptr;
+    return counter;
+}
+
+GoExprCvm* GoLoopInfo::TakeCounterCompare() {
+    GoExprCvm* compare = counterCompare_;
+    counterCompare_ = nullptr;
+    return compare;
+}
+
 GoBasicBlock* GoLoopInfo::Header() const { return loop_ != nullptr ? loop_->Header() : nullptr; }
 
 bool GoLoopInfo::Contains(const GoBasicBlock* block) const { return members_.count(block) != 0; }

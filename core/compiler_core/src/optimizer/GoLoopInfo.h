@@ -30,6 +30,7 @@ public:
     GoLoopInfo(GoFunctionOptimizer& function, GoLoop* loop, GoLoopInfo* parent);
     GoLoopInfo(const GoLoopInfo&) = delete;
     GoLoopInfo& operator=(const GoLoopInfo&) = delete;
+    ~GoLoopInfo();
 
     // Analyses the loop as it stands; again after a pass changed statements of it (the blocks
     // and their order must be those the control flow was built with).
@@ -53,6 +54,14 @@ public:
     // The values an induction form runs through at `block` of its loop, as values of `type`.
     std::optional<Range> InductionRange(const GoLoopScanInfo& form, GoBasicBlock* block,
                                         const quillc::PaType* type) const;
+    // A variable the strength reduction made and the value it reaches when the loop ends, which
+    // the loop counter may test the loop's end on instead of counting down: detached reads of
+    // both. A pointer pair replaces one of integers; an integer pair keeps the pair stored.
+    void SetCounter(GoExprCvm* counter, GoExprCvm* compare);
+    bool HasCounter() const { return counter_ != nullptr; }
+    GoExprCvm* TakeCounter();
+    GoExprCvm* TakeCounterCompare();
+
     // An upper bound of the trip count, known also where the first value is not.
     bool HasMaxTripCount() const { return maxCount_.has_value(); }
     std::uint64_t MaxTripCount() const { return maxCount_.value_or(0); }
@@ -150,6 +159,8 @@ private:
     std::optional<std::uint64_t> exactCount_;
     std::optional<std::uint64_t> maxCount_;
     GoExprCvm* initialExpression_ = nullptr;
+    GoExprCvm* counter_ = nullptr;
+    GoExprCvm* counterCompare_ = nullptr;
     int exitOperation_ = 0;
     int exitSide_ = 0;
     std::int64_t initialValue_ = 0;

@@ -13,6 +13,9 @@ namespace {
 
 using C = GoCvmConstants;
 
+// The switch that lets the loop counter test the loop's end on a stepped variable.
+constexpr int kPointerCounter = 14;
+
 quillc::PaType* Plain(quillc::PaType* type) {
     return type != nullptr && type->HasMemoryAttribute() ? type->WithoutMemoryAttribute() : type;
 }
@@ -248,6 +251,39 @@ bool GoStrengthReduction::Optimize() {
     return changed;
 }
 
+void GoStrengthReduction::LeaveCounter(GoVarAddrCvm* variable, quillc::PaType* type, quillc::PaType* offsetType,
+                                       std::int64_t delta) {
+    // The exit test sees the variable before its update in the round (the first value) or after
+    // it: the new variable has stepped as many times, the count or one more.
+    const bool afterUpdate = info_.FirstTested() != info_.InitialValue();
+    const std::uint64_t rounds = info_.ExactCount() + (afterUpdate ? 1 : 0);
+    const quillc::PaType* valueType = offsetType != nullptr ? offsetType : type;
+    const auto range = GoIntegerRange(valueType);
+    const auto width = GoScalarRange(type);
+    const std::int64_t magnitude = delta < 0 ? -delta : delta;
+    // The final value must be reached first after that many steps: the distance stays below the
+    // variable's modulus, and it must be a value of the type the step is added in.
+    if (!range || !width || rounds == 0 || magnitude == 0 ||
+        rounds > static_cast<std::uint64_t>(width->second - width->first) / static_cast<std::uint64_t>(magnitude))
+        return;
+    const std::int64_t distance = static_cast<std::int64_t>(rounds) * delta;
+    if (distance < range->first || distance > range->second) return;
+    GoSimpleMaker& maker = function_.Maker();
+    GoVarAddrCvm* final = maker.MakeTemporary(type);
+    quillc::PaType* stored = variable->Variable()->Type();
+    GoExprCvm* start = GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr);
+    GoExprCvm* end = offsetType != nullptr
+                         ? static_cast<GoExprCvm*>(new GoExprConcreteCvm(
+                               C::kAddOffset, type, start, GoConstEval::MakeIntConstant(distance, offsetType)))
+                         : new GoExprConcreteCvm(C::kAdd, type, start, GoConstEval::MakeIntConstant(distance, type));
+    GoBasicBlock* preheader = insertionPoint_->Owner();
+    preheader->Statements().Link(insertionPoint_,
+                                 Statement(GoMakerBase::MakeStore(type, Copy(final, maker), end, nullptr), preheader));
+    info_.SetCounter(GoMakerBase::MakeLoad(stored, Copy(variable, maker), nullptr),
+                     GoMakerBase::MakeLoad(final->Variable()->Type(), Copy(final, maker), nullptr));
+    delete final;
+}
+
 bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
     GoExprCvm* shape = group.shape;
     quillc::PaType* type = Plain(shape->Type());
@@ -282,6 +318,7 @@ bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
     preheader->Statements().Link(
         insertionPoint_,
         Statement(GoMakerBase::MakeStore(type, Copy(variable, maker), Copy(shape, maker), nullptr), preheader));
+    if (function_.Options().IsPassEnabled(kPointerCounter)) LeaveCounter(variable, type, offsetType, delta);
     GoRootCvm* update = info_.InductionUpdate();
     GoBasicBlock* block = update->Owner();
     GoRootCvm* step = Statement(GoMakerBase::MakeStore(type, Copy(variable, maker), increment, nullptr), block);

@@ -3,6 +3,9 @@
 #include <optional>
 #include <vector>
 
+namespace quillc {
+class PaType;
+}
 class GoExprCvm;
 class GoFunctionOptimizer;
 class GoLoopInfo;
@@ -53,6 +56,9 @@ private:
     // a[i + 1]); none otherwise.
     std::optional<std::int64_t> Difference(GoExprCvm* a, GoExprCvm* b) const;
     bool Reduce(const Group& group, std::int64_t factor);
+    // With an exact count, the value the variable reaches when the loop ends, computed ahead of
+    // the loop and left with the variable for the loop counter.
+    void LeaveCounter(GoVarAddrCvm* variable, quillc::PaType* type, quillc::PaType* offsetType, std::int64_t delta);
 
     GoLoopInfo& info_;
     GoFunctionOptimizer& function_;
