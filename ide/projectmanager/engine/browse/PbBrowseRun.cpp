@@ -152,14 +152,14 @@ void PbBrowseRun::Diagnostic(const std::string& message) const
         diagnostics_(message);
 }
 
-bool PbBrowseRun::Expandable(const std::string& name, int kind)
+bool PbBrowseRun::Expandable(std::string_view name, int kind)
 {
     if (!macros_.IsMacro(name, kind))
         return false;
     if (std::find(scan_.expanding.begin(), scan_.expanding.end(), name) != scan_.expanding.end())
         return false;
     if (scan_.expanding.size() >= kMaxExpansionDepth) {
-        Diagnostic("Macro expansions nested too deeply: " + name);
+        Diagnostic("Macro expansions nested too deeply: " + std::string(name));
         return false;
     }
     if (scan_.expansions >= kMaxExpansionsPerUnit) {
@@ -295,7 +295,7 @@ void PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecor
         return;
     }
     const PbRef<PbLookup> lookup =
-        MakeLookup(kind, location.file != nullptr ? location.file : std::string(), scan_.includeDirectories);
+        MakeLookup(kind, location.file != nullptr ? location.file : std::string(), scan_.includeDirectories, &folders_);
     const std::string path = lookup->Locate(name);
     if (path.empty())
         return;

@@ -9,6 +9,7 @@
 #include "ide/projectmanager/engine/browse/GeArena.h"
 #include "ide/projectmanager/engine/browse/PbDatabase.h"
 #include "ide/projectmanager/engine/browse/PbIncludeStack.h"
+#include "ide/projectmanager/engine/browse/PbLookup.h"
 #include "ide/projectmanager/engine/browse/PbMacroTable.h"
 #include "ide/projectmanager/engine/browse/PbModel.h"
 #include "ide/projectmanager/engine/browse/PbRecorders.h"
@@ -68,7 +69,7 @@ public:
     void* Scanner() const { return scanner_; }
 
     // Counts the expansion it allows.
-    bool Expandable(const std::string& name, int kind);
+    bool Expandable(std::string_view name, int kind);
     void ExpandObjectLike(const std::string& name, PbLocationRecord& location);
     void ExpandFunctionLike(PbLocationRecord& location);
     void DefineMacro();
@@ -91,4 +92,6 @@ private:
     PbName emptyName_;
     std::string currentFile_;
     std::vector<PbCompositeInfo*> scopes_;
+    // Read afresh by every run: a folder's entries may change between runs.
+    PbFolderCache folders_;
 };

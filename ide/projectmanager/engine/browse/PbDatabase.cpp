@@ -133,9 +133,9 @@ PbInfo* PbDatabase::Index(const std::string& key, PbInfo* entity)
         throw std::logic_error("Empty information to index!");
     PbRef<PbInfo> keep(entity);
     const auto range = index_.equal_range(key);
-    if (auto* item = dynamic_cast<PbFileItemInfo*>(entity)) {
+    if (PbFileItemInfo* item = entity->AsFileItem()) {
         for (auto it = range.first; it != range.second; ++it) {
-            auto* stored = dynamic_cast<PbFileItemInfo*>(it->second.get());
+            PbFileItemInfo* stored = it->second->AsFileItem();
             if (stored == nullptr || stored->Location() != item->Location())
                 continue;
             if (PbCompositeInfo* composite = stored->AsComposite()) {
@@ -158,9 +158,9 @@ PbInfo* PbDatabase::IndexOrReplace(const std::string& key, PbInfo* entity)
     if (entity == nullptr)
         throw std::logic_error("Empty information to index!");
     const auto range = index_.equal_range(key);
-    if (auto* item = dynamic_cast<PbFileItemInfo*>(entity)) {
+    if (PbFileItemInfo* item = entity->AsFileItem()) {
         for (auto it = range.first; it != range.second; ++it) {
-            auto* stored = dynamic_cast<PbFileItemInfo*>(it->second.get());
+            PbFileItemInfo* stored = it->second->AsFileItem();
             if (stored != nullptr && stored->Location() == item->Location()) {
                 it->second = entity;
                 return entity;

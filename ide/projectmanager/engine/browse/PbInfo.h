@@ -12,6 +12,7 @@
 #include "ide/projectmanager/engine/browse/PmBrowseItem.h"
 
 class PbOutputFormat;
+class PbFileItemInfo;
 class PbOutputItem;
 class PbEntityInfo;
 class PbCompositeInfo;
@@ -61,6 +62,7 @@ public:
     virtual PbEntityInfo* AsSimple() { return nullptr; }
     virtual PbCompositeInfo* AsComposite() { return nullptr; }
     virtual PbEntityInfo* AsEntity() { return nullptr; }
+    virtual PbFileItemInfo* AsFileItem() { return nullptr; }
     virtual bool IsInFile(const PbFileRecord*) const { return false; }
     virtual void AddFile(const PbFileRecord*) {}
     virtual int RemoveFile(const PbFileRecord*) { return 0; }
@@ -140,6 +142,7 @@ public:
     int RemoveFile(const PbFileRecord* file) override;
     int FileCount() const override { return static_cast<int>(units_.size()); }
     void Describe(PbOutputFormat* format, PbOutputItem& item) const override;
+    PbFileItemInfo* AsFileItem() override { return this; }
 
     const PbLocation& Location() const { return location_; }
     void Redeclare(std::string name, const PbLocation& location);

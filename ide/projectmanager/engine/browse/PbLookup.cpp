@@ -1,5 +1,7 @@
 #include "ide/projectmanager/engine/browse/PbLookup.h"
 
+#include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "ide/projectmanager/engine/browse/PbDatabase.h"
@@ -19,8 +21,38 @@ std::string DirectoryOf(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-PbLookup::PbLookup(const std::string& includingPath, std::deque<std::string> directories)
-    : directories_(std::move(directories)), base_(DirectoryOf(includingPath))
+bool PbFolderCache::IsRegularFile(const std::string& posixPath)
+{
+    const auto ask = [&] {
+        struct stat status {};
+        return ::stat(posixPath.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    };
+    const size_t cut = posixPath.rfind('/');
+    if (cut == std::string::npos || cut + 1 == posixPath.size())
+        return ask();
+    const std::string folderPath = cut == 0 ? std::string("/") : posixPath.substr(0, cut);
+    auto [place, added] = folders_.try_emplace(folderPath);
+    Folder& folder = place->second;
+    if (added) {
+        if (DIR* stream = ::opendir(folderPath.c_str())) {
+            folder.listed = true;
+            while (const dirent* entry = ::readdir(stream))
+                folder.entries.emplace(entry->d_name, entry->d_type);
+            ::closedir(stream);
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+            folder.listed = true;  // no such folder: nothing in it
+        }
+    }
+    if (!folder.listed)
+        return ask();
+    const auto found = folder.entries.find(posixPath.substr(cut + 1));
+    if (found == folder.entries.end())
+        return false;
+    return found->second == DT_REG || (found->second != DT_DIR && ask());
+}
+
+PbLookup::PbLookup(const std::string& includingPath, const std::deque<std::string>& directories, PbFolderCache* folders)
+    : directories_(directories), base_(DirectoryOf(includingPath)), folders_(folders)
 {
 }
 
@@ -29,10 +61,13 @@ std::string PbLookup::Candidate(const std::string& directory, const std::string&
     return PbDatabase::FullPath(JoinPath(directory, name));
 }
 
-bool PbLookup::Exists(const std::string& path)
+bool PbLookup::Exists(const std::string& path) const
 {
+    const std::string posix = platform::ToPosixPath(path);
+    if (folders_ != nullptr)
+        return folders_->IsRegularFile(posix);
     struct stat status {};
-    return ::stat(platform::ToPosixPath(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(posix.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::string PbLookup::DoLocate(const std::string& name) const { return PbDatabase::FullPath(name); }
@@ -55,11 +90,12 @@ std::string PbQLookup::DoLocate(const std::string& name) const
     return PbHLookup::DoLocate(name);
 }
 
-PbRef<PbLookup> MakeLookup(int kind, const std::string& includingPath, const std::deque<std::string>& directories)
+PbRef<PbLookup> MakeLookup(int kind, const std::string& includingPath, const std::deque<std::string>& directories,
+                           PbFolderCache* folders)
 {
     switch (kind) {
-    case PbLookup::kHeader: return PbRef<PbLookup>(new PbHLookup(includingPath, directories));
-    case PbLookup::kLocal: return PbRef<PbLookup>(new PbQLookup(includingPath, directories));
-    default: return PbRef<PbLookup>(new PbLookup(includingPath, directories));
+    case PbLookup::kHeader: return PbRef<PbLookup>(new PbHLookup(includingPath, directories, folders));
+    case PbLookup::kLocal: return PbRef<PbLookup>(new PbQLookup(includingPath, directories, folders));
+    default: return PbRef<PbLookup>(new PbLookup(includingPath, directories, folders));
     }
 }

@@ -105,7 +105,7 @@ void PbMacroTable::DefinePredefined(const std::string& name, const std::string& 
         DefineObjectLike(name, {value});
 }
 
-bool PbMacroTable::IsMacro(const std::string& name, int kind) const
+bool PbMacroTable::IsMacro(std::string_view name, int kind) const
 {
     const auto found = macros_.find(name);
     return found != macros_.end() && found->second.kind == kind;

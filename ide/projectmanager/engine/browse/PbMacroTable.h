@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using PbTokenTexts = std::vector<std::string>;
@@ -29,12 +30,17 @@ public:
     int Undefine(const std::string& name) { return static_cast<int>(macros_.erase(name)); }
     void Clear() { macros_.clear(); }
     bool IsDefined(const std::string& name) const { return macros_.count(name) != 0; }
-    bool IsMacro(const std::string& name, int kind) const;
+    bool IsMacro(std::string_view name, int kind) const;
     std::string ExpandObjectLike(const std::string& name) const;
     std::string ExpandFunctionLike(const std::string& name, const std::vector<PbTokenTexts>& arguments) const;
     // The value of an #if expression; 0 when it does not parse.
     std::int32_t Evaluate(const std::string& expression) const;
 
 private:
-    std::map<std::string, PbMacroDefinition, std::less<>> macros_;
+    // Asked for every identifier the scanner meets: hashed, and by a view of its text.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, PbMacroDefinition, Hash, std::equal_to<>> macros_;
 };

@@ -1,17 +1,33 @@
 #include "ide/projectmanager/engine/browse/PbModel.h"
 
+#include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "ide/projectmanager/engine/browse/PbDatabase.h"
 #include "ide/projectmanager/engine/browse/PbInfo.h"
 
 namespace {
 
+// The texts of names and declarators are printed for every declaration the parser records:
+// a stream per nesting level (printing one thing may print another) is made once per thread
+// and emptied for each use, instead of a stream made and destroyed each time.
 template <typename T>
 std::string Printed(const T& printable)
 {
-    std::ostringstream out;
+    thread_local std::vector<std::unique_ptr<std::ostringstream>> streams;
+    thread_local size_t depth = 0;
+    if (depth == streams.size())
+        streams.push_back(std::make_unique<std::ostringstream>());
+    std::ostringstream& out = *streams[depth];
+    out.str(std::string());
+    out.clear();
+    ++depth;
+    struct Leave {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{depth};
     printable.Print(out);
     return out.str();
 }
