@@ -7,13 +7,15 @@
 # Run on demand, never in CI: it fetches the source from Debian's archive (a deb-src entry is
 # added when apt has none) and installs universal-ctags when missing.
 #   bench/browser/run.sh BUILD_DIR
-# PACKAGE=name and SUBDIR=path pick another tree; RUNS (default 5) the runs of each.
+# PACKAGE=name and SUBDIR=path pick another tree; RUNS (default 5) the runs of each; JOBS the
+# browser's threads scanning ahead (default: the processors, at most 8).
 set -euo pipefail
 
 BUILD_DIR="${1:-}"
 PACKAGE="${PACKAGE:-vim}"
 SUBDIR="${SUBDIR:-src}"
 RUNS="${RUNS:-5}"
+JOBS="${JOBS:-$(n=$(nproc); echo $((n < 8 ? n : 8)))}"
 [ -n "$BUILD_DIR" ] && [ -d "$BUILD_DIR" ] || { sed -n '9,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 sudo=""
@@ -49,13 +51,13 @@ now() { date +%s%N; }
 browser_times=() ctags_times=()
 for ((run = 0; run < RUNS; run++)); do
     start="$(now)"
-    "$BROWSECHECK" --timings "${includes[@]}" "${sources[@]}" >"$work/browser.txt" 2>"$work/timings.txt" || true
+    "$BROWSECHECK" --timings --jobs "$JOBS" "${includes[@]}" "${sources[@]}" >"$work/browser.txt" 2>"$work/timings.txt" || true
     browser_times+=("$(($(now) - start))")
     start="$(now)"
     ctags -R --fields=+n -f "$work/tags" "$tree"
     ctags_times+=("$(($(now) - start))")
 done
-echo "tree: $tree ($lines lines of .c and .h, ${#sources[@]} .c files)"
+echo "tree: $tree ($lines lines of .c and .h, ${#sources[@]} .c files); browser jobs: $JOBS"
 python3 - "$(wc -l <"$work/browser.txt")" "$(grep -vc '^!' "$work/tags")" "${browser_times[*]}" "${ctags_times[*]}" <<'PY'
 import statistics, sys
 found_browser, found_ctags = sys.argv[1], sys.argv[2]

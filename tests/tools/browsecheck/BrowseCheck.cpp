@@ -1,5 +1,7 @@
-// browsecheck [-I dir] [-D name[=value]] [--xml] [--timings] [--find NAME | --kinds MASK] file.c...
+// browsecheck [-I dir] [-D name[=value]] [--xml] [--timings] [--jobs N] [--find NAME | --kinds MASK] file.c...
 // One browse run per file into one working database, as the build engine fills its own;
+// with --jobs N, N threads scan the next files ahead while one parses (the database is the
+// same);
 // the database is then published (copied) and the query runs on the copy. Every definition
 // is listed unless --find or --kinds narrows the query. --timings reports on standard error
 // how long the runs, the publishing and the query took. Exit 0 when every run succeeded, 1
@@ -23,7 +25,8 @@ namespace {
 int Usage(const std::string& problem) {
     std::cerr
         << "browsecheck: " << problem << "\n"
-        << "usage: browsecheck [-I dir] [-D name[=value]] [--xml] [--timings] [--find NAME | --kinds MASK] file.c...\n";
+        << "usage: browsecheck [-I dir] [-D name[=value]] [--xml] [--timings] [--jobs N] [--find NAME | --kinds MASK] "
+           "file.c...\n";
     return 2;
 }
 
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     bool xml = false;
     bool timings = false;
+    int jobs = 1;
     std::string find;
     bool hasFind = false;
     PbKindSet kinds;
@@ -50,6 +54,13 @@ int main(int argc, char** argv) {
             xml = true;
         } else if (argument == "--timings") {
             timings = true;
+        } else if (argument == "--jobs") {
+            const char* text = value();
+            char* end = nullptr;
+            const long count = text != nullptr ? std::strtol(text, &end, 10) : 0;
+            if (text == nullptr || *text == '\0' || *end != '\0' || count < 1 || count > 64)
+                return Usage("--jobs needs a number from 1 to 64");
+            jobs = static_cast<int>(count);
         } else if (argument == "--find") {
             const char* text = value();
             if (text == nullptr) return Usage("--find needs a name");
@@ -77,6 +88,7 @@ int main(int argc, char** argv) {
     Clock::time_point start = Clock::now();
     PbDatabase working;
     int status = 0;
+    std::vector<std::string> sources;
     for (const std::string& file : files) {
         if (!PbDatabase::FileExists(file)) {
             std::cerr << "browsecheck: " << file << ": no such file\n";
@@ -93,11 +105,21 @@ int main(int argc, char** argv) {
             continue;
         }
         ::close(descriptor);
-        try {
-            working.Browse(file, nullptr, {}, options);
-        } catch (const std::exception& error) {
-            std::cerr << "browsecheck: " << file << ": " << error.what() << "\n";
-            status = 1;
+        sources.push_back(file);
+    }
+    const auto failed = [&](size_t source, const std::exception& error) {
+        std::cerr << "browsecheck: " << sources[source] << ": " << error.what() << "\n";
+        status = 1;
+    };
+    if (jobs > 1) {
+        working.BrowseAll(sources, nullptr, {}, options, jobs, failed);
+    } else {
+        for (size_t source = 0; source < sources.size(); ++source) {
+            try {
+                working.Browse(sources[source], nullptr, {}, options);
+            } catch (const std::exception& error) {
+                failed(source, error);
+            }
         }
     }
     if (timings) std::cerr << "browse runs: " << seconds(start) << " s, " << working.Count() << " entries\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -33,6 +34,32 @@ bool Contains(const char* text, char c) { return std::strchr(text, c) != nullptr
 
 }  // namespace
 
+struct PbPrescan {
+    // What one call of the scanner gave: the token and the value and location it left.
+    struct Token {
+        int kind;
+        PbSemanticValue value;
+        PbLocationRecord location;
+    };
+    enum class EventKind { kMacro, kInclude, kDiagnostic };
+    // Done during the call that gives token `call`.
+    struct Event {
+        size_t call;
+        EventKind kind;
+        std::string text;
+        std::string file;
+        int line;
+        int column;
+    };
+    std::vector<Token> tokens;
+    std::vector<Event> events;
+    // The error that ended the scan, in the call after the last token.
+    std::exception_ptr error;
+    // The scan's own database and run: the tokens' texts and file names live in them.
+    std::unique_ptr<PbDatabase> database;
+    std::unique_ptr<PbBrowseRun> run;
+};
+
 PbBrowseRun::PbBrowseRun(PbDatabase& database, PbIncludeObserver* observer, Diagnostics diagnostics)
     : database_(database), context_{&database, &database.Files(), observer}, diagnostics_(std::move(diagnostics)),
       strings_(kArenaBlockSize), parseArena_(kArenaBlockSize), emptyTokens_(parseArena_), emptyName_(&emptyTokens_)
@@ -49,6 +76,70 @@ PbBrowseRun::~PbBrowseRun()
 
 void PbBrowseRun::Run(const std::string& sourcePath, const PbMacroList& predefined,
                       const std::vector<std::string>& options)
+{
+    const PbFileRecord* unit = ReadOptions(sourcePath, predefined, options);
+    database_.Purge(unit);
+    ParseTranslationUnit(unit);
+}
+
+void PbBrowseRun::RunPrescanned(const std::string& sourcePath, const std::vector<std::string>& options,
+                                const PbPrescan& scan)
+{
+    // The macros and folders are the scan's; the options fail here as they would in Run.
+    const PbFileRecord* unit = ReadOptions(sourcePath, {}, options);
+    database_.Purge(unit);
+    const auto cleanUp = [this] {
+        scopes_.clear();
+        parseArena_.Clear();
+        ResetScan();
+        replay_ = nullptr;
+    };
+    replay_ = &scan;
+    replayCall_ = 0;
+    replayEvent_ = 0;
+    unit_ = unit;
+    currentFile_ = unit->Path();
+    try {
+        PbParserMemory memory;
+        PbParse(this);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+void PbPrescanDeleter::operator()(PbPrescan* scan) const { delete scan; }
+
+PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroList& predefined,
+                                  const std::vector<std::string>& options)
+{
+    PbPrescanPtr scan(new PbPrescan);
+    scan->database = std::make_unique<PbDatabase>();
+    scan->run = std::make_unique<PbBrowseRun>(*scan->database, nullptr, Diagnostics());
+    PbBrowseRun& run = *scan->run;
+    run.recording_ = scan.get();
+    try {
+        const PbFileRecord* unit = run.ReadOptions(sourcePath, predefined, options);
+        run.StartScan(unit);
+        // The parser's value and location start zeroed and keep what each call leaves.
+        PbSemanticValue value{};
+        PbLocationRecord location{};
+        for (;;) {
+            const int kind = run.Lex(&value, &location);
+            scan->tokens.push_back({kind, value, location});
+            if (kind == 0)
+                break;
+        }
+    } catch (...) {
+        scan->error = std::current_exception();
+    }
+    run.recording_ = nullptr;
+    return scan;
+}
+
+const PbFileRecord* PbBrowseRun::ReadOptions(const std::string& sourcePath, const PbMacroList& predefined,
+                                             const std::vector<std::string>& options)
 {
     const PbFileRecord* unit = database_.GetFile(PbDatabase::FullPath(sourcePath));
     for (const auto& [name, value] : predefined)
@@ -70,8 +161,7 @@ void PbBrowseRun::Run(const std::string& sourcePath, const PbMacroList& predefin
                 macros_.DefinePredefined(value.substr(0, equals), value.substr(equals + 1));
         }
     }
-    database_.Purge(unit);
-    ParseTranslationUnit(unit);
+    return unit;
 }
 
 void PbBrowseRun::ParseTranslationUnit(const PbFileRecord* unit)
@@ -105,6 +195,7 @@ void PbBrowseRun::StartScan(const PbFileRecord* unit)
     scan_.pending.clear();
     scan_.expanding.clear();
     currentFile_ = unit->Path();
+    unit_ = unit;
     PbLocationRecord location{-1, 1, 1, 1, 1, nullptr};
     includes_->PushFile(unit, location);
 }
@@ -122,6 +213,8 @@ void PbBrowseRun::ResetScan()
 
 int PbBrowseRun::Lex(PbSemanticValue* value, PbLocationRecord* location)
 {
+    if (replay_ != nullptr)
+        return ReplayLex(value, location);
     if (scan_.starting) {
         scan_.starting = false;
         if (includes_->IsEmpty())
@@ -146,8 +239,41 @@ const char* PbBrowseRun::CopyText(const char* text, size_t length)
     return copy;
 }
 
+int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location)
+{
+    const PbPrescan& scan = *replay_;
+    const size_t call = replayCall_ < scan.tokens.size() ? replayCall_++ : scan.tokens.size();
+    for (; replayEvent_ < scan.events.size() && scan.events[replayEvent_].call <= call; ++replayEvent_) {
+        const PbPrescan::Event& event = scan.events[replayEvent_];
+        switch (event.kind) {
+        case PbPrescan::EventKind::kMacro: FileMacro(event.text, event.file.c_str(), event.line, event.column); break;
+        case PbPrescan::EventKind::kInclude:
+            // The include's record, which the parse finds its tokens' files by.
+            if (context_.observer != nullptr)
+                context_.observer->IncludeFile(event.text);
+            context_.files->GetFile(event.text);
+            break;
+        case PbPrescan::EventKind::kDiagnostic: Diagnostic(event.text); break;
+        }
+    }
+    if (call == scan.tokens.size()) {
+        if (scan.error)
+            std::rethrow_exception(scan.error);
+        return 0;
+    }
+    const PbPrescan::Token& token = scan.tokens[call];
+    *value = token.value;
+    *location = token.location;
+    return token.kind;
+}
+
 void PbBrowseRun::Diagnostic(const std::string& message) const
 {
+    if (recording_ != nullptr) {
+        recording_->events.push_back(
+            {recording_->tokens.size(), PbPrescan::EventKind::kDiagnostic, message, std::string(), 0, 0});
+        return;
+    }
     if (diagnostics_)
         diagnostics_(message);
 }
@@ -266,11 +392,23 @@ void PbBrowseRun::DefineMacro()
     const std::string name = parenthesis == std::string::npos ? first : first.substr(0, parenthesis);
     if (name.empty())
         return;
+    if (recording_ != nullptr) {
+        const bool placed = head.location.file != nullptr;
+        recording_->events.push_back({recording_->tokens.size(), PbPrescan::EventKind::kMacro, name,
+                                      placed ? head.location.file : std::string(),
+                                      placed ? head.location.first_line : -1, head.location.first_column});
+        return;
+    }
+    FileMacro(name, head.location.file, head.location.first_line, head.location.first_column);
+}
+
+void PbBrowseRun::FileMacro(const std::string& name, const char* file, int line, int column)
+{
     PbLocation location;
-    if (head.location.first_line != -1 && head.location.file != nullptr)
-        location.Set(context_.files->GetFile(head.location.file), head.location.first_line, head.location.first_column);
+    if (line != -1 && file != nullptr)
+        location.Set(context_.files->GetFile(file), line, column);
     PbRef<PbInfo> entity(new PbMacroInfo(name, location));
-    const PbFileRecord* unit = includes_->MainFile();
+    const PbFileRecord* unit = unit_;
     entity->AddFile(unit);
     // The unit joins the macro already filed for this definition too (a header that several
     // units include), so that purging one unit keeps what the others still define.
@@ -299,7 +437,9 @@ void PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecor
     const std::string path = lookup->Locate(name);
     if (path.empty())
         return;
-    if (context_.observer != nullptr)
+    if (recording_ != nullptr)
+        recording_->events.push_back({recording_->tokens.size(), PbPrescan::EventKind::kInclude, path, {}, 0, 0});
+    else if (context_.observer != nullptr)
         context_.observer->IncludeFile(path);
     const PbFileRecord* record = context_.files->GetFile(path);
     if (includes_->PushFile(record, location)) {

@@ -15,6 +15,12 @@
 #include "ide/projectmanager/engine/browse/PbRecorders.h"
 
 union PbSemanticValue;
+struct PbPrescan;
+// Frees a scan made ahead (its type is the run's own).
+struct PbPrescanDeleter {
+    void operator()(PbPrescan* scan) const;
+};
+using PbPrescanPtr = std::unique_ptr<PbPrescan, PbPrescanDeleter>;
 
 // One browse run: everything a scan and a parse of one translation unit keep — scanner,
 // include stack, macro table, include directories, pending tokens, expanding names,
@@ -32,6 +38,14 @@ public:
     // Registers the file, reads the predefined macros and the "-I" and "-D" options, forgets
     // what earlier runs of the file filed and parses it.
     void Run(const std::string& sourcePath, const PbMacroList& predefined, const std::vector<std::string>& options);
+    // The same run over the tokens a scan on another thread made ahead of it (Prescan): what
+    // that scan did on the way reaches the database, the observer and the diagnostics at the
+    // token where the scan did it, so the database ends as a run of its own would leave it.
+    void RunPrescanned(const std::string& sourcePath, const std::vector<std::string>& options, const PbPrescan& scan);
+    // Scans a translation unit to its end on the calling thread, into a database of its own:
+    // only its file records are used, nothing is filed.
+    static PbPrescanPtr Prescan(const std::string& sourcePath, const PbMacroList& predefined,
+                                const std::vector<std::string>& options);
     void ParseTranslationUnit(const PbFileRecord* unit);
     // A scan on its own (the parse routine starts one and resets the scanner at its end).
     void StartScan(const PbFileRecord* unit);
@@ -79,6 +93,11 @@ public:
     void AddPending(const char* text, size_t length, const PbLocationRecord& location);
 
 private:
+    const PbFileRecord* ReadOptions(const std::string& sourcePath, const PbMacroList& predefined,
+                                    const std::vector<std::string>& options);
+    int ReplayLex(PbSemanticValue* value, PbLocationRecord* location);
+    void FileMacro(const std::string& name, const char* file, int line, int column);
+
     PbDatabase& database_;
     PbParseContext context_;
     Diagnostics diagnostics_;
@@ -94,4 +113,11 @@ private:
     std::vector<PbCompositeInfo*> scopes_;
     // Read afresh by every run: a folder's entries may change between runs.
     PbFolderCache folders_;
+    const PbFileRecord* unit_ = nullptr;
+    // A scan ahead records here what it would do to the database, observer and diagnostics; a
+    // run over its tokens replays them.
+    PbPrescan* recording_ = nullptr;
+    const PbPrescan* replay_ = nullptr;
+    size_t replayCall_ = 0;
+    size_t replayEvent_ = 0;
 };

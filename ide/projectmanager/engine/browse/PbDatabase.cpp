@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 #include "ide/projectmanager/engine/browse/PbBrowseRun.h"
@@ -121,9 +123,73 @@ void PbDatabase::Browse(const std::string& sourcePath, PbIncludeObserver* observ
     run.Run(sourcePath, predefined, options);
 }
 
-namespace {
-
-}  // namespace
+void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbIncludeObserver* observer,
+                           const PbMacroList& predefined, const std::vector<std::string>& options, int threads,
+                           const std::function<void(size_t source, const std::exception& error)>& failed)
+{
+    std::lock_guard<std::mutex> lock(*runLock_);
+    const size_t count = sourcePaths.size();
+    // Scans wait while this many are done and not yet parsed: each holds a unit's tokens.
+    const size_t ahead = static_cast<size_t>(std::max(threads, 1)) * 2;
+    std::vector<PbPrescanPtr> scans(count);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t claimed = 0, parsed = 0;
+    bool stopping = false;
+    const auto work = [&] {
+        std::unique_lock<std::mutex> hold(mutex);
+        for (;;) {
+            changed.wait(hold, [&] { return stopping || (claimed < count && claimed < parsed + ahead); });
+            if (stopping)
+                return;
+            const size_t source = claimed++;
+            hold.unlock();
+            PbPrescanPtr scan = PbBrowseRun::Prescan(sourcePaths[source], predefined, options);
+            hold.lock();
+            scans[source] = std::move(scan);
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    const auto stop = [&] {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+    };
+    for (int i = 0; i < std::max(threads, 1) && static_cast<size_t>(i) < count; ++i)
+        workers.emplace_back(work);
+    try {
+        for (size_t source = 0; source < count; ++source) {
+            PbPrescanPtr scan;
+            {
+                std::unique_lock<std::mutex> hold(mutex);
+                changed.wait(hold, [&] { return scans[source] != nullptr; });
+                scan = std::move(scans[source]);
+            }
+            try {
+                PbBrowseRun run(*this, observer, diagnostics_);
+                run.RunPrescanned(sourcePaths[source], options, *scan);
+            } catch (const std::exception& error) {
+                failed(source, error);
+            }
+            scan.reset();
+            {
+                std::lock_guard<std::mutex> hold(mutex);
+                parsed = source + 1;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+    stop();
+}
 
 PbInfo* PbDatabase::Index(const std::string& key, PbInfo* entity)
 {

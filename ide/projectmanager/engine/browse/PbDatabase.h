@@ -84,6 +84,13 @@ public:
     // One browse run of a source file (a translation unit); one run at a time per database.
     void Browse(const std::string& sourcePath, PbIncludeObserver* observer, const PbMacroList& predefined,
                 const std::vector<std::string>& options);
+    // A browse run of each source, in the given order, with the same options. Up to `threads`
+    // threads scan the next sources ahead while this one parses, so the database ends exactly
+    // as the runs one after the other leave it. A source whose run fails is reported to
+    // `failed` (in order) and the next goes on.
+    void BrowseAll(const std::vector<std::string>& sourcePaths, PbIncludeObserver* observer,
+                   const PbMacroList& predefined, const std::vector<std::string>& options, int threads,
+                   const std::function<void(size_t source, const std::exception& error)>& failed);
 
     PbInfo* Index(const std::string& key, PbInfo* entity);
     PbInfo* IndexOrReplace(const std::string& key, PbInfo* entity);

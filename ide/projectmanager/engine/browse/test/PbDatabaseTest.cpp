@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -251,6 +253,80 @@ TEST(PbDatabase, APublishedCopySharesNothingWithTheWorkingDatabase)
     Collect after;
     published.ForEach(after);
     EXPECT_EQ(after.keys, copied.keys);
+}
+
+// Everything a browse run passes on, in order: include files, diagnostics, failures.
+struct Told : PbIncludeObserver {
+    void IncludeFile(const std::string& path) override
+    {
+        lines.push_back("include " + path.substr(path.rfind('/') + 1));
+    }
+    std::vector<std::string> lines;
+};
+
+std::string Listing(const PbDatabase& database)
+{
+    std::ostringstream out;
+    {
+        PbXmlFormat format(out);
+        PbOutputFormat::AddItem add(format);
+        database.List(PbKindSet().set(), add);
+        format.Close();
+    }
+    return out.str();
+}
+
+TEST(PbDatabase, ScanningAheadOnThreadsLeavesWhatTheRunsOneAfterTheOtherLeave)
+{
+    BrowseTestFiles files;
+    files.Write("s.h", "#define LIMIT 3\nstruct S { int a; };\n#include \"s.h\"\n#endif\n");
+    files.Write("t.h", "typedef struct S S_T;\n#ifndef T_H\n#define T_H\nint t;\n#endif\n");
+    const std::vector<std::string> sources = {
+        files.Write("one.c", "#include \"s.h\"\n#include \"t.h\"\nstruct S origin;\nint f(void) { return LIMIT; }\n"),
+        files.Write("two.c", "#include \"t.h\"\n#include \"t.h\"\nS_T second;\nint broken( {\n"),
+        files.Path("gone.c"),
+        files.Write("three.c", "#define E()\nint x E();\n#define (y)\nenum { A, B } three;\n"),
+    };
+    const std::vector<std::string> options = {"-D", "N=2", "-I", files.Path("")};
+    const auto browse = [&](bool ahead, std::vector<std::string>& told) {
+        auto database = std::make_unique<PbDatabase>();
+        database->SetDiagnosticHook([&](const std::string& text) { told.push_back("diagnostic " + text); });
+        Told observer;
+        const auto failed = [&](size_t source, const std::exception& error) {
+            observer.lines.push_back("failed " + std::to_string(source) + " " + error.what());
+        };
+        if (ahead) {
+            database->BrowseAll(sources, &observer, {{"M", "1"}}, options, 3, failed);
+        } else {
+            for (size_t source = 0; source < sources.size(); ++source) {
+                try {
+                    database->Browse(sources[source], &observer, {{"M", "1"}}, options);
+                } catch (const std::exception& error) {
+                    failed(source, error);
+                }
+            }
+        }
+        told.insert(told.end(), observer.lines.begin(), observer.lines.end());
+        return database;
+    };
+    std::vector<std::string> oneByOne, ahead;
+    const auto first = browse(false, oneByOne);
+    const auto second = browse(true, ahead);
+    EXPECT_EQ(Listing(*second), Listing(*first));
+    EXPECT_GT(first->Count(), 5);
+    EXPECT_EQ(ahead, oneByOne);
+    const auto told = [&](const std::string& start) {
+        return std::count_if(oneByOne.begin(), oneByOne.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_GT(told("include s.h"), 1);
+    EXPECT_GT(told("diagnostic"), 1);
+    // Options that fail fail every run, as they do one by one.
+    std::vector<std::string> messages;
+    PbDatabase database;
+    database.BrowseAll(sources, nullptr, {}, {"-I"}, 2,
+                       [&](size_t source, const std::exception& error) { messages.push_back(error.what()); });
+    EXPECT_EQ(messages, std::vector<std::string>(sources.size(), "Unexpected end of options list!"));
 }
 
 TEST(PbOutputFormat, TextLinesAreSortedByFileLineColumnAndText)
