@@ -330,6 +330,14 @@ TEST_F(RtosView, ATaskStepStaysInItsTaskWhileTheOtherRuns) {
     EXPECT_EQ(Value("task_runs[1]"), 1u);
     EXPECT_EQ(Value("task_runs[0]"), 0u);
     EXPECT_EQ(Value("task"), 1u);
+
+    // After a reset the task steps wait until the program has reached main again.
+    ASSERT_EQ(DkReset(), 0);
+    ASSERT_TRUE(IfGlobalCmdTarget::DispatchUpdateCmd(kStepOver, enabled));
+    EXPECT_FALSE(enabled);
+    ASSERT_NO_FATAL_FAILURE(RunTo("task_work"));
+    EXPECT_TRUE(RunCommand(kStepOver));
+    EXPECT_TRUE(WaitForStop());
 }
 
 // Without a stored path the plug-in asks for the file at the load: a file chosen is used and
