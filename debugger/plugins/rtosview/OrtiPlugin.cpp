@@ -7,6 +7,9 @@
 #include <QApplication>
 
 #include "common/resources/ResFormat.h"
+#include "common/resources/ResModuleRecord.h"
+#include "common/resources/ResString.h"
+#include "common/resources/ResStringTable.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/kit/DkBreakpoint.h"
 #include "debugger/kit/DkKit.h"
@@ -24,15 +27,38 @@
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiThread.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
+#include "ide/framework/gui/IfToolBar.h"
 
 namespace {
 
 constexpr std::uint32_t kOverviewCommand = 54800;
 constexpr std::uint32_t kTaskCommand = 54801;
+constexpr std::uint32_t kToolbarResource = 27152;
 
 OrtiPlugin* instance = nullptr;
 
-// The RTOS menu: the running task's steps.
+// The prompts and tool tips of the task steps.
+constexpr ResStringEntry kTexts[] = {
+    {OrtiPlugin::kStepOver, "Step the running task over the statement\nTask Step Over"},
+    {OrtiPlugin::kInstructionStepOver, "Step the running task over the instruction\nTask Instruction Step Over"},
+    {OrtiPlugin::kNextStatement, "Run the running task to its next statement\nTask Next Statement"},
+    {OrtiPlugin::kStepInto, "Step the running task into the statement\nTask Step Into"},
+    {OrtiPlugin::kStepOut, "Run the running task out of its function\nTask Step Out"},
+    {OrtiPlugin::kInstructionStepInto, "Step the running task into the instruction\nTask Instruction Step Into"},
+    {OrtiPlugin::kToggleToolbar, "Show or hide the task stepping toolbar\nTask Stepping Toolbar"},
+};
+
+const ResStringTable& Texts() {
+    static const ResStringTable table(kTexts);
+    return table;
+}
+
+ResModuleRecord& Record() {
+    static ResModuleRecord record;
+    return record;
+}
+
+// The RTOS menu: the running task's steps and the switch of their toolbar.
 IfMenu RtosMenu() {
     using C = OrtiPlugin;
     IfMenu menu;
@@ -42,7 +68,8 @@ IfMenu RtosMenu() {
          IfMenuItem::Command("Task Step Ou&t", C::kStepOut),
          IfMenuItem::Command("Task &Next Statement", C::kNextStatement), IfMenuItem::Separator(),
          IfMenuItem::Command("Task Instruction Step O&ver", C::kInstructionStepOver),
-         IfMenuItem::Command("Task Instruction Step Int&o", C::kInstructionStepInto)}));
+         IfMenuItem::Command("Task Instruction Step Int&o", C::kInstructionStepInto), IfMenuItem::Separator(),
+         IfMenuItem::Command("Task Stepping &Toolbar", C::kToggleToolbar)}));
     return menu;
 }
 
@@ -181,12 +208,21 @@ void OrtiPlugin::OnNotify(std::uint32_t code) {
 
 int OrtiPlugin::StartGuiModule() {
     guiStarted_ = true;
+    // The library's own resources, so that its toolbar is known by this library's name.
+    DbuCheckFrameworkVersion(&Texts());
+    Record() = ResModuleRecord{&Texts(), &Texts()};
+    DbuInitResourceModule(Record());
+    IfGuiResources::AddToolBar(
+        DbuGetResourceInstance(), IfResourceKey(kToolbarResource),
+        {{kStepInto, kStepOver, kNextStatement, kStepOut, 0, kInstructionStepInto, kInstructionStepOver}});
     if (IsActive()) MakeWindows();
     return 1;
 }
 
 int OrtiPlugin::ShutDownGuiModule() {
     DropWindows();
+    IfGuiResources::RemoveModule(DbuGetResourceInstance());
+    DbuExitResourceModule(Record());
     guiStarted_ = false;
     return 1;
 }
@@ -212,9 +248,12 @@ void OrtiPlugin::MakeWindows() {
     menu_->Show();
     mainMenu_ = std::make_unique<IfMenuPartImpl>(nullptr, "IP_MAIN", std::make_unique<IfMenu>(RtosMenu()));
     mainMenu_->Show();
+    toolbar_ = std::make_unique<IfToolBar>(kToolbarResource);
+    if (toolbarShown_) toolbar_->Show();
 }
 
 void OrtiPlugin::DropWindows() {
+    toolbar_.reset();
     mainMenu_.reset();
     menu_.reset();
     if (factories_)
@@ -242,6 +281,7 @@ bool OrtiPlugin::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
     case kStepInto:
     case kStepOut:
     case kInstructionStepInto: enabled = CanStep(); return true;
+    case kToggleToolbar: enabled = true; return true;
     case kOptions: enabled = !DkIsTargetExecuting(); return true;
     default: return false;
     }
@@ -262,6 +302,12 @@ bool OrtiPlugin::OnCmdMsg(std::uint32_t id) {
             if (Task* task = CanStep() ? RunningTask() : nullptr) (this->*step)(*task);
             return true;
         }
+    if (id == kToggleToolbar) {
+        if (!toolbar_) return true;
+        toolbarShown_ = !toolbar_->Impl().IsShown();
+        toolbarShown_ ? toolbar_->Show() : toolbar_->Hide();
+        return true;
+    }
     if (id == kOptions) {
         OrtiDlgOptions dialog(OrtiCurrentSettings());
         // The switches are the project's: written back to its settings file at once.

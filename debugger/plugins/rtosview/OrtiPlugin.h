@@ -12,6 +12,7 @@
 class DkBreakpoint;
 class DpSystemBreakStepper;
 class IfMenuPartImpl;
+class IfToolBar;
 class OrtiWindowFactories;
 
 // The RTOS-awareness plug-in of rtosview: at every application load it reads the project's
@@ -45,7 +46,7 @@ public:
         std::string key;  // "ORTI-" + type key
         std::uint32_t command;
     };
-    // The task-specific steps of the running task.
+    // The task-specific steps of the running task, and their toolbar.
     enum Command : std::uint32_t {
         kStepOver = 55810,
         kInstructionStepOver = 55811,
@@ -53,6 +54,7 @@ public:
         kStepInto = 55813,
         kStepOut = 55814,
         kInstructionStepInto = 55815,
+        kToggleToolbar = 55816,
         kOptions = 55817,
     };
 
@@ -108,6 +110,8 @@ private:
     std::atomic<bool> running_{false};
     bool tasksAvailable_ = false;
     bool guiStarted_ = false;
+    // Whether the toolbar is shown, for the library's life.
+    bool toolbarShown_ = true;
     std::vector<std::unique_ptr<Task>> tasks_;
     std::vector<WindowEntry> entries_;
     std::unique_ptr<DkBreakpoint> detection_;
@@ -119,4 +123,5 @@ private:
     std::unique_ptr<OrtiWindowFactories> factories_;
     std::unique_ptr<IfMenuPartImpl> menu_;
     std::unique_ptr<IfMenuPartImpl> mainMenu_;
+    std::unique_ptr<IfToolBar> toolbar_;
 };

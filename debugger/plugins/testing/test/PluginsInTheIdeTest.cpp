@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -143,6 +144,14 @@ std::vector<std::vector<std::string>> Rows(QTreeView& list) {
     return rows;
 }
 
+// The buttons of the frame's toolbar of that key (the module's name and the toolbar's number);
+// -1 without such a toolbar.
+int ToolBarButtons(QWidget& frame, const char* key) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* bar = frame.findChild<QToolBar*>(key);
+    return bar ? static_cast<int>(bar->actions().size()) : -1;
+}
+
 std::string Calls(QTreeWidget& list, const std::string& function) {
     for (int i = 0; i < list.topLevelItemCount(); ++i)
         if (list.topLevelItem(i)->text(0).toStdString() == function) return list.topLevelItem(i)->text(1).toStdString();
@@ -231,6 +240,15 @@ TEST(PluginsInTheIde, EachPluginsWindowShowsTheRunOfTheTestRtos) {
         desktop.CreateWnd(name, true);
         ASSERT_NE(desktop.GetWindow(name), nullptr) << name << ::testing::PrintToString(shown);
     }
+    // The RTOS plug-in's six task steps have their toolbar in the main frame (and a separator).
+    EXPECT_EQ(ToolBarButtons(frame, "rtosview1"), 7);
+    // Its switch in the RTOS menu hides it and shows it again.
+    constexpr uint32_t kToggleTaskToolbar = 55816;
+    EXPECT_TRUE(Enabled(kToggleTaskToolbar));
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(kToggleTaskToolbar));
+    EXPECT_EQ(ToolBarButtons(frame, "rtosview1"), -1);
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchCmdMsg(kToggleTaskToolbar));
+    EXPECT_EQ(ToolBarButtons(frame, "rtosview1"), 7);
     QWidget* profiling = desktop.GetWindow("Profiling");
     auto* toggle = profiling->findChild<QToolButton*>("9987");
     ASSERT_NE(toggle, nullptr);
@@ -288,6 +306,7 @@ TEST(PluginsInTheIde, EachPluginsWindowShowsTheRunOfTheTestRtos) {
 
     debugger->EndSession();
     EXPECT_FALSE(debugger->IsSessionActive());
+    EXPECT_EQ(ToolBarButtons(frame, "rtosview1"), -1);
     EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
     debugger->Release();
     app.ExitInstance();
