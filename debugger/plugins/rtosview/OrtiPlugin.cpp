@@ -102,6 +102,7 @@ void OrtiPlugin::Exit() {
         stepper_.reset();
         runningStepper_ = nullptr;
     }
+    DeleteEndedSteppers();
     detection_.reset();
     SetActive(false);
     OrtiSetCurrentModel(nullptr);
@@ -192,11 +193,23 @@ void OrtiPlugin::OnRunStopped() {
     if (!IsActive()) return;
     OrtiMarkRunningTaskStale();
     running_ = false;
-    // The stepper of the run that stopped goes; one the GUI made for the next run (the target
-    // counts as stopped before this notification) stays.
+    // The stepper of the run that stopped ends; one the GUI made for the next run (the target
+    // counts as stopped before this notification) stays. Its breakpoints go now; the object
+    // goes on the GUI thread, which made it and may still hold a copy of its algorithm.
     std::lock_guard lock(stepperLock_);
-    if (stepper_ && stepper_.get() == runningStepper_) stepper_.reset();
+    if (stepper_ && stepper_.get() == runningStepper_) {
+        stepper_->ClearBreakpoints();
+        ended_.push_back(std::move(stepper_));
+    }
     runningStepper_ = nullptr;
+}
+
+void OrtiPlugin::DeleteEndedSteppers() {
+    std::vector<std::unique_ptr<DpSystemBreakStepper>> ended;
+    {
+        std::lock_guard lock(stepperLock_);
+        ended.swap(ended_);
+    }
 }
 
 void OrtiPlugin::OnNotify(std::uint32_t code) {
@@ -228,6 +241,7 @@ int OrtiPlugin::ShutDownGuiModule() {
 }
 
 void OrtiPlugin::OnNotifyGui(std::uint32_t code) {
+    if (code == kDkNotifyStopped) DeleteEndedSteppers();
     if (!guiStarted_) return;
     if (code == kDkNotifyLoadStarting)
         DropWindows();
@@ -331,6 +345,7 @@ bool OrtiPlugin::GetTasks(std::vector<DpRtosPlugin::Task*>& tasks) {
 }
 
 int OrtiPlugin::RunStepper(const DkStepAlgorithm& algorithm, DpRtosPlugin::Task& task) {
+    DeleteEndedSteppers();
     DpSystemBreakStepper* stepper = nullptr;
     {
         std::lock_guard lock(stepperLock_);

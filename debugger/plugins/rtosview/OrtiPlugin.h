@@ -105,6 +105,8 @@ private:
     // The first task whose name is the running task's; null when none is.
     Task* RunningTask() const;
     bool CanStep() const;
+    // On the GUI thread: the steppers whose runs have stopped.
+    void DeleteEndedSteppers();
 
     std::atomic<bool> ready_{false};
     std::atomic<bool> running_{false};
@@ -116,10 +118,12 @@ private:
     std::vector<WindowEntry> entries_;
     std::unique_ptr<DkBreakpoint> detection_;
     // The step under way: made on the GUI thread, ended on the kernel's when the run that
-    // it started stops.
+    // it started stops, deleted on the GUI thread (the algorithm's handle counts its copies
+    // without a lock).
     std::mutex stepperLock_;
     std::unique_ptr<DpSystemBreakStepper> stepper_;
     DpSystemBreakStepper* runningStepper_ = nullptr;
+    std::vector<std::unique_ptr<DpSystemBreakStepper>> ended_;
     std::unique_ptr<OrtiWindowFactories> factories_;
     std::unique_ptr<IfMenuPartImpl> menu_;
     std::unique_ptr<IfMenuPartImpl> mainMenu_;
