@@ -717,8 +717,8 @@ TEST(QuillcDebugSharedTail, AStopInASharedTailUnwindsToTheCallerOfItsFunction) {
 
 TEST(QuillcDebugCrossCall, AStopInACalledSubroutineUnwindsToItsCallerAndTheCallersCaller) {
     // The same statement's code in three static functions is called as one subroutine from
-    // each; its call-frame block is a function entry's, so a stop at its start unwinds to the
-    // function that called it, at the statement's line, and on to main.
+    // each; its call-frame block starts from a function entry's rules, so a stop at its start
+    // unwinds to the function that called it, at the statement's line, and on to main.
     for (const RunCore& core : kRunCores) {
         SCOPED_TRACE(core.core);
         QuillcSandbox box;
@@ -745,6 +745,11 @@ TEST(QuillcDebugCrossCall, AStopInACalledSubroutineUnwindsToItsCallerAndTheCalle
                 parts[i].find("R12,LOW(acc)\n") != std::string::npos)
                 called = i;
         ASSERT_LT(called, parts.size()) << text;
+        // Its block names no function and keeps the caller's registers, as a local call does;
+        // a function's leaves them undefined.
+        EXPECT_NE(parts[called].find("CFI Block"), std::string::npos) << parts[called];
+        EXPECT_EQ(parts[called].find("CFI Function"), std::string::npos) << parts[called];
+        EXPECT_NE(text.find("CFI R15 SameValue"), std::string::npos) << text;
         for (const char* function : {"\na:", "\nb:", "\nc:"}) {
             const std::size_t at = text.find(function);
             ASSERT_NE(at, std::string::npos) << text;

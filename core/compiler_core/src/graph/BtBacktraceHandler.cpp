@@ -203,6 +203,9 @@ void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const
         return;
     }
     if (!called && graph.EntryLabel() == nullptr) return;
+    // A called subroutine's rows start from its own convention's, stated in its block against
+    // the module's common block.
+    const BtCallingConvention* rules = called ? owner_.CalledSubroutineConvention(graph) : convention;
     const GraphLayout layout(graph);
     if (layout.First() == nullptr || graph.EndOffset() <= 0) return;
     // Without a frame address for all of its code the function gets no block: the debugger then
@@ -212,7 +215,7 @@ void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const
     const OgAsmLabel* label = called ? nullptr : graph.EntryLabel()->NameSymbol();
     OgCallFrameInfo info(convention->ExportedCommon(), static_cast<std::uint32_t>(graph.EndOffset()),
                          label != nullptr ? std::optional<std::string>(label->Name()) : std::nullopt);
-    const BtThreadAnalyzer analyzer(layout, layout.First(), *convention, owner_.BacktraceValues());
+    const BtThreadAnalyzer analyzer(layout, layout.First(), *rules, owner_.BacktraceValues());
     // Code no path from the entry reaches (a loop the function never leaves, with the code
     // after it) has no rows: its block then holds the entry's rules only.
     bool reached = true;
@@ -220,6 +223,7 @@ void BtBacktraceHandler::Write(const EbkGraph& graph, OgSegmentPart& part) const
         if (analyzer.GetImpl().recorded.count(merge) == 0) reached = false;
     if (reached) {
         BtTableExporter exporter(info.GetCommon()->DataAlign() > 0, info);
+        if (rules != convention) rules->EntryRow().EmitChanges(convention->EntryRow(), exporter);
         analyzer.Walk(layout.First(), nullptr, exporter);
     }
     part.AddCallFrameInfo(0, info);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
@@ -66,6 +68,23 @@ EbkGraph* EbkHandler::NewGraph(const EbkGraphSetup& setup) {
     if ((flags & 0x80) != 0) flags |= 0x100;
     graph->SetOptimisationFlags(flags);
     return graph;
+}
+
+const BtCallingConvention* EbkHandler::CalledSubroutineConvention(const EbkGraph& subroutine) {
+    if (convention_ == nullptr || calledConvention_ != nullptr)
+        return calledConvention_ ? calledConvention_.get() : nullptr;
+    calledConvention_ = std::make_unique<BtCallingConvention>(convention_->Description());
+    convention_->Replay(*calledConvention_);
+    const std::optional<EbkSubroutineConvention> local = crossCallHandler_->SubroutineConvention(subroutine);
+    if (local.has_value() && local->allRegistersKept) {
+        // A register the functions' entry leaves undefined holds the caller's value throughout.
+        const OgCfiNamesPtr names = convention_->Names();
+        const std::vector<BtResourceRule>& rules = convention_->EntryRow().ResourceRules();
+        for (std::uint32_t r = 0; r < names.ResourceCount() && r < rules.size(); ++r)
+            if (rules[r].kind == BtResourceRule::kUndefined)
+                calledConvention_->SetValue(names.Resource(r), backtraceValues_.ResourceCell(names.Resource(r)));
+    }
+    return calledConvention_.get();
 }
 
 std::int32_t EbkHandler::LayOut(EbkGraph& graph, std::int32_t start) {

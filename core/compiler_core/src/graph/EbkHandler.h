@@ -63,6 +63,10 @@ public:
     BtValueFactory& BacktraceValues() { return backtraceValues_; }
     const BtCallingConvention* Convention() const { return convention_.get(); }
     void SetConvention(std::unique_ptr<BtCallingConvention> convention) { convention_ = std::move(convention); }
+    // The convention of the subroutines the cross call makes, as the target states it: entered by
+    // a call like a function, and keeping every register when the target says so (made once per
+    // module). Null without call-frame information.
+    const BtCallingConvention* CalledSubroutineConvention(const EbkGraph& subroutine);
 
 private:
     // Removes the graph's unreachable code, places its nodes from `start` and makes its
@@ -81,6 +85,7 @@ private:
     EbkLocationMaker* locationMaker_ = nullptr;
     BtValueFactory backtraceValues_;
     std::unique_ptr<BtCallingConvention> convention_;
+    std::unique_ptr<BtCallingConvention> calledConvention_;
     std::uint32_t mask_ = 0;
     // The end offset, in its group, of each graph laid out as it was completed.
     std::unordered_map<const EbkGraph*, std::int32_t> laidOut_;
