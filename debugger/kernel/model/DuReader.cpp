@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "ToolUtil/tavroformat/TvLeb.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/objformat/TvRecordSchema.h"
 
@@ -101,29 +103,14 @@ void DuReader::Seek(std::uint64_t position) {
     stream_.seekg(static_cast<std::streamoff>(position));
 }
 
+// The record layer's decoders over the checked byte read: an early end throws 6 there, so the
+// decoders always see a byte.
 std::uint64_t DuReader::ReadVarintUnsigned() {
-    std::uint64_t value = 0;
-    unsigned shift = 0;
-    std::uint8_t byte = 0;
-    do {
-        byte = GetByte();
-        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        shift += 7;
-    } while (byte & 0x80);
-    return value;
+    return *TvDecodeUleb([this]() -> std::optional<std::uint8_t> { return GetByte(); });
 }
 
 std::int64_t DuReader::ReadVarint() {
-    std::uint64_t value = 0;
-    unsigned shift = 0;
-    std::uint8_t byte = 0;
-    do {
-        byte = GetByte();
-        if (shift < 64) value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-        shift += 7;
-    } while (byte & 0x80);
-    if (shift < 64 && (byte & 0x40)) value |= ~std::uint64_t{0} << shift;
-    return static_cast<std::int64_t>(value);
+    return *TvDecodeSleb([this]() -> std::optional<std::uint8_t> { return GetByte(); });
 }
 
 std::uint8_t DuReader::ReadHexByte() {
