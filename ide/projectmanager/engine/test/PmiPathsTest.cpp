@@ -76,6 +76,10 @@ TEST(PmiPaths, NamesAndRelativity)
     EXPECT_FALSE(IsRelativePath(L"C:\\a.c"));
     EXPECT_FALSE(IsRelativePath(L"\\dir\\a.c"));
     EXPECT_FALSE(IsRelativePath(L"/dir/a.c"));
+    // A file right under the root is no more relative than one deeper down.
+    EXPECT_FALSE(IsRelativePath(L"\\a.c"));
+    EXPECT_FALSE(IsRelativePath(L"/a.c"));
+    EXPECT_FALSE(IsRelativePath(L"C:a.c"));
     std::list<std::wstring> components;
     SplitComponents(L"\\a//b\\c", components);
     EXPECT_EQ(components, (std::list<std::wstring>{L"a", L"b", L"c"}));
