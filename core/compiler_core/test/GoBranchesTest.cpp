@@ -118,4 +118,28 @@ TEST(GoAutoIncrement, StepsOfPointersFoldIntoTheirReadsWhereTheTargetCanStepThem
     EXPECT_FALSE(Has(Compile(source, "--auto-increments -z3").out, "postinc")) << source;
 }
 
+TEST(TGoStatementMerging, AStoreReadOnceByTheNextStoreToItsAddressFoldsIntoIt) {
+    const Compiled r = Compile("struct S { unsigned a : 3; unsigned b : 5; };\n"
+                               "void fields(struct S *q) { q->a = 0; q->b = 31; q->a = 5; }\n"
+                               "void pair(int *p, int k) { *p = k; *p = *p * 3 + 1; }\n"
+                               "int alias(int *p, int *q) { *p = 5; *p = *p + *q; return *p; }\n"
+                               "void port(volatile int *p) { *p = 1; *p = *p + 1; }\n",
+                               "-z9");
+    // The three assignments of fields of one word read and write it once.
+    const std::string fields = Section(r.out, "function fields level 4");
+    EXPECT_EQ(Count(fields, "store:"), 1u) << fields;
+    EXPECT_EQ(Count(fields, "load:unsigned int("), 1u) << fields;
+    ExpectContains(Section(r.out, "function pair level 4"),
+                   {"store:int(load:int *__tiny(&p), add(mul(load:int __tiny(&k), 3:int), 1:int))"});
+    // *q may be *p, and a volatile word is written and read again as the program says.
+    EXPECT_EQ(Count(Section(r.out, "function alias level 4"), "store:int(load"), 2u) << r.out;
+    EXPECT_EQ(Count(Section(r.out, "function port level 4"), "store:int(load:volatile"), 2u) << r.out;
+    // With debug information, or at the low levels where each statement keeps its own debug
+    // step, each statement keeps its store.
+    const Compiled debug = Compile("void pair(int *p, int k) { *p = k; *p = *p * 3 + 1; }\n", "-z9 -r");
+    EXPECT_EQ(Count(Section(debug.out, "function pair level 4"), "store:int(load"), 2u) << debug.out;
+    const Compiled low = Compile("void pair(int *p, int k) { *p = k; *p = *p * 3 + 1; }\n", "-z3");
+    EXPECT_EQ(Count(Section(low.out, "function pair level 2"), "store:int(load"), 2u) << low.out;
+}
+
 }  // namespace

@@ -184,12 +184,12 @@ TEST(GoStrengthReduction, AnElementsAddressBecomesAPointerSteppedByTheElementsSi
                                "void p(void) { int i; for (i = 0; i < 30; i++) x[i] = a[i + 1] + a[i + 3]; }\n";
     const Compiled fast = Compile(source, "-s9");
     // The product of the index and the element's size is gone: the pointer starts at the first
-    // element and steps by 4 bytes; the loop's variable goes, as nothing else reads it.
+    // element (its offset of 0 dropped before lowering) and steps by 4 bytes; the loop's
+    // variable goes, as nothing else reads it.
     const std::string f = Section(fast.out, "function f level 4");
-    ExpectContains(f,
-                   {"store:long __tiny *(&t1, addoff(conv:long __tiny *(load:long __tiny [10](&b)), 0:signed char))\n",
-                    "store:long(load:long __tiny *(&t1), load:long __tiny(&k))\n",
-                    "store:long __tiny *(&t1, addoff(load:long __tiny *(&t1), 4:signed char))\n"});
+    ExpectContains(f, {"store:long __tiny *(&t1, conv:long __tiny *(load:long __tiny [10](&b)))\n",
+                       "store:long(load:long __tiny *(&t1), load:long __tiny(&k))\n",
+                       "store:long __tiny *(&t1, addoff(load:long __tiny *(&t1), 4:signed char))\n"});
     EXPECT_FALSE(Has(f, "mul(")) << f;
     EXPECT_FALSE(Has(f, "(&i")) << f;
     // Three reads of one element's address share one pointer, stepped by three elements.

@@ -245,6 +245,24 @@ const RunProgram kBitFacts = {
     "    return 0;\n"
     "}\n"};
 
+// Stores through one address merged into the next store that reads it, and the stores left
+// alone where another read may see the first.
+const RunProgram kMergedStores = {
+    "MergedStores",
+    "struct S { unsigned a : 3; unsigned b : 5; int c : 4; };\n"
+    "void fields(struct S *q, int v) { q->a = 0; q->b = 31; q->a = v; q->c = -v; }\n"
+    "void pair(int *p, int k) { *p = k; *p = *p * 3 + 1; }\n"
+    "int alias(int *p, int *q) { *p = 5; *p = *p + *q; return *p; }\n"
+    "int local(int *p) { int t[2]; t[0] = 1; *p = 4; *p = *p + t[0]; return *p; }\n"
+    // Static, so that the large data model's default pointers reach them.
+    "struct S s = {1, 2, 3};\n"
+    "int c = 7, d = 8;\n"
+    "int main(void) {\n"
+    "    fields(&s, 3); number(s.a); number(s.b); number(s.c);\n"
+    "    pair(&c, 4); number(c); number(alias(&c, &c)); number(alias(&c, &d)); number(local(&d)); number(d);\n"
+    "    return 0;\n"
+    "}\n"};
+
 struct OptimizedCase {
     RunProgram program;
     const char* option;
@@ -260,7 +278,7 @@ std::vector<OptimizedCase> Cases() {
     std::vector<OptimizedCase> cases;
     for (const RunProgram& program :
          {kTailCalls, kStringLengths, kSmallCopies, kCopiesAndDeadStores, kInlinedCalls, kValueNumbers, kDecidedTests,
-          kForwardedAndShared, kBranchesAndCompounds, kBitFacts})
+          kForwardedAndShared, kBranchesAndCompounds, kBitFacts, kMergedStores})
         for (const char* option : {"-z2", "-z9", "-s9"})
             for (const RunCore& core : kRunCores)
                 for (const char* models : {"ss", "sl"}) cases.push_back({program, option, core, models});

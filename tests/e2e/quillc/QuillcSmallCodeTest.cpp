@@ -109,6 +109,27 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return count;
 }
 
+TEST(QuillcSmallCode, AssignmentsOfFieldsOfOneWordReadAndWriteItOnce) {
+    // Above -z3 the three stores of the word through q merge into one: one read of the word,
+    // one write of it; at -z2 each assignment reads and writes it.
+    QuillcSandbox box;
+    box.Write("f.c", "struct S { unsigned a : 3; unsigned b : 5; };\n"
+                     "void fields(struct S *q) { q->a = 0; q->b = 31; q->a = 5; }\n");
+    for (const char* core : {"sam8", "sam8xri"}) {
+        for (const char* level : {"-z2", "-z9", "-s9"}) {
+            const auto run =
+                box.Tool("quillc", {level, std::string("--core=") + core, "f.c", "-o", "f.r18", "-la", "f.s18"});
+            ASSERT_EQ(run.code, 0) << run.out;
+            const std::string text = box.Read("f.s18");
+            ExpectReassemblesToTheObjectsCode(box, "f.s18", "f.r18", core);
+            const std::string fields = Body(text, "fields");
+            const std::size_t copies = std::string(level) == "-z2" ? 3 : 1;
+            EXPECT_EQ(Count(fields, "LD        R12,@R15"), copies) << core << " " << level << "\n" << fields;
+            EXPECT_EQ(Count(fields, "LD        @R15,R12"), copies) << core << " " << level << "\n" << fields;
+        }
+    }
+}
+
 TEST(QuillcSmallCode, IdenticalTailsOfAFunctionAreKeptOnce) {
     // The code both arms of an if end with, and two equal returning tails, stand once from
     // -z7 on: the other copy jumps into it. -z6 keeps both copies.

@@ -9,6 +9,7 @@
 #include "core/compiler_core/src/optimizer/GoIntrinsicFolder.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoTailRecursion.h"
+#include "core/compiler_core/src/optimizer/GoTargetControl.h"
 #include "core/compiler_core/src/optimizer/GoValueForwarding.h"
 #include "core/compiler_core/src/optimizer/GoValueNumbering.h"
 #include "core/compiler_core/src/optimizer/GoVariableWebs.h"
@@ -37,7 +38,10 @@ bool GoFinalPassA(GoCtrlFlow&, const GoTargetControlRecord&) { return false; }
 bool GoFinalPassB(GoCtrlFlow&) { return false; }
 bool GoLevel3Pass(GoFunctionOptimizer&, GoConstEval&) { return false; }
 bool GoSettingsPass(GoFunctionOptimizer&) { return false; }
-bool GoTargetFunctionPass(GoFunctionOptimizer&) { return false; }
+bool GoTargetFunctionPass(GoFunctionOptimizer& function) {
+    const GoTargetControl* target = GoMain::Instance().TargetControlRecord().targetControl.get();
+    return target != nullptr && target->MergeStatements(function);
+}
 bool GoGcse(GoFunctionOptimizer& function, const GoTargetControlRecord& settings) {
     return RunGcse(function, settings);
 }

@@ -13,6 +13,7 @@ class PaType;
 
 class BeSegmentNames;
 class GoCvmAdapter;
+class GoFunctionOptimizer;
 class GoCvmAdapterQuery;
 struct BeSegmentPragma;
 
@@ -142,6 +143,9 @@ public:
     virtual bool CanAutoIncrement(const GoCvmAdapter& use, int operation, std::int64_t amount,
                                   std::int64_t displacement, quillc::PaFunctionSymbol* function) const;
     virtual bool IsPositiveCount(const void* value, const GoValueCounter& counter) const;
+    // The target's own pass over a function before lowering; answers whether it changed the
+    // code. None by default.
+    virtual bool MergeStatements(GoFunctionOptimizer&) const { return false; }
     virtual bool IsPositiveCountB(const void* value, const GoValueCounter& counter) const;
 
 private:

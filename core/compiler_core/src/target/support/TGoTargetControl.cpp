@@ -1,5 +1,7 @@
 #include "core/compiler_core/src/target/support/TGoTargetControl.h"
 
+#include "core/compiler_core/src/target/support/TGoStatementMerging.h"
+
 #include <algorithm>
 
 #include "core/compiler_core/src/ir/PaType.h"
@@ -60,3 +62,5 @@ bool TGoTargetControl::IsCseCandidate(const GoCvmAdapter& node, int useCount, co
     if (depth < kShallowDepth) return false;
     return GoTargetControl::IsCseCandidate(node, useCount, context);
 }
+
+bool TGoTargetControl::MergeStatements(GoFunctionOptimizer& function) const { return TGoMergeStatements(function); }

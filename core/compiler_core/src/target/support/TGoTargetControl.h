@@ -16,6 +16,8 @@ public:
     // The instruction selection steps no frame variable in place (a post-increment of one is
     // "Illegal CVM 42"), and the automatic increments are all of frame variables.
     bool WantsAutoIncrements() const override { return false; }
+    // The statement merging of stores to one address (TGoStatementMerging.h).
+    bool MergeStatements(GoFunctionOptimizer& function) const override;
 
 private:
     TaSegmentNames segmentNames_;
