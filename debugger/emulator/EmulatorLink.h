@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,7 +123,9 @@ public:
     PodKind Kind() const { return kind_; }
     bool IsRevivez() const { return revivez_; }
     bool IsI2000() const { return kind_ >= kRevivezI2000; }
-    bool ramBreakFound = false, traceFound = false, promFound = false;
+    // What the connect sequence on the kernel's thread learns of the pod; the Emulator menu reads
+    // it on the GUI thread.
+    std::atomic<bool> ramBreakFound{false}, traceFound{false}, promFound{false};
 
     const std::uint8_t* ReplyHeader() const { return header_; }
     const std::uint8_t* ReplyData() const { return data_; }
@@ -140,8 +143,8 @@ private:
     std::unique_ptr<SerialPortLink> owned_;
     SerialPortLink* port_;
     std::string operation_;
-    PodKind kind_ = kVade;
-    bool revivez_ = false;
+    std::atomic<PodKind> kind_{kVade};
+    std::atomic<bool> revivez_{false};
     std::int32_t messageCode_ = 1;
     std::string messageText_;
     std::vector<std::uint8_t> frame_;
