@@ -122,6 +122,12 @@ bool TdEmuMainCmdHandler::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
     return true;
 }
 
+bool TdEmuMainCmdHandler::OnUpdateCheck(std::uint32_t id, bool& checked) const {
+    if (id != kShowHistory && id != kShowTrace) return false;
+    checked = IsCommandChecked(id);
+    return true;
+}
+
 void TdEmuMainCmdHandler::RunDialog(QDialog& dialog) {
     if (runDialog)
         runDialog(dialog);

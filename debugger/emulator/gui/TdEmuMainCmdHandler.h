@@ -63,6 +63,7 @@ public:
     // Show History and Show Trace are checked while their view is the trace window's.
     bool IsCommandChecked(std::uint32_t id) const;
     bool OnUpdateCmd(std::uint32_t id, bool& enabled) const override;
+    bool OnUpdateCheck(std::uint32_t id, bool& checked) const override;
     void OnNotify(std::uint32_t code) override;
     bool SessionStarted() const { return session_.load(std::memory_order_acquire); }
     const IfMenuPartImpl& MenuPart() const { return *menu_; }

@@ -269,6 +269,11 @@ TEST(PodSessionInTheIde, TheEmulatorMenuItsDialogsAndTriggerBreakpointsOnThePodS
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && !action->isEnabled()) disabled.push_back(action->text().toStdString());
     EXPECT_EQ(disabled, (std::vector<std::string>{"&Live Watch Reset and Go"}));
+    // The trace window shows the pod's trace buffer at first: Show History is checked.
+    std::vector<std::string> checkedItems;
+    for (QAction* action : menu->actions())
+        if (action->isChecked()) checkedItems.push_back(action->text().toStdString());
+    EXPECT_EQ(checkedItems, (std::vector<std::string>{"Show History"}));
     {
         QPixmap shot = frame.grab();
         QPainter painter(&shot);

@@ -165,6 +165,20 @@ bool IfGlobalCmdTarget::DispatchUpdateCmd(uint32_t id, bool& enabled)
     return false;
 }
 
+bool IfGlobalCmdTarget::DispatchUpdateCheck(uint32_t id, bool& checked)
+{
+    const ResHandle owner = IfDynamicCmdModule(id);
+    const std::set<IfGlobalCmdTarget*> snapshot = GlobalTargets();
+    for (IfGlobalCmdTarget* target : snapshot) {
+        if (!GlobalTargets().count(target))
+            continue;
+        const ResHandle module = target->ModuleInstance();
+        if (target->OnUpdateCheck(module && module == owner ? IfDynamicCmd2ModuleLocal(id) : id, checked))
+            return true;
+    }
+    return false;
+}
+
 IfHostConstLookup& IfHostConstLookup::Instance()
 {
     static IfHostConstLookup instance;

@@ -79,6 +79,9 @@ public:
     // Asks the registered targets in the same order for the command's state; true when one has
     // a rule for it (and `enabled` holds its answer).
     static bool DispatchUpdateCmd(uint32_t id, bool& enabled);
+    // The same for the command's check mark (`checked` holds the answer of the target that has
+    // a rule for it).
+    static bool DispatchUpdateCheck(uint32_t id, bool& checked);
 
 protected:
     IfGlobalCmdTarget();
@@ -89,6 +92,8 @@ protected:
 public:
     // The target's enable rule for the id; true when it has one. The ids arrive as OnCmdMsg's do.
     virtual bool OnUpdateCmd(uint32_t id, bool& enabled) const { return false; }
+    // The target's check-mark rule for the id; true when it has one.
+    virtual bool OnUpdateCheck(uint32_t id, bool& checked) const { return false; }
 };
 
 // Process-wide integers the host publishes for modules (two toolbar button values).

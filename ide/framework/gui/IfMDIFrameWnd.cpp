@@ -320,7 +320,7 @@ QMenu* IfMDIFrameWnd::AddUpdatedMenu(QMenu* parent, const std::string& text)
                 const uint32_t id = action->data().toUInt();
                 action->setEnabled(IsCommandEnabled(id));
                 bool checked = false;
-                if (OwnUpdateCheck(id, checked)) {
+                if (OwnUpdateCheck(id, checked) || IfGlobalCmdTarget::DispatchUpdateCheck(id, checked)) {
                     action->setCheckable(true);
                     action->setChecked(checked);
                 }
@@ -432,7 +432,7 @@ bool IfMDIFrameWnd::IsCommandEnabled(uint32_t id) const
 bool IfMDIFrameWnd::IsCommandChecked(uint32_t id) const
 {
     bool checked = false;
-    return OwnUpdateCheck(id, checked) && checked;
+    return (OwnUpdateCheck(id, checked) || IfGlobalCmdTarget::DispatchUpdateCheck(id, checked)) && checked;
 }
 
 bool IfMDIFrameWnd::CreateToolBar(IfToolBarImpl& toolbar, const std::vector<uint32_t>& buttons)

@@ -120,6 +120,12 @@ TEST(TdEmuMainCmdHandler, GoItemsSelectTheirRunModeAndSetUpItemsOpenTheirDialogs
     EXPECT_FALSE(m.handler.IsCommandChecked(C::kShowHistory));
     EXPECT_TRUE(m.handler.Execute(C::kShowHistory));
     EXPECT_EQ(m.target.view, 1);
+    bool checked = false;
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchUpdateCheck(C::kShowHistory, checked));
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchUpdateCheck(C::kShowTrace, checked));
+    EXPECT_FALSE(checked);
+    EXPECT_FALSE(IfGlobalCmdTarget::DispatchUpdateCheck(C::kClockSetup, checked)) << "no check mark";
 
     for (std::uint32_t id : {C::kClockSetup, C::kRamBreakSetup, C::kLedSetup, C::kTraceSetup, C::kTimerSetup,
                              C::kProgramDevice, C::kEepromWrite})
