@@ -214,6 +214,12 @@ TEST(PgBrowseIde, TheSourceBrowserListsFiltersExpandsAndOpensTheProjectsDefiniti
         ASSERT_TRUE(frame.RouteCommand(kFunctionsAndVariables));
         ASSERT_TRUE(frame.RouteCommand(kAllTypes));
         EXPECT_EQ(RowOf(*list, "x"), RowOf(*list, "point") + 1);
+        // A changed source is browsed again in the background; the new information comes with
+        // the structure still open.
+        std::ofstream(folder / "shapes.c", std::ios::app) << "int later;\n";
+        fs::last_write_time(folder / "shapes.c", fs::file_time_type::clock::now() + std::chrono::seconds(2));
+        ASSERT_TRUE(WaitUntil([&] { return RowOf(*list, "later") != -1; })) << ::testing::PrintToString(Names(*list));
+        EXPECT_EQ(RowOf(*list, "x"), RowOf(*list, "point") + 1);
         // A variable of the structure's type lists its fields too.
         Toggle(*list, "origin");
         ASSERT_LT(RowOf(*list, "origin") + 1, static_cast<int>(Names(*list).size()));
