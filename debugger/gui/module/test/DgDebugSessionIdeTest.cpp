@@ -5,8 +5,10 @@
 // workspace its layout back and unloads every library of the session. A kernel that is missing,
 // or a driver of another major version, shows the start error and leaves nothing loaded. Break
 // halts a program running an endless loop, and the editor shows where; the memory image and log
-// file dialogs open over a session. The screenshots debug-session and debug-break go to
-// build/screens/ for review.
+// file dialogs open over a session. Break ends a console read that waits for Terminal I/O input.
+// An interrupt ordered in the Interrupt Setup dialog fires, its routine prints in Terminal I/O,
+// the Interrupt Log lists it and the Forced Interrupt window triggers one more. The screenshots
+// debug-session, debug-break, debug-break-read and debug-interrupts go to build/screens/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,13 +21,19 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPersistentStorage.h"
@@ -45,6 +53,7 @@
 #include "platform/Paths.h"
 #include "platform/xmlkit/PxXmlTree.h"
 #include "tests/e2e/ToolRun.h"
+#include "tests/tavrowriter/TavroDebugBreakModule.h"
 
 namespace {
 
@@ -176,17 +185,72 @@ constexpr const char* kSpin = "        NAME    spin\n"
                               "        JR      loop\n"
                               "        END\n";
 
-// Assembles and links a program of the folder with the tool kit's start-up code.
-std::string BuildProgram(const fs::path& folder, const std::string& name, const char* source) {
+// A program that asks the library for a character through the debug break and writes it back,
+// for ever.
+constexpr const char* kAsk = "        NAME    ask\n"
+                             "        PUBLIC  main\n"
+                             "        EXTERN  __read, __write\n"
+                             "        RSEG    TINY_Z:IDATA\n"
+                             "buffer: DS      2\n"
+                             "        RSEG    CODE\n"
+                             "main:   CLR     R14\n"
+                             "        CLR     R15\n"
+                             "        LD      R12,#HIGH(buffer)\n"
+                             "        LD      R13,#LOW(buffer)\n"
+                             "        CLR     R10\n"
+                             "        LD      R11,#1\n"
+                             "        CALL    __read\n"
+                             "        LD      R10,R14\n"
+                             "        LD      R11,R15\n"
+                             "        LD      R12,#HIGH(buffer)\n"
+                             "        LD      R13,#LOW(buffer)\n"
+                             "        CLR     R14\n"
+                             "        LD      R15,#1\n"
+                             "        CALL    __write\n"
+                             "        JR      main\n"
+                             "        END\n";
+
+// A program that waits in a loop with the first interrupt source enabled; its routine prints a
+// star.
+constexpr const char* kTick = "        NAME    tick\n"
+                              "        PUBLIC  main\n"
+                              "        EXTERN  putchar\n"
+                              "IMR     EQU     0DDH\n"
+                              "        COMMON  INTVEC\n"
+                              "        DW      isr\n"
+                              "        RSEG    CODE\n"
+                              "main:   LD      IMR,#1\n"
+                              "        EI\n"
+                              "loop:   INC     R8\n"
+                              "        JR      loop\n"
+                              "isr:    PUSH    R14\n"
+                              "        PUSH    R15\n"
+                              "        CLR     R14\n"
+                              "        LD      R15,#2AH\n"
+                              "        CALL    putchar\n"
+                              "        POP     R15\n"
+                              "        POP     R14\n"
+                              "        IRET\n"
+                              "        END\n";
+
+// Assembles and links a program of the folder with the tool kit's start-up code and library; with
+// `debugBreak`, the C declarations of the library's debug break go before the library.
+std::string BuildProgram(const fs::path& folder, const std::string& name, const char* source, bool debugBreak) {
     std::ofstream(folder / (name + ".msa")) << source;
     const std::string kit = std::string(ZT_DIST_DIR) + "/sam8/";
     auto r = e2e::Run(
         {.argv = {e2e::ToolPath("quilla"), name + ".msa", "-r"}, .dir = folder.string(), .unset = {"ZEDOZE8"}});
     EXPECT_EQ(r.code, 0) << r.out;
-    r = e2e::Run({.argv = {e2e::ToolPath("joinex"), name + ".r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
-                           kit + "config/lnksam8.xcl", "-s", "__program_start", "-rt", "-o", name + ".d18"},
-                  .dir = folder.string(),
-                  .unset = {"ZEDOZE8"}});
+    std::vector<std::string> link = {e2e::ToolPath("joinex"), name + ".r18"};
+    if (debugBreak) {
+        const std::vector<std::uint8_t> declarations = tavrotest::DebugBreakDeclarations();
+        std::ofstream(folder / "dbgbreak.r18", std::ios::binary)
+            .write(reinterpret_cast<const char*>(declarations.data()), std::streamsize(declarations.size()));
+        link.insert(link.end(), {"dbgbreak.r18", "-D_CSTACKN_SIZE=0", "-D_CSTACK2_SIZE=20", "-D_CSTACK_SIZE=0"});
+    }
+    link.insert(link.end(), {"clsam8ss.r18", "-I" + kit + "lib/", "-f", kit + "config/lnksam8.xcl", "-s",
+                             "__program_start", "-rt", "-o", name + ".d18"});
+    r = e2e::Run({.argv = link, .dir = folder.string(), .unset = {"ZEDOZE8"}});
     EXPECT_EQ(r.code, 0) << r.out;
     return (folder / (name + ".d18")).string();
 }
@@ -208,6 +272,17 @@ int CaretLineIn(const std::string& fileName) {
         return view->GetSelection(&start, &end, &selected) == EdStatus::kOk ? end.line : 0;
     }
     return 0;
+}
+
+// Chooses a menu command by its caption, as a user does (the simulator's commands have ids of their
+// module's own).
+bool ChooseMenuCommand(QWidget& frame, const QString& caption) {
+    for (QAction* action : frame.findChildren<QAction*>())
+        if (action->text().section('\t', 0, 0) == caption) {
+            action->trigger();
+            return true;
+        }
+    return false;
 }
 
 IDebugger* Debugger() {
@@ -404,7 +479,7 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     // Break halts a running program: Go on the endless loop, Break offered while it runs, and the
     // stop shows the loop's line in the editor with Go offered again.
     prompts.texts.clear();
-    const std::string spin = BuildProgram(folder, "spin", kSpin);
+    const std::string spin = BuildProgram(folder, "spin", kSpin, false);
     const char* const spinArguments[] = {"--core", "sam8x", "-d", "sim"};
     ASSERT_TRUE(debugger->SetUp("kernel.dll", "coredesc.dll", "mimicdrv.dll", int(std::size(spinArguments)),
                                 spinArguments, "spin.d18", "SAM8"));
@@ -443,6 +518,107 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_EQ(logFile.first, "1803");
     debugger->EndSession();
     for (uint32_t command : {kCmdMemorySave, kCmdMemoryRestore, kCmdLogFile}) EXPECT_FALSE(Enabled(command)) << command;
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+
+    // Break ends a console read that waits for input: the program asks the library for a
+    // character through the debug break, Break stops it there, and a line typed afterwards
+    // completes the read, so that Go goes on with the typed character.
+    prompts.texts.clear();
+    const std::string ask = BuildProgram(folder, "ask", kAsk, true);
+    const char* const askArguments[] = {"/plugin", "rtlhook.dll", "--core", "sam8x", "-d", "sim"};
+    ASSERT_TRUE(debugger->SetUp("kernel.dll", "coredesc.dll", "mimicdrv.dll", int(std::size(askArguments)),
+                                askArguments, "ask.d18", "SAM8"));
+    ASSERT_TRUE(debugger->Debug(ask.c_str())) << ::testing::PrintToString(prompts.texts);
+    ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession && Enabled(kCmdGo); }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdTerminalIO));
+    QWidget* terminal = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (terminal = frame.findChild<QWidget*>("TerminalIO")) != nullptr; }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdGo));
+    ASSERT_TRUE(WaitFor([&] { return Enabled(kCmdStop) && terminal->windowTitle().contains("Input needed"); }))
+        << terminal->windowTitle().toStdString();
+    EXPECT_TRUE(frame.RouteCommand(kCmdStop));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo) && !Enabled(kCmdStop); })) << "the read gave up";
+    auto* input = terminal->findChild<QLineEdit*>("52225");
+    ASSERT_NE(input, nullptr);
+    input->setFocus();
+    QTest::keyClicks(input, "k");
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo); }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdGo));
+    ASSERT_TRUE(WaitFor([&] { return TerminalOutput(frame).contains("k"); })) << TerminalOutput(frame).toStdString();
+    Screenshot(frame, "debug-break-read.png");
+    // It asks for the next character again.
+    ASSERT_TRUE(WaitFor([&] { return Enabled(kCmdStop) && terminal->windowTitle().contains("Input needed"); }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdStop));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo); }));
+    debugger->EndSession();
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+
+    // The interrupt road: an order made in the Interrupt Setup dialog fires at its cycle and its
+    // routine prints a star in Terminal I/O, the Interrupt Log lists it, and the Forced Interrupt
+    // window triggers one more.
+    prompts.texts.clear();
+    const std::string tick = BuildProgram(folder, "tick", kTick, false);
+    const std::string device = std::string(ZT_DIST_DIR) + "/sam8/config/iosam8x.ddf";
+    const char* const tickArguments[] = {"/plugin", "rtlhook.dll", "--core", "sam8x",
+                                         "-d",      "sim",         "-p",     device.c_str()};
+    ASSERT_TRUE(debugger->SetUp("kernel.dll", "coredesc.dll", "mimicdrv.dll", int(std::size(tickArguments)),
+                                tickArguments, "tick.d18", "SAM8"));
+    ASSERT_TRUE(debugger->Debug(tick.c_str())) << ::testing::PrintToString(prompts.texts);
+    ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession && Enabled(kCmdGo); }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdTerminalIO));
+    std::string ordered;
+    QTimer::singleShot(0, [&] {
+        QWidget* setup = QApplication::activeModalWidget();
+        if (!setup || setup->objectName() != "IDD_IRQ_DIALOG") return;
+        setup->findChild<QCheckBox*>("50176")->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            QWidget* settings = QApplication::activeModalWidget();
+            if (!settings || settings->objectName() != "IDD_IRQ_SETTINGS") return;
+            settings->findChild<QComboBox*>("50186")->setCurrentText("INT0");
+            settings->findChild<QLineEdit*>("50188")->setText("3000");
+            settings->findChild<QPushButton*>("50197")->click();
+        });
+        setup->findChild<QPushButton*>("50181")->click();
+        if (auto* list = setup->findChild<QTreeWidget*>("50180"); list && list->topLevelItemCount() == 1)
+            ordered = list->topLevelItem(0)->text(0).toStdString();
+        setup->findChild<QPushButton*>("50177")->click();
+    });
+    EXPECT_TRUE(ChooseMenuCommand(frame, "&Interrupt Setup..."));
+    ASSERT_EQ(ordered, "INT0");
+    EXPECT_TRUE(ChooseMenuCommand(frame, "Interrupt &Log"));
+    EXPECT_TRUE(ChooseMenuCommand(frame, "&Forced Interrupt"));
+    EXPECT_TRUE(frame.RouteCommand(kCmdGo));
+    ASSERT_TRUE(WaitFor([&] { return TerminalOutput(frame).count('*') == 1; })) << TerminalOutput(frame).toStdString();
+    const auto logged = [&] {
+        std::vector<std::string> rows;
+        auto* log = frame.findChild<QAbstractItemView*>("InterruptLog");
+        for (int row = 0; log && row < log->model()->rowCount(); ++row) {
+            std::string text;
+            for (int column = 0; column < log->model()->columnCount(); ++column)
+                text += log->model()->index(row, column).data().toString().toStdString() + "|";
+            rows.push_back(text);
+        }
+        return rows;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !logged().empty(); }));
+    EXPECT_NE(logged().front().find("INT0"), std::string::npos) << ::testing::PrintToString(logged());
+    // One more, forced from the window while the program runs.
+    auto* forced = frame.findChild<QAbstractItemView*>("ForcedInterrupt");
+    ASSERT_NE(forced, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return forced->model()->rowCount() > 0; }));
+    for (int row = 0; row < forced->model()->rowCount(); ++row)
+        if (forced->model()->index(row, 0).data().toString() == "INT0")
+            forced->setCurrentIndex(forced->model()->index(row, 0));
+    auto* trigger = frame.findChild<QPushButton*>("50199");
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return trigger->isEnabled(); }));
+    trigger->click();
+    ASSERT_TRUE(WaitFor([&] { return TerminalOutput(frame).count('*') == 2; })) << TerminalOutput(frame).toStdString();
+    Screenshot(frame, "debug-interrupts.png");
+    EXPECT_TRUE(frame.RouteCommand(kCmdStop));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdGo); }));
+    debugger->EndSession();
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
 
     debugger->Release();
