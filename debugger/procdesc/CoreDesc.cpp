@@ -48,7 +48,8 @@ public:
         if (!info) return kFailed;
         return cache_.Read(DkLocationRecord{zone, 0, address}, count, bytes, status, info->end,
                            [&](const DkLocationRecord& at, std::uint32_t n, std::uint8_t* b, std::uint8_t* s) {
-                               return DkStatus(kernel->RemapReadMemory(context_, &at, n, b, s));
+                               const DkLocationRecord raw{processor_.BaseZone(at.zone), at.filler, at.address};
+                               return DkStatus(kernel->RemapReadMemory(context_, &raw, n, b, s));
                            });
     }
     // The loaded program's symbols at the address, as the kernel's debug information lists them.
@@ -284,6 +285,14 @@ const DkLocationRecord* MemoryOf(const DkLocationRecord* location) {
     return reg ? &reg->memoryLocation : nullptr;
 }
 
+// A zone of the device description file is a window on the memory of its base zone: the driver
+// knows only the built-in zones, so raw memory access goes there.
+DkLocationRecord InBaseZone(const DkLocationRecord& location) {
+    DkLocationRecord raw = location;
+    if (session) raw.zone = session->processor.BaseZone(location.zone);
+    return raw;
+}
+
 // A register's value as the SFR definitions see it: bytes through the kernel's memory of the
 // context, most significant first.
 class RegisterMemory : public DbuStandardSfrLoader::Memory {
@@ -373,9 +382,9 @@ std::uint32_t ReadUnits(void* context, const DkLocationRecord* location, std::ui
         if (!location) return kFailed;
         if (location->zone == TdProcessor::kCycleTimers) return ReadCycles(*location, count, static_cast<Unit*>(buffer), status);
         std::vector<std::uint8_t> bytes(std::size_t{count} * bytesPerUnit), states(bytes.size(), 0);
-        const std::uint32_t result =
-            kernel->RemapReadMemory(context, location, static_cast<std::uint32_t>(bytes.size()),
-                                    bytes.data(), states.data());
+        const DkLocationRecord raw = InBaseZone(*location);
+        const std::uint32_t result = kernel->RemapReadMemory(context, &raw, static_cast<std::uint32_t>(bytes.size()),
+                                                             bytes.data(), states.data());
         auto* units = static_cast<Unit*>(buffer);
         for (std::uint32_t u = 0; u < count; ++u) {
             std::uint64_t value = 0;
@@ -408,9 +417,9 @@ std::uint32_t WriteUnits(void* context, const DkLocationRecord* location, std::u
         for (std::uint32_t u = 0; u < count; ++u)
             for (std::uint32_t b = 0; b < bytesPerUnit; ++b)
                 bytes[u * bytesPerUnit + b] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(units[u]) >> (8 * (bytesPerUnit - 1 - b)));
-        const std::uint32_t result =
-            kernel->RemapWriteMemory(context, location, static_cast<std::uint32_t>(bytes.size()),
-                                     bytes.data(), states.data());
+        const DkLocationRecord raw = InBaseZone(*location);
+        const std::uint32_t result = kernel->RemapWriteMemory(context, &raw, static_cast<std::uint32_t>(bytes.size()),
+                                                              bytes.data(), states.data());
         if (status)
             for (std::uint32_t u = 0; u < count; ++u) status[u] = states[u * bytesPerUnit];
         return DkStatus(result);

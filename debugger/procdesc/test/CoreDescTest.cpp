@@ -19,6 +19,8 @@ namespace {
 struct KernelFake {
     std::vector<const DkClientFunctions_1*> clients;
     std::map<std::uint64_t, std::uint8_t> code;
+    // The zones the raw reads asked for.
+    std::vector<std::uint32_t> readZones;
     std::vector<std::string> log;
     DkKernelFunctions_1 table{};
 };
@@ -37,6 +39,7 @@ void FillKernel(KernelFake& k) {
     k.table.GetZoneCount = [] { return std::uint32_t{0}; };
     k.table.RemapReadMemory = [](void*, const DkLocationRecord* location, std::uint32_t count, std::uint8_t* bytes,
                                  std::uint8_t* status) {
+        fake->readZones.push_back(location->zone);
         for (std::uint32_t i = 0; i < count; ++i) {
             auto it = fake->code.find(location->address + i);
             status[i] = it == fake->code.end();
@@ -146,6 +149,33 @@ TEST_F(CoreDesc, DisassemblesThroughTheKernelsMemory) {
     EXPECT_EQ(step.kind, 5u);
     EXPECT_EQ(step.location.address, 0x106u);
     EXPECT_EQ(proc->DisassembleInstruction(&at, nullptr, &layout, text, sizeof text, &next) & 0xFFFF, 0xffffu);
+}
+
+// A zone of the device description file shows the memory of its base zone: the driver is asked
+// for the built-in zone's bytes.
+TEST_F(CoreDesc, DeviceFileZonesReadTheirBaseZonesMemory) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("coredesc-base-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path path = dir / "rom.ddf";
+    std::ofstream(path) << "[Memory]\nMemory0 = ROM Code 0 FFFF R\n";
+    const std::string file = path.string();
+    ASSERT_EQ(Configure({"-B", "-p", file.c_str()}), 0u);
+    const std::uint8_t program[] = {0xE6, 0x20, 0x55};
+    for (std::size_t i = 0; i < sizeof program; ++i) kernel_.code[0x100 + i] = program[i];
+    const DkLocationRecord inRom{9, 0, 0x100};
+    std::uint8_t bytes[3] = {}, status[3] = {1, 1, 1};
+    ASSERT_EQ(proc->ReadMemory8(nullptr, &inRom, 3, bytes, 8, status), 0u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 3), std::vector<std::uint8_t>(program, program + 3));
+    EXPECT_EQ(status[0], 0);
+    const DbDisassemblyLayout layout{1, 1, 0, 0};
+    char text[128];
+    DkLocationRecord next;
+    ASSERT_EQ(proc->DisassembleRange(&inRom, nullptr, &layout, text, sizeof text, &next), 0u);
+    EXPECT_STREQ(text, "    0100    E62055      LD       0x20, #0x55");
+    ASSERT_FALSE(kernel_.readZones.empty());
+    for (std::uint32_t zone : kernel_.readZones) EXPECT_EQ(zone, 2u);
+    fs::remove_all(dir);
 }
 
 TEST_F(CoreDesc, TargetByteOrderIsBigEndian) {
