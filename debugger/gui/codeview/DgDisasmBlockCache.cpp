@@ -74,6 +74,19 @@ bool DgDisasmBlockCache::FindStatementStart(std::uint64_t from, std::optional<st
         return true;
     }
     const std::uint64_t last = to ? *to - 1 : source_.ZoneLast();
+    // An instruction's range in one question: a statement starts inside it exactly when the
+    // statement covering its last byte starts after `from`.
+    std::optional<std::uint64_t> covering;
+    if (to && last >= from && source_.CoveringStatementStart(last, covering)) {
+        if (!covering || *covering < from) return false;
+        result = *covering;
+        for (std::uint64_t at = from + 1; at < *covering; ++at)
+            if (source_.HasStatementAt(at)) {
+                result = at;
+                break;
+            }
+        return true;
+    }
     for (std::uint64_t at = from + 1; at <= last && at > from; ++at)
         if (source_.HasStatementAt(at)) {
             result = at;

@@ -66,6 +66,19 @@ bool DgDisasmKernelSource::HasStatementAt(std::uint64_t address) {
     return false;
 }
 
+bool DgDisasmKernelSource::CoveringStatementStart(std::uint64_t address, std::optional<std::uint64_t>& start) {
+    start.reset();
+    std::vector<DkStatement> statements;
+    if (DkStatement::ListAtLocation(At(address), statements) != 0) return true;
+    // Code of several programs at one address: the latest start counts.
+    for (const DkStatement& statement : statements) {
+        const DcLocation at = statement.GetLocation();
+        if (at.GetZone() == zone_ && at.GetAddress() <= address && (!start || at.GetAddress() > *start))
+            start = at.GetAddress();
+    }
+    return true;
+}
+
 std::uint32_t DgDisasmKernelSource::SourceLineCount(std::uint64_t address) {
     return SourceMap::Instance().SourceLineCount(At(address));
 }

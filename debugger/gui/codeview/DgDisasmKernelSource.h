@@ -19,6 +19,7 @@ public:
                               std::uint64_t& next) override;
     std::optional<std::uint64_t> ProgramCounter() override;
     bool HasStatementAt(std::uint64_t address) override;
+    bool CoveringStatementStart(std::uint64_t address, std::optional<std::uint64_t>& start) override;
     std::uint32_t SourceLineCount(std::uint64_t address) override;
     void GetStatementLine(std::uint64_t address, std::uint32_t index, std::string& text, int& startColumn,
                           int& endColumn) override;

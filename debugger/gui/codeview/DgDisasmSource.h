@@ -26,6 +26,13 @@ public:
     virtual std::optional<std::uint64_t> ProgramCounter() = 0;
     // Whether the debug information has code entries at the address.
     virtual bool HasStatementAt(std::uint64_t address) = 0;
+    // The start of the statement whose code covers the address (none when no statement covers
+    // it), so that one question answers a whole instruction; false when the source cannot tell.
+    virtual bool CoveringStatementStart(std::uint64_t address, std::optional<std::uint64_t>& start) {
+        (void)address;
+        (void)start;
+        return false;
+    }
     // The source lines of the statement that begins exactly at the address (0 when none does),
     // and one of them with the columns the statement takes there (-1 for none).
     virtual std::uint32_t SourceLineCount(std::uint64_t address) = 0;
