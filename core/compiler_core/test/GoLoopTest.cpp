@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/optimizer/GoCvmConstants.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopOptimizerState.h"
 
 namespace {
@@ -91,6 +92,20 @@ TEST(GoLoopInfo, TheEdgesOfTheCounts) {
     EXPECT_EQ(GoLoopInfo::CountFromValues(C::kLess, 1, 10, 0, -2, 0, 255), 5u);
     // A zero step never ends.
     EXPECT_EQ(GoLoopInfo::CountFromValues(C::kLess, 0, 0, 10, 0, 0, 255), std::nullopt);
+}
+
+TEST(GoLoopTempList, NodesTakenOutWaitForTheEndOfTheLoopOptimizer) {
+    GoLoopTempList::Clear();
+    EXPECT_EQ(GoLoopTempList::Size(), 0u);
+    // Null entries are skipped; a sanitizer build sees each node deleted once, none leaked.
+    GoLoopTempList::Push(new GoPhiCvm(nullptr, nullptr));
+    GoLoopTempList::Push(nullptr);
+    GoLoopTempList::Push(new GoPhiCvm(nullptr, nullptr));
+    EXPECT_EQ(GoLoopTempList::Size(), 3u);
+    GoLoopTempList::Clear();
+    EXPECT_EQ(GoLoopTempList::Size(), 0u);
+    GoLoopTempList::Clear();
+    EXPECT_EQ(GoLoopTempList::Size(), 0u);
 }
 
 TEST(GoLoopOptimizerState, TheTransitionsOfThePhases) {

@@ -7,6 +7,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool GoInductionTests::Fold(GoLoopInfo& info, GoFunctionOptimizer& function) {
                 Decide(test->Operation(), *constant, low, high, first, step < 0 ? -step : step);
             if (!outcome) continue;
             test->ReplaceBy(GoConstEval::MakeIntConstant(*outcome ? 1 : 0, test->Type()));
-            delete test;
+            GoLoopTempList::Push(test);
             changed = true;
         }
     }

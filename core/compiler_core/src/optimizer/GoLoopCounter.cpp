@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
 
@@ -93,8 +94,8 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
         if (const quillc::PaPointerType* pointer = underlying != nullptr ? underlying->AsPointerType() : nullptr) {
             quillc::PaIntegerType* offset = pointer->Index() != nullptr ? pointer->Index()->Unsigned() : nullptr;
             if (offset == nullptr) {
-                delete counter;
-                delete compare;
+                GoLoopTempList::Push(counter);
+                GoLoopTempList::Push(compare);
                 return false;
             }
             counter = new GoExprConcreteCvm(C::kConvert, offset, counter, nullptr);
@@ -102,7 +103,7 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
         }
         auto* test = new GoCmpCvm(info.ExitOnTrue() ? C::kEqual : C::kNotEqual, condition->Type(), counter, compare);
         condition->ReplaceBy(test);
-        delete condition;
+        GoLoopTempList::Push(condition);
         RemoveUnreadUpdate(info, variable, update);
         function.MarkFlowStale();
         return true;
@@ -151,7 +152,7 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
         back->SetTarget(exit);
         headerGoto->SetTarget(bodyLabel);
         exitBlock->Statements().Remove(branch);
-        delete branch;
+        GoLoopTempList::Push(branch);
         // The steps of the test go with it, so that no step is left without code of its own.
         GoCvmList& headerList = exitBlock->Statements();
         for (GoRootCvm* root = headerList.Head(); root != nullptr;) {
@@ -168,7 +169,7 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
             new GoCmpCvm(info.ExitOnTrue() ? C::kEqual : C::kNotEqual, condition->Type(),
                          GoMakerBase::MakeLoad(stored, counter, nullptr), GoConstEval::MakeIntConstant(0, type));
         condition->ReplaceBy(test);
-        delete condition;
+        GoLoopTempList::Push(condition);
     }
 
     RemoveUnreadUpdate(info, variable, update);
@@ -193,7 +194,7 @@ void RemoveUnreadUpdate(GoLoopInfo& info, GoVar* variable, GoRootCvm* update) {
     }
     if (!read) {
         update->Owner()->Statements().Remove(update);
-        delete update;
+        GoLoopTempList::Push(update);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopIdiomDescriptor.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopScanInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
@@ -190,7 +191,7 @@ bool GoLoopIdiomReplacement::Replace() {
     GoExprCvm* oldStore = query.nodeB;
     GoExprCvm* move = GoMakerBase::MakeStore(destinationType, copyDestination,
                                              GoMakerBase::MakeLoad(sourceType, copySource, nullptr), nullptr);
-    delete oldStore->ReplaceBy(move);
+    GoLoopTempList::Push(oldStore->ReplaceBy(move));
     // The body runs once: the back edge goes where the loop's exit leads.
     back->SetTarget(exitTarget);
     return true;

@@ -10,6 +10,7 @@
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoInductionStep.h"
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopScan.h"
 #include "core/compiler_core/src/optimizer/GoLoopScanInfo.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
@@ -42,19 +43,19 @@ GoLoopInfo::GoLoopInfo(GoFunctionOptimizer& function, GoLoop* loop, GoLoopInfo* 
     : function_(function), loop_(loop), parent_(parent) {}
 
 GoLoopInfo::~GoLoopInfo() {
-    delete counter_;
-    delete counterCompare_;
+    if (counter_ != nullptr) GoLoopTempList::Push(counter_);
+    if (counterCompare_ != nullptr) GoLoopTempList::Push(counterCompare_);
 }
 
 void GoLoopInfo::SetCounter(GoExprCvm* counter, GoExprCvm* compare) {
     const auto isInteger = [](GoExprCvm* e) { return e != nullptr && GoIntegerRange(e->Type()).has_value(); };
     if (counter_ != nullptr && (isInteger(counter_) || isInteger(counter))) {
-        delete counter;
-        delete compare;
+        GoLoopTempList::Push(counter);
+        GoLoopTempList::Push(compare);
         return;
     }
-    delete counter_;
-    delete counterCompare_;
+    if (counter_ != nullptr) GoLoopTempList::Push(counter_);
+    if (counterCompare_ != nullptr) GoLoopTempList::Push(counterCompare_);
     counter_ = counter;
     counterCompare_ = compare;
 }

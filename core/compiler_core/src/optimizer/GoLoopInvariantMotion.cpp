@@ -8,6 +8,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 #include "core/compiler_core/src/optimizer/GoReachingDef.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
@@ -179,7 +180,7 @@ bool GoLoopInvariantMotion::FoldAccumulations(bool& loopGone) {
     GoExprCvm* condition = branch->Expression();
     GoExprCvm* decided = GoConstEval::MakeIntConstant(info_.ExitOnTrue() ? 1 : 0, condition->Type());
     Replace(condition, decided);
-    delete condition;
+    GoLoopTempList::Push(condition);
     function_.MarkFlowStale();
     loopGone = true;
     return true;
@@ -199,7 +200,7 @@ bool GoLoopInvariantMotion::FoldAccumulation(const Accumulation& accumulation) {
         // Adding all ones is subtracting one.
         value->SetOperation(C::kSubtract);
         Replace(operand, GoConstEval::MakeIntConstant(static_cast<std::int64_t>(count), type));
-        delete operand;
+        GoLoopTempList::Push(operand);
     } else {
         GoCvm* parent = operand->Parent();
         int position = 0;
@@ -289,7 +290,7 @@ bool GoLoopInvariantMotion::HoistInvariants() {
                                   [&](const Temporary& t) { return SameValue(t.value, candidate); });
         if (found != temporaries_.end()) {
             Replace(candidate, LoadOf(found->address, maker));
-            delete candidate;
+            GoLoopTempList::Push(candidate);
             continue;
         }
         quillc::PaType* type = Plain(candidate->Type());

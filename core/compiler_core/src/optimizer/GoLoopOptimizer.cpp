@@ -11,6 +11,21 @@ using C = GoCvmConstants;
 
 }  // namespace
 
+std::vector<GoCvm*>& GoLoopTempList::Nodes() {
+    static std::vector<GoCvm*> nodes;
+    return nodes;
+}
+
+void GoLoopTempList::Push(GoCvm* node) { Nodes().push_back(node); }
+
+void GoLoopTempList::Clear() {
+    std::vector<GoCvm*>& nodes = Nodes();
+    for (GoCvm* node : nodes) delete node;
+    nodes.clear();
+}
+
+std::size_t GoLoopTempList::Size() { return Nodes().size(); }
+
 bool GoLoopOptimizer::ForwardEntryJump(GoLoopInfo& info, GoLoopOptimizerState& state) {
     GoBasicBlock* header = info.Header();
     if (!info.IsAnalyzable() || !info.Entered() || header == nullptr || header->PredecessorCount() != 2) return false;

@@ -219,4 +219,6 @@ void GoLoopOptimizerState::CleanUp() {
     loops_.clear();
     infos_.clear();
     analysis_.reset();
+    // The records are gone: nothing names the nodes the transformations took out any more.
+    GoLoopTempList::Clear();
 }

@@ -10,6 +10,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoMaker.h"
@@ -64,7 +65,7 @@ GoJumpCvm* ClosingBranch(GoBasicBlock* block) {
 void Decide(GoJumpCvm* branch, bool outcome) {
     GoExprCvm* condition = branch->Expression();
     condition->ReplaceBy(GoConstEval::MakeIntConstant(outcome ? 1 : 0, condition->Type()));
-    delete condition;
+    GoLoopTempList::Push(condition);
 }
 
 }  // namespace
@@ -242,7 +243,7 @@ bool GoLoopPeeler::Peel(GoLoopInfo& info, GoFunctionOptimizer& function) {
 
     GoConstCvm* bound = info.ExitBound();
     bound->ReplaceBy(GoConstEval::MakeIntConstant(split->bound, bound->Type()));
-    delete bound;
+    GoLoopTempList::Push(bound);
     Decide(branch, split->firstOutcome);
     Decide(copiedBranch, split->secondOutcome);
     function.MarkFlowStale();

@@ -8,6 +8,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopOptimizerState.h"
 #include "core/compiler_core/src/optimizer/GoMain.h"
 #include "core/compiler_core/src/optimizer/GoMaker.h"
@@ -130,7 +131,7 @@ void FoldLoopExit(bool once, const Shape& shape) {
     const bool value = once ? shape.exit->Target() != shape.partner->Target() : shape.exit == shape.partner;
     GoExprCvm* condition = shape.exit->Expression();
     condition->ReplaceBy(GoConstEval::MakeIntConstant(value ? 1 : 0, condition->Type()));
-    delete condition;
+    GoLoopTempList::Push(condition);
     shape.back->SetTarget(shape.partner->Target());
 }
 

@@ -6,6 +6,7 @@
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
+#include "core/compiler_core/src/optimizer/GoLoopOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopSupport.h"
 #include "core/compiler_core/src/optimizer/GoVar.h"
 
@@ -336,7 +337,7 @@ bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
         else if (member.offset != 0)
             read = new GoExprConcreteCvm(C::kAdd, type, read, GoConstEval::MakeIntConstant(member.offset, type));
         member.expression->ReplaceBy(read);
-        delete member.expression;
+        GoLoopTempList::Push(member.expression);
     }
     delete variable;
     return true;
