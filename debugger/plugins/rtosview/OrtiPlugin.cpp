@@ -27,6 +27,7 @@
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfGuiThread.h"
 #include "ide/framework/gui/IfMenuPartImpl.h"
+#include "ide/framework/gui/IfReporter.h"
 #include "ide/framework/gui/IfToolBar.h"
 
 namespace {
@@ -115,7 +116,13 @@ bool OrtiPlugin::Load() {
     const std::string file = SettingsFile();
     if (!file.empty()) OrtiReadSettings(file, settings);
     if (!settings.fileName.empty() && !settings.askFile && !std::ifstream(settings.fileName)) {
-        OrtiWarn(ResFormatStr(ResFormat(kOrtiFileUnreadable) % settings.fileName % std::strerror(errno)));
+        const std::string text =
+            ResFormatStr(ResFormat(kOrtiFileUnreadable) % settings.fileName % std::strerror(errno));
+        // A box in the debugger's windows; the log in a batch run.
+        if (guiStarted_ && IfIsGuiThread())
+            IfShowPrompt({.text = text, .caption = kOrtiDialogCaption, .icon = platform::Reporter::Icon::Warning});
+        else
+            OrtiWarn(text);
         settings.fileName.clear();
     }
     // The choice is the project's: kept in its settings file for the next load.

@@ -30,7 +30,8 @@ inline constexpr const char* kOrtiNoServiceTrace =
 inline constexpr const char* kOrtiListNotAvailable = "Not Available";                                      // 27648
 inline constexpr const char* kOrtiFileUnreadable = "The ORTI file %1% cannot be read: %2%";                // 27654
 inline constexpr const char* kOrtiFileFilter = "ORTI Files (*.ort)|*.ort|All Files (*.*)|*.*|";            // 27655
-inline constexpr const char* kOrtiFileDialogTitle = "Open ORTI File";                                      // 27656
+inline constexpr const char* kOrtiFileDialogTitle = "Open ORTI File";
+inline constexpr const char* kOrtiDialogCaption = "RTOS Awareness";                                        // 27656
 inline constexpr const char* kOrtiNoFile = "No ORTI file is set for the project: RTOS awareness is off.";  // 27657
 inline constexpr const char* kOrtiRefused =
     "The ORTI file was read but cannot be used with this application.";  // 27658

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/shellkit/IfContentStorage.h"
@@ -38,6 +39,7 @@
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/framework/gui/IfIdleChore.h"
 #include "ide/framework/gui/IfPersistentWndFactory.h"
+#include "ide/framework/gui/IfReporter.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
 namespace {
@@ -148,9 +150,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Build("roundrobin", Read(fixtures / "roundrobin.c")));
         if (orti_.empty()) orti_ = Read(fixtures / "roundrobin.ort");
         box_.Write("roundrobin.ort", orti_);
-        box_.Write("settings/roundrobin.dni", storePath_
-                                                  ? "[ORTI-PLUGIN]\nORTIFileName=" + box_.Path("roundrobin.ort") + "\n"
-                                                  : "[ORTI-PLUGIN]\n");
+        if (!storedPath_) storedPath_ = box_.Path("roundrobin.ort");
+        box_.Write("settings/roundrobin.dni",
+                   storedPath_->empty() ? "[ORTI-PLUGIN]\n" : "[ORTI-PLUGIN]\nORTIFileName=" + *storedPath_ + "\n");
         debug_ = std::make_unique<IfPersistentStorage>("Debug", box_.Path("settings/roundrobin.dni").c_str());
         ASSERT_NO_FATAL_FAILURE(Start());
     }
@@ -194,7 +196,9 @@ protected:
     }
 
     std::string orti_;
-    bool storePath_ = true;
+    // The ORTI file the project's settings name: none for an empty text, the test RTOS's when
+    // not given.
+    std::optional<std::string> storedPath_;
     Warnings warnings_;
     std::unique_ptr<IfPersistentStorage> debug_;
     IfGuiModuleHandle module_ = nullptr;
@@ -340,12 +344,30 @@ TEST_F(RtosView, ATaskStepStaysInItsTaskWhileTheOtherRuns) {
     EXPECT_TRUE(WaitForStop());
 }
 
-// Without a stored path the plug-in asks for the file at the load: a file chosen is used and
-// kept in the project's settings file; a cancelled dialog leaves RTOS awareness off.
-class RtosViewAsks : public RtosView, public testing::WithParamInterface<bool> {
+// The prompts of the debugger's windows, answered with their default buttons.
+class Prompts : public platform::Reporter {
+public:
+    Prompts() : previous_(IfInstallReporter(this)) {}
+    ~Prompts() override { IfInstallReporter(previous_); }
+    Answer Ask(const Prompt& prompt) override {
+        texts.push_back(prompt.text);
+        return platform::DefaultAnswer(prompt);
+    }
+    std::vector<std::string> texts;
+
+private:
+    platform::Reporter* previous_;
+};
+
+// Without a stored path, or with one that no longer exists (a message box says so first), the
+// plug-in asks for the file at the load: a file chosen is used and kept in the project's
+// settings file; a cancelled dialog leaves RTOS awareness off.
+enum class Asked { kChosen, kCancelled, kStoredFileGone };
+
+class RtosViewAsks : public RtosView, public testing::WithParamInterface<Asked> {
 protected:
     void SetUp() override {
-        storePath_ = false;
+        storedPath_ = GetParam() == Asked::kStoredFileGone ? box_.Path("gone.ort") : std::string();
         // The dialog runs modally inside the load: it is answered from its own event loop.
         QTimer answer;
         answer.setInterval(10);
@@ -354,35 +376,50 @@ protected:
             if (!dialog) return;
             answer.stop();
             title_ = dialog->windowTitle().toStdString();
-            if (GetParam()) {
-                dialog->selectFile(QString::fromStdString(box_.Path("roundrobin.ort")));
-                static_cast<QDialog*>(dialog)->accept();
-            } else {
+            promptsBefore_ = prompts_.texts;
+            if (GetParam() == Asked::kCancelled) {
                 dialog->reject();
+                return;
             }
+            dialog->selectFile(QString::fromStdString(box_.Path("roundrobin.ort")));
+            static_cast<QDialog*>(dialog)->accept();
         });
         answer.start();
         RtosView::SetUp();
     }
+    Prompts prompts_;
+    std::vector<std::string> promptsBefore_;
     std::string title_;
 };
 
 TEST_P(RtosViewAsks, ForTheFileWhenNoneIsStored) {
     EXPECT_EQ(title_, "Open ORTI File");
     const std::string settings = Read(box_.Path("settings/roundrobin.dni"));
-    if (GetParam()) {
-        EXPECT_NE(IfPersistentWndFactory::Find("ORTI-TASK"), nullptr) << testing::PrintToString(warnings_.lines);
-        EXPECT_NE(settings.find("ORTIFileName=" + box_.Path("roundrobin.ort")), std::string::npos) << settings;
-    } else {
+    if (GetParam() == Asked::kCancelled) {
         EXPECT_EQ(IfPersistentWndFactory::Find("ORTI-TASK"), nullptr);
         ASSERT_FALSE(warnings_.lines.empty());
         EXPECT_NE(warnings_.lines.front().find("No ORTI file is set"), std::string::npos) << warnings_.lines.front();
         EXPECT_EQ(settings.find("ORTIFileName"), std::string::npos) << settings;
+        return;
+    }
+    EXPECT_NE(IfPersistentWndFactory::Find("ORTI-TASK"), nullptr) << testing::PrintToString(warnings_.lines);
+    EXPECT_NE(settings.find("ORTIFileName=" + box_.Path("roundrobin.ort") + "\n"), std::string::npos) << settings;
+    if (GetParam() == Asked::kStoredFileGone) {
+        ASSERT_EQ(promptsBefore_.size(), 1u);
+        EXPECT_EQ(promptsBefore_[0].find("The ORTI file " + box_.Path("gone.ort") + " cannot be read:"), 0u)
+            << promptsBefore_[0];
+    } else {
+        EXPECT_TRUE(promptsBefore_.empty()) << testing::PrintToString(promptsBefore_);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, RtosViewAsks, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Chosen" : "Cancelled"; });
+std::string AskedName(const testing::TestParamInfo<Asked>& info) {
+    static const char* const names[] = {"Chosen", "Cancelled", "StoredFileGone"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, RtosViewAsks,
+                         testing::Values(Asked::kChosen, Asked::kCancelled, Asked::kStoredFileGone), AskedName);
 
 // ORTI files the plug-in refuses: each warns and leaves no ORTI window.
 class RtosViewRefuses : public RtosView,
