@@ -26,6 +26,13 @@ std::map<std::string, IfPersistentStorage*>& Registry()
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
+// What the option storage directory is derived from.
+std::string SettingsEnvironment()
+{
+    return platform::GetEnvironmentValue("XDG_CONFIG_HOME").value_or("") + '\n' +
+           platform::GetEnvironmentValue("HOME").value_or("");
+}
+
 // The files a batch holds, with whether they changed, and the batches' depth.
 struct Held {
     std::unique_ptr<platform::IniFile> file;
@@ -129,8 +136,15 @@ IfPersistentStorage* IfPersistentStorage::GetStorage(const char* name)
 {
     std::string key = Text(name);
     auto it = Registry().find(key);
-    if (it != Registry().end())
-        return it->second;
+    if (it != Registry().end()) {
+        IfPersistentStorage* found = it->second;
+        if (found->followsEnvironment_ && found->environment_ != SettingsEnvironment()) {
+            std::string folder;
+            found->path_ = IfGetOptionStorageDirectory(folder) ? folder + "/" + kGlobalFile : std::string();
+            found->environment_ = SettingsEnvironment();
+        }
+        return found;
+    }
     if (key != kGlobalName)
         return nullptr;
     std::string folder;
@@ -138,6 +152,8 @@ IfPersistentStorage* IfPersistentStorage::GetStorage(const char* name)
         return nullptr;
     static std::unique_ptr<IfPersistentStorage> global;
     global = std::make_unique<IfPersistentStorage>(kGlobalName, (folder + "/" + kGlobalFile).c_str());
+    global->followsEnvironment_ = true;
+    global->environment_ = SettingsEnvironment();
     return global.get();
 }
 
@@ -157,7 +173,11 @@ IfPersistentStorage& IfPersistentStorage::GetSessionOptionStorage()
     return *storage;
 }
 
-void IfPersistentStorage::SetPathName(const char* path) { path_ = Text(path); }
+void IfPersistentStorage::SetPathName(const char* path)
+{
+    path_ = Text(path);
+    followsEnvironment_ = false;
+}
 
 bool IfPersistentStorage::Write(const char* section, const char* key, const std::string& value)
 {

@@ -23,6 +23,10 @@ public:
 
     // The registered storage of that name. "Global" is created on first request (null when the
     // option storage directory cannot be determined); any other unregistered name gives null.
+    // Until SetPathName gives it another file, Global's file is benchide.ini in the option
+    // storage directory of the environment as it is at each request: a program that sets its
+    // configuration folder after start-up (a test program does) does not keep the folder of
+    // a read made while the libraries were being loaded.
     static IfPersistentStorage* GetStorage(const char* name);
     // The Global storage. Without an option storage directory this is a storage bound to no
     // file: every write fails and every read finds nothing, so callers simply lose settings.
@@ -79,6 +83,10 @@ private:
     std::string name_;
     std::string path_;
     bool registered_ = true;
+    // The Global storage made on request follows the user's configuration folder (the
+    // environment it was derived from, `environment_`) until a path is set for it.
+    bool followsEnvironment_ = false;
+    std::string environment_;
 };
 
 // The folder that holds the user's settings: the user's configuration folder

@@ -240,4 +240,24 @@ TEST(GlobalStorage, LivesInTheOptionFolder)
     EXPECT_EQ(file.Get("LanguageSettings", "CurrentLanguage").value_or(""), "_ \"DEU\"");
 }
 
+// A program that chooses its configuration folder after a library read a setting at its load
+// (the test programs do) stores its settings in the folder it chose; a path set explicitly stays.
+TEST(GlobalStorage, FollowsTheConfigurationFolderUntilAPathIsSet)
+{
+    TempFolder first, second;
+    ::setenv("XDG_CONFIG_HOME", first.Path().c_str(), 1);
+    IfPersistentStorage& global = IfPersistentStorage::GetGlobalOptionStorage();
+    EXPECT_EQ(global.GetPathName(), first.Path() + "/Norvik Zentrio/benchide.ini");
+    ::setenv("XDG_CONFIG_HOME", second.Path().c_str(), 1);
+    EXPECT_EQ(&IfPersistentStorage::GetGlobalOptionStorage(), &global);
+    EXPECT_TRUE(global.Store("S", "k", "v"));
+    EXPECT_TRUE(std::filesystem::exists(second.Path() + "/Norvik Zentrio/benchide.ini"));
+    EXPECT_FALSE(std::filesystem::exists(first.Path() + "/Norvik Zentrio/benchide.ini"));
+
+    const std::string chosen = first.Path() + "/chosen.ini";
+    global.SetPathName(chosen.c_str());
+    ::setenv("XDG_CONFIG_HOME", first.Path().c_str(), 1);
+    EXPECT_EQ(IfPersistentStorage::GetGlobalOptionStorage().GetPathName(), chosen);
+}
+
 }  // namespace
