@@ -15,6 +15,7 @@ const char* const kUnit = "unsigned char a, b, c; signed char sc; int x, i; unsi
                           "void bytes(void) { c = a + b * 3; c = ~a ^ b; c = p - q; }\n"
                           "void compares(void) { if (a == 30) x = 1; if (a == 300) x = 2; if (i == 300) x = 3;\n"
                           "    if (sc < -5) x = 4; if (((a | 0x80) & 0x80) != 0x80) x = 5; }\n"
+                          "void quotients(void) { x = a / 10 + b % c; x = sc / 3; }\n"
                           "void masks(void) { u = (a & 0xFF) | 0x100; w = ((v + 1) + 2) ^ 1; c = (a | 0x0F) & 0x3F;\n"
                           "    c = i | (g() | 0xFF); }\n";
 
@@ -54,6 +55,17 @@ TEST(GoBitSimplifier, ComparisonsAreDecidedOrNarrowedByTheBitsOfTheirOperands) {
     // tests are decided, and their stores go.
     EXPECT_EQ(f.find("store:int(&x, 2:int)"), std::string::npos) << f;
     EXPECT_EQ(f.find("store:int(&x, 5:int)"), std::string::npos) << f;
+}
+
+TEST(GoBitSimplifier, QuotientsOfValuesOfOneNarrowUnsignedTypeAreMadeThere) {
+    const Compiled r = Compile(kUnit, "-z9");
+    const std::string f = Section(r.out, "function quotients level 4");
+    ExpectContains(f, {
+                          "conv:int(div(load:unsigned char __tiny(&a), 10:unsigned char))",
+                          "conv:int(rem(load:unsigned char __tiny(&b), load:unsigned char __tiny(&c)))",
+                          // A signed char may be negative: its quotient stays an int one.
+                          "div(conv:int(load:signed char __tiny(&sc)), 3:int)",
+                      });
 }
 
 TEST(GoBitSimplifier, MasksThatChangeNoUsedBitGoAndConstantsOfAChainJoin) {

@@ -260,6 +260,7 @@ GoExprCvm* GoBitSimplifier::Rewrite(GoExprCvm* e, std::uint64_t demanded) {
     }
     e = RemoveIdentity(e, demanded);
     e = FoldChain(e);
+    if (narrow_ && (e->Operation() == C::kDivide || e->Operation() == C::kRemainder)) e = NarrowDivision(e);
     if (e->Operation() == C::kConvert) e = SimplifyConversion(e, demanded);
     return ReplaceIfKnown(e, demanded);
 }
@@ -374,6 +375,29 @@ GoExprCvm* GoBitSimplifier::SimplifyConversion(GoExprCvm* e, std::uint64_t deman
         }
         return e;
     }
+}
+
+// A quotient or remainder of two values that both fit one narrower unsigned type is that
+// type's quotient or remainder, zero-extended: both values are non-negative there. (The signed
+// candidates of the division rules are left out: a narrow signed quotient of -128 by -1 does not
+// fit its type.)
+GoExprCvm* GoBitSimplifier::NarrowDivision(GoExprCvm* e) {
+    quillc::PaIntegerType* type = IntegerOf(e->Type());
+    if (type == nullptr || !HasOwnTypeOperands(e) || GoHasEffect(e)) return e;
+    const Facts a = FactsOf(e->Op1());
+    const Facts b = FactsOf(e->Op2());
+    quillc::PaIntegerType* narrow = WiderOfBoth(a.narrowUnsigned, b.narrowUnsigned);
+    if (narrow == nullptr || Width(narrow) >= Width(type) || !target_.AllowsNarrowing(e->Operation(), narrow)) return e;
+    auto* widened = new GoExprConcreteCvm(C::kConvert, e->Type(), nullptr, nullptr);
+    e->ReplaceBy(widened);
+    e->PasteInto(widened, 1);
+    Retype(e->Op1(), narrow);
+    Retype(e->Op2(), narrow);
+    e->SetType(narrow);
+    e->SetValueNumber(nullptr);
+    facts_.clear();
+    changed_ = true;
+    return widened;
 }
 
 GoExprCvm* GoBitSimplifier::Retype(GoExprCvm* e, quillc::PaIntegerType* type) {

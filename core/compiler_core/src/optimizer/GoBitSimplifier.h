@@ -51,6 +51,7 @@ private:
     GoExprCvm* RemoveIdentity(GoExprCvm* e, std::uint64_t demanded);
     GoExprCvm* FoldChain(GoExprCvm* e);
     GoExprCvm* SimplifyConversion(GoExprCvm* e, std::uint64_t demanded);
+    GoExprCvm* NarrowDivision(GoExprCvm* e);
     GoExprCvm* ReplaceIfKnown(GoExprCvm* e, std::uint64_t demanded);
     void NarrowComparison(GoExprCvm* comparison);
     GoExprCvm* Retype(GoExprCvm* e, quillc::PaIntegerType* type);
