@@ -21,6 +21,19 @@ std::string Format(const char* format, Args... args) {
     return buffer;
 }
 
+// Upper-case hex digits of the value, at least `digits` of them with leading zeros (the address
+// and bytes columns of every line: printf's parsing of the format cost more than the line's text).
+void AppendHex(std::string& out, std::uint64_t value, int digits) {
+    char buffer[16];
+    int n = 0;
+    do {
+        buffer[n++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value != 0 && n < 16);
+    for (int i = n; i < digits; ++i) out += '0';
+    while (n > 0) out += buffer[--n];
+}
+
 bool IsWorkingRegister(std::int32_t value) { return (value & 0xF0) == 0xC0; }
 
 // The fetch callback of the disassembler's engine: the bytes that could be read, no further.
@@ -167,13 +180,12 @@ std::string TdDisassembler::BytesColumn(const std::uint8_t* bytes, std::uint32_t
             const std::uint32_t index = littleEndian_ ? i + n - 1 - b : i + b;
             value = value << 8 | bytes[index];
         }
-        std::string piece = Format("%0*llX", static_cast<int>(2 * n), static_cast<unsigned long long>(value));
-        if (bytesMode_ != kBytes) piece += ' ';
         if (!line.empty() && line.size() > limit) {
             column += line + "\n" + std::string(indent, ' ');
             line.clear();
         }
-        line += piece;
+        AppendHex(line, value, static_cast<int>(2 * n));
+        if (bytesMode_ != kBytes) line += ' ';
     }
     column += line;
     if (line.size() < width) column += std::string(width - line.size(), ' ');
@@ -187,8 +199,8 @@ std::string TdDisassembler::Prefix(std::uint32_t zone, std::uint64_t address, co
     if (layout.addressColumn) {
         for (const std::string& name : target_.SymbolsAt(zone, address))
             prefix += (name.compare(0, 3, "_A_") == 0 ? name.substr(3) : name) + ":\n";
-        std::string column = std::string(addressIndent_, ' ') +
-                             Format("%-*.*llX", addressDigits_, addressDigits_, static_cast<unsigned long long>(address));
+        std::string column(addressIndent_, ' ');
+        AppendHex(column, address, addressDigits_);
         indent = addressIndent_ + std::max<std::size_t>(addressMinWidth_, layout.addressColumn);
         if (column.size() < indent) column.resize(indent, ' ');
         prefix += column;
