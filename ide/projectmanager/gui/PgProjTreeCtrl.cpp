@@ -224,26 +224,30 @@ void PgTreeRowModel::Apply(const std::vector<PgTreeRow>& next)
             ++p;
             ++j;
         } else {
-            const PgTreeRow& a = rows_[p];
-            const PgTreeRow& b = next[j];
-            const bool tree = a.label != b.label || a.kind != b.kind || a.depth != b.depth || a.lines != b.lines ||
-                              a.hasChildren != b.hasChildren || a.expanded != b.expanded || a.active != b.active ||
-                              a.excluded != b.excluded || a.mfcEnabled != b.mfcEnabled;
-            const bool settings = a.hasLocalSettings != b.hasLocalSettings ||
-                                  a.hasRelevantSettings != b.hasRelevantSettings ||
-                                  a.childrenHaveLocalSettings != b.childrenHaveLocalSettings;
-            const bool dirty = a.buildState != b.buildState;
-            const bool scc = a.sccStatus != b.sccStatus;
-            rows_[p] = b;
-            const int row = static_cast<int>(p);
-            const bool shown[] = {tree, settings, dirty, scc};
-            for (int column = 0; column < columns_; ++column)
-                if (shown[column])
-                    emit dataChanged(index(row, column), index(row, column));
+            UpdateRow(static_cast<int>(p), next[j]);
             ++p;
             ++j;
         }
     }
+}
+
+void PgTreeRowModel::UpdateRow(int row, const PgTreeRow& b)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const PgTreeRow& a = rows_[static_cast<size_t>(row)];
+    const bool tree = a.label != b.label || a.kind != b.kind || a.depth != b.depth || a.lines != b.lines ||
+                      a.hasChildren != b.hasChildren || a.expanded != b.expanded || a.active != b.active ||
+                      a.excluded != b.excluded || a.mfcEnabled != b.mfcEnabled;
+    const bool settings = a.hasLocalSettings != b.hasLocalSettings || a.hasRelevantSettings != b.hasRelevantSettings ||
+                          a.childrenHaveLocalSettings != b.childrenHaveLocalSettings;
+    const bool dirty = a.buildState != b.buildState;
+    const bool scc = a.sccStatus != b.sccStatus;
+    rows_[static_cast<size_t>(row)] = b;
+    const bool shown[] = {tree, settings, dirty, scc};
+    for (int column = 0; column < columns_; ++column)
+        if (shown[column])
+            emit dataChanged(index(row, column), index(row, column));
 }
 
 // The delegate.
@@ -469,6 +473,14 @@ void PgProjTreeCtrl::changeEvent(QEvent* event)
 void PgProjTreeCtrl::RefreshAll()
 {
     PgProjTree::ScopedLock lock(*model_);
+    // Every change told so far was made before this fill, which reads them all: the processing
+    // already posted for them finds nothing left (a model rebuilt and refilled at once would
+    // otherwise be read a second time).
+    {
+        std::lock_guard pending(pendingLock_);
+        pendingKinds_ = 0;
+        pendingRows_.clear();
+    }
     setUpdatesEnabled(false);
     next_.assign(static_cast<size_t>(model_->RowCount()), PgTreeRow());
     for (int row = 0; row < model_->RowCount(); ++row)
@@ -489,6 +501,23 @@ void PgProjTreeCtrl::RefreshOneRow(int row)
     viewport()->update(visualRect(rows_->index(row, 0)).adjusted(-viewport()->width(), 0, viewport()->width(), 0));
 }
 
+void PgProjTreeCtrl::RefreshRows(const std::set<int>& rows)
+{
+    PgProjTree::ScopedLock lock(*model_);
+    // Most of the rows: one fill of them all costs no more, and repaints as little.
+    if (rows.size() * 2 > static_cast<size_t>(model_->RowCount())) {
+        RefreshAll();
+        return;
+    }
+    PgTreeRow record;
+    for (const int row : rows)
+        if (row >= 0 && row < model_->RowCount() && row < rows_->rowCount()) {
+            model_->FillRow(row, record);
+            rows_->UpdateRow(row, record);
+        }
+    viewport()->update();
+}
+
 void PgProjTreeCtrl::HandleEvent(const PgProjTreeEvent& event, PgProjTree*)
 {
     bool post = false;
@@ -497,16 +526,13 @@ void PgProjTreeCtrl::HandleEvent(const PgProjTreeEvent& event, PgProjTree*)
         const int k = event.kind;
         if ((k & PgProjTreeEvent::kRows) && (pendingKinds_ & PgProjTreeEvent::kRow)) {
             pendingKinds_ &= ~PgProjTreeEvent::kRow;
-            pendingRow_ = -1;
+            pendingRows_.clear();
         }
+        // Row events wait for their rows as a set: a burst of them (the engine marking every
+        // file of a project) refills those rows, not the whole tree.
         if (k & PgProjTreeEvent::kRow) {
-            if (pendingKinds_ & PgProjTreeEvent::kRows) {
-            } else if ((pendingKinds_ & PgProjTreeEvent::kRow) && event.row != pendingRow_) {
-                pendingKinds_ &= ~PgProjTreeEvent::kRow;
-                pendingRow_ = -1;
-                pendingKinds_ |= PgProjTreeEvent::kRows;
-            } else {
-                pendingRow_ = event.row;
+            if (!(pendingKinds_ & PgProjTreeEvent::kRows)) {
+                pendingRows_.insert(event.row);
                 pendingKinds_ |= PgProjTreeEvent::kRow;
             }
         } else {
@@ -530,21 +556,26 @@ bool PgProjTreeCtrl::IsProcessingPosted() const
 
 void PgProjTreeCtrl::ProcessPending()
 {
-    int kinds, row;
+    int kinds;
+    std::set<int> rows;
     {
         std::lock_guard lock(pendingLock_);
         kinds = pendingKinds_;
-        row = pendingRow_;
+        rows.swap(pendingRows_);
         posted_ = false;
         pendingKinds_ = 0;
-        pendingRow_ = -1;
     }
     // A change of the engine's nodes as a whole (a project's modified mark, say) reads every
     // row again: the difference repaints only what changed.
-    if (kinds & (PgProjTreeEvent::kRows | PgProjTreeEvent::kNodes))
+    const bool all = kinds & (PgProjTreeEvent::kRows | PgProjTreeEvent::kNodes);
+    if (all)
         RefreshAll();
-    if (kinds & PgProjTreeEvent::kRow)
-        RefreshOneRow(row);
+    if (!(kinds & PgProjTreeEvent::kRow))
+        return;
+    if (rows.size() == 1)
+        RefreshOneRow(*rows.begin());
+    else if (!all)
+        RefreshRows(rows);
 }
 
 void PgProjTreeCtrl::HandleEvent(const PgWorkspaceEvent&)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     // Makes the rows `next`, by the level-based difference.
     void Apply(const std::vector<PgTreeRow>& next);
     void ReplaceRow(int row, const PgTreeRow& record);
+    // Makes one row `record`, repainting the columns whose values changed.
+    void UpdateRow(int row, const PgTreeRow& record);
     void SetColumnCount(int count);
 
 private:
@@ -106,6 +109,7 @@ public:
     // With the model lock held.
     void RefreshAll();
     void RefreshOneRow(int row);
+    void RefreshRows(const std::set<int>& rows);
     void ProcessPending();
     bool IsProcessingPosted() const;
     void FillConfigurationBox();
@@ -214,6 +218,6 @@ private:
     mutable std::mutex pendingLock_;
     bool posted_ = false;
     int pendingKinds_ = 0;
-    int pendingRow_ = -1;
+    std::set<int> pendingRows_;
     PmConfiguration* override_ = nullptr;
 };
