@@ -520,6 +520,7 @@ void PgProjTreeCtrl::RefreshRows(const std::set<int>& rows)
 
 void PgProjTreeCtrl::HandleEvent(const PgProjTreeEvent& event, PgProjTree*)
 {
+    restoredRows_ = false;
     bool post = false;
     {
         std::lock_guard lock(pendingLock_);
@@ -578,11 +579,36 @@ void PgProjTreeCtrl::ProcessPending()
         RefreshRows(rows);
 }
 
+bool PgProjTreeCtrl::ShowsModelRows() const
+{
+    const std::vector<PgTreeRow>& shown = rows_->Rows();
+    if (static_cast<int>(shown.size()) != model_->RowCount())
+        return false;
+    PgTreeRow record;
+    for (int row = 0; row < model_->RowCount(); ++row) {
+        const PgTreeItem* item = model_->ItemAt(row);
+        const PgTreeRow& old = shown[static_cast<size_t>(row)];
+        if (item->Key() != old.key || item->IsExpanded() != old.expanded)
+            return false;
+        // The workspace and project rows name what the rows below them are read from (the
+        // project's configuration, its modified and locked marks).
+        if (item->Kind() <= 1) {
+            item->FillRow(record);
+            if (record != old)
+                return false;
+        }
+    }
+    return true;
+}
+
 void PgProjTreeCtrl::HandleEvent(const PgWorkspaceEvent&)
 {
     PgProjTree::ScopedLock lock(*model_);
+    const bool restored = restoredRows_.exchange(false);
     model_->Rebuild();
-    RefreshAll();
+    // Rows filled from the desktop just now, rebuilt alike, read the same again.
+    if (!restored || !ShowsModelRows())
+        RefreshAll();
     FillConfigurationBox();
     SelectActiveConfiguration();
     MakeRowVisible(model_->ActiveProjectRow());
@@ -696,6 +722,12 @@ void PgProjTreeCtrl::RestoreLayout(IfContentStorage& storage)
         if (storage.GetXmlNode(2, session) && session)
             model_->LoadExpandedKeys(session);
         RefreshAll();
+        // Opening a workspace restores its desktop and then tells the window that the workspace
+        // changed, in one go: until control returns to the event loop, and with nothing told in
+        // between, these rows may serve for that event (see HandleEvent).
+        restoredRows_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { restoredRows_ = false; }, Qt::QueuedConnection);
     }
     int top = 0, scroll = 0;
     storage.Restore("TopItem", top, 0);

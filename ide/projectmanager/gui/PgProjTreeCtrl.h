@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -186,6 +187,9 @@ protected:
 private:
     void SetFonts();
     void FitColumns();
+    // The rows shown are the model's rows, item by item, and its workspace and project rows
+    // read as shown.
+    bool ShowsModelRows() const;
     void UpdateStatusText();
     int TargetRow() const;
     int AddTargetRow(bool groups) const;
@@ -220,4 +224,7 @@ private:
     int pendingKinds_ = 0;
     std::set<int> pendingRows_;
     PmConfiguration* override_ = nullptr;
+    // The rows were filled by a layout restore in the current call from the event loop, and no
+    // model event came since.
+    std::atomic<bool> restoredRows_ = false;
 };

@@ -657,6 +657,39 @@ TEST_F(PgTreeWindowTest, LayoutComesBackInANewWindow)
     Settle();
     EXPECT_EQ(Tree().Rows().rowCount(), 7);
     EXPECT_EQ(PgProjTreeCtrl::ColumnWidths()[1], 33);
+
+    // A workspace event right after the restore, as opening a workspace sends it: the rows are
+    // the engine's; with another configuration made active in between, the labels follow it.
+    auto rowsAreTheModels = [&] {
+        PgProjTree::ScopedLock lock(Tree().Model());
+        ASSERT_EQ(Tree().Rows().rowCount(), Tree().Model().RowCount());
+        for (int row = 0; row < Tree().Model().RowCount(); ++row) {
+            PgTreeRow record;
+            Tree().Model().FillRow(row, record);
+            EXPECT_EQ(record, Tree().Rows().Rows()[static_cast<size_t>(row)]) << row;
+        }
+    };
+    for (bool other : {false, true}) {
+        Tree().Model().ToggleRow(2);  // collapsed again: the restore opens it
+        Settle();
+        ASSERT_EQ(Tree().Rows().rowCount(), 4);
+        {
+            IfContentStorage storage("Workspace", window.Root(), shared.Root(), 1);
+            view_->RestoreContent(storage);
+        }
+        if (other) {
+            std::vector<PmConfiguration*> configurations;
+            Workspace().ActiveConfiguration()->Project()->GetConfigs(&configurations);
+            ASSERT_EQ(configurations.size(), 2u);
+            ASSERT_TRUE(Workspace().SetActiveConfiguration(configurations[1]));
+        }
+        GeEvent<PgWorkspaceEvent>::Notify({});
+        EXPECT_EQ(Tree().Rows().rowCount(), 7);
+        EXPECT_EQ(Tree().Rows().Rows()[0].label, other ? "alpha - Release" : "alpha - Debug");
+        rowsAreTheModels();
+        Settle();
+        rowsAreTheModels();
+    }
 }
 
 TEST_F(PgTreeWindowTest, BuildsChangeTheTreeWhileItPaints)
