@@ -509,9 +509,17 @@ void PgProjTreeCtrl::RefreshRows(const std::set<int>& rows)
         RefreshAll();
         return;
     }
+    // With their ancestors, whose rows sum up their children (settings below, the workspace's
+    // and projects' marks), as a full refresh would read them.
+    std::set<int> read;
+    for (const int row : rows) {
+        int r = row;
+        while (r >= 0 && r < model_->RowCount() && read.insert(r).second)
+            r = model_->ParentRow(r);
+    }
     PgTreeRow record;
-    for (const int row : rows)
-        if (row >= 0 && row < model_->RowCount() && row < rows_->rowCount()) {
+    for (const int row : read)
+        if (row < rows_->rowCount()) {
             model_->FillRow(row, record);
             rows_->UpdateRow(row, record);
         }

@@ -296,6 +296,36 @@ TEST_F(PgTreeWindowTest, BurstsOfModelEventsBecomeOneProcessing)
     EXPECT_EQ(changed[0][1].value<QModelIndex>().column(), 0);
 }
 
+TEST_F(PgTreeWindowTest, RowEventsOfSeveralFilesReadTheirRowsAndTheirGroups)
+{
+    AddProjects({"alpha"});
+    OpenView();
+    PgProjTreeCtrl& tree = Tree();
+    tree.Model().ToggleRow(2);  // src
+    Settle();
+    const int src = RowOf(tree, "src"), a = RowOf(tree, "a.msa"), b = RowOf(tree, "b.msa");
+    ASSERT_FALSE(tree.Rows().Rows()[static_cast<size_t>(src)].childrenHaveLocalSettings);
+    // Local settings of two files, each told as its row's event: both rows and their group's
+    // show them.
+    for (int row : {a, b}) {
+        const PmNode& node = tree.Model().ItemAt(row)->AsNodeItem()->Node();
+        std::vector<std::string> names, shown;
+        ASSERT_GT(node.ValidSettingsOwners(names, shown), 0);
+        ASSERT_TRUE(node.AddLocalSettings(names.front()));
+    }
+    Settle();
+    const auto& rows = tree.Rows().Rows();
+    EXPECT_TRUE(rows[static_cast<size_t>(a)].hasLocalSettings);
+    EXPECT_TRUE(rows[static_cast<size_t>(b)].hasLocalSettings);
+    EXPECT_TRUE(rows[static_cast<size_t>(src)].childrenHaveLocalSettings);
+    PgProjTree::ScopedLock lock(tree.Model());
+    for (int row = 0; row < tree.Model().RowCount(); ++row) {
+        PgTreeRow record;
+        tree.Model().FillRow(row, record);
+        EXPECT_EQ(record, rows[static_cast<size_t>(row)]) << row;
+    }
+}
+
 TEST_F(PgTreeWindowTest, AProjectModifiedInTheEngineShowsItsMark)
 {
     AddProjects({"alpha"});
