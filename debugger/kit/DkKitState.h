@@ -1,9 +1,12 @@
 #pragma once
+#include <condition_variable>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "debugger/kit/DkExecutor.h"
@@ -22,13 +25,21 @@ struct DkKitState {
     DkClientIdentity identity;
     std::map<std::string, std::unique_ptr<DkPlugin>> plugins;
 
-    // Guards both subscriber lists. Held while a notification or a log text is handed round, so
-    // a subscriber destroyed on another thread waits until no dispatch can still call it;
-    // recursive, so a subscriber may subscribe, unsubscribe or dispatch from its own call.
+    // Guards the log subscribers. Held while a log text is handed round, so a subscriber
+    // destroyed on another thread waits until no dispatch can still call it; recursive, so a
+    // subscriber may subscribe, unsubscribe or log from its own call.
     std::recursive_mutex subscriberMutex;
-    std::vector<DkNotifySubscriber*> subscribers;
-    int dispatchDepth = 0;
     std::vector<DkLoggingSubscriber*> logSubscribers;
+
+    // Guards the notification subscribers, never held while one is called: subscribers set
+    // breakpoints and read the target from their calls, which take the kernel's locks, while the
+    // kernel's thread notifies holding them. `calling` holds each subscriber being called now
+    // with its thread, so that a subscriber leaving waits only for other threads' calls of it.
+    std::mutex notifyMutex;
+    std::condition_variable notifyCallEnded;
+    std::vector<DkNotifySubscriber*> subscribers;
+    std::vector<std::pair<std::thread::id, DkNotifySubscriber*>> calling;
+    int dispatchDepth = 0;
     const DkMacroFunction* macroFunctions = nullptr;
     // Macro functions the kernel holds for this client; unregistered when the client goes.
     std::vector<std::string> registeredMacroFunctions;

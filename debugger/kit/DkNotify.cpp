@@ -1,6 +1,8 @@
 #include "debugger/kit/DkNotify.h"
 
 #include <algorithm>
+#include <thread>
+#include <utility>
 
 #include "debugger/kit/DkKit.h"
 #include "debugger/kit/DkKitState.h"
@@ -11,30 +13,62 @@ DkNotifySubscriber::~DkNotifySubscriber() { Unsubscribe(); }
 
 void DkNotifySubscriber::Subscribe() {
     DkKitState& kit = DkState();
-    std::lock_guard lock(kit.subscriberMutex);
+    std::lock_guard lock(kit.notifyMutex);
     kit.subscribers.push_back(this);
 }
 
 void DkNotifySubscriber::Unsubscribe() {
     DkKitState& kit = DkState();
-    std::lock_guard lock(kit.subscriberMutex);
+    std::unique_lock lock(kit.notifyMutex);
     auto it = std::find(kit.subscribers.begin(), kit.subscribers.end(), this);
     if (it == kit.subscribers.end()) return;
     // Only cleared: a dispatch in progress may be walking the list.
     *it = nullptr;
     if (kit.dispatchDepth == 0) kit.subscribers.erase(it);
+    // Another thread may be inside this subscriber's call: it ends before this one goes. A call
+    // on this thread (a subscriber leaving from its own call) is not waited for.
+    const std::thread::id self = std::this_thread::get_id();
+    kit.notifyCallEnded.wait(lock, [&] {
+        return std::none_of(kit.calling.begin(), kit.calling.end(),
+                            [&](const auto& call) { return call.second == this && call.first != self; });
+    });
 }
 
 void DkDispatchNotification(std::uint32_t code) {
     if (code > kDkLastNotification) return;
     DkKitState& kit = DkState();
-    std::lock_guard lock(kit.subscriberMutex);
-    ++kit.dispatchDepth;
-    // By index: subscribers created during the walk are appended and reached in this walk.
-    for (std::size_t i = 0; i < kit.subscribers.size(); ++i)
-        if (DkNotifySubscriber* subscriber = kit.subscribers[i]) subscriber->OnNotify(code);
-    if (--kit.dispatchDepth == 0)
-        std::erase(kit.subscribers, nullptr);
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::lock_guard lock(kit.notifyMutex);
+        ++kit.dispatchDepth;
+    }
+    // By index: subscribers created during the walk are appended and reached in this walk. The
+    // list's lock is taken only to read an entry and to record the call.
+    for (std::size_t i = 0;; ++i) {
+        DkNotifySubscriber* subscriber = nullptr;
+        {
+            std::lock_guard lock(kit.notifyMutex);
+            if (i >= kit.subscribers.size()) break;
+            subscriber = kit.subscribers[i];
+            if (!subscriber) continue;
+            kit.calling.emplace_back(self, subscriber);
+        }
+        // The call's record goes however the call ends.
+        struct CallRecord {
+            DkKitState& kit;
+            std::pair<std::thread::id, DkNotifySubscriber*> call;
+            ~CallRecord() {
+                {
+                    std::lock_guard lock(kit.notifyMutex);
+                    kit.calling.erase(std::find(kit.calling.begin(), kit.calling.end(), call));
+                }
+                kit.notifyCallEnded.notify_all();
+            }
+        } record{kit, {self, subscriber}};
+        subscriber->OnNotify(code);
+    }
+    std::lock_guard lock(kit.notifyMutex);
+    if (--kit.dispatchDepth == 0) std::erase(kit.subscribers, nullptr);
 }
 
 DkNotificationHold::DkNotificationHold() {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +224,58 @@ TEST_F(KitSession, SubscribersMayArriveWhileAnotherThreadNotifies) {
     DkDispatchNotification(10);
     EXPECT_EQ(witnessed.load(), kRounds + 1);
     EXPECT_LE(others.load(), kRounds * kRounds);
+}
+
+// A subscriber that takes a lock of its own in its call (a plug-in setting a breakpoint takes
+// the kernel's), while another thread notifies holding that lock (the kernel's thread does): the
+// two must not wait for each other, and a subscriber leaving waits for another thread's call.
+struct Locking : DkNotifySubscriber {
+    std::mutex* kernel;
+    std::thread::id lockingThread;
+    std::atomic<int> calls{0};
+    Locking(std::mutex* k, std::thread::id t) : DkNotifySubscriber(kDkSubscribeLater), kernel(k), lockingThread(t) {
+        Subscribe();
+    }
+    ~Locking() override { Unsubscribe(); }
+    void OnNotify(std::uint32_t) override {
+        if (std::this_thread::get_id() == lockingThread) std::lock_guard lock(*kernel);
+        ++calls;
+    }
+};
+
+TEST_F(KitSession, ASubscribersOwnLockAndANotifyingThreadsLockDoNotDeadlock) {
+    std::mutex kernel;
+    constexpr int kRounds = 100000;
+    auto run = std::async(std::launch::async, [&] {
+        std::unique_ptr<Locking> locking;
+        std::promise<void> subscribed;
+        std::atomic<bool> go{false};
+        std::thread gui([&] {
+            locking = std::make_unique<Locking>(&kernel, std::this_thread::get_id());
+            subscribed.set_value();
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kRounds; ++i) DkDispatchNotification(10);
+        });
+        subscribed.get_future().wait();
+        std::thread kernelThread([&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kRounds; ++i) {
+                std::lock_guard lock(kernel);
+                DkDispatchNotification(10);
+            }
+        });
+        go = true;
+        gui.join();
+        kernelThread.join();
+        const int calls = locking->calls.load();
+        locking.reset();
+        return calls;
+    });
+    if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the two threads wait for each other";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(run.get(), 2 * kRounds);
 }
 
 TEST_F(KitSession, PluginsBindByVersionAndUnloadByExactPath) {
