@@ -65,6 +65,29 @@ TEST_P(QuillcReducedProgramRun, TheProgramPrintsWhatTheHostsBuildOfItPrints) { E
 INSTANTIATE_TEST_SUITE_P(Programs, QuillcReducedProgramRun, ::testing::ValuesIn(RunCases(kPrograms, {2, 9})),
                          RunCaseName);
 
+// Programs whose fault showed at every level, from the unoptimized one up.
+const std::vector<RunProgram> kEveryLevelPrograms = {
+    // Compound assignments of bytes in the register file, of constants and of values, their
+    // results used or not (the memory operation took the right operand for a constant node and
+    // added or subtracted a register's bits as an immediate: g_5 -= 5 subtracted 248).
+    {"ByteCompoundAssignments",
+     "unsigned char g, g_5, h; signed char s;\n"
+     "void down(void) { for (g_5 = 9; g_5 >= 4; g_5 -= 5) ; }\n"
+     "unsigned char add(unsigned char x) { g += x; return g; }\n"
+     "unsigned char subtract(unsigned char x) { return h -= x; }\n"
+     "int main(void) {\n"
+     "    down(); number(g_5);\n"
+     "    g = 3; number(add(200)); number(add(100)); number(g);\n"
+     "    h = 7; number(subtract(g)); h -= 1; number(h); h += 1; number(h);\n"
+     "    s = -5; s += g; number(s); s -= 100; number(s);\n"
+     "    h |= 0x30; number(h); h ^= g; number(h); h &= 0x7e; number(h); g += h; number(g);\n"
+     "    return 0;\n"
+     "}\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, QuillcReducedProgramRun,
+                         ::testing::ValuesIn(RunCases(kEveryLevelPrograms, {0, 9})), RunCaseName);
+
 // Programs whose arrays only the large data model holds.
 const std::vector<RunProgram> kLargeDataPrograms = {
     // Steps of pointers into the default memory across 256-byte boundaries: increments and

@@ -113,9 +113,15 @@ void TaMaskedOperation4(CgDerivation* below, CgDerivation*) { MaskedOperation(4,
 
 // ---- Compound assignments
 
+// A byte of memory updated in place by its right operand. The rules reach it with the step of
+// 1 or -1 as the right child itself (its record holds the constant's node) and, from the
+// compound assignments, with the operand the right child's action made (a register or an
+// immediate).
 void TaStepMemory(CgDerivation* below, CgDerivation*) {
-    const std::uint32_t step = NodeOf(below->right)->ConstantWord(0);
-    TaSupport::BinOp(TypeOf(below), 1, MemoryView(below), new TaOpConstantImm(step, TaParst::kUnsignedChar));
+    const CgCvm* right = NodeOf(below)->Op2();
+    TaOp* source = NodeOf(below->right) == right ? new TaOpConstantImm(right->ConstantWord(0), TaParst::kUnsignedChar)
+                                                 : OpOf(below->right);
+    TaSupport::BinOp(TypeOf(below), 1, MemoryView(below), source);
 }
 
 void TaUpdateDirect1Value(CgDerivation* below, CgDerivation* result) {
