@@ -3,6 +3,7 @@
 // build of the same source prints.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "QuillcRun.h"
@@ -87,6 +88,32 @@ const std::vector<RunProgram> kEveryLevelPrograms = {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, QuillcReducedProgramRun,
                          ::testing::ValuesIn(RunCases(kEveryLevelPrograms, {0, 9})), RunCaseName);
+
+// A function of the runtime library linked without the other functions of its module: atan of
+// the small models' library (compiled at -z9) ended its helper by running into a shared tail
+// that only atan2's helper also jumped to, and the linker left that tail out with atan2, so
+// that atan ran into whatever code came next and never returned.
+TEST(QuillcLibraryFunctionRun, AFunctionRunsWithoutTheRestOfItsModule) {
+    for (const RunCore& core : kRunCores) {
+        SCOPED_TRACE(core.core);
+        QuillcSandbox box;
+        box.Write("p.c", "double atan(double);\nint putchar(int);\nvolatile double z = 0.5, zero = 0.0;\n"
+                         "int main(void) {\n"
+                         "    double r = atan(z);\n"
+                         "    putchar(r > 0.4636 && r < 0.4637 ? 'y' : 'n'); putchar(atan(zero) == 0.0 ? 'y' : 'n');\n"
+                         "    putchar('\\n');\n"
+                         "    return 0;\n"
+                         "}\n");
+        const auto compiled =
+            box.Tool("quillc", {"-z2", std::string("--core=") + core.core, "p.c", "--silent", "-o", "p.r18"});
+        ASSERT_EQ(compiled.code, 0) << compiled.out;
+        const auto target = LinkAndRun(box, "p.r18", core.core, core.library);
+        ASSERT_EQ(target.link.code, 0) << target.link.out;
+        EXPECT_EQ(target.run.code, 0) << target.run.err;
+        EXPECT_EQ(target.run.err.find("limit"), std::string::npos) << target.run.err;
+        EXPECT_EQ(target.run.out, "yy\n");
+    }
+}
 
 // Programs whose arrays only the large data model holds.
 const std::vector<RunProgram> kLargeDataPrograms = {

@@ -157,12 +157,21 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
             const EbkGraph* next = NextInSegment(order, current);
             GeAssert(next != nullptr, "Didn't find to what graph we fallthrough");
             if (next == nullptr) break;
+            BeLabel* entry = nullptr;
             if (next->SubroutineKind() == 0) {
                 name = next->FunctionSymbol()->Name();
+                entry = next->EntryLabel();
             } else {
                 for (EbkNode* m = next->FirstNode(); m != nullptr && name.empty(); m = m->Next())
-                    if (EbkLabelNode* label = m->AsLabelNode()) name = label->Label()->Name(next);
+                    if (EbkLabelNode* label = m->AsLabelNode()) {
+                        entry = label->Label();
+                        name = entry->Name(next);
+                    }
             }
+            // The part control runs into is kept wherever this one is: its other callers may all
+            // be left out of the link.
+            if (segmentPart != nullptr && entry != nullptr && entry->NameSymbol() != nullptr)
+                segmentPart->Require(entry->NameSymbol());
             current = next;
         }
         if (!name.empty()) handler.GenerateComment(*part, EbkCommentNode("// Fall through to label " + name));
