@@ -237,13 +237,16 @@ uint16_t EdEditorInterfaceObj::ShowMark(EdTextMark* mark, uint32_t flags)
 {
     if (!mark)
         return EdStatus::kNullArgument;
+    // Taken first: opening the file activates its view, and whoever owns the mark may replace
+    // its marks when a view becomes active (the debugger redraws its position marks).
+    const std::string file = mark->GetFileName();
+    const EdMarkPos at = mark->GetStart();
     IfUnknown* unknown = nullptr;
-    if (OpenFile(mark->GetFileName().c_str(), flags, &unknown) != EdStatus::kOk || !unknown)
+    if (OpenFile(file.c_str(), flags, &unknown) != EdStatus::kOk || !unknown)
         return EdStatus::kNotFound;
     auto* view = static_cast<IEditorView*>(unknown->QueryInterface(IfEditorViewCLSID()));
     if (!view)
         return EdStatus::kNotFound;
-    const EdMarkPos at = mark->GetStart();
     const EdIfPos position{at.line + 1, at.column + 1};
     return view->SetCaret(&position);
 }

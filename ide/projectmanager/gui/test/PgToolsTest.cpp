@@ -406,7 +406,11 @@ TEST(IaToolMgr, ToolOutputLinesAndTheWholeGroupEndsWhenAnotherToolStarts)
     ToolOutput log;
     Prompts prompts;
     manager.RunTool(Tool("Script", folder.Path("tool.sh"), "\"$FILE_PATH$\""));
-    ASSERT_TRUE(PumpUntil([&] { return log.Entries().size() >= 1 && folder.Exists("sleeper pid"); }));
+    // The shell makes the file before it writes the number: wait for the whole line.
+    ASSERT_TRUE(PumpUntil([&] {
+        return log.Entries().size() >= 1 && folder.Exists("sleeper pid") &&
+               folder.Read("sleeper pid").find('\n') != std::string::npos;
+    }));
     ASSERT_TRUE(PumpUntil([&] {
         std::string all;
         for (const std::string& entry : log.Entries())
