@@ -23,10 +23,8 @@ int DpBreakStepper::Decide() {
         SetBreakpoints(locations, task_);
         return kRunOn;
     }
-    case kOneInstruction:
-        return kInstructionStepInto;
-    default:
-        return kStop;
+    case kOneInstruction: return kInstructionStepInto;
+    default: return kStop;
     }
 }
 
@@ -64,8 +62,7 @@ DpSystemBreakStepper::~DpSystemBreakStepper() { ClearBreakpoints(); }
 void DpSystemBreakStepper::SetBreakpoints(const std::vector<DcLocation>& locations, DpRtosPlugin::Task& task) {
     const auto id = static_cast<std::uint32_t>(task.GetId());
     for (std::uint32_t i = 0; i < locations.size(); ++i) {
-        if (i == breakpoints_.size())
-            breakpoints_.push_back(std::make_unique<Breakpoint>(*this, id, i));
+        if (i == breakpoints_.size()) breakpoints_.push_back(std::make_unique<Breakpoint>(*this, id, i));
         Breakpoint& breakpoint = *breakpoints_[i];
         breakpoint.Remove();
         breakpoint.Assign(id, i);

@@ -71,8 +71,7 @@ std::unique_ptr<DkBreakpoint> DpRtosPlugin::SetDetectionBreakpoint(const std::st
     DcLocation location;
     if (!symbol.GetHandle() || !symbol.GetLocationIn(location, DkContext::GetGlobalContext())) return nullptr;
     auto breakpoint = std::make_unique<DetectionBreakpoint>(flag);
-    if (breakpoint->SetLocation(location) != 0 || breakpoint->SetKind(kDkBreakpointCode) != 0 ||
-        breakpoint->Set() != 0)
+    if (breakpoint->SetLocation(location) != 0 || breakpoint->SetKind(kDkBreakpointCode) != 0 || breakpoint->Set() != 0)
         return nullptr;
     return breakpoint;
 }
