@@ -23,6 +23,7 @@
 #include "debugger/plugins/covermap/CpSourceDriver.h"
 #include "debugger/plugins/covermap/CpTexts.h"
 #include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfReporter.h"
 
 namespace {
@@ -613,6 +614,7 @@ bool CpCovermapView::LoadState(IfContentStorage& storage) {
 
 void CpCovermapView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
+    case Qt::Key_F1: IfHelpLauncher::Instance().ContextHelpLookup("DG_WND_COVERMAP"); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: GoToSource(); return;
     case Qt::Key_PageUp:

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 #include "debugger/plugins/profiling/PrPluginCmdHandler.h"
 #include "debugger/plugins/profiling/PrTexts.h"
 #include "ide/framework/gui/IfFileDialog.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfReporter.h"
 #include "platform/OutputFile.h"
 
@@ -558,6 +560,14 @@ bool PrProfilingView::RestoreContent(IfContentStorage& storage) {
     verticalScrollBar()->setValue(top);
     UpdateControls();
     return true;
+}
+
+void PrProfilingView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        IfHelpLauncher::Instance().ContextHelpLookup("DG_WND_PROFILING");
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void PrProfilingView::contextMenuEvent(QContextMenuEvent* event) {

@@ -114,6 +114,7 @@ private:
     void SaveReport();
     void SetButton(std::uint32_t id, bool enabled, bool checked);
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     bool ascending_ = true;
     bool graph_ = false;

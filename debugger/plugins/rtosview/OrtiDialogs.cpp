@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ide/framework/gui/IfHelpLauncher.h"
+
 OrtiDlgOptions::OrtiDlgOptions(OrtiSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     setObjectName("27155");
     setWindowTitle("ORTI Options");
@@ -16,9 +18,12 @@ OrtiDlgOptions::OrtiDlgOptions(OrtiSettings& settings, QWidget* parent) : QDialo
     askFile_ = new QCheckBox("Ask for the ORTI file at every application load", this);
     askFile_->setObjectName("53505");
     askFile_->setChecked(settings.askFile);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { IfHelpLauncher::Instance().ContextHelpLookup("HelpTag_Orti_Plugin_DlgOptions"); });
     layout->addWidget(logWarning_);
     layout->addWidget(askFile_);
     layout->addWidget(buttons);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 
@@ -15,6 +16,7 @@
 #include "debugger/plugins/rtosview/OrtiModel.h"
 #include "debugger/plugins/rtosview/OrtiSettings.h"
 #include "debugger/plugins/rtosview/OrtiTexts.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 
 // ---- the list windows -------------------------------------------------------------------------
 
@@ -140,6 +142,14 @@ bool OrtiListWindow::OnContextMenu(int row, const QPoint& point) {
     return true;
 }
 
+void OrtiListWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        IfHelpLauncher::Instance().ContextHelpLookup(HelpTopic());
+        return;
+    }
+    DpListWindow::keyPressEvent(event);
+}
+
 OrtiTaskListWindow::OrtiTaskListWindow(QWidget* parent) : OrtiListWindow("ORTI-TASK", parent) {}
 
 void OrtiTaskListWindow::InitColumns() {
@@ -241,6 +251,14 @@ void SetExpandedBelow(QTreeWidgetItem* item, bool expanded) {
 OrtiOverviewTreeWindow::OrtiOverviewTreeWindow(QWidget* parent)
     : DpTreeWindow(parent), DpProbixWindowMixin(static_cast<DpGUIWindow&>(*this)) {
     setObjectName("ORTI-OVERVIEW");
+}
+
+void OrtiOverviewTreeWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        IfHelpLauncher::Instance().ContextHelpLookup("HelpTag_Orti_Plugin_OverviewWindow");
+        return;
+    }
+    DpTreeWindow::keyPressEvent(event);
 }
 
 void OrtiOverviewTreeWindow::Refresh() {

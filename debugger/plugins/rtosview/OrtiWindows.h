@@ -40,8 +40,11 @@ public:
     virtual bool HasProperties(int row, int column) const { return row >= 0 && column >= 0; }
     // The properties dialog of a cell (the object of the row, the attribute of the column).
     void ShowProperties(int row, int column);
+    // The help topic F1 opens.
+    virtual const char* HelpTopic() const = 0;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     // The grid and the framed cell are drawn over the list after each paint.
     void paintEvent(QPaintEvent* event) override;
     // Each column as wide as its widest text plus 5 or its header, at least 22 pixels; done
@@ -67,6 +70,7 @@ public:
     void Refresh() override;
     QPixmap LoadBitmap(std::uint32_t id) const override;
     std::string TypeKey() const override { return "TASK"; }
+    const char* HelpTopic() const override { return "HelpTag_Orti_Plugin_TaskInspectionWindow"; }
     // Not the marker column, nor the last row.
     bool HasProperties(int row, int column) const override;
 };
@@ -77,6 +81,7 @@ public:
     OrtiGenericListWindow(std::string type, QWidget* parent = nullptr);
     void Refresh() override;
     std::string TypeKey() const override { return type_; }
+    const char* HelpTopic() const override { return "HelpTag_Orti_Plugin_GenericInspectionWindow"; }
 
 private:
     std::string type_;
@@ -101,6 +106,7 @@ public:
 protected:
     // Over an item: it is selected and the window's menu offers the three commands.
     bool OnItemContextMenu(int id, const QPoint& point) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The factories of the plug-in's windows, one per entry of its ORTI menu.

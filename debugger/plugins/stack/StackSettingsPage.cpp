@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -11,6 +12,7 @@
 #include "ToolUtil/general/GeEvent.h"
 #include "debugger/plugins/stack/StackSettings.h"
 #include "debugger/plugins/stack/StackTexts.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 #include "ide/framework/gui/IfReporter.h"
 
 namespace {
@@ -31,6 +33,14 @@ bool InRange(const QLineEdit* edit, std::uint32_t low, std::uint32_t high, std::
 }
 
 }  // namespace
+
+void StackSettingsPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        IfHelpLauncher::Instance().ContextHelpLookup("STACK_DLG_OPTIONS");
+        return;
+    }
+    IfPropertyPage::keyPressEvent(event);
+}
 
 QCheckBox* StackSettingsPage::Box(const char* text, int id) {
     auto* box = new QCheckBox(text, this);

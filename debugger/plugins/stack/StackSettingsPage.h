@@ -20,6 +20,10 @@ public:
     bool Validate() override;
     void OnOK() override;
 
+protected:
+    // F1 anywhere on the page opens its help topic.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCheckBox* Box(const char* text, int id);
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
@@ -17,6 +18,7 @@
 #include "debugger/kit/DkValue.h"
 #include "debugger/plugins/stack/StackTexts.h"
 #include "ide/framework/gui/CTreePropSheet.h"
+#include "ide/framework/gui/IfHelpLauncher.h"
 
 namespace {
 
@@ -119,6 +121,14 @@ void StackDialogBar::Update() {
 }
 
 // ---- the window -------------------------------------------------------------------------------
+
+void StackWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        IfHelpLauncher::Instance().ContextHelpLookup("STACK_PLUGIN_WINDOW");
+        return;
+    }
+    DpListWindow::keyPressEvent(event);
+}
 
 StackWindow::StackWindow(QWidget* parent)
     : DpListWindow(parent), DpProbixWindowMixin(static_cast<DpGUIWindow&>(*this)) {

@@ -99,6 +99,9 @@ public:
     // The column numbers of Location, Data, Variable, Value and Frame (-1: not shown).
     int ColumnOf(int kind) const { return columns_[kind]; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     int columns_[5] = {-1, -1, -1, -1, -1};
     int widths_[5] = {95, 95, 90, 60, 60};

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "debugger/plugins/rtosview/OrtiDialogs.h"
 #include "debugger/plugins/rtosview/OrtiModel.h"
 #include "debugger/plugins/rtosview/OrtiReader.h"
 #include "debugger/plugins/rtosview/OrtiTexts.h"
+#include "debugger/plugins/testing/HelpTopicRecorder.h"
 
 namespace {
 
@@ -32,6 +35,10 @@ TEST(OrtiDlgOptions, ShowsAndTakesTheSwitches) {
     dialog.accept();
     EXPECT_FALSE(settings.logWarning);
     EXPECT_TRUE(settings.askFile);
+
+    HelpTopicRecorder help;
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    EXPECT_EQ(help.topics, std::vector<std::string>{"HelpTag_Orti_Plugin_DlgOptions"});
 }
 
 TEST(OrtiDlgProperties, ShowsWhatIsKnownOfTheCell) {

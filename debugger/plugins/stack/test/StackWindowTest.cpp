@@ -27,6 +27,7 @@
 #include "debugger/plugins/stack/StackSettingsPage.h"
 #include "debugger/plugins/stack/StackTexts.h"
 #include "debugger/plugins/stack/StackWindow.h"
+#include "debugger/plugins/testing/HelpTopicRecorder.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "ide/framework/gui/IfReporter.h"
 #include "platform/xmlkit/PxXmlTree.h"
@@ -313,6 +314,11 @@ TEST(StackSettingsPage, ControlsFollowTheBoxesAndOkTellsTheWindows) {
     StackSettingsPage unchanged;
     unchanged.OnOK();
     EXPECT_EQ(listener.told, 2);
+
+    // F1 on any of its controls opens the page's help topic.
+    HelpTopicRecorder help;
+    QTest::keyClick(box("51238"), Qt::Key_F1);
+    EXPECT_EQ(help.topics, std::vector<std::string>{"STACK_DLG_OPTIONS"});
     StackSettings::Instance().SetDefaults();
 }
 

@@ -15,12 +15,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -29,6 +31,7 @@
 
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPersistentStorage.h"
+#include "debugger/plugins/testing/HelpTopicRecorder.h"
 #include "ide/app/IaApplication.h"
 #include "ide/app/IaMainFrame.h"
 #include "ide/framework/gui/IDebugger.h"
@@ -298,6 +301,26 @@ TEST(PluginsInTheIde, EachPluginsWindowShowsTheRunOfTheTestRtos) {
     auto* stacks = desktop.GetWindow("STACK2")->findChild<QComboBox*>("51229");
     ASSERT_NE(stacks, nullptr);
     EXPECT_EQ(stacks->count(), 1);
+
+    // F1 in each plug-in window opens its help topic (the overview as its menu opens it).
+    desktop.CreateWnd("ORTI-OVERVIEW", true);
+    ASSERT_NE(desktop.GetWindow("ORTI-OVERVIEW"), nullptr);
+    HelpTopicRecorder help;
+    // (A new window may have the desktop make the others anew: each is asked for again.)
+    const std::pair<const char*, const char*> helped[] = {
+        {"CovermapPlugin", "CovermapTree"}, {"Profiling", "Profiling"},         {"STACK2", "STACK2"},
+        {"ORTI-TASK", "ORTI-TASK"},         {"ORTI-OVERVIEW", "ORTI-OVERVIEW"},
+    };
+    for (const auto& [name, view] : helped) {
+        QWidget* window = desktop.GetWindow(name);
+        ASSERT_NE(window, nullptr) << name;
+        QWidget* list = window->objectName() == view ? window : window->findChild<QWidget*>(view);
+        ASSERT_NE(list, nullptr) << name;
+        QTest::keyClick(list, Qt::Key_F1);
+    }
+    EXPECT_EQ(help.topics, (std::vector<std::string>{"DG_WND_COVERMAP", "DG_WND_PROFILING", "STACK_PLUGIN_WINDOW",
+                                                     "HelpTag_Orti_Plugin_TaskInspectionWindow",
+                                                     "HelpTag_Orti_Plugin_OverviewWindow"}));
 
     const fs::path screens = fs::path(ZT_DIST_DIR).parent_path() / "screens";
     fs::create_directories(screens);
