@@ -14,6 +14,7 @@
 #include "debugger/gui/codeview/DgCodeTexts.h"
 #include "debugger/gui/session/DgBreakQueries.h"
 #include "debugger/gui/session/DgBreakpointIcons.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/kit/DkExecutor.h"
 
 namespace {
@@ -97,6 +98,7 @@ private:
 
 DgCallStackMfcView::DgCallStackMfcView(QWidget* parent) : QListWidget(parent) {
     setObjectName("CallStack");
+    DgInstallHelpKey(this, "DG_WND_CALLSTACK");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setItemDelegate(new RowDelegate(*this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

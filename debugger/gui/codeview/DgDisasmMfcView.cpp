@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
@@ -20,6 +22,7 @@
 #include "debugger/gui/codeview/DgCodeTexts.h"
 #include "debugger/gui/session/DgBreakpointIcons.h"
 #include "debugger/gui/session/DgFlowController.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/session/DgSessionLinks.h"
 
 namespace {
@@ -46,6 +49,8 @@ std::string Trimmed(const std::string& text) {
 
 DgDisasmMfcView::DgDisasmMfcView(QWidget* parent) : QWidget(parent), DgDisasmViewSubject::Handler(&model_) {
     setObjectName("Disassembly");
+    setAcceptDrops(true);
+    DgInstallHelpKey(this, "DG_WND_DISASM");
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -412,6 +417,36 @@ bool DgDisasmMfcView::GoToText(const std::string& typed) {
     UpdateScrollBar();
     update();
     return true;
+}
+
+bool DgDisasmMfcView::DropText(const QMimeData& data) {
+    if (!data.hasText()) return false;
+    const std::string text = Trimmed(data.text().toStdString());
+    if (text.empty()) {
+        DgWarningBeep();
+        return true;
+    }
+    GoToText(text);
+    return true;
+}
+
+void DgDisasmMfcView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    setFocus();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DgDisasmMfcView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DgDisasmMfcView::dropEvent(QDropEvent* event) {
+    if (!DropText(*event->mimeData())) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void DgDisasmMfcView::keyPressEvent(QKeyEvent* event) {

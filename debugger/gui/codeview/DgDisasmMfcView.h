@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QMenu;
+class QMimeData;
 class QScrollBar;
 class QToolButton;
 
@@ -57,6 +58,9 @@ public:
     std::string CopyText() const;
     // Return in the go-to box: false, with a beep, when the text has no code location.
     bool GoToText(const std::string& text);
+    // Text dropped on the view goes to the code it names, as if typed in the go-to box (a beep
+    // when it names none); false when no text is offered.
+    bool DropText(const QMimeData& data);
     static const std::vector<std::string>& History();
     int LineHeight() const { return lineHeight_; }
 
@@ -73,6 +77,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void RecalcLayout();

@@ -18,6 +18,7 @@
 #include "common/shellkit/IfArgVars.h"
 #include "debugger/gui/codeview/DgCodeTexts.h"
 #include "debugger/gui/codeview/DgRegSfrValue.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "platform/Paths.h"
 
@@ -53,6 +54,7 @@ void DgDragEventListBox::dropEvent(QDropEvent* event) {
 
 DgRegSfrNewGrpDlg::DgRegSfrNewGrpDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromStdString(DgCodeText(DgCodeTexts::kNewGroupTitle)));
+    DgInstallHelpKey(this, "DG_PAGE_DLG_REG_SFR_NEW");
     auto* layout = new QVBoxLayout(this);
     name_ = Named(new QLineEdit(this), 4175);
     layout->addWidget(new QLabel(QString::fromStdString(DgCodeText(DgCodeTexts::kNewGroupName)), this));
@@ -67,6 +69,7 @@ std::string DgRegSfrNewGrpDlg::Name() const { return name_->text().toStdString()
 
 DgRegSfrFilterPage::DgRegSfrFilterPage() : IfPropertyPage(DgCodeText(DgCodeTexts::kFilterPageTitle)) {
     DgRegSfrFilterSettings::Acquire();
+    DgInstallHelpKey(this, "DG_PAGE_REG_SFR_FILTER");
     auto* grid = new QGridLayout(this);
     fileName_ = Named(new QLineEdit(this), 4123);
     fileName_->setReadOnly(true);

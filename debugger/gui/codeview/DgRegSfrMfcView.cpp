@@ -10,6 +10,7 @@
 
 #include "common/shellkit/IfContentStorage.h"
 #include "debugger/gui/codeview/DgCodeTexts.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/kit/DkLog.h"
 
@@ -30,6 +31,7 @@ QColor Mix(const QColor& a, const QColor& b, int weightA, int weightB) {
 
 DgRegSfrMfcView::DgRegSfrMfcView(QWidget* parent) : QWidget(parent), DgRegSfrViewSubject::Handler(&model_) {
     setObjectName("Register");
+    DgInstallHelpKey(this, "DG_WND_REG");
     setFocusPolicy(Qt::StrongFocus);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     bold_ = font();

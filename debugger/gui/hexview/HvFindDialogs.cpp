@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "debugger/gui/hexview/HvMfcView.h"
+#include "debugger/gui/session/DgHelpKey.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void HvFindHistory::Remember(std::list<std::string>& list, const std::string& te
 HvFindDialog::HvFindDialog(HvMfcView* parent) : QDialog(parent), view_(parent) {
     setObjectName("1834");
     setWindowTitle("Find");
+    DgInstallHelpKey(this, "DG_DLG_BINARY_FIND");
     HvFindHistory& history = HvFindHistory::Instance();
     findBox_ = HistoryBox(this, "4096", history.findTexts, history.lastFind);
     hexBox_ = new QCheckBox("Hex", this);
@@ -146,6 +148,7 @@ void HvFindDialog::reject() {
 HvReplaceDialog::HvReplaceDialog(HvMfcView* parent) : QDialog(parent), view_(parent) {
     setObjectName("1835");
     setWindowTitle("Replace");
+    DgInstallHelpKey(this, "DG_DLG_BINARY_REPLACE");
     HvFindHistory& history = HvFindHistory::Instance();
     findBox_ = HistoryBox(this, "4116", history.findTexts, history.lastReplaceFind);
     replaceBox_ = HistoryBox(this, "4099", history.replaceTexts, history.lastReplace);

@@ -9,6 +9,7 @@
 
 #include "common/shellkit/IfContentStorage.h"
 #include "debugger/gui/inspect/DgWatchMfcView.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/kit/DkExecutor.h"
 #include "ide/framework/gui/IfDesktop.h"
@@ -37,6 +38,7 @@ void DgQWatchMfcView::ClearHistory() { TheHistory().clear(); }
 DgQWatchMfcView::DgQWatchMfcView(QWidget* parent)
     : DgExprInspectorMfcView(parent), model_(std::make_unique<DgExprQuickWatchView>()) {
     setObjectName("QuickWatch");
+    DgInstallHelpKey(this, "DG_WND_QUICKWATCH");
     bar_ = new QWidget(this);
     bar_->setObjectName("1863");
     auto* layout = new QHBoxLayout(bar_);

@@ -3,6 +3,7 @@
 #include "common/shellkit/IfArgVars.h"
 #include "debugger/gui/inspect/DgInspectTexts.h"
 #include "debugger/gui/inspect/DgWatchMfcView.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/kit/DkExecutor.h"
 #include "ide/framework/gui/CTreePropSheet.h"
 
@@ -28,6 +29,7 @@ DgStaticWatchMfcView::DgStaticWatchMfcView(QWidget* parent)
     : DgDragExprInspectorMfcView(parent), model_(std::make_unique<DgExprStaticVarView>()),
       period_(DgGetExprOptions().updateInterval) {
     setObjectName("StaticWatch");
+    DgInstallHelpKey(this, "DG_WND_STATIC");
     model_->SetWindowNumber(NextTabId());
     AttachModel(model_.get());
     SetStayEnabled(true);

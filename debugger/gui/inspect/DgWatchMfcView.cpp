@@ -9,6 +9,7 @@
 #include "common/shellkit/IfArgVars.h"
 #include "common/shellkit/IfContentStorage.h"
 #include "debugger/gui/inspect/DgInspectTexts.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/kit/DkExecutor.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfDockableFrame.h"
@@ -24,6 +25,7 @@ void DgSetFrameTitle(QWidget* view, const char* title) {
 DgWatchMfcView::DgWatchMfcView(QWidget* parent)
     : DgDragExprInspectorMfcView(parent), model_(std::make_unique<DgExprWatchView>()) {
     setObjectName("Watch");
+    DgInstallHelpKey(this, "DG_WND_WATCH");
     model_->SetWindowNumber(NextTabId());
     AttachModel(model_.get());
 }
@@ -41,6 +43,7 @@ void DgWatchMfcView::OnInitialUpdate() {
 DgAutoMfcView::DgAutoMfcView(QWidget* parent)
     : DgExprInspectorMfcView(parent), model_(std::make_unique<DgExprAutoView>()) {
     setObjectName("Auto");
+    DgInstallHelpKey(this, "DG_WND_AUTO");
 }
 
 void DgAutoMfcView::OnInitialUpdate() {
@@ -51,6 +54,7 @@ void DgAutoMfcView::OnInitialUpdate() {
 DgLocalsMfcView::DgLocalsMfcView(QWidget* parent)
     : DgExprInspectorMfcView(parent), model_(std::make_unique<DgExprLocalsView>()) {
     setObjectName("Locals");
+    DgInstallHelpKey(this, "DG_WND_LOCALS");
 }
 
 void DgLocalsMfcView::OnInitialUpdate() {
@@ -61,6 +65,7 @@ void DgLocalsMfcView::OnInitialUpdate() {
 DgGlobalsMfcView::DgGlobalsMfcView(QWidget* parent)
     : DgExprInspectorMfcView(parent), model_(std::make_unique<DgExprGlobalsView>()) {
     setObjectName("Statics");
+    DgInstallHelpKey(this, "DG_WND_STATICS");
     // The candidates are the kernel's when the window is made; a restored choice comes later.
     model_->LoadSymbols();
 }

@@ -17,6 +17,7 @@
 
 #include "debugger/gui/memory/DgMemoryBuffer.h"
 #include "debugger/gui/session/DbuDelayedProgressBar.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "platform/Reporter.h"
 
 namespace {
@@ -104,6 +105,7 @@ DgMemoryFillDlg::DgMemoryFillDlg(DgMemoryBuffer* buffer, int zone, std::uint64_t
     : QDialog(parent), buffer_(buffer) {
     setObjectName("1802");
     setWindowTitle("Fill");
+    DgInstallHelpKey(this, "DG_DLG_MEMORYFILL");
     std::vector<std::string> names;
     buffer->ZoneNames(names);
     zones_ = ZoneList(this, names, zone);
@@ -167,6 +169,7 @@ DgMemoryFileTransferDlg::DgMemoryFileTransferDlg(bool restore, const std::vector
     : QDialog(parent), restore_(restore), formats_(DgMemoryImageFormats()) {
     setObjectName(restore ? "1868" : "1862");
     setWindowTitle(restore ? "Restore Memory" : "Save Memory");
+    DgInstallHelpKey(this, restore ? "DG_DLG_MEMORY_RESTORE" : "DG_DLG_MEMORY_SAVE");
     zones_ = ZoneList(this, zoneNames, zone);
     start_ = Field(this, "4126");
     start_->setText(QString::fromStdString(DgFormatNumber(start)));

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -15,6 +17,7 @@
 #include "common/shellkit/IfContentStorage.h"
 #include "common/winutil/YuCmdComboBox.h"
 #include "debugger/gui/session/DgBreakQueries.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/kit/DkKit.h"
 
 namespace {
@@ -45,6 +48,9 @@ QToolButton* BarButton(QWidget* bar, const char* id, const char* text) {
 DgMemoryMfcView::DgMemoryMfcView(DgMemoryMfcDoc* document, QWidget* parent)
     : HvMfcView(&logic_, parent), document_(document), bar_(new QWidget(this)) {
     bar_->setObjectName("1819");
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    DgInstallHelpKey(this, "DG_WND_MEMORY");
     auto* layout = new QHBoxLayout(bar_);
     layout->setContentsMargins(2, 2, 2, 2);
     address_ = new YuCmdComboBox(bar_);
@@ -89,6 +95,31 @@ bool DgMemoryMfcView::GoToTyped(const std::string& text) {
     setFocus();
     viewport()->update();
     return true;
+}
+
+bool DgMemoryMfcView::DropText(const QMimeData& data) {
+    if (!data.hasText()) return false;
+    if (!GoToTyped(data.text().trimmed().toStdString())) QApplication::beep();
+    return true;
+}
+
+void DgMemoryMfcView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    setFocus();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DgMemoryMfcView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasText()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void DgMemoryMfcView::dropEvent(QDropEvent* event) {
+    if (!DropText(*event->mimeData())) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void DgMemoryMfcView::SelectZone(int index) {

@@ -25,6 +25,8 @@ private:
 // The Memory window's view: a hex view of target memory under a bar with the address entry
 // (Enter goes to the typed expression), the zone list, the byte-order and grouping buttons.
 // It starts from the view state of the last Memory window closed and leaves its own there.
+class QMimeData;
+
 class DgMemoryMfcView : public HvMfcView {
 public:
     static constexpr int kContextMenuId = 1797;
@@ -39,6 +41,9 @@ public:
     DgAbstractMemoryView& MemoryLogic() { return logic_; }
     // The address entry's command.
     bool GoToTyped(const std::string& text);
+    // Text dropped on the view goes to the address or object it names (a beep when it names
+    // none); false when no text is offered.
+    bool DropText(const QMimeData& data);
     void SelectZone(int index);
     void SetByteOrder(bool addressOrder);
     // The window's content the desktop keeps: the view state, find options and scroll position.
@@ -56,6 +61,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     DgMemoryMfcDoc* document_;

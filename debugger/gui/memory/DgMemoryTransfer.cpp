@@ -77,7 +77,8 @@ void DgMemoryFill(DgMemoryBuffer& buffer, int zone, std::uint64_t start, std::ui
 std::vector<DgMemoryImageFormat> DgMemoryImageFormats() {
     std::vector<DgMemoryImageFormat> formats;
     const DkKernelFunctions_1* kernel = DkKernelTable();
-    if (kernel == nullptr || kernel->GetMemoryImageFormat == nullptr) return formats;
+    // Kernels before version 2 write no memory images.
+    if (kernel == nullptr || kernel->GetVersionMajor() < 2 || kernel->GetMemoryImageFormat == nullptr) return formats;
     DkMemoryImageFormat entries[kMaxFormats];
     const std::uint32_t n = std::min(kernel->GetMemoryImageFormat(entries, kMaxFormats, 0), kMaxFormats);
     for (std::uint32_t i = 0; i < n; ++i)

@@ -5,10 +5,12 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 
 #include "common/shellkit/IfContentStorage.h"
 #include "common/winutil/YuCmdComboBox.h"
+#include "debugger/gui/session/DgHelpKey.h"
 
 using dkit::DcLocation;
 
@@ -58,7 +61,20 @@ public:
         DgSymMemoryAbstractView& model = view_.model_;
         const std::int64_t row = view_.top_ + index.row() - view_.anchorRow_;
         if (model.FindColumn(index.column()).editable && !model.GetRow(row).raw) flags |= Qt::ItemIsEditable;
+        // A variable's row drags its name out; raw memory has none.
+        if (!model.GetRow(row).raw) flags |= Qt::ItemIsDragEnabled;
         return flags;
+    }
+    QStringList mimeTypes() const override { return {"text/plain"}; }
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override {
+        if (indexes.isEmpty()) return nullptr;
+        const std::int64_t row = view_.top_ + indexes.front().row() - view_.anchorRow_;
+        const DgSymMemoryRow& shown = view_.model_.GetRow(row);
+        if (shown.raw) return nullptr;
+        auto* data = new QMimeData;
+        data->setText(QString::fromStdString(shown.GetName()));
+        return data;
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole) return false;
@@ -95,6 +111,7 @@ QToolButton* BarButton(QWidget* bar, const char* id, const char* text) {
 DgSymMemoryMfcView::DgSymMemoryMfcView(QWidget* parent)
     : QWidget(parent), DgSymMemoryViewSubject::Handler(&model_), bar_(new QWidget(this)) {
     setObjectName("SymbolicMemory");
+    DgInstallHelpKey(this, "DG_SYMMEMORY_WINDOW");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -134,6 +151,9 @@ DgSymMemoryMfcView::DgSymMemoryMfcView(QWidget* parent)
     list_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
+    list_->setDragEnabled(true);
+    list_->setAcceptDrops(true);
+    list_->viewport()->setAcceptDrops(true);
     const QFontMetrics metrics(list_->font());
     for (const DgSymMemoryColumn& column : model_.Columns())
         list_->setColumnWidth(column.position, column.defaultWidth < 0 ? metrics.horizontalAdvance("0x00000000") + 8
@@ -395,8 +415,40 @@ bool DgSymMemoryMfcView::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
+bool DgSymMemoryMfcView::DropText(const QMimeData& data) {
+    if (!data.hasText()) return false;
+    GoToTyped(data.text().trimmed().toStdString());
+    return true;
+}
+
 bool DgSymMemoryMfcView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && watched == list_->viewport()) Resized();
+    if (watched == list_->viewport()) {
+        // The list takes drops itself only to go to what they name.
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData()->hasText()) {
+                if (event->type() == QEvent::DragEnter) list_->setFocus();
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (DropText(*drop->mimeData())) {
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+            }
+            return true;
+        }
+        default: break;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched == list_) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (KeyDown(key->key(), key->modifiers())) return true;

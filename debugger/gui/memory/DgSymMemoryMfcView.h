@@ -11,6 +11,7 @@
 
 class IfContentStorage;
 class QComboBox;
+class QMimeData;
 class QScrollBar;
 class QTableView;
 class QToolButton;
@@ -53,6 +54,9 @@ public:
     // The model's row shown at a list item.
     DgSymMemoryRow& RowOfItem(int item);
     void GoToTyped(const std::string& text);
+    // Text dropped on the window goes to the variable or address it names; false when no text
+    // is offered.
+    bool DropText(const QMimeData& data);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

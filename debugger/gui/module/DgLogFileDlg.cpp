@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <boost/format.hpp>
 
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/session/DgLogHandler.h"
 #include "ide/framework/gui/IfFileDialog.h"
 #include "ide/framework/gui/IfReporter.h"
@@ -32,6 +33,7 @@ bool Ask(const std::string& text, Reporter::Icon icon) {
 DgLogFileDlg::DgLogFileDlg(DgLogListener& listener, QWidget* parent) : QDialog(parent), listener_(listener) {
     setObjectName("1803");
     setWindowTitle("Log File");
+    DgInstallHelpKey(this, "DG_DLG_LOG");
     auto* layout = new QVBoxLayout(this);
     enable_ = new QCheckBox("&Enable log file");
     enable_->setObjectName("4139");

@@ -9,12 +9,19 @@
 #include "debugger/kit/DcLocation.h"
 #include "debugger/kit/DkKit.h"
 #include "ide/framework/gui/IfDesktop.h"
+#include "ide/framework/gui/IfMDIFrameWnd.h"
 
 namespace {
 
 bool Loaded() {
     const DgDebuggerModuleImpl* session = DgDebuggerModuleImpl::Instance();
     return session && session->IsApplicationLoaded();
+}
+
+// The main frame's control bar the debugger switches, when the frame has one.
+QWidget* ControlBar() {
+    IfMDIFrameWnd* frame = IfMDIFrameWnd::Instance();
+    return frame ? frame->findChild<QWidget*>(QStringLiteral("59473")) : nullptr;
 }
 
 DgLogListener* Listener() {
@@ -50,8 +57,16 @@ bool DgMainCmdHandler::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
     case DgRes::kCmdLogFile: enabled = Listener() != nullptr; return true;
     case DgRes::kCmdMemoryRestore:
     case DgRes::kCmdMemorySave: enabled = Loaded(); return true;
+    case DgRes::kCmdControlBar: enabled = ControlBar() != nullptr; return true;
     default: return false;
     }
+}
+
+bool DgMainCmdHandler::OnUpdateCheck(std::uint32_t id, bool& checked) const {
+    if (id != DgRes::kCmdControlBar) return false;
+    const QWidget* bar = ControlBar();
+    checked = bar && bar->isVisible();
+    return true;
 }
 
 bool DgMainCmdHandler::OnCmdMsg(std::uint32_t id) {
@@ -83,6 +98,9 @@ bool DgMainCmdHandler::OnCmdMsg(std::uint32_t id) {
     case DgRes::kCmdMemoryRestore:
     case DgRes::kCmdMemorySave:
         if (Loaded()) TransferMemory(id == DgRes::kCmdMemoryRestore);
+        return true;
+    case DgRes::kCmdControlBar:
+        if (QWidget* bar = ControlBar()) bar->setVisible(!bar->isVisible());
         return true;
     default: return false;
     }

@@ -13,6 +13,7 @@
 
 #include "common/resources/ResString.h"
 #include "debugger/gui/module/DgResources.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "ide/framework/gui/IfReporter.h"
 
 namespace {
@@ -47,6 +48,7 @@ const DgColorChoice* DgColorChoices() { return kChoices; }
 
 DgOptionsPage::DgOptionsPage() : IfPropertyPage("Debugger"), values_(DgDebugOptions::Instance().Get()) {
     setObjectName("1815");
+    DgInstallHelpKey(this, "DG_PAGE_DEBUG_OPTIONS");
     allInstances_ = new QCheckBox("Always pick &all instances of a source position", this);
     allInstances_->setObjectName("4213");
     allInstances_->setChecked(values_.alwaysPickAllInstances);

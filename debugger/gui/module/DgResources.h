@@ -46,6 +46,7 @@ enum : std::uint32_t {
     kCmdLogFile = 34386,
     kCmdMemoryRestore = 34502,
     kCmdMemorySave = 34503,
+    kCmdControlBar = 33042,
 };
 
 // The accelerator table and the tool bar of the debugger.

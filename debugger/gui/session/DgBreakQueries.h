@@ -7,10 +7,10 @@
 #include "debugger/kit/DkKernelFunctions.h"
 #include "debugger/kit/DkUle.h"
 
-// The kernel's user breakpoints and break categories as the source driver, the breakpoint icons
-// and the frame and line toggles ask for them: thin calls of the kernel table by handle, the
-// kernel's arrays copied and given back at once. Without a bound kernel every list is empty
-// and every query answers false or nothing.
+// The kernel's user breakpoints and break categories by raw handle, as the source driver, the
+// breakpoint icons, the frame and line toggles and the windows keep them: each a call of the
+// module's references (DkUserBreakpointRef, DkBreakCategoryRef), with the lookups those users
+// share. Without a bound kernel every list is empty and every query answers false or nothing.
 namespace DgBreakQueries {
 
 inline constexpr std::uint32_t kCodeType = 1;

@@ -8,6 +8,7 @@
 
 #include "common/resources/ResString.h"
 #include "common/shellkit/IfArgVars.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/session/DgSessionCmdTarget.h"
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/gui/session/DgSrcDriver.h"
@@ -286,6 +287,7 @@ bool DgFlowController::OnUpdateCmd(std::uint32_t id, bool& enabled) const {
 DgAutostepDlg::DgAutostepDlg(int kindIndex, int delayMs, QWidget* parent) : QDialog(parent) {
     setObjectName("1853");
     setWindowTitle("Autostep settings");
+    DgInstallHelpKey(this, "DG_DLG_AUTO");
     auto* layout = new QFormLayout(this);
     kind_ = new QComboBox;
     kind_->setObjectName("4238");

@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 
 #include "debugger/driverlib/DbuTraceDataProvider.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/trace/DbuTraceHelper.h"
 #include "debugger/gui/trace/DbuTraceWindow.h"
 #include "debugger/gui/trace/DbuTraceWindows.h"
@@ -13,6 +14,7 @@ using dkit::DcLocation;
 
 DbuFuncTraceWindow::DbuFuncTraceWindow(DbuTraceHelper& helper, QWidget* parent) : DbuTraceListWindow(helper, parent) {
     setObjectName("Function-Trace");
+    DgInstallHelpKey(this, "DBU_WND_FUNCTION_TRACE");
     DbuTraceState().functionWindow = this;
     SetToolbarId(DbuHasTraceExpressionsFactory() ? kToolbarWithExpressions : kToolbar);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "debugger/driverlib/DbuTraceStore.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/trace/DbuTraceHelper.h"
 #include "debugger/gui/trace/DbuTraceWindow.h"
 #include "debugger/gui/trace/DbuTraceWindows.h"
@@ -21,6 +22,7 @@ void SetExpressions(std::vector<DbuTraceExpression> list) { DbuTraceStore::Insta
 
 DbuTraceExprWindow::DbuTraceExprWindow(QWidget* parent) : DpListWindow(parent) {
     setObjectName("TRACEEXPRESSIONS");
+    DgInstallHelpKey(this, "DBU_WND_TRACE_EXPRESSIONS");
     SetToolbarId(kToolbar);
     for (std::uint32_t i = 0; i < formatNames_.size(); ++i) formatNames_[i] = DbuTraceText(25655 + i);
     setSelectionMode(QAbstractItemView::SingleSelection);

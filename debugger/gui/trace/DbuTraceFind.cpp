@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/trace/DbuFuncTraceWindow.h"
 #include "debugger/gui/trace/DbuTraceHelper.h"
 #include "debugger/gui/trace/DbuTraceWindow.h"
@@ -258,6 +259,7 @@ DbuTraceFindModel::DbuTraceFindModel(DbuTraceDataProvider& p) : provider(p) {
 DbuTraceFindResults::DbuTraceFindResults(QWidget* parent)
     : DpVirtualListWindow(parent), DpProbixWindowMixin(static_cast<DpGUIWindow&>(*this)) {
     setObjectName("Find-In-Trace");
+    DgInstallHelpKey(this, "DBU_WND_FIND_IN_TRACE");
     FindModule& module = Find();
     module.window = this;
     if (!module.model && DbuTraceState().provider)

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "debugger/driverlib/DbuTraceDataProvider.h"
+#include "debugger/gui/session/DgHelpKey.h"
 #include "debugger/gui/trace/DbuFuncTraceWindow.h"
 #include "debugger/gui/trace/DbuTraceHelper.h"
 #include "debugger/gui/trace/DbuTraceWindows.h"
@@ -12,6 +13,7 @@ using dkit::DcLocation;
 
 DbuTraceWindow::DbuTraceWindow(DbuTraceHelper& helper, QWidget* parent) : DbuTraceListWindow(helper, parent) {
     setObjectName("Driver-Trace");
+    DgInstallHelpKey(this, "DBU_WND_TRACE");
     DbuTraceState().traceWindow = this;
     SetToolbarId(DbuHasTraceExpressionsFactory() ? kToolbarWithExpressions : kToolbar);
 }

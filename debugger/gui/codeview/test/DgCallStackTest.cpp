@@ -9,6 +9,7 @@
 #include "debugger/gui/codeview/DgCallStackRows.h"
 #include "debugger/gui/codeview/test/CodeWindowTesting.h"
 #include "debugger/gui/session/DgBreakQueries.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "debugger/kit/DbProcFunctions.h"
 
 namespace {
@@ -110,6 +111,10 @@ TEST_F(CallStack, TheWindowChoosesFramesAndTogglesBreakpoints) {
     view.resize(360, 200);
     view.show();
     view.OnInitialUpdate();
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(&view), "DG_WND_CALLSTACK");
+    }
     ASSERT_GE(view.count(), 4);
     EXPECT_EQ(view.CurrentFrame(), 0);
     const int withArguments = view.WidestRow();

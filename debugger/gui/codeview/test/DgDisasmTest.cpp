@@ -3,6 +3,7 @@
 // bytes of quilla's list file and the mnemonic it assembled, after the program's labels; in mixed mode each source line of a C
 // program stands before its code; the window marks the program counter and the breakpoints.
 #include <QMenu>
+#include <QMimeData>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "debugger/gui/codeview/test/CodeWindowTesting.h"
 #include "debugger/gui/session/DgBreakQueries.h"
 #include "debugger/gui/session/DgSessionLinks.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 
 namespace {
 
@@ -225,6 +227,10 @@ TEST_F(Disassembly, TheWindowMarksThePcAndBreakpoints) {
     view.resize(520, 300);
     view.show();
     view.OnInitialUpdate();
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(&view), "DG_WND_DISASM");
+    }
     view.Model().SetMixedMode(false);
     view.Model().GoToPc();
     const std::vector<DgDisasmBuffer::Line>& lines = view.Model().Lines().Lines();
@@ -259,6 +265,17 @@ TEST_F(Disassembly, TheWindowMarksThePcAndBreakpoints) {
     for (int i = 0; i < 25; ++i) view.GoToText(i % 2 ? "main" : "sub");
     EXPECT_EQ(DgDisasmMfcView::History().size(), 2u);
     EXPECT_EQ(DgDisasmMfcView::History().front(), "sub");
+
+    // Text dropped on the view goes there too; a drop without text is refused.
+    QMimeData dropped;
+    dropped.setText("main");
+    EXPECT_TRUE(view.DropText(dropped));
+    EXPECT_EQ(view.Model().Lines().Lines()[view.CursorLine()].location.GetAddress(), 0x2000u);
+    EXPECT_EQ(DgDisasmMfcView::History().front(), "main");
+    dropped.setText("no_such_label");
+    EXPECT_TRUE(view.DropText(dropped));
+    EXPECT_EQ(DgWarningBeepCount(), beeps + 2);
+    EXPECT_FALSE(view.DropText(QMimeData()));
 
     // Run to the cursor line: the target stops there.
     for (DkUserBreakpointHandle* breakpoint : DgBreakQueries::OfKind(DgBreakQueries::kCodeType))

@@ -16,6 +16,7 @@
 #include "debugger/gui/codeview/DgRegSfrMfcView.h"
 #include "debugger/gui/codeview/DgRegSfrValue.h"
 #include "debugger/gui/codeview/test/CodeWindowTesting.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "debugger/kit/DkExecutor.h"
 #include "debugger/kit/DkMemory.h"
 #include "debugger/kit/DkRegister.h"
@@ -142,6 +143,10 @@ TEST_F(Registers, AValueTypedInTheWindowIsWrittenAndReadBack) {
     view.resize(600, 320);
     view.show();
     view.OnInitialUpdate();
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(&view), "DG_WND_REG");
+    }
     const std::vector<Readable> bytes = ReadableRegisters(view.Model());
     ASSERT_FALSE(bytes.empty());
     // A working register pair the program does not use at this stop.
@@ -202,6 +207,10 @@ TEST_F(Registers, TheFilterPageMakesAGroupThatTheWindowsShow) {
     DgRegSfrAbstractView model;
     const int before = model.Info().GetGroupCount();
     DgRegSfrFilterPage page;
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(page.UseFilter()), "DG_PAGE_REG_SFR_FILTER");
+    }
     // With the filter off only the file controls are usable.
     EXPECT_FALSE(page.UseFilter()->isChecked());
     EXPECT_FALSE(page.Tree()->isEnabled());

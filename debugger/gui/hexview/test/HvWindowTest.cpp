@@ -20,6 +20,7 @@
 #include "debugger/gui/hexview/YbFileMfcView.h"
 #include "debugger/gui/hexview/YbMfcDoc.h"
 #include "debugger/gui/hexview/test/HvTestDocs.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "platform/Reporter.h"
 
 namespace {
@@ -185,6 +186,12 @@ TEST(HvFindDialog, SearchesASnapshotOnItsWorker) {
     HvFindDialog dialog(w.view.get());
     dialog.show();
     auto* box = dialog.findChild<QComboBox*>("4096");
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(box), "DG_DLG_BINARY_FIND");
+        HvReplaceDialog replace(w.view.get());
+        EXPECT_EQ(help.F1(&replace), "DG_DLG_BINARY_REPLACE");
+    }
     box->setEditText("needle");
     dialog.StartFind(true);
     // The view keeps changing meanwhile; the search is not disturbed by it.

@@ -1,6 +1,7 @@
 // The expression windows offscreen over the program stopped in the simulator: what they paint,
 // the mouse and keys on their rows, editing in place, the context menu, their saved content,
-// the QuickWatch history and the Live Watch refresh; a screen of each goes to build/screens/.
+// the QuickWatch history, the Live Watch refresh and their help topics; a screen of each goes to
+// build/screens/.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "debugger/gui/inspect/test/DgInspectProgram.h"
 #include "debugger/gui/session/DgSessionCmdTarget.h"
 #include "debugger/gui/session/DgSessionLinks.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "platform/xmlkit/PxXmlTree.h"
 
@@ -238,6 +240,22 @@ TEST_F(InspectWindows, AutoLocalsAndStaticsShowTheirModelsRows) {
     QTest::mouseClick(statics.viewport(), Qt::LeftButton, {}, BoxCentre(statics, 1, 0));
     EXPECT_EQ(statics.Rows().size(), 7u);
     SaveScreen(statics, "statics-window.png");
+}
+
+TEST_F(InspectWindows, F1OpensEachWindowsHelpTopic) {
+    DgHelpTopics help;
+    DgWatchMfcView watch;
+    DgAutoMfcView autos;
+    DgLocalsMfcView locals;
+    DgGlobalsMfcView statics;
+    DgQWatchMfcView quick;
+    DgStaticWatchMfcView live;
+    EXPECT_EQ(help.F1(&watch), "DG_WND_WATCH");
+    EXPECT_EQ(help.F1(&autos), "DG_WND_AUTO");
+    EXPECT_EQ(help.F1(&locals), "DG_WND_LOCALS");
+    EXPECT_EQ(help.F1(&statics), "DG_WND_STATICS");
+    EXPECT_EQ(help.F1(quick.ExpressionBox()->lineEdit()), "DG_WND_QUICKWATCH");
+    EXPECT_EQ(help.F1(&live), "DG_WND_STATIC");
 }
 
 TEST_F(InspectWindows, QuickWatchEvaluatesAndKeepsAHistory) {

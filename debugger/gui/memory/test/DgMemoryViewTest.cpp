@@ -12,6 +12,7 @@
 #include "common/winutil/YuCmdComboBox.h"
 #include "debugger/gui/memory/DgMemoryDialogs.h"
 #include "debugger/gui/memory/DgMemoryMfcView.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "debugger/kit/DkMemory.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
 #include "platform/Reporter.h"
@@ -134,6 +135,10 @@ TEST_F(MemoryWindow, FillAndSaveDialogs) {
     const DkZone zone = buffer.CurrentZone();
 
     DgMemoryFillDlg fill(&buffer, buffer.ZoneIndex(), table + 4, 6);
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(&fill), "DG_DLG_MEMORYFILL");
+    }
     auto* value = fill.findChild<QLineEdit*>("4125");
     for (const char* refused : {"0x123", "0x", "12"}) {
         value->setText(refused);
@@ -154,6 +159,10 @@ TEST_F(MemoryWindow, FillAndSaveDialogs) {
     std::vector<std::string> names;
     buffer.ZoneNames(names);
     DgMemoryFileTransferDlg save(false, names, buffer.ZoneIndex(), table, table + 47);
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(&save), "DG_DLG_MEMORY_SAVE");
+    }
     EXPECT_EQ(save.findChild<QLineEdit*>("4126")->text().toStdString(), DgFormatNumber(table));
     save.findChild<QLineEdit*>("4265")->setText(QString::fromStdString(DgFormatNumber(zone.GetEnd() + 1)));
     save.accept();
@@ -176,6 +185,10 @@ TEST_F(MemoryWindow, FillAndSaveDialogs) {
     EXPECT_EQ(std::vector<std::uint8_t>(image, image + n), std::vector<std::uint8_t>(shown, shown + 48));
 
     DgMemoryFileTransferDlg restore(true, names, buffer.ZoneIndex(), table, table);
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(&restore), "DG_DLG_MEMORY_RESTORE");
+    }
     EXPECT_EQ(restore.findChild<QLineEdit*>("4266")->text().toStdString(), hex);
     EXPECT_FALSE(restore.findChild<QLineEdit*>("4126")->isEnabled());
 }

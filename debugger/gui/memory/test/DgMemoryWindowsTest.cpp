@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QMimeData>
 #include <QTableView>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "debugger/gui/memory/DgMemoryWndFactory.h"
 #include "debugger/gui/memory/DgSymMemoryMfcView.h"
 #include "debugger/gui/memory/DgSymMemoryWndFactory.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "debugger/kit/DkContext.h"
 #include "debugger/kit/DkExecutor.h"
@@ -79,7 +81,20 @@ TEST_F(MemoryWindows, EveryMemoryWindowKeepsItsOwnStateAndTheDesktopBringsItBack
     ASSERT_TRUE(a && b && a != b);
     first->resize(600, 300);
     first->show();
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(a), "DG_WND_MEMORY");
+    }
     ASSERT_TRUE(a->GoToTyped("pts"));
+    {
+        // A dropped name goes where typed text goes.
+        QMimeData dropped;
+        dropped.setText("counter");
+        EXPECT_TRUE(a->DropText(dropped));
+        EXPECT_EQ(a->MemoryLogic().Anchor().address, Where("counter").GetAddress());
+        EXPECT_FALSE(a->DropText(QMimeData()));
+        ASSERT_TRUE(a->GoToTyped("pts"));
+    }
     const DcLocation pts = Where("pts");
     EXPECT_EQ(a->MemoryLogic().Anchor().address, pts.GetAddress());
     // An object is selected whole: the array's twelve bytes.
@@ -160,6 +175,10 @@ TEST_F(MemoryWindows, TheSymbolicMemoryWindowShowsTheVariablesItGoesTo) {
     frame->resize(560, 320);
     frame->show();
     QCoreApplication::processEvents();
+    {
+        DgHelpTopics help;
+        EXPECT_EQ(help.F1(view), "DG_SYMMEMORY_WINDOW");
+    }
     view->GoToTyped("pts");
     const DcLocation pts = Where("pts");
     ASSERT_GE(view->SelectedRow(), 0);
@@ -171,6 +190,12 @@ TEST_F(MemoryWindows, TheSymbolicMemoryWindowShowsTheVariablesItGoesTo) {
     EXPECT_EQ(items->data(items->index(item + 2, 2)).toString(), "pts[0].y");
     EXPECT_EQ(items->data(items->index(item + 2, 1)).toString(), "0x0100");
     EXPECT_EQ(items->data(items->index(item + 2, 3)).toString(), "256");
+    // A variable's row drags its name out.
+    const QModelIndex x = items->index(item, 0);
+    EXPECT_TRUE(items->flags(x) & Qt::ItemIsDragEnabled);
+    const std::unique_ptr<QMimeData> dragged(items->mimeData({x}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->text(), "pts[0].x");
     // Next variable from pts[0].x is its padding byte, then y.
     ASSERT_TRUE(view->OnCommand(DgSymMemoryMfcView::kCmdNextVariable));
     EXPECT_EQ(view->SelectedLocation().GetAddress(), pts.GetAddress() + 1);
@@ -181,6 +206,17 @@ TEST_F(MemoryWindows, TheSymbolicMemoryWindowShowsTheVariablesItGoesTo) {
     view->SetAnchorAndTop(0x100, 0x100, 0x100);
     EXPECT_EQ(view->TopRow(), 0x100);
     EXPECT_EQ(view->SelectedLocation().GetAddress(), 0x100u * 4);
+    int raw = 0;
+    while (raw < view->Page() && !view->RowOfItem(raw).raw) ++raw;
+    ASSERT_LT(raw, view->Page());
+    EXPECT_FALSE(items->flags(items->index(raw, 0)) & Qt::ItemIsDragEnabled);
+    EXPECT_EQ(items->mimeData({items->index(raw, 0)}), nullptr);
+    // Text dropped on the window goes to the variable it names.
+    QMimeData dropped;
+    dropped.setText("counter");
+    EXPECT_TRUE(view->DropText(dropped));
+    EXPECT_EQ(view->SelectedLocation().GetAddress(), Where("counter").GetAddress());
+    EXPECT_FALSE(view->DropText(QMimeData()));
 }
 
 namespace {

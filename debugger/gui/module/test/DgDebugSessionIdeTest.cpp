@@ -62,7 +62,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kCmdDebug = 33038, kCmdGo = 34308, kCmdStop = 34309, kCmdTerminalIO = 34393, kCmdMemory = 34305,
                    kCmdSymbolicMemory = 34492, kCmdWatch = 34306, kCmdLocals = 34394, kCmdStatics = 34499,
                    kCmdAuto = 34463, kCmdLiveWatch = 34482, kCmdLogFile = 34386, kCmdMemoryRestore = 34502,
-                   kCmdMemorySave = 34503;
+                   kCmdMemorySave = 34503, kCmdControlBar = 33042;
 
 // The text of the Terminal I/O window's output, empty while there is none.
 QString TerminalOutput(QWidget& frame) {
@@ -516,6 +516,22 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_GT(save.second, 1);
     EXPECT_EQ(restore.second, save.second);
     EXPECT_EQ(logFile.first, "1803");
+    // The control-bar switch: disabled while the frame has no bar 59473; with one, it is checked
+    // while the bar shows and hides or shows it.
+    EXPECT_FALSE(Enabled(kCmdControlBar));
+    auto* bar = new QToolBar(&frame);
+    bar->setObjectName("59473");
+    frame.addToolBar(bar);
+    bar->show();
+    EXPECT_TRUE(Enabled(kCmdControlBar));
+    bool checked = false;
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchUpdateCheck(kCmdControlBar, checked));
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(frame.RouteCommand(kCmdControlBar));
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(IfGlobalCmdTarget::DispatchUpdateCheck(kCmdControlBar, checked));
+    EXPECT_FALSE(checked);
+    delete bar;
     debugger->EndSession();
     for (uint32_t command : {kCmdMemorySave, kCmdMemoryRestore, kCmdLogFile}) EXPECT_FALSE(Enabled(command)) << command;
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());

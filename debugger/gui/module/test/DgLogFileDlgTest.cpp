@@ -1,5 +1,6 @@
 // The debug log file dialog offscreen over a real listener: its start from the listener's
-// settings, the category boxes, the refusals and questions of OK, and the file it starts.
+// settings, the category boxes, the refusals and questions of OK, and the file it starts; the
+// help topics of the module's dialogs.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,7 +13,10 @@
 #include "common/shellkit/IfArgVarExpander.h"
 #include "common/shellkit/IfPersistentStorage.h"
 #include "debugger/gui/module/DgLogFileDlg.h"
+#include "debugger/gui/module/DgOptionsPage.h"
+#include "debugger/gui/session/DgFlowController.h"
 #include "debugger/gui/session/DgLogHandler.h"
+#include "debugger/gui/session/test/DgHelpTopics.h"
 #include "ide/framework/gui/IfReporter.h"
 #include "tests/e2e/ToolRun.h"
 
@@ -139,4 +143,17 @@ TEST(DgLogFileDlg, CancelledQuestionsKeepTheDialogAndTheFile) {
     EXPECT_EQ(cancel.texts.size(), 1u);
     EXPECT_FALSE(listener.Logging());
     EXPECT_EQ(ReadFile(box.Path("kept.log")), "old text\n");
+}
+
+TEST(DgDebuggerDialogs, F1OpensEachDialogsHelpTopicAlsoFromItsControls) {
+    DgHelpTopics help;
+    DgLogHandler log;
+    DgLogListener listener(log, nullptr);
+    DgLogFileDlg logFile(listener);
+    EXPECT_EQ(help.F1(&logFile), "DG_DLG_LOG");
+    EXPECT_EQ(help.F1(logFile.Path()), "DG_DLG_LOG");
+    DgOptionsPage options;
+    EXPECT_EQ(help.F1(options.findChild<QCheckBox*>("4213")), "DG_PAGE_DEBUG_OPTIONS");
+    DgAutostepDlg autostep(0, 1000);
+    EXPECT_EQ(help.F1(&autostep), "DG_DLG_AUTO");
 }

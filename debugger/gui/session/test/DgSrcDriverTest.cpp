@@ -1,7 +1,7 @@
 // The source driver and the flow controller over the real kernel, processor descriptor and
 // simulator, inside the real editor, offscreen: examples/hello assembled with debug information,
 // a breakpoint set by a double click in the editor's margin, Go and Step Over followed by the
-// current-position mark.
+// current-position mark; the kernel's categories and breakpoints through the module's references.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include "debugger/gui/session/DgSessionCmdTarget.h"
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/gui/session/DgSrcDriver.h"
+#include "debugger/gui/session/DkUserBreakpointRef.h"
 #include "debugger/gui/windows/test/QtTestApp.h"
 #include "debugger/kit/DkContext.h"
 #include "debugger/plugins/testing/SimulatedCProgram.h"
@@ -209,3 +210,37 @@ TEST_F(SourceSession, AMarginDoubleClickSetsABreakpointGoStopsThereAndStepOverMo
 }
 
 }  // namespace
+
+TEST_F(SourceSession, TheModulesReferencesReachTheKernelsCategoriesAndBreakpoints) {
+    QtTestApp::App();
+    ASSERT_NO_FATAL_FAILURE(StartSession());
+    const std::vector<DkBreakCategoryRef> all = DkGetBreakCategories();
+    const std::vector<DkBreakCategoryRef> code = DkGetBreakCategoriesOfType(DgBreakQueries::kCodeType);
+    ASSERT_FALSE(code.empty());
+    std::vector<DkBreakCategoryRef> expected;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                 [](const DkBreakCategoryRef& c) { return c.SupportsType(DgBreakQueries::kCodeType); });
+    EXPECT_EQ(code, expected);
+    EXPECT_FALSE(code.front().GetName().empty());
+    EXPECT_TRUE(DkGetUserBreakpointsOfKind(DgBreakQueries::kCodeType).empty());
+
+    const DkUserBreakpointRef made = DkUserBreakpointRef::Create(code.front(), DkUle::FromText("main", false), 1);
+    ASSERT_TRUE(made);
+    EXPECT_NE(made.GetId(), 0u);
+    EXPECT_EQ(made.GetCategory(), code.front());
+    EXPECT_EQ(made.GetKind(), DgBreakQueries::kCodeType);
+    EXPECT_EQ(DkGetUserBreakpointsOfKind(DgBreakQueries::kCodeType), std::vector<DkUserBreakpointRef>{made});
+    const std::vector<DkUserBreakpointRef> every = DkGetUserBreakpoints();
+    EXPECT_NE(std::find(every.begin(), every.end(), made), every.end());
+    const bool enabled = made.IsEnabled();
+    EXPECT_TRUE(made.SetEnabled(!enabled));
+    EXPECT_EQ(made.IsEnabled(), !enabled);
+    EXPECT_EQ(made.GetUle().GetText(), "main");
+    made.SetUle(DkUle::FromText("putchar", false));
+    EXPECT_EQ(made.GetUle().GetText(), "putchar");
+    EXPECT_NE(made.GetText(true).find("putchar"), std::string::npos) << made.GetText(true);
+    EXPECT_FALSE(made.GetIconName().empty());
+    EXPECT_FALSE(made.GetDisabledIconName().empty());
+    EXPECT_TRUE(made.Delete());
+    EXPECT_TRUE(DkGetUserBreakpointsOfKind(DgBreakQueries::kCodeType).empty());
+}
