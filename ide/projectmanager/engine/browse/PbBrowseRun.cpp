@@ -32,6 +32,28 @@ constexpr size_t kMaxReplacementLength = 131072 - 2;
 
 bool Contains(const char* text, char c) { return std::strchr(text, c) != nullptr; }
 
+constexpr size_t kNoSegment = static_cast<size_t>(-1);
+
+// Appends what the parser receives with a token (kind, text, location) to a segment's key; the
+// file's path only where it changes.
+void AppendToKey(std::string& key, int kind, const PbSemanticValue& value, const PbLocationRecord& location,
+                 const char*& file)
+{
+    const int words[] = {
+        kind, location.leading, location.first_line, location.last_line, location.first_column, location.last_column};
+    key.append(reinterpret_cast<const char*>(words), sizeof words);
+    if (location.file != file || location.file == nullptr) {
+        file = location.file;
+        key += file != nullptr ? '\1' : '\2';
+        if (file != nullptr)
+            key.append(file, std::strlen(file) + 1);
+    } else {
+        key += '\0';
+    }
+    if (kind == PBT_IDENTIFIER || kind == PBT_LITERAL || kind == PBT_NUMBER)
+        key.append(value.text, std::strlen(value.text) + 1);
+}
+
 }  // namespace
 
 struct PbPrescan {
@@ -53,6 +75,15 @@ struct PbPrescan {
     };
     std::vector<Token> tokens;
     std::vector<Event> events;
+    // The tokens after one include end up to the next include end (its token included), in
+    // order; the key is their serialized form.
+    struct Segment {
+        size_t start;
+        size_t end;
+        size_t hash;
+        std::string key;
+    };
+    std::vector<Segment> segments;
     // The error that ended the scan, in the call after the last token.
     std::exception_ptr error;
     // The scan's own database and run: the tokens' texts and file names live in them.
@@ -83,20 +114,30 @@ void PbBrowseRun::Run(const std::string& sourcePath, const PbMacroList& predefin
 }
 
 void PbBrowseRun::RunPrescanned(const std::string& sourcePath, const std::vector<std::string>& options,
-                                const PbPrescan& scan)
+                                const PbPrescan& scan, PbSegmentCache* segments)
 {
     // The macros and folders are the scan's; the options fail here as they would in Run.
     const PbFileRecord* unit = ReadOptions(sourcePath, {}, options);
-    database_.Purge(unit);
+    // What the cache holds was filed while nothing left the database.
+    if (database_.Purge(unit) && segments != nullptr)
+        segments->Clear();
     const auto cleanUp = [this] {
         scopes_.clear();
         parseArena_.Clear();
         ResetScan();
         replay_ = nullptr;
+        segments_ = nullptr;
+        context_.filing = nullptr;
+        openSegment_ = kNoSegment;
+        filed_.clear();
     };
     replay_ = &scan;
     replayCall_ = 0;
     replayEvent_ = 0;
+    segments_ = segments;
+    context_.filing = segments != nullptr ? this : nullptr;
+    nextSegment_ = 0;
+    openSegment_ = kNoSegment;
     unit_ = unit;
     currentFile_ = unit->Path();
     try {
@@ -125,11 +166,30 @@ PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroLi
         // The parser's value and location start zeroed and keep what each call leaves.
         PbSemanticValue value{};
         PbLocationRecord location{};
+        std::string key;
+        const char* file = nullptr;
+        size_t start = 0;
         for (;;) {
             const int kind = run.Lex(&value, &location);
             scan->tokens.push_back({kind, value, location});
             if (kind == 0)
                 break;
+            // What precedes the first include end is parsed from the start, never reused. An
+            // include end's location (the includer's directive) reaches nothing the grammar
+            // files, which takes only its tokens' own locations: left out, a header's last
+            // segment is the same whichever file includes it.
+            if (start != 0 && kind != PBT_INCLUDE_END)
+                AppendToKey(key, kind, value, location, file);
+            else if (start != 0)
+                key.append(reinterpret_cast<const char*>(&kind), sizeof kind);
+            if (kind == PBT_INCLUDE_END) {
+                if (start != 0)
+                    scan->segments.push_back(
+                        {start, scan->tokens.size(), std::hash<std::string>()(key), std::move(key)});
+                key.clear();
+                file = nullptr;
+                start = scan->tokens.size();
+            }
         }
     } catch (...) {
         scan->error = std::current_exception();
@@ -211,10 +271,10 @@ void PbBrowseRun::ResetScan()
     currentFile_.clear();
 }
 
-int PbBrowseRun::Lex(PbSemanticValue* value, PbLocationRecord* location)
+int PbBrowseRun::Lex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd)
 {
     if (replay_ != nullptr)
-        return ReplayLex(value, location);
+        return ReplayLex(value, location, includeEnd);
     if (scan_.starting) {
         scan_.starting = false;
         if (includes_->IsEmpty())
@@ -239,9 +299,15 @@ const char* PbBrowseRun::CopyText(const char* text, size_t length)
     return copy;
 }
 
-int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location)
+int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd)
 {
     const PbPrescan& scan = *replay_;
+    if (segments_ != nullptr) {
+        if (includeEnd != nullptr && scopes_.empty())
+            ReuseSegments(*includeEnd);
+        else if (openSegment_ != kNoSegment && replayCall_ >= scan.segments[openSegment_].end)
+            openSegment_ = kNoSegment;
+    }
     const size_t call = replayCall_ < scan.tokens.size() ? replayCall_++ : scan.tokens.size();
     for (; replayEvent_ < scan.events.size() && scan.events[replayEvent_].call <= call; ++replayEvent_) {
         const PbPrescan::Event& event = scan.events[replayEvent_];
@@ -267,8 +333,58 @@ int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location)
     return token.kind;
 }
 
+// Called when the parser, alone, without an error and outside every scope, asks for the token
+// after an include end: the segment recorded since the last include end is complete, and the
+// segment that starts here is either one parsed alike before, whose filing this unit joins, or
+// recorded in its turn.
+void PbBrowseRun::ReuseSegments(PbLocationRecord& includeEnd)
+{
+    const PbPrescan& scan = *replay_;
+    for (;;) {
+        const size_t call = replayCall_;
+        if (openSegment_ != kNoSegment) {
+            const PbPrescan::Segment& open = scan.segments[openSegment_];
+            if (openReusable_ && open.end == call)
+                segments_->Add(open.hash, open.key, std::move(filed_));
+            openSegment_ = kNoSegment;
+            filed_.clear();
+        }
+        while (nextSegment_ < scan.segments.size() && scan.segments[nextSegment_].start < call)
+            ++nextSegment_;
+        if (nextSegment_ == scan.segments.size() || scan.segments[nextSegment_].start != call)
+            return;
+        const PbPrescan::Segment& segment = scan.segments[nextSegment_];
+        const std::vector<PbRef<PbInfo>>* filed = segments_->Find(segment.hash, segment.key);
+        if (filed == nullptr) {
+            openSegment_ = nextSegment_;
+            openReusable_ = true;
+            return;
+        }
+        for (const PbRef<PbInfo>& entity : *filed)
+            entity->AddFile(unit_);
+        // The parser's state moves on over the segment: its location is then that of the
+        // segment's include end, as a parse of the segment would have left it.
+        includeEnd = scan.tokens[segment.end - 1].location;
+        replayCall_ = segment.end;
+    }
+}
+
+void PbBrowseRun::Filed(PbInfo* entity)
+{
+    if (openSegment_ != kNoSegment)
+        filed_.emplace_back(entity);
+}
+
+void PbBrowseRun::Removed()
+{
+    // The cache holds entities that were in the index when it was filled.
+    openReusable_ = false;
+    segments_->Clear();
+}
+
 void PbBrowseRun::Diagnostic(const std::string& message) const
 {
+    openReusable_ = false;
     if (recording_ != nullptr) {
         recording_->events.push_back(
             {recording_->tokens.size(), PbPrescan::EventKind::kDiagnostic, message, std::string(), 0, 0});

@@ -13,6 +13,7 @@
 #include "ide/projectmanager/engine/browse/PbMacroTable.h"
 #include "ide/projectmanager/engine/browse/PbModel.h"
 #include "ide/projectmanager/engine/browse/PbRecorders.h"
+#include "ide/projectmanager/engine/browse/PbSegmentCache.h"
 
 union PbSemanticValue;
 struct PbPrescan;
@@ -26,12 +27,12 @@ using PbPrescanPtr = std::unique_ptr<PbPrescan, PbPrescanDeleter>;
 // include stack, macro table, include directories, pending tokens, expanding names,
 // conditional depth, parse context, scope stack and arenas — so that runs never share state
 // and a failed run leaves nothing to the next.
-class PbBrowseRun {
+class PbBrowseRun : private PbFilingObserver {
 public:
     using Diagnostics = std::function<void(const std::string&)>;
 
     PbBrowseRun(PbDatabase& database, PbIncludeObserver* observer, Diagnostics diagnostics);
-    ~PbBrowseRun();
+    ~PbBrowseRun() override;
     PbBrowseRun(const PbBrowseRun&) = delete;
     PbBrowseRun& operator=(const PbBrowseRun&) = delete;
 
@@ -41,7 +42,10 @@ public:
     // The same run over the tokens a scan on another thread made ahead of it (Prescan): what
     // that scan did on the way reaches the database, the observer and the diagnostics at the
     // token where the scan did it, so the database ends as a run of its own would leave it.
-    void RunPrescanned(const std::string& sourcePath, const std::vector<std::string>& options, const PbPrescan& scan);
+    // With a cache, the tokens between two include ends that an earlier run of the batch parsed
+    // alike are not parsed again: the unit joins what their parse filed.
+    void RunPrescanned(const std::string& sourcePath, const std::vector<std::string>& options, const PbPrescan& scan,
+                       PbSegmentCache* segments = nullptr);
     // Scans a translation unit to its end on the calling thread, into a database of its own:
     // only its file records are used, nothing is filed.
     static PbPrescanPtr Prescan(const std::string& sourcePath, const PbMacroList& predefined,
@@ -51,8 +55,9 @@ public:
     void StartScan(const PbFileRecord* unit);
     void ResetScan();
 
-    // The parser's side.
-    int Lex(PbSemanticValue* value, PbLocationRecord* location);
+    // The parser's side. `includeEnd` is the location record of the parser's state when it
+    // stands alone and without an error right after an include file's end, else null.
+    int Lex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd = nullptr);
     PbCompositeInfo* CurrentScope() const { return scopes_.empty() ? nullptr : scopes_.back(); }
     void PushScope(PbCompositeInfo* scope) { scopes_.push_back(scope); }
     void FinishComposite();
@@ -95,7 +100,10 @@ public:
 private:
     const PbFileRecord* ReadOptions(const std::string& sourcePath, const PbMacroList& predefined,
                                     const std::vector<std::string>& options);
-    int ReplayLex(PbSemanticValue* value, PbLocationRecord* location);
+    int ReplayLex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd);
+    void ReuseSegments(PbLocationRecord& includeEnd);
+    void Filed(PbInfo* entity) override;
+    void Removed() override;
     void FileMacro(const std::string& name, const char* file, int line, int column);
 
     PbDatabase& database_;
@@ -120,4 +128,11 @@ private:
     const PbPrescan* replay_ = nullptr;
     size_t replayCall_ = 0;
     size_t replayEvent_ = 0;
+    // The parse of the scan's segment `openSegment_` (none: npos) is being recorded into
+    // `filed_`; it stays reusable while it shows no diagnostic and removes nothing.
+    PbSegmentCache* segments_ = nullptr;
+    size_t nextSegment_ = 0;
+    size_t openSegment_ = static_cast<size_t>(-1);
+    mutable bool openReusable_ = false;
+    std::vector<PbRef<PbInfo>> filed_;
 };

@@ -132,6 +132,7 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
     // Scans wait while this many are done and not yet parsed: each holds a unit's tokens.
     const size_t ahead = static_cast<size_t>(std::max(threads, 1)) * 2;
     std::vector<PbPrescanPtr> scans(count);
+    PbSegmentCache segments;
     std::mutex mutex;
     std::condition_variable changed;
     size_t claimed = 0, parsed = 0;
@@ -173,7 +174,7 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
             }
             try {
                 PbBrowseRun run(*this, observer, diagnostics_);
-                run.RunPrescanned(sourcePaths[source], options, *scan);
+                run.RunPrescanned(sourcePaths[source], options, *scan, &segments);
             } catch (const std::exception& error) {
                 failed(source, error);
             }
@@ -244,11 +245,13 @@ void PbDatabase::Remove(const std::string& key, PbInfo* entity)
         it = it->second.get() == entity ? index_.erase(it) : std::next(it);
 }
 
-void PbDatabase::Purge(const PbFileRecord* unit)
+bool PbDatabase::Purge(const PbFileRecord* unit)
 {
+    bool known = false;
     for (auto it = index_.begin(); it != index_.end();) {
         PbInfo* entity = it->second.get();
-        entity->RemoveFile(unit);
+        if (entity->RemoveFile(unit) != 0)
+            known = true;
         if (entity->FileCount() != 0) {
             ++it;
             continue;
@@ -256,7 +259,9 @@ void PbDatabase::Purge(const PbFileRecord* unit)
         if (PbEntityInfo* declared = entity->AsEntity())
             declared->SetParent(nullptr);
         it = index_.erase(it);
+        known = true;
     }
+    return known;
 }
 
 PbInfo* PbDatabase::FoundIn(const std::string& name, const PbCompositeInfo* scope) const

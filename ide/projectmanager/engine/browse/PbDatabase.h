@@ -95,7 +95,8 @@ public:
     PbInfo* Index(const std::string& key, PbInfo* entity);
     PbInfo* IndexOrReplace(const std::string& key, PbInfo* entity);
     void Remove(const std::string& key, PbInfo* entity);
-    void Purge(const PbFileRecord* unit);
+    // Forgets the unit; answers whether that changed any entity or the index.
+    bool Purge(const PbFileRecord* unit);
 
     PbInfo* Resolve(const std::vector<std::string>& names, PbCompositeInfo* scope) const;
     PbInfo* FindScope(const std::string& name, PbCompositeInfo* scope) const;

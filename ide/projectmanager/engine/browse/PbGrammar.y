@@ -84,7 +84,17 @@ int PbParse(PbBrowseRun* run);
 
 namespace {
 
-int pbgramlex(PbSemanticValue* value, PbLocationRecord* location, PbBrowseRun* run) { return run->Lex(value, location); }
+// The scanner learns with each request whether the parser stands alone and without an error in
+// the state right after an include file's end, where what follows parses the same whatever came
+// before; it is then handed that state's location record (the run may reuse what an earlier
+// parse of the same tokens filed, and then moves the state on to the end of those tokens). The
+// names are those of bison's GLR skeleton, which the build generates this parser with.
+#define pbgramlex(value, location, run) (run)->Lex((value), (location), AfterIncludeEnd(yystackp))
+#define AfterIncludeEnd(stack)                                                                    \
+    ((stack)->yysplitPoint == YY_NULLPTR && (stack)->yyerrState == 0 && (stack)->yytops.yysize == 1 \
+             && yy_accessing_symbol((stack)->yytops.yystates[0]->yylrState) == YYSYMBOL_INCLUDE_END   \
+         ? &(stack)->yytops.yystates[0]->yyloc                                                     \
+         : nullptr)
 
 void pbgramerror(PbLocationRecord*, PbBrowseRun* run, const char* message) { run->Diagnostic(message); }
 

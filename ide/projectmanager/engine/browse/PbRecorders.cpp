@@ -19,6 +19,8 @@ PbEntityInfo* DoBase::Register(const std::string& name, PbInfo* entity)
         if (filed != entity)
             hold = filed;
         filed->AddFile(unit_);
+        if (context_.filing != nullptr)
+            context_.filing->Filed(filed);
         PbEntityInfo* declared = filed->AsEntity();
         if (scope_ != nullptr && declared != nullptr)
             return declared->SetParent(scope_);
@@ -140,6 +142,8 @@ void DoTemplate::DeclareClass(PbType* classType)
     PbRef<PbInfo> hold(templated);
     auto* entity = new PbTemplateInfo(templated, std::move(parameters), scope_);
     context_.database->Remove(templated->DoBaseName(), templated);
+    if (context_.filing != nullptr)
+        context_.filing->Removed();
     Register(templated->DoBaseName(), entity);
 }
 

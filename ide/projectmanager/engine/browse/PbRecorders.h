@@ -11,11 +11,21 @@ class PbInfo;
 class PbEntityInfo;
 class PbCompositeInfo;
 
+// Told of every entity a recorder files and of every entity one takes out of the index, so
+// that a browse run can reuse what the parse of a run of tokens filed.
+class PbFilingObserver {
+public:
+    virtual ~PbFilingObserver() = default;
+    virtual void Filed(PbInfo* entity) = 0;
+    virtual void Removed() = 0;
+};
+
 // The database, its file table and the include observer of the running browse run.
 struct PbParseContext {
     PbDatabase* database = nullptr;
     PbFileTable* files = nullptr;
     PbIncludeObserver* observer = nullptr;
+    PbFilingObserver* filing = nullptr;
 };
 
 // The recorders: short-lived values a grammar action makes for one declaration, which turn the

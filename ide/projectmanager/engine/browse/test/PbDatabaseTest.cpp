@@ -329,6 +329,107 @@ TEST(PbDatabase, ScanningAheadOnThreadsLeavesWhatTheRunsOneAfterTheOtherLeave)
     EXPECT_EQ(messages, std::vector<std::string>(sources.size(), "Unexpected end of options list!"));
 }
 
+// Every index entry with what the listing does not show: the units it is known in, its type,
+// its members in order and its bases (unnamed scopes without their addresses).
+std::string Everything(const PbDatabase& database, const std::vector<std::string>& units)
+{
+    Collect all;
+    database.ForEach(all);
+    std::vector<const PbFileRecord*> records;
+    for (const std::string& unit : units)
+        records.push_back(database.FindFile(PbDatabase::FullPath(unit)));
+    const auto named = [](const PmBrowseItem* item) {
+        std::string name = item->FullName();
+        for (size_t at; (at = name.find("<Unnamed ")) != std::string::npos;)
+            name.erase(at + 8, name.find('>', at) - at - 8);
+        return name;
+    };
+    std::ostringstream out;
+    for (size_t i = 0; i < all.keys.size(); ++i) {
+        const PbInfo* entity = all.entities[i];
+        out << all.keys[i] << " " << entity->Kind() << " " << named(entity) << " @" << entity->Line() << ":"
+            << entity->Column() << " type " << entity->TypeName() << " units";
+        for (size_t unit = 0; unit < records.size(); ++unit)
+            if (records[unit] != nullptr && entity->IsInFile(records[unit]))
+                out << " " << unit;
+        PbItemVector items;
+        entity->Members(&items);
+        out << " members";
+        for (const PmBrowseItem* member : items)
+            out << " " << named(member);
+        entity->Bases(&items);
+        out << " bases";
+        for (const PmBrowseItem* base : items)
+            out << " " << named(base);
+        out << "\n";
+    }
+    return out.str();
+}
+
+// The tokens between two include ends that a unit parses as an earlier unit did are filed once
+// and joined by the later units; where the tokens differ (a macro, a header included inside a
+// structure, a syntax error, a header met twice, a unit browsed again) the batch parses as the
+// runs one after the other do, and leaves exactly what they leave.
+TEST(PbDatabase, ABatchJoinsWhatAHeaderParsedAlikeFiledAndLeavesWhatTheRunsLeave)
+{
+    BrowseTestFiles files;
+    files.Write("g.h", "#ifndef G_H\n#define G_H\n#define G 1\nstruct S { int a; int b; };\n"
+                       "typedef struct { int x; struct { int deep; } inner; } T, *PT;\nenum E { E1, E2 = G };\n"
+                       "int gv, gf(int);\nstruct S *last_s;\nunion U { long l; } u;\n#endif\n");
+    files.Write("v.h", "#ifdef VARIANT\nint v_on;\n#else\nint v_off;\n#endif\n"
+                       "struct V { int common;\n#ifdef VARIANT\n int extra;\n#endif\n};\n");
+    files.Write("n.h", "#include \"g.h\"\nint n_after;\n#include \"v.h\"\nT n_t;\n");
+    files.Write("fields.h", "int inside;\n");
+    files.Write("bad.h", "int broken( ;\nint after_bad;\n");
+    files.Write("twice.h", "static int twice;\ntypedef struct { int t; } TT;\n");
+    files.Write("empty.h", "");
+    const std::string body = "#include \"g.h\"\n#include \"v.h\"\n#include \"twice.h\"\n#include \"twice.h\"\n"
+                             "#include \"empty.h\"\n#include \"n.h\"\nint here;\n";
+    const std::vector<std::string> sources = {
+        files.Write("one.c", body + "int one;\n"),
+        files.Write("two.c", "#define VARIANT\n#include \"n.h\"\n#include \"v.h\"\n#include \"bad.h\"\nint two;\n"),
+        files.Write("three.c", "#include \"n.h\"\n#include \"bad.h\"\nstruct W {\n#include \"fields.h\"\n};\n"
+                               "#include \"v.h\"\nint three;\n"),
+        files.Write("four.c", body + "int four;\n"),
+        files.Path("one.c"),
+        files.Write("five.c", "struct S { int a; int b; };\n#include \"g.h\"\n#include \"fields.h\"\n" + body),
+        files.Write("six.c", "#include \"n.h\"\n#include \"bad.h\"\n#include \"v.h\"\n#include \"g.h\"\n"),
+    };
+    const std::vector<std::string> options = {"-I", files.Path("")};
+    const auto browse = [&](int threads, std::vector<std::string>& told) {
+        auto database = std::make_unique<PbDatabase>();
+        database->SetDiagnosticHook([&](const std::string& text) { told.push_back("diagnostic " + text); });
+        Told observer;
+        const auto failed = [&](size_t source, const std::exception& error) {
+            observer.lines.push_back("failed " + std::to_string(source) + " " + error.what());
+        };
+        if (threads > 0) {
+            database->BrowseAll(sources, &observer, {}, options, threads, failed);
+        } else {
+            for (size_t source = 0; source < sources.size(); ++source)
+                database->Browse(sources[source], &observer, {}, options);
+        }
+        told.insert(told.end(), observer.lines.begin(), observer.lines.end());
+        return database;
+    };
+    std::vector<std::string> oneByOne, batch;
+    const auto first = browse(0, oneByOne);
+    const auto second = browse(2, batch);
+    const std::string expected = Everything(*first, sources);
+    EXPECT_EQ(Everything(*second, sources), expected);
+    EXPECT_EQ(Listing(*second), Listing(*first));
+    EXPECT_EQ(batch, oneByOne);
+    // What the check above compares: headers known in several units, fields, typedefs of
+    // unnamed structures, the variants of one header.
+    for (const char* line :
+         {"a 7 S::a @4:16 type  units 0 1 2 3 4 5 6 members bases\n",
+          "<unnamed> 2 <unnamed> @5:9 type  units 0 1 2 3 4 5 6 members <unnamed>::x "
+          "<unnamed>::<unnamed> <unnamed>::inner bases\n",
+          "v_on 10 v_on @2:5 type  units 1 members bases\n", "extra 7 W::V::extra @8:6 type  units 1 members bases\n",
+          "twice 10 twice @1:12 type  units 0 3 4 5 members bases\n"})
+        EXPECT_NE(expected.find(line), std::string::npos) << line << expected;
+}
+
 TEST(PbOutputFormat, TextLinesAreSortedByFileLineColumnAndText)
 {
     std::ostringstream out;
