@@ -96,6 +96,8 @@ bool PmiArgVarExpander::ExpandVars(const std::wstring& text, std::wstring& out, 
     std::wstring work = text;
     size_t scan = 0;
     int replacements = 0;
+    std::wstring candidate;
+    std::wstring value;
     for (;;) {
         size_t open = work.find(L'$', scan);
         if (open == std::wstring::npos)
@@ -103,18 +105,18 @@ bool PmiArgVarExpander::ExpandVars(const std::wstring& text, std::wstring& out, 
         size_t close = work.find(L'$', open + 1);
         if (close == std::wstring::npos || close == open + 1)
             break;
-        std::wstring candidate = work.substr(open, close - open + 1);
+        candidate.assign(work, open, close - open + 1);
         if (!IsVariable(candidate)) {
             scan = close;
             continue;
         }
-        std::wstring value;
+        value.clear();
         if (!expander.ExpandVar(candidate, value) || ++replacements > kMaxReplacements)
             return false;
         work.replace(open, candidate.size(), value);
         scan = open;
     }
-    out = work;
+    out = std::move(work);
     return true;
 }
 

@@ -200,8 +200,20 @@ bool NormalizePath(const std::wstring& path, std::wstring& out)
 {
     // Most paths have nothing to fold: backslashes only, no "." or ".." component, no doubled
     // separator after the start.
-    if (path.find(L'/') == std::wstring::npos && path.find(L"\\.") == std::wstring::npos &&
-        path.find(L"\\\\", 1) == std::wstring::npos && path.rfind(L".", 0) != 0) {
+    const auto plain = [&path] {
+        if (!path.empty() && path[0] == L'.')
+            return false;
+        const size_t size = path.size();
+        for (size_t i = 0; i < size; ++i) {
+            const wchar_t ch = path[i];
+            if (ch == L'/')
+                return false;
+            if (ch == L'\\' && i + 1 < size && (path[i + 1] == L'.' || (i >= 1 && path[i + 1] == L'\\')))
+                return false;
+        }
+        return true;
+    };
+    if (plain()) {
         out = path;
         return true;
     }
@@ -301,17 +313,20 @@ std::wstring WorkspaceDirectory() { return FrameworkVariable("$WS_DIR$"); }
 
 std::string NativePath(const std::wstring& path)
 {
-    if (!IsAscii(path))
-        return platform::ToPosixPath(U2M(path));
-    // What ToPosixPath makes of the same text, without the copy between them.
-    std::string out;
-    out.reserve(path.size());
+    // What ToPosixPath makes of the same text, without the copy between them, in one pass
+    // while the text is ASCII.
+    std::string out(path.size(), '\0');
+    char* const begin = out.data();
+    char* at = begin;
     for (wchar_t ch : path) {
+        if (static_cast<std::make_unsigned_t<wchar_t>>(ch) >= 0x80)
+            return platform::ToPosixPath(U2M(path));
         const char c = ch == L'\\' ? '/' : static_cast<char>(ch);
-        if (c == '/' && !out.empty() && out.back() == '/')
+        if (c == '/' && at != begin && at[-1] == '/')
             continue;
-        out.push_back(c);
+        *at++ = c;
     }
+    out.resize(size_t(at - begin));
     return out;
 }
 std::wstring StoredPath(const std::string& native) { return M2U(platform::ToStoredPath(native)); }

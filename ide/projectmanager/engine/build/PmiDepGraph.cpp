@@ -146,13 +146,29 @@ bool PmiDepGraph::IsMadeFrom(PmiNode* input, const PmiNode* file) const
 bool PmiDepGraph::IsMadeFromAny(std::vector<PmiNode*> inputs, const PmiNode* file) const
 {
     std::vector<PmiNode*> pending = std::move(inputs);
-    std::unordered_set<const PmiNode*> seen;
+    // A run reads a few files, which were made from a few more: those are searched in a short
+    // list; only a walk through many (a link's) keeps a hashed set.
+    constexpr size_t kShortWalk = 16;
+    std::array<const PmiNode*, kShortWalk> few;
+    size_t fewCount = 0;
+    std::unordered_set<const PmiNode*> many;
+    auto firstVisit = [&](const PmiNode* node) {
+        if (fewCount < kShortWalk) {
+            if (std::find(few.begin(), few.begin() + ptrdiff_t(fewCount), node) != few.begin() + ptrdiff_t(fewCount))
+                return false;
+            few[fewCount++] = node;
+            if (fewCount == kShortWalk)
+                many.insert(few.begin(), few.end());
+            return true;
+        }
+        return many.insert(node).second;
+    };
     while (!pending.empty()) {
         PmiNode* node = pending.back();
         pending.pop_back();
         if (node == file)
             return true;
-        if (!seen.insert(node).second)
+        if (!firstVisit(node))
             continue;
         Record* record = Find(node);
         if (record == nullptr)
@@ -516,6 +532,17 @@ void PmiDepGraph::ReadFileElements(Node element, bool& warn,
 {
     PmiConfiguration& configuration = *configuration_;
     PmiToolChain* chain = configuration.GetToolChain();
+    // A file names a tool in each of its lists: each name is looked up in the chain once.
+    std::vector<std::pair<std::string, PmiTool*>> toolsByName;
+    auto findTool = [&](const std::string& toolName) {
+        for (const auto& [name, tool] : toolsByName) {
+            if (name == toolName)
+                return tool;
+        }
+        PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
+        toolsByName.emplace_back(toolName, tool);
+        return tool;
+    };
     for (Node fileElement = element.FirstChild("file"); fileElement; fileElement = fileElement.NextSibling("file")) {
         std::string name;
         fileElement.GetValue("name", name);
@@ -538,7 +565,7 @@ void PmiDepGraph::ReadFileElements(Node element, bool& warn,
                  toolElement = toolElement.NextSibling("tool")) {
                 std::string toolName;
                 toolElement.GetValue("name", toolName);
-                PmiTool* tool = chain ? chain->FindTool(M2U(toolName)) : nullptr;
+                PmiTool* tool = findTool(toolName);
                 if (tool == nullptr) {
                     LogWarning(PmFormat(kPmDepUnknownTool, toolName));
                     continue;

@@ -28,6 +28,8 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;  // equal letters fold alike: most of two names is their common start
         const wint_t x = std::towlower(static_cast<wint_t>(a[i]));
         const wint_t y = std::towlower(static_cast<wint_t>(b[i]));
         if (x != y)

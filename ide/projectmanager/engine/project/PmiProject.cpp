@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "common/shellkit/IfArgVars.h"
@@ -50,6 +51,40 @@ std::vector<PmiProject*>& LiveProjects()
     return projects;
 }
 
+wchar_t FoldLetter(wchar_t c)
+{
+    if (c < 0x80)
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+// Paths by their letters folded, without a folded copy per lookup: keys are stored folded, and
+// a path asked for is folded as it is hashed and compared.
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view path) const
+    {
+        size_t hash = 14695981039346656037u;
+        for (wchar_t c : path)
+            hash = (hash ^ size_t(uint32_t(FoldLetter(c)))) * 1099511628211u;
+        return hash;
+    }
+};
+
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i] && FoldLetter(a[i]) != FoldLetter(b[i]))
+                return false;
+        }
+        return true;
+    }
+};
+
 }  // namespace
 
 struct PmiProject::Body {
@@ -60,7 +95,7 @@ struct PmiProject::Body {
     std::vector<std::unique_ptr<PmiConfiguration>> configurations;
     // By the path with its letters folded: one hash per lookup instead of a case-folding
     // comparison per tree level (a no-op make looks up every input and every include).
-    std::unordered_map<std::wstring, std::unique_ptr<PmiFile>> files;
+    std::unordered_map<std::wstring, std::unique_ptr<PmiFile>, FoldedHash, FoldedEqual> files;
     std::vector<std::unique_ptr<PmiGroup>> groups;
     std::atomic<bool> modified{false};
     std::atomic<bool> debuggerModified{false};
@@ -175,15 +210,11 @@ PmiGroup* PmiProject::InsertGroup(PmiNode* parent, const std::wstring& name)
 
 PmiFile* PmiProject::FileNode(PmiNode* parent, const std::wstring& path)
 {
-    std::wstring key(path.size(), L'\0');
-    std::transform(path.begin(), path.end(), key.begin(), [](wchar_t c) {
-        if (c < 0x80)
-            return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-        return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    });
-    auto it = body_->files.find(key);
+    auto it = body_->files.find(std::wstring_view(path));
     if (it != body_->files.end())
         return it->second.get();
+    std::wstring key(path.size(), L'\0');
+    std::transform(path.begin(), path.end(), key.begin(), FoldLetter);
     auto file = std::make_unique<PmiFile>(path);
     PmiFile* made = file.get();
     body_->files.emplace(std::move(key), std::move(file));

@@ -115,6 +115,17 @@ TEST(ProjectTree, MovesAndRemovals)
     EXPECT_EQ(members[0], file);
 }
 
+TEST(ProjectTree, AFileIsOneNodeWhateverTheCaseOfItsLetters)
+{
+    PmiProject project(nullptr);
+    PmiFile* file = project.FileNode(L"\\W\\Src\\\u00C4b.C");
+    EXPECT_EQ(project.FileNode(L"\\w\\src\\\u00C4B.c"), file);
+    EXPECT_EQ(project.FileNode(L"\\W\\SRC\\\u00C4B.C"), file);
+    EXPECT_EQ(file->Path(), L"\\W\\Src\\\u00C4b.C");  // the node keeps the spelling it was made with
+    EXPECT_NE(project.FileNode(L"\\w\\src\\ab.c"), file);
+    EXPECT_NE(project.FileNode(L"\\w\\src\\\u00E4b.cc"), file);
+}
+
 TEST(ProjectTree, StructuralChangesRefusedWhileLocked)
 {
     Fixture f;
