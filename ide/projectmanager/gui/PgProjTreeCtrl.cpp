@@ -423,8 +423,7 @@ void PgProjTreeCtrl::InitialSetUp()
     SetFonts();
     PgProjTree::ScopedLock lock(*model_);
     Subscribe(model_.get());
-    // No source-control provider exists yet: three columns.
-    columns_ = 3;
+    columns_ = WantedColumns();
     rows_->SetColumnCount(columns_);
     for (int c = 0; c < columns_; ++c)
         header()->resizeSection(c, ColumnWidths()[static_cast<size_t>(c)]);
@@ -433,6 +432,12 @@ void PgProjTreeCtrl::InitialSetUp()
     RefreshAll();
     FillConfigurationBox();
     SelectActiveConfiguration();
+}
+
+int PgProjTreeCtrl::WantedColumns()
+{
+    PgWorkspace* owner = PgWorkspace::Instance();
+    return owner && owner->IsSourceControlAvailable() ? 4 : 3;
 }
 
 void PgProjTreeCtrl::FitColumns()
@@ -613,6 +618,11 @@ void PgProjTreeCtrl::HandleEvent(const PgWorkspaceEvent&)
 {
     PgProjTree::ScopedLock lock(*model_);
     const bool restored = restoredRows_.exchange(false);
+    if (const int wanted = WantedColumns(); wanted != columns_) {
+        columns_ = wanted;
+        rows_->SetColumnCount(columns_);
+        FitColumns();
+    }
     model_->Rebuild();
     // Rows filled from the desktop just now, rebuilt alike, read the same again.
     if (!restored || !ShowsModelRows())

@@ -186,6 +186,8 @@ protected:
 
 private:
     void SetFonts();
+    // 4 with the source-control column, else 3.
+    static int WantedColumns();
     void FitColumns();
     // The rows shown are the model's rows, item by item, and its workspace and project rows
     // read as shown.

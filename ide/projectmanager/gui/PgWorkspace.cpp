@@ -232,6 +232,16 @@ void PgWorkspace::SetOverviewSelected(bool overview)
     Notify();
 }
 
+bool PgWorkspace::IsSourceControlAvailable() const
+{
+    if (dictionary_->IsOverviewSelected()) {
+        const std::vector<PmProject*> projects = Projects();
+        return std::any_of(projects.begin(), projects.end(), [](PmProject* p) { return p->SccProject() != nullptr; });
+    }
+    PmProject* active = dictionary_->CurrentProject();
+    return active && active->SccProject();
+}
+
 void PgWorkspace::GetProjectList(std::list<std::pair<std::string, PmProject*>>& projects) const
 {
     for (PmProject* project : Projects())

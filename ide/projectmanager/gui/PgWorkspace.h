@@ -51,6 +51,9 @@ public:
     PmConfiguration* ProjectConfiguration(PmProject* project) const;
     bool IsOverviewSelected() const;
     void SetOverviewSelected(bool overview);
+    // The workspace window shows the source-control column: in overview mode when any project
+    // is bound to a provider, otherwise when the active project is.
+    bool IsSourceControlAvailable() const;
     // Appends (name, project) for every loaded project, in workspace order.
     void GetProjectList(std::list<std::pair<std::string, PmProject*>>& projects) const;
     // The active project's configurations; in overview mode "project - configuration" of all.

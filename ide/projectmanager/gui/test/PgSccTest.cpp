@@ -10,11 +10,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
+#include "ide/projectmanager/engine/project/PmConfiguration.h"
+#include "ide/projectmanager/gui/PgProjTreeCtrl.h"
 #include "ide/projectmanager/gui/PgSccCommands.h"
 #include "ide/projectmanager/gui/PgSccDialogs.h"
 #include "ide/projectmanager/gui/PgSccManager.h"
@@ -335,6 +338,80 @@ TEST_F(Scc, CommandsBindProjectsAndTheWorkspaceRemembersThem)
     std::list<PmWorkspace::ProjectHolder> holders;
     PgWorkspace::Instance()->Workspace().GetProjects(holders);
     EXPECT_TRUE(holders.front().sccProvider.empty());
+}
+
+// The workspace window shows its source-control column while source control is active: in
+// overview mode when any project is bound, otherwise when the active project is; the column
+// comes and goes with the bindings and the active project, and the files show their status.
+TEST_F(Scc, TheWorkspaceWindowShowsTheSourceControlColumnWhileAProjectIsBound)
+{
+    PgSccManager::Create(nullptr);
+    Fake fake(library_);
+    fake.Control(File("main.c"));
+    prompts_.answer = 7;
+    ASSERT_TRUE(PgWorkspace::NewEmptyWorkspace());
+    PgWorkspace& controller = *PgWorkspace::Instance();
+    PmWorkspace& workspace = controller.Workspace();
+    TheInstallation().root.clear();
+    PmProject* projects[2];
+    const char* const names[] = {"proj/app.ztp", "other/tool.ztp"};
+    for (int i = 0; i < 2; ++i) {
+        fs::create_directories(fs::path(folder_.Path(names[i])).parent_path());
+        auto owned = std::make_unique<PmProject>();
+        projects[i] = owned.get();
+        projects[i]->SetFilePath(Stored(folder_.Path(names[i])));
+        projects[i]->AddConfig("Debug", "SAM8", 0, nullptr);
+        ASSERT_TRUE(projects[i]->Save(nullptr));
+        workspace.InsertProjectBefore(owned.release(), nullptr);
+    }
+    for (const char* name : {"proj/main.c", "proj/util.c"})
+        projects[0]->InsertMemberFile(projects[0]->RootNode(), Stored(folder_.Path(name)));
+    std::vector<PmConfiguration*> configurations[2];
+    for (int i = 0; i < 2; ++i)
+        projects[i]->GetConfigs(&configurations[i]);
+    ASSERT_TRUE(controller.SetActiveConfiguration(configurations[0][0]));
+
+    PgProjTreeCtrl tree(nullptr);
+    tree.resize(300, 300);
+    tree.show();
+    tree.InitialSetUp();
+    auto columns = [&tree] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree.Rows().columnCount(), tree.ColumnCountShown());
+        return tree.ColumnCountShown();
+    };
+    auto status = [&tree](const std::string& label) {
+        for (const PgTreeRow& row : tree.Rows().Rows())
+            if (row.label == label)
+                return row.sccStatus;
+        return -1;
+    };
+    EXPECT_EQ(columns(), 3);
+    EXPECT_EQ(status("main.c"), 128);
+
+    PgSccCommands::Run(PgSccCommands::kAddProject, workspace, projects[0], {});
+    ASSERT_NE(projects[0]->SccProject(), nullptr);
+    EXPECT_EQ(columns(), 4);
+    EXPECT_EQ(status("main.c"), 0);
+    EXPECT_EQ(status("util.c"), kPgSccNotControlled);
+    EXPECT_EQ(tree.header()->sectionSize(3), PgProjTreeCtrl::ColumnWidths()[3]);
+    EXPECT_FALSE(tree.Rows().headerData(3, Qt::Horizontal, Qt::DecorationRole).isNull());
+    tree.grab();  // the status icons drawn
+
+    // The unbound project active: no column, unless the overview shows the bound one too.
+    ASSERT_TRUE(controller.SetActiveConfiguration(configurations[1][0]));
+    EXPECT_EQ(columns(), 3);
+    controller.SetOverviewSelected(true);
+    EXPECT_EQ(columns(), 4);
+    controller.SetOverviewSelected(false);
+    EXPECT_EQ(columns(), 3);
+    ASSERT_TRUE(controller.SetActiveConfiguration(configurations[0][0]));
+    EXPECT_EQ(columns(), 4);
+
+    PgSccCommands::Run(PgSccCommands::kRemoveProject, workspace, projects[0], {});
+    EXPECT_EQ(projects[0]->SccProject(), nullptr);
+    EXPECT_EQ(columns(), 3);
+    EXPECT_EQ(status("main.c"), 128);
 }
 
 }  // namespace
