@@ -71,6 +71,8 @@ constexpr ResStringEntry kTexts[] = {
     {kStrWorkspaceWindow, "Workspace"},
     {kStrTreeHeader, "Files"},
     {kStrCloseDebugSession, "A debug session is running. Do you want to end it?"},
+    {kStrCloseDebugBeforeConfigChange,
+     "A debug session is running. Do you want to end it and make another configuration active?"},
     {kStrMakeBeforeDebug, "Do you want to make the project before debugging it?"},
     {kStrSaveWorkspaceBeforeBuild, "Do you want to save the changes to the workspace before the build?"},
     {kStrSaveWorkspaceBeforeBuildFailed, "The workspace %1% could not be saved. Build anyway?"},

@@ -11,6 +11,7 @@ enum String : unsigned {
     // Builds and debugging.
     kStrCloseDebugSession = 18443,
     kStrMakeBeforeDebug = 18444,
+    kStrCloseDebugBeforeConfigChange = 18452,
     kStrSaveWorkspaceBeforeBuild = 18470,
     kStrSaveWorkspaceBeforeBuildFailed = 18471,
     kStrSaveProjectBeforeBuild = 18472,

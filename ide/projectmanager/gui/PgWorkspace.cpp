@@ -285,7 +285,8 @@ void PgWorkspace::Destroy() { delete TheInstance(); }
 bool PgWorkspace::CloseWorkspace()
 {
     if (PgWorkspace* current = Instance()) {
-        if (!current->QuerySaveOnClose())
+        if (!current->CloseDebugSessionFirst(PgRes::kStrCloseDebugSession, "PG_CLOSE_DEBUG_BEFORE_CLOSE_WS", false) ||
+            !current->QuerySaveOnClose())
             return false;
         Destroy();
     }
@@ -472,6 +473,8 @@ bool PgWorkspace::SetActiveConfiguration(PmConfiguration* configuration)
 {
     if (configuration == ActiveConfiguration())
         return true;
+    if (!CloseDebugSessionFirst(PgRes::kStrCloseDebugBeforeConfigChange, "PG_CLOSE_DEBUG_BEFORE_CONFIG_CHANGE", false))
+        return false;
     DeactivateConfiguration();
     if (configuration)
         ActivateConfiguration(configuration, false);
@@ -596,7 +599,20 @@ bool PgWorkspace::Expand(std::string& text)
 
 bool PgWorkspace::HandleEvent(const IfCloseEvent& event)
 {
-    return event.Type() != IfCloseEvent::QueryClose || QuerySaveOnClose();
+    if (event.Type() != IfCloseEvent::QueryClose)
+        return true;
+    // The session goes only when the IDE does: here the user is asked whether it may.
+    bool active = false;
+    if (IDebugger* debugger = Debugger()) {
+        active = debugger->IsSessionActive();
+        debugger->Release();
+    }
+    if (active) {
+        IfDontAskMgr::Category category("PG_CLOSE_DEBUG_BEFORE_EXIT", kIdOk);
+        if (Ask(ResString(PgRes::kStrCloseDebugSession), kOkCancel | kIconExclamation | kCheckBox, &category) != kIdOk)
+            return false;
+    }
+    return QuerySaveOnClose();
 }
 
 void PgWorkspace::HandleEvent(const IfActivateAppEvent& event)

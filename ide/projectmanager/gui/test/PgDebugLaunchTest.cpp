@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "common/shellkit/IfArgVars.h"
+#include "ide/framework/gui/IfCloseEvent.h"
 #include "ide/framework/gui/IfGuiModule.h"
 #include "ide/projectmanager/engine/project/PmToolChain.h"
 #include "ide/projectmanager/gui/PgDebuggerLauncher.h"
@@ -274,6 +275,46 @@ TEST(PgDebuggerLauncher, ALibraryConfigurationCannotBeDebugged)
     EXPECT_TRUE(Launcher().HasDebugger());
     EXPECT_FALSE(Launcher().CanDebug());
     EXPECT_FALSE(PgWorkspace::Instance()->CanDebug());
+}
+
+// While a session runs, another configuration, closing the workspace and the IDE's exit each ask
+// first; Cancel keeps the session, the configuration and the workspace, OK ends the session.
+TEST(PgDebuggerLauncher, ARunningSessionIsEndedOnlyAfterTheQuestion)
+{
+    TestInstallation installation;
+    Probe probe;
+    Prompts prompts;
+    Project project;
+    PmConfiguration* debug = OpenWorkspaceWith(project, "Debug");
+    ASSERT_NE(debug, nullptr);
+    PgWorkspace* workspace = PgWorkspace::Instance();
+    PmConfiguration* release = PgWorkspace::FindConfiguration(debug->Project(), "Release");
+    probe.active = true;
+    ASSERT_TRUE(workspace->IsDebugging());
+    const std::string endSession = "A debug session is running. Do you want to end it?";
+
+    probe.calls.clear();
+    prompts.asked.clear();
+    prompts.answer = 2;  // Cancel
+    EXPECT_FALSE(workspace->SetActiveConfiguration(release));
+    EXPECT_EQ(workspace->ActiveConfiguration(), debug);
+    EXPECT_FALSE(PgWorkspace::NewEmptyWorkspace());
+    EXPECT_EQ(PgWorkspace::Instance(), workspace);
+    EXPECT_FALSE(IfCloseEvent(IfCloseEvent::QueryClose).Notify());
+    EXPECT_EQ(prompts.asked, (std::vector<std::string>{
+                                 "A debug session is running. Do you want to end it and make another configuration "
+                                 "active?",
+                                 endSession, endSession}));
+    EXPECT_TRUE(probe.calls.empty());
+
+    prompts.asked.clear();
+    prompts.answer = 1;  // OK
+    EXPECT_TRUE(workspace->SetActiveConfiguration(release));
+    EXPECT_EQ(workspace->ActiveConfiguration(), release);
+    ASSERT_FALSE(probe.calls.empty());
+    EXPECT_EQ(probe.calls.front().name, "EndSession");
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    probe.active = false;
 }
 
 // Started as a debugger front end, the driver and the file come from the command line, and so
