@@ -144,6 +144,12 @@ int SerialPort::GetChar() {
     return ::read(fd_, &byte, 1) == 1 ? byte : -1;
 }
 
+std::size_t SerialPort::Read(std::uint8_t* data, std::size_t size)
+{
+    const ssize_t got = ::read(fd_, data, size);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
 bool SerialPort::WaitReadable(int milliseconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {

@@ -45,6 +45,8 @@ public:
     std::size_t Put(const std::uint8_t* data, std::size_t count);
     // The next received byte, or -1 when none is waiting.
     int GetChar();
+    // Up to `size` received bytes without waiting: how many were read (0 when none is waiting).
+    std::size_t Read(std::uint8_t* data, std::size_t size);
     // Sleeps until a byte is waiting or `milliseconds` have passed; true when one is waiting.
     bool WaitReadable(int milliseconds);
     // Sleeps until the transmit queue takes bytes again or `milliseconds` have passed.

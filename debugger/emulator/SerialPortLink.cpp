@@ -228,6 +228,7 @@ void SerialPortLink::Flush() {
         for (std::size_t i = 0; i < taken; ++i) Log(CommLog::Direction::Sent, out_[done + i]);
         done += taken;
         if (taken > 0) {
+            sending_ = true;
             start = Clock::now();
             continue;
         }
@@ -285,20 +286,31 @@ SerialPortLink::StallAnswer SerialPortLink::OnStall(Clock::time_point start) {
     Fail(abortText);
 }
 
-int SerialPortLink::Poll() {
+void SerialPortLink::FlushAndWaitSent() {
     Flush();
-    if (port_ && port_->TxCount() > 0) WaitSent();
-    return port_ && port_->RxCount() > 0 ? 1 : 0;
+    if (!port_ || !sending_) return;
+    if (port_->TxCount() > 0) WaitSent();
+    sending_ = false;
+}
+
+bool SerialPortLink::FillInput() {
+    if (in_.empty()) in_.resize(kInputQueue);
+    inBegin_ = 0;
+    inEnd_ = port_->Read(in_.data(), in_.size());
+    return inEnd_ > 0;
+}
+
+int SerialPortLink::Poll() {
+    FlushAndWaitSent();
+    return port_ && (Buffered() > 0 || port_->RxCount() > 0) ? 1 : 0;
 }
 
 int SerialPortLink::ReadByte() {
     if (!port_) return kTimedOut;
-    Flush();
-    if (port_->TxCount() > 0) WaitSent();
-    if (port_->RxCount() == 0 && !port_->WaitReadable(readTimeout_)) return kTimedOut;
-    const int byte = port_->GetChar();
-    if (byte < 0) return kTimedOut;
-    Log(CommLog::Direction::Received, static_cast<std::uint8_t>(byte));
+    FlushAndWaitSent();
+    if (Buffered() == 0 && !FillInput() && !(port_->WaitReadable(readTimeout_) && FillInput())) return kTimedOut;
+    const std::uint8_t byte = in_[inBegin_++];
+    Log(CommLog::Direction::Received, byte);
     return byte;
 }
 
@@ -310,8 +322,7 @@ void SerialPortLink::WaitForSilence(int quiet, int longest) {
         while (Poll()) {
             if (Clock::now() - overall >= std::chrono::milliseconds(longest)) Fail("Timeout when waiting for silence");
             discarding_ = true;
-            const int byte = port_->GetChar();
-            if (byte >= 0) Log(CommLog::Direction::Received, static_cast<std::uint8_t>(byte));
+            if (Buffered() > 0 || FillInput()) Log(CommLog::Direction::Received, in_[inBegin_++]);
             discarding_ = false;
             read = true;
         }
@@ -339,5 +350,7 @@ void SerialPortLink::Close() {
         log_.reset();
     }
     port_.reset();
+    inBegin_ = inEnd_ = 0;
+    sending_ = false;
     open_ = false;
 }

@@ -75,6 +75,12 @@ private:
     void ApplySettings(const PortSettings& settings);
     void OpenLog();
     void WaitSent();
+    // Flushes, then waits until the transmit queue is empty (asked only after bytes went out).
+    void FlushAndWaitSent();
+    // Bytes received and not yet taken: what the last read from the port brought.
+    std::size_t Buffered() const { return inEnd_ - inBegin_; }
+    // Reads what the port has into the empty input buffer; false when nothing was waiting.
+    bool FillInput();
     StallAnswer OnStall(Clock::time_point start);
     void Log(CommLog::Direction direction, std::uint8_t byte);
 
@@ -87,5 +93,10 @@ private:
     bool failed_ = false;
     bool discarding_ = false;
     std::vector<std::uint8_t> out_;
+    // Received bytes are read from the port in blocks and taken one by one from here.
+    std::vector<std::uint8_t> in_;
+    std::size_t inBegin_ = 0, inEnd_ = 0;
+    // Bytes went to the port since its transmit queue was last seen empty.
+    bool sending_ = false;
     int readTimeout_ = 500;
 };

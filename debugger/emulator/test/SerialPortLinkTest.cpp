@@ -109,6 +109,19 @@ TEST(SerialPortLink, ReadsTimeOutWithoutErrorAndBytesPassInOrder) {
     line.Feed("\x01\xfe");
     EXPECT_EQ(link.ReadByte(), 0x01);
     EXPECT_EQ(link.ReadByte(), 0xFE);
+    // Bytes that come while earlier ones wait to be taken: every byte, in order, then the time-out.
+    std::string burst(6000, '\0');
+    for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<char>(i * 7);
+    line.Feed(burst.substr(0, 3000));
+    for (std::size_t i = 0; i < burst.size(); ++i) {
+        if (i == 1) {
+            line.Feed(burst.substr(3000));
+            EXPECT_EQ(link.Poll(), 1);
+        }
+        ASSERT_EQ(link.ReadByte(), static_cast<std::uint8_t>(burst[i])) << i;
+    }
+    EXPECT_EQ(link.Poll(), 0);
+    EXPECT_EQ(link.ReadByte(), SerialPortLink::kTimedOut);
 
     // Buffered bytes go out only on a flush; a block larger than the buffer goes out whole.
     link.PutBlock(reinterpret_cast<const std::uint8_t*>("ab"), 2);
@@ -134,8 +147,12 @@ TEST(SerialPortLink, WaitingForSilenceDiscardsAndGivesUpOnEndlessInput) {
     PortSettings s;
     link.Open("COM1", s);
     line.Feed("garbage");
+    EXPECT_EQ(link.ReadByte(), 'g');
+    // What the read took from the port beyond its byte is thrown away too.
     link.WaitForSilence(50, 2000);
     EXPECT_EQ(link.Poll(), 0);
+    line.Feed("n");
+    EXPECT_EQ(link.ReadByte(), 'n');
 
     std::atomic<bool> stop{false};
     std::thread flood([&] {
