@@ -119,11 +119,48 @@ TEST(GoLoopInfo, ValueRangesOfInductionsMasksInvariantsAndTheTestAheadOfTheLoop)
     // runs at most 10 rounds. At the test the variable is at most 7 + 9.
     ExpectContains(f, {"loop L1 header B1 in L0: exits 1, entered, at most 10",
                        "B1 compared conv:int(load:unsigned char __tiny(&i)): form i as 16 bits of L1 range [0, 16]"});
-    EXPECT_FALSE(Has(f, "count")) << f;
+    // No constant count; where the loop begins, 10 - i.
+    EXPECT_FALSE(Has(f, ", count ")) << f;
+    ExpectContains(f, {"counted sub(10:unsigned int, conv:unsigned int(load:unsigned char __tiny(&i))), last 9"});
     const std::string h = Analysis(r, "h");
     ExpectContains(h, {"count 20 entered", "value add(load:int __tiny(&i), -4:int): form i-4 of L1 range [-4, 15]",
                        // Past the test k < 5 that jumps around the loop, k is at least 5.
                        "read load:int __tiny(&k): invariant in L1 range [5, 32767]"});
+}
+
+TEST(GoLoopInfo, UnitStepLoopsWithABoundKnownOnlyAtRunTimeAreCountedWhereTheyBegin) {
+    const Compiled r = Compile("char a[200]; int g;\n"
+                               "void up(unsigned char n) { unsigned char i; for (i = 0; i < n; i++) a[i] = 0; }\n"
+                               // Past the test, n is at least 1: the loop is entered.
+                               "void known(unsigned char n) { unsigned char i; if (n < 1) return; "
+                               "for (i = 0; i < n; i++) a[i] = 0; }\n"
+                               "void down(int k) { int i; for (i = k; i > 0; i--) g += i; }\n"
+                               "void upTo(int n) { int i; for (i = 3; i <= n; i++) g += i; }\n"
+                               "void upToByte(unsigned char n) { int i; for (i = 3; i <= n; i++) g += i; }\n"
+                               // An 8-bit variable never reaches an int bound above 255.
+                               "void wraps(int n) { unsigned char i; for (i = 0; i < n; i++) g += i; }\n"
+                               "void twice(int n) { int i; for (i = 0; i < n; i += 2) g += i; }\n",
+                               "--loop-analysis -z9");
+    // Counted in the unsigned type of the comparison's promoted operands; the bit facts narrow
+    // it later. The test that the loop is entered holds ahead of the first round.
+    ExpectContains(Analysis(r, "up"), {"at most 255, counted sub(conv:unsigned int(conv:int(load:unsigned char "
+                                       "__tiny(&n))), conv:unsigned int(load:unsigned char __tiny(&i))) if "
+                                       "lt(conv:int(load:unsigned char __tiny(&i)), conv:int(load:unsigned char "
+                                       "__tiny(&n))), last 254"});
+    const std::string known = Analysis(r, "known");
+    ExpectContains(known, {"entered, at most 255, counted sub("});
+    EXPECT_FALSE(Has(known, " if ")) << known;
+    // i > 0 arrives as i >= 1: i - (1 - 1) rounds, the last at 1.
+    ExpectContains(Analysis(r, "down"), {"at most 32767, counted sub(conv:unsigned int(load:int __tiny(&i)), "
+                                         "0:unsigned int) if ge(load:int __tiny(&i), 1:int), last 1"});
+    // i <= n with n possibly the largest int never ends; a byte bound leaves room for the step.
+    EXPECT_FALSE(Has(Analysis(r, "upTo"), "counted")) << Analysis(r, "upTo");
+    ExpectContains(Analysis(r, "upToByte"), {"at most 253, counted add(sub(conv:unsigned int(conv:int(load:unsigned "
+                                             "char __tiny(&n))), conv:unsigned int(load:int __tiny(&i))), "
+                                             "1:unsigned int) if ge(",
+                                             "last 255"});
+    EXPECT_FALSE(Has(Analysis(r, "wraps"), "counted")) << Analysis(r, "wraps");
+    EXPECT_FALSE(Has(Analysis(r, "twice"), "counted")) << Analysis(r, "twice");
 }
 
 }  // namespace

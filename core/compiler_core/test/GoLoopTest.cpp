@@ -207,4 +207,31 @@ TEST(GoLoopCounter, ACountedLoopCountsDownFromItsTripCountToZero) {
     }
 }
 
+TEST(GoLoopCounter, ACountKnownOnlyAtRunTimeIsLoadedAheadOfTheLoopAndGuardedForSpeed) {
+    const std::string source = "char a[200]; int g;\n"
+                               "void up(unsigned char n) { unsigned char i; for (i = 0; i < n; i++) a[i] = 0; }\n"
+                               "void known(unsigned char n) { unsigned char i; if (n < 1) return; "
+                               "for (i = 0; i < n; i++) a[i] = 0; }\n"
+                               "void sum(int n) { int i; for (i = 0; i < n; i++) g += 3; }\n"
+                               "int after(int n) { int i; for (i = 0; i < n; i++) g += 3; return i; }\n";
+    const Compiled speed = Compile(source, "-s9");
+    // Entered only when n > 0: that test leads past the loop, and the counter starts at n,
+    // narrowed to the byte that holds the largest count.
+    ExpectContains(Section(speed.out, "function up level 4"),
+                   {"if ge!(0:unsigned char, load:unsigned char __tiny(&n)) goto L1\n"
+                    "  store:unsigned char(&t1, load:unsigned char __tiny(&n))\n  L2:\n",
+                    "store:unsigned char(&t1, add(load:unsigned char(&t1), 255:unsigned char))\n"
+                    "  if ne(load:unsigned char(&t1), 0:unsigned char) goto L2\n  L1:\n"});
+    // The variable nothing else reads goes.
+    const std::string sum = Section(speed.out, "function sum level 4");
+    ExpectContains(sum, {"store:unsigned int(&t1, conv:unsigned int(load:int __tiny(&n)))\n"});
+    EXPECT_FALSE(Has(sum, "&i")) << sum;
+    EXPECT_FALSE(Has(Section(speed.out, "function after level 4"), "&t1")) << speed.out;
+    // Not for size: without the test the count is only used where the loop is known to run.
+    const Compiled size = Compile(source, "-z9");
+    EXPECT_FALSE(Has(Section(size.out, "function up level 4"), "&t1")) << size.out;
+    ExpectContains(Section(size.out, "function known level 4"),
+                   {"store:unsigned char(&t1, load:unsigned char __tiny(&n))\n"});
+}
+
 }  // namespace

@@ -12,7 +12,8 @@ namespace {
 
 // Loops whose counts the optimizer knows, does not know, or must not trust: the edges of each
 // comparison, steps up and down, counters of one and two bytes, wrapping values, loops left
-// early, loops whose variable is read after them, and nested loops.
+// early, loops whose variable is read after them, nested loops, and counts known only at run
+// time (bounds that let the loop run no round, one, or as many as the types allow).
 const RunProgram kCountedLoops = {
     "CountedLoops",
     "int a[20]; unsigned char hits; int g;\n"
@@ -34,11 +35,20 @@ const RunProgram kCountedLoops = {
     "void fill(int x, int y) { int i; for (i = 0; i < 20; i++) a[i] = x * y + i; }\n"
     "int dowhile(int k) { int s = 0, i = 0; do { s += k; i++; } while (i < 6); return s; }\n"
     "int runtime(int n) { int s = 0, i; for (i = 0; i < n; i++) s += i; return s; }\n"
+    "int rbyte(unsigned char n) { int s = 0; unsigned char i; for (i = 0; i < n; i++) s += 2; return s; }\n"
+    "int rdown(int k) { int s = 0, i; for (i = k; i > 0; i--) s += i; return s; }\n"
+    "int rincl(unsigned char n) { int s = 0, i; for (i = 3; i <= n; i++) s++; return s; }\n"
+    "int rspan(int a, int b) { int s = 0, i; for (i = a; i < b; i++) s += 1; return s; }\n"
+    "int rknown(unsigned char n) { int s = 0; unsigned char i; if (n < 1) return -1; for (i = 0; i < n; i++) s += i; "
+    "return s; }\n"
     "int main(void) {\n"
     "    h(); number(hits); number(up(7)); number(down(3)); number(wrap()); number(incl(5)); number(never(9));\n"
     "    number(big()); number(g); number(ne()); number(charup()); number(schar()); number(after());\n"
     "    number(early(4)); number(early(60)); number(nested(3, 4)); fill(2, 5); number(a[0]); number(a[19]);\n"
     "    number(dowhile(4)); number(runtime(0)); number(runtime(9));\n"
+    "    number(rbyte(0)); number(rbyte(1)); number(rbyte(255)); number(rdown(0)); number(rdown(-5));\n"
+    "    number(rdown(20)); number(rincl(2)); number(rincl(3)); number(rincl(255)); number(rspan(-300, -290));\n"
+    "    number(rspan(5, -5)); number(rspan(-32768, -32700)); number(rknown(0)); number(rknown(200));\n"
     "    return 0;\n"
     "}\n"};
 

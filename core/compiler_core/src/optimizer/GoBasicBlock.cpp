@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/compiler_core/src/optimizer/GoCvm.h"
+#include "core/compiler_core/src/optimizer/GoLoopInfo.h"
 
 GoBasicBlock::GoBasicBlock(GoCvmList& roots, GoBasicBlock* after, std::int32_t index) : index_(index) {
     statements_.AppendList(roots);
@@ -285,4 +286,50 @@ GoBasicBlock* GoSuccessorIterator::Next() {
         return block;
     }
     return position_ < count_ ? targets_[position_++] : nullptr;
+}
+
+namespace {
+
+// The later of two synchronisation points in the function's layout: by their blocks' order,
+// within one block by the statements' order. Never by address, so that the answer is the same
+// in every run.
+GoSyncCvm* LaterSync(GoSyncCvm* a, GoSyncCvm* b) {
+    if (a == nullptr || b == nullptr) return a != nullptr ? a : b;
+    GoBasicBlock* blockA = a->Owner();
+    GoBasicBlock* blockB = b->Owner();
+    if (blockA != blockB) return blockA->Index() > blockB->Index() ? a : b;
+    GoCvmList& list = blockA->Statements();
+    for (GoRootCvm* root = a; root != nullptr; root = root->Next(list.Head())) {
+        if (root == b) return b;
+    }
+    return a;
+}
+
+}  // namespace
+
+GoLoop::~GoLoop() { DeleteLoopInfo(); }
+
+void GoLoop::DeleteLoopInfo() {
+    delete loopInfo_;
+    loopInfo_ = nullptr;
+}
+
+void GoLoop::BuildLoopInfo(const GoLoopAnalysis* scan, GoFunctionOptimizer& function) {
+    DeleteLoopInfo();
+    GoLoop* parent = static_cast<GoLoop*>(Parent());
+    loopInfo_ = new GoLoopInfo(function, this, parent != nullptr ? parent->LoopInfo() : nullptr);
+    loopInfo_->SetAnalysis(scan);
+    loopInfo_->Analyze();
+    BuildChildLoopInfos(scan, function);
+    if (FirstChild() == nullptr) return;
+    GoSyncCvm* latest = nullptr;
+    for (GoBlockTree* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (GoLoopInfo* info = static_cast<GoLoop*>(child)->LoopInfo()) latest = LaterSync(latest, info->NestedSync());
+    }
+    loopInfo_->SetNestedSync(latest);
+}
+
+void GoLoop::BuildChildLoopInfos(const GoLoopAnalysis* scan, GoFunctionOptimizer& function) {
+    for (GoBlockTree* child = FirstChild(); child != nullptr; child = child->NextSibling())
+        static_cast<GoLoop*>(child)->BuildLoopInfo(scan, function);
 }

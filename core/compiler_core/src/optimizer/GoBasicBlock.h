@@ -6,19 +6,33 @@
 #include "core/compiler_core/src/ir/PooledObject.h"
 
 class GoBasicBlock;
+class GoFunctionOptimizer;
 class GoLabelCvm;
 class GoLink;
+class GoLoopAnalysis;
+class GoLoopInfo;
 
-// A natural loop of the loop tree; the outermost one stands for the whole function.
+// A natural loop of the loop tree; the outermost one stands for the whole function and has no
+// loop information of its own.
 class GoLoop : public GoBlockTree {
 public:
     GoLoop(GoBasicBlock* header, std::int32_t number) : GoBlockTree(header, number) {}
+    ~GoLoop() override;
     GoBasicBlock* Header() const { return static_cast<GoBasicBlock*>(Item()); }
-    void* LoopData() const { return loopData_; }
-    void SetLoopData(void* data) { loopData_ = data; }
+
+    // What the loop transformations know of the loop; null until built, and again once the
+    // loop optimizer has finished with the loop.
+    GoLoopInfo* LoopInfo() const { return loopInfo_; }
+    void DeleteLoopInfo();
+    // Replaces the loop's information by a new record analysed over the function's loop scan
+    // (null once the function changed under it), then builds its nested loops' records and
+    // takes the latest synchronisation point of the loops nested directly in it.
+    void BuildLoopInfo(const GoLoopAnalysis* scan, GoFunctionOptimizer& function);
+    // Builds the records of the loops nested directly in this one, in sibling order.
+    void BuildChildLoopInfos(const GoLoopAnalysis* scan, GoFunctionOptimizer& function);
 
 private:
-    void* loopData_ = nullptr;
+    GoLoopInfo* loopInfo_ = nullptr;
 };
 
 // One basic block: its label first (the entry block: the function entry), its jump or switch

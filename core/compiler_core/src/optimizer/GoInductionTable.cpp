@@ -12,7 +12,7 @@ using C = GoCvmConstants;
 
 const GoLoopInfo* LoopDataOf(const GoLoopScanInfo& form) {
     GoLoop* loop = form.Loop();
-    return loop != nullptr ? static_cast<const GoLoopInfo*>(loop->LoopData()) : nullptr;
+    return loop != nullptr ? loop->LoopInfo() : nullptr;
 }
 }  // namespace
 

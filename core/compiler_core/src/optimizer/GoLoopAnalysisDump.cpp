@@ -50,6 +50,9 @@ public:
         else if (info.Entered())
             out_ << ", entered";
         if (info.HasMaxTripCount() && !info.HasExactCount()) out_ << ", at most " << info.MaxTripCount();
+        if (GoExprCvm* count = info.CountExpression()) out_ << ", counted " << GoDumpExpression(count);
+        if (GoCmpCvm* guard = info.EntryGuard()) out_ << " if " << GoDumpExpression(guard);
+        if (const auto limit = info.LimitValue()) out_ << ", last " << *limit;
         out_ << '\n';
     }
 

@@ -3,6 +3,7 @@
 #include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoBasicBlock.h"
 #include "core/compiler_core/src/optimizer/GoConstEval.h"
+#include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
 #include "core/compiler_core/src/optimizer/GoLoopInfo.h"
@@ -73,20 +74,63 @@ bool MayRotate(GoLoopInfo& info, GoBasicBlock* latch) {
            (before == nullptr || before->AsJump(GoCvmConstants::kJumpIfTrue) == nullptr);
 }
 
+// The header holds nothing but its label, debug steps and the exit test with its two jumps.
+bool TestsOnly(GoLoopInfo& info) {
+    GoBasicBlock* header = info.Header();
+    if (info.ExitBlock() != header) return false;
+    GoCvmList& list = header->Statements();
+    for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
+        const bool step = root->AsSync() != nullptr && root->AsSyncInlineCall() == nullptr;
+        if (root->AsLabel() == nullptr && !step && root != info.ExitBranch() && root != list.Last()) return false;
+    }
+    return list.Last()->AsJump(C::kGoto) != nullptr;
+}
+
+// Ahead of the loop: [L1: if guard goto L2; goto exit] [L2: goto header], entered through L1.
+// Answers L2's jump, before which the code that runs ahead of the loop now goes.
+GoRootCvm* AddGuard(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* entry) {
+    GoBasicBlock* header = info.Header();
+    GoJumpCvm* headerGoto = header->Statements().Last()->AsJump(C::kGoto);
+    GoLabelCvm* exit = info.ExitOnTrue() ? info.ExitBranch()->Target() : headerGoto->Target();
+    auto* test = new GoLabelCvm();
+    auto* inside = new GoLabelCvm();
+    GoCvmList guard;
+    guard.AddLast(test);
+    guard.AddLast(new GoJumpCvm(C::kJumpIfTrue, inside, info.CloneGuard()));
+    guard.AddLast(new GoJumpCvm(C::kGoto, exit, nullptr));
+    GoCvmList into;
+    into.AddLast(inside);
+    auto* jump = new GoJumpCvm(C::kGoto, header->LeadingLabel(), nullptr);
+    into.AddLast(jump);
+    GoCtrlFlow& flow = *function.Flow();
+    GoBasicBlock* testBlock = flow.NewBlock(guard, entry->Owner());
+    flow.NewBlock(into, testBlock);
+    entry->AsJump()->SetTarget(test);
+    return jump;
+}
+
 }  // namespace
 
 bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint) {
-    if (insertionPoint == nullptr || !info.IsAnalyzable() || !info.HasExactCount() || !info.Entered() ||
-        info.ExitBranch() == nullptr || info.InductionVariable() == nullptr)
+    if (insertionPoint == nullptr || !info.IsAnalyzable() || info.ExitBranch() == nullptr) return false;
+    // A constant count, else one computed as the loop begins, which needs a bound on its value
+    // for the counter's type.
+    const bool exact = info.HasExactCount() && info.InductionVariable() != nullptr;
+    if (!exact && (!info.HasCountExpression() || info.CountVariable() == nullptr || !info.HasMaxTripCount()))
+        return false;
+    // A loop not known to be entered is counted for speed only, behind a test of its entry
+    // condition that goes straight to its exit; the header must then do nothing but test.
+    const bool guarded = !info.Entered();
+    if (guarded && (exact || !function.Options().ForSpeed() || info.EntryGuard() == nullptr || !TestsOnly(info)))
         return false;
     // The value of the compared variable after the loop would be lost.
-    GoVar* variable = info.InductionVariable();
+    GoVar* variable = exact ? info.InductionVariable() : info.CountVariable();
     if (SingleLatch(info) == nullptr || !info.IsInExitSet(variable)) return false;
 
     GoJumpCvm* branch = info.ExitBranch();
     GoCmpCvm* condition = branch->Expression()->AsCmp();
     GoRootCvm* update = info.InductionUpdate();
-    if (function.Options().IsPassEnabled(kPointerCounter) && info.HasCounter()) {
+    if (exact && function.Options().IsPassEnabled(kPointerCounter) && info.HasCounter()) {
         // The variable the strength reduction made ends the loop when it reaches its final value.
         GoExprCvm* counter = info.TakeCounter();
         GoExprCvm* compare = info.TakeCounterCompare();
@@ -115,19 +159,32 @@ bool GoLoopCounter::Convert(GoLoopInfo& info, GoFunctionOptimizer& function, GoR
     // decrement goes with the old update, and one ahead of the test counts the test's extra
     // round.
     GoBasicBlock* decrementBlock = rotate ? latch : update->Owner();
-    const std::uint64_t start = info.ExactCount() + (!rotate && decrementBlock->Dominates(exitBlock) ? 1 : 0);
-    quillc::PaIntegerType* type = CounterType(condition->Op1()->Type(), start);
+    const std::uint64_t extra = !rotate && decrementBlock->Dominates(exitBlock) ? 1 : 0;
+    // Counted where the loop begins, the counter's type must hold the largest count.
+    const std::uint64_t start = (exact ? info.ExactCount() : info.MaxTripCount()) + extra;
+    if (start < extra) return false;
+    quillc::PaIntegerType* type = CounterType(exact ? condition->Op1()->Type() : info.CountType(), start);
     if (type == nullptr) return false;
+    GoExprCvm* startValue = nullptr;
+    if (exact) {
+        startValue = GoConstEval::MakeIntConstant(static_cast<std::int64_t>(start), type);
+    } else {
+        startValue = info.CloneCount();
+        if (startValue == nullptr) return false;
+        if (extra != 0)
+            startValue = new GoExprConcreteCvm(C::kAdd, info.CountType(), startValue,
+                                               GoConstEval::MakeIntConstant(1, info.CountType()));
+        if (type != info.CountType()) startValue = new GoExprConcreteCvm(C::kConvert, type, startValue, nullptr);
+    }
+
+    if (guarded) insertionPoint = AddGuard(info, function, insertionPoint);
 
     GoSimpleMaker& maker = function.Maker();
     GoVarAddrCvm* counter = maker.MakeTemporary(type);
     quillc::PaType* stored = counter->Variable()->Type();
     GoBasicBlock* preheader = insertionPoint->Owner();
     preheader->Statements().Link(
-        insertionPoint,
-        Statement(GoMakerBase::MakeStore(type, Copy(counter, maker),
-                                         GoConstEval::MakeIntConstant(static_cast<std::int64_t>(start), type), nullptr),
-                  preheader));
+        insertionPoint, Statement(GoMakerBase::MakeStore(type, Copy(counter, maker), startValue, nullptr), preheader));
     GoCvmList& list = decrementBlock->Statements();
     GoRootCvm* last = list.Last();
     GoRootCvm* before = last != list.Head() ? last->RawPrevious() : nullptr;

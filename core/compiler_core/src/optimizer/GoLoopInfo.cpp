@@ -5,6 +5,7 @@
 #include "core/compiler_core/src/ir/PaSymbol.h"
 #include "core/compiler_core/src/ir/PaType.h"
 #include "core/compiler_core/src/optimizer/GoBasicBlock.h"
+#include "core/compiler_core/src/optimizer/GoConstEval.h"
 #include "core/compiler_core/src/optimizer/GoCtrlFlow.h"
 #include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoFunctionOptimizer.h"
@@ -45,6 +46,30 @@ GoLoopInfo::GoLoopInfo(GoFunctionOptimizer& function, GoLoop* loop, GoLoopInfo* 
 GoLoopInfo::~GoLoopInfo() {
     if (counter_ != nullptr) GoLoopTempList::Push(counter_);
     if (counterCompare_ != nullptr) GoLoopTempList::Push(counterCompare_);
+    ReleaseCount();
+}
+
+void GoLoopInfo::ReleaseCount() {
+    // The transformations may still name nodes of the clones' sources; the list frees them when
+    // the loop optimizer is done.
+    if (countExpression_ != nullptr) GoLoopTempList::Push(countExpression_);
+    if (entryGuard_ != nullptr) GoLoopTempList::Push(entryGuard_);
+    countExpression_ = nullptr;
+    entryGuard_ = nullptr;
+}
+
+GoExprCvm* GoLoopInfo::CloneCount() const {
+    if (countExpression_ == nullptr || exitCount_ != 1) return nullptr;
+    return static_cast<GoExprCvm*>(countExpression_->Accept(function_.Maker()));
+}
+
+GoExprCvm* GoLoopInfo::CloneGuard() const {
+    return entryGuard_ != nullptr ? static_cast<GoExprCvm*>(entryGuard_->Accept(function_.Maker())) : nullptr;
+}
+
+bool GoLoopInfo::LimitFitsConversion(const GoLoopScanInfo& form) const {
+    if (!form.IsRetyped()) return true;
+    return inductionLimit_.has_value() && form.ValueAt(*inductionLimit_).has_value();
 }
 
 void GoLoopInfo::SetCounter(GoExprCvm* counter, GoExprCvm* compare) {
@@ -99,6 +124,13 @@ void GoLoopInfo::Analyze() {
     exitOperation_ = exitSide_ = 0;
     initialValue_ = firstTested_ = 0;
     exitBound_ = nullptr;
+    ReleaseCount();
+    countType_ = nullptr;
+    countVariable_ = nullptr;
+    entryValue_ = nullptr;
+    testedForm_.reset();
+    limitValue_.reset();
+    inductionLimit_.reset();
     CollectBlocks();
     CollectExits();
     CollectWrites();
@@ -337,7 +369,9 @@ bool GoLoopInfo::FindScannedInduction(GoExprCvm* tested, GoVar*& variable, std::
     GoRootExprCvm* statement =
         record->Definition() != nullptr ? record->Definition()->AsRootExpr(C::kExpressionStatement) : nullptr;
     GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
+    testedForm_ = form;
     if (store != nullptr && store->Operation() == C::kStore && store->Op2() != nullptr) {
+        entryValue_ = store->Op2();
         initial = GoIntegerValue(store->Op2()->AsConst());
         // The ranges of a first value that is no constant serve while the test sees it as it is.
         if (!initial && offset == 0 && !form.IsRetyped()) initialExpression_ = store->Op2();
@@ -430,9 +464,15 @@ std::optional<GoLoopInfo::Range> GoLoopInfo::ValueRange(GoExprCvm* expression, c
     }
     default: break;
     }
-    if (result && *result != *full) return result;
-    if (!noRefinement)
-        if (auto refined = Refine(expression, type)) return refined;
+    // The test ahead of the loop narrows what the expression's own shape allows: a widened
+    // byte is tested as the wider value before the bit facts narrow the test.
+    if (!noRefinement) {
+        if (auto refined = Refine(expression, type)) {
+            const Range known = result ? *result : *full;
+            const Range both{std::max(known.first, refined->first), std::min(known.second, refined->second)};
+            if (both.first <= both.second) return both;
+        }
+    }
     return result ? result : full;
 }
 
@@ -617,6 +657,13 @@ void GoLoopInfo::FindTripCount() {
     } else if (left->AsConst() != nullptr && find(right)) {
         bound = left->AsConst();
         side = 1;
+    } else if (analysis_ != nullptr && IsInvariant(right) && find(left)) {
+        // A bound known only where the loop runs: counted there.
+        FindCountExpression(right, variable, op, 0, left->Type(), condition);
+        return;
+    } else if (analysis_ != nullptr && IsInvariant(left) && find(right)) {
+        FindCountExpression(left, variable, op, 1, right->Type(), condition);
+        return;
     } else {
         return;
     }
@@ -624,6 +671,7 @@ void GoLoopInfo::FindTripCount() {
     const std::optional<std::pair<std::int64_t, std::int64_t>> range = GoIntegerRange(variable->Type());
     if (!initial && limit && range && initialExpression_ != nullptr) {
         CountFromRanges(initialExpression_, variable->Type(), op, side, *limit, range->first, range->second);
+        FindCountExpression(bound, variable, op, side, bound->Type(), condition);
         return;
     }
     if (!initial || !limit || !range) return;
@@ -638,6 +686,131 @@ void GoLoopInfo::FindTripCount() {
     entered_ = Holds(op, side, first, *limit);
     exactCount_ = CountFromValues(op, side, first, *limit, step_, range->first, range->second);
     maxCount_ = exactCount_;
+    // The last value that goes on, where a count says the loop reaches it.
+    if (!exactCount_ || *exactCount_ == 0 || op == C::kEqual) return;
+    switch (op) {
+    case C::kLess: SetLimits(*limit, side == 1 ? 1 : -1, variable); break;
+    case C::kGreaterEqual: SetLimits(*limit, 0, variable); break;
+    case C::kNotEqual: SetLimits(*limit, step_ >= 0 ? -1 : 1, variable); break;
+    default: break;
+    }
+}
+
+void GoLoopInfo::SetLimits(std::int64_t value, std::int64_t adjust, GoVar* variable) {
+    if (!testedForm_ || testedForm_->HasScale()) return;
+    limitValue_ = value + adjust;
+    std::int64_t last = *limitValue_;
+    if (testedForm_->IsLinear()) last -= testedForm_->Offset();
+    const auto range = GoIntegerRange(variable->Type());
+    // Back in the variable's own type, when it holds the value.
+    if (range && last >= range->first && last <= range->second) inductionLimit_ = last;
+}
+
+void GoLoopInfo::FindCountExpression(GoExprCvm* bound, GoVar* variable, int op, int side,
+                                     const quillc::PaType* compareType, GoCmpCvm* condition) {
+    if (entryValue_ == nullptr || entryValue_->AsCall() != nullptr || !testedForm_ || update_ == nullptr) return;
+    const GoLoopScanInfo& form = *testedForm_;
+    if ((step_ != 1 && step_ != -1) || form.HasScale() || !form.IsLinear() || form.NonZeroOffset()) return;
+    const quillc::PaType* underlying = compareType != nullptr ? compareType->Underlying() : nullptr;
+    const quillc::PaIntegerType* integer = underlying != nullptr ? underlying->AsIntegerType() : nullptr;
+    quillc::PaIntegerType* countType = integer != nullptr ? integer->Unsigned() : nullptr;
+    const auto variableRange = GoIntegerRange(variable->Type());
+    const auto boundRange = ValueRange(bound, compareType, false);
+    const auto initialRange = ValueRange(entryValue_, variable->Type(), false);
+    if (countType == nullptr || !variableRange || !boundRange || !initialRange || !GoIntegerRange(countType)) return;
+    const auto [vMin, vMax] = *variableRange;
+    const auto [bMin, bMax] = *boundRange;
+    const auto [iMin, iMax] = *initialRange;
+    // The variable must reach the value that ends the loop without wrapping: its type may be
+    // narrower than the comparison's.
+    int guardOperation = 0;
+    bool fromBound = false, plusOne = false;
+    bool entered = false;
+    std::int64_t maximum = 0;
+    if (op == C::kLess && step_ == 1 && side == 0) {
+        if (bMax > vMax) return;
+        guardOperation = C::kGreater, fromBound = true;
+        entered = bMin > iMax;
+        maximum = bMax - iMin;
+    } else if (op == C::kLess && step_ == -1 && side == 1) {
+        if (bMin < vMin) return;
+        guardOperation = C::kGreater;
+        entered = iMin > bMax;
+        maximum = iMax - bMin;
+    } else if (op == C::kGreaterEqual && step_ == 1 && side == 1) {
+        if (bMax >= vMax) return;
+        guardOperation = C::kGreaterEqual, fromBound = true, plusOne = true;
+        entered = bMin >= iMax;
+        maximum = bMax - iMin + 1;
+    } else if (op == C::kGreaterEqual && step_ == -1 && side == 0) {
+        if (bMin <= vMin) return;
+        guardOperation = C::kGreaterEqual, plusOne = true;
+        entered = iMin >= bMax;
+        maximum = iMax - bMin + 1;
+    } else {
+        return;
+    }
+    // The variable's value as the loop begins, and the bound, both in the count type, where the
+    // difference of the two is the count whatever their signs.
+    GoSimpleMaker& maker = function_.Maker();
+    GoRootExprCvm* statement = update_->AsRootExpr(C::kExpressionStatement);
+    GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
+    GoVarAddrCvm* address = store != nullptr && store->Op1() != nullptr ? store->Op1()->AsVarAddr() : nullptr;
+    if (address == nullptr) return;
+    const auto read = [&]() -> GoExprCvm* {
+        return GoMakerBase::MakeLoad(variable->Type(), static_cast<GoExprCvm*>(address->Accept(maker)), nullptr);
+    };
+    const auto toCount = [&](GoExprCvm* e) -> GoExprCvm* {
+        if (GoConstCvm* constant = e->AsConst()) {
+            if (const auto value = GoIntegerValue(constant)) {
+                GoLoopTempList::Push(e);
+                return GoConstEval::MakeIntConstant(*value, countType);
+            }
+        }
+        if (e->Type() != nullptr && e->Type()->Underlying() == countType) return e;
+        return new GoExprConcreteCvm(C::kConvert, countType, e, nullptr);
+    };
+    const auto inCompare = [&](GoExprCvm* e) -> GoExprCvm* {
+        if (e->Type() != nullptr && e->Type()->Underlying() == underlying) return e;
+        return new GoExprConcreteCvm(C::kConvert, const_cast<quillc::PaType*>(compareType), e, nullptr);
+    };
+    GoExprCvm* high = fromBound ? toCount(static_cast<GoExprCvm*>(bound->Accept(maker))) : toCount(read());
+    GoExprCvm* low = fromBound ? toCount(read()) : toCount(static_cast<GoExprCvm*>(bound->Accept(maker)));
+    GoExprCvm* count = nullptr;
+    if (plusOne && high->AsConst() != nullptr) {
+        const auto value = GoIntegerValue(high->AsConst());
+        GoLoopTempList::Push(high);
+        count =
+            new GoExprConcreteCvm(C::kSubtract, countType, GoConstEval::MakeIntConstant(*value + 1, countType), low);
+    } else if (plusOne && low->AsConst() != nullptr) {
+        const auto value = GoIntegerValue(low->AsConst());
+        GoLoopTempList::Push(low);
+        count =
+            new GoExprConcreteCvm(C::kSubtract, countType, high, GoConstEval::MakeIntConstant(*value - 1, countType));
+    } else {
+        count = new GoExprConcreteCvm(C::kSubtract, countType, high, low);
+        if (plusOne)
+            count = new GoExprConcreteCvm(C::kAdd, countType, count, GoConstEval::MakeIntConstant(1, countType));
+    }
+    countExpression_ = count;
+    countType_ = countType;
+    countVariable_ = variable;
+    if (!entered) {
+        // In the canonical forms, as the lowering takes them: a > b as b < a.
+        GoExprCvm* first = inCompare(read());
+        GoExprCvm* limit = static_cast<GoExprCvm*>(bound->Accept(maker));
+        GoExprCvm* left = fromBound ? limit : first;
+        GoExprCvm* right = fromBound ? first : limit;
+        entryGuard_ = guardOperation == C::kGreater ? new GoCmpCvm(C::kLess, condition->Type(), right, left)
+                                                    : new GoCmpCvm(guardOperation, condition->Type(), left, right);
+    }
+    entered_ = entered_ || entered;
+    if (maximum >= 0 && !maxCount_) maxCount_ = static_cast<std::uint64_t>(maximum);
+    // The last value that goes on is the bound's extreme on the side the variable moves to.
+    if (fromBound)
+        SetLimits(bMax, plusOne ? 0 : -1, variable);
+    else
+        SetLimits(bMin, plusOne ? 0 : 1, variable);
 }
 
 void GoLoopInfo::CountFromRanges(GoExprCvm* initialValue, const quillc::PaType* type, int op, int side,

@@ -5,18 +5,22 @@
 #include <utility>
 #include <vector>
 
+#include "core/compiler_core/src/optimizer/GoLoopScanInfo.h"
+
 namespace quillc {
+class PaIntegerType;
 class PaType;
 }
 class GoBasicBlock;
+class GoCmpCvm;
 class GoConstCvm;
 class GoExprCvm;
 class GoFunctionOptimizer;
 class GoJumpCvm;
 class GoLoop;
 class GoLoopAnalysis;
-class GoLoopScanInfo;
 class GoRootCvm;
+class GoSyncCvm;
 class GoVar;
 
 // What the loop transformations know of one loop: its blocks (those of nested loops included),
@@ -62,9 +66,35 @@ public:
     GoExprCvm* TakeCounter();
     GoExprCvm* TakeCounterCompare();
 
+    // Where no constant count is known, a loop of unit steps may be counted where it begins:
+    // an expression of the count type that reads the bound and the variable's value on entry
+    // (the variable, not the expression its definition assigned, whose operands may change on
+    // the way to the loop), valid when the loop is entered, and, when that is not proven, the
+    // comparison that must hold for it. The clones belong to the caller; CloneCount answers
+    // none for a loop with more than one exit.
+    bool HasCountExpression() const { return countExpression_ != nullptr; }
+    GoExprCvm* CloneCount() const;
+    GoExprCvm* CloneGuard() const;
+    GoExprCvm* CountExpression() const { return countExpression_; }
+    GoCmpCvm* EntryGuard() const { return entryGuard_; }
+    // The unsigned counterpart of the bound's type, in which the counts are given.
+    quillc::PaIntegerType* CountType() const { return countType_; }
+    // The last value of the compared expression for which the loop goes on, and the same for the
+    // variable itself (none when its type cannot hold it).
+    std::optional<std::int64_t> LimitValue() const { return limitValue_; }
+    std::optional<std::int64_t> InductionLimit() const { return inductionLimit_; }
+    // Whether the form's conversion keeps its value at the variable's last value: always without
+    // a conversion, never when that value is not known.
+    bool LimitFitsConversion(const GoLoopScanInfo& form) const;
+
     // An upper bound of the trip count, known also where the first value is not.
     bool HasMaxTripCount() const { return maxCount_.has_value(); }
     std::uint64_t MaxTripCount() const { return maxCount_.value_or(0); }
+
+    // The latest synchronisation point of the loops nested in this one; none unless a nested
+    // loop's record holds one.
+    GoSyncCvm* NestedSync() const { return nestedSync_; }
+    void SetNestedSync(GoSyncCvm* sync) { nestedSync_ = sync; }
 
     GoLoop* Loop() const { return loop_; }
     GoLoopInfo* Parent() const { return parent_; }
@@ -96,6 +126,8 @@ public:
     // The basic induction variable the exit test compares, its one update in the loop
     // (v = v + step) and the step.
     GoVar* InductionVariable() const { return induction_; }
+    // The variable the count expression reads.
+    GoVar* CountVariable() const { return countVariable_; }
     GoRootCvm* InductionUpdate() const { return update_; }
     std::int64_t Step() const { return step_; }
     bool Entered() const { return entered_; }
@@ -132,6 +164,10 @@ private:
                               std::optional<std::int64_t>& initial);
     bool FindUpdate(GoVar* candidate, std::int64_t& offset);
     std::optional<Range> Refine(GoExprCvm* expression, const quillc::PaType* type) const;
+    void FindCountExpression(GoExprCvm* bound, GoVar* variable, int op, int side, const quillc::PaType* compareType,
+                             GoCmpCvm* condition);
+    void SetLimits(std::int64_t value, std::int64_t adjust, GoVar* variable);
+    void ReleaseCount();
     void CountFromRanges(GoExprCvm* initialValue, const quillc::PaType* type, int op, int side, std::int64_t bound,
                          std::int64_t minimum, std::int64_t maximum);
     std::optional<std::int64_t> InitialValueOf(GoVar* variable) const;
@@ -166,4 +202,14 @@ private:
     std::int64_t initialValue_ = 0;
     std::int64_t firstTested_ = 0;
     GoConstCvm* exitBound_ = nullptr;
+    GoSyncCvm* nestedSync_ = nullptr;
+    // The value the variable's definition ahead of the loop assigns, and the tested form.
+    GoExprCvm* entryValue_ = nullptr;
+    GoVar* countVariable_ = nullptr;
+    std::optional<GoLoopScanInfo> testedForm_;
+    GoExprCvm* countExpression_ = nullptr;
+    GoCmpCvm* entryGuard_ = nullptr;
+    quillc::PaIntegerType* countType_ = nullptr;
+    std::optional<std::int64_t> limitValue_;
+    std::optional<std::int64_t> inductionLimit_;
 };

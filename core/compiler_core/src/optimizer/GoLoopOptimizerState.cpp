@@ -67,7 +67,8 @@ GoLoopOptimizerState::State GoLoopOptimizerState::Send(Event event) {
 
 void GoLoopOptimizerState::MarkChanged() {
     function_.MarkFlowStale();
-    for (auto& info : infos_) info->SetAnalysis(nullptr);
+    for (GoLoop* loop : loops_)
+        if (GoLoopInfo* info = loop->LoopInfo()) info->SetAnalysis(nullptr);
     analysis_.reset();
     Send(Event::kChanged);
 }
@@ -93,7 +94,6 @@ GoRootCvm* GoLoopOptimizerState::PreheaderJump(GoLoop* loop) {
 }
 
 void GoLoopOptimizerState::BuildLoopInfos() {
-    infos_.clear();
     loops_.clear();
     flow_ = function_.Flow();
     analysis_.reset();
@@ -103,23 +103,16 @@ void GoLoopOptimizerState::BuildLoopInfos() {
     analysis_ = std::make_unique<GoLoopAnalysis>();
     analysis_->Build(function_);
     // Outer loops first, so that each knows its parent's record.
-    for (GoBlockTree* node = root->FirstChild(); node != nullptr && node != root;) {
-        auto* loop = static_cast<GoLoop*>(node);
-        auto* parent = loop->Parent() != root
-                           ? static_cast<GoLoopInfo*>(static_cast<GoLoop*>(loop->Parent())->LoopData())
-                           : nullptr;
-        infos_.push_back(std::make_unique<GoLoopInfo>(function_, loop, parent));
-        loop->SetLoopData(infos_.back().get());
-        infos_.back()->SetAnalysis(analysis_.get());
-        infos_.back()->Analyze();
-        GoBlockTree* next = node->NextPreOrder();
-        node = next != nullptr && root->IsAncestorOf(next) ? next : nullptr;
-    }
+    root->BuildChildLoopInfos(analysis_.get(), function_);
     for (GoBlockTree* node = root->FirstLeaf(); node != nullptr && node != root; node = node->NextPostOrder())
         loops_.push_back(static_cast<GoLoop*>(node));
     if (const auto& observer = GoMain::Instance().LoopObserver()) {
         std::vector<const GoLoopInfo*> infos;
-        for (const auto& info : infos_) infos.push_back(info.get());
+        for (GoBlockTree* node = root->FirstChild(); node != nullptr && node != root;) {
+            infos.push_back(static_cast<GoLoop*>(node)->LoopInfo());
+            GoBlockTree* next = node->NextPreOrder();
+            node = next != nullptr && root->IsAncestorOf(next) ? next : nullptr;
+        }
         observer(GoDumpLoopAnalysis(function_, *analysis_, infos));
     }
 }
@@ -157,7 +150,7 @@ bool GoLoopOptimizerState::Optimize() {
 
 void GoLoopOptimizerState::Phase1() {
     for (GoLoop* loop : loops_) {
-        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        GoLoopInfo* info = loop->LoopInfo();
         // Only innermost loops are peeled, and the copy goes behind the loop: what the other
         // loops' records hold stays true.
         if (function_.Options().IsPassEnabled(kPeeling) && GoLoopPeeler::Peel(*info, function_)) {
@@ -172,7 +165,7 @@ void GoLoopOptimizerState::Phase1() {
 
 void GoLoopOptimizerState::Phase2() {
     for (GoLoop* loop : loops_) {
-        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        GoLoopInfo* info = loop->LoopInfo();
         // The loops inside changed statements of this one.
         info->Analyze();
         if (function_.Options().IsPassEnabled(kInductionTests) && GoInductionTests::Fold(*info, function_)) {
@@ -187,7 +180,7 @@ void GoLoopOptimizerState::Phase2() {
     // Unrolled last: the copies take the statements code motion left.
     if (!function_.Options().IsPassEnabled(kLoopUnrolling)) return;
     for (GoLoop* loop : loops_) {
-        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        GoLoopInfo* info = loop->LoopInfo();
         info->Analyze();
         if (GoLoopUnroller::Unroll(*info, function_)) MarkChanged();
     }
@@ -195,7 +188,7 @@ void GoLoopOptimizerState::Phase2() {
 
 void GoLoopOptimizerState::Phase3() {
     for (GoLoop* loop : loops_) {
-        auto* info = static_cast<GoLoopInfo*>(loop->LoopData());
+        GoLoopInfo* info = loop->LoopInfo();
         if (function_.Options().IsPassEnabled(kLoopCounter)) {
             info->Analyze();
             // The induction expressions are reduced first: the counter then finds the loop's
@@ -210,14 +203,14 @@ void GoLoopOptimizerState::Phase3() {
                 // Known to go on when entered, the loop is tested at the end of each round only.
                 GoLoopOptimizer::ForwardEntryJump(*info, *this);
         }
-        loop->SetLoopData(nullptr);
+        // Its record is done with; the loops around it still read their own.
+        loop->DeleteLoopInfo();
     }
 }
 
 void GoLoopOptimizerState::CleanUp() {
-    for (GoLoop* loop : loops_) loop->SetLoopData(nullptr);
+    for (GoLoop* loop : loops_) loop->DeleteLoopInfo();
     loops_.clear();
-    infos_.clear();
     analysis_.reset();
     // The records are gone: nothing names the nodes the transformations took out any more.
     GoLoopTempList::Clear();

@@ -61,7 +61,6 @@ private:
     // What the loop scan found in the function as the phase began; the loop records stop
     // asking it once a transformation changed the function.
     std::unique_ptr<GoLoopAnalysis> analysis_;
-    std::vector<std::unique_ptr<GoLoopInfo>> infos_;
     // The innermost loops first; the root, which stands for the whole function, is no loop.
     std::vector<GoLoop*> loops_;
 };
