@@ -216,12 +216,15 @@ TEST(GoLoopCounter, ACountKnownOnlyAtRunTimeIsLoadedAheadOfTheLoopAndGuardedForS
                                "int after(int n) { int i; for (i = 0; i < n; i++) g += 3; return i; }\n";
     const Compiled speed = Compile(source, "-s9");
     // Entered only when n > 0: that test leads past the loop, and the counter starts at n,
-    // narrowed to the byte that holds the largest count.
-    ExpectContains(Section(speed.out, "function up level 4"),
-                   {"if ge!(0:unsigned char, load:unsigned char __tiny(&n)) goto L1\n"
-                    "  store:unsigned char(&t1, load:unsigned char __tiny(&n))\n  L2:\n",
-                    "store:unsigned char(&t1, add(load:unsigned char(&t1), 255:unsigned char))\n"
-                    "  if ne(load:unsigned char(&t1), 0:unsigned char) goto L2\n  L1:\n"});
+    // narrowed to the byte that holds the largest count; the element's address steps.
+    const std::string up = Section(speed.out, "function up level 4");
+    ExpectContains(up, {"store:char __tiny *(&t1, conv:char __tiny *(load:char __tiny [200](&a)))\n"
+                        "  if ge!(0:unsigned char, load:unsigned char __tiny(&n)) goto L1\n"
+                        "  store:unsigned char(&t2, load:unsigned char __tiny(&n))\n  L2:\n",
+                        "store:char(load:char __tiny *(&t1), 0:char)\n",
+                        "store:unsigned char(&t2, add(load:unsigned char(&t2), 255:unsigned char))\n"
+                        "  if ne(load:unsigned char(&t2), 0:unsigned char) goto L2\n  L1:\n"});
+    EXPECT_FALSE(Has(up, "&i")) << up;
     // The variable nothing else reads goes.
     const std::string sum = Section(speed.out, "function sum level 4");
     ExpectContains(sum, {"store:unsigned int(&t1, conv:unsigned int(load:int __tiny(&n)))\n"});

@@ -589,11 +589,17 @@ std::optional<GoLoopInfo::Range> GoLoopInfo::InductionRange(const GoLoopScanInfo
 }
 
 std::optional<std::int64_t> GoLoopInfo::InitialValueOf(GoVar* variable) const {
+    GoExprCvm* value = EntryValueOf(variable);
+    if (value == nullptr || value->AsConst() == nullptr) return std::nullopt;
+    return GoIntegerValue(value->AsConst());
+}
+
+GoExprCvm* GoLoopInfo::EntryValueOf(GoVar* variable) const {
     GoBasicBlock* block = nullptr;
     GoPredecessorIterator predecessors(Header());
     while (GoBasicBlock* predecessor = predecessors.Next()) {
         if (Contains(predecessor)) continue;
-        if (block != nullptr) return std::nullopt;
+        if (block != nullptr) return nullptr;
         block = predecessor;
     }
     // Back from the loop's entry through blocks that only one block leads to.
@@ -608,15 +614,15 @@ std::optional<std::int64_t> GoLoopInfo::InitialValueOf(GoVar* variable) const {
             GoRootExprCvm* statement = root->AsRootExpr(C::kExpressionStatement);
             GoExprCvm* store = statement != nullptr ? statement->Expression() : nullptr;
             if (store == nullptr || store->Operation() != C::kStore || store->Op1()->AsVarAddr() == nullptr ||
-                store->Op2() == nullptr || store->Op2()->AsConst() == nullptr)
-                return std::nullopt;
-            return GoIntegerValue(store->Op2()->AsConst());
+                store->Op2() == nullptr)
+                return nullptr;
+            return store->Op2();
         }
-        if (!block->HasOnePredecessor()) return std::nullopt;
+        if (!block->HasOnePredecessor()) return nullptr;
         GoPredecessorIterator up(block);
         block = up.Next();
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 void GoLoopInfo::FindTripCount() {
@@ -650,6 +656,8 @@ void GoLoopInfo::FindTripCount() {
         if (analysis_ != nullptr) return FindScannedInduction(tested, variable, offset, initial);
         if (!FindInduction(tested, variable, offset)) return false;
         initial = InitialValueOf(variable);
+        // What the count expression and the ranges need of the first value.
+        entryValue_ = offset == 0 ? EntryValueOf(variable) : nullptr;
         return true;
     };
     if (right->AsConst() != nullptr && find(left)) {
@@ -657,11 +665,11 @@ void GoLoopInfo::FindTripCount() {
     } else if (left->AsConst() != nullptr && find(right)) {
         bound = left->AsConst();
         side = 1;
-    } else if (analysis_ != nullptr && IsInvariant(right) && find(left)) {
+    } else if (IsInvariant(right) && find(left)) {
         // A bound known only where the loop runs: counted there.
         FindCountExpression(right, variable, op, 0, left->Type(), condition);
         return;
-    } else if (analysis_ != nullptr && IsInvariant(left) && find(right)) {
+    } else if (IsInvariant(left) && find(right)) {
         FindCountExpression(left, variable, op, 1, right->Type(), condition);
         return;
     } else {
@@ -671,6 +679,10 @@ void GoLoopInfo::FindTripCount() {
     const std::optional<std::pair<std::int64_t, std::int64_t>> range = GoIntegerRange(variable->Type());
     if (!initial && limit && range && initialExpression_ != nullptr) {
         CountFromRanges(initialExpression_, variable->Type(), op, side, *limit, range->first, range->second);
+        FindCountExpression(bound, variable, op, side, bound->Type(), condition);
+        return;
+    }
+    if (!initial && entryValue_ != nullptr) {
         FindCountExpression(bound, variable, op, side, bound->Type(), condition);
         return;
     }
@@ -697,10 +709,11 @@ void GoLoopInfo::FindTripCount() {
 }
 
 void GoLoopInfo::SetLimits(std::int64_t value, std::int64_t adjust, GoVar* variable) {
-    if (!testedForm_ || testedForm_->HasScale()) return;
+    // The loop's own recognition compares the variable itself.
+    if (testedForm_ && testedForm_->HasScale()) return;
     limitValue_ = value + adjust;
     std::int64_t last = *limitValue_;
-    if (testedForm_->IsLinear()) last -= testedForm_->Offset();
+    if (testedForm_ && testedForm_->IsLinear()) last -= testedForm_->Offset();
     const auto range = GoIntegerRange(variable->Type());
     // Back in the variable's own type, when it holds the value.
     if (range && last >= range->first && last <= range->second) inductionLimit_ = last;
@@ -708,9 +721,11 @@ void GoLoopInfo::SetLimits(std::int64_t value, std::int64_t adjust, GoVar* varia
 
 void GoLoopInfo::FindCountExpression(GoExprCvm* bound, GoVar* variable, int op, int side,
                                      const quillc::PaType* compareType, GoCmpCvm* condition) {
-    if (entryValue_ == nullptr || entryValue_->AsCall() != nullptr || !testedForm_ || update_ == nullptr) return;
-    const GoLoopScanInfo& form = *testedForm_;
-    if ((step_ != 1 && step_ != -1) || form.HasScale() || !form.IsLinear() || form.NonZeroOffset()) return;
+    if (entryValue_ == nullptr || entryValue_->AsCall() != nullptr || update_ == nullptr) return;
+    // Without the scan, the loop's own recognition takes only the variable as it is, seen before
+    // its update.
+    if (testedForm_ && (testedForm_->HasScale() || !testedForm_->IsLinear() || testedForm_->NonZeroOffset())) return;
+    if (step_ != 1 && step_ != -1) return;
     const quillc::PaType* underlying = compareType != nullptr ? compareType->Underlying() : nullptr;
     const quillc::PaIntegerType* integer = underlying != nullptr ? underlying->AsIntegerType() : nullptr;
     quillc::PaIntegerType* countType = integer != nullptr ? integer->Unsigned() : nullptr;

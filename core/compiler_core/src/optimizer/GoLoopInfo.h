@@ -171,6 +171,8 @@ private:
     void CountFromRanges(GoExprCvm* initialValue, const quillc::PaType* type, int op, int side, std::int64_t bound,
                          std::int64_t minimum, std::int64_t maximum);
     std::optional<std::int64_t> InitialValueOf(GoVar* variable) const;
+    // The value the one definition ahead of the loop stores into the variable.
+    GoExprCvm* EntryValueOf(GoVar* variable) const;
     bool IsPrivate(const GoVar* variable) const;
 
     GoFunctionOptimizer& function_;

@@ -74,8 +74,12 @@ quillc::PaType* OffsetType(GoExprCvm* e) {
 }  // namespace
 
 bool GoStrengthReduction::Run(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint) {
-    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() || !info.HasExactCount() ||
-        info.InductionVariable() == nullptr || info.InductionUpdate() == nullptr)
+    // The variable steps from its first value to its last without wrapping: the count is known,
+    // as a constant or as an expression of the loop's start.
+    const bool counted = (info.HasExactCount() && info.InductionVariable() != nullptr) ||
+                         (info.HasCountExpression() && info.CountVariable() != nullptr);
+    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() || !counted ||
+        info.InductionUpdate() == nullptr)
         return false;
     GoStrengthReduction pass(info, function, insertionPoint);
     return pass.Optimize();
@@ -84,8 +88,12 @@ bool GoStrengthReduction::Run(GoLoopInfo& info, GoFunctionOptimizer& function, G
 GoStrengthReduction::GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint)
     : info_(info), function_(function), insertionPoint_(insertionPoint) {}
 
+const GoVar* GoStrengthReduction::Variable() const {
+    return info_.InductionVariable() != nullptr ? info_.InductionVariable() : info_.CountVariable();
+}
+
 bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor, const quillc::PaType* offset) const {
-    const GoVar* variable = info_.InductionVariable();
+    const GoVar* variable = Variable();
     if (e == nullptr) return false;
     const auto invariant = [&](GoExprCvm* x) {
         return x != nullptr && info_.IsInvariant(x) && !NamesVariable(x, variable);
@@ -319,7 +327,8 @@ bool GoStrengthReduction::Reduce(const Group& group, std::int64_t factor) {
     preheader->Statements().Link(
         insertionPoint_,
         Statement(GoMakerBase::MakeStore(type, Copy(variable, maker), Copy(shape, maker), nullptr), preheader));
-    if (function_.Options().IsPassEnabled(kPointerCounter)) LeaveCounter(variable, type, offsetType, delta);
+    if (function_.Options().IsPassEnabled(kPointerCounter) && info_.HasExactCount())
+        LeaveCounter(variable, type, offsetType, delta);
     GoRootCvm* update = info_.InductionUpdate();
     GoBasicBlock* block = update->Owner();
     GoRootCvm* step = Statement(GoMakerBase::MakeStore(type, Copy(variable, maker), increment, nullptr), block);

@@ -9,6 +9,7 @@ class PaType;
 class GoExprCvm;
 class GoFunctionOptimizer;
 class GoLoopInfo;
+class GoVar;
 class GoRootCvm;
 class GoVarAddrCvm;
 
@@ -44,6 +45,8 @@ private:
         std::vector<Member> members;
     };
 
+    // The induction variable of the loop's count, constant or not.
+    const GoVar* Variable() const;
     GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& function, GoRootCvm* insertionPoint);
     bool Optimize();
     // Whether `e` is a linear function of the induction variable, and its factor: the amount the
