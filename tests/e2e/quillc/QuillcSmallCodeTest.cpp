@@ -164,10 +164,11 @@ TEST(QuillcSmallCode, RepeatedSequencesAreCalledAsLocalSubroutines) {
     // From -z7 on a sequence that stands in several places of a public function, or of the
     // static functions of a segment, is kept once in a "?Subroutine" ending in RET, and each
     // place calls it (a later copy that matches only its end calls a label inside it); a call
-    // right before the return becomes a jump. The program prints what the host's build prints.
-    // Public functions come first: the object places their parts first, the assembler file in
-    // the source's order. (A compound assignment to a byte of the register file is left out:
-    // it compiles to a wrong immediate at every level.)
+    // right before the return becomes a jump. Each call returns to a "CrossCallReturnLabel"
+    // right after it, which the subroutine's return names for that caller (a jump into the
+    // subroutine returns to the function's own caller and has none). The program prints what
+    // the host's build prints. The static functions come before the public one, whose graph is
+    // placed first: the assembler file and the object order the parts alike.
     const std::string publics = "unsigned char g, h, k, m, n;\n"
                                 "extern void (*volatile stores[3])(unsigned char);\n"
                                 "void f(unsigned char x) {\n"
@@ -178,7 +179,7 @@ TEST(QuillcSmallCode, RepeatedSequencesAreCalledAsLocalSubroutines) {
                                 "static void s1(unsigned char x) { g = x; h = 2; k = 3; m = 4; n = 5; g = 1; }\n"
                                 "static void s2(unsigned char x) { g = x + 3; h = 2; k = 3; m = 4; n = 5; g = 2; }\n"
                                 "void (*volatile stores[3])(unsigned char) = {s1, s2, s3};\n";
-    const std::string source = publics + statics;
+    const std::string source = "unsigned char g, h, k, m, n;\n" + statics + publics.substr(publics.find("extern"));
     const std::string program =
         publics +
         "int main(void) {\n"
@@ -207,6 +208,12 @@ TEST(QuillcSmallCode, RepeatedSequencesAreCalledAsLocalSubroutines) {
                     << function << " " << where;
             // s3 lacks the stores to g and h: it calls a label inside the subroutine.
             if (called) EXPECT_EQ(Body(text, "s3").find("CALL      ??Subroutine1\n"), std::string::npos) << where;
+            std::size_t calls = 0;
+            for (std::size_t at = text.find("CALL      ??Subroutine"); at != std::string::npos;
+                 at = text.find("CALL      ??Subroutine", at + 1), ++calls)
+                EXPECT_EQ(text.compare(text.find('\n', at) + 1, 22, "??CrossCallReturnLabel"), 0) << where;
+            EXPECT_EQ(Count(text, "??CrossCallReturnLabel"), calls) << where;
+            EXPECT_EQ(calls, called ? 4u : 0u) << where;
         }
         for (int level : {2, 9, kSpeedLevel + 9}) ExpectPrintsWhatTheHostPrints(box, program, level, core);
     }

@@ -3,10 +3,14 @@
 #include <map>
 
 #include "ToolUtil/check/GeAssert.h"
+#include "core/compiler_core/src/graph/EbkDiscardingExporter.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkGraphOrder.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutlineReachability.h"
+#include "core/compiler_core/src/graph/EbkReturnLabelHandler.h"
 #include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
+#include "core/compiler_core/src/graph/EbkUpdateOutlineInformationExporter.h"
 #include "core/compiler_core/src/output/OgSegmentPart.h"
 #include "core/compiler_core/src/output/OgVariableLocation.h"
 
@@ -96,6 +100,88 @@ private:
 };
 
 }  // namespace
+
+void EbkDiscardingExporter::RemoveDiscarded() {
+    while (!discarded_.empty()) {
+        EbkNode* node = discarded_.back();
+        EbkGraph* graph = node->Owner() != nullptr ? node->Owner()->AsGraph() : nullptr;
+        GeAssert(graph != nullptr, "NodeContainer should be graph.");
+        if (graph != nullptr) graph->DeleteNode(node);
+        discarded_.pop_back();
+    }
+}
+
+namespace {
+
+// A call point of an outline and the next return point of the same outline, with no code between
+// them that ends the flow, say nothing: both go.
+void PairCallPoints(EbkGraph& graph) {
+    for (const auto& outline : graph.Outlines()) {
+        for (EbkNode* n = graph.FirstNode(); n != nullptr;) {
+            EbkCallPointSyncNode* call = n->AsCallPointSyncNode();
+            if (call == nullptr || call->Outline() != outline.get()) {
+                n = n->Next();
+                continue;
+            }
+            EbkNode* resume = call->Next();
+            for (EbkNode* m = call->Next(); m != nullptr; m = m->Next()) {
+                if (const EbkCodeNode* code = m->AsCodeNode(); code != nullptr && !code->IsInterprocedural() &&
+                                                               code->Instruction()->EndsFlow() &&
+                                                               (code->Flags() & EbkCodeNode::kCrossCall) == 0) {
+                    resume = m->Next();
+                    break;
+                }
+                if (EbkReturnPointSyncNode* ret = m->AsReturnPointSyncNode();
+                    ret != nullptr && ret->Outline() == outline.get()) {
+                    resume = ret->Next();
+                    graph.DeleteNode(call);
+                    graph.DeleteNode(ret);
+                    break;
+                }
+            }
+            n = resume;
+        }
+    }
+}
+
+// A graph without sync nodes that neither is shared code nor enters any has nothing to update.
+bool HasFactoringDebugInfo(const EbkGraph& graph) {
+    if (graph.HasOutlines() || graph.SubroutineKind() != 0) return true;
+    for (const EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next())
+        if (const EbkCodeNode* code = n->AsCodeNode(); code != nullptr && code->IsInterprocedural()) return true;
+    return false;
+}
+
+}  // namespace
+
+void EbkDebugInfoUpdater::UpdateAfterFactoring(const std::vector<EbkGraph*>& all, const EbkGraphOrder& order) {
+    std::vector<EbkGraph*> graphs;
+    for (EbkGraph* graph : all)
+        if (HasFactoringDebugInfo(*graph)) graphs.push_back(graph);
+    const std::vector<EbkGraph*> sorted = order.SortPredecessorsFirst(graphs);
+    EbkUpdateOutlineInformationExporter outlines(order.Placement());
+    for (EbkGraph* graph : sorted) {
+        EbkStatementsReachabilityAnalyzer analyzer(*graph);
+        analyzer.Solve();
+        analyzer.Export(outlines);
+    }
+    for (EbkGraph* graph : graphs) PairCallPoints(*graph);
+    for (EbkGraph* graph : sorted) {
+        EbkSyncReachabilityAnalyzer analyzer(*graph);
+        EbkDiscardingExporter discarding;
+        analyzer.Solve();
+        analyzer.Export(discarding);
+        discarding.RemoveDiscarded();
+    }
+    EbkReturnLabelHandler labels;
+    for (EbkGraph* graph : sorted) {
+        labels.CollectReturnLabels(*graph);
+        EbkStatementsReachabilityAnalyzer analyzer(*graph);
+        analyzer.Solve();
+        analyzer.Export(labels);
+    }
+    for (EbkGraph* graph : graphs) EbkAssignOutlinePointDebugInfo(order.Placement(), *graph);
+}
 
 void EbkDebugInfoUpdater::LinearizeStatements(EbkGraph& graph) {
     EbkStatementsReachabilityAnalyzer analyzer(graph);

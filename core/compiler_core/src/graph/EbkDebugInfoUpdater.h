@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class EbkFrameOffsetRemap;
 class EbkGraph;
+class EbkGraphOrder;
 class EbkLocationMaker;
 class EbkSyncDebugInfo;
 class OgSegmentPart;
@@ -12,6 +14,13 @@ class OgSegmentPart;
 // which steps can leave the function, and each sync node's own steps and variable locations.
 class EbkDebugInfoUpdater {
 public:
+    // Brings the sync nodes of a module's graphs into line with the code after factoring: new
+    // outlines where code runs on behalf of other graphs, with their call and return points and
+    // continued statements; pairs of call and return points with nothing between them that
+    // ends the flow go, as do sync nodes no outline reaches; the return labels of called
+    // subroutines are named and the outline points get their gates. `graphs`: those to update,
+    // in layout order.
+    static void UpdateAfterFactoring(const std::vector<EbkGraph*>& graphs, const EbkGraphOrder& order);
     // Inserts continuation statements so that, read in layout order, the last statement before
     // each instruction is one control can really come from.
     static void LinearizeStatements(EbkGraph& graph);

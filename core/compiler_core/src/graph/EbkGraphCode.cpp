@@ -122,7 +122,11 @@ std::int32_t EbkGraph::GenerateCode(EbkHandler& passHandler) {
         } else if (const EbkSyncWithOutlineNode* sync = n->AsSyncWithOutlineNode()) {
             const EbkOutline* outline = sync->Outline();
             const EbkGraph* owner = outline != nullptr && outline->container != nullptr ? outline->container->AsGraph() : nullptr;
-            if (segmentPart != nullptr && sync->DebugInfo() != nullptr && outline != nullptr)
+            // Shared code runs for several callers, each its own outline, told apart by the gates
+            // of their outline points; the object's statement programs cannot carry a gate's
+            // label, and a debugger shown every caller's statement there could not pick the one
+            // running. Shared code lists no statement: it is seen through its callers' frames.
+            if (segmentPart != nullptr && sync->DebugInfo() != nullptr && outline != nullptr && SubroutineKind() == 0)
                 EbkDebugInfoUpdater::ReportSyncNode(*segmentPart, *sync->DebugInfo(), passHandler.LocationMaker(), baseLocation,
                                                     nullptr, static_cast<std::int32_t>(outline->number),
                                                     owner != nullptr ? owner->OffsetRemap() : OffsetRemap());

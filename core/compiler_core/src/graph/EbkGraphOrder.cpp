@@ -1,10 +1,14 @@
 #include "core/compiler_core/src/graph/EbkGraphOrder.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "ToolUtil/check/GeAssert.h"
 #include "ToolUtil/console/MsConsole.h"
+#include "core/compiler_core/src/graph/BeLabel.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
+#include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/ir/PaSymbol.h"
 
 namespace {
@@ -117,4 +121,50 @@ EbkGraph* EbkGraphOrder::NextMember(const Group& group, const EbkGraph* graph) c
     GeAssert(it != group.members.end(), "Iterator must not be end().");
     if (it == group.members.end() || ++it == group.members.end()) return nullptr;
     return *it;
+}
+
+std::vector<EbkGraph*> EbkGraphOrder::SortPredecessorsFirst(const std::vector<EbkGraph*>& graphs) const {
+    std::map<const EbkGraph*, std::size_t> index;
+    for (std::size_t i = 0; i < graphs.size(); ++i) index.emplace(graphs[i], i);
+    // successors[i]: the graphs that graph i enters; pending[j]: how many graphs enter graph j.
+    std::vector<std::set<std::size_t>> successors(graphs.size());
+    std::vector<std::size_t> pending(graphs.size(), 0);
+    const auto enter = [&](std::size_t from, const EbkGraph* to) {
+        const auto found = index.find(to);
+        if (found == index.end() || found->second == from || !successors[from].insert(found->second).second) return;
+        ++pending[found->second];
+    };
+    for (std::size_t i = 0; i < graphs.size(); ++i) {
+        EbkGraph* graph = graphs[i];
+        for (const EbkNode* n = graph->FirstNode(); n != nullptr; n = n->Next()) {
+            const EbkCodeNode* code = n->AsCodeNode();
+            if (code == nullptr || !code->IsInterprocedural() || code->Instruction() == nullptr) continue;
+            const BeLabel* label = code->Instruction()->Destination();
+            const EbkLabelNode* node = label != nullptr ? label->GraphNode() : nullptr;
+            if (node != nullptr && node->Owner() != nullptr) enter(i, node->Owner()->AsGraph());
+        }
+        if (!graph->FallsThrough()) continue;
+        for (const auto& group : groups_)
+            if (std::find(group->members.begin(), group->members.end(), graph) != group->members.end()) {
+                enter(i, NextMember(*group, graph));
+                break;
+            }
+    }
+    std::vector<EbkGraph*> sorted;
+    std::vector<bool> taken(graphs.size(), false);
+    sorted.reserve(graphs.size());
+    while (sorted.size() < graphs.size()) {
+        std::size_t pick = graphs.size();
+        for (std::size_t i = 0; i < graphs.size() && pick == graphs.size(); ++i)
+            if (!taken[i] && pending[i] == 0) pick = i;
+        // Factoring makes no cycle; should one appear, the rest keeps the list's order.
+        if (pick == graphs.size())
+            for (std::size_t i = 0; i < graphs.size() && pick == graphs.size(); ++i)
+                if (!taken[i]) pick = i;
+        taken[pick] = true;
+        sorted.push_back(graphs[pick]);
+        for (std::size_t next : successors[pick])
+            if (pending[next] > 0) --pending[next];
+    }
+    return sorted;
 }

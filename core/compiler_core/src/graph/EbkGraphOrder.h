@@ -30,6 +30,10 @@ public:
     const std::vector<EbkGraph*>& Placement() const { return placement_; }
     const std::vector<EbkGraph*>& Graphs() const { return graphs_; }
 
+    // The graphs ordered so that each comes after every graph of the list whose code jumps or
+    // calls into it or falls through into it; otherwise in the list's order.
+    std::vector<EbkGraph*> SortPredecessorsFirst(const std::vector<EbkGraph*>& graphs) const;
+
     // A function graph whose function has external linkage.
     static bool IsPublic(const EbkGraph& graph);
 

@@ -7,6 +7,7 @@
 
 #include "ToolUtil/console/MsConsole.h"
 #include "core/compiler_core/src/graph/BeLabel.h"
+#include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
 #include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/graph/EbkInstruction.h"
 #include "core/compiler_core/src/graph/EbkOutputLink.h"
@@ -120,6 +121,7 @@ void EbkHandler::FinishGraph(EbkGraph& graph) {
         return;
     }
     if (graph.FallsThrough()) return;
+    EbkDebugInfoUpdater::UpdateAfterFactoring({&graph}, graphOrder_);
     graph.GenerateCode(*this);
     graph.ReleaseNodes();
     writtenEarly_ = true;
@@ -145,10 +147,9 @@ bool EbkHandler::CrossCallAtOnce(EbkGraph& graph, EbkGraphOrder::Group& group) {
         offset = LayOut(*member, offset);
         laidOut_[member] = offset;
     }
-    for (EbkGraph* member : members) {
-        NameEntryLabels(*member);
-        member->GenerateCode(*this);
-    }
+    for (EbkGraph* member : members) NameEntryLabels(*member);
+    EbkDebugInfoUpdater::UpdateAfterFactoring(members, graphOrder_);
+    for (EbkGraph* member : members) member->GenerateCode(*this);
     for (EbkGraph* member : members) member->ReleaseNodes();
     writtenEarly_ = true;
     currentPart_ = nullptr;
@@ -186,6 +187,10 @@ void EbkHandler::GenerateModule() {
     const std::vector<EbkGraph*> placement = graphOrder_.Placement();
     // Labels entered from other graphs are named after their subroutine graph.
     for (EbkGraph* graph : placement) NameEntryLabels(*graph);
+    std::vector<EbkGraph*> unwritten;
+    for (EbkGraph* graph : placement)
+        if (!graph->IsWritten()) unwritten.push_back(graph);
+    EbkDebugInfoUpdater::UpdateAfterFactoring(unwritten, graphOrder_);
     // When no graph reads another while its code is written, each graph is deleted as soon as
     // its code is: the lines of the graphs after it then reuse its memory instead of fresh pages.
     // With the module's passes the graphs were kept to here, and a graph written as it was

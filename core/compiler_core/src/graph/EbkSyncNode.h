@@ -18,6 +18,7 @@ public:
     EbkSyncNode* AsSyncNode() override { return this; }
     const EbkSyncNode* AsSyncNode() const override { return this; }
     EbkSyncDebugInfo* DebugInfo() const { return debugInfo_.get(); }
+    void SetDebugInfo(std::unique_ptr<EbkSyncDebugInfo> info) { debugInfo_ = std::move(info); }
     virtual bool BindsToNext() const { return false; }
     virtual bool BindsToPrevious() const { return false; }
 

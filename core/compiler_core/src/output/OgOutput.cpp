@@ -354,8 +354,16 @@ void OgOutputConcrete::EndModule(bool first, bool last) {
         CreateSegmentPart(name, static_cast<std::uint32_t>(declared.alignment), type, 0, OgSegmentPart::kPlain, 0);
     }
     std::vector<OgSegmentPart*> all = NumberParts();
-    if (!settings_.combinedOrder)
+    if (!settings_.combinedOrder) {
         OgPartArrangement::Arrange(all, *labels_, true);
+        // The object declares its parts in the order of their numbers, and the assembler file,
+        // which writes them in the arranged order, is numbered by the assembler in that order:
+        // the numbers follow the arrangement, so that both describe the parts alike (a module
+        // whose graphs were placed with its public functions first differed from its assembler
+        // file in the order of its code parts).
+        std::int32_t index = 1;
+        for (OgSegmentPart* part : all) part->SetIndex(index++);
+    }
     // More parts than the format numbers is the program's size meeting the format, no fault of
     // the compiler: an error of the program, and no output is written.
     if (all.size() > kPartLimit)

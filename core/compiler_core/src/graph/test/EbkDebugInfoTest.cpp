@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/compiler_core/src/ir/DiCallPoint.h"
 #include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
+#include "core/compiler_core/src/graph/EbkGraphOrder.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkOutlineReachability.h"
 #include "core/compiler_core/src/graph/EbkSyncDebugInfo.h"
 #include "core/compiler_core/src/graph/test/GraphTestSupport.h"
+#include "core/compiler_core/src/ir/DiCallPoint.h"
 #include "core/compiler_core/src/output/test/OgFakePartBase.h"
 
 namespace graphtest {
@@ -309,6 +310,64 @@ TEST_F(EbkDebugInfoTest, WritingAGraphPutsItsStepsAndFlowsIntoItsPart) {
     EXPECT_EQ(link.part.journal,
               (std::vector<std::string>{"function", first, "flow a->c", "exit b", "exit c", "step a " + outline,
                                         "step b " + outline, "step c " + outline, "flow b->c"}));
+}
+
+// An instruction after which control does not go on, as a call that the branch clean-up may
+// still make a jump.
+class EndingOp final : public TestInstr {
+public:
+    EndingOp() : TestInstr(kPlain, 3) {}
+    bool EndsFlow() const override { return true; }
+    EbkInstruction* Clone() const override { return new EndingOp; }
+};
+
+// "c" a call point, "r" a return point, "s" a statement, "E" code that ends the flow, "." other
+// code, "J" a jump, "L" a label, "x" an exit.
+std::string SyncShape(const EbkGraph& g) {
+    std::string shape;
+    for (const EbkNode* n = g.FirstNode(); n != nullptr; n = n->Next()) {
+        if (n->AsCallPointSyncNode() != nullptr) shape += "c";
+        if (n->AsReturnPointSyncNode() != nullptr) shape += "r";
+        if (n->AsStatementSyncNode() != nullptr) shape += "s";
+        if (n->AsLabelNode() != nullptr) shape += "L";
+        if (const EbkCodeNode* code = n->AsCodeNode()) {
+            const EbkInstruction* instruction = code->Instruction();
+            shape += instruction->EndsFlow()              ? "E"
+                     : instruction->IsUnconditionalJump() ? "J"
+                     : instruction->IsReturn(false)       ? "x"
+                                                          : ".";
+        }
+    }
+    return shape;
+}
+
+TEST_F(EbkDebugInfoTest, AfterFactoringCallPointsWithoutTheirCallAndUnreachedSyncNodesGo) {
+    // A call point and the return point after it stay around code that ends the flow (a call);
+    // with only other code between them, the call having gone, both go. A statement after a
+    // jump that nothing reaches goes; one at a label entered from the jump stays.
+    EbkGraph& g = NewGraph("f");
+    auto info = [] { return std::make_unique<EbkSyncDebugInfo>(); };
+    BeLabel* target = new BeLabel;
+    g.NewStatementSyncNode(info(), nullptr);
+    g.NewCallPointSyncNode(info(), nullptr);
+    g.NewCodeNode(new EndingOp);
+    g.NewReturnPointSyncNode(info(), nullptr);
+    g.NewCallPointSyncNode(info(), nullptr);
+    g.NewCodeNode(Op(2));
+    g.NewReturnPointSyncNode(info(), nullptr);
+    g.NewCodeNode(Branch(target, false));
+    g.NewStatementSyncNode(info(), nullptr);
+    g.NewCodeNode(Op(1));
+    g.NewLabelNode(target);
+    g.NewStatementSyncNode(info(), nullptr);
+    g.NewCodeNode(Exit());
+    g.SetDone();
+    EbkGraphOrder order;
+    order.InsertGraph(&g);
+    EXPECT_EQ(SyncShape(g), "scErc.rJs.Lsx");
+    EbkDebugInfoUpdater::UpdateAfterFactoring({&g}, order);
+    EXPECT_EQ(SyncShape(g), "scEr.J.Lsx");
+    order.RemoveGraph(&g);
 }
 
 }  // namespace

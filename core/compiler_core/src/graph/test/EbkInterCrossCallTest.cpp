@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/compiler_core/src/graph/EbkCrossCallHandler.h"
+#include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
 #include "core/compiler_core/src/graph/EbkGraphOrder.h"
 #include "core/compiler_core/src/graph/EbkHandler.h"
 #include "core/compiler_core/src/graph/EbkInstrNodeTree.h"
@@ -23,10 +25,18 @@ public:
         auto* o = dynamic_cast<const Letter*>(&other);
         return o != nullptr && o->name_ == name_ && o->callee_ == callee_;
     }
-    EbkInstruction* Clone() const override { return new Letter(name_, bytes_); }
+    EbkInstruction* Clone() const override {
+        auto* copy = new Letter(name_, bytes_);
+        copy->callee_ = callee_;
+        copy->returns_ = returns_;
+        return copy;
+    }
     void Print(std::ostream& stream) const override { stream << name_; }
+    BeLabel* Destination() const override { return callee_; }
+    bool IsReturn(bool) const override { return returns_; }
     char Name() const { return name_; }
     BeLabel* callee_ = nullptr;
+    bool returns_ = false;  // the subroutine's return
 
 private:
     char name_;
@@ -60,7 +70,11 @@ public:
         call->callee_ = label;
         return call;
     }
-    EbkInstruction* MakeLocalReturn(EbkGraph&) override { return new Letter('R', 1); }
+    EbkInstruction* MakeLocalReturn(EbkGraph&) override {
+        auto* ret = new Letter('R', 1);
+        ret->returns_ = true;
+        return ret;
+    }
     std::int32_t CrossCallOverhead() const override { return 3; }
 };
 
@@ -80,8 +94,9 @@ protected:
         passes_.SetInstructionHandler(std::make_unique<JumpMaker>());
         passes_.SetMask(EbkCrossCallHandler::kCrossCall | EbkCrossCallHandler::kModuleJumps);
     }
-    // A static function's graph with two-byte instructions of the letters given and an exit.
-    EbkGraph& Static(const std::string& name, const std::string& code) {
+    // A static function's graph with two-byte instructions of the letters given and an exit;
+    // with `statement` its code is one statement.
+    EbkGraph& Static(const std::string& name, const std::string& code, bool statement = false) {
         symbols_.push_back(std::make_unique<StaticFunction>(name));
         EbkGraphSetup setup;
         setup.functionSymbol = symbols_.back().get();
@@ -89,6 +104,7 @@ protected:
         EbkGraph* g = passes_.NewGraph(setup);
         g->SetOptimisationFlags(EbkCrossCallHandler::kCrossCall | EbkCrossCallHandler::kBranchCleanUp);
         passes_.GraphOrder().InsertGraph(g);
+        if (statement) g->NewStatementSyncNode(std::make_unique<EbkSyncDebugInfo>(), nullptr);
         for (char c : code) g->NewCodeNode(new Letter(c, 2));
         g->NewCodeNode(Exit());
         g->SetDone();
@@ -187,6 +203,81 @@ TEST_F(EbkInterCrossCallTest, RepeatedSequencesBecomeCallsOfOneSubroutine) {
     EXPECT_EQ(s->LastNode()->AsCodeNode()->Flags() & EbkCodeNode::kSubroutineReturn, EbkCodeNode::kSubroutineReturn);
     // A second run finds nothing more to call.
     EXPECT_FALSE(handler_->InterProceduralCrossCall());
+}
+
+// The sync nodes of a graph: "s" a statement of the graph's own outline, "c" one of another
+// outline, "[" an outline call point, "]" an outline return point, "L" a label, "C" a call, "R"
+// the subroutine's return, "x" an exit, "." other code.
+std::string Points(EbkGraph& g) {
+    std::string shape;
+    for (EbkNode* n = g.FirstNode(); n != nullptr; n = n->Next()) {
+        if (const EbkStatementSyncNode* statement = n->AsStatementSyncNode())
+            shape += statement->Outline() == g.Outlines().front().get() ? "s" : "c";
+        else if (n->AsOutlineCallPointSyncNode() != nullptr)
+            shape += "[";
+        else if (n->AsOutlineReturnPointSyncNode() != nullptr)
+            shape += "]";
+        else if (n->AsLabelNode() != nullptr)
+            shape += "L";
+        else if (const EbkCodeNode* code = n->AsCodeNode())
+            shape += IsLetter(*code, 'C')                   ? "C"
+                     : IsLetter(*code, 'R')                 ? "R"
+                     : code->Instruction()->IsReturn(false) ? "x"
+                                                            : ".";
+    }
+    return shape;
+}
+
+TEST_F(EbkInterCrossCallTest, CalledSubroutinesReturnToTheirCallersLabels) {
+    // After the cross call each caller's outline gets an outline of its own in the subroutine:
+    // an outline call point before the call, the caller's statement continued at the entry and
+    // after the call, an outline return point before the return naming the label right after
+    // the caller's call ("CrossCallReturnLabel"), and the points' gates lead there.
+    EbkGraph& f = Static("f", "SPQAXY", true);
+    EbkGraph& g = Static("g", "SPQAXYS", true);
+    EbkGraph& h = Static("h", "SRQAXY", true);
+    ASSERT_TRUE(handler_->InterProceduralCrossCall());
+    EbkGraph* s = Subroutine(0);
+    ASSERT_NE(s, nullptr);
+    const std::vector<EbkGraph*> placement = passes_.GraphOrder().Placement();
+    EbkDebugInfoUpdater::UpdateAfterFactoring(placement, passes_.GraphOrder());
+    EXPECT_EQ(Points(f), "s.[CLsx");
+    EXPECT_EQ(Points(g), "s.[CLs.x");
+    EXPECT_EQ(Points(h), "s.R[CLsx");
+    EXPECT_EQ(Points(*s), "Lcc.Lc....]]]R");
+    std::vector<const EbkOutlineReturnPointSyncNode*> returns;
+    for (EbkNode* n = s->FirstNode(); n != nullptr; n = n->Next())
+        if (const EbkOutlineReturnPointSyncNode* ret = n->AsOutlineReturnPointSyncNode()) returns.push_back(ret);
+    ASSERT_EQ(returns.size(), 3u);
+    for (EbkGraph* caller : {&f, &g, &h}) {
+        const EbkOutlineCallPointSyncNode* call = nullptr;
+        const EbkLabelNode* after = nullptr;
+        for (EbkNode* n = caller->FirstNode(); n != nullptr; n = n->Next()) {
+            if (n->AsOutlineCallPointSyncNode() != nullptr) call = n->AsOutlineCallPointSyncNode();
+            if (n->AsLabelNode() != nullptr) after = n->AsLabelNode();
+        }
+        ASSERT_TRUE(call != nullptr && after != nullptr);
+        ASSERT_EQ(call->OutlineRefs().size(), 1u);
+        const EbkOutline* own = caller->Outlines().front().get();
+        EXPECT_EQ(call->Outline(), own);
+        const EbkOutline* entered = call->OutlineRefs().front();
+        EXPECT_EQ(entered->container, s);
+        // The call point's gate leads into the entered outline at the subroutine's label.
+        ASSERT_EQ(call->DebugInfo()->Gates().size(), 1u);
+        EXPECT_EQ(call->DebugInfo()->Gates()[0]->Outline(), static_cast<std::int32_t>(entered->number));
+        EXPECT_EQ(call->DebugInfo()->SourceOutline(), static_cast<std::int32_t>(own->number));
+        const auto ret = std::find_if(returns.begin(), returns.end(), [&](auto* r) { return r->Outline() == entered; });
+        ASSERT_NE(ret, returns.end());
+        EXPECT_EQ((*ret)->OutlineRefs(), std::vector<const EbkOutline*>{own});
+        EXPECT_EQ((*ret)->ReturnLabel(), after->Label());
+        EXPECT_EQ(link_.LabelName(after->Label()->NameSymbol()), "CrossCallReturnLabel");
+        ASSERT_EQ((*ret)->DebugInfo()->Gates().size(), 1u);
+        EXPECT_EQ((*ret)->DebugInfo()->Gates()[0]->Label(), after->Label()->NameSymbol());
+        EXPECT_EQ((*ret)->DebugInfo()->Gates()[0]->Outline(), static_cast<std::int32_t>(own->number));
+    }
+    // Callers come before the subroutines they enter.
+    const std::vector<EbkGraph*> sorted = passes_.GraphOrder().SortPredecessorsFirst({s, &h, &f});
+    EXPECT_EQ(sorted.back(), s);
 }
 
 TEST_F(EbkInterCrossCallTest, NothingIsCalledWithoutTheBitsOrTheTargetsConsent) {

@@ -96,6 +96,10 @@ std::uint32_t OgSegmentPartConcrete::AddInlineAsmStatement(const quillc::PaInlin
 std::uint32_t OgSegmentPartConcrete::MeasureLine(const std::string& text) { return Measure(false, text); }
 
 void OgSegmentPartConcrete::AddStatement(DiStep* step, std::int32_t outline) {
+    // An overlay gate of factored code names a label of the code, which the object's statement
+    // programs cannot carry relocated: the debugger finds the callers of shared code from its
+    // call-frame information instead. Only source steps are kept.
+    if (step == nullptr || step->AsSourceStep() == nullptr) return;
     statements_.push_back({step, lines_.size(), outline});
     rangeComputed_ = false;
 }
