@@ -5,7 +5,9 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "PbGrammar.hpp"
 #include "ide/projectmanager/engine/browse/PbInfo.h"
@@ -42,7 +44,9 @@ void AppendToKey(std::string& key, int kind, const PbSemanticValue& value, const
     const int words[] = {
         kind, location.leading, location.first_line, location.last_line, location.first_column, location.last_column};
     key.append(reinterpret_cast<const char*>(words), sizeof words);
-    if (location.file != file || location.file == nullptr) {
+    const bool sameFile =
+        location.file != nullptr && file != nullptr && (location.file == file || std::strcmp(location.file, file) == 0);
+    if (!sameFile) {
         file = location.file;
         key += file != nullptr ? '\1' : '\2';
         if (file != nullptr)
@@ -86,9 +90,57 @@ struct PbPrescan {
     std::vector<Segment> segments;
     // The error that ended the scan, in the call after the last token.
     std::exception_ptr error;
+    // The cache entries whose tokens were taken: their texts and file names live there.
+    std::vector<PbScanCache::EntryPtr> taken;
     // The scan's own database and run: the tokens' texts and file names live in them.
     std::unique_ptr<PbDatabase> database;
     std::unique_ptr<PbBrowseRun> run;
+};
+
+namespace {
+
+// Finds strings by a view of their text.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+}  // namespace
+
+struct PbScanCache::Entry {
+    struct Definition {
+        std::string name;
+        std::optional<PbMacroDefinition> definition;
+    };
+    // Each macro name the scan asked about first, with what it found then (none: undefined).
+    std::vector<Definition> reads;
+    // Each name the scan defined or undefined, with its definition at the file's end.
+    std::vector<Definition> writes;
+    // The file's tokens without its include end; calls counted from the first token.
+    std::vector<PbPrescan::Token> tokens;
+    std::vector<PbPrescan::Event> events;
+    // The tokens' texts and file names.
+    std::deque<std::string> texts;
+    // Include files opened (the file itself among them) and macros expanded; the number of
+    // files open once the file itself was, which a later include may not exceed.
+    int includes = 0;
+    long expansions = 0;
+    int depth = 0;
+};
+
+// An include file being read, with the files it includes, by a scan ahead with a cache.
+struct PbBrowseRun::ScanFrame {
+    std::string path;
+    size_t tokenStart = 0;
+    size_t eventStart = 0;
+    int includes = 0;
+    long expansions = 0;
+    int depth = 0;
+    int conditionalDepth = 0;
+    std::unordered_map<std::string, std::optional<PbMacroDefinition>, TextHash, std::equal_to<>> reads;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> written;
+    // No diagnostic, conditionals balanced, no open directive at the end.
+    bool cacheable = true;
 };
 
 PbBrowseRun::PbBrowseRun(PbDatabase& database, PbIncludeObserver* observer, Diagnostics diagnostics)
@@ -128,13 +180,13 @@ void PbBrowseRun::RunPrescanned(const std::string& sourcePath, const std::vector
         replay_ = nullptr;
         segments_ = nullptr;
         context_.filing = nullptr;
-        openSegment_ = kNoSegment;
-        filed_.clear();
+        CloseSegment();
     };
     replay_ = &scan;
     replayCall_ = 0;
     replayEvent_ = 0;
     segments_ = segments;
+    bodyParsedUntil_ = 0;
     context_.filing = segments != nullptr ? this : nullptr;
     nextSegment_ = 0;
     openSegment_ = kNoSegment;
@@ -153,7 +205,7 @@ void PbBrowseRun::RunPrescanned(const std::string& sourcePath, const std::vector
 void PbPrescanDeleter::operator()(PbPrescan* scan) const { delete scan; }
 
 PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroList& predefined,
-                                  const std::vector<std::string>& options)
+                                  const std::vector<std::string>& options, PbScanCache* cache)
 {
     PbPrescanPtr scan(new PbPrescan);
     scan->database = std::make_unique<PbDatabase>();
@@ -161,6 +213,8 @@ PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroLi
     PbBrowseRun& run = *scan->run;
     run.recording_ = scan.get();
     try {
+        // Watched from the first file on: the predefined macros and options come before.
+        run.scanCache_ = cache;
         const PbFileRecord* unit = run.ReadOptions(sourcePath, predefined, options);
         run.StartScan(unit);
         // The parser's value and location start zeroed and keep what each call leaves.
@@ -174,6 +228,7 @@ PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroLi
             scan->tokens.push_back({kind, value, location});
             if (kind == 0)
                 break;
+            run.AfterToken(kind);
             // What precedes the first include end is parsed from the start, never reused. An
             // include end's location (the includer's directive) reaches nothing the grammar
             // files, which takes only its tokens' own locations: left out, a header's last
@@ -195,6 +250,10 @@ PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroLi
         scan->error = std::current_exception();
     }
     run.recording_ = nullptr;
+    run.scanCache_ = nullptr;
+    run.macros_.SetObserver(nullptr);
+    run.frames_.clear();
+    run.queued_ = nullptr;
     return scan;
 }
 
@@ -244,6 +303,10 @@ void PbBrowseRun::ParseTranslationUnit(const PbFileRecord* unit)
 
 void PbBrowseRun::StartScan(const PbFileRecord* unit)
 {
+    if (scanCache_ != nullptr)
+        macros_.SetObserver(this);
+    frames_.clear();
+    queued_ = nullptr;
     includes_->Clear();
     scan_.line = 1;
     scan_.column = 1;
@@ -271,17 +334,150 @@ void PbBrowseRun::ResetScan()
     currentFile_.clear();
 }
 
-int PbBrowseRun::Lex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd)
+int PbBrowseRun::Lex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd, bool inBody)
 {
     if (replay_ != nullptr)
-        return ReplayLex(value, location, includeEnd);
+        return ReplayLex(value, location, includeEnd, inBody);
+    if (queued_ != nullptr)
+        return NextQueued(value, location);
     if (scan_.starting) {
         scan_.starting = false;
         if (includes_->IsEmpty())
             return 0;
         includes_->Top()->Resume(*location);
     }
-    return PbScannerLex(value, location, scanner_);
+    const int kind = PbScannerLex(value, location, scanner_);
+    return kind == kQueuedTokens ? NextQueued(value, location) : kind;
+}
+
+int PbBrowseRun::NextQueued(PbSemanticValue* value, PbLocationRecord* location)
+{
+    if (queuedNext_ < queued_->tokens.size()) {
+        const PbPrescan::Token& token = queued_->tokens[queuedNext_++];
+        *value = token.value;
+        *location = token.location;
+        return token.kind;
+    }
+    // As the scanner ends an include: at the location of the directive, in the includer.
+    queued_ = nullptr;
+    *location = queuedEnd_;
+    return PBT_INCLUDE_END;
+}
+
+void PbBrowseRun::Read(std::string_view name, const PbMacroDefinition* definition)
+{
+    if (frames_.empty())
+        return;
+    ScanFrame& frame = *frames_.back();
+    if (frame.written.find(name) != frame.written.end() || frame.reads.find(name) != frame.reads.end())
+        return;
+    frame.reads.emplace(std::string(name),
+                        definition != nullptr ? std::optional<PbMacroDefinition>(*definition) : std::nullopt);
+}
+
+void PbBrowseRun::Wrote(std::string_view name)
+{
+    if (!frames_.empty())
+        frames_.back()->written.emplace(name);
+}
+
+bool PbBrowseRun::TakeFromCache(const std::string& path, const PbLocationRecord& location)
+{
+    for (const PbScanCache::EntryPtr& entry : scanCache_->Entries(path)) {
+        if (includes_->FileDepth() + 1 > entry->depth || scan_.includes + entry->includes >= kMaxIncludesPerUnit ||
+            scan_.expansions + entry->expansions >= kMaxExpansionsPerUnit)
+            continue;
+        const bool same = std::all_of(entry->reads.begin(), entry->reads.end(), [this](const auto& read) {
+            const PbMacroDefinition* now = macros_.Find(read.name);
+            return read.definition ? now != nullptr && *now == *read.definition : now == nullptr;
+        });
+        if (!same)
+            continue;
+        scan_.includes += entry->includes;
+        scan_.expansions += entry->expansions;
+        for (const auto& write : entry->writes)
+            macros_.Assign(write.name, write.definition ? &*write.definition : nullptr);
+        const size_t first = recording_->tokens.size();
+        for (PbPrescan::Event event : entry->events) {
+            event.call += first;
+            recording_->events.push_back(std::move(event));
+        }
+        recording_->taken.push_back(entry);
+        queued_ = entry.get();
+        queuedNext_ = 0;
+        queuedEnd_ = location;
+        return true;
+    }
+    return false;
+}
+
+void PbBrowseRun::AfterToken(int kind)
+{
+    if (kind == PBT_INCLUDE_END && !frames_.empty() && includes_->FileDepth() < frames_.back()->depth)
+        CloseFrame();
+}
+
+// The include file of the innermost frame has ended (its include end is the last token).
+void PbBrowseRun::CloseFrame()
+{
+    std::unique_ptr<ScanFrame> frame = std::move(frames_.back());
+    frames_.pop_back();
+    // A file that closes groups of its includer and opens as many leaves active groups, as it
+    // found them; one that ends inside a directive or with a group of its own open does not.
+    const bool cacheable = frame->cacheable && scan_.conditionalDepth == frame->conditionalDepth &&
+                           PbScannerAtInitial(scanner_) && scan_.expanding.empty() && scan_.pending.empty();
+    if (cacheable) {
+        auto entry = std::make_shared<PbScanCache::Entry>();
+        for (auto& [name, definition] : frame->reads)
+            entry->reads.push_back({name, definition});
+        // Looked up unobserved: the enclosing frame reads nothing here.
+        macros_.SetObserver(nullptr);
+        for (const std::string& name : frame->written) {
+            const PbMacroDefinition* definition = macros_.Find(name);
+            entry->writes.push_back(
+                {name, definition != nullptr ? std::optional<PbMacroDefinition>(*definition) : std::nullopt});
+        }
+        macros_.SetObserver(this);
+        std::unordered_map<std::string_view, const char*> files;
+        const auto keep = [&](const char* text) -> const char* {
+            if (text == nullptr)
+                return nullptr;
+            const auto found = files.find(text);
+            if (found != files.end())
+                return found->second;
+            const char* copy = entry->texts.emplace_back(text).c_str();
+            files.emplace(copy, copy);
+            return copy;
+        };
+        const std::vector<PbPrescan::Token>& tokens = recording_->tokens;
+        for (size_t i = frame->tokenStart; i + 1 < tokens.size(); ++i) {
+            PbPrescan::Token token = tokens[i];
+            const bool text = token.kind == PBT_IDENTIFIER || token.kind == PBT_LITERAL || token.kind == PBT_NUMBER;
+            token.value = PbSemanticValue{};
+            if (text)
+                token.value.text = entry->texts.emplace_back(tokens[i].value.text).c_str();
+            token.location.file = keep(token.location.file);
+            entry->tokens.push_back(token);
+        }
+        for (size_t i = frame->eventStart; i < recording_->events.size(); ++i) {
+            PbPrescan::Event event = recording_->events[i];
+            event.call -= frame->tokenStart;
+            entry->events.push_back(std::move(event));
+        }
+        entry->includes = scan_.includes - frame->includes;
+        entry->expansions = scan_.expansions - frame->expansions;
+        entry->depth = frame->depth;
+        scanCache_->Add(frame->path, std::move(entry));
+    }
+    if (frames_.empty())
+        return;
+    ScanFrame& parent = *frames_.back();
+    parent.cacheable = parent.cacheable && cacheable;
+    for (auto& [name, definition] : frame->reads)
+        if (parent.written.find(name) == parent.written.end())
+            parent.reads.try_emplace(name, std::move(definition));
+    for (const std::string& name : frame->written)
+        parent.written.insert(name);
 }
 
 void PbBrowseRun::FinishComposite()
@@ -299,16 +495,34 @@ const char* PbBrowseRun::CopyText(const char* text, size_t length)
     return copy;
 }
 
-int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd)
+int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd,
+                           bool inBody)
 {
     const PbPrescan& scan = *replay_;
+    if (inBody && replayCall_ >= bodyParsedUntil_)
+        PassOverBody();
     if (segments_ != nullptr) {
         if (includeEnd != nullptr && scopes_.empty())
             ReuseSegments(*includeEnd);
         else if (openSegment_ != kNoSegment && replayCall_ >= scan.segments[openSegment_].end)
-            openSegment_ = kNoSegment;
+            CloseSegment();
     }
     const size_t call = replayCall_ < scan.tokens.size() ? replayCall_++ : scan.tokens.size();
+    ReplayEventsThrough(call);
+    if (call == scan.tokens.size()) {
+        if (scan.error)
+            std::rethrow_exception(scan.error);
+        return 0;
+    }
+    const PbPrescan::Token& token = scan.tokens[call];
+    *value = token.value;
+    *location = token.location;
+    return token.kind;
+}
+
+void PbBrowseRun::ReplayEventsThrough(size_t call)
+{
+    const PbPrescan& scan = *replay_;
     for (; replayEvent_ < scan.events.size() && scan.events[replayEvent_].call <= call; ++replayEvent_) {
         const PbPrescan::Event& event = scan.events[replayEvent_];
         switch (event.kind) {
@@ -319,18 +533,12 @@ int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location, P
                 context_.observer->IncludeFile(event.text);
             context_.files->GetFile(event.text);
             break;
-        case PbPrescan::EventKind::kDiagnostic: Diagnostic(event.text); break;
+        case PbPrescan::EventKind::kDiagnostic:
+            if (diagnostics_)
+                diagnostics_(event.text);
+            break;
         }
     }
-    if (call == scan.tokens.size()) {
-        if (scan.error)
-            std::rethrow_exception(scan.error);
-        return 0;
-    }
-    const PbPrescan::Token& token = scan.tokens[call];
-    *value = token.value;
-    *location = token.location;
-    return token.kind;
 }
 
 // Called when the parser, alone, without an error and outside every scope, asks for the token
@@ -345,23 +553,28 @@ void PbBrowseRun::ReuseSegments(PbLocationRecord& includeEnd)
         if (openSegment_ != kNoSegment) {
             const PbPrescan::Segment& open = scan.segments[openSegment_];
             if (openReusable_ && open.end == call)
-                segments_->Add(open.hash, open.key, std::move(filed_));
-            openSegment_ = kNoSegment;
-            filed_.clear();
+                segments_->Add(open.hash, open.key, std::move(parsed_));
+            CloseSegment();
         }
         while (nextSegment_ < scan.segments.size() && scan.segments[nextSegment_].start < call)
             ++nextSegment_;
         if (nextSegment_ == scan.segments.size() || scan.segments[nextSegment_].start != call)
             return;
         const PbPrescan::Segment& segment = scan.segments[nextSegment_];
-        const std::vector<PbRef<PbInfo>>* filed = segments_->Find(segment.hash, segment.key);
-        if (filed == nullptr) {
+        const PbSegmentCache::Parse* parsed = segments_->Find(segment.hash, segment.key);
+        if (parsed == nullptr) {
             openSegment_ = nextSegment_;
             openReusable_ = true;
             return;
         }
-        for (const PbRef<PbInfo>& entity : *filed)
+        for (const PbRef<PbInfo>& entity : parsed->filed)
             entity->AddFile(unit_);
+        // Each message after what the scan did before the parser had its token.
+        for (const auto& [tokens, message] : parsed->diagnostics) {
+            ReplayEventsThrough(segment.start + tokens - 1);
+            if (diagnostics_)
+                diagnostics_(message);
+        }
         // The parser's state moves on over the segment: its location is then that of the
         // segment's include end, as a parse of the segment would have left it.
         includeEnd = scan.tokens[segment.end - 1].location;
@@ -369,10 +582,41 @@ void PbBrowseRun::ReuseSegments(PbLocationRecord& includeEnd)
     }
 }
 
+// Inside a function body the parser shifts every token up to the body's closing brace without
+// an action, so that brace is what it gets next; what the scan did on the way still reaches the
+// database. A body holding anything else (an include's end, a token no body takes) is parsed.
+void PbBrowseRun::PassOverBody()
+{
+    const std::vector<PbPrescan::Token>& tokens = replay_->tokens;
+    size_t depth = 0;
+    for (size_t call = replayCall_; call < tokens.size(); ++call) {
+        const int kind = tokens[call].kind;
+        if (kind == PBT_LBRACE) {
+            ++depth;
+        } else if (kind == PBT_RBRACE) {
+            if (depth == 0) {
+                replayCall_ = call;
+                return;
+            }
+            --depth;
+        } else if (!PbIsAnyToken(kind)) {
+            bodyParsedUntil_ = call + 1;
+            return;
+        }
+    }
+    bodyParsedUntil_ = tokens.size();
+}
+
+void PbBrowseRun::CloseSegment()
+{
+    openSegment_ = kNoSegment;
+    parsed_ = {};
+}
+
 void PbBrowseRun::Filed(PbInfo* entity)
 {
     if (openSegment_ != kNoSegment)
-        filed_.emplace_back(entity);
+        parsed_.filed.emplace_back(entity);
 }
 
 void PbBrowseRun::Removed()
@@ -384,7 +628,11 @@ void PbBrowseRun::Removed()
 
 void PbBrowseRun::Diagnostic(const std::string& message) const
 {
-    openReusable_ = false;
+    // A parse over a scan's tokens: the parser's own message.
+    if (openSegment_ != kNoSegment)
+        parsed_.diagnostics.emplace_back(replayCall_ - replay_->segments[openSegment_].start, message);
+    for (const auto& frame : frames_)
+        frame->cacheable = false;
     if (recording_ != nullptr) {
         recording_->events.push_back(
             {recording_->tokens.size(), PbPrescan::EventKind::kDiagnostic, message, std::string(), 0, 0});
@@ -537,32 +785,49 @@ void PbBrowseRun::UndefineMacro()
         macros_.Undefine(scan_.pending.front().text);
 }
 
-void PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecord& location)
+bool PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecord& location)
 {
     if (includes_->FileDepth() >= kMaxIncludeDepth) {
         Diagnostic("Include files nested more than " + std::to_string(kMaxIncludeDepth) + " levels deep: " + name);
-        return;
+        return false;
     }
     if (scan_.includes >= kMaxIncludesPerUnit) {
         if (scan_.includes++ == kMaxIncludesPerUnit)
             Diagnostic("Too many include files in one translation unit: " + name);
-        return;
+        return false;
     }
     const PbRef<PbLookup> lookup =
         MakeLookup(kind, location.file != nullptr ? location.file : std::string(), scan_.includeDirectories, &folders_);
     const std::string path = lookup->Locate(name);
     if (path.empty())
-        return;
+        return false;
     if (recording_ != nullptr)
         recording_->events.push_back({recording_->tokens.size(), PbPrescan::EventKind::kInclude, path, {}, 0, 0});
     else if (context_.observer != nullptr)
         context_.observer->IncludeFile(path);
     const PbFileRecord* record = context_.files->GetFile(path);
+    // A cache is read and filled only outside macro expansions.
+    const bool cached = scanCache_ != nullptr && scan_.expanding.empty();
+    if (cached && TakeFromCache(path, location))
+        return true;
+    const int includes = scan_.includes;
     if (includes_->PushFile(record, location)) {
         ++scan_.includes;
         scan_.line = location.first_line;
         scan_.column = location.first_column;
+        if (cached) {
+            auto frame = std::make_unique<ScanFrame>();
+            frame->path = path;
+            frame->tokenStart = recording_->tokens.size();
+            frame->eventStart = recording_->events.size();
+            frame->includes = includes;
+            frame->expansions = scan_.expansions;
+            frame->depth = includes_->FileDepth();
+            frame->conditionalDepth = scan_.conditionalDepth;
+            frames_.push_back(std::move(frame));
+        }
     }
+    return false;
 }
 
 void PbBrowseRun::UpdateLocation(const char* text, int length, PbLocationRecord& location)

@@ -13,6 +13,7 @@
 #include "ide/projectmanager/engine/browse/PbMacroTable.h"
 #include "ide/projectmanager/engine/browse/PbModel.h"
 #include "ide/projectmanager/engine/browse/PbRecorders.h"
+#include "ide/projectmanager/engine/browse/PbScanCache.h"
 #include "ide/projectmanager/engine/browse/PbSegmentCache.h"
 
 union PbSemanticValue;
@@ -27,9 +28,11 @@ using PbPrescanPtr = std::unique_ptr<PbPrescan, PbPrescanDeleter>;
 // include stack, macro table, include directories, pending tokens, expanding names,
 // conditional depth, parse context, scope stack and arenas — so that runs never share state
 // and a failed run leaves nothing to the next.
-class PbBrowseRun : private PbFilingObserver {
+class PbBrowseRun : private PbFilingObserver, private PbMacroObserver {
 public:
     using Diagnostics = std::function<void(const std::string&)>;
+    // What the scanner answers when an include file's tokens were queued instead of read.
+    static constexpr int kQueuedTokens = -1;
 
     PbBrowseRun(PbDatabase& database, PbIncludeObserver* observer, Diagnostics diagnostics);
     ~PbBrowseRun() override;
@@ -47,17 +50,21 @@ public:
     void RunPrescanned(const std::string& sourcePath, const std::vector<std::string>& options, const PbPrescan& scan,
                        PbSegmentCache* segments = nullptr);
     // Scans a translation unit to its end on the calling thread, into a database of its own:
-    // only its file records are used, nothing is filed.
+    // only its file records are used, nothing is filed. With a cache, an include file that an
+    // earlier scan of the batch read with the same definitions of every macro its scan asked
+    // about is taken from there, and what this scan reads goes there.
     static PbPrescanPtr Prescan(const std::string& sourcePath, const PbMacroList& predefined,
-                                const std::vector<std::string>& options);
+                                const std::vector<std::string>& options, PbScanCache* cache = nullptr);
     void ParseTranslationUnit(const PbFileRecord* unit);
     // A scan on its own (the parse routine starts one and resets the scanner at its end).
     void StartScan(const PbFileRecord* unit);
     void ResetScan();
 
     // The parser's side. `includeEnd` is the location record of the parser's state when it
-    // stands alone and without an error right after an include file's end, else null.
-    int Lex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd = nullptr);
+    // stands alone and without an error right after an include file's end, else null;
+    // `inBody`, whether it stands so inside a function body.
+    int Lex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd = nullptr,
+            bool inBody = false);
     PbCompositeInfo* CurrentScope() const { return scopes_.empty() ? nullptr : scopes_.back(); }
     void PushScope(PbCompositeInfo* scope) { scopes_.push_back(scope); }
     void FinishComposite();
@@ -93,17 +100,31 @@ public:
     void ExpandFunctionLike(PbLocationRecord& location);
     void DefineMacro();
     void UndefineMacro();
-    void IncludeFile(int kind, const std::string& name, PbLocationRecord& location);
+    // True when the file's tokens were queued from the scan cache (the scanner then returns
+    // kQueuedTokens).
+    bool IncludeFile(int kind, const std::string& name, PbLocationRecord& location);
     void UpdateLocation(const char* text, int length, PbLocationRecord& location);
     void AddPending(const char* text, size_t length, const PbLocationRecord& location);
 
 private:
     const PbFileRecord* ReadOptions(const std::string& sourcePath, const PbMacroList& predefined,
                                     const std::vector<std::string>& options);
-    int ReplayLex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd);
+    int ReplayLex(PbSemanticValue* value, PbLocationRecord* location, PbLocationRecord* includeEnd, bool inBody);
+    void PassOverBody();
     void ReuseSegments(PbLocationRecord& includeEnd);
+    // Stops recording the open segment and forgets what it recorded.
+    void CloseSegment();
+    // Does what the scan did during the calls up to `call`.
+    void ReplayEventsThrough(size_t call);
     void Filed(PbInfo* entity) override;
     void Removed() override;
+    void Read(std::string_view name, const PbMacroDefinition* definition) override;
+    void Wrote(std::string_view name) override;
+    struct ScanFrame;
+    bool TakeFromCache(const std::string& path, const PbLocationRecord& location);
+    int NextQueued(PbSemanticValue* value, PbLocationRecord* location);
+    void AfterToken(int kind);
+    void CloseFrame();
     void FileMacro(const std::string& name, const char* file, int line, int column);
 
     PbDatabase& database_;
@@ -128,11 +149,20 @@ private:
     const PbPrescan* replay_ = nullptr;
     size_t replayCall_ = 0;
     size_t replayEvent_ = 0;
+    // No body is passed over before this token: one that holds what a body cannot.
+    size_t bodyParsedUntil_ = 0;
     // The parse of the scan's segment `openSegment_` (none: npos) is being recorded into
-    // `filed_`; it stays reusable while it shows no diagnostic and removes nothing.
+    // `parsed_`; it stays reusable while it removes nothing.
     PbSegmentCache* segments_ = nullptr;
     size_t nextSegment_ = 0;
     size_t openSegment_ = static_cast<size_t>(-1);
-    mutable bool openReusable_ = false;
-    std::vector<PbRef<PbInfo>> filed_;
+    bool openReusable_ = false;
+    mutable PbSegmentCache::Parse parsed_;
+    // A scan ahead with a cache records each include file it reads in a frame, innermost last,
+    // and hands out the tokens of an entry it takes one by one, then the include's end.
+    PbScanCache* scanCache_ = nullptr;
+    std::vector<std::unique_ptr<ScanFrame>> frames_;
+    const PbScanCache::Entry* queued_ = nullptr;
+    size_t queuedNext_ = 0;
+    PbLocationRecord queuedEnd_{};
 };

@@ -133,6 +133,7 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
     const size_t ahead = static_cast<size_t>(std::max(threads, 1)) * 2;
     std::vector<PbPrescanPtr> scans(count);
     PbSegmentCache segments;
+    PbScanCache scanned;
     std::mutex mutex;
     std::condition_variable changed;
     size_t claimed = 0, parsed = 0;
@@ -145,7 +146,7 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
                 return;
             const size_t source = claimed++;
             hold.unlock();
-            PbPrescanPtr scan = PbBrowseRun::Prescan(sourcePaths[source], predefined, options);
+            PbPrescanPtr scan = PbBrowseRun::Prescan(sourcePaths[source], predefined, options, &scanned);
             hold.lock();
             scans[source] = std::move(scan);
             changed.notify_all();

@@ -85,9 +85,12 @@ public:
     void Browse(const std::string& sourcePath, PbIncludeObserver* observer, const PbMacroList& predefined,
                 const std::vector<std::string>& options);
     // A browse run of each source, in the given order, with the same options. Up to `threads`
-    // threads scan the next sources ahead while this one parses, so the database ends exactly
-    // as the runs one after the other leave it. A source whose run fails is reported to
-    // `failed` (in order) and the next goes on.
+    // threads scan the next sources ahead while this one parses; an include file is scanned
+    // once for each set of macro definitions it depends on, the tokens between two include ends
+    // are parsed once for all units that meet them alike, and function bodies are passed over.
+    // The database ends exactly as the runs one after the other leave it, with the same
+    // diagnostics in the same order. A source whose run fails is reported to `failed` (in
+    // order) and the next goes on.
     void BrowseAll(const std::vector<std::string>& sourcePaths, PbIncludeObserver* observer,
                    const PbMacroList& predefined, const std::vector<std::string>& options, int threads,
                    const std::function<void(size_t source, const std::exception& error)>& failed);

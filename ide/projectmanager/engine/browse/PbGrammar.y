@@ -47,6 +47,8 @@ union PbSemanticValue {
 
 // The parse routine of one translation unit, over the browse run's scanner.
 int PbParse(PbBrowseRun* run);
+// Whether a token is a terminal of any_token: what a function body holds besides braces.
+bool PbIsAnyToken(int kind);
 }
 
 %code {
@@ -87,9 +89,16 @@ namespace {
 // The scanner learns with each request whether the parser stands alone and without an error in
 // the state right after an include file's end, where what follows parses the same whatever came
 // before; it is then handed that state's location record (the run may reuse what an earlier
-// parse of the same tokens filed, and then moves the state on to the end of those tokens). The
-// names are those of bison's GLR skeleton, which the build generates this parser with.
-#define pbgramlex(value, location, run) (run)->Lex((value), (location), AfterIncludeEnd(yystackp))
+// parse of the same tokens filed, and then moves the state on to the end of those tokens). It
+// also learns whether the parser, alone and without an error, is inside a function body, where
+// every token up to the body's closing brace is shifted without an action (the run may then
+// pass them over). The names are those of bison's GLR skeleton, which the build generates this
+// parser with.
+#define pbgramlex(value, location, run) \
+    (run)->Lex((value), (location), AfterIncludeEnd(yystackp), InBalancedTokens(yystackp))
+#define InBalancedTokens(stack)                                                                   \
+    ((stack)->yysplitPoint == YY_NULLPTR && (stack)->yyerrState == 0 && (stack)->yytops.yysize == 1 \
+     && yy_accessing_symbol((stack)->yytops.yystates[0]->yylrState) == YYSYMBOL_balanced_tokens)
 #define AfterIncludeEnd(stack)                                                                    \
     ((stack)->yysplitPoint == YY_NULLPTR && (stack)->yyerrState == 0 && (stack)->yytops.yysize == 1 \
              && yy_accessing_symbol((stack)->yytops.yystates[0]->yylrState) == YYSYMBOL_INCLUDE_END   \
@@ -819,3 +828,29 @@ skipped_tokens: skipped_tokens any_token | %empty ;
 %%
 
 int PbParse(PbBrowseRun* run) { return pbgramparse(run); }
+
+bool PbIsAnyToken(int kind)
+{
+    switch (kind) {
+    case PBT_AUTO: case PBT_BOOL: case PBT_CHAR: case PBT_CLASS: case PBT_CONST: case PBT_DELETE:
+    case PBT_DOUBLE: case PBT_ENUM: case PBT_EXPLICIT: case PBT_EXPORT: case PBT_EXTERN: case PBT_FLOAT:
+    case PBT_FRIEND: case PBT_INLINE: case PBT_INT: case PBT_LONG: case PBT_MUTABLE: case PBT_NAMESPACE:
+    case PBT_NEW: case PBT_OPERATOR: case PBT_PRIVATE: case PBT_PROTECTED: case PBT_PUBLIC:
+    case PBT_REGISTER: case PBT_SHORT: case PBT_SIGNED: case PBT_STATIC: case PBT_STRUCT:
+    case PBT_TEMPLATE: case PBT_THROW: case PBT_TYPEDEF: case PBT_TYPENAME: case PBT_UNION:
+    case PBT_UNSIGNED: case PBT_VIRTUAL: case PBT_VOID: case PBT_VOLATILE:
+    case PBT_IDENTIFIER: case PBT_NUMBER: case PBT_LITERAL:
+    case PBT_ANDAND: case PBT_ARROW: case PBT_ARROW_STAR: case PBT_ASSIGN: case PBT_EQ: case PBT_NOT:
+    case PBT_NE: case PBT_AMP: case PBT_BAR: case PBT_AND_ASSIGN: case PBT_OR_ASSIGN: case PBT_COLON:
+    case PBT_QUESTION: case PBT_COMMA: case PBT_DECREMENT: case PBT_SLASH: case PBT_DIV_ASSIGN:
+    case PBT_DOT: case PBT_ELLIPSIS: case PBT_DOT_STAR: case PBT_CARET: case PBT_XOR_ASSIGN:
+    case PBT_INCREMENT: case PBT_LT: case PBT_LE: case PBT_LBRACKET: case PBT_LPAREN: case PBT_SHL:
+    case PBT_SHL_ASSIGN: case PBT_MINUS: case PBT_SUB_ASSIGN: case PBT_OROR: case PBT_PERCENT:
+    case PBT_MOD_ASSIGN: case PBT_PLUS: case PBT_ADD_ASSIGN: case PBT_GT: case PBT_GE: case PBT_RBRACKET:
+    case PBT_RPAREN: case PBT_SHR: case PBT_SHR_ASSIGN: case PBT_SCOPE: case PBT_SEMICOLON:
+    case PBT_TILDE: case PBT_STAR: case PBT_MUL_ASSIGN: case PBT_OTHER_CHAR:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -87,13 +87,47 @@ std::string PbMacroDefinition::Expand(const std::vector<PbTokenTexts>& arguments
 
 void PbMacroTable::DefineObjectLike(const std::string& name, PbTokenTexts replacement)
 {
+    if (Find(name) != nullptr)
+        return;
+    if (observer_ != nullptr)
+        observer_->Wrote(name);
     macros_.try_emplace(name, PbMacroDefinition{PbMacroDefinition::kObjectLike, {}, std::move(replacement)});
 }
 
 void PbMacroTable::DefineFunctionLike(const std::string& name, PbTokenTexts parameters, PbTokenTexts replacement)
 {
+    if (Find(name) != nullptr)
+        return;
+    if (observer_ != nullptr)
+        observer_->Wrote(name);
     macros_.try_emplace(
         name, PbMacroDefinition{PbMacroDefinition::kFunctionLike, std::move(parameters), std::move(replacement)});
+}
+
+int PbMacroTable::Undefine(const std::string& name)
+{
+    if (observer_ != nullptr)
+        observer_->Wrote(name);
+    return static_cast<int>(macros_.erase(name));
+}
+
+const PbMacroDefinition* PbMacroTable::Find(std::string_view name) const
+{
+    const auto found = macros_.find(name);
+    const PbMacroDefinition* definition = found != macros_.end() ? &found->second : nullptr;
+    if (observer_ != nullptr)
+        observer_->Read(name, definition);
+    return definition;
+}
+
+void PbMacroTable::Assign(const std::string& name, const PbMacroDefinition* definition)
+{
+    if (observer_ != nullptr)
+        observer_->Wrote(name);
+    if (definition == nullptr)
+        macros_.erase(name);
+    else
+        macros_.insert_or_assign(name, *definition);
 }
 
 void PbMacroTable::DefinePredefined(const std::string& name, const std::string& value)
@@ -107,24 +141,24 @@ void PbMacroTable::DefinePredefined(const std::string& name, const std::string& 
 
 bool PbMacroTable::IsMacro(std::string_view name, int kind) const
 {
-    const auto found = macros_.find(name);
-    return found != macros_.end() && found->second.kind == kind;
+    const PbMacroDefinition* definition = Find(name);
+    return definition != nullptr && definition->kind == kind;
 }
 
 std::string PbMacroTable::ExpandObjectLike(const std::string& name) const
 {
-    const auto found = macros_.find(name);
-    if (found == macros_.end() || found->second.kind != PbMacroDefinition::kObjectLike)
+    const PbMacroDefinition* definition = Find(name);
+    if (definition == nullptr || definition->kind != PbMacroDefinition::kObjectLike)
         throw std::logic_error("Expansion of undefined object-like macro '" + name + "'");
-    return found->second.Expand();
+    return definition->Expand();
 }
 
 std::string PbMacroTable::ExpandFunctionLike(const std::string& name, const std::vector<PbTokenTexts>& arguments) const
 {
-    const auto found = macros_.find(name);
-    if (found == macros_.end() || found->second.kind != PbMacroDefinition::kFunctionLike)
+    const PbMacroDefinition* definition = Find(name);
+    if (definition == nullptr || definition->kind != PbMacroDefinition::kFunctionLike)
         throw std::logic_error("Expansion of undefined function-like macro '" + name + "'");
-    return found->second.Expand(arguments);
+    return definition->Expand(arguments);
 }
 
 std::int32_t PbMacroTable::Evaluate(const std::string& expression) const

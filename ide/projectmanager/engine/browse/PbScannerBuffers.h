@@ -21,3 +21,5 @@ void PbScannerDestroy(void* scanner);
 // Enters the first start condition with an empty start-condition stack.
 void PbScannerStart(void* scanner);
 int PbScannerLex(PbSemanticValue* value, PbLocationRecord* location, void* scanner);
+// Whether the scanner is in its first start condition (outside directives and skipped groups).
+bool PbScannerAtInitial(void* scanner);

@@ -366,10 +366,49 @@ std::string Everything(const PbDatabase& database, const std::vector<std::string
     return out.str();
 }
 
+// The sources browsed one after the other and as one batch scanned ahead on two threads:
+// everything in the database, the listing, and what each told the observer and the diagnostic
+// hook, in order.
+struct BothWays {
+    std::string oneByOne, batch, oneByOneListing, batchListing;
+    std::vector<std::string> oneByOneTold, batchTold;
+};
+
+BothWays BrowseBothWays(const std::vector<std::string>& sources, const std::vector<std::string>& options)
+{
+    const auto browse = [&](int threads, std::vector<std::string>& told, std::string& listing) {
+        PbDatabase database;
+        database.SetDiagnosticHook([&](const std::string& text) { told.push_back("diagnostic " + text); });
+        Told observer;
+        const auto failed = [&](size_t source, const std::exception& error) {
+            observer.lines.push_back("failed " + std::to_string(source) + " " + error.what());
+        };
+        if (threads > 0) {
+            database.BrowseAll(sources, &observer, {}, options, threads, failed);
+        } else {
+            for (size_t source = 0; source < sources.size(); ++source) {
+                try {
+                    database.Browse(sources[source], &observer, {}, options);
+                } catch (const std::exception& error) {
+                    failed(source, error);
+                }
+            }
+        }
+        told.insert(told.end(), observer.lines.begin(), observer.lines.end());
+        listing = Listing(database);
+        return Everything(database, sources);
+    };
+    BothWays both;
+    both.oneByOne = browse(0, both.oneByOneTold, both.oneByOneListing);
+    both.batch = browse(2, both.batchTold, both.batchListing);
+    return both;
+}
+
 // The tokens between two include ends that a unit parses as an earlier unit did are filed once
 // and joined by the later units; where the tokens differ (a macro, a header included inside a
-// structure, a syntax error, a header met twice, a unit browsed again) the batch parses as the
-// runs one after the other do, and leaves exactly what they leave.
+// structure, a header met twice, a unit browsed again) the batch parses as the runs one after
+// the other do, and leaves exactly what they leave; a syntax error in tokens parsed alike is
+// reported again for each unit.
 TEST(PbDatabase, ABatchJoinsWhatAHeaderParsedAlikeFiledAndLeavesWhatTheRunsLeave)
 {
     BrowseTestFiles files;
@@ -383,8 +422,11 @@ TEST(PbDatabase, ABatchJoinsWhatAHeaderParsedAlikeFiledAndLeavesWhatTheRunsLeave
     files.Write("bad.h", "int broken( ;\nint after_bad;\n");
     files.Write("twice.h", "static int twice;\ntypedef struct { int t; } TT;\n");
     files.Write("empty.h", "");
+    // Still recovering from its error at its end: what follows is not parsed from the state after
+    // an include end.
+    files.Write("badend.h", "int good_end;\nint broken_end( ;\n");
     const std::string body = "#include \"g.h\"\n#include \"v.h\"\n#include \"twice.h\"\n#include \"twice.h\"\n"
-                             "#include \"empty.h\"\n#include \"n.h\"\nint here;\n";
+                             "#include \"empty.h\"\n#include \"badend.h\"\n#include \"n.h\"\nint here;\n";
     const std::vector<std::string> sources = {
         files.Write("one.c", body + "int one;\n"),
         files.Write("two.c", "#define VARIANT\n#include \"n.h\"\n#include \"v.h\"\n#include \"bad.h\"\nint two;\n"),
@@ -395,39 +437,76 @@ TEST(PbDatabase, ABatchJoinsWhatAHeaderParsedAlikeFiledAndLeavesWhatTheRunsLeave
         files.Write("five.c", "struct S { int a; int b; };\n#include \"g.h\"\n#include \"fields.h\"\n" + body),
         files.Write("six.c", "#include \"n.h\"\n#include \"bad.h\"\n#include \"v.h\"\n#include \"g.h\"\n"),
     };
-    const std::vector<std::string> options = {"-I", files.Path("")};
-    const auto browse = [&](int threads, std::vector<std::string>& told) {
-        auto database = std::make_unique<PbDatabase>();
-        database->SetDiagnosticHook([&](const std::string& text) { told.push_back("diagnostic " + text); });
-        Told observer;
-        const auto failed = [&](size_t source, const std::exception& error) {
-            observer.lines.push_back("failed " + std::to_string(source) + " " + error.what());
-        };
-        if (threads > 0) {
-            database->BrowseAll(sources, &observer, {}, options, threads, failed);
-        } else {
-            for (size_t source = 0; source < sources.size(); ++source)
-                database->Browse(sources[source], &observer, {}, options);
-        }
-        told.insert(told.end(), observer.lines.begin(), observer.lines.end());
-        return database;
-    };
-    std::vector<std::string> oneByOne, batch;
-    const auto first = browse(0, oneByOne);
-    const auto second = browse(2, batch);
-    const std::string expected = Everything(*first, sources);
-    EXPECT_EQ(Everything(*second, sources), expected);
-    EXPECT_EQ(Listing(*second), Listing(*first));
-    EXPECT_EQ(batch, oneByOne);
-    // What the check above compares: headers known in several units, fields, typedefs of
-    // unnamed structures, the variants of one header.
+    const BothWays both = BrowseBothWays(sources, {"-I", files.Path("")});
+    EXPECT_EQ(both.batch, both.oneByOne);
+    EXPECT_EQ(both.batchListing, both.oneByOneListing);
+    EXPECT_EQ(both.batchTold, both.oneByOneTold);
+    // What the checks above compare: headers known in several units, fields, typedefs of
+    // unnamed structures, the variants of one header, a syntax error in four units.
     for (const char* line :
          {"a 7 S::a @4:16 type  units 0 1 2 3 4 5 6 members bases\n",
           "<unnamed> 2 <unnamed> @5:9 type  units 0 1 2 3 4 5 6 members <unnamed>::x "
           "<unnamed>::<unnamed> <unnamed>::inner bases\n",
           "v_on 10 v_on @2:5 type  units 1 members bases\n", "extra 7 W::V::extra @8:6 type  units 1 members bases\n",
           "twice 10 twice @1:12 type  units 0 3 4 5 members bases\n"})
-        EXPECT_NE(expected.find(line), std::string::npos) << line << expected;
+        EXPECT_NE(both.oneByOne.find(line), std::string::npos) << line << both.oneByOne;
+    EXPECT_GT(std::count(both.oneByOneTold.begin(), both.oneByOneTold.end(), "diagnostic syntax error"), 3);
+}
+
+// An include file scanned alike before is taken from the earlier scan only while every macro
+// its scan asked about has the same definition; what it defines and undefines, the files it
+// includes, its limits and its unbalanced conditionals come out as a scan of its own gives them.
+// A function body is passed over up to its closing brace unless it holds what no body takes.
+TEST(PbDatabase, ABatchTakesAnIncludeFileScannedAlikeAndLeavesWhatTheRunsLeave)
+{
+    BrowseTestFiles files;
+    files.Write("cfg.h",
+                "#ifdef WIDE\ntypedef long word_t;\n#else\ntypedef short word_t;\n#endif\n"
+                "#ifndef LIMIT\n#define LIMIT 10\n#endif\nint limits[LIMIT];\n#define MAKE(n) int made_ ## n;\n"
+                "MAKE(cfg)\n#if defined(TEMP) && TEMP > 1\nint temp_big;\n#endif\n");
+    files.Write("guard.h", "#ifndef GUARD_H\n#define GUARD_H\n#include \"cfg.h\"\nstruct g { word_t w; };\n"
+                           "#undef TEMP\n#define TEMP 2\n#define LIMIT 99\n#endif\nint guarded_after;\n");
+    files.Write("open.h", "#if 1\nint open_if;\n");
+    files.Write("close.h", "int before_close;\n#endif\nint after_close;\n");
+    files.Write("self.h", "int self;\n#include \"self.h\"\n");
+    files.Write("inbody.h", "return 1;\n");
+    files.Write("body.h", "static int f(void) { int x = 1; { x = LIMIT; } return x; }\nstatic int at(void) { @ }\n"
+                          "static int h(void) {\n#include \"inbody.h\"\n}\nint after_bodies;\n");
+    files.Write("bad.h", "int broken( ;\nint after_bad;\n");
+    files.Write("tail.h", "int tail;\n#include");
+    const std::string first = "#include \"guard.h\"\n#include \"guard.h\"\n#include \"body.h\"\nint a;\n";
+    const std::vector<std::string> sources = {
+        files.Write("a.c", first),
+        files.Write("b.c", "#define WIDE\n#include \"guard.h\"\n#include \"cfg.h\"\n#include \"body.h\"\n"),
+        files.Write("c.c",
+                    "#define LIMIT 3\n#define TEMP 1\n#include \"guard.h\"\n#include \"open.h\"\nint c;\n#endif\n"
+                    "#include \"body.h\"\nint c_last = TEMP;\n"),
+        files.Write("d.c", "#if 1\n#include \"close.h\"\nint d;\n#include \"self.h\"\n#include \"guard.h\"\n"
+                           "#include \"body.h\"\n"),
+        files.Write("e.c", first),
+        files.Write("f.c", "#include \"bad.h\"\n#include \"bad.h\"\n#include \"guard.h\"\n#include \"cfg.h\"\n"
+                           "#include \"close.h\"\n"),
+        files.Write("g.c", "#define TEMP 5\n#include \"cfg.h\"\nint g(void) { return 0; }\n"),
+        files.Write("h.c", "#include \"tail.h\"\n\"inbody.h\"\nint after_tail;\n"),
+        files.Write("i.c", "#include \"tail.h\"\n\"inbody.h\"\nint after_tail;\n"),
+        files.Write("j.c", "#if 1\n#include \"close.h\"\nint j;\n"),
+    };
+    const BothWays both = BrowseBothWays(sources, {"-I", files.Path("")});
+    EXPECT_EQ(both.batch, both.oneByOne);
+    EXPECT_EQ(both.batchListing, both.oneByOneListing);
+    EXPECT_EQ(both.batchTold, both.oneByOneTold);
+    for (const char* line : {"word_t 5 word_t @2:14 type  units 1 members bases\n",
+                             "word_t 5 word_t @4:15 type  units 0 2 3 4 5 6 members bases\n",
+                             "temp_big 10 temp_big @13:5 type  units 1 5 6 members bases\n",
+                             "f 6 f(void) @1:12 type  units 0 1 2 3 4 members bases\n"})
+        EXPECT_NE(both.oneByOne.find(line), std::string::npos) << line << both.oneByOne;
+    const auto told = [&](const std::string& start) {
+        return std::count_if(both.oneByOneTold.begin(), both.oneByOneTold.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_GT(told("diagnostic Include files nested more than 200 levels deep"), 0);
+    EXPECT_GT(told("diagnostic #endif has no matching"), 0);
+    EXPECT_GT(told("diagnostic syntax error"), 4);
 }
 
 TEST(PbOutputFormat, TextLinesAreSortedByFileLineColumnAndText)
