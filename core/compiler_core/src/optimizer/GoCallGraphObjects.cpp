@@ -231,6 +231,7 @@ void GoCallGraphObjects::Mark(GoCodeObject* object) {
 }
 
 void GoCallGraphObjects::Remove(GoCodeObject* object) {
+    knownReferences_.erase(object);
     functions_.erase(object->Symbol());
     data_.erase(object->Symbol());
     objects_.remove_if([&](const std::unique_ptr<GoCodeObject>& o) { return o.get() == object; });
@@ -284,8 +285,7 @@ bool GoCallGraphObjects::ReferencedByOthers(const quillc::PaSymbol* symbol, cons
     for (const auto& object : objects_) {
         if (object.get() == except)
             continue;
-        std::vector<quillc::PaSymbol*> symbols;
-        ReferencedSymbols(object.get(), symbols);
+        const std::vector<quillc::PaSymbol*>& symbols = KnownReferences(object.get());
         if (std::find(symbols.begin(), symbols.end(), symbol) != symbols.end())
             return true;
         if (object->Function() == nullptr && object->Symbol() != nullptr) {
@@ -322,6 +322,14 @@ bool GoCallGraphObjects::ReferencedByOthers(const quillc::PaSymbol* symbol, cons
     return false;
 }
 
+const std::vector<quillc::PaSymbol*>& GoCallGraphObjects::KnownReferences(GoCodeObject* object) {
+    auto found = knownReferences_.find(object);
+    if (found != knownReferences_.end()) return found->second;
+    std::vector<quillc::PaSymbol*>& symbols = knownReferences_[object];
+    ReferencedSymbols(object, symbols);
+    return symbols;
+}
+
 void GoCallGraphObjects::InlineFunctions(const GoTargetControlRecord& settings) {
     std::vector<GoFunctionObject*> order;
     CallGraphOrder(order);
@@ -331,6 +339,7 @@ void GoCallGraphObjects::InlineFunctions(const GoTargetControlRecord& settings) 
         quillc::PaSymbol* s = object->Symbol();
         quillc::PaFunctionSymbol* function = c.Function();
         c.Optimize(settings);
+        knownReferences_.erase(object);
         processed.insert(&c);
         if (c.Level() <= 2) {
             if (function->IsInline() || function->IsForcedInline())
@@ -375,15 +384,18 @@ void GoCallGraphObjects::InlineFunctions(const GoTargetControlRecord& settings) 
                 continue;
             }
             for (const CallSite& site : CallSites(r, s)) {
-                if (function->IsOkToInline(0) && GoInlineCallSite(c, *d, site.call, site.statement))
+                if (function->IsOkToInline(0) && GoInlineCallSite(c, *d, site.call, site.statement)) {
                     functions_[r].second->AddReferences(object->References());
-                else
+                    // The caller's trees now hold the callee's body.
+                    knownReferences_.erase(functions_[r].second);
+                } else
                     all = false;
             }
         }
         if (all && function->IsOkToDelete() && !IsReferenced(s) && !ReferencedByOthers(s, object))
             Remove(object);
     }
+    knownReferences_.clear();
 }
 
 bool GoInlineSiteTest(GoFunctionOptimizer& callee, GoFunctionOptimizer& caller, GoCallCvm* call,

@@ -126,6 +126,9 @@ private:
     // Whether any object other than `except` refers to `symbol` in its code, its initializer or
     // its extra-symbol list.
     bool ReferencedByOthers(const quillc::PaSymbol* symbol, const GoCodeObject* except);
+    // ReferencedSymbols of a function, kept while its trees stay as they are: the inlining asks
+    // for every object once per function it may remove.
+    const std::vector<quillc::PaSymbol*>& KnownReferences(GoCodeObject* object);
     void Remove(GoCodeObject* object);
 
     std::list<std::unique_ptr<GoCodeObject>> objects_;
@@ -134,6 +137,8 @@ private:
     std::map<quillc::PaSymbol*, std::vector<quillc::PaSymbol*>> callers_;
     std::map<quillc::PaSymbol*, std::pair<GoFunctionOptimizer*, GoFunctionObject*>> functions_;
     std::map<quillc::PaSymbol*, GoCodeObject*> data_;
+    // Looked up only, never walked: the order of its keys reaches nothing.
+    std::map<const GoCodeObject*, std::vector<quillc::PaSymbol*>> knownReferences_;
 };
 
 // The inlining heuristics' entries, filled by the high-level optimizer: whether one call site
