@@ -162,7 +162,7 @@ void AsmDiagnostics::Report(Stmt* record, int number, bool warning, int column) 
 AsmDiagnostics::Problem AsmDiagnostics::Place(const Stmt* record, const char* text, int column) const {
     Problem p;
     if (record) {
-        p.file = record->file;
+        p.file = *record->file;
         p.line = record->line;
         p.src = record->text;
         p.col = column;

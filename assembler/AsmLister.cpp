@@ -191,7 +191,7 @@ bool Unlisted(const Stmt* s) { return s->notListed || ((s->listFlags & LC_NOT_LI
 
 // Whether two records stand for one reading of one source line.
 bool SameSourceLine(const Stmt* a, const Stmt* b) {
-    if (a->line != b->line || a->file != b->file || a->text != b->text || a->origin != b->origin) return false;
+    if (a->line != b->line || *a->file != *b->file || a->text != b->text || a->origin != b->origin) return false;
     if (a->origin == O_MACRO)
         return a->call == b->call ||
                (a->call && b->call && a->call->line == b->call->line && a->call->file == b->call->file &&

@@ -88,7 +88,7 @@ void AsmObjectWriter::PutCheckText(Stmt* s, int message) {
     put("\n ");
     put(text ? text : "");
     put("\n File: ");
-    put(s && !s->file.empty() ? s->file.c_str() : "?");
+    put(s && !s->file->empty() ? s->file->c_str() : "?");
     put(", Line: ");
     put(std::string_view(line, static_cast<size_t>(lineEnd - line)));
     put(" \n Source: ");

@@ -158,7 +158,7 @@ void AsmSourceInput::OpenSource(const std::string* name) {
     baseName_ = base.substr(0, base.find('.'));
     std::string dir = slash == std::string::npos ? std::string() : sourceName_.substr(0, slash + 1);
     AddIncludePrefix(dir);
-    file_ = sourceName_;
+    file_ = &Keep(sourceName_);
 }
 
 void AsmSourceInput::AddIncludePrefix(const std::string& prefix) {
@@ -188,9 +188,9 @@ void AsmSourceInput::IncludeFile(const std::string& name, bool quoted) {
         std::unique_ptr<InputStream> f =
             OpenInput(kReadText, prefixes_[i], name, nullptr, kMissingIsNull, nextIncludeNumber_, &full);
         if (!f) continue;
-        stack_.PushInclude(std::move(f), IncludeLevel{file_, line_, includeNumber_, host_.ConditionalDepth(),
-                                                      scanner_.InComment()});
-        file_ = full;
+        stack_.PushInclude(std::move(f),
+                           IncludeLevel{*file_, line_, includeNumber_, host_.ConditionalDepth(), scanner_.InComment()});
+        file_ = &Keep(full);
         line_ = 0;
         includeNumber_ = nextIncludeNumber_++;
         scanner_.SetInComment(false);
@@ -256,7 +256,7 @@ bool AsmSourceInput::ReadPhysicalLine(std::string& line) {
             if (stack_.IncludeDepth() == 0) return false;
             const IncludeLevel lv = stack_.PopInclude();
             bool endedInComment = scanner_.InComment();
-            file_ = lv.name;
+            file_ = &Keep(lv.name);
             line_ = lv.line;
             includeNumber_ = lv.number;
             if (lv.inComment && endedInComment) host_.InputWarning(1);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "assembler/AsmOptions.h"
@@ -106,7 +107,9 @@ public:
     bool AppendPhysical(std::string& line, const char* text, size_t len) const;
 
     // ---- Where reading stands ----
-    const std::string& File() const { return file_; }
+    const std::string& File() const { return *file_; }
+    // The same name, kept for the whole run: statements refer to it instead of a copy each.
+    const std::string* KeptFile() const { return file_; }
     int Line() const { return line_; }  // in its file
     int IncludeNumber() const { return includeNumber_; }  // 0 in the source file
     int Origin() const { return origin_; }
@@ -115,7 +118,7 @@ public:
     // Places the reader as if a line of `file` had been read (the caller gives the line to the
     // scanner).
     void SetPlace(const std::string& file, int line, int origin) {
-        file_ = file;
+        if (file != *file_) file_ = &Keep(file);
         line_ = line;
         origin_ = origin;
     }
@@ -142,7 +145,10 @@ private:
     std::string sourceName_, baseName_;
     int nextIncludeNumber_ = 1;
 
-    std::string file_;
+    // The names of the files read, each kept once for the run.
+    const std::string& Keep(const std::string& name) { return *fileNames_.insert(name).first; }
+    std::unordered_set<std::string> fileNames_;
+    const std::string* file_ = &Keep(std::string());
     int line_ = 0;
     int includeNumber_ = 0;
     int origin_ = O_SOURCE;

@@ -8,7 +8,7 @@ namespace quilla {
 Stmt* AsmEngine::NewStatement() {
     Stmt* s = segs_.NewStatement();
     s->line = input_.Line();
-    s->file = input_.File();
+    s->file = input_.KeptFile();
     s->text = scanner_.Line();
     s->fileIndex = input_.IncludeNumber();
     s->listFlags = listCtl;

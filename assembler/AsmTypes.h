@@ -344,6 +344,12 @@ struct StmtExtras {
     std::string limitMsg;
 };
 
+// The file name of a statement that has none.
+inline const std::string& NoFile() {
+    static const std::string kNone;
+    return kNone;
+}
+
 // AVM: one source statement.
 struct Stmt {
     using Frame = StmtFrame;
@@ -372,9 +378,9 @@ public:
     const Mnemonic* mnemonic = nullptr;
     const Form* form = nullptr;
     Label* declared = nullptr;   // kind 6: the declared symbol
+    // Source position: the file's name is kept by the source input for the whole run.
+    const std::string* file = &NoFile();
     std::vector<DataItem> data;  // kind 7
-    // Source position.
-    std::string file;
     std::string text;
     MacroCallRef call;  // the macro call of an expanded line
     // Machine records.
@@ -419,8 +425,8 @@ public:
         mnemonic = nullptr;
         form = nullptr;
         declared = nullptr;
+        file = &NoFile();
         data.clear();
-        file.clear();
         text.clear();
         call.reset();
         rec.clear();

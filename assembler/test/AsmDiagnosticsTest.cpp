@@ -221,7 +221,8 @@ TEST(AsmDiagnostics, ListFileCopiesGoWithTheirStatement) {
 
     // A statement of a macro expansion: the call follows, in both outputs.
     Stmt expanded;
-    expanded.file = "m.msa";
+    const std::string expandedFile = "m.msa";
+    expanded.file = &expandedFile;
     expanded.line = 9;
     expanded.text = "        LD R2,#a\n";
     expanded.colOperand = 12;
