@@ -1,6 +1,6 @@
 #pragma once
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ide/projectmanager/engine/PmExport.h"
@@ -53,7 +53,9 @@ private:
 
     PmiConfiguration& configuration_;
     std::unique_ptr<Node> root_;
-    std::map<PmiFile*, std::unique_ptr<Node>> nodes_;
+    // Looked up for every input and output of a build; nothing depends on their order (the
+    // top level is sorted by path).
+    std::unordered_map<PmiFile*, std::unique_ptr<Node>> nodes_;
     std::vector<std::unique_ptr<PmiInvocation>> invocations_;
     std::vector<PmiInvocation*> background_;
     bool dirty_ = true;

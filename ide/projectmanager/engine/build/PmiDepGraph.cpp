@@ -132,6 +132,29 @@ void PmiDepGraph::AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file)
     }
 }
 
+void PmiDepGraph::AddDependencies(PmiNode* node, PmiTool* tool, const std::vector<PmiFile*>& files)
+{
+    // A link's record names every object: past a few, a set answers what the list holds, where a
+    // search of the list per file would take the square of their number.
+    constexpr size_t kShortList = 32;
+    if (files.size() <= kShortList) {
+        for (PmiFile* file : files)
+            AddDependency(node, tool, file);
+        return;
+    }
+    // As one at a time, a node gets a list only for a file other than itself.
+    if (std::all_of(files.begin(), files.end(), [node](const PmiFile* file) { return file == node; }))
+        return;
+    NodeList& list = Get(node).lists[tool];
+    std::unordered_set<const PmiNode*> present(list.begin(), list.end());
+    for (PmiFile* file : files) {
+        if (file != node && present.insert(file).second) {
+            list.push_back(file);
+            ++changes_;
+        }
+    }
+}
+
 PmiNode* PmiDepGraph::ProducerOf(PmiNode* file) const
 {
     Record* record = Find(file);
@@ -570,12 +593,14 @@ void PmiDepGraph::ReadFileElements(Node element, bool& warn,
                     LogWarning(PmFormat(kPmDepUnknownTool, toolName));
                     continue;
                 }
-                for (PmiFile* file : toolFiles(toolElement, warn)) {
-                    if (outputs)
-                        AddOutput(node, tool, file);
-                    else if (node->AsFile())
-                        AddDependency(node, tool, file);
+                const std::vector<PmiFile*> files = toolFiles(toolElement, warn);
+                if (!outputs) {
+                    if (node->AsFile())
+                        AddDependencies(node, tool, files);
+                    continue;
                 }
+                for (PmiFile* file : files)
+                    AddOutput(node, tool, file);
             }
         }
     }

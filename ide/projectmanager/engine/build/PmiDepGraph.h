@@ -49,6 +49,8 @@ public:
     PmiGroup* OutputGroup(PmiNode* node, bool create);
     void AddOutput(PmiNode* node, PmiTool* tool, PmiNode* file);
     void AddDependency(PmiNode* node, PmiTool* tool, PmiNode* file);
+    // AddDependency for each of `files` in turn.
+    void AddDependencies(PmiNode* node, PmiTool* tool, const std::vector<PmiFile*>& files);
     PmiNode* ProducerOf(PmiNode* file) const;
     // Whether `input` is `file` or is made, at any remove, from it: from the file its producer
     // ran on or from anything that run read (an included header, a library).

@@ -12,6 +12,7 @@
 #include "platform/Environment.h"
 
 #include <optional>
+#include <string_view>
 
 namespace util {
 
@@ -119,44 +120,52 @@ bool TryMakeFullPath(const std::string& baseDir, const std::string& path, std::s
     if (baseDir.empty())
         return true;
     // An environment reference $_NAME_$ at the start is replaced by the variable's value.
-    std::string text = path;
+    std::string replaced;
+    std::string_view text = path;
     std::string name;
     size_t length = 0;
-    if (EnvironmentReference(text, name, length)) {
-        if (std::optional<std::string> value = platform::GetEnvironmentValue(name))
-            text = *value + text.substr(length);
+    if (EnvironmentReference(path, name, length)) {
+        if (std::optional<std::string> value = platform::GetEnvironmentValue(name)) {
+            replaced = *value + path.substr(length);
+            text = replaced;
+        }
     }
     // Absolute: a drive, a network path, or (on this platform) a leading separator.
     if ((text.size() > 2 && text[1] == ':' && (text[2] == '\\' || text[2] == '/')) ||
         (!text.empty() && (text[0] == '\\' || text[0] == '/')))
         return true;
-    static const char* const kDirectoryVariables[] = {"$ZT_DIR$",   "$WS_DIR$",  "$TOOLKIT_DIR$", "$PROJ_DIR$",
-                                                      "$LIST_DIR$", "$OBJ_DIR$", "$EXE_DIR$",     "$TARGET_DIR$",
-                                                      "$FILE_BPATH$", "$FILE_DIR$"};
-    for (const char* variable : kDirectoryVariables) {
-        if (text.find(variable) != std::string::npos)
-            return true;
+    // A folder variable anywhere in the text: each starts with "$", so only where a "$" stands is
+    // compared.
+    static constexpr std::string_view kDirectoryVariables[] = {
+        "$ZT_DIR$",  "$WS_DIR$",  "$TOOLKIT_DIR$", "$PROJ_DIR$",   "$LIST_DIR$",
+        "$OBJ_DIR$", "$EXE_DIR$", "$TARGET_DIR$",  "$FILE_BPATH$", "$FILE_DIR$"};
+    for (size_t at = text.find('$'); at != std::string_view::npos; at = text.find('$', at + 1)) {
+        const std::string_view from = text.substr(at);
+        for (std::string_view variable : kDirectoryVariables) {
+            if (from.starts_with(variable))
+                return true;
+        }
     }
     std::string base = baseDir;
-    std::string rest = text;
-    while (rest.compare(0, 3, "..\\") == 0 || rest.compare(0, 3, "../") == 0) {
+    std::string_view rest = text;
+    while (rest.starts_with("..\\") || rest.starts_with("../")) {
         size_t end = base.find_last_not_of("\\/");
         size_t cut = end == std::string::npos ? std::string::npos : base.find_last_of("\\/", end);
         if (cut == std::string::npos || end == 0 || (end == 1 && base[1] == ':'))
             return false;  // ".." above the root
         base.resize(cut == 0 || base[cut - 1] == ':' ? cut + 1 : cut);
-        rest.erase(0, 3);
+        rest.remove_prefix(3);
     }
     if (!rest.empty()) {
         const bool baseEnds = !base.empty() && (base.back() == '\\' || base.back() == '/');
         const bool restStarts = rest[0] == '\\' || rest[0] == '/';
         if (baseEnds && restStarts)
-            rest.erase(0, 1);
+            rest.remove_prefix(1);
         else if (!baseEnds && !restStarts)
             base += '\\';
         base += rest;
     }
-    out = base;
+    out = std::move(base);
     return true;
 }
 

@@ -101,11 +101,17 @@ void PmiGroup::RemoveChild(PmiNode* node)
 // extension starts at the name's last dot.
 PmiFile::PmiFile(const std::wstring& path) : path_(path)
 {
-    size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
-    size_t separator = path.find_last_of(L"\\/");
-    nameStart_ = separator == std::wstring::npos || separator < start ? start : separator + 1;
-    size_t dot = path.rfind(L'.');
-    extensionStart_ = dot == std::wstring::npos || dot < nameStart_ ? path.size() : dot;
+    const size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+    // One walk back from the end finds the name's last dot and the separator before it.
+    size_t name = path.size();
+    size_t dot = std::wstring::npos;
+    while (name > start && path[name - 1] != L'\\' && path[name - 1] != L'/') {
+        --name;
+        if (dot == std::wstring::npos && path[name] == L'.')
+            dot = name;
+    }
+    nameStart_ = name;
+    extensionStart_ = dot == std::wstring::npos ? path.size() : dot;
 }
 
 bool PmiFile::IsIncluded(PmiConfiguration& configuration) const

@@ -490,6 +490,40 @@ TEST_F(BuildFixture, RemovingOutputsTakesTheirOutputsToo)
     EXPECT_EQ(graph_->OutputGroup(object, false), nullptr);
 }
 
+// A link's inputs come as one long list: each file is taken once, in the order first named, the
+// node itself never, and only what is new counts as a change; a list of the node alone makes none.
+TEST_F(BuildFixture, ALongListOfDependenciesIsTakenAsOneAtATime)
+{
+    PmiTool* tool = chain_->FindTool(L"LINK");
+    PmiFile* image = project_->FileNode(Stored("app.a18"));
+    std::vector<PmiFile*> objects;
+    for (int i = 0; i < 40; ++i)
+        objects.push_back(project_->FileNode(Stored("m" + std::to_string(i) + ".o")));
+    graph_->AddDependency(image, tool, objects[7]);
+    std::vector<PmiFile*> named = objects;
+    named.insert(named.begin() + 3, image);
+    named.push_back(objects[0]);
+    named.push_back(objects[7]);
+    const uint64_t before = graph_->Changes();
+    graph_->AddDependencies(image, tool, named);
+    EXPECT_EQ(graph_->Changes() - before, 39u);
+    PmiDepGraph::FileList dependencies;
+    ASSERT_EQ(graph_->GetDependencyFiles(image, tool, dependencies), 40);
+    std::vector<PmiFile*> expected{objects[7]};
+    for (PmiFile* object : objects) {
+        if (object != objects[7])
+            expected.push_back(object);
+    }
+    EXPECT_EQ(dependencies, expected);
+
+    PmiFile* lone = project_->FileNode(Stored("lone.a18"));
+    const uint64_t unchanged = graph_->Changes();
+    graph_->AddDependencies(lone, tool, std::vector<PmiFile*>(40, lone));
+    PmiDepGraph::FileList none;
+    EXPECT_EQ(graph_->GetDependencyFiles(lone, tool, none), 0);
+    EXPECT_EQ(graph_->Changes(), unchanged);
+}
+
 }  // namespace
 
 namespace {

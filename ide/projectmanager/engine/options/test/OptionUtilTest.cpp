@@ -124,6 +124,8 @@ TEST(COHUtil, FullPaths)
         {"\\p\\app", "Debug\\Exe", true, "\\p\\app\\Debug\\Exe"},
         {"\\p\\app", "$PROJ_DIR$\\x.d18", true, "$PROJ_DIR$\\x.d18"},
         {"\\p\\app", "$FILE_BNAME$.r18", true, "\\p\\app\\$FILE_BNAME$.r18"},
+        {"\\p\\app", "$FILE_BNAME$\\$OBJ_DIR$.r18", true, "$FILE_BNAME$\\$OBJ_DIR$.r18"},
+        {"\\p\\app", "a$b\\$EXE_DI$.r18", true, "\\p\\app\\a$b\\$EXE_DI$.r18"},
         {"", "rel", true, "rel"},
         {"\\", "..\\x", false, nullptr},
         {"C:\\", "..\\..\\x", false, nullptr},

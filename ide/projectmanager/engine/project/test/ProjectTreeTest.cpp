@@ -72,6 +72,17 @@ TEST(ProjectTree, OneNodePerPathWhateverTheCase)
     EXPECT_EQ(a->Name(), L"main.c");
     EXPECT_EQ(a->BaseName(), L"main");
     EXPECT_EQ(a->Extension(), L".c");
+    struct Parts {
+        const wchar_t* path;
+        const wchar_t* name;
+        const wchar_t* base;
+    };
+    for (const Parts& p : {Parts{L"\\w.d\\make", L"make", L"make"}, Parts{L"C:x.tar.gz", L"x.tar.gz", L"x.tar"},
+                           Parts{L"\\w/.profile", L".profile", L""}, Parts{L"C:\\", L"", L""}}) {
+        PmiFile* file = project.FileNode(p.path);
+        EXPECT_EQ(file->FileName(), p.name) << p.path;
+        EXPECT_EQ(file->BaseName(), p.base) << p.path;
+    }
 
     PmProject exported;
     PmNode rootNode = exported.RootNode();
