@@ -207,6 +207,8 @@ void PgTreeRowModel::Apply(const std::vector<PgTreeRow>& next)
 {
     // Walks both lists by level: a deeper current row went away, a deeper next row is new,
     // rows of the same level are the same row, repainted in the columns whose values changed.
+    // New rows one after the other come in one step, so that the view lays its rows out once
+    // for the run (a first fill is one run), not once per row.
     size_t p = 0, j = 0;
     for (;;) {
         const bool currentLeft = p < rows_.size(), nextLeft = j < next.size();
@@ -218,11 +220,16 @@ void PgTreeRowModel::Apply(const std::vector<PgTreeRow>& next)
             rows_.erase(rows_.begin() + static_cast<long>(p));
             endRemoveRows();
         } else if (!currentLeft || cur < nxt) {
-            beginInsertRows({}, static_cast<int>(p), static_cast<int>(p));
-            rows_.insert(rows_.begin() + static_cast<long>(p), next[j]);
+            size_t end = j + 1;
+            while (end < next.size() && (!currentLeft || cur < next[end].depth))
+                ++end;
+            const size_t count = end - j;
+            beginInsertRows({}, static_cast<int>(p), static_cast<int>(p + count - 1));
+            rows_.insert(rows_.begin() + static_cast<long>(p), next.begin() + static_cast<long>(j),
+                         next.begin() + static_cast<long>(end));
             endInsertRows();
-            ++p;
-            ++j;
+            p += count;
+            j = end;
         } else {
             UpdateRow(static_cast<int>(p), next[j]);
             ++p;
