@@ -244,6 +244,8 @@ PmiStandardToolChain::~PmiStandardToolChain() = default;
 
 int PmiStandardToolChain::GetTools(std::vector<PmiTool*>& tools)
 {
+    // Asked for every row of the workspace window and every file of a build: one allocation.
+    tools.reserve(tools.size() + tools_.size());
     for (const ToolEntry& entry : tools_)
         tools.push_back(entry.tool);
     return int(tools.size());

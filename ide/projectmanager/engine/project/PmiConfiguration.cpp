@@ -535,6 +535,13 @@ bool PmiConfiguration::ToolIsActive(const std::wstring& key, const PmGeneralSett
 
 bool PmiConfiguration::HasLocalSettings(const PmiNode* node) const
 {
+    // Most nodes have no settings of their own: the tools are listed only for one that has.
+    const bool any = std::any_of(body_->settings.begin(), body_->settings.end(), [node](const auto& entry) {
+        const auto found = entry.second.find(node);
+        return found != entry.second.end() && found->second;
+    });
+    if (!any)
+        return false;
     for (PmiSettingsOwner* tool : Tools()) {
         if (FindSettings(node, tool))
             return true;
