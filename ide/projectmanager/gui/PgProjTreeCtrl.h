@@ -194,6 +194,10 @@ private:
     bool ShowsModelRows() const;
     void UpdateStatusText();
     int TargetRow() const;
+    // The item of a row as shown, or null when the model no longer has it at that row.
+    const PgTreeItem* ShownItem(int row) const;
+    bool RowCanHaveSettings(int row) const;
+    bool RowCanCompile(int row) const;
     int AddTargetRow(bool groups) const;
     bool IsLockedRow(int row) const;
     void Beep() const;

@@ -116,6 +116,28 @@ bool PgProjTreeCtrl::CanRemoveSelection() const
     return true;
 }
 
+const PgTreeItem* PgProjTreeCtrl::ShownItem(int row) const
+{
+    if (row < 0 || row >= rows_->rowCount())
+        return nullptr;
+    const PgTreeItem* item = model_->ItemAt(row);
+    return item && item->Key() == rows_->Rows()[static_cast<size_t>(row)].key ? item : nullptr;
+}
+
+bool PgProjTreeCtrl::RowCanHaveSettings(int row) const
+{
+    PgProjTree::ScopedLock lock(*model_);
+    const PgTreeItem* item = ShownItem(row);
+    return item && item->CanHaveSettings();
+}
+
+bool PgProjTreeCtrl::RowCanCompile(int row) const
+{
+    PgProjTree::ScopedLock lock(*model_);
+    const PgTreeItem* item = ShownItem(row);
+    return item && item->CanCompile();
+}
+
 bool PgProjTreeCtrl::OnUpdateCommand(uint32_t id, bool& enabled) const
 {
     const bool debugging = PgTreeBuild::IsDebugging();
@@ -140,8 +162,7 @@ bool PgProjTreeCtrl::OnUpdateCommand(uint32_t id, bool& enabled) const
     case PgRes::kCmdRemove: enabled = CanRemoveSelection(); return true;
     case PgRes::kCmdNodeOptions: {
         const int row = TargetRow();
-        enabled = row >= 0 && row < rows_->rowCount() && records[static_cast<size_t>(row)].canHaveSettings &&
-                  !IsLockedRow(row) && !debugging;
+        enabled = RowCanHaveSettings(row) && !IsLockedRow(row) && !debugging;
         return true;
     }
     case PgRes::kCmdSetActiveProject:
@@ -152,7 +173,7 @@ bool PgProjTreeCtrl::OnUpdateCommand(uint32_t id, bool& enabled) const
         enabled = false;
         if (!PgTreeBuild::IsIdle() || rows.empty())
             return true;
-        if (rows.size() == 1 && records[static_cast<size_t>(rows[0])].canCompile) {
+        if (rows.size() == 1 && RowCanCompile(rows[0])) {
             enabled = true;
             return true;
         }
@@ -160,7 +181,7 @@ bool PgProjTreeCtrl::OnUpdateCommand(uint32_t id, bool& enabled) const
         for (int row : rows) {
             PgTreeItem* item = model_->ItemAt(row);
             const PgTreeRow& record = records[static_cast<size_t>(row)];
-            if (!item || record.kind != kKindFile || !record.canCompile)
+            if (!item || record.kind != kKindFile || !RowCanCompile(row))
                 return true;
             if (project && item->OwningProject() != project)
                 return true;
@@ -449,7 +470,7 @@ void PgProjTreeCtrl::CommandCompile()
         Beep();
         return;
     }
-    if (rows.size() == 1 && rows_->Rows()[static_cast<size_t>(rows[0])].canCompile) {
+    if (rows.size() == 1 && RowCanCompile(rows[0])) {
         model_->CompileRow(rows[0]);
         return;
     }
@@ -586,7 +607,7 @@ void PgProjTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
             else
                 model_->ToggleRow(index.row());
         } else if (index.column() == 1) {
-            if (record.canHaveSettings && !record.locked && !PgTreeBuild::IsDebugging())
+            if (RowCanHaveSettings(index.row()) && !record.locked && !PgTreeBuild::IsDebugging())
                 NodeOptions(index.row());
             else
                 Beep();

@@ -118,13 +118,11 @@ void PgTreeItem::FillRow(PgTreeRow& row) const
     row.hasChildren = HasChildren();
     row.expanded = expanded_;
     row.key = key_;
-    row.canHaveSettings = CanHaveSettings();
     row.hasLocalSettings = HasLocalSettings();
     row.hasRelevantSettings = HasRelevantSettings();
     row.childrenHaveLocalSettings = ChildrenHaveLocalSettings();
     row.active = IsActive();
     row.buildState = BuildState();
-    row.canCompile = CanCompile();
     row.canAddFiles = CanAddFiles();
     row.canAddGroups = CanAddGroups();
     row.excluded = IsExcluded();

@@ -14,6 +14,9 @@ class PmGeneralSettingsProvider;
 class PmProject;
 
 // What the workspace window shows in one row, as the row's item reads it from the engine.
+// Whether a row's node can have settings of its own or be compiled is asked of its item when a
+// command needs it (PgProjTreeCtrl): the engine answers it by trying the tool chain's tools, too
+// much to ask for every row of a fill that shows neither.
 struct PgTreeRow {
     std::string label;
     std::string path;
@@ -23,13 +26,11 @@ struct PgTreeRow {
     bool hasChildren = false;
     bool expanded = false;
     std::string key;
-    bool canHaveSettings = false;
     bool hasLocalSettings = false;
     bool hasRelevantSettings = false;
     bool childrenHaveLocalSettings = false;
     bool active = false;
     int buildState = 0;  // PmNode::DirtyState
-    bool canCompile = false;
     bool canAddFiles = false;
     bool canAddGroups = false;
     bool excluded = false;
