@@ -113,6 +113,7 @@ constexpr ResStringEntry kTexts[] = {
     {kStrHelpDefaultPage, "Help Contents"},
     {kStrHelpIndex, "Help Index"},
     {kStrHelpSearch, "Search Help"},
+    {kStrSccRemoveProject, "Do you want to remove the project %1% from source control?"},
     {kStrSccOpenFailed, "The source control project of %1% could not be opened."},
     {kStrSccConnectFailed, "The source control provider %1% could not be connected."},
     {kStrSccProviderUnknown, "The source control provider %1% is not installed."},

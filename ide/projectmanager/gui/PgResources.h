@@ -94,6 +94,7 @@ enum String : unsigned {
     kStrHelpSearch = 18558,
     // Source control.
     kStrSccOpenFailed = 18490,
+    kStrSccRemoveProject = 18495,
     kStrSccConnectFailed = 18491,
     kStrSccProviderUnknown = 18492,
     kStrSccNoComment = 18559,

@@ -18,7 +18,8 @@ namespace PgSccCommands {
 
 namespace {
 
-constexpr uint32_t kErrorIcon = 0x10;
+constexpr uint32_t kErrorIcon = 0x10, kOkCancel = 0x1, kQuestionIcon = 0x20;
+constexpr int kIdOk = 1;
 
 std::map<PmProject*, std::unique_ptr<PgSccProject>>& Bindings()
 {
@@ -95,6 +96,9 @@ void AddProject(PmWorkspace& workspace, PmProject& project)
 
 void RemoveProject(PmWorkspace& workspace, PmProject& project)
 {
+    if (PgWorkspace::Ask(ResFormatStr(ResFormat(PgRes::kStrSccRemoveProject) % project.Name()),
+                         kOkCancel | kQuestionIcon) != kIdOk)
+        return;
     End(&project);
     std::list<PmWorkspace::ProjectHolder> holders;
     workspace.GetProjects(holders);

@@ -333,7 +333,15 @@ TEST_F(Scc, CommandsBindProjectsAndTheWorkspaceRemembersThem)
     EXPECT_EQ(reopened->SccProject()->Status(File("main.c")), 1);
     EXPECT_EQ(fake.Calls().substr(calls.size()).find("GetProjPath"), std::string::npos);
 
+    // Removed after the question: Cancel keeps the binding, OK ends it.
+    const std::string question = "Do you want to remove the project app from source control?";
+    prompts_.asked.clear();
+    prompts_.answer = 2;
     PgSccCommands::Run(kRemoveProject, PgWorkspace::Instance()->Workspace(), reopened, {});
+    EXPECT_NE(reopened->SccProject(), nullptr);
+    prompts_.answer = 1;
+    PgSccCommands::Run(kRemoveProject, PgWorkspace::Instance()->Workspace(), reopened, {});
+    EXPECT_EQ(prompts_.asked, (std::vector<std::string>{question, question}));
     EXPECT_EQ(reopened->SccProject(), nullptr);
     std::list<PmWorkspace::ProjectHolder> holders;
     PgWorkspace::Instance()->Workspace().GetProjects(holders);
@@ -408,6 +416,7 @@ TEST_F(Scc, TheWorkspaceWindowShowsTheSourceControlColumnWhileAProjectIsBound)
     ASSERT_TRUE(controller.SetActiveConfiguration(configurations[0][0]));
     EXPECT_EQ(columns(), 4);
 
+    prompts_.answer = 1;  // OK to the question
     PgSccCommands::Run(PgSccCommands::kRemoveProject, workspace, projects[0], {});
     EXPECT_EQ(projects[0]->SccProject(), nullptr);
     EXPECT_EQ(columns(), 3);
