@@ -35,6 +35,8 @@ enum String : unsigned {
     kStrProjectInWorkspace = 18485,
     kStrConvertOld = 18486,
     kStrSaveWorkspaceAsTitle = 18487,
+    kStrMergeIntoNonEmpty = 18488,
+    kStrMergeFailed = 18489,
     kStrWorkspaceFilter = 18573,
     kStrReloadProject = 18576,
     kStrReloadWhileDebugging = 18577,

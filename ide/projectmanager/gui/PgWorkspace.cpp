@@ -703,6 +703,27 @@ std::string PgWorkspace::RecentWorkspaceKey()
     return IfGetCurrentInstallKey(key) ? "Path" + key : std::string("Path");
 }
 
+void PgWorkspace::MergeProject()
+{
+    PmConfiguration* active = ActiveConfiguration();
+    if (!active)
+        return;
+    PmProject* project = active->Project();
+    if (project->RootNode().HasChildren()) {
+        IfDontAskMgr::Category category("PG_MERGE_INTO_NON_EMPTY_PROJ", kIdOk);
+        if (Ask(ResString(PgRes::kStrMergeIntoNonEmpty), kOkCancel | kCheckBox, &category) == kIdCancel)
+            return;
+    }
+    IfFileDialog dialog("Project", true, nullptr, nullptr, kOverwritePrompt | kHideReadOnly, nullptr,
+                        IfMDIFrameWnd::Instance());
+    std::string path;
+    if (dialog.DoModal() != QDialog::Accepted || !dialog.GetCollapsedPath(path) || path.empty())
+        return;
+    if (project->Import(path, Message) != PmProject::LoadOk)
+        Ask(ResString(PgRes::kStrMergeFailed), kOk);
+    Notify();
+}
+
 bool PgWorkspace::RefreshFileMonitor(PmProject* project)
 {
     auto& monitor = monitors_[project];

@@ -91,6 +91,9 @@ public:
     PmProject* AddExistingProject(const std::string& path);
     PmProject* AddProjectAndActivate(const std::string& path);
     void RemoveProject(PmProject* project);
+    // Import: the files and groups of a project file chosen in the file dialog join the active
+    // project (asked first when it holds files already).
+    void MergeProject();
     // After the IDE wrote the project: its monitor takes the file as it is now. False when the
     // file does not exist.
     bool RefreshFileMonitor(PmProject* project);

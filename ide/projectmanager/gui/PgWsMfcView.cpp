@@ -378,8 +378,7 @@ bool PgWsMfcView::OnUpdateCmd(uint32_t id, bool& enabled) const
     case PgRes::kCmdRemove:
         enabled = !PgTreeBuild::IsDebugging() && (SelectedProjectRow(project) || tree_->CanRemoveSelection());
         return true;
-    // Importing a project file into the active project is not part of the IDE yet.
-    case PgRes::kCmdImportProject: enabled = false; return true;
+    case PgRes::kCmdImportProject: enabled = !PgTreeBuild::IsDebugging(); return true;
     case kCmdSave: enabled = tree_->ActiveProjectModified(); return true;
     case kCmdSaveAs: enabled = false; return true;
     default: (void)owner; return tree_->OnUpdateCommand(id, enabled);
@@ -402,6 +401,10 @@ bool PgWsMfcView::OnCmdMsg(uint32_t id)
             tree_->RemoveSelection();
         return true;
     case kCmdSave: tree_->SaveActiveProject(); return true;
+    case PgRes::kCmdImportProject:
+        if (PgWorkspace* owner = PgWorkspace::Instance())
+            owner->MergeProject();
+        return true;
     default: return tree_->OnCommand(id);
     }
 }

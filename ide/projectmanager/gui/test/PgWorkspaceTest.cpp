@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <fstream>
 
 #include "common/resources/ResString.h"
@@ -384,6 +386,63 @@ TEST_F(PgWorkspaceTest, ProjectChangedOnDiskIsReloadedWithItsConfiguration)
     EXPECT_EQ(Workspace().ActiveConfiguration()->Project(), reloaded) << "declined: the project stays as loaded";
     IfIdleChore::IdleTime(0);
     EXPECT_EQ(observer.asked.size(), 2u) << "not asked again until the file changes again";
+}
+
+// The file dialog that opens next chooses `file`.
+void ChooseInNextFileDialog(const std::string& file)
+{
+    QTimer::singleShot(0, [file] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(QString::fromStdString(file));
+            static_cast<QDialog*>(dialog)->accept();
+        } else {
+            ChooseInNextFileDialog(file);
+        }
+    });
+}
+
+// Import into the active project: the chosen project's files join it; a project that holds
+// files asks first (Cancel: no dialog, nothing changes); a file that is no project is refused.
+TEST_F(PgWorkspaceTest, AnotherProjectsFilesAreImportedIntoTheActiveProject)
+{
+    {
+        PmProject source;
+        ASSERT_EQ(source.Load(Stored(Path("gamma/gamma.ztp")), false, nullptr), PmProject::LoadOk);
+        ASSERT_TRUE(source.InsertMemberFile(source.RootNode(), Stored(Path("gamma/timer.c"))));
+        ASSERT_TRUE(source.Save(nullptr));
+    }
+    PmProject* alpha = Workspace().AddProjectAndActivate(Stored(Path("alpha/alpha.ztp")));
+    ASSERT_NE(alpha, nullptr);
+    auto members = [alpha] {
+        std::vector<std::string> files;
+        alpha->GetMembers(&files);
+        return files;
+    };
+    ASSERT_TRUE(members().empty());
+    Observer observer;
+    ChooseInNextFileDialog(Path("gamma/gamma.ztp"));
+    Workspace().MergeProject();
+    EXPECT_TRUE(observer.asked.empty()) << "an empty project asks nothing";
+    ASSERT_EQ(members().size(), 1u);
+    EXPECT_NE(members()[0].find("timer.c"), std::string::npos) << members()[0];
+    EXPECT_EQ(observer.events, 1);
+
+    const std::string question =
+        "The active project already holds files. Do you want to add the files and groups of another project to it?";
+    observer.answer = 2;  // Cancel
+    Workspace().MergeProject();
+    EXPECT_EQ(observer.asked, std::vector<std::string>{question});
+    EXPECT_EQ(observer.events, 1);
+
+    observer.asked.clear();
+    observer.answer = 1;  // OK
+    std::ofstream(Path("alpha/notes.txt")) << "no project\n";
+    ChooseInNextFileDialog(Path("alpha/notes.txt"));
+    Workspace().MergeProject();
+    ASSERT_GE(observer.asked.size(), 2u);
+    EXPECT_EQ(observer.asked.front(), question);
+    EXPECT_EQ(observer.asked.back(), "The project file could not be imported into the active project.");
+    EXPECT_EQ(members().size(), 1u);
 }
 
 TEST(PgWorkspaceDesktop, PathsBesideTheFile)
