@@ -6,7 +6,6 @@
 #include "debugger/kit/DbProcFunctions.h"
 #include "debugger/kit/DkContext.h"
 #include "debugger/kit/DkKit.h"
-#include "debugger/kit/DkStatement.h"
 
 namespace {
 
@@ -58,24 +57,43 @@ std::optional<std::uint64_t> DgDisasmKernelSource::ProgramCounter() {
     return converted.address;
 }
 
+template <class Visit>
+bool DgDisasmKernelSource::StatementStartsAt(std::uint64_t address, Visit visit) {
+    // Asked for every instruction the view decodes: only the statements' locations are read, in
+    // one buffer kept for the next question, without the kit's statement objects.
+    const DkKernelFunctions_1* kernel = DkKernelTable();
+    if (!kernel) return false;
+    const DkLocationRecord at = At(address).Record();
+    std::uint32_t count = 0;
+    DkHandleList* list = nullptr;
+    if (kernel->FindFunctionsAtSource(&at, &count, &list) != 0) return false;
+    handles_.assign(count, nullptr);
+    kernel->CopyFunctionList(list, handles_.data());
+    for (DkStatementHandle* handle : handles_) {
+        if (!handle) continue;
+        DkStatementDescription description;
+        kernel->GetStatementKind(handle, &description);
+        kernel->FreeArray(description.startFile);
+        kernel->FreeArray(description.endFile);
+        kernel->FreeStatementHandle(handle);
+        visit(description.location);
+    }
+    return true;
+}
+
 bool DgDisasmKernelSource::HasStatementAt(std::uint64_t address) {
-    std::vector<DkStatement> statements;
-    if (DkStatement::ListAtLocation(At(address), statements) != 0) return false;
-    for (const DkStatement& statement : statements)
-        if (statement.GetLocation().GetAddress() == address) return true;
-    return false;
+    bool found = false;
+    StatementStartsAt(address, [&](const DkLocationRecord& at) { found = found || at.address == address; });
+    return found;
 }
 
 bool DgDisasmKernelSource::CoveringStatementStart(std::uint64_t address, std::optional<std::uint64_t>& start) {
     start.reset();
-    std::vector<DkStatement> statements;
-    if (DkStatement::ListAtLocation(At(address), statements) != 0) return true;
     // Code of several programs at one address: the latest start counts.
-    for (const DkStatement& statement : statements) {
-        const DcLocation at = statement.GetLocation();
-        if (at.GetZone() == zone_ && at.GetAddress() <= address && (!start || at.GetAddress() > *start))
-            start = at.GetAddress();
-    }
+    const std::uint32_t zone = zone_.GetId();
+    StatementStartsAt(address, [&](const DkLocationRecord& at) {
+        if (at.zone == zone && at.address <= address && (!start || at.address > *start)) start = at.address;
+    });
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "debugger/gui/codeview/DgDisasmSource.h"
 #include "debugger/kit/DcLocation.h"
+#include "debugger/kit/DkKernelFunctions.h"
 
 // The disassembly of one zone through the kernel and the processor descriptor, the current
 // context's program counter, the debug information's statements and the module's source map.
@@ -25,8 +26,14 @@ public:
                           int& endColumn) override;
 
 private:
+    // Calls visit with the location record of every statement the kernel finds at the address;
+    // false when the kernel cannot be asked.
+    template <class Visit>
+    bool StatementStartsAt(std::uint64_t address, Visit visit);
+
     DkZone zone_;
     std::uint64_t start_ = 0, last_ = 0;
     // The text buffer of the requests, kept for the next one.
     std::vector<char> buffer_;
+    std::vector<DkStatementHandle*> handles_;
 };

@@ -116,7 +116,20 @@ void DgDisasmMfcView::OnInitialUpdate() {
 
 int DgDisasmMfcView::LinesTop() const { return bar_->sizeHint().height(); }
 
+const QStaticText& DgDisasmMfcView::Shaped(const std::string& text) {
+    // Bounded: a long scroll through the code shows ever new lines.
+    constexpr std::size_t kMaxShaped = 4096;
+    auto found = shaped_.find(text);
+    if (found != shaped_.end()) return found->second;
+    if (shaped_.size() >= kMaxShaped) shaped_.clear();
+    QStaticText shaped(QString::fromStdString(text));
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.prepare(QTransform(), font());
+    return shaped_.emplace(text, std::move(shaped)).first->second;
+}
+
 void DgDisasmMfcView::RecalcLayout() {
+    shaped_.clear();
     lineHeight_ = std::max(1, QFontMetrics(font()).height());
     const int top = LinesTop();
     bar_->setGeometry(0, 0, width(), top);
@@ -208,7 +221,7 @@ void DgDisasmMfcView::paintEvent(QPaintEvent*) {
             const QString text = QString::fromStdString(line.text);
             const int start = DgDisasmAbstractView::StartColumn(line);
             if (start < 1) {
-                painter.drawText(x, baseline, text);
+                painter.drawStaticText(x, baseline - metrics.ascent(), Shaped(line.text));
             } else {
                 const int end = DgDisasmAbstractView::EndColumn(line);
                 const QString before = text.left(start - 1);
@@ -240,7 +253,7 @@ void DgDisasmMfcView::paintEvent(QPaintEvent*) {
             }
             if (fill.isValid()) painter.fillRect(row, fill);
             painter.setPen(text);
-            painter.drawText(x, baseline, QString::fromStdString(line.text));
+            painter.drawStaticText(x, baseline - metrics.ascent(), Shaped(line.text));
         }
         // The glyph margin: breakpoint icons, the program counter and executed code.
         const QRect margin(-horizontalOffset_, y, kMargin, lineHeight_);

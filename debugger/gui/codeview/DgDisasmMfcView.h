@@ -1,8 +1,10 @@
 #pragma once
+#include <QStaticText>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "debugger/gui/codeview/DgDisasmAbstractView.h"
@@ -87,6 +89,9 @@ private:
     void OnScrollAction(int action);
     void ScrollLines(int direction, int lines, bool followCursor);
     int LinesTop() const;
+    // A line's text laid out once: every stop repaints the lines, and most of them are the
+    // lines shown before it.
+    const QStaticText& Shaped(const std::string& text);
 
     DgDisasmAbstractView model_;
     QWidget* bar_ = nullptr;
@@ -99,4 +104,5 @@ private:
     int horizontalOffset_ = 0;
     int cursorLine_ = 0;
     bool scrolling_ = false;
+    std::unordered_map<std::string, QStaticText> shaped_;
 };
