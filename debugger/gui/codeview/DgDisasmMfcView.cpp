@@ -116,6 +116,13 @@ void DgDisasmMfcView::OnInitialUpdate() {
 
 int DgDisasmMfcView::LinesTop() const { return bar_->sizeHint().height(); }
 
+void DgDisasmMfcView::UpdateLines() {
+    // The bar and the scroll bar repaint themselves when they change; a repaint of the whole
+    // view would draw them again at every stop.
+    const int top = LinesTop();
+    update(QRect(0, top, width() - scrollBar_->width(), std::max(0, height() - top)));
+}
+
 const QStaticText& DgDisasmMfcView::Shaped(const std::string& text) {
     // Bounded: a long scroll through the code shows ever new lines.
     constexpr std::size_t kMaxShaped = 4096;
@@ -149,7 +156,7 @@ void DgDisasmMfcView::RecalcLayout() {
 void DgDisasmMfcView::resizeEvent(QResizeEvent*) {
     RecalcLayout();
     UpdateScrollBar();
-    update();
+    QWidget::update();
 }
 
 void DgDisasmMfcView::UpdateScrollBar() {
@@ -162,7 +169,7 @@ void DgDisasmMfcView::UpdateScrollBar() {
 
 void DgDisasmMfcView::SetCursorLine(int line) {
     cursorLine_ = std::clamp(line, 0, static_cast<int>(std::max<std::uint32_t>(model_.FullLines(), 1)) - 1);
-    update();
+    UpdateLines();
 }
 
 void DgDisasmMfcView::ScrollLines(int direction, int lines, bool followCursor) {
@@ -172,7 +179,7 @@ void DgDisasmMfcView::ScrollLines(int direction, int lines, bool followCursor) {
         if (direction == 0 && cursorLine_ > 0) --cursorLine_;
     }
     UpdateScrollBar();
-    update();
+    UpdateLines();
 }
 
 void DgDisasmMfcView::OnScrollAction(int action) {
@@ -194,7 +201,7 @@ void DgDisasmMfcView::OnScrollAction(int action) {
     default: break;
     }
     UpdateScrollBar();
-    update();
+    UpdateLines();
     scrolling_ = false;
 }
 
@@ -287,7 +294,7 @@ void DgDisasmMfcView::HandleEvent(const DgDisasmViewEvent& event, DgDisasmAbstra
         }
         break;
     }
-    case DgDisasmViewEvent::kLinesChanged: update(); break;
+    case DgDisasmViewEvent::kLinesChanged: UpdateLines(); break;
     case DgDisasmViewEvent::kMovedToPc:
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (!lines[i].source && (lines[i].marks & DgDisasmBuffer::kCurrent)) {
@@ -312,7 +319,7 @@ void DgDisasmMfcView::HandleEvent(const DgDisasmViewEvent& event, DgDisasmAbstra
 
 void DgDisasmMfcView::BufferChanged(DgDisasmBuffer&) {
     for (std::size_t i = 0; i < model_.Lines().Lines().size(); ++i) model_.Lines().ClearChanged(i);
-    update();
+    UpdateLines();
 }
 
 bool DgDisasmMfcView::IsCommandEnabled(std::uint32_t id, bool* checked) const {
@@ -357,7 +364,7 @@ bool DgDisasmMfcView::OnCommand(std::uint32_t id) {
         }
         return false;
     }
-    update();
+    UpdateLines();
     return true;
 }
 
@@ -428,7 +435,7 @@ bool DgDisasmMfcView::GoToText(const std::string& typed) {
     goTo_->setCurrentIndex(0);
     setFocus();
     UpdateScrollBar();
-    update();
+    UpdateLines();
     return true;
 }
 
@@ -498,7 +505,7 @@ void DgDisasmMfcView::keyPressEvent(QKeyEvent* event) {
     default: QWidget::keyPressEvent(event); return;
     }
     UpdateScrollBar();
-    update();
+    UpdateLines();
 }
 
 void DgDisasmMfcView::wheelEvent(QWheelEvent* event) {
@@ -531,7 +538,7 @@ void DgDisasmMfcView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     // While the window has the focus the debugger steps by instructions.
     DgFlowController::Instance().EnterDisassemblyMode();
-    update();
+    UpdateLines();
 }
 
 bool DgDisasmMfcView::event(QEvent* event) {

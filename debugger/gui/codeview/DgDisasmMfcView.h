@@ -89,6 +89,8 @@ private:
     void OnScrollAction(int action);
     void ScrollLines(int direction, int lines, bool followCursor);
     int LinesTop() const;
+    // Repaints the lines and their margin.
+    void UpdateLines();
     // A line's text laid out once: every stop repaints the lines, and most of them are the
     // lines shown before it.
     const QStaticText& Shaped(const std::string& text);

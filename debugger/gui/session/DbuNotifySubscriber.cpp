@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "debugger/gui/session/DgCodeQueue.h"
+#include "debugger/gui/session/DgNotifyDispatch.h"
 #include "debugger/kit/DkNotify.h"
 #include "ide/framework/gui/IfGuiThread.h"
 #include "ide/framework/gui/IfIdleChore.h"
@@ -24,7 +25,7 @@ public:
         } else if (gui && ((code >= 6 && code <= 12) || code == 20)) {
             Dispatch(code);
         } else {
-            queue_.Push(code, [] { IfPostToGuiThread([] {}); });
+            queue_.Push(code, DgWakeGuiThread);
         }
     }
 

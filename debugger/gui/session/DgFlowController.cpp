@@ -13,7 +13,6 @@
 #include "debugger/gui/session/DgSessionLinks.h"
 #include "debugger/gui/session/DgSrcDriver.h"
 #include "debugger/kit/DkExecutor.h"
-#include "ide/framework/gui/IfGuiThread.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ void DgFlowController::ExecState::HandleEvent(const DgDebugEvent& event) {
         if (owner_.autostep_.active) break;
         executing = false;
         // Command states are refreshed at once.
-        IfPostToGuiThread([] {});
+        DgWakeGuiThread();
         break;
     default: break;
     }

@@ -1,5 +1,7 @@
 #include "debugger/gui/session/DgNotifyDispatch.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <memory>
 
 #include "debugger/gui/session/DgCodeQueue.h"
@@ -17,9 +19,7 @@ DgCodeQueue& Queue() {
 }
 
 // Queues the event and wakes the GUI thread so that its idle chores run.
-void Enqueue(std::uint32_t event) {
-    Queue().Push(event, [] { IfPostToGuiThread([] {}); });
-}
+void Enqueue(std::uint32_t event) { Queue().Push(event, DgWakeGuiThread); }
 
 class DgNotifySubscriber : public DkNotifySubscriber {
 public:
@@ -98,3 +98,8 @@ void DgStopNotifyDispatch() {
 void DgPostDebugEvent(std::uint32_t event) { Queue().Push(event); }
 
 void DgFireDebugEvent(std::uint32_t event) { GeEvent<DgDebugEvent>::Notify(DgDebugEvent{event}); }
+
+void DgWakeGuiThread() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new QEvent(QEvent::User));
+}

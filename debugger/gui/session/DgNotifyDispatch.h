@@ -31,3 +31,7 @@ void DgStopNotifyDispatch();
 void DgPostDebugEvent(std::uint32_t event);
 // Delivers an event to every handler now, in registration order.
 void DgFireDebugEvent(std::uint32_t event);
+// Wakes the GUI thread from any thread, so that its idle chores run. It posts a plain event: a
+// queued call of the module's own code could stay in the queue after the module was unloaded,
+// and its destruction there would run code that is gone.
+void DgWakeGuiThread();

@@ -1,8 +1,17 @@
 #include "debugger/gui/terminal/DlsTermIOInputProvider.h"
 
-#include "ide/framework/gui/IfGuiThread.h"
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace {
+
+// Wakes the GUI thread with a plain event, so that its idle chores run: a queued call of this
+// library's code could stay in the queue after the library was unloaded, and its destruction
+// there would run code that is gone.
+void WakeGuiThread() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new QEvent(QEvent::User));
+}
 
 constexpr const char* kEndOfFileText =
     "Terminal I/O : Reached the end of input file.\nChanging input mode to keyboard.";
@@ -118,7 +127,7 @@ bool DlsTermIOInputProviderImpl::RequestInput() {
         inputNeeded_ = true;
         promptPending_ = true;
     }
-    IfPostToGuiThread([] {});
+    WakeGuiThread();
     return false;
 }
 

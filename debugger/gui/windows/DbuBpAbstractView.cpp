@@ -1,11 +1,26 @@
 #include "debugger/gui/windows/DbuBpAbstractView.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "debugger/driverlib/BfUserBreakCategoryProvider.h"
 #include "debugger/driverlib/BfUserBreakpointDescr.h"
 #include "debugger/driverlib/DbuBreakpointStore.h"
 #include "debugger/kit/DkStatement.h"
 #include "debugger/kit/DkUserBreakpointBase.h"
 #include "ide/framework/gui/IfGuiThread.h"
+
+namespace {
+
+// Wakes the GUI thread with a plain event, so that its idle chores run: a queued call of this
+// library's code could stay in the queue after the library was unloaded, and its destruction
+// there would run code that is gone.
+void WakeGuiThread() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QCoreApplication::postEvent(application, new QEvent(QEvent::User));
+}
+
+}  // namespace
 
 void DbuBpSource::GetCategories(std::vector<DkUserBreakCategoryProvider*>& out) {
     DkUserBreakCategoryProvider::GetAll(out);
@@ -155,7 +170,7 @@ void DbuBpAbstractView::OnNotify(std::uint32_t code) {
         return;
     }
     changed_.store(true, std::memory_order_release);
-    IfPostToGuiThread([] {});
+    WakeGuiThread();
 }
 
 bool DbuBpAbstractView::OnIdle() {

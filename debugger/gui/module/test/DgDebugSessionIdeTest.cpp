@@ -536,6 +536,19 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     for (uint32_t command : {kCmdMemorySave, kCmdMemoryRestore, kCmdLogFile}) EXPECT_FALSE(Enabled(command)) << command;
     EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
 
+    // A session ended while its program runs: the libraries go, and the wake-ups their threads
+    // left in the IDE's queue are handled after them without running their code.
+    ASSERT_TRUE(debugger->SetUp("kernel.dll", "coredesc.dll", "mimicdrv.dll", int(std::size(spinArguments)),
+                                spinArguments, "spin.d18", "SAM8"));
+    ASSERT_TRUE(debugger->Debug(spin.c_str())) << ::testing::PrintToString(prompts.texts);
+    ASSERT_TRUE(WaitFor([&] { return desktop.GetState() == IfDesktop::DebugSession && Enabled(kCmdGo); }));
+    EXPECT_TRUE(frame.RouteCommand(kCmdGo));
+    ASSERT_TRUE(WaitFor([] { return Enabled(kCmdStop); })) << "running";
+    debugger->EndSession();
+    EXPECT_TRUE(MappedSessionLibraries().empty()) << ::testing::PrintToString(MappedSessionLibraries());
+    QApplication::processEvents();
+    EXPECT_EQ(desktop.GetState(), IfDesktop::Workspace);
+
     // Break ends a console read that waits for input: the program asks the library for a
     // character through the debug break, Break stops it there, and a line typed afterwards
     // completes the read, so that Go goes on with the typed character.
