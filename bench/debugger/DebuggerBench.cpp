@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -82,7 +82,8 @@ std::string PlatformFile() {
     std::ifstream in(std::string(ZT_DIST_DIR) + "/common/config/PlatformVersions.xml");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t at; (at = text.find("$ZT_DIR$")) != std::string::npos;) text.replace(at, 8, ZT_DIST_DIR);
-    const fs::path file = fs::temp_directory_path() / ("PlatformVersions.debugger." + std::to_string(::getpid()) + ".xml");
+    const fs::path file =
+        fs::temp_directory_path() / ("PlatformVersions.debugger." + std::to_string(::getpid()) + ".xml");
     std::ofstream(file) << text;
     return file.string();
 }
@@ -313,8 +314,7 @@ int main(int argc, char** argv) {
     if (argc >= 2)
         for (const Mode& mode : modes)
             if (std::strcmp(argv[1], mode.name) == 0) return mode.run(argc - 2, argv + 2);
-    std::fprintf(stderr,
-                 "usage: debugger_bench steps FOLDER SOURCE N | kernelsteps PROGRAM KERNEL CORE DRIVER N |"
-                 " condbreak PROGRAM KERNEL CORE DRIVER MACROS DONE\n");
+    std::fprintf(stderr, "usage: debugger_bench steps FOLDER SOURCE N | kernelsteps PROGRAM KERNEL CORE DRIVER N |"
+                         " condbreak PROGRAM KERNEL CORE DRIVER MACROS DONE\n");
     return 2;
 }
