@@ -98,7 +98,8 @@ bool IsAccess(int operation) {
     return (operation >= C::kAddAssign && operation <= C::kRemainderAssign) || operation == C::kShiftRightAssign ||
            operation == C::kShiftLeftAssign || (operation >= C::kAndAssign && operation <= C::kXorAssign) ||
            (operation >= C::kLoad && operation <= C::kPointerSubtractAssign) || operation == C::kDependentLoad ||
-           operation == C::kDependentStore || operation == 85 || operation == 86;
+           operation == C::kDependentStore || operation == 85 || operation == 86 || operation == C::kBitRead ||
+           operation == C::kBitAssign;
 }
 
 // Whether `address` is a variable's address; `symbol` is then the variable's declaration, null
@@ -719,6 +720,16 @@ CgCvm* GoOutput::LowerExpression(GoExprCvm* node) {
             return factory_.Store(BeCvmConstants::kStore, AccessFlag(AddressType(node->Op1())), typeId,
                                   LocationSetFor(node->Op1()), LowerAddress(node->Op1()), LowerExpression(node->Op2()),
                                   type);
+        case C::kBitRead:
+        case C::kBitAssign: {
+            // A field the optimizer left as a bit access of its word (the target asked for it).
+            GoBitCvm* bit = node->AsBit();
+            const bool store = operation == C::kBitAssign;
+            return factory_.Bit(store ? BeCvmConstants::kBitStore : BeCvmConstants::kBitLoad,
+                                AccessFlag(AddressType(node->Op1())), typeId, bit->BitOffset(), bit->BitWidth(),
+                                LocationSetFor(node->Op1()), LowerAddress(node->Op1()),
+                                store ? LowerExpression(node->Op2()) : nullptr);
+        }
         case C::kPostIncrement: case C::kPostDecrement: case C::kPreIncrement: case C::kPreDecrement: {
             GoIncDecCvm* step = node->AsIncDec();
             const quillc::PaType* target = node->Op1() != nullptr ? node->Op1()->Type() : type;

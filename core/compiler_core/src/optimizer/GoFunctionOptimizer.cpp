@@ -3,6 +3,7 @@
 #include "core/compiler_core/src/optimizer/GoLiveness.h"
 
 #include "core/compiler_core/src/optimizer/GoAutoIncrement.h"
+#include "core/compiler_core/src/optimizer/GoBitOperations.h"
 #include "core/compiler_core/src/optimizer/GoBoolExpansion.h"
 #include "core/compiler_core/src/optimizer/GoCanonicalize.h"
 #include "core/compiler_core/src/optimizer/GoCompoundAssignment.h"
@@ -15,6 +16,12 @@
 
 GoFunctionOptimizer::GoFunctionOptimizer(quillc::PaFunctionSymbol* function)
     : function_(function), maker_(std::make_unique<GoSimpleMaker>(this)), constants_(maker_.get()) {}
+
+namespace {
+// The transformation switch that lets the bit-operation recognition form fields of more than
+// one bit.
+constexpr int kBitOperationsSwitch = 11;
+}  // namespace
 
 GoFunctionOptimizer::~GoFunctionOptimizer() {
     liveness_.reset();
@@ -191,6 +198,7 @@ void GoFunctionOptimizer::Finalize(const GoTargetControlRecord& settings) {
     if (GoQMarkFormation::Run(*this, *settings.targetControl)) Refresh();
     GoAutoIncrement::Run(*this, *settings.targetControl);
     if (GoTemporaryForwarding::Run(*this)) Refresh();
+    if (GoBitOperations(*this, *settings.targetControl, settings.switches[kBitOperationsSwitch] != 0).Run()) Refresh();
     GoTargetFunctionPass(*this);
     GoSettingsPass(*this);
     if (GoCompoundAssignment::Run(*this, *settings.targetControl)) Refresh();

@@ -294,6 +294,11 @@ bool GoTargetControl::SupportsTypeOperation(int operation, std::uint32_t, const 
     return Support().SupportsOperation(GoOperationFromBe(operation), a, b);
 }
 
+bool GoTargetControl::AcceptsBitOperation(int operation, int, const GoCvmAdapter&, const quillc::PaType* field,
+                                          const quillc::PaType*, const GoCvmAdapter& address) const {
+    return SupportsTypeOperation(operation, 0, field, address.Type());
+}
+
 bool GoTargetControl::IsPassSixEnabled() const { return GoMain::Instance().TargetControlRecord().switches[6] != 0; }
 
 bool GoTargetControl::CanUseShift(const GoCvmAdapter& node) const {

@@ -94,6 +94,13 @@ public:
     virtual bool SupportsNodeOperation(int operation, const GoCvmAdapter& node) const;
     virtual bool SupportsTypeOperation(int operation, std::uint32_t ignored, const quillc::PaType* a,
                                        const quillc::PaType* b) const;
+    // Whether a bit-field read or assignment (back-end numbering) of a field of `width` bits of
+    // type `field` in a word of type `word` reached through `address` may replace `candidate`,
+    // the masks and shifts that compute it: by default where the operation is registered for the
+    // field's type and the address's memory.
+    virtual bool AcceptsBitOperation(int operation, int width, const GoCvmAdapter& candidate,
+                                     const quillc::PaType* field, const quillc::PaType* word,
+                                     const GoCvmAdapter& address) const;
     virtual bool IsPassSixEnabled() const;
     // A multiplication, or an unsigned division, of an integer may become a shift.
     virtual bool CanUseShift(const GoCvmAdapter& node) const;

@@ -248,10 +248,26 @@ void TaGenericNullJump(CgDerivation* below, CgDerivation* result);
 void TaGenericNonNullJump(CgDerivation* below, CgDerivation* result);
 void TaGenericFalseJump(CgDerivation* below, CgDerivation* result);
 void TaGenericTrueJump(CgDerivation* below, CgDerivation* result);
-// Bit fields: sign extension of a field's value.
+// Bit fields: sign extension of a field's value; one-bit fields' loads, tests, stores and
+// comparison.
 void TaSignExtend1(CgDerivation* below, CgDerivation* result);
 void TaSignExtend2(CgDerivation* below, CgDerivation* result);
 void TaSignExtend4(CgDerivation* below, CgDerivation* result);
+void TaLoadBitToBit0(CgDerivation* below, CgDerivation* result);
+void TaLoadBitValue(CgDerivation* below, CgDerivation* result);
+void TaLoadBitGeneral(CgDerivation* below, CgDerivation* result);
+void TaJumpOnRegvarBit(CgDerivation* below, CgDerivation* result);
+void TaJumpOnByteBit(CgDerivation* below, CgDerivation* result);
+void TaJumpOnMemoryBit(CgDerivation* below, CgDerivation* result);
+void TaStoreBit0(CgDerivation* below, CgDerivation* result);
+void TaStoreBitLogic(CgDerivation* below, CgDerivation* result);
+void TaStoreBitConstant(CgDerivation* below, CgDerivation* result);
+void TaStoreBitConstantIndirect(CgDerivation* below, CgDerivation* result);
+void TaStoreBitValue(CgDerivation* below, CgDerivation* result);
+void TaStoreBitValueUsed(CgDerivation* below, CgDerivation* result);
+void TaCopyBit(CgDerivation* below, CgDerivation* result);
+void TaCopyBitNegated(CgDerivation* below, CgDerivation* result);
+void TaCompareBits(CgDerivation* below, CgDerivation* result);
 // Structure copies and structure arguments.
 void TaMoveTinyToTiny(CgDerivation* below, CgDerivation* result);
 void TaMoveFarToTiny(CgDerivation* below, CgDerivation* result);
@@ -301,5 +317,4 @@ void TaSwitchScratchByte(CgDerivation* below, CgDerivation* result);
 void TaSwitchTargetPair(CgDerivation* below, CgDerivation* result);
 
 // Constructs of later steps reached by the selection anyway: refused by name.
-void TaRefuseBitField(CgDerivation* below, CgDerivation* result);
 void TaRefuseIntrinsic(CgDerivation* below, CgDerivation* result);

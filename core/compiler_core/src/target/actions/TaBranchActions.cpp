@@ -226,7 +226,7 @@ void TaCompareCondition(CgDerivation* below, CgDerivation* result) {
     std::uint32_t code = CodeOf(below);
     if (left->left != nullptr) {
         const CgCvm* load = NodeOf(left);
-        gen_move_P04(1, scratch, OpOf(left->left));
+        gen_move_P04(1, scratch, MemoryView(left));
         StackCleanup();
         ClearPage();
         TaSupport::Emit(new LOGIC(TaOpcode::AND, scratch->Clone(),

@@ -1,6 +1,6 @@
 // Rules the selection may reach for constructs whose code comes with later steps of the compiler
-// (runtime-library operations the tool kit does not have yet, three-byte pointers,
-// bit variables and the library operations among the intrinsic rules). Their actions refuse
+// (runtime-library operations the tool kit does not have yet, three-byte pointers and the
+// library operations among the intrinsic rules). Their actions refuse
 // the program by the construct's name, the way the lowering refuses what it recognises, and
 // stop the compilation: the function's code cannot be completed, and no object is written.
 #include <string>
@@ -35,5 +35,4 @@ namespace {
 
 }  // namespace
 
-void TaRefuseBitField(CgDerivation*, CgDerivation*) { Refuse("bit fields"); }
 void TaRefuseIntrinsic(CgDerivation*, CgDerivation*) { Refuse("intrinsic functions"); }

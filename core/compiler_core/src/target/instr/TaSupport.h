@@ -38,6 +38,12 @@ public:
     // The classes of a block move's pointers (classify_ptr, numbered pages told apart):
     // destination + 64 × source.
     static std::int32_t GetMoveLongClass(const CgCvm& node);
+    // One step of an access to the one-bit field of a bit node in the operand's byte 0: mode 0
+    // reads the field's value (0 or 1, 0 or -1 for a signed field), mode -1 only brings the
+    // field's bit to bit 0, mode 1 keeps bit 0 of a value and moves it to the field's place.
+    static void HandleBit(std::int32_t mode, TaOp* operand, const CgCvm& node);
+    // The bit operand of the node's field bit in a symbol, a constant address or a register.
+    static TaOp* GetBitOp(const CgCvm& node, TaOp* operand);
     // MULT of the operand by 1 << bit.
     static void GenMultPow2(TaOp* operand, std::int32_t bit);
 };

@@ -1,10 +1,17 @@
 #include "core/compiler_core/src/target/ops/TaBitFields.h"
 
 #include "core/compiler_core/src/backend/forest/CgCvm.h"
+#include "core/compiler_core/src/graph/EbkGraph.h"
 #include "core/compiler_core/src/target/instr/TaInstrSet.h"
 #include "core/compiler_core/src/target/instr/TaInternalError.h"
 #include "core/compiler_core/src/target/instr/TaOp.h"
+#include "core/compiler_core/src/target/instr/TaOpConstant.h"
+#include "core/compiler_core/src/target/instr/TaOpLabel.h"
+#include "core/compiler_core/src/target/instr/TaOpRegister.h"
+#include "core/compiler_core/src/target/instr/TaOpSymbol.h"
+#include "core/compiler_core/src/target/instr/TaParst.h"
 #include "core/compiler_core/src/target/instr/TaSupport.h"
+#include "core/compiler_core/src/target/ops/TaCond.h"
 #include "core/compiler_core/src/target/ops/TaMoves.h"
 #include "core/compiler_core/src/target/ops/TaOperandKinds.h"
 #include "core/compiler_core/src/target/ops/TaTargetLink.h"
@@ -96,4 +103,55 @@ void gen_sign_extend_P05(std::int32_t size, TaOp* operand, const CgCvm& node) {
     case 4: return Byte4(s, *TaSized(*operand, 4));
     default: TaInternalError(kRoutine, "illegal size", size, 0, -1);
     }
+}
+
+void TaBitDown(TaOp* operand, std::int32_t bit) {
+    TaOp* b0 = TaByteOf(*operand, 0);
+    if (bit >= 4)
+        for (std::int32_t i = bit; i < 8; ++i) Shift(TaOpcode::RL, b0->Clone());
+    else
+        for (std::int32_t i = 0; i < bit; ++i) Shift(TaOpcode::RR, b0->Clone());
+}
+
+void TaBitUp(TaOp* operand, std::int32_t bit) {
+    TaOp* b0 = TaByteOf(*operand, 0);
+    if (bit >= 4)
+        for (std::int32_t i = bit; i < 8; ++i) Shift(TaOpcode::RR, b0->Clone());
+    else
+        for (std::int32_t i = 0; i < bit; ++i) Shift(TaOpcode::RL, b0->Clone());
+}
+
+void TaSupport::HandleBit(std::int32_t mode, TaOp* operand, const CgCvm& node) {
+    constexpr const char* kHandleBit = "TaSupport::HandleBit";
+    if (node.BitWidth() != 1) return TaInternalError(kHandleBit, "not a 1-bit bitfield", node.BitWidth(), 0, -1);
+    const std::int32_t k = node.BitOffset();
+    if (k > 7) return TaInternalError(kHandleBit, "too big 1-bit bitfield offset", k, 0, -1);
+    TaOp* b0 = TaByteOf(*operand, 0);
+    switch (mode) {
+    case -1: return TaBitDown(operand, k);
+    case 0: {
+        TaBitDown(operand, k);
+        TaSupport::Emit(new LOGIC(TaOpcode::AND, b0->Clone(), new TaOpConstantImm(1, TaParst::kUnsignedChar)));
+        if (!TaParst::IsSigned(node.TypeId())) return;
+        // A signed one-bit field reads as 0 or -1.
+        auto* done = new TaOpLabel();
+        TaCond::GenerateCondJump(TaCond::kEqual, done);
+        TaSupport::Emit(new LD(b0->Clone(), new TaOpConstantImm(0xFF, 1)));
+        if (EbkNodeContainer* sink = TaSupport::CurrentContainer()) sink->NewLabelNode(done->Label());
+        return;
+    }
+    case 1:
+        TaSupport::Emit(new LOGIC(TaOpcode::AND, b0->Clone(), new TaOpConstantImm(1, TaParst::kUnsignedChar)));
+        return TaBitUp(operand, k);
+    default: TaInternalError(kHandleBit, "bad type", mode, 0, -1);
+    }
+}
+
+TaOp* TaSupport::GetBitOp(const CgCvm& node, TaOp* operand) {
+    const auto bit = static_cast<std::uint8_t>(node.BitOffset() & 7);
+    if (const TaOpRegister* reg = operand->AsRegister()) return reg->Bit(bit);
+    if (const TaOpSymbol* symbol = operand->AsSymbol()) return symbol->Bit(bit);
+    if (const TaOpConstant* constant = operand->AsConstant()) return constant->Bit(bit);
+    report_internal_error("GetBitOp", "Illegal op type", 1826);
+    return nullptr;
 }

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "core/compiler_core/src/ir/PaType.h"
+#include "core/compiler_core/src/optimizer/GoCvm.h"
 #include "core/compiler_core/src/optimizer/GoCvmAdapter.h"
+#include "core/compiler_core/src/target/support/TaGlobalState.h"
 
 namespace {
 
@@ -64,3 +66,28 @@ bool TGoTargetControl::IsCseCandidate(const GoCvmAdapter& node, int useCount, co
 }
 
 bool TGoTargetControl::MergeStatements(GoFunctionOptimizer& function) const { return TGoMergeStatements(function); }
+
+bool TGoTargetControl::AcceptsBitOperation(int operation, int width, const GoCvmAdapter& candidate,
+                                           const quillc::PaType* field, const quillc::PaType* word,
+                                           const GoCvmAdapter& address) const {
+    constexpr int kBitLoad = 41;
+    const quillc::PaIntegerType* integer = word != nullptr ? word->Underlying()->AsIntegerType() : nullptr;
+    if (width != 1 || integer == nullptr || integer->BitCount() != 8 || address.Node() == nullptr ||
+        address.Node()->Operation() == GoCvmConstants::kAutoAddress)
+        return false;
+    if (operation == kBitLoad && TaGlobalState::Instance().coreFamily != 1) {
+        auto isTest = [](const GoCvm* node) {
+            return node != nullptr &&
+                   (node->Operation() == GoCvmConstants::kEqual || node->Operation() == GoCvmConstants::kNotEqual);
+        };
+        // The candidate or what it is compared with after conversions.
+        GoCvm* node = candidate.Node();
+        if (isTest(node)) return false;
+        for (GoExprCvm* e = node != nullptr ? node->AsExpr() : nullptr; e != nullptr;) {
+            GoCvm* parent = e->Parent();
+            if (isTest(parent)) return false;
+            e = parent != nullptr && parent->Operation() == GoCvmConstants::kConvert ? parent->AsExpr() : nullptr;
+        }
+    }
+    return GoTargetControl::AcceptsBitOperation(operation, width, candidate, field, word, address);
+}

@@ -16,6 +16,12 @@ public:
     // The instruction selection steps no frame variable in place (a post-increment of one is
     // "Illegal CVM 42"), and the automatic increments are all of frame variables.
     bool WantsAutoIncrements() const override { return false; }
+    // One-bit fields (the bit rules take no wider field) of a byte of the register file reached without a page, never a frame
+    // variable's (the bit rules take no frame element). Bit tests, and bit reads whose value
+    // is only compared, on the first core family only: the others go through the rotates of
+    // the general bit rules, where the instruction graphs test a mask's bit in one instruction.
+    bool AcceptsBitOperation(int operation, int width, const GoCvmAdapter& candidate, const quillc::PaType* field,
+                             const quillc::PaType* word, const GoCvmAdapter& address) const override;
     // The statement merging of stores to one address (TGoStatementMerging.h).
     bool MergeStatements(GoFunctionOptimizer& function) const override;
 

@@ -88,10 +88,10 @@ void TaRegisterOptimizerOperations(GoSetupAccessor& optimizer, std::uint32_t cor
     // unsigned chars, ints and longs, 10 to 13 the pointers into the register file, its second
     // half, external data and code. Memories: 2 and 3 the register file's halves, 4 and 5 and
     // the even numbers 6 to 34 their paged forms, 36 and 37 the register banks. The bit loads
-    // and stores of the register file stay unregistered: the lowering takes no bit-field nodes
-    // (the canonicalisation has made them shifts and masks), and the instruction graphs turn
-    // one-bit masks into the core's bit instructions themselves. The pointer steps (49, 50 and
-    // 54 on the pointer types) stay unregistered too: the front end makes none, and the
+    // and stores (40, 41) of one-bit fields of the chars are registered for the register file
+    // reached without a page or a bank (__tiny, __tiny2): the bit rules take a byte there
+    // directly or through a register. The pointer steps (49, 50 and 54 on the pointer types)
+    // stay unregistered: the front end makes none, and the
     // instruction selection takes no post-increment of a frame variable ("Illegal CVM 42") and
     // gives a pointer stepped in place in the large data model of the reduced cores an address
     // in a single register (LDE R12,@R15).
@@ -105,6 +105,10 @@ void TaRegisterOptimizerOperations(GoSetupAccessor& optimizer, std::uint32_t cor
     for (int operation : kCompounds) {
         optimizer.SetOperationTypes(operation, {55, 1, 2, 3, 4, 5, 6});
         optimizer.SetOperationMemories(operation, registerFile);
+    }
+    for (int operation : {40, 41}) {
+        optimizer.SetOperationTypes(operation, {1, 2});
+        optimizer.SetOperationMemories(operation, {2, 3});
     }
 }
 

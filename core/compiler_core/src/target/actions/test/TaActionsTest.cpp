@@ -954,5 +954,243 @@ TEST_F(ActionsTest, FloatIntrinsicsAgreeWithTheHostsFloatFunctions) {
     }
 }
 
+// ---- One-bit fields (the bit rules' loads, stores, copies and tests) of the byte at 20h and
+// 21h, on the first core family, the SAM8 and the reduced cores (family 2, no bit
+// instructions), against the C meaning: an unsigned field reads 0 or 1, a signed one 0 or -1.
+class BitFieldTest : public BranchTest {
+protected:
+    // A bit node of bit `bit` of a byte of memory; the node owns its pointer operand.
+    CgCvm* Bit(std::int32_t kind, std::int32_t bit, bool isSigned = false) {
+        return new CgBitCvm(kind, isSigned ? TaParst::kSignedChar : TaParst::kUnsignedChar, 0, bit, 1, nullptr,
+                            new CgCvm(47, 10), nullptr);
+    }
+    // The record of a bit node over the byte at `address`.
+    CgDerivation* At(CgCvm* bit, std::uint32_t address = 0x20) {
+        return Record(Node(bit), Record(new TaOpConstant(address, 10)));
+    }
+    void Family(std::uint32_t family) { TaGlobalState::Instance().coreFamily = family; }
+    // No instruction of the reduced cores' missing bit set.
+    void ExpectReducedSet(const std::vector<std::string>& lines) {
+        for (const std::string& mnemonic : Mnemonics(lines))
+            for (const char* absent : {"LDB", "BCP", "BITS", "BITR", "BITC", "BTJRT", "BTJRF", "BAND", "BOR", "BXOR"})
+                EXPECT_NE(mnemonic, absent);
+    }
+    static constexpr std::uint8_t kBytes[] = {0x00, 0xFF, 0x08, 0x81, 0x5A};
+    static constexpr std::int32_t kBits[] = {0, 3, 7};
+};
+
+TEST_F(BitFieldTest, LoadedBitsReadAsTheFieldsValue) {
+    struct Case {
+        void (*action)(CgDerivation*, CgDerivation*);
+        std::uint32_t family;
+    };
+    const Case cases[] = {{&TaLoadBitValue, 1}, {&TaLoadBitGeneral, 0}, {&TaLoadBitGeneral, 2}};
+    for (const Case& c : cases)
+        for (bool isSigned : {false, true})
+            for (std::int32_t bit : kBits)
+                for (bool inRegister : {false, true}) {
+                    if (inRegister && c.action == &TaLoadBitValue) continue;
+                    NewFunction();
+                    Family(c.family);
+                    queue = {R(3)};
+                    CgDerivation result{};
+                    CgCvm* node = Node(Bit(CgCvm::kBitLoad, bit, isSigned));
+                    c.action(Record(node, Record(inRegister ? Reg(R(4)) : new TaOpConstant(0x20, 10))), &result);
+                    ASSERT_EQ(Value(result)->Put(), TaOpRegister(R(3)).Put());
+                    const std::vector<std::string> lines = Finish();
+                    if (c.family == 2) ExpectReducedSet(lines);
+                    const std::vector<std::uint8_t> code = Bytes(lines);
+                    for (std::uint8_t byte : kBytes) {
+                        Machine m(code);
+                        m.state.Pages()[0x20] = byte;
+                        m.Byte(R(4)) = byte;
+                        ASSERT_TRUE(m.Run());
+                        const bool set = ((byte >> bit) & 1) != 0;
+                        EXPECT_EQ(m.Byte(R(3)), set ? (isSigned ? 0xFF : 0x01) : 0x00)
+                            << "family " << c.family << " bit " << bit << " byte " << int(byte) << " signed "
+                            << isSigned << " register " << inRegister;
+                    }
+                }
+}
+
+TEST_F(BitFieldTest, StoredBitsChangeOnlyTheFieldsBit) {
+    enum class Form { Constant, ConstantIndirect, Value, ValueUsed, Bit0 };
+    for (Form form : {Form::Constant, Form::ConstantIndirect, Form::Value, Form::ValueUsed, Form::Bit0})
+        for (std::uint32_t family : {0u, 1u, 2u})
+            for (std::int32_t bit : kBits)
+                for (std::uint32_t stored : {0x00u, 0x01u, 0xFEu, 0xFFu}) {
+                    if (form == Form::Bit0 && family != 1) continue;
+                    const bool constant = form == Form::Constant || form == Form::ConstantIndirect;
+                    if (constant && stored > 1) continue;
+                    NewFunction();
+                    Family(family);
+                    queue = {R(3)};
+                    CgDerivation result{};
+                    CgCvm* node = Node(Bit(CgCvm::kBitStore, bit, form == Form::ValueUsed));
+                    TaOp* byte = form == Form::ConstantIndirect ? static_cast<TaOp*>(TaOpRegister(R(8)).Indirect())
+                                                                : new TaOpConstant(0x20, 10);
+                    CgDerivation* value =
+                        constant ? Record(Constant(static_cast<std::int32_t>(stored), 2)) : Record(Reg(R(5)));
+                    CgDerivation* store = Record(node, Record(byte), value);
+                    switch (form) {
+                    case Form::Constant: TaStoreBitConstant(store, &result); break;
+                    case Form::ConstantIndirect: TaStoreBitConstantIndirect(store, &result); break;
+                    case Form::Value: TaStoreBitValue(store, &result); break;
+                    case Form::ValueUsed: TaStoreBitValueUsed(store, &result); break;
+                    case Form::Bit0: TaStoreBit0(store, &result); break;
+                    }
+                    const std::vector<std::string> lines = Finish();
+                    if (family == 2) ExpectReducedSet(lines);
+                    const std::vector<std::uint8_t> code = Bytes(lines);
+                    for (std::uint8_t before : kBytes) {
+                        Machine m(code);
+                        m.state.Pages()[0x20] = before;
+                        m.Byte(R(8)) = 0x20;
+                        m.Byte(R(5)) = static_cast<std::uint8_t>(stored);
+                        ASSERT_TRUE(m.Run());
+                        const std::uint8_t mask = static_cast<std::uint8_t>(1u << bit);
+                        const std::uint8_t expected =
+                            static_cast<std::uint8_t>((stored & 1) != 0 ? (before | mask) : (before & ~mask));
+                        EXPECT_EQ(m.state.Pages()[0x20], expected)
+                            << "form " << static_cast<int>(form) << " family " << family << " bit " << bit << " stored "
+                            << stored << " before " << int(before);
+                        // The assignment's value is the field's: 0 or -1 for the signed field.
+                        if (form == Form::ValueUsed) EXPECT_EQ(m.Byte(R(5)), (stored & 1) != 0 ? 0xFF : 0x00);
+                    }
+                }
+}
+
+TEST_F(BitFieldTest, CopiedBitsTakeTheSourceBitItsNegationOrItsComplement) {
+    // Negation (11) keeps a one-bit value (-1 is 1 in one bit), complement (12) inverts it.
+    for (std::int32_t operation : {0, 11, 12})
+        for (std::uint32_t family : {0u, 2u})
+            for (std::uint32_t source : {0x20u, 0x21u})
+                for (std::int32_t from : kBits)
+                    for (std::int32_t to : kBits) {
+                        NewFunction();
+                        Family(family);
+                        queue = {R(3), R(4)};
+                        CgDerivation result{};
+                        CgDerivation* destination =
+                            Record(Node(Bit(CgCvm::kBitStore, to)), Record(new TaOpConstant(0x20, 10)));
+                        CgDerivation* bit = At(Bit(CgCvm::kBitLoad, from), source);
+                        if (operation == 0) {
+                            TaCopyBit(Record(TaActions::NodeOf(destination), destination->left, bit), &result);
+                        } else {
+                            CgDerivation* op = Record(Node(new CgCvm(operation, 2)), bit);
+                            TaCopyBitNegated(Record(TaActions::NodeOf(destination), destination->left, op), &result);
+                        }
+                        EXPECT_TRUE(queue.empty());
+                        const std::vector<std::string> lines = Finish();
+                        if (family == 2) ExpectReducedSet(lines);
+                        const std::vector<std::uint8_t> code = Bytes(lines);
+                        for (std::uint8_t d : kBytes)
+                            for (std::uint8_t s : kBytes) {
+                                Machine m(code);
+                                m.state.Pages()[0x20] = d;
+                                if (source == 0x21) m.state.Pages()[0x21] = s;
+                                ASSERT_TRUE(m.Run());
+                                const std::uint8_t in = source == 0x21 ? s : d;
+                                bool value = ((in >> from) & 1) != 0;
+                                if (operation == 12) value = !value;
+                                const std::uint8_t mask = static_cast<std::uint8_t>(1u << to);
+                                EXPECT_EQ(m.state.Pages()[0x20], value ? (d | mask) : (d & ~mask) & 0xFF)
+                                    << "operation " << operation << " family " << family << " source " << source
+                                    << " from " << from << " to " << to << " bytes " << int(d) << " " << int(s);
+                            }
+                    }
+}
+
+TEST_F(BitFieldTest, BitLogicStoresTheAndOrOrExclusiveOrOfTwoBits) {
+    Family(1);
+    const std::pair<std::int32_t, const char*> operations[] = {{27, "BAND"}, {28, "BOR"}, {29, "BXOR"}};
+    for (const auto& [kind, mnemonic] : operations)
+        for (std::int32_t from : kBits) {
+            NewFunction();
+            Family(1);
+            CgDerivation result{};
+            CgDerivation* destination = Record(Node(Bit(CgCvm::kBitStore, 5)), Record(new TaOpConstant(0x20, 10)));
+            CgDerivation* op =
+                Record(Node(new CgCvm(kind, 2)), Record(Reg(R(5))), At(Bit(CgCvm::kBitLoad, from), 0x21));
+            TaStoreBitLogic(Record(TaActions::NodeOf(destination), destination->left, op), &result);
+            const std::vector<std::string> lines = Finish();
+            const Strings mnemonics = Mnemonics(lines);
+            EXPECT_NE(std::find(mnemonics.begin(), mnemonics.end(), mnemonic), mnemonics.end()) << mnemonic;
+            const std::vector<std::uint8_t> code = Bytes(lines);
+            for (int a = 0; a < 2; ++a)
+                for (std::uint8_t s : kBytes) {
+                    Machine m(code);
+                    m.state.Pages()[0x20] = 0x5A;
+                    m.state.Pages()[0x21] = s;
+                    m.Byte(R(5)) = static_cast<std::uint8_t>(0x10 | a);
+                    ASSERT_TRUE(m.Run());
+                    const int b = (s >> from) & 1;
+                    const int v = kind == 27 ? (a & b) : kind == 28 ? (a | b) : (a ^ b);
+                    EXPECT_EQ(m.state.Pages()[0x20], v != 0 ? 0x7A : 0x5A) << mnemonic << " " << a << " " << int(s);
+                }
+        }
+}
+
+// A bit test's jump is taken exactly when the jump's kind, its comparison (equal or not) and the
+// constant compared with (0 or 1) say so for the bit's value.
+TEST_F(BitFieldTest, BitTestJumpsAreTakenExactlyWhenTheComparisonSaysSo) {
+    for (std::int32_t jumpKind : {6, 7})
+        for (std::int32_t comparison : {36, 37})
+            for (std::int32_t with : {0, 1})
+                for (std::int32_t bit : kBits) {
+                    NewFunction();
+                    Family(1);
+                    queue = {R(3)};
+                    const std::vector<std::uint8_t> code = Branch([&](CgCvm* jump) {
+                        CgCvm* tested = Bit(CgCvm::kBitLoad, bit);
+                        auto* compared = new CgCvm(comparison, 2, tested, new CgConstCvm(2, SsValue(&int32_, with)));
+                        CgJumpCvm real(jumpKind, 51, static_cast<CgJumpCvm*>(jump)->Target(), compared);
+                        CgDerivation* bitRecord = Record(tested, Record(new TaOpConstant(0x20, 10)));
+                        TaJumpOnMemoryBit(Record(&real, Record(compared, bitRecord, Record(compared->Op2()))), nullptr);
+                    });
+                    for (std::uint8_t byte : kBytes) {
+                        Machine m(code);
+                        m.state.Pages()[0x20] = byte;
+                        ASSERT_TRUE(m.Run());
+                        const int value = (byte >> bit) & 1;
+                        const bool condition = comparison == 36 ? value == with : value != with;
+                        EXPECT_EQ(m.Byte(R(0)) == 1, jumpKind == 6 ? condition : !condition)
+                            << "jump " << jumpKind << " comparison " << comparison << " with " << with << " bit " << bit
+                            << " byte " << int(byte);
+                    }
+                }
+}
+
+TEST_F(BitFieldTest, TwoFieldBitsCompareEqualWhenTheyAreEqual) {
+    for (std::uint32_t family : {0u, 2u})
+        for (std::uint32_t code : {100u, 101u})
+            for (std::int32_t left : kBits)
+                for (std::int32_t right : kBits) {
+                    NewFunction();
+                    Family(family);
+                    queue = {R(3), R(4)};
+                    const std::vector<std::uint8_t> branch = Branch([&](CgCvm* jump) {
+                        CgDerivation condition{};
+                        records_.push_back({At(Bit(CgCvm::kBitLoad, left)), At(Bit(CgCvm::kBitLoad, right), 0x21),
+                                            static_cast<std::intptr_t>(code)});
+                        TaCompareBits(&records_.back(), &condition);
+                        records_.push_back({nullptr, nullptr, static_cast<std::intptr_t>(code)});
+                        TaJumpIfTrue(Record(jump, &records_.back()), nullptr);
+                    });
+                    if (family == 2) ExpectReducedSet(lines_);
+                    for (std::uint8_t a : kBytes)
+                        for (std::uint8_t b : kBytes) {
+                            Machine m(branch);
+                            m.state.Pages()[0x20] = a;
+                            m.state.Pages()[0x21] = b;
+                            ASSERT_TRUE(m.Run());
+                            const bool equal = ((a >> left) & 1) == ((b >> right) & 1);
+                            EXPECT_EQ(m.Byte(R(0)) == 1, code == 100 ? equal : !equal)
+                                << "family " << family << " bits " << left << " " << right << " bytes " << int(a) << " "
+                                << int(b);
+                        }
+                }
+}
+
 }  // namespace
 }  // namespace opstest

@@ -94,14 +94,14 @@ TEST(TaSetupOutput, RuntimeModelAndObjectSettingsPerCore) {
 
 namespace {
 
-TEST(TaRegisterOptimizerOperations, CompoundAssignmentsAreRegisteredAndBitFieldsAreNot) {
+TEST(TaRegisterOptimizerOperations, CompoundAssignmentsAndBitFieldsAreRegistered) {
     for (std::uint32_t core : {0u, 1u, 2u}) {
         GoTargetControlRecord record;
         GoSetupAccessorConcrete accessor(record);
         TaRegisterOptimizerOperations(accessor, core);
         EXPECT_TRUE(record.support.RegisteredOther()) << core;
-        // The lowering takes no bit-field nodes: neither bit loads nor bit stores are offered.
-        EXPECT_FALSE(record.support.RegisteredBitPair()) << core;
+        // Bit loads and bit stores of one-bit fields are offered on every core.
+        EXPECT_TRUE(record.support.RegisteredBitPair()) << core;
     }
 }
 
