@@ -404,7 +404,8 @@ PgProjTreeCtrl::~PgProjTreeCtrl()
 
 void PgProjTreeCtrl::SetFonts()
 {
-    QFont font = QApplication::font();
+    const QFont* proportional = IfFontDb::GetFont("DefaultProportional");
+    QFont font = proportional ? *proportional : QApplication::font();
     setFont(font);
     bold_ = font;
     bold_.setWeight(QFont::Bold);
@@ -445,6 +446,14 @@ int PgProjTreeCtrl::WantedColumns()
 {
     PgWorkspace* owner = PgWorkspace::Instance();
     return owner && owner->IsSourceControlAvailable() ? 4 : 3;
+}
+
+void PgProjTreeCtrl::HandleEvent(const IfFontDbEvent& event)
+{
+    if (event.Type() != IfFontDbEvent::Changed)
+        return;
+    SetFonts();
+    FitColumns();
 }
 
 void PgProjTreeCtrl::FitColumns()

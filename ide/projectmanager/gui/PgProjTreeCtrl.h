@@ -14,6 +14,7 @@
 #include <QTreeView>
 
 #include "ToolUtil/general/GeEvent.h"
+#include "ide/framework/gui/IfFileDialog.h"
 #include "ide/projectmanager/engine/project/PmNode.h"
 #include "ide/projectmanager/gui/PgProjTree.h"
 #include "ide/projectmanager/gui/PgTreeItem.h"
@@ -75,7 +76,10 @@ private:
 // and the window's configuration box. Model events may come from any thread: they only record
 // what is pending under the pending lock and post one processing call to the GUI thread, which
 // refreshes under the model lock; the pending lock is never held while the model lock is taken.
-class PgProjTreeCtrl : public QTreeView, public PgProjTree::Event::Handler, public GeEvent<PgWorkspaceEvent>::Handler {
+class PgProjTreeCtrl : public QTreeView,
+                       public PgProjTree::Event::Handler,
+                       public IfFontDbEvent::Handler,
+                       public GeEvent<PgWorkspaceEvent>::Handler {
 public:
     struct Metrics {
         int indent = 16, indentHeight = 16, boxWidth = 9, boxHeight = 9, iconWidth = 16, iconHeight = 16;
@@ -168,6 +172,8 @@ public:
 
     void HandleEvent(const PgProjTreeEvent& event, PgProjTree* tree) override;
     void HandleEvent(const PgWorkspaceEvent& event) override;
+    // The IDE's fonts changed: the tree takes its proportional font again.
+    void HandleEvent(const IfFontDbEvent& event) override;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

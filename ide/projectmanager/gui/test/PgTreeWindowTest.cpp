@@ -21,6 +21,7 @@
 
 #include "common/shellkit/IfContentStorage.h"
 #include "ide/editor/IScribepad.h"
+#include "ide/framework/gui/IfFileDialog.h"
 #include "ide/projectmanager/engine/build/PmiBuildRequests.h"
 #include "ide/projectmanager/engine/project/PmConfiguration.h"
 #include "ide/projectmanager/engine/project/PmSimpleGeneralSettingsProvider.h"
@@ -260,6 +261,36 @@ TEST_F(PgTreeWindowTest, OneProjectHasNoOverviewTabAndNarrowWindowsHideTheTabs)
     Settle();
     EXPECT_TRUE(view.Tabs()->isVisible());
     EXPECT_EQ(view.DropOffset(), view.Configurations()->height() + 6);
+}
+
+// The tree shows the IDE's proportional font, and follows it when it changes: the rows are
+// measured again (the font's height snapped up to 8, 16, 24, 32 or 64, plus one) and the bold
+// font of the active project is made from it.
+TEST_F(PgTreeWindowTest, TheTreeFollowsTheIdesProportionalFont)
+{
+    AddProjects({"alpha"});
+    OpenView();
+    PgProjTreeCtrl& tree = Tree();
+    const int plain = tree.RowMetrics().rowHeight;
+    auto rowHeight = [](const QFont& font) {
+        int v = QFontMetrics(font).height();
+        for (int step : {8, 16, 24, 32, 64})
+            if (v <= step)
+                return step + 1;
+        return v + 1;
+    };
+    QFont big = QApplication::font();
+    big.setPixelSize(40);
+    IfFontDb::SetFont("DefaultProportional", &big);
+    Settle();
+    EXPECT_EQ(tree.font().pixelSize(), 40);
+    EXPECT_EQ(tree.RowMetrics().rowHeight, rowHeight(big));
+    EXPECT_NE(tree.RowMetrics().rowHeight, plain);
+    EXPECT_TRUE(tree.BoldFont().bold());
+    EXPECT_EQ(tree.BoldFont().pixelSize(), 40);
+    IfFontDb::RemoveFont("DefaultProportional");
+    Settle();
+    EXPECT_EQ(tree.RowMetrics().rowHeight, plain);
 }
 
 TEST_F(PgTreeWindowTest, BurstsOfModelEventsBecomeOneProcessing)
