@@ -160,7 +160,9 @@ class EbkOgOutputLinkTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("ebkoglink-" + std::to_string(::getpid()));
+        // A folder of each test's own: a run refuses to write a file that it has written already.
+        dir_ = fs::temp_directory_path() / ("ebkoglink-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         settings_.SetObjectFormatLevel(2);
         settings_.SetObjectOutput(false);
