@@ -1,6 +1,8 @@
 #include "core/compiler_core/src/graph/EbkDebugInfoUpdater.h"
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 #include "ToolUtil/check/GeAssert.h"
 #include "core/compiler_core/src/graph/EbkDiscardingExporter.h"
@@ -144,21 +146,43 @@ void PairCallPoints(EbkGraph& graph) {
     }
 }
 
-// A graph without sync nodes that neither is shared code nor enters any has nothing to update.
-bool HasFactoringDebugInfo(const EbkGraph& graph) {
-    if (graph.HasOutlines() || graph.SubroutineKind() != 0) return true;
+// Whether factoring touched the graph: shared code, code that jumps or calls into another graph,
+// or a graph that falls into a shared tail. Only such graphs get new outlines, outline points and
+// return labels; the others need only the pairing of call points and the unreached sync nodes.
+bool IsFactored(const EbkGraph& graph, const std::map<const EbkGraph*, const EbkGraph*>& next) {
+    if (graph.SubroutineKind() != 0) return true;
     for (const EbkNode* n = graph.FirstNode(); n != nullptr; n = n->Next())
         if (const EbkCodeNode* code = n->AsCodeNode(); code != nullptr && code->IsInterprocedural()) return true;
-    return false;
+    if (!graph.FallsThrough()) return false;
+    const auto found = next.find(&graph);
+    return found != next.end() && found->second->SubroutineKind() == 2;
+}
+
+// The graph after each in its segment, in placement order (looked up by graph only).
+std::map<const EbkGraph*, const EbkGraph*> NextInSegment(const std::vector<EbkGraph*>& placement) {
+    std::map<const EbkGraph*, const EbkGraph*> next;
+    std::map<std::string, const EbkGraph*> last;
+    for (const EbkGraph* graph : placement) {
+        const EbkGraph*& previous = last[graph->Segment()];
+        if (previous != nullptr) next[previous] = graph;
+        previous = graph;
+    }
+    return next;
 }
 
 }  // namespace
 
 void EbkDebugInfoUpdater::UpdateAfterFactoring(const std::vector<EbkGraph*>& all, const EbkGraphOrder& order) {
-    std::vector<EbkGraph*> graphs;
-    for (EbkGraph* graph : all)
-        if (HasFactoringDebugInfo(*graph)) graphs.push_back(graph);
-    const std::vector<EbkGraph*> sorted = order.SortPredecessorsFirst(graphs);
+    // A graph without sync nodes that factoring did not touch has nothing to update (and gets no
+    // outline of its own from it).
+    std::vector<EbkGraph*> graphs, factored;
+    const std::map<const EbkGraph*, const EbkGraph*> next = NextInSegment(order.Placement());
+    for (EbkGraph* graph : all) {
+        const bool touched = IsFactored(*graph, next);
+        if (touched) factored.push_back(graph);
+        if (touched || graph->HasOutlines()) graphs.push_back(graph);
+    }
+    const std::vector<EbkGraph*> sorted = order.SortPredecessorsFirst(factored);
     EbkUpdateOutlineInformationExporter outlines(order.Placement());
     for (EbkGraph* graph : sorted) {
         EbkStatementsReachabilityAnalyzer analyzer(*graph);
@@ -166,7 +190,7 @@ void EbkDebugInfoUpdater::UpdateAfterFactoring(const std::vector<EbkGraph*>& all
         analyzer.Export(outlines);
     }
     for (EbkGraph* graph : graphs) PairCallPoints(*graph);
-    for (EbkGraph* graph : sorted) {
+    for (EbkGraph* graph : graphs) {
         EbkSyncReachabilityAnalyzer analyzer(*graph);
         EbkDiscardingExporter discarding;
         analyzer.Solve();
@@ -180,7 +204,7 @@ void EbkDebugInfoUpdater::UpdateAfterFactoring(const std::vector<EbkGraph*>& all
         analyzer.Solve();
         analyzer.Export(labels);
     }
-    for (EbkGraph* graph : graphs) EbkAssignOutlinePointDebugInfo(order.Placement(), *graph);
+    for (EbkGraph* graph : factored) EbkAssignOutlinePointDebugInfo(order.Placement(), *graph);
 }
 
 void EbkDebugInfoUpdater::LinearizeStatements(EbkGraph& graph) {

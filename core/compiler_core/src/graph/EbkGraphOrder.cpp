@@ -150,21 +150,29 @@ std::vector<EbkGraph*> EbkGraphOrder::SortPredecessorsFirst(const std::vector<Eb
                 break;
             }
     }
+    // The first ready graph in the list's order goes next.
+    std::set<std::size_t> ready;
+    for (std::size_t i = 0; i < graphs.size(); ++i)
+        if (pending[i] == 0) ready.insert(i);
     std::vector<EbkGraph*> sorted;
     std::vector<bool> taken(graphs.size(), false);
     sorted.reserve(graphs.size());
+    std::size_t untaken = 0;
     while (sorted.size() < graphs.size()) {
         std::size_t pick = graphs.size();
-        for (std::size_t i = 0; i < graphs.size() && pick == graphs.size(); ++i)
-            if (!taken[i] && pending[i] == 0) pick = i;
-        // Factoring makes no cycle; should one appear, the rest keeps the list's order.
-        if (pick == graphs.size())
-            for (std::size_t i = 0; i < graphs.size() && pick == graphs.size(); ++i)
-                if (!taken[i]) pick = i;
+        if (!ready.empty()) {
+            pick = *ready.begin();
+            ready.erase(ready.begin());
+        } else {
+            // Factoring makes no cycle; should one appear, the rest keeps the list's order.
+            while (taken[untaken]) ++untaken;
+            pick = untaken;
+        }
+        if (taken[pick]) continue;
         taken[pick] = true;
         sorted.push_back(graphs[pick]);
         for (std::size_t next : successors[pick])
-            if (pending[next] > 0) --pending[next];
+            if (pending[next] > 0 && --pending[next] == 0 && !taken[next]) ready.insert(next);
     }
     return sorted;
 }
