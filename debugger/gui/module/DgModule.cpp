@@ -28,8 +28,10 @@
 #include "ide/framework/gui/IfAccelPart.h"
 #include "ide/framework/gui/IfDesktop.h"
 #include "ide/framework/gui/IfGuiResources.h"
+#include "ide/framework/gui/IfReporter.h"
 #include "ide/framework/gui/IfVersionNote.h"
 #include "platform/ModuleExport.h"
+#include "platform/Reporter.h"
 
 IF_DEFINE_VERSION_NOTE();
 
@@ -106,9 +108,20 @@ const IfRegisterGlobalOptionPage gOptionsPage("Debugger", [] { return new DgOpti
 ResModuleRecord gRecord;
 std::unique_ptr<DgDebuggerModule> gModule;
 
+// The module's own copy of the platform layer shows its prompts (the breakpoint pages' refusals,
+// the hex views' messages and questions, the debug log's) through the framework's reporter, as
+// the IDE's own prompts go: without it they went to standard error with their default answers.
+class FrameworkReporter : public platform::Reporter {
+public:
+    Answer Ask(const Prompt& prompt) override { return IfShowPrompt(prompt); }
+};
+FrameworkReporter gReporter;
+platform::Reporter* gPreviousReporter = nullptr;
+
 }  // namespace
 
 ZT_MODULE_ENTRY int IfStartGuiModule() {
+    gPreviousReporter = platform::InstallReporter(&gReporter);
     DbuCheckFrameworkVersion(DgRes::EnglishTexts());
     gRecord = ResModuleRecord{DgRes::EnglishTexts(), DgRes::EnglishTexts()};
     DbuInitResourceModule(gRecord);
@@ -132,5 +145,6 @@ ZT_MODULE_ENTRY int IfShutDownGuiModule() {
     IfGuiResources::RemoveModule(DbuGetResourceInstance());
     DgDebugOptions::Instance().Store(IfPersistentStorage::GetGlobalOptionStorage());
     DbuExitResourceModule(gRecord);
+    platform::InstallReporter(gPreviousReporter);
     return 1;
 }

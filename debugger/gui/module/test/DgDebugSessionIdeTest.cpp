@@ -5,7 +5,7 @@
 // workspace its layout back and unloads every library of the session. A kernel that is missing,
 // or a driver of another major version, shows the start error and leaves nothing loaded. Break
 // halts a program running an endless loop, and the editor shows where; the memory image and log
-// file dialogs open over a session. Break ends a console read that waits for Terminal I/O input.
+// file dialogs open over a session, and the module's own warnings reach the IDE's prompts. Break ends a console read that waits for Terminal I/O input.
 // An interrupt ordered in the Interrupt Setup dialog fires, its routine prints in Terminal I/O,
 // the Interrupt Log lists it and the Forced Interrupt window triggers one more. The screenshots
 // debug-session, debug-break, debug-break-read and debug-interrupts go to build/screens/.
@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -516,6 +517,21 @@ TEST(DgDebugSessionInTheIde, DebugRunsTheProgramInTheSimulatorUnderTheDebugLayou
     EXPECT_GT(save.second, 1);
     EXPECT_EQ(restore.second, save.second);
     EXPECT_EQ(logFile.first, "1803");
+    // A log file that cannot be opened: the module's warning reaches the IDE's prompts.
+    prompts.texts.clear();
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        dialog->findChild<QCheckBox*>("4139")->setChecked(true);
+        const fs::path unwritable = folder / "no-such-folder" / "debug.log";
+        dialog->findChild<QLineEdit*>("4148")->setText(QString::fromStdString(unwritable.string()));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (dialog->isVisible()) dialog->close();
+    });
+    EXPECT_TRUE(frame.RouteCommand(kCmdLogFile));
+    EXPECT_TRUE(std::any_of(prompts.texts.begin(), prompts.texts.end(), [](const std::string& text) {
+        return text.ends_with("The log file cannot be opened.");
+    })) << ::testing::PrintToString(prompts.texts);
     // The control-bar switch: disabled while the frame has no bar 59473; with one, it is checked
     // while the bar shows and hides or shows it.
     EXPECT_FALSE(Enabled(kCmdControlBar));
