@@ -55,6 +55,8 @@ DgDisasmMfcView::DgDisasmMfcView(QWidget* parent) : QWidget(parent), DgDisasmVie
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     bar_ = new QWidget(this);
+    // The view paints only its lines (it is opaque): the bar paints its own background.
+    bar_->setAutoFillBackground(true);
     auto* layout = new QHBoxLayout(bar_);
     layout->setContentsMargins(2, 2, 2, 2);
     zones_ = new QComboBox(bar_);
