@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "common/shellkit/IfPersistentStorage.h"
 #include "ide/app/IaApplication.h"
 #include "ide/app/IaMainFrame.h"
 #include "ide/app/IaProductInfo.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     const fs::path platform = work / "PlatformVersions.xml";
     std::ofstream(platform) << description;
 
+    // The project manager's start-up screen would wait for a user.
+    IfPersistentStorage::GetGlobalOptionStorage().Store("ProjectManager", "ShowStartupScreen", 0ul);
     int ok = 0;
     {
         IaApplication app;
