@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/resources/ResFormat.h"
 #include "common/resources/ResString.h"
@@ -22,6 +25,8 @@ namespace {
 
 constexpr int kSeverity = 4;
 constexpr size_t kBlock = 1 << 20;
+constexpr size_t kFirstBatch = 64;
+constexpr auto kFlushInterval = std::chrono::milliseconds(250);
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsWord(char c)
@@ -72,7 +77,6 @@ struct FfSearchJob::Search {
     bool matchCase, wholeWord;
     Source source;
     FfMask mask;
-    std::unique_ptr<std::boyer_moore_horspool_searcher<std::string::const_iterator>> finder;
     std::vector<IfLogClient::Line> pending;
     long matches = 0, files = 0;
 
@@ -82,7 +86,6 @@ struct FfSearchJob::Search {
         folded = pattern;
         if (!matchCase)
             std::transform(folded.begin(), folded.end(), folded.begin(), Fold);
-        finder = std::make_unique<std::boyer_moore_horspool_searcher<std::string::const_iterator>>(folded.begin(), folded.end());
     }
 };
 
@@ -140,83 +143,87 @@ bool FfSearchJob::Start(const std::string& pattern, bool matchCase, bool wholeWo
 
 namespace {
 
-// Searches one file's bytes block by block. Hits are found in the whole block (folded to
-// upper case when case does not matter) and placed on their lines afterwards, so the work per
-// byte is the searcher's, not a per-line loop's.
+// Finds the occurrences of a plain text in one file's bytes, a block of whole lines at a
+// time. Hits are found in the whole block by the C library's substring search (over the
+// block folded to upper case when case does not matter) and placed on their lines
+// afterwards, so the work per byte is the library's, not a per-line loop's.
 class FileSearch {
 public:
-    FileSearch(const std::string& path, const std::string& folded, size_t length, bool matchCase, bool wholeWord,
-               const std::boyer_moore_horspool_searcher<std::string::const_iterator>& finder, std::vector<IfLogClient::Line>& out)
-        : path_(path), folded_(folded), length_(length), matchCase_(matchCase), wholeWord_(wholeWord), finder_(finder), out_(out)
+    FileSearch(const std::string& path, const std::string& folded, bool matchCase, bool wholeWord,
+               std::vector<IfLogClient::Line>& out)
+        : path_(path), folded_(folded), matchCase_(matchCase), wholeWord_(wholeWord), out_(out)
     {
     }
 
     // Complete lines of the file (each ended by '\n', the last one perhaps not); the count of
-    // occurrences found.
-    long Lines(const std::string& text)
+    // occurrences found. `more` says whether further text of the file follows, whose lines
+    // are then numbered on from this text's last.
+    long Lines(std::string_view text, bool more)
     {
-        const std::string* haystack = &text;
+        std::string_view haystack = text;
         if (!matchCase_) {
             upper_.resize(text.size());
             std::transform(text.begin(), text.end(), upper_.begin(), Fold);
-            haystack = &upper_;
+            haystack = upper_;
         }
+        const size_t length = folded_.size();
         long found = 0;
         size_t lineStart = 0, lineEnd = LineEnd(text, 0);
         int line = line_;
-        auto at = haystack->cbegin();
-        while (true) {
-            at = std::search(at, haystack->cend(), finder_);
-            if (at == haystack->cend())
+        for (size_t from = 0; length > 0 && from + length <= haystack.size();) {
+            const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, folded_.data(), length);
+            if (!hit)
                 break;
-            const size_t pos = static_cast<size_t>(at - haystack->cbegin());
+            const size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - haystack.data());
+            from = pos + 1;
             while (pos >= lineEnd && lineEnd < text.size()) {
                 lineStart = lineEnd + 1;
                 lineEnd = LineEnd(text, lineStart);
                 ++line;
             }
-            if (pos < lineStart) {  // an occurrence that starts on a line break
-                ++at;
+            if (pos < lineStart)  // an occurrence that starts on a line break
                 continue;
-            }
             const std::string_view content = Content(text, lineStart, lineEnd);
             const size_t column = pos - lineStart;
-            if (column + length_ <= content.size() && Accepted(content, column)) {
+            if (column + length <= content.size() && Accepted(content, column)) {
                 out_.push_back({{path_, line, static_cast<int>(column + 1)}, Trimmed(content)});
                 ++found;
             }
-            ++at;
         }
-        // The lines of this text are done: the next text starts on the line after its last.
-        line_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        // The next text starts on the line after this one's last; the breaks after the last
+        // hit are counted only when there is a next text.
+        if (more)
+            line_ = line +
+                    static_cast<int>(std::count(
+                        text.begin() + static_cast<std::ptrdiff_t>(std::min(lineEnd, text.size())), text.end(), '\n'));
         return found;
     }
 
 private:
-    static size_t LineEnd(const std::string& text, size_t from)
+    static size_t LineEnd(std::string_view text, size_t from)
     {
-        const size_t feed = text.find('\n', from);
-        return feed == std::string::npos ? text.size() : feed;
+        const void* feed = from < text.size() ? std::memchr(text.data() + from, '\n', text.size() - from) : nullptr;
+        return feed ? static_cast<size_t>(static_cast<const char*>(feed) - text.data()) : text.size();
     }
     // A line without its line break (a carriage return before the feed belongs to the break).
-    static std::string_view Content(const std::string& text, size_t start, size_t end)
+    static std::string_view Content(std::string_view text, size_t start, size_t end)
     {
         if (end > start && text[end - 1] == '\r')
             --end;
-        return std::string_view(text).substr(start, end - start);
+        return text.substr(start, end - start);
     }
     bool Accepted(std::string_view content, size_t column) const
     {
         if (!wholeWord_)
             return true;
-        return !(column > 0 && IsWord(content[column - 1])) && !(column + length_ < content.size() && IsWord(content[column + length_]));
+        const size_t length = folded_.size();
+        return !(column > 0 && IsWord(content[column - 1])) &&
+               !(column + length < content.size() && IsWord(content[column + length]));
     }
 
     const std::string& path_;
     const std::string& folded_;
-    size_t length_;
     bool matchCase_, wholeWord_;
-    const std::boyer_moore_horspool_searcher<std::string::const_iterator>& finder_;
     std::vector<IfLogClient::Line>& out_;
     std::string upper_;
     int line_ = 1;
@@ -228,50 +235,89 @@ void FfSearchJob::Run()
 {
     Search& s = *search_;
     log_->StartSession();
+    // Hits reach the log servers in batches that grow with the hits already sent, and at
+    // least every kFlushInterval: each batch costs the log windows work in proportion to all
+    // the rows they hold, so a batch per file made a search of many hits quadratic.
+    size_t sent = 0;
+    auto lastFlush = std::chrono::steady_clock::now();
     auto flush = [&] {
         if (!s.pending.empty()) {
             log_->Log(kSeverity, s.pending);
+            sent += s.pending.size();
             s.pending.clear();
         }
+        lastFlush = std::chrono::steady_clock::now();
     };
-    // One read buffer for the whole search: a fresh megabyte for each file, zero-filled, cost
-    // more than reading most files.
-    std::string block(kBlock, '\0');
-    auto searchFile = [&](const std::string& path) {
+    auto flushSometimes = [&] {
+        if (s.pending.size() >= std::max(kFirstBatch, sent) ||
+            (!s.pending.empty() && std::chrono::steady_clock::now() - lastFlush >= kFlushInterval))
+            flush();
+    };
+    // One read buffer for the whole search, holding the start of a line that a read cut off
+    // before the next read's bytes. Each file is read to its end or until the buffer is full,
+    // so that the lines of a file that fits are counted only as far as its last hit.
+    std::vector<char> buffer(kBlock);
+    // A file of a folder is opened by its name in the open folder, which spares the system
+    // the walk along its path; like platform::OpenInputFile it opens without waiting (a FIFO
+    // put there meanwhile is refused, not waited on) and reads regular files only, and it
+    // never follows a link that replaced the file.
+    auto searchFile = [&](const std::string& path, int folder, const char* name) {
         ++s.files;
         std::string reason;
-        Fd file{platform::OpenInputFile(path, reason)};
+        Fd file{-1};
+        if (folder < 0) {
+            file.fd = platform::OpenInputFile(path, reason);
+        } else if ((file.fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW)) < 0) {
+            reason = std::strerror(errno);
+        } else if (!(reason = platform::NotRegularReason(file.fd)).empty()) {
+            ::close(std::exchange(file.fd, -1));
+        }
         if (file.fd < 0) {
             flush();
             log_->Log(kSeverity, ResFormatStr(ResFormat(FfRes::kStrCannotRead) % path % reason));
             return;
         }
-        FileSearch search(path, s.folded, s.pattern.size(), s.matchCase, s.wholeWord, *s.finder, s.pending);
-        std::string carry;
-        for (;;) {
+        FileSearch search(path, s.folded, s.matchCase, s.wholeWord, s.pending);
+        size_t have = 0;
+        bool nonBlocking = folder >= 0;
+        for (bool end = false; !end;) {
             if (stop_)
                 return;
-            const ssize_t got = ::read(file.fd, block.data(), block.size());
+            if (have == buffer.size())
+                buffer.resize(buffer.size() * 2);  // a line longer than the buffer
+            const ssize_t got = ::read(file.fd, buffer.data() + have, buffer.size() - have);
+            if (got < 0 && errno == EINTR)
+                continue;
+            // Reads of regular files do not heed the flag; a file system that does gets the
+            // descriptor blocking again.
+            if (got < 0 && errno == EAGAIN && nonBlocking) {
+                nonBlocking = false;
+                ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+                continue;
+            }
             if (got < 0) {
                 flush();
                 log_->Log(kSeverity, ResFormatStr(ResFormat(FfRes::kStrCannotRead) % path % std::strerror(errno)));
                 return;
             }
-            if (got == 0)
-                break;
-            carry.append(block.data(), static_cast<size_t>(got));
-            const size_t last = carry.rfind('\n');
-            if (last == std::string::npos)
+            end = got == 0;
+            have += static_cast<size_t>(got);
+            if (!end && have < buffer.size())
                 continue;
-            std::string tail = carry.substr(last + 1);
-            carry.resize(last + 1);
-            s.matches += search.Lines(carry);
-            carry.swap(tail);
-            flush();
+            // Whole lines now, the rest when the file has more.
+            size_t whole = have;
+            if (!end) {
+                const void* feed = ::memrchr(buffer.data(), '\n', have);
+                if (!feed)
+                    continue;
+                whole = static_cast<size_t>(static_cast<const char*>(feed) - buffer.data()) + 1;
+            }
+            if (whole > 0)
+                s.matches += search.Lines(std::string_view(buffer.data(), whole), !end);
+            std::memmove(buffer.data(), buffer.data() + whole, have - whole);
+            have -= whole;
+            flushSometimes();
         }
-        if (!carry.empty())
-            s.matches += search.Lines(carry);
-        flush();
     };
 
     if (!s.source.folder.empty()) {
@@ -305,7 +351,7 @@ void FfSearchJob::Run()
                 } else if (isFile && s.mask.Matches(name)) {
                     if (stop_)
                         break;
-                    searchFile(FfCombinePath(folder, name));
+                    searchFile(FfCombinePath(folder, name), ::dirfd(dir), e->d_name);
                 }
             }
             ::closedir(dir);
@@ -316,7 +362,7 @@ void FfSearchJob::Run()
             if (stop_)
                 break;
             if (s.mask.Matches(BaseName(path)))
-                searchFile(path);
+                searchFile(path, -1, nullptr);
         }
     }
     flush();

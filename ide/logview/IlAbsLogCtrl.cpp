@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +15,9 @@ IlAbsLogCtrl::IlAbsLogCtrl(std::string category) : category_(std::move(category)
 IlLogLine IlAbsLogCtrl::MakeLine(const IfLogServer::Entry& entry)
 {
     IlLogLine line{entry, {}};
+    // Most lines hold neither markup nor tabs: they are taken as they are.
+    if (entry.Text().find_first_of(std::string_view("\x01\t", 2)) == std::string::npos)
+        return line;
     std::string text = entry.Text();
     // The markup, parsed strictly: 0x01 "<SRCREF line=" N " file=" '"' P '"' 0x01 ">" D 0x01
     // "</SRCREF" 0x01 ">". The first mark that does not start it ends the processing.

@@ -1,6 +1,7 @@
 #include "ide/logview/IlLogBuffer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ide/editor/IScribepad.h"
 #include "ide/framework/gui/IfComponentRegistry.h"
@@ -92,14 +93,14 @@ void IlLogBuffer::AddMessage(const Entry& entry)
     ++counts_[entry.Category()][entry.Severity()];
 }
 
-void IlLogBuffer::DeliverEntries(const std::vector<Entry>& entries)
+void IlLogBuffer::DeliverEntries(std::vector<Entry>&& entries)
 {
     const size_t first = entries_.size();
-    entries_.insert(entries_.end(), entries.begin(), entries.end());
+    entries_.insert(entries_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     GeEvent<IlLogBufferEvent>::Notify({IlLogBufferEvent::Appended, first, entries_.size(), {}});
-    for (const Entry& entry : entries)
-        if (IsMessage(entry))
-            AddMessage(entry);
+    for (size_t i = first; i < entries_.size(); ++i)
+        if (IsMessage(entries_[i]))
+            AddMessage(entries_[i]);
 }
 
 void IlLogBuffer::DeliverAddedCategories(const std::vector<std::string>& names)

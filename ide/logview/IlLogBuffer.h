@@ -58,7 +58,7 @@ public:
     std::optional<uint64_t> CurrentMessage(const std::string& category) const;
 
 protected:
-    void DeliverEntries(const std::vector<Entry>& entries) override;
+    void DeliverEntries(std::vector<Entry>&& entries) override;
     void DeliverAddedCategories(const std::vector<std::string>& names) override;
     void DeliverRemovedCategories(const std::vector<std::string>& names) override;
     void DeliverStartedSessions(const std::vector<std::string>& names) override;

@@ -160,7 +160,17 @@ void IlLogServer::DeliverStartedSessions(const std::vector<std::string>& names)
     }
 }
 
-void IlLogServer::DeliverEntries(const std::vector<Entry>& entries)
+void IlLogServer::LogEntries(const std::vector<Entry>& entries)
+{
+    std::vector<Entry> firsts;
+    for (const Entry& entry : entries)
+        if (std::none_of(firsts.begin(), firsts.end(),
+                         [&](const Entry& e) { return e.Category() == entry.Category(); }))
+            firsts.push_back(entry);
+    IlThreadSafeLogServer::LogEntries(firsts);
+}
+
+void IlLogServer::DeliverEntries(std::vector<Entry>&& entries)
 {
     for (const Entry& entry : entries) {
         if (pending_.empty())

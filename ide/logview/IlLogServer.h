@@ -42,8 +42,12 @@ public:
     uint32_t ViewCommand(const std::string& category) const;
     static std::string WindowName(const std::string& category);
 
+    // Only the first entry of each category in a batch can open a window: the rest are not
+    // queued for the GUI thread.
+    void LogEntries(const std::vector<Entry>& entries) override;
+
 protected:
-    void DeliverEntries(const std::vector<Entry>& entries) override;
+    void DeliverEntries(std::vector<Entry>&& entries) override;
     void DeliverAddedCategories(const std::vector<std::string>& names) override;
     void DeliverRemovedCategories(const std::vector<std::string>& names) override;
     void DeliverStartedSessions(const std::vector<std::string>& names) override;

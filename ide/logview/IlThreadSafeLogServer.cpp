@@ -1,5 +1,7 @@
 #include "ide/logview/IlThreadSafeLogServer.h"
 
+#include <utility>
+
 #include <QObject>
 #include <QPointer>
 
@@ -56,9 +58,9 @@ void IlThreadSafeLogServer::Drain()
             return;
         // Delivered without the lock, so that threads logging meanwhile do not wait; what
         // they (or the deliveries) queue is taken by the next round, in order.
-        for (const Request& r : requests) {
+        for (Request& r : requests) {
             switch (r.kind) {
-            case Kind::Entries: DeliverEntries(r.entries); break;
+            case Kind::Entries: DeliverEntries(std::move(r.entries)); break;
             case Kind::Added: DeliverAddedCategories(r.names); break;
             case Kind::Sessions: DeliverStartedSessions(r.names); break;
             case Kind::Removed: DeliverRemovedCategories(r.names); break;
@@ -76,14 +78,13 @@ void IlThreadSafeLogServer::LogEntries(const std::vector<Entry>& entries)
 {
     if (entries.empty())
         return;
-    Request request{Kind::Entries, entries, {}};
     bool post = false;
     {
         std::lock_guard lock(mutex_);
         if (!queue_.empty() && queue_.back().kind == Kind::Entries)
             queue_.back().entries.insert(queue_.back().entries.end(), entries.begin(), entries.end());
         else
-            queue_.push_back(std::move(request));
+            queue_.push_back({Kind::Entries, entries, {}});
         post = !posted_;
         posted_ = true;
     }

@@ -32,7 +32,8 @@ protected:
     // Derived destructors call this first, so that no delivery reaches a half-destroyed server.
     void Shutdown();
 
-    virtual void DeliverEntries(const std::vector<Entry>& entries) = 0;
+    // The entries are the server's to keep.
+    virtual void DeliverEntries(std::vector<Entry>&& entries) = 0;
     virtual void DeliverAddedCategories(const std::vector<std::string>& names) = 0;
     virtual void DeliverRemovedCategories(const std::vector<std::string>& names) = 0;
     virtual void DeliverStartedSessions(const std::vector<std::string>& names) = 0;

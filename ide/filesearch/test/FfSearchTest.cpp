@@ -188,12 +188,19 @@ TEST(FfSearchJob, HitsAreThoseOfGrep)
     Write(dir / "sub dir" / "two.h", "#define VALUE value\n/* no match */\nvalue value\n");
     Write(dir / "sub dir" / "deeper" / "three.txt", "values\r\nthe value\r\n");
     Write(dir / "no-newline.c", "last value");
+    // Larger than a read block: lines cut by the blocks, numbered on, and a line longer than
+    // a block with its hit at the end.
+    std::string big;
+    for (int i = 1; i <= 60000; ++i)
+        big += i % 997 == 0 ? "a line of text with a value in it here.\n" : "a line of text with nothing in it here.\n";
+    big += std::string(1300000, 'x') + "value\r\nvalue";
+    Write(dir / "sub dir" / "big.txt", big);
     fs::create_directory_symlink("..", dir / "sub dir" / "loop");
     fs::create_symlink(dir / "one file.c", dir / "link.c");
     ASSERT_EQ(::mkfifo((dir / "pipe.c").c_str(), 0600), 0);
     const auto hits = Search("value", true, false, {{}, dir.string(), true}, "*");
     EXPECT_EQ(Lines(hits), Grep("value", dir));
-    EXPECT_EQ(Lines(hits).size(), 7u);
+    EXPECT_EQ(Lines(hits).size(), 69u);
 
     // The examples of the repository, with a frequent and a rare text.
     const fs::path examples = fs::path(ZT_SOURCE_DIR) / "examples";
