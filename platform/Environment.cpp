@@ -66,7 +66,23 @@ void Environment::Unset(std::string_view name)
 
 std::optional<std::string> GetEnvironmentValue(std::string_view name)
 {
-    return Environment::FromProcess().Get(name);
+    // The process's environment is read where it is, as Environment::Get would read a copy of
+    // it: settings look values up a few hundred times while a program starts.
+    const char* loose = nullptr;
+    for (char** p = environ; p && *p; ++p) {
+        const std::string_view entry(*p);
+        const size_t equals = entry.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view entryName = entry.substr(0, equals);
+        if (entryName == name)
+            return std::string(entry.substr(equals + 1));
+        if (!loose && EqualsNoCase(entryName, name))
+            loose = *p;
+    }
+    if (loose)
+        return std::string(std::string_view(loose).substr(name.size() + 1));
+    return std::nullopt;
 }
 
 }  // namespace platform

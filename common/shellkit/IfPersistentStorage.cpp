@@ -33,10 +33,12 @@ std::string SettingsEnvironment()
            platform::GetEnvironmentValue("HOME").value_or("");
 }
 
-// The files a batch holds, with whether they changed, and the batches' depth.
+// The files a batch holds, with whether they changed and their text when the batch took
+// them, and the batches' depth.
 struct Held {
     std::unique_ptr<platform::IniFile> file;
     bool changed = false;
+    std::string original;
 };
 std::map<std::string, Held>& HeldFiles()
 {
@@ -49,15 +51,26 @@ int& BatchDepth()
     return depth;
 }
 
-// The ini file as it stands now (inside a batch: as the batch holds it); a file that does not
-// exist yet reads as empty.
-platform::IniFile ReadFile(const std::string& path)
+// The file a batch holds, read when the batch first needs it.
+Held& HeldFile(const std::string& path)
 {
-    if (auto held = HeldFiles().find(path); held != HeldFiles().end())
-        return *held->second.file;
-    platform::IniFile file(path);
-    file.Load();
-    return file;
+    Held& held = HeldFiles()[path];
+    if (!held.file) {
+        held.file = std::make_unique<platform::IniFile>(path);
+        held.file->Load();
+        held.original = held.file->Text();
+    }
+    return held;
+}
+
+// The ini file as it stands now: inside a batch as the batch holds it (read once), else read
+// into `scratch`; a file that does not exist yet reads as empty.
+const platform::IniFile& ReadFile(const std::string& path, platform::IniFile& scratch)
+{
+    if (BatchDepth() > 0)
+        return *HeldFile(path).file;
+    scratch.Load();
+    return scratch;
 }
 
 // Runs a change on the file and saves it, or, inside a batch, on the file the batch holds.
@@ -65,14 +78,11 @@ template <typename Change>
 bool ChangeFile(const std::string& path, Change change)
 {
     if (BatchDepth() == 0) {
-        platform::IniFile file = ReadFile(path);
+        platform::IniFile file(path);
+        file.Load();
         return change(file) && file.Save();
     }
-    Held& held = HeldFiles()[path];
-    if (!held.file) {
-        held.file = std::make_unique<platform::IniFile>(path);
-        held.file->Load();
-    }
+    Held& held = HeldFile(path);
     const bool changed = change(*held.file);
     held.changed = held.changed || changed;
     return changed;
@@ -211,7 +221,8 @@ bool IfPersistentStorage::Load(const char* section, const char* key, std::string
     out.clear();
     if (path_.empty())
         return false;
-    std::optional<std::string> value = ReadFile(path_).Get(Text(section), Text(key));
+    platform::IniFile scratch(path_);
+    std::optional<std::string> value = ReadFile(path_, scratch).Get(Text(section), Text(key));
     if (value)
         out = value->substr(0, kMaxValueLength);
     return !out.empty();
@@ -249,7 +260,8 @@ bool IfPersistentStorage::Load(const char* section, const char* key, unsigned lo
 {
     if (path_.empty())
         return false;
-    platform::IniFile file = ReadFile(path_);
+    platform::IniFile scratch(path_);
+    const platform::IniFile& file = ReadFile(path_, scratch);
     // Two reads with different defaults tell a stored 65001 from a missing key, as the
     // system's integer reader has no "missing" answer of its own.
     long long value = file.GetInt(Text(section), Text(key), 65001);
@@ -281,7 +293,9 @@ IfPersistentStorage::Batch::~Batch()
         return;
     std::map<std::string, Held> held;
     held.swap(HeldFiles());
+    // A file whose entries were written with the values they had is left as it is: a start-up
+    // that stores every setting again wrote (and synced) the whole file each time.
     for (auto& [path, file] : held)
-        if (file.changed)
+        if (file.changed && file.file->Text() != file.original)
             file.file->Save();
 }

@@ -209,6 +209,19 @@ void IaAccelManager::RebuildTable()
 
 void IaAccelManager::Save() const
 {
+    // Every module's keys rebuild the table while the program starts; the bindings are written
+    // again only when they differ from those written last.
+    auto same = [](const AccelBindings& a, const AccelBindings& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.first == y.first && x.second == y.second && x.second.name == y.second.name &&
+                   x.second.description == y.second.description;
+        });
+    };
+    if (saved_ && same(savedPrimary_, userPrimary_) && same(savedSecondary_, userSecondary_))
+        return;
+    saved_ = true;
+    savedPrimary_ = userPrimary_;
+    savedSecondary_ = userSecondary_;
     IfPersistentStorage& storage = IfPersistentStorage::GetGlobalOptionStorage();
     storage.DeleteKey(kSection, "nPrimary");
     IfPerOStream(storage, kSection, "nPrimary") << static_cast<unsigned>(userPrimary_.size());

@@ -65,6 +65,9 @@ private:
     bool loaded_ = false;
     bool loadResult_ = false;
     AccelBindings userPrimary_, userSecondary_, defaultPrimary_, defaultSecondary_;
+    // The bindings as Save wrote them last.
+    mutable bool saved_ = false;
+    mutable AccelBindings savedPrimary_, savedSecondary_;
     std::map<uint32_t, AccelKey> shortcuts_;                   // dynamic command -> primary key
     std::map<IfAccelPartImpl*, std::vector<uint32_t>> parts_;  // part -> its acquired dynamic ids
     std::map<IfAccelPartImpl*, std::pair<std::string, ResHandle>> partModules_;

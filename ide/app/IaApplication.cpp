@@ -114,6 +114,9 @@ IaApplication::Start IaApplication::Classify(const std::vector<std::string>& arg
 
 bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
 {
+    // The settings are read and written entry by entry while the program starts: the settings
+    // file is read once and written once, when something changed.
+    IfPersistentStorage::Batch settings;
     DbuCheckFrameworkVersion(IaRes::EnglishTexts());
     // The first start chooses the language before any language's texts are needed.
     if (IfGetNextSessionLanguage().empty()) {
@@ -181,8 +184,6 @@ bool IaApplication::InitInstance(int argc, char** argv, const Setup& setup)
         frame_.reset();
         return false;
     }
-    // The modules store their settings entry by entry: the settings file is written once.
-    IfPersistentStorage::Batch settings;
     std::string folder = setup.moduleFolder;
     if (folder.empty())
         IfGetCommonPath(folder);
