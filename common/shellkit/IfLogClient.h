@@ -35,6 +35,8 @@ public:
         std::string text;
     };
     void Log(Severity severity, const std::vector<Line>& lines);
+    // The same for lines the caller gives up: their texts and paths move into the entries.
+    void Log(Severity severity, std::vector<Line>&& lines);
     // Withdraws the category from every server (for every client of it).
     void UnregisterLogClient();
 

@@ -19,6 +19,8 @@ public:
         Entry() = default;
         Entry(const std::string& category, const std::string& sender, const std::string& text, int severity,
               const std::string& path, int line, int column, int64_t timeStamp, uint64_t id);
+        Entry(const std::string& category, const std::string& sender, std::string&& text, int severity,
+              std::string&& path, int line, int column, int64_t timeStamp, uint64_t id);
 
         const std::string& Category() const { return category_; }
         const std::string& Sender() const { return sender_; }

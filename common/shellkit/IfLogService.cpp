@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/shellkit/IfLogClient.h"
@@ -83,6 +84,13 @@ IfLogServer::Entry::Entry(const std::string& category, const std::string& sender
                           uint64_t id)
     : category_(category), sender_(sender), text_(text), timeStamp_(timeStamp), severity_(severity), path_(path),
       line_(line), column_(column), id_(id)
+{
+}
+
+IfLogServer::Entry::Entry(const std::string& category, const std::string& sender, std::string&& text, int severity,
+                          std::string&& path, int line, int column, int64_t timeStamp, uint64_t id)
+    : category_(category), sender_(sender), text_(std::move(text)), timeStamp_(timeStamp), severity_(severity),
+      path_(std::move(path)), line_(line), column_(column), id_(id)
 {
 }
 
@@ -182,6 +190,22 @@ void IfLogClient::Log(Severity severity, const std::vector<Line>& lines)
     for (size_t i = 0; i < lines.size(); ++i)
         entries.emplace_back(category_, sender_, lines[i].text, severity, lines[i].file.path, lines[i].file.line, lines[i].file.column, now,
                              first + i);
+    ForEachServer([&](IfLogServer* server) { server->LogEntries(entries); });
+}
+
+void IfLogClient::Log(Severity severity, std::vector<Line>&& lines)
+{
+    if (lines.empty())
+        return;
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const uint64_t first = Registry().nextId.fetch_add(lines.size());
+    std::vector<IfLogServer::Entry> entries;
+    entries.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        entries.emplace_back(category_, sender_, std::move(lines[i].text), severity, std::move(lines[i].file.path),
+                             lines[i].file.line, lines[i].file.column, now, first + i);
+    lines.clear();
     ForEachServer([&](IfLogServer* server) { server->LogEntries(entries); });
 }
 

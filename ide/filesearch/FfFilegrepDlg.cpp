@@ -352,6 +352,9 @@ void FfFilegrepDlg::OnFind()
 
 void FfFilegrepDlg::SaveSettings(int folderIndex)
 {
+    // The entries go to the settings file together (not at all when none changed), not with a
+    // write of the whole file for each while the search starts.
+    IfPersistentStorage::Batch settings;
     Write("MatchCase", matchCase_->isChecked());
     Write("WholeWord", wholeWord_->isChecked());
     Write("LookInSubdirs", subfolders_->isChecked());

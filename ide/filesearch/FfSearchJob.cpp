@@ -26,7 +26,7 @@ namespace {
 constexpr int kSeverity = 4;
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kFirstBatch = 64;
-constexpr auto kFlushInterval = std::chrono::milliseconds(250);
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsWord(char c)
@@ -242,8 +242,8 @@ void FfSearchJob::Run()
     auto lastFlush = std::chrono::steady_clock::now();
     auto flush = [&] {
         if (!s.pending.empty()) {
-            log_->Log(kSeverity, s.pending);
             sent += s.pending.size();
+            log_->Log(kSeverity, std::move(s.pending));
             s.pending.clear();
         }
         lastFlush = std::chrono::steady_clock::now();

@@ -18,7 +18,7 @@ std::string FfCombinePath(const std::string& folder, const std::string& name);
 // 4) with its file, line and column, then a summary. The walk visits regular files only and
 // never follows a symbolic link, so a link loop or a FIFO cannot hold it; files are read in
 // blocks, a stop request is seen after the current block, and entries reach the log servers
-// in batches (larger as a search finds more, at least four times a second). Occurrences may overlap; without match case ASCII letters compare
+// in batches (larger as a search finds more, at least every twentieth of a second). Occurrences may overlap; without match case ASCII letters compare
 // without case; with whole word an occurrence must not touch a letter, digit or '_'. Columns
 // count bytes from 1, as the editor counts narrow columns.
 class FfSearchJob {

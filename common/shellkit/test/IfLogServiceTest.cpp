@@ -56,6 +56,32 @@ TEST(IfLogService, CategoriesSessionsAndEntries)
     debug.UnregisterLogClient();
 }
 
+TEST(IfLogService, BatchesCopiedOrMovedGiveTheSameEntries)
+{
+    IfLogClient find("Find", "FIF");
+    Recorder server;
+    const std::vector<IfLogClient::Line> lines = {{{"a.c", 1, 2}, "int a;"},
+                                                  {{"sub dir/b.h", 30, 7}, std::string(40, 'x')}};
+    find.Log(4, lines);
+    find.Log(4, std::vector<IfLogClient::Line>(lines));
+    ASSERT_EQ(server.entries.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        const IfLogServer::Entry& copied = server.entries[i];
+        const IfLogServer::Entry& moved = server.entries[i + 2];
+        EXPECT_EQ(moved.Path(), lines[i].file.path);
+        EXPECT_EQ(moved.Text(), lines[i].text);
+        EXPECT_EQ(moved.Line(), copied.Line());
+        EXPECT_EQ(moved.Col(), copied.Col());
+        EXPECT_EQ(moved.Severity(), 4);
+        EXPECT_EQ(moved.Sender(), "FIF");
+        EXPECT_EQ(moved.Category(), "Find");
+        EXPECT_EQ(copied.Path(), lines[i].file.path);
+        EXPECT_EQ(copied.Text(), lines[i].text);
+        EXPECT_EQ(moved.EntryId(), copied.EntryId() + 2);
+    }
+    find.UnregisterLogClient();
+}
+
 TEST(IfLogService, IdsAdvanceWithoutServers)
 {
     IfLogClient client("Quiet");
