@@ -210,6 +210,29 @@ TEST(GoStrengthReduction, AnElementsAddressBecomesAPointerSteppedByTheElementsSi
     EXPECT_TRUE(Has(Section(Compile(source, "-z9").out, "function f level 4"), "mul(")) << source;
 }
 
+TEST(GoStrengthReduction, WithoutACountAnIntStepsTheAddressesAndAByteDoesNot) {
+    const std::string source =
+        "void isort(int *a, int n) { int i, j, v; for (i = 1; i < n; i++) { v = a[i]; "
+        "for (j = i - 1; j >= 0 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v; } }\n"
+        "int len(const char *s) { int i; for (i = 0; s[i] != 0; i++) ; return i; }\n"
+        // An 8-bit index may wrap where a stepped pointer would not; two variables stepping
+        // alike leave no one variable to step by.
+        "int lenb(const char *s) { unsigned char i; for (i = 0; s[i] != 0; i++) ; return i; }\n"
+        "int two(const char *s) { int i, k = 0; for (i = 0; s[i] != 0; i++) k += 2; return i + k; }\n";
+    const Compiled fast = Compile(source, "-s9");
+    // The inner loop leaves on two tests and has no count: its element pointer steps back by
+    // one element, and the element behind it is read as that pointer plus one.
+    ExpectContains(Section(fast.out, "function isort level 4"),
+                   {"store:int(addoff(load:int *(&t3), 2:int __tiny), load:int(load:int *(&t3)))\n",
+                    "store:int *(&t3, addoff(load:int *(&t3), -2:int __tiny))\n",
+                    "if lt(load:int __tiny(&v), load:int(load:int *(&t3))) goto L4\n"});
+    ExpectContains(Section(fast.out, "function len level 4"),
+                   {"store:const char *(&t1, load:const char *__tiny(&s))\n",
+                    "store:const char *(&t1, addoff(load:const char *(&t1), 1:int __tiny))\n"});
+    EXPECT_FALSE(Has(Section(fast.out, "function lenb level 4"), "&t1")) << fast.out;
+    EXPECT_FALSE(Has(Section(fast.out, "function two level 4"), "&t1")) << fast.out;
+}
+
 TEST(GoLoopPeeler, ALoopSplitsWhereItsInnerTestChangesAndEachPartKeepsOneArm) {
     const std::string source =
         "int g, h;\n"

@@ -54,7 +54,8 @@ const RunProgram kCountedLoops = {
 
 // Loops the optimizer splits at an inner test of their variable (every comparison, steps up
 // and down, the split at the first and at the last round, tests it cannot split), and element
-// addresses it steps instead of computing them, each with its own sum printed.
+// addresses it steps instead of computing them, also in loops without a count (a sort's inner
+// loop that leaves on two tests, a string's length and a search), each with its own sum printed.
 const RunProgram kLoopTransforms = {
     "LoopTransforms", "int g, h; long b[12]; int a[40]; unsigned char c[20];\n"
                       "void lt(void) { unsigned char i; for (i = 0; i < 100; i++) { if (i < 10) g++; else h += 2; } }\n"
@@ -69,12 +70,21 @@ const RunProgram kLoopTransforms = {
                       "void pairs(void) { int i; for (i = 0; i < 38; i += 2) { a[i] = i; a[i + 1] = a[i] * 3; } }\n"
                       "void down(void) { int i; for (i = 19; i >= 0; i--) c[i] = (unsigned char)(i * 7); }\n"
                       "void smooth(void) { int i; for (i = 1; i < 39; i++) a[i] = a[i - 1] + a[i + 1] - 5; }\n"
+                      "void isort(int *p, int n) { int i, j, v; for (i = 1; i < n; i++) { v = p[i]; "
+                      "for (j = i - 1; j >= 0 && p[j] > v; j--) p[j + 1] = p[j]; p[j + 1] = v; } }\n"
+                      "int len(const char *s) { int i; for (i = 0; s[i] != 0; i++) ; return i; }\n"
+                      "int find(const char *t, const char *w) { int i, j; for (i = 0; t[i] != 0; i++) { "
+                      "for (j = 0; w[j] != 0 && t[i + j] == w[j]; j++) ; if (w[j] == 0) return i; } return -1; }\n"
                       "int main(void) {\n"
                       "    int i; long s = 0;\n"
                       "    lt(); number(g); number(h); ge(); number(g); number(h); eqf(); number(g); number(h);\n"
                       "    eql(); number(g); number(h); nef(); number(g); number(h); late(); number(g); number(h);\n"
                       "    after(); number(g); twice(); number(g); number(h);\n"
                       "    fill(100000); pairs(); down(); smooth();\n"
+                      "    for (i = 0; i < 12; i++) a[i] = (i * 37) % 11 - 5;\n"
+                      "    isort(a, 12); number(a[0]); number(a[5]); number(a[11]); isort(a, 0); isort(a, 1);\n"
+                      "    number(len(\"\")); number(len(\"loops\")); number(find(\"abcabd\", \"abd\"));\n"
+                      "    number(find(\"abc\", \"x\")); number(find(\"ab\", \"\"));\n"
                       "    for (i = 0; i < 12; i++) s += b[i];\n"
                       "    for (i = 0; i < 40; i++) s += a[i];\n"
                       "    for (i = 0; i < 20; i++) s += c[i];\n"

@@ -127,6 +127,7 @@ void GoLoopInfo::Analyze() {
     ReleaseCount();
     countType_ = nullptr;
     countVariable_ = nullptr;
+    steppedVariable_ = nullptr;
     entryValue_ = nullptr;
     testedForm_.reset();
     limitValue_.reset();
@@ -135,6 +136,7 @@ void GoLoopInfo::Analyze() {
     CollectExits();
     CollectWrites();
     if (analyzable_) FindTripCount();
+    if (analyzable_ && induction_ == nullptr && countVariable_ == nullptr) FindSteppedVariable();
 }
 
 void GoLoopInfo::CollectBlocks() {
@@ -706,6 +708,53 @@ void GoLoopInfo::FindTripCount() {
     case C::kNotEqual: SetLimits(*limit, step_ >= 0 ? -1 : 1, variable); break;
     default: break;
     }
+}
+
+void GoLoopInfo::FindSteppedVariable() {
+    // Among the variables the loop writes, the one private int (or wider signed integer), written
+    // once, as v = v + c in a block of this very loop that every round passes: its values never
+    // wrap in a program whose arithmetic does not overflow.
+    GoVar* found = nullptr;
+    GoRootCvm* foundUpdate = nullptr;
+    std::int64_t foundStep = 0;
+    for (const GoVar* written : written_) {
+        auto* variable = const_cast<GoVar*>(written);
+        const quillc::PaType* type = variable->Type() != nullptr ? variable->Type()->Underlying() : nullptr;
+        const quillc::PaIntegerType* integer = type != nullptr ? type->AsIntegerType() : nullptr;
+        if (integer == nullptr || !integer->IsSigned() || integer->BitCount() < 16 || !IsPrivate(variable)) continue;
+        GoRootCvm* update = nullptr;
+        int writes = 0;
+        for (GoBasicBlock* block : blocks_) {
+            GoCvmList& list = block->Statements();
+            for (GoRootCvm* root = list.Head(); root != nullptr; root = root->Next(list.Head())) {
+                GoForEachNode(root, [&](GoExprCvm* node) {
+                    if (IsWrite(node) && GoReachingDef::AddressedVariable(node->Op1()) == variable) {
+                        ++writes;
+                        update = root;
+                    }
+                });
+            }
+        }
+        std::int64_t step = 0;
+        if (writes != 1 || !GoMatchStep(update, variable, step) || step == 0 || update->Owner()->Loop() != loop_)
+            continue;
+        bool everyRound = true;
+        GoPredecessorIterator predecessors(Header());
+        while (GoBasicBlock* latch = predecessors.Next()) {
+            if (Contains(latch) && !update->Owner()->Dominates(latch)) everyRound = false;
+        }
+        if (!everyRound) continue;
+        // Two candidates: the strength reduction steps one variable; neither is chosen, as the
+        // set's order is no order of the program.
+        if (found != nullptr) return;
+        found = variable;
+        foundUpdate = update;
+        foundStep = step;
+    }
+    if (found == nullptr) return;
+    steppedVariable_ = found;
+    update_ = foundUpdate;
+    step_ = foundStep;
 }
 
 void GoLoopInfo::SetLimits(std::int64_t value, std::int64_t adjust, GoVar* variable) {

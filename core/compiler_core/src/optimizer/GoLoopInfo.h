@@ -128,6 +128,10 @@ public:
     GoVar* InductionVariable() const { return induction_; }
     // The variable the count expression reads.
     GoVar* CountVariable() const { return countVariable_; }
+    // In a loop without a count, the one signed variable of at least 16 bits that steps by a
+    // constant once in every round (InductionUpdate, Step), which the strength reduction may step
+    // addresses by.
+    GoVar* SteppedVariable() const { return steppedVariable_; }
     GoRootCvm* InductionUpdate() const { return update_; }
     std::int64_t Step() const { return step_; }
     bool Entered() const { return entered_; }
@@ -167,6 +171,7 @@ private:
     void FindCountExpression(GoExprCvm* bound, GoVar* variable, int op, int side, const quillc::PaType* compareType,
                              GoCmpCvm* condition);
     void SetLimits(std::int64_t value, std::int64_t adjust, GoVar* variable);
+    void FindSteppedVariable();
     void ReleaseCount();
     void CountFromRanges(GoExprCvm* initialValue, const quillc::PaType* type, int op, int side, std::int64_t bound,
                          std::int64_t minimum, std::int64_t maximum);
@@ -208,6 +213,7 @@ private:
     // The value the variable's definition ahead of the loop assigns, and the tested form.
     GoExprCvm* entryValue_ = nullptr;
     GoVar* countVariable_ = nullptr;
+    GoVar* steppedVariable_ = nullptr;
     std::optional<GoLoopScanInfo> testedForm_;
     GoExprCvm* countExpression_ = nullptr;
     GoCmpCvm* entryGuard_ = nullptr;

@@ -78,8 +78,9 @@ bool GoStrengthReduction::Run(GoLoopInfo& info, GoFunctionOptimizer& function, G
     // as a constant or as an expression of the loop's start.
     const bool counted = (info.HasExactCount() && info.InductionVariable() != nullptr) ||
                          (info.HasCountExpression() && info.CountVariable() != nullptr);
-    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() || !counted ||
-        info.InductionUpdate() == nullptr)
+    // Without a count, a signed variable of int's width or more: its arithmetic never wraps.
+    if (insertionPoint == nullptr || !function.Options().ForSpeed() || !info.IsAnalyzable() ||
+        (!counted && info.SteppedVariable() == nullptr) || info.InductionUpdate() == nullptr)
         return false;
     GoStrengthReduction pass(info, function, insertionPoint);
     return pass.Optimize();
@@ -89,7 +90,8 @@ GoStrengthReduction::GoStrengthReduction(GoLoopInfo& info, GoFunctionOptimizer& 
     : info_(info), function_(function), insertionPoint_(insertionPoint) {}
 
 const GoVar* GoStrengthReduction::Variable() const {
-    return info_.InductionVariable() != nullptr ? info_.InductionVariable() : info_.CountVariable();
+    if (info_.InductionVariable() != nullptr) return info_.InductionVariable();
+    return info_.CountVariable() != nullptr ? info_.CountVariable() : info_.SteppedVariable();
 }
 
 bool GoStrengthReduction::IsLinear(GoExprCvm* e, std::int64_t& factor, const quillc::PaType* offset) const {
