@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ToolUtil/tavroformat/TvFields.h"
+
 bool TvBufferInput::Read(std::uint8_t* bytes, std::size_t count) {
     if (count > bytes_.size() - at_) {
         at_ = bytes_.size();
@@ -29,13 +31,13 @@ std::uint8_t Byte(TvRecordInput& in) {
 std::uint16_t U16(TvRecordInput& in) {
     std::uint8_t b[2];
     if (!in.Read(b, 2)) Truncated();
-    return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+    return TvGet16(b);
 }
 
 std::uint32_t U32(TvRecordInput& in) {
     std::uint8_t b[4];
     if (!in.Read(b, 4)) Truncated();
-    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+    return TvGet32(b);
 }
 
 std::uint64_t ULeb(TvRecordInput& in) {
@@ -50,14 +52,16 @@ std::uint64_t ULeb(TvRecordInput& in) {
 }
 
 std::vector<std::uint8_t> Bytes(TvRecordInput& in, std::uint64_t count) {
-    if (count > in.Remaining()) throw TvFormatError("Record length " + std::to_string(count) + " beyond the end of the file");
+    if (!TvLengthFits(count, in.Remaining()))
+        throw TvFormatError("Record length " + std::to_string(count) + " beyond the end of the file");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
     if (!in.Read(bytes.data(), bytes.size())) Truncated();
     return bytes;
 }
 
 void Skip(TvRecordInput& in, std::uint64_t count) {
-    if (count > in.Remaining()) throw TvFormatError("Record length " + std::to_string(count) + " beyond the end of the file");
+    if (!TvLengthFits(count, in.Remaining()))
+        throw TvFormatError("Record length " + std::to_string(count) + " beyond the end of the file");
     std::uint8_t scratch[256];
     while (count) {
         const std::size_t step = count < sizeof scratch ? static_cast<std::size_t>(count) : sizeof scratch;
@@ -67,7 +71,7 @@ void Skip(TvRecordInput& in, std::uint64_t count) {
 }
 
 void CheckCount(TvRecordInput& in, std::uint64_t count, std::uint64_t itemSize, const char* what) {
-    if (itemSize && count > in.Remaining() / itemSize)
+    if (!TvItemsFit(count, itemSize, in.Remaining()))
         throw TvFormatError(std::string(what) + " count " + std::to_string(count) + " beyond the end of the file");
 }
 

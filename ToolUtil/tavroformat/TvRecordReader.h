@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolUtil/tavroformat/TvFields.h"
 #include "ToolUtil/tavroformat/TvFormatError.h"
 
 // Reads the fields of object-format records from bytes in memory: tags, 16- and 32-bit numbers
@@ -38,11 +39,11 @@ public:
 
     // Throws unless `count` bytes remain.
     void Need(std::uint64_t count, const char* what) const {
-        if (count > Remaining()) Fail(std::string(what) + " runs past the end of " + scope_);
+        if (!TvLengthFits(count, Remaining())) Fail(std::string(what) + " runs past the end of " + scope_);
     }
     // Throws unless `count` items of at least `itemSize` bytes each can remain.
     void NeedItems(std::uint64_t count, std::uint64_t itemSize, const char* what) const {
-        if (itemSize != 0 && count > Remaining() / itemSize) Fail(std::string(what) + " runs past the end of " + scope_);
+        if (!TvItemsFit(count, itemSize, Remaining())) Fail(std::string(what) + " runs past the end of " + scope_);
     }
 
     std::uint8_t Byte() {
@@ -51,14 +52,13 @@ public:
     }
     std::uint16_t U16() {
         Field(2);
-        const auto value = static_cast<std::uint16_t>((data_[at_] << 8) | data_[at_ + 1]);
+        const std::uint16_t value = TvGet16(data_ + at_);
         at_ += 2;
         return value;
     }
     std::uint32_t U32() {
         Field(4);
-        const std::uint32_t value = (std::uint32_t{data_[at_]} << 24) | (std::uint32_t{data_[at_ + 1]} << 16) |
-                                    (std::uint32_t{data_[at_ + 2]} << 8) | data_[at_ + 3];
+        const std::uint32_t value = TvGet32(data_ + at_);
         at_ += 4;
         return value;
     }
@@ -100,10 +100,10 @@ public:
 
 private:
     void Field(std::size_t count) const {
-        if (count > Remaining()) Fail(truncated_);
+        if (!TvLengthFits(count, Remaining())) Fail(truncated_);
     }
     void Take(std::uint64_t count, const char* what) const {
-        if (count > Remaining()) Fail(std::string(what) + " is longer than the bytes that remain");
+        if (!TvLengthFits(count, Remaining())) Fail(std::string(what) + " is longer than the bytes that remain");
     }
     [[noreturn]] void Fail(const std::string& what) const { throw TvFormatError(what, at_); }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "ToolUtil/tavroformat/TvFields.h"
 #include "ToolUtil/tavroformat/TvLeb.h"
 #include "debugger/kernel/internalerror/DuInternalError.h"
 #include "debugger/kernel/objformat/TvRecordSchema.h"
@@ -16,6 +17,14 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 // Layouts nest at most this deep; a deeper descriptor is a fault of the tables.
 constexpr int kMaxLayoutDepth = 16;
+
+// The size table's codes for a record's length: below 128 the length itself, else the field
+// that holds it.
+constexpr std::uint8_t kLengthsBelow = 128;
+constexpr std::uint8_t kLengthInLeb = 252;
+constexpr std::uint8_t kLengthInByte = 253;
+constexpr std::uint8_t kLengthInWord = 254;
+constexpr std::uint8_t kLengthInLong = 255;
 
 int HexDigit(int character) {
     if (character >= '0' && character <= '9') return character - '0';
@@ -40,17 +49,18 @@ std::uint8_t DuReader::GetByte() {
     return static_cast<std::uint8_t>(byte);
 }
 
+// The fields' bytes pass the stream's CRC extractor as they are read; the record layer decodes
+// them in the file's byte order.
 std::uint16_t DuReader::Read16() {
-    const std::uint8_t first = GetByte();
-    const std::uint8_t second = GetByte();
-    return bigEndian_ ? static_cast<std::uint16_t>(first << 8 | second)
-                      : static_cast<std::uint16_t>(second << 8 | first);
+    std::uint8_t bytes[2];
+    Read(sizeof bytes, bytes);
+    return TvGet16(bytes, bigEndian_);
 }
 
 std::uint32_t DuReader::Read32() {
-    const std::uint32_t first = Read16();
-    const std::uint32_t second = Read16();
-    return bigEndian_ ? (first << 16 | second) : (second << 16 | first);
+    std::uint8_t bytes[4];
+    Read(sizeof bytes, bytes);
+    return TvGet32(bytes, bigEndian_);
 }
 
 void DuReader::Read(std::size_t count, void* buffer) {
@@ -140,28 +150,33 @@ void DuReader::SkipUnknownRecord(std::uint8_t tag) {
     if (found == sizeTable_.end()) throw TavroError(1);
     const std::uint8_t code = found->second;
     std::uint64_t length = 0;
-    if (code == 252) length = ReadVarintUnsigned();
-    else if (code == 253) length = GetByte();
-    else if (code == 254) length = Read16();
-    else if (code == 255) length = Read32();
-    else if (code < 128) length = code;
+    if (code == kLengthInLeb)
+        length = ReadVarintUnsigned();
+    else if (code == kLengthInByte)
+        length = GetByte();
+    else if (code == kLengthInWord)
+        length = Read16();
+    else if (code == kLengthInLong)
+        length = Read32();
+    else if (code < kLengthsBelow)
+        length = code;
     else throw TavroError(2);
     Skip(length);
 }
 
 std::uint64_t DuReader::ReadCount(std::uint8_t kind, bool wide) {
     // Fixed-size counts are most significant byte first whatever the reader's byte order.
-    auto readBigEndian = [this](int bytes) {
-        std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = value << 8 | GetByte();
-        return value;
+    std::uint8_t bytes[4];
+    auto readWord = [&] {
+        Read(2, bytes);
+        return TvGet16(bytes);
     };
     switch (kind) {
     case TvFieldKind::OneByteCount: return GetByte();
-    case TvFieldKind::TwoByteCount: return readBigEndian(2);
-    case TvFieldKind::FourByteCount: return readBigEndian(4);
+    case TvFieldKind::TwoByteCount: return readWord();
+    case TvFieldKind::FourByteCount: Read(4, bytes); return TvGet32(bytes);
     case TvFieldKind::LebCount: return ReadVarintUnsigned();
-    default: return wide ? readBigEndian(2) : ReadVarintUnsigned();  // NumberCount
+    default: return wide ? readWord() : ReadVarintUnsigned();  // NumberCount
     }
 }
 

@@ -1,7 +1,9 @@
 #include "debugger/kernel/model/DuRecordInput.h"
 
+#include "ToolUtil/tavroformat/TvFields.h"
+
 bool DuRecordInput::Read(std::uint8_t* bytes, std::size_t count) {
-    if (count > reader_->BytesLeft()) return false;
+    if (!TvLengthFits(count, reader_->BytesLeft())) return false;
     std::istream& stream = reader_->Stream();
     stream.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count));
     return static_cast<std::size_t>(stream.gcount()) == count;

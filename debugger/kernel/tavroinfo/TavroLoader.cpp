@@ -3,17 +3,18 @@
 #include <sstream>
 
 #include "ToolUtil/tavroformat/OgSegmentConstants.h"
+#include "ToolUtil/tavroformat/TvFields.h"
 #include "ToolUtil/tavroformat/TvRecordTags.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/model/DuRecordInput.h"
 #include "debugger/kernel/model/DuTargetTables.h"
 #include "debugger/kernel/objformat/TvVariableInfoOld.h"
-#include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
 #include "debugger/kernel/tavro/TvNamesBuilder.h"
 #include "debugger/kernel/tavroinfo/DuFromIndex.h"
 #include "debugger/kernel/tavroinfo/DuTavroInfo.h"
 #include "debugger/kernel/tavroinfo/TavroInputs.h"
 #include "debugger/kernel/tavroinfo/TavroModule.h"
+#include "debugger/kernel/tavrostatements/OgTavroSourceLineSequenceA.h"
 
 using namespace dbginfo;
 
@@ -133,7 +134,7 @@ TvVariableInfoOld& TavroLoader::Recorder() {
 std::uint32_t TavroLoader::ModuleNumber() const { return module_ ? module_->Number() : 0; }
 
 std::string TavroLoader::ReadText(std::uint64_t count) {
-    if (count > input_.BytesLeft() || count > UINT32_MAX) Malformed(6);
+    if (!TvLengthFits(count, input_.BytesLeft()) || count > UINT32_MAX) Malformed(6);
     std::string text = input_.ReadString32(static_cast<std::uint32_t>(count));
     if (text.size() != count) Malformed(6);
     return text;

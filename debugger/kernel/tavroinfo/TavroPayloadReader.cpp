@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "ToolUtil/tavroformat/TvFields.h"
 #include "debugger/kernel/model/DuReader.h"
 #include "debugger/kernel/tavro/GeInternText.h"
 #include "debugger/kernel/tavro/TvTypeRecord.h"
@@ -31,7 +32,7 @@ public:
 
 private:
     void Check(std::size_t count) {
-        if (count > input_.BytesLeft()) throw DuReader::TavroError(6);
+        if (!TvLengthFits(count, input_.BytesLeft())) throw DuReader::TavroError(6);
     }
 
     DuReader& input_;

@@ -46,6 +46,13 @@ TEST(DuReader, WordsFollowTheByteOrder) {
     EXPECT_EQ(reader.Read16(), 0x3412);
     EXPECT_EQ(reader.Read32(), 0x04030201u);
     EXPECT_EQ(ErrorCode([&] { reader.GetByte(); }), 6);
+    // A word cut short by the end of the file is the same error, in either order.
+    for (bool bigEndian : {true, false}) {
+        std::istringstream shortFile(Bytes({0x01, 0x02, 0x03}));
+        DuReader cut("a.out", shortFile);
+        cut.SetBigEndian(bigEndian);
+        EXPECT_EQ(ErrorCode([&] { cut.Read32(); }), 6);
+    }
 }
 
 TEST(DuReader, VariableLengthNumbers) {
