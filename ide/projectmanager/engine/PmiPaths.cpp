@@ -196,24 +196,39 @@ void SplitComponents(const std::wstring& text, std::list<std::wstring>& componen
     }
 }
 
+namespace {
+
+// Most paths have nothing to fold: backslashes only, no "." or ".." component, no doubled
+// separator after the start.
+bool IsPlainPath(const std::wstring& path)
+{
+    if (!path.empty() && path[0] == L'.')
+        return false;
+    const size_t size = path.size();
+    for (size_t i = 0; i < size; ++i) {
+        const wchar_t ch = path[i];
+        if (ch == L'/')
+            return false;
+        if (ch == L'\\' && i + 1 < size && (path[i + 1] == L'.' || (i >= 1 && path[i + 1] == L'\\')))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool NormalizePath(std::wstring&& path, std::wstring& out)
+{
+    if (IsPlainPath(path)) {
+        out = std::move(path);
+        return true;
+    }
+    return NormalizePath(static_cast<const std::wstring&>(path), out);
+}
+
 bool NormalizePath(const std::wstring& path, std::wstring& out)
 {
-    // Most paths have nothing to fold: backslashes only, no "." or ".." component, no doubled
-    // separator after the start.
-    const auto plain = [&path] {
-        if (!path.empty() && path[0] == L'.')
-            return false;
-        const size_t size = path.size();
-        for (size_t i = 0; i < size; ++i) {
-            const wchar_t ch = path[i];
-            if (ch == L'/')
-                return false;
-            if (ch == L'\\' && i + 1 < size && (path[i + 1] == L'.' || (i >= 1 && path[i + 1] == L'\\')))
-                return false;
-        }
-        return true;
-    };
-    if (plain()) {
+    if (IsPlainPath(path)) {
         out = path;
         return true;
     }
@@ -259,15 +274,9 @@ bool ExpandToAbsolute(const std::wstring& baseVariable, const std::wstring& text
         if (!expander.ExpandVar(baseVariable, base))
             return false;
         std::wstring joined = base + L'\\' + expanded;
-        std::wstring normal;
-        if (!NormalizePath(joined, normal))
-            return false;
-        out = normal;
-        return true;
+        return NormalizePath(std::move(joined), out);
     }
-    std::wstring normal;
-    if (NormalizePath(expanded, normal))
-        out = normal;
+    NormalizePath(std::move(expanded), out);
     return true;
 }
 

@@ -46,6 +46,8 @@ PLANENGINE_API void SplitComponents(const std::wstring& text, std::list<std::wst
 // Folds ".." steps ("." is kept as it is); false, with `out` untouched, when a ".." climbs above
 // the first component.
 PLANENGINE_API bool NormalizePath(const std::wstring& path, std::wstring& out);
+// The same, taking the path's buffer when there is nothing to fold.
+PLANENGINE_API bool NormalizePath(std::wstring&& path, std::wstring& out);
 // Expands the text; a relative result is placed in the folder that `baseVariable` names and
 // normalised. False when a variable is unknown or a relative path cannot be normalised.
 PLANENGINE_API bool ExpandToAbsolute(const std::wstring& baseVariable, const std::wstring& text, std::wstring& out,

@@ -89,7 +89,7 @@ void PmiBuildTree::Rebuild(bool force)
             PmiFileSet outputs;
             for (const auto& invocation : invocations_) {
                 for (PmiFile* output : invocation->GetOutputs())
-                    outputs.insert(output);
+                    outputs.insert(outputs.end(), output);  // most come in path order
             }
             inputs.assign(outputs.begin(), outputs.end());
         }

@@ -487,7 +487,7 @@ bool PmiDepGraph::ReadPath(const std::string& text, bool& warn, PmiFile*& file)
     if (!ExpandStoredPath(text, expanded))
         expanded.clear();
     std::wstring normalized;
-    if (expanded.empty() || !NormalizePath(expanded, normalized)) {
+    if (expanded.empty() || !NormalizePath(std::move(expanded), normalized)) {
         if (warn)
             LogWarning(PmFormat(kPmDepBadPath, text));
         warn = false;
@@ -515,8 +515,12 @@ bool PmiDepGraph::ExpandStoredPath(const std::string& text, std::wstring& expand
         it->second.known = PmiArgVarExpander::ExpandVars(M2U(variable), it->second.value, *configuration_);
     if (!it->second.known)
         return false;
-    expanded = it->second.value;
-    expanded.append(text.begin() + ptrdiff_t(close + 1), text.end());
+    // The rest is ASCII: widened in place, without a wide copy of it first.
+    const std::wstring& value = it->second.value;
+    expanded.resize(value.size() + text.size() - (close + 1));
+    std::copy(value.begin(), value.end(), expanded.begin());
+    std::transform(text.begin() + ptrdiff_t(close + 1), text.end(), expanded.begin() + ptrdiff_t(value.size()),
+                   [](char ch) { return static_cast<wchar_t>(ch); });
     return true;
 }
 

@@ -85,9 +85,10 @@ PmiFileList PmiInvocation::GetOutputs() { return PmiFileList(outputs_.begin(), o
 
 void PmiInvocation::AddInputs(const PmiFileList& files)
 {
+    // Files come in path order (a link's objects): each is placed after the last at once.
     for (PmiFile* file : files) {
         if (outputs_.count(file) == 0)
-            inputs_.insert(file);
+            inputs_.insert(inputs_.end(), file);
     }
 }
 

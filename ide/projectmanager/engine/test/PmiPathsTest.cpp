@@ -59,11 +59,18 @@ TEST(PmiPaths, ParentsAndNormalising)
         {L"/home/me/../x.c", L"\\home\\x.c"},
         {L"src\\..\\a.c", L"a.c"},
         {L"\\a\\..\\..\\b", nullptr},
+        {L"\\a\\b.c", L"\\a\\b.c"},
+        {L"C:\\x\\\\y", L"C:\\x\\y"},
     };
     for (const Case& c : cases) {
+        // The path kept, and the one whose buffer may be taken.
+        const std::wstring path = c.path;
         std::wstring out = L"untouched";
-        EXPECT_EQ(NormalizePath(c.path, out), c.result != nullptr) << c.path;
+        EXPECT_EQ(NormalizePath(path, out), c.result != nullptr) << c.path;
         EXPECT_EQ(out, c.result ? c.result : L"untouched") << c.path;
+        std::wstring taken = L"untouched";
+        EXPECT_EQ(NormalizePath(std::wstring(c.path), taken), c.result != nullptr) << c.path;
+        EXPECT_EQ(taken, out) << c.path;
     }
 }
 
