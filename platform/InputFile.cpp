@@ -10,11 +10,19 @@ namespace platform {
 
 std::string NotRegularReason(int fd)
 {
+    uint64_t size = 0;
+    return NotRegularReason(fd, size);
+}
+
+std::string NotRegularReason(int fd, uint64_t& size)
+{
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return std::strerror(errno);
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode)) {
+        size = static_cast<uint64_t>(st.st_size);
         return {};
+    }
     if (S_ISDIR(st.st_mode))
         return std::strerror(EISDIR);
     if (S_ISFIFO(st.st_mode))

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -13,6 +14,8 @@ int OpenInputFile(const std::string& path, std::string& reason);
 // The same check for a descriptor the caller opened itself: empty when it is a regular file,
 // else the reason to refuse it.
 std::string NotRegularReason(int fd);
+// The same check, with the size of a regular file in `size` (from the same status call).
+std::string NotRegularReason(int fd, uint64_t& size);
 
 // Reads a whole input file opened as OpenInputFile opens it. False with the reason in `reason`
 // when it cannot be opened, is no regular file or cannot be read.

@@ -26,6 +26,7 @@ namespace {
 constexpr int kSeverity = 4;
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kFirstBatch = 64;
+constexpr size_t kMaxText = 4096;
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -35,13 +36,24 @@ bool IsWord(char c)
     return u < 0x80 && (std::isalnum(u) || c == '_');
 }
 
+// The line as an entry shows it: without the blanks around it, and at most kMaxText bytes of
+// it (cut before a UTF-8 sequence). Every occurrence is an entry of its own with the line's
+// text, so a long line of many occurrences (a generated or minified file) would otherwise hold
+// its whole length once per occurrence and could exhaust the memory.
 std::string Trimmed(std::string_view line)
 {
     const char* blanks = " \t\r\n\v\f";
     const size_t first = line.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return {};
-    return std::string(line.substr(first, line.find_last_not_of(blanks) - first + 1));
+    std::string_view text = line.substr(first, line.find_last_not_of(blanks) - first + 1);
+    if (text.size() > kMaxText) {
+        size_t cut = kMaxText;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text = text.substr(0, cut);
+    }
+    return std::string(text);
 }
 
 std::string BaseName(const std::string& path)
@@ -260,16 +272,19 @@ void FfSearchJob::Run()
     // A file of a folder is opened by its name in the open folder, which spares the system
     // the walk along its path; like platform::OpenInputFile it opens without waiting (a FIFO
     // put there meanwhile is refused, not waited on) and reads regular files only, and it
-    // never follows a link that replaced the file.
+    // never follows a link that replaced the file. Its size is known from the check, so it is
+    // read as far as that size without a last read that finds its end (a file that grows
+    // while it is searched is searched as far as it was long).
     auto searchFile = [&](const std::string& path, int folder, const char* name) {
         ++s.files;
         std::string reason;
         Fd file{-1};
+        uint64_t size = 0;
         if (folder < 0) {
             file.fd = platform::OpenInputFile(path, reason);
         } else if ((file.fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW)) < 0) {
             reason = std::strerror(errno);
-        } else if (!(reason = platform::NotRegularReason(file.fd)).empty()) {
+        } else if (!(reason = platform::NotRegularReason(file.fd, size)).empty()) {
             ::close(std::exchange(file.fd, -1));
         }
         if (file.fd < 0) {
@@ -278,9 +293,11 @@ void FfSearchJob::Run()
             return;
         }
         FileSearch search(path, s.folded, s.matchCase, s.wholeWord, s.pending);
+        const bool sized = folder >= 0;
+        uint64_t total = 0;
         size_t have = 0;
         bool nonBlocking = folder >= 0;
-        for (bool end = false; !end;) {
+        for (bool end = sized && size == 0; !end;) {
             if (stop_)
                 return;
             if (have == buffer.size())
@@ -300,7 +317,8 @@ void FfSearchJob::Run()
                 log_->Log(kSeverity, ResFormatStr(ResFormat(FfRes::kStrCannotRead) % path % std::strerror(errno)));
                 return;
             }
-            end = got == 0;
+            total += static_cast<uint64_t>(got);
+            end = got == 0 || (sized && total >= size);
             have += static_cast<size_t>(got);
             if (!end && have < buffer.size())
                 continue;

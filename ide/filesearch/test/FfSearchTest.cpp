@@ -147,6 +147,16 @@ TEST(FfSearchJob, OccurrencesColumnsCaseAndWholeWords)
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].Text(), "int Main; MAIN main");  // the line as stored, trimmed
     EXPECT_EQ(hits[0].Severity(), 4);
+    // A long line of many occurrences: each entry holds at most the line's first 4096 bytes,
+    // cut before a UTF-8 sequence.
+    std::string longLine = std::string(4095, 'y') + "\xC3\xA9";
+    for (int i = 0; i < 2000; ++i)
+        longLine += std::string(1000, 'z') + " count";
+    Write(dir / "long.c", longLine + "\n");
+    const auto longHits = Search("count", true, false, {{(dir / "long.c").string()}, {}, false}, "*.c");
+    ASSERT_EQ(longHits.size(), 2000u);
+    EXPECT_EQ(longHits.back().Col(), static_cast<int>(longLine.size()) - 4);
+    EXPECT_EQ(longHits.back().Text(), std::string(4095, 'y'));
     EXPECT_EQ(hits[0].Sender(), "FIF");
 }
 
