@@ -1,17 +1,19 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Intrusive reference count shared by the objects that several holders keep alive: source
 // files, location expressions, the shared parts of call-frame and statement information.
 // A new object (and a copy) starts with count 0; the release that brings the count back to 0
-// deletes the object through its virtual destructor. The count is a plain integer: an object
-// and all its holders are used by one thread at a time.
+// deletes the object through its virtual destructor. The count is atomic: holders on two
+// threads may take and drop one object at once (the debugger's contexts are made on the caller's
+// thread and dropped on the kernel's); what the object holds is still used by one at a time.
 class GeRcObjectShare {
 public:
-    void AddRef() { ++count_; }
+    void AddRef() { count_.fetch_add(1, std::memory_order_relaxed); }
     void Release();
-    bool IsShared() const { return count_ > 1; }
-    std::int32_t RefCount() const { return count_; }
+    bool IsShared() const { return count_.load(std::memory_order_relaxed) > 1; }
+    std::int32_t RefCount() const { return count_.load(std::memory_order_relaxed); }
 
 protected:
     GeRcObjectShare() = default;
@@ -22,7 +24,7 @@ protected:
     virtual ~GeRcObjectShare() = 0;
 
 private:
-    std::int32_t count_ = 0;
+    std::atomic<std::int32_t> count_{0};
 };
 
 // A reference-counted object that can be marked as not to be shared (a holder that is about to

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ToolUtil/general/GeFormat.h"
 #include "ToolUtil/general/GeFresh_ostrstream.h"
@@ -171,6 +174,31 @@ TEST(GeRcObjectShare, CountsHolders) {
     EXPECT_TRUE(copy.IsShareable());
     EXPECT_EQ(copy.RefCount(), 0);
     EXPECT_FALSE(original.IsShareable());
+}
+
+TEST(GeRcObjectShare, HoldersOnTwoThreadsKeepTheCountRight) {
+    // The debugger makes a context on the caller's thread and drops it on the kernel's while
+    // the caller copies another holder of the same object.
+    int destroyed = 0;
+    GeRcPtr<Counted> shared(new Counted(&destroyed));
+    std::atomic<int> waiting{2};
+    auto churn = [&shared, &waiting] {
+        // Both start together, so that their copies overlap.
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        std::vector<GeRcPtr<Counted>> copies;
+        for (int round = 0; round < 1000; ++round) {
+            copies.assign(1000, shared);
+            copies.clear();
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(shared->RefCount(), 1);
+    shared.Reset();
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST(GeRcObjectShare, ReassigningKeepsAnObjectReachableThroughTheOldOne) {
