@@ -99,10 +99,12 @@ cmd_asan() {
 # driver's stop, the debugger kit's synchronous stop, the build engine's threads, the editor's
 # idle work, the workspace tree painted while builds change it, the hex view's find worker
 # searching while the window paints, the trace windows while the kernel thread notifies them,
-# and the platform's events and child processes under them.
+# the debugger plug-ins' windows fed from the kernel thread, the shared reference counts, and the
+# platform's events and child processes under them.
 TSAN_TESTS=(kernel_session_test simengine_test mimicdrv_test simulator_e2e_test debuggerkit_test
             planengine_test planengine_build_test scribepad_core_test scribepad_host_test platform_test
-            planview_tree_test hexview_window_test tracewindows_session_test)
+            planview_tree_test hexview_window_test tracewindows_session_test dpframework_test
+            rtosview_test ortimodel_kernel_test stackgui_test profilinggui_test covermapgui_test tu_general_test)
 # What those tests load at run time besides the libraries they link: the editor's module.
 TSAN_LOADED=(scribepad)
 

@@ -24,11 +24,18 @@ std::vector<std::string> OpenProjectNames()
 
 }  // namespace
 
-PgProjTree::PgProjTree() : expanded_(OpenProjectNames), title_(ResString(PgRes::kStrOverview)) {}
+PgProjTree::PgProjTree() : expanded_(OpenProjectNames), title_(ResString(PgRes::kStrOverview))
+{
+    nodeEvents_.Subscribe();
+}
 
 PgWorkspace* PgProjTree::Owner() { return PgWorkspace::Instance(); }
 
-PgProjTree::~PgProjTree() { Clear(); }
+PgProjTree::~PgProjTree()
+{
+    nodeEvents_.Unsubscribe();
+    Clear();
+}
 
 void PgProjTree::Notify(int kind, int row) { Event::Notify(PgProjTreeEvent{kind, row}, this); }
 

@@ -35,7 +35,7 @@ struct PgProjTreeEvent {
 // same lock (a ScopedLock) around everything that reads rows or items, so it never sees a
 // change half made. The lock is recursive: the GUI thread nests scoped locks, and the engine's
 // thread refreshes rows inside its bracket.
-class PgProjTree : public PmNodeEventSubscriber {
+class PgProjTree {
 public:
     using Event = GeSubjectEvent<PgProjTreeEvent, PgProjTree*>;
 
@@ -50,7 +50,7 @@ public:
     // The controller is the current one (PgWorkspace::Instance): closing a workspace replaces
     // it, and the window's tree stays.
     PgProjTree();
-    ~PgProjTree() override;
+    ~PgProjTree();
     PgProjTree(const PgProjTree&) = delete;
     PgProjTree& operator=(const PgProjTree&) = delete;
 
@@ -85,7 +85,8 @@ public:
     PgWorkspaceItem* WorkspaceRoot() const { return workspaceRoot_; }
     PgProjectItem* ProjectRoot() const { return projectRoot_; }
 
-    void OnNodeEvent(PmNodeEvent& event) override;
+    // The engine's node events, on any thread.
+    void OnNodeEvent(PmNodeEvent& event);
 
 private:
     void Notify(int kind, int row);
@@ -106,4 +107,17 @@ private:
     std::string title_;
     int operating_ = 0;
     bool deferredRefresh_ = false;
+
+    // The engine's build threads deliver node events while the GUI thread makes and destroys the
+    // tree: subscribed once the tree is whole and unsubscribed before any of it goes, events
+    // meet only a whole tree.
+    struct NodeEvents final : PmNodeEventSubscriber {
+        explicit NodeEvents(PgProjTree& tree) : PmNodeEventSubscriber(Deferred{}), tree(tree) {}
+        ~NodeEvents() override { Unsubscribe(); }
+        void OnNodeEvent(PmNodeEvent& event) override { tree.OnNodeEvent(event); }
+        using PmNodeEventSubscriber::Subscribe;
+        using PmNodeEventSubscriber::Unsubscribe;
+        PgProjTree& tree;
+    };
+    NodeEvents nodeEvents_{*this};
 };

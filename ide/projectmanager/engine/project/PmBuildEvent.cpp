@@ -164,8 +164,22 @@ PmNodeEventSubscriber::PmNodeEventSubscriber() : registered_(true)
 
 PmNodeEventSubscriber::PmNodeEventSubscriber(const PmNodeEventSubscriber&) : registered_(false) {}
 
-PmNodeEventSubscriber::~PmNodeEventSubscriber()
+PmNodeEventSubscriber::PmNodeEventSubscriber(Deferred) : registered_(false) {}
+
+void PmNodeEventSubscriber::Subscribe()
 {
     if (registered_)
-        NodeSubscribers().Remove(this);
+        return;
+    NodeSubscribers().Add(this);
+    registered_ = true;
 }
+
+void PmNodeEventSubscriber::Unsubscribe()
+{
+    if (!registered_)
+        return;
+    NodeSubscribers().Remove(this);
+    registered_ = false;
+}
+
+PmNodeEventSubscriber::~PmNodeEventSubscriber() { Unsubscribe(); }

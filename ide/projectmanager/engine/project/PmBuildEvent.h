@@ -69,6 +69,15 @@ public:
     virtual ~PmNodeEventSubscriber();
     virtual void OnNodeEvent(PmNodeEvent& event) = 0;
 
+protected:
+    // A subscriber that the engine's threads may call while it is being made or destroyed is
+    // made unregistered, registers once it is whole and unregisters first thing in its
+    // destructor (the unregistration waits for deliveries under way).
+    struct Deferred {};
+    explicit PmNodeEventSubscriber(Deferred);
+    void Subscribe();
+    void Unsubscribe();
+
 private:
     bool registered_;
 };
