@@ -8,15 +8,22 @@
 
 namespace {
 
-// Node events around one change of the records.
+// Node events around one change of the records, and the records' lock inside them: subscribers
+// take locks of their own at the first event and read the records under them, so the records'
+// lock always comes second.
 class RecordChange {
 public:
     RecordChange(PmiConfiguration& configuration, PmiNode* node, int after)
         : configuration_(configuration), node_(node), after_(after)
     {
         RaiseNodeEvent(PmiNodeEvent{node_, &configuration_, 0});
+        configuration_.RecordsLock().lock();
     }
-    ~RecordChange() { RaiseNodeEvent(PmiNodeEvent{node_, &configuration_, after_}); }
+    ~RecordChange()
+    {
+        configuration_.RecordsLock().unlock();
+        RaiseNodeEvent(PmiNodeEvent{node_, &configuration_, after_});
+    }
 
 private:
     PmiConfiguration& configuration_;

@@ -210,7 +210,10 @@ int ConfigurationClean(PmiConfiguration& configuration)
     PmiBuildTree& tree = *configuration.BuildTree();
     int result = tree.Clean();
     RaiseNodeEvent(PmiNodeEvent{nullptr, &configuration, 0});
-    configuration.DepGraph()->Clear();
+    {
+        std::lock_guard<std::recursive_mutex> lock(configuration.RecordsLock());
+        configuration.DepGraph()->Clear();
+    }
     tree.MarkDirty();
     RaiseNodeEvent(PmiNodeEvent{nullptr, &configuration, 2});
     return result;

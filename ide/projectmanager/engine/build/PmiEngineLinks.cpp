@@ -17,6 +17,7 @@
 #include "ide/projectmanager/engine/project/PmiProject.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -312,8 +313,10 @@ PmiNode* PmiConfiguration::ProducerOf(const PmiNode* node) const
 
 int PmiConfiguration::DependenciesAndOutputGroup(PmiNode* node, std::vector<PmiNode*>& nodes) const
 {
-    if (PmiDepGraph* graph = DepGraph())
+    if (PmiDepGraph* graph = DepGraph()) {
+        std::lock_guard<std::recursive_mutex> lock(RecordsLock());
         graph->GetDependencies(node, nodes);
+    }
     return int(nodes.size());
 }
 

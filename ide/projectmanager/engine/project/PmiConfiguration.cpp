@@ -77,6 +77,7 @@ struct PmiConfiguration::Body {
     std::atomic<bool> browseInfoEnabled{true};
     std::vector<PluginEntry> plugins;
     mutable std::mutex outputDirsMutex;
+    mutable std::recursive_mutex recordsMutex;
     std::wstring exeDir, objDir, listDir;
 };
 
@@ -109,6 +110,7 @@ std::wstring PmiConfiguration::ProjectName() const { return body_->project ? bod
 PmiProject* PmiConfiguration::Project() const { return body_->project; }
 PmiToolChain* PmiConfiguration::GetToolChain() const { return body_->toolChain; }
 PmiDepGraph* PmiConfiguration::DepGraph() const { return body_->graph; }
+std::recursive_mutex& PmiConfiguration::RecordsLock() const { return body_->recordsMutex; }
 PmiBuildTree* PmiConfiguration::BuildTree() const { return buildTree_; }
 PmiGroup* PmiConfiguration::RootNode() const { return body_->project->RootGroup(); }
 int PmiConfiguration::FactoryFlavor() const { return body_->factoryFlavor; }
@@ -994,7 +996,10 @@ void PmiConfiguration::RefreshStoredOutputDirs(bool compare)
     }
     if (compare && changed) {
         SendNodeEvent(nullptr, 0);
-        GraphDropOutputGroups();
+        {
+            std::lock_guard<std::recursive_mutex> lock(RecordsLock());
+            GraphDropOutputGroups();
+        }
         SendNodeEvent(nullptr, 2);
     }
 }

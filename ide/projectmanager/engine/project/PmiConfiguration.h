@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +195,10 @@ public:
     int ProjectFiles(std::vector<PmiNode*>& files);
     PmiNode* ProducerOf(const PmiNode* node) const;
     int DependenciesAndOutputGroup(PmiNode* node, std::vector<PmiNode*>& nodes) const;
+    // Held by every change of the dependency records, inside its node events, and by the reads
+    // above: a thread that reads them beside a build or a refresh (the project tree on the GUI
+    // thread) needs no bracket of node events of its own.
+    std::recursive_mutex& RecordsLock() const;
     int GetPathEnvironment(std::vector<std::wstring>& directories) const;
 
     // Argument variables.

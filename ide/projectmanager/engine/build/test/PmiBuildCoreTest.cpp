@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "ide/projectmanager/engine/build/test/FakeDescriptor.h"
 #include "ide/projectmanager/engine/project/PmBuildEvent.h"
 #include "ide/projectmanager/engine/project/PmGeneralSettingsProvider.h"
+#include "ide/projectmanager/engine/project/PmNode.h"
 #include "ide/projectmanager/engine/project/PmiConfiguration.h"
 #include "ide/projectmanager/engine/project/PmiFile.h"
 #include "ide/projectmanager/engine/project/PmiGroup.h"
@@ -617,6 +619,30 @@ TEST_F(BuildFixture, PluginDescriptionsOfTheActiveLanguageReplaceThePlainOnes)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.ENU.ztplugin", "b.ztplugin"}));
     EXPECT_EQ(chain.GetDebuggerPlugins().size(), 2u);
+}
+
+// The workspace window reads what the records add below a node while a background refresh plans
+// the build and records its outputs. Its tree may begin to follow the node events in the middle
+// of a change (a window made during a refresh), so the reads and the changes take the records'
+// own lock; run under ThreadSanitizer, a change or a read without it is reported.
+TEST_F(BuildFixture, TheTreeReadsTheRecordsWhileTheBackgroundRefreshAddsThem)
+{
+    std::vector<PmiFile*> sources;
+    for (int i = 0; i < 20; ++i)
+        sources.push_back(AddSource("s" + std::to_string(i) + ".s", ""));
+    std::atomic<bool> seen{false};
+    std::thread gui([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!seen && std::chrono::steady_clock::now() < end) {
+            std::vector<PmiNode*> children;
+            configuration_->DependenciesAndOutputGroup(sources.back(), children);
+            seen = !children.empty() && PmNode(sources.back(), configuration_).HasChildren();
+        }
+    });
+    configuration_->EnableBackgroundProcessing(true);
+    gui.join();
+    configuration_->EnableBackgroundProcessing(false);
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace
