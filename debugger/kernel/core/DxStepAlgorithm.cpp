@@ -355,7 +355,8 @@ private:
 
 class DxStepOverAlgorithm : public DxSrcStepAlgorithm {
 public:
-    using DxSrcStepAlgorithm::DxSrcStepAlgorithm;
+    DxStepOverAlgorithm(const DuContext& context, bool flag)
+        : DxSrcStepAlgorithm(context, flag), start_(context.GetStatement()) {}
 
     int Next() override {
         Reset();
@@ -363,6 +364,11 @@ public:
         if (state_ != State::kAnalyse) return kDxDone;
         const DuStatementPtr p = Primary();
         const DuStatementPtr s = Current();
+        if (const DuStatementPtr next = EmptyStatementSuccessor(s)) {
+            SetStatement(next);
+            state_ = State::kDone;
+            return kDxDone;
+        }
         if (s) return Analyse(p, s, s->Kind());
         if (!p) {
             state_ = State::kExplore;
@@ -428,7 +434,7 @@ protected:
         switch (t->Kind()) {
         case kStatement:
             if (lead) SetStatement(lead);
-            state_ = State::kDone;
+            state_ = ContinuesStart(Current()) ? State::kAnalyse : State::kDone;
             break;
         case kFuncBegin:
         case kContinuation:
@@ -442,11 +448,38 @@ protected:
         }
     }
 
+    // The statement after `s` when the program counter is at `s` and that statement starts there
+    // too: `s` has no code of its own (the head of an endless loop, which links to itself), so
+    // stepping over it is moving on to the statement its code is shared with. Running to its
+    // links would stop at once where it is.
+    DuStatementPtr EmptyStatementSuccessor(const DuStatementPtr& s) const {
+        if (!s || s->Kind() != kStatement) return {};
+        DcLocation at;
+        if (Context().GetLocation(at) != 0 || at != s->Location()) return {};
+        DuStatementPtr next = s->Next();
+        if (!next || next->Kind() != kStatement || next->Location() != s->Location() || FrameOf(next) != FrameOf(s))
+            return {};
+        return next;
+    }
+
+    // A statement reached elsewhere with the very source of the statement the step began at is
+    // more of that statement's code (the compiler splits a call statement at the call's return
+    // point): the step goes on from it to the next statement of the source.
+    bool ContinuesStart(const DuStatementPtr& reached) const {
+        if (!start_ || !reached || reached->Location() == start_->Location()) return false;
+        if (FrameOf(reached) != FrameOf(start_)) return false;
+        const std::vector<DiSourceRange> ranges = RangesOf(reached);
+        return !ranges.empty() && ranges == RangesOf(start_);
+    }
+
     // Step over and next statement analyse the statement at the program counter, explore from
     // the program counter when nothing links it on, and are done. Step into also steps through
     // code without statements one instruction at a time, watching for a call.
     enum class State { kAnalyse, kExplore, kInstructions, kDone };
     State state_ = State::kAnalyse;
+
+private:
+    DuStatementPtr start_;
 };
 
 // Like step over, but sub-statements and calls are passed on the way to the next full statement.

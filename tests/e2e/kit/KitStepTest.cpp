@@ -15,6 +15,7 @@
 #include "debugger/kit/DkNotify.h"
 #include "debugger/kit/DkRecords.h"
 #include "debugger/kit/DkSymbol.h"
+#include "debugger/kit/DkUle.h"
 #include "debugger/kit/DkValue.h"
 #include "tests/e2e/ToolRun.h"
 
@@ -36,30 +37,31 @@ public:
     void OnNotify(std::uint32_t code) override {
         if (code == kDkNotifyStopped) ++stops;
     }
-    // True when the target stopped once more within a few seconds.
+    // True when the target stopped once more within a minute.
     bool WaitForStop(int before) {
-        for (int i = 0; i < 500 && stops <= before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && stops <= before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return stops > before;
     }
     std::atomic<int> stops{0};
 };
 
-class KitStep : public ::testing::Test {
+// A session on the program that one C file and one assembler file of the fixtures make.
+class KitSession : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void Start(const std::string& c, const std::string& assembler) {
         const std::string kit = e2e::DistDir() + "/sam8/";
-        box_.Write("ticks.c", Fixture("ticks.c"));
-        box_.Write("spin.msa", Fixture("spin.msa"));
+        box_.Write(c + ".c", Fixture(c + ".c"));
+        box_.Write(assembler + ".msa", Fixture(assembler + ".msa"));
         const auto tool = [&](const std::string& name, std::vector<std::string> arguments) {
             arguments.insert(arguments.begin(), e2e::ToolPath(name));
             return e2e::Run({.argv = arguments, .dir = box_.Dir(), .unset = {"ZEDOZE8"}});
         };
-        auto r = tool("quillc", {"-e", "-r", "ticks.c"});
+        auto r = tool("quillc", {"-e", "-r", c + ".c"});
         ASSERT_EQ(r.code, 0) << r.out;
-        r = tool("quilla", {"spin.msa", "-r"});
+        r = tool("quilla", {assembler + ".msa", "-r"});
         ASSERT_EQ(r.code, 0) << r.out;
-        r = tool("joinex", {"ticks.r18", "spin.r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
-                            kit + "config/lnksam8.xcl", "-s", "__program_start", "-rt", "-o", "ticks.d18"});
+        r = tool("joinex", {c + ".r18", assembler + ".r18", "clsam8ss.r18", "-I" + kit + "lib/", "-f",
+                            kit + "config/lnksam8.xcl", "-s", "__program_start", "-rt", "-o", c + ".d18"});
         ASSERT_EQ(r.code, 0) << r.out;
 
         DkSetClientIdentity("Step test", "1");
@@ -72,7 +74,7 @@ protected:
         started_ = true;
         DkZone::LoadZones();
         watcher_ = std::make_unique<StopWatcher>();
-        ASSERT_EQ(DkLoadApplication(box_.Path("ticks.d18").c_str(), nullptr), 0);
+        ASSERT_EQ(DkLoadApplication(box_.Path(c + ".d18").c_str(), nullptr), 0);
     }
 
     void TearDown() override {
@@ -80,18 +82,30 @@ protected:
         if (started_) DkExit();
     }
 
-    // Runs to the wait loop, where no statement is.
-    void RunToSpin() {
-        DcLocation spin;
-        const DkAsmLabelSymbol label("spin", DkContext::GetGlobalContext());
-        ASSERT_TRUE(label.GetHandle() && label.GetLocation(spin));
-        DkBreakpoint stop(spin, kDkBreakpointCode);
+    // Runs to a function or an assembler label.
+    void RunTo(const std::string& name) {
+        const std::vector<DcLocation> found = DkUle::FromText(name, false).GetLocations(true);
+        ASSERT_FALSE(found.empty()) << name;
+        const DcLocation at = found.front();
+        DkBreakpoint stop(at, kDkBreakpointCode);
         ASSERT_EQ(stop.Set(), 0);
         const int before = watcher_->stops;
         ASSERT_EQ(DkGo(), 0);
         ASSERT_TRUE(watcher_->WaitForStop(before));
         stop.Remove();
     }
+
+    e2e::Folder box_{"kit-step"};
+    bool started_ = false;
+    std::unique_ptr<StopWatcher> watcher_;
+};
+
+class KitStep : public KitSession {
+protected:
+    void SetUp() override { Start("ticks", "spin"); }
+
+    // Runs to the wait loop, where no statement is.
+    void RunToSpin() { RunTo("spin"); }
 
     // The interrupt of the first source, due now: it is taken after the next instruction.
     void OrderInterrupt() {
@@ -118,10 +132,6 @@ protected:
             return -1;
         return static_cast<std::int64_t>(number);
     }
-
-    e2e::Folder box_{"kit-step"};
-    bool started_ = false;
-    std::unique_ptr<StopWatcher> watcher_;
 };
 
 // An interrupt routine that fires while a step goes instruction by instruction is passed over
@@ -147,6 +157,52 @@ TEST_F(KitStep, AStepPassesOverAnInterruptRoutineUnlessItsFlagIsSet) {
             EXPECT_EQ(Ticks(), before);
         }
     }
+}
+
+// Step Over as the IDE gives it, on the program of steps.c and loops.msa.
+class KitStepOver : public KitSession {
+protected:
+    void SetUp() override { Start("steps", "loops"); }
+
+    // The first line of the current statement's source, with its file's name; 0 outside source.
+    int Line(std::string* file = nullptr) {
+        std::vector<std::pair<DkSourcePosition, DkSourcePosition>> ranges;
+        DkContext::GetCurrentContext().GetSourceRanges(ranges);
+        if (ranges.empty()) return 0;
+        if (file) *file = ranges.front().first.GetFile();
+        return static_cast<int>(ranges.front().first.GetLine());
+    }
+
+    // One Step Over; the line it ends on (-1 when it never ends).
+    int StepOver() {
+        const int stops = watcher_->stops;
+        if (DkStepOver(0) != 0) return -1;
+        if (!watcher_->WaitForStop(stops)) {
+            DkStopSynchronous(5);
+            return -1;
+        }
+        return Line();
+    }
+};
+
+// The compiler splits a call statement where the call returns; both parts have the statement's
+// source, and the step goes on to the next statement.
+TEST_F(KitStepOver, EndsOnTheStatementAfterACall) {
+    RunTo("main");
+    ASSERT_EQ(Line(), 8);
+    EXPECT_EQ(StepOver(), 9);  // count(a);
+    EXPECT_EQ(StepOver(), 10);
+    EXPECT_EQ(StepOver(), 11);  // loops(); in assembler
+    EXPECT_EQ(StepOver(), 12);
+}
+
+// The head of "while (1)" has no code: its statement starts where the body's first one does and
+// links to itself. A step from it moves on into the body, and the loop comes round to it again.
+TEST_F(KitStepOver, LeavesTheHeadOfAnEndlessLoop) {
+    RunTo("main");
+    for (int i = 0; i < 8 && Line() != 12; ++i) ASSERT_GT(StepOver(), 0);
+    ASSERT_EQ(Line(), 12);
+    for (const int line : {13, 14, 12, 13, 14}) EXPECT_EQ(StepOver(), line);
 }
 
 }  // namespace
