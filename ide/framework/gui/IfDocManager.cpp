@@ -1,5 +1,8 @@
 #include "ide/framework/gui/IfDocManager.h"
 
+#include <sys/stat.h>
+
+#include <QString>
 #include <algorithm>
 #include <sstream>
 
@@ -18,6 +21,28 @@ IfDocTemplate::IfDocTemplate(const std::string& docStrings)
 std::string IfDocTemplate::GetDocString(DocStringIndex index) const
 {
     return static_cast<size_t>(index) < strings_.size() ? strings_[index] : std::string();
+}
+
+IfDocTemplate::Confidence IfDocTemplate::MatchDocType(const std::string& path, QWidget*& open)
+{
+    open = nullptr;
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return yesAttemptForeign;
+    const QString extension = QString::fromStdString(path.substr(dot));
+    std::stringstream list(GetDocString(filterExt));
+    for (std::string ext; std::getline(list, ext, ';');)
+        if (!ext.empty() && extension.compare(QString::fromStdString(ext), Qt::CaseInsensitive) == 0)
+            return yesAttemptNative;
+    return yesAttemptForeign;
+}
+
+bool IfDocTemplate::SamePath(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 IfDocManager& IfDocManager::Instance()
@@ -49,15 +74,19 @@ QWidget* IfDocManager::OpenWithTemplate(const std::string& path)
             editor->ShowDocument(shown, true);
             return shown;
         }
-    // The first template whose extensions name the file's, else the first template.
-    const auto dot = path.rfind('.');
-    const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
+    // A template that has the file open shows it; else the first template for which the file
+    // is native opens it, else the first template.
     IfDocTemplate* chosen = templates_.empty() ? nullptr : templates_.front();
+    IfDocTemplate::Confidence best = IfDocTemplate::yesAttemptForeign;
     for (IfDocTemplate* t : templates_) {
-        std::stringstream list(t->GetDocString(IfDocTemplate::filterExt));
-        for (std::string ext; std::getline(list, ext, ';');)
-            if (!ext.empty() && ext == extension)
-                return t->OpenDocumentFile(path);
+        QWidget* open = nullptr;
+        const IfDocTemplate::Confidence match = t->MatchDocType(path, open);
+        if (match == IfDocTemplate::yesAlreadyOpen)
+            return open;
+        if (match > best) {
+            best = match;
+            chosen = t;
+        }
     }
     return chosen ? chosen->OpenDocumentFile(path) : nullptr;
 }

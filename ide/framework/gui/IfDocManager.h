@@ -18,8 +18,19 @@ public:
     explicit IfDocTemplate(const std::string& docStrings);
     virtual ~IfDocTemplate() = default;
     std::string GetDocString(DocStringIndex index) const;
+    // How well a file fits the template, the best last.
+    enum Confidence { yesAttemptForeign = 1, yesAttemptNative = 2, yesAlreadyOpen = 3 };
+    // Native when the file's extension (from its last '.') is one of the filter extensions,
+    // letter case ignored, else foreign. A template that knows its open documents answers
+    // already open, with the document's window in `open`, for a file one of them shows.
+    virtual Confidence MatchDocType(const std::string& path, QWidget*& open);
     // Opens a file (an empty path: a new, untitled document); null when it cannot.
     virtual QWidget* OpenDocumentFile(const std::string& path) = 0;
+
+protected:
+    // Two spellings name one file when both exist as the same file, else when they are equal
+    // ignoring letter case (stored names come from a system whose names ignore case).
+    static bool SamePath(const std::string& a, const std::string& b);
 
 private:
     std::vector<std::string> strings_;
@@ -45,8 +56,9 @@ public:
     void RemoveDocTemplate(IfDocTemplate* docTemplate);
     const std::vector<IfDocTemplate*>& Templates() const { return templates_; }
 
-    // Opens the file (or shows its window when it is open already) and tells the application,
-    // which remembers the path in its recent lists.
+    // Opens the file (or shows its window when it is open already) through the template it
+    // fits best, else the first, and tells the application, which remembers the path in its
+    // recent lists.
     QWidget* OpenDocumentFile(const std::string& path);
     // A new document of the first template whose string at `index` is `value`.
     QWidget* OpenNew(IfDocTemplate::DocStringIndex index, const std::string& value);

@@ -18,6 +18,7 @@
 #include "ide/projectmanager/gui/PgSourceDriver.h"
 #include "ide/projectmanager/gui/PgTools.h"
 #include "ide/projectmanager/gui/PgWorkspace.h"
+#include "platform/Paths.h"
 
 PgPackage::PgPackage()
     : main_("IP_MAIN", PgRes::kMenuMain), toolsFirst_("IP_TOOLS_APP", PgRes::kMenuToolsFirst),
@@ -62,6 +63,18 @@ IfLogClient& PgPackage::ToolOutput()
 }
 
 PgWorkspaceDocTemplate::PgWorkspaceDocTemplate() : IfDocTemplate(ResString(PgRes::kWorkspaceDocStrings)) {}
+
+IfDocTemplate::Confidence PgWorkspaceDocTemplate::MatchDocType(const std::string& path, QWidget*& open)
+{
+    open = nullptr;
+    const PgWorkspace* workspace = PgWorkspace::Instance();
+    const std::string current = workspace ? workspace->Path() : std::string();
+    if (!path.empty() && !current.empty() && SamePath(platform::ToPosixPath(current), path)) {
+        open = IfMDIFrameWnd::Instance();
+        return yesAlreadyOpen;
+    }
+    return IfDocTemplate::MatchDocType(path, open);
+}
 
 QWidget* PgWorkspaceDocTemplate::OpenDocumentFile(const std::string& path)
 {

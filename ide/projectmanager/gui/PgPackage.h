@@ -32,9 +32,10 @@ private:
 };
 
 // Opens workspace files (".ztw") for the application's document manager: the file becomes the
-// workspace.
+// workspace. The workspace open now is its one document: opening that file again only shows it.
 class PgWorkspaceDocTemplate : public IfDocTemplate {
 public:
     PgWorkspaceDocTemplate();
+    Confidence MatchDocType(const std::string& path, QWidget*& open) override;
     QWidget* OpenDocumentFile(const std::string& path) override;
 };

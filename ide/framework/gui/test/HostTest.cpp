@@ -897,10 +897,28 @@ struct SourceTemplate : IfMultiFilterDocTemplate {
     void AppendFileFilters(std::string& filter, std::string&) override { filter += "C Files|*.c;*.h|Assembler Files|*.s|"; }
     QWidget* OpenDocumentFile(const std::string& path) override
     {
-        opened_.push_back(path.empty() ? "<new source>" : path);
+        opened_.push_back(path.empty() ? "<new source>" : "source " + path);
         return nullptr;
     }
     std::vector<std::string>& opened_;
+};
+
+// A template with one open document, shown in its window.
+struct ShowingTemplate : TextTemplate {
+    ShowingTemplate(std::string shown, QWidget* window, std::vector<std::string>& opened)
+        : TextTemplate("\n\nShown\nShown\n.ztw\n", opened), shown_(std::move(shown)), window_(window)
+    {
+    }
+    Confidence MatchDocType(const std::string& path, QWidget*& open) override
+    {
+        if (SamePath(path, shown_)) {
+            open = window_;
+            return yesAlreadyOpen;
+        }
+        return IfDocTemplate::MatchDocType(path, open);
+    }
+    std::string shown_;
+    QWidget* window_;
 };
 
 TEST(Host, DocumentTemplatesAndTheOpenDialog)
@@ -936,6 +954,26 @@ TEST(Host, DocumentTemplatesAndTheOpenDialog)
         EXPECT_FALSE(docs.DoPromptFileName(name, "Open", true, nullptr));
         ASSERT_EQ(opened.size(), 3u);
         EXPECT_EQ(fs::path(opened[2]).filename(), "c.ztw");
+
+        // A file opens through the first template that names its extension, letter case
+        // ignored, else through the first template; one that a template has open is shown.
+        QWidget shownWindow;
+        package.AddDocTemplate(std::make_unique<ShowingTemplate>((dir / "c.ztw").string(), &shownWindow, opened));
+        QWidget* ignored = nullptr;
+        EXPECT_EQ(docs.Templates()[1]->MatchDocType("/w/Demo.ZTW", ignored), IfDocTemplate::yesAttemptNative);
+        EXPECT_EQ(docs.Templates()[1]->MatchDocType("/w/Demo", ignored), IfDocTemplate::yesAttemptForeign);
+        opened.clear();
+        for (const char* name : {"Demo.ZTW", "App.Pzt", "notes", "notes.txt"})
+            docs.OpenDocumentFile((dir / name).string());
+        const std::vector<std::string> paths{(dir / "Demo.ZTW").string(), (dir / "App.Pzt").string(),
+                                             "source " + (dir / "notes").string(),
+                                             "source " + (dir / "notes.txt").string()};
+        EXPECT_EQ(opened, paths);
+        EXPECT_EQ(docs.Templates()[0]->MatchDocType(paths[0], ignored), IfDocTemplate::yesAttemptForeign);
+        opened.clear();
+        EXPECT_EQ(docs.OpenDocumentFile((dir / "c.ztw").string()), &shownWindow);
+        EXPECT_EQ(docs.OpenDocumentFile((dir / "C.ZTW").string()), &shownWindow);
+        EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
     }
     EXPECT_TRUE(IfDocManager::Instance().Templates().empty());
 }

@@ -27,6 +27,7 @@
 #include "ide/projectmanager/gui/PgCurrentConfigs.h"
 #include "ide/projectmanager/gui/PgExpandedNodes.h"
 #include "ide/projectmanager/gui/PgOptionsPage.h"
+#include "ide/projectmanager/gui/PgPackage.h"
 #include "ide/projectmanager/gui/PgPersistentValue.h"
 #include "ide/projectmanager/gui/PgProjMgrOptions.h"
 #include "ide/projectmanager/gui/PgResources.h"
@@ -470,6 +471,23 @@ TEST_F(PgWorkspaceTest, ModifiedWorkspaceAsksBeforeItCloses)
     EXPECT_TRUE(PgWorkspace::CloseWorkspace());
     ASSERT_TRUE(PgWorkspace::OpenWorkspaceFile(Stored(Path("one.ztw"))));
     EXPECT_EQ(Names(Workspace()), (std::vector<std::string>{"alpha", "gamma"})) << "saved on Yes";
+}
+
+// The document manager asks the workspace template first: the workspace open now is shown, not
+// opened again, however its name is spelt; another workspace file is the template's own, also
+// when its extension is in capitals.
+TEST_F(PgWorkspaceTest, TheOpenWorkspaceIsTheTemplatesDocument)
+{
+    Workspace().AddProjectAndActivate(Stored(Path("alpha/alpha.ztp")));
+    ASSERT_TRUE(Workspace().SaveAs(Stored(Path("one.ztw"))));
+    PgWorkspaceDocTemplate workspaces;
+    QWidget* open = nullptr;
+    EXPECT_EQ(workspaces.MatchDocType(Path("one.ztw"), open), IfDocTemplate::yesAlreadyOpen);
+    EXPECT_EQ(workspaces.MatchDocType(Path("ONE.ZTW"), open), IfDocTemplate::yesAlreadyOpen);
+    EXPECT_EQ(workspaces.MatchDocType(Path("two.ztw"), open), IfDocTemplate::yesAttemptNative);
+    EXPECT_EQ(workspaces.MatchDocType(Path("Two.ZTW"), open), IfDocTemplate::yesAttemptNative);
+    EXPECT_EQ(open, nullptr);
+    EXPECT_EQ(workspaces.MatchDocType(Path("two.ztp"), open), IfDocTemplate::yesAttemptForeign);
 }
 
 }  // namespace
