@@ -40,6 +40,10 @@ constexpr std::uint8_t kOpAdvancePc = 2;
 constexpr std::uint8_t kOpAdvanceLine = 3;
 constexpr std::uint8_t kOpAdvanceStartColumn = 5;
 constexpr std::uint8_t kOpAdvanceEndColumn = 6;
+constexpr std::uint8_t kOpSetStepKind = 8;
+// The step kind of assembler lines: the debugger steps them by their instructions' flow, as the
+// lines name no successors of their own.
+constexpr std::uint8_t kStepAssembly = 9;
 
 std::uint32_t ReadU32(const Bytes& bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
@@ -711,6 +715,8 @@ void ExeWriter::StatementProgram(std::size_t index, std::uint32_t segment, std::
             TvPutSLeb(end - endColumn, program);
             endColumn = end;
         }
+        program.push_back(kOpSetStepKind);
+        program.push_back(kStepAssembly);
         program.push_back(kOpCopy);
         any = true;
     }

@@ -205,4 +205,14 @@ TEST_F(KitStepOver, LeavesTheHeadOfAnEndlessLoop) {
     for (const int line : {13, 14, 12, 13, 14}) EXPECT_EQ(StepOver(), line);
 }
 
+// The assembler's branches: a step over a backward conditional branch stops where it goes while
+// it is taken, and after the branch when it is not (loops.msa: 3 turns of inner in 2 of outer).
+TEST_F(KitStepOver, FollowsTheBranchesOfAnAssemblerLoop) {
+    RunTo("loops");
+    std::string file;
+    ASSERT_EQ(Line(&file), 5);
+    EXPECT_EQ(file.substr(file.size() - 9), "loops.msa");
+    for (const int line : {6, 7, 8, 7, 8, 7, 8, 9, 10, 6, 7}) EXPECT_EQ(StepOver(), line);
+}
+
 }  // namespace
