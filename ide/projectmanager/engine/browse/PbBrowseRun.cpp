@@ -41,9 +41,17 @@ constexpr size_t kNoSegment = static_cast<size_t>(-1);
 void AppendToKey(std::string& key, int kind, const PbSemanticValue& value, const PbLocationRecord& location,
                  const char*& file)
 {
-    const int words[] = {
-        kind, location.leading, location.first_line, location.last_line, location.first_column, location.last_column};
-    key.append(reinterpret_cast<const char*>(words), sizeof words);
+    // Each number in seven-bit groups, the last without the high bit.
+    char words[6 * 5];
+    size_t length = 0;
+    for (const int word : {kind, location.leading, location.first_line, location.last_line, location.first_column,
+                           location.last_column}) {
+        unsigned number = static_cast<unsigned>(word);
+        for (; number >= 0x80; number >>= 7)
+            words[length++] = static_cast<char>(number | 0x80);
+        words[length++] = static_cast<char>(number);
+    }
+    key.append(words, length);
     const bool sameFile =
         location.file != nullptr && file != nullptr && (location.file == file || std::strcmp(location.file, file) == 0);
     if (!sameFile) {
@@ -99,6 +107,16 @@ struct PbPrescan {
 
 namespace {
 
+// Appends what the scan did during a call (the call counted from the segment's start).
+void AppendToKey(std::string& key, const PbPrescan::Event& event, size_t start)
+{
+    const long words[] = {static_cast<long>(event.call - start), static_cast<long>(event.kind), event.line,
+                          event.column};
+    key.append(reinterpret_cast<const char*>(words), sizeof words);
+    key.append(event.text.c_str(), event.text.size() + 1);
+    key.append(event.file.c_str(), event.file.size() + 1);
+}
+
 // Finds strings by a view of their text.
 struct TextHash {
     using is_transparent = void;
@@ -120,7 +138,12 @@ struct PbScanCache::Entry {
     std::vector<PbPrescan::Token> tokens;
     std::vector<PbPrescan::Event> events;
     // The tokens' texts and file names.
-    std::deque<std::string> texts;
+    GeArena texts{65536};
+    const char* Keep(const char* text)
+    {
+        const size_t length = std::strlen(text) + 1;
+        return static_cast<const char*>(std::memcpy(texts.Allocate(length), text, length));
+    }
     // Include files opened (the file itself among them) and macros expanded; the number of
     // files open once the file itself was, which a later include may not exceed.
     int includes = 0;
@@ -223,6 +246,7 @@ PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroLi
         std::string key;
         const char* file = nullptr;
         size_t start = 0;
+        size_t keyedEvents = 0;
         for (;;) {
             const int kind = run.Lex(&value, &location);
             scan->tokens.push_back({kind, value, location});
@@ -238,6 +262,12 @@ PbPrescanPtr PbBrowseRun::Prescan(const std::string& sourcePath, const PbMacroLi
             else if (start != 0)
                 key.append(reinterpret_cast<const char*>(&kind), sizeof kind);
             if (kind == PBT_INCLUDE_END) {
+                // What the scan did during the segment's calls belongs to it: the parse of the
+                // segment files its macros.
+                for (; keyedEvents < scan->events.size() && scan->events[keyedEvents].call < scan->tokens.size();
+                     ++keyedEvents)
+                    if (start != 0)
+                        AppendToKey(key, scan->events[keyedEvents], start);
                 if (start != 0)
                     scan->segments.push_back(
                         {start, scan->tokens.size(), std::hash<std::string>()(key), std::move(key)});
@@ -426,7 +456,7 @@ void PbBrowseRun::CloseFrame()
     // found them; one that ends inside a directive or with a group of its own open does not.
     const bool cacheable = frame->cacheable && scan_.conditionalDepth == frame->conditionalDepth &&
                            PbScannerAtInitial(scanner_) && scan_.expanding.empty() && scan_.pending.empty();
-    if (cacheable) {
+    if (cacheable && scanCache_->Wants(frame->path)) {
         auto entry = std::make_shared<PbScanCache::Entry>();
         for (auto& [name, definition] : frame->reads)
             entry->reads.push_back({name, definition});
@@ -445,7 +475,7 @@ void PbBrowseRun::CloseFrame()
             const auto found = files.find(text);
             if (found != files.end())
                 return found->second;
-            const char* copy = entry->texts.emplace_back(text).c_str();
+            const char* copy = entry->Keep(text);
             files.emplace(copy, copy);
             return copy;
         };
@@ -455,7 +485,7 @@ void PbBrowseRun::CloseFrame()
             const bool text = token.kind == PBT_IDENTIFIER || token.kind == PBT_LITERAL || token.kind == PBT_NUMBER;
             token.value = PbSemanticValue{};
             if (text)
-                token.value.text = entry->texts.emplace_back(tokens[i].value.text).c_str();
+                token.value.text = entry->Keep(tokens[i].value.text);
             token.location.file = keep(token.location.file);
             entry->tokens.push_back(token);
         }
@@ -520,13 +550,16 @@ int PbBrowseRun::ReplayLex(PbSemanticValue* value, PbLocationRecord* location, P
     return token.kind;
 }
 
-void PbBrowseRun::ReplayEventsThrough(size_t call)
+void PbBrowseRun::ReplayEventsThrough(size_t call, bool fileMacros)
 {
     const PbPrescan& scan = *replay_;
     for (; replayEvent_ < scan.events.size() && scan.events[replayEvent_].call <= call; ++replayEvent_) {
         const PbPrescan::Event& event = scan.events[replayEvent_];
         switch (event.kind) {
-        case PbPrescan::EventKind::kMacro: FileMacro(event.text, event.file.c_str(), event.line, event.column); break;
+        case PbPrescan::EventKind::kMacro:
+            if (fileMacros)
+                FileMacro(event.text, event.file.c_str(), event.line, event.column);
+            break;
         case PbPrescan::EventKind::kInclude:
             // The include's record, which the parse finds its tokens' files by.
             if (context_.observer != nullptr)
@@ -568,13 +601,15 @@ void PbBrowseRun::ReuseSegments(PbLocationRecord& includeEnd)
             return;
         }
         for (const PbRef<PbInfo>& entity : parsed->filed)
-            entity->AddFile(unit_);
+            entity->AddRunningUnit(unit_);
         // Each message after what the scan did before the parser had its token.
+        // The segment's macros are among what its parse filed.
         for (const auto& [tokens, message] : parsed->diagnostics) {
-            ReplayEventsThrough(segment.start + tokens - 1);
+            ReplayEventsThrough(segment.start + tokens - 1, false);
             if (diagnostics_)
                 diagnostics_(message);
         }
+        ReplayEventsThrough(segment.end - 1, false);
         // The parser's state moves on over the segment: its location is then that of the
         // segment's include end, as a parse of the segment would have left it.
         includeEnd = scan.tokens[segment.end - 1].location;
@@ -776,7 +811,13 @@ void PbBrowseRun::FileMacro(const std::string& name, const char* file, int line,
     entity->AddFile(unit);
     // The unit joins the macro already filed for this definition too (a header that several
     // units include), so that purging one unit keeps what the others still define.
-    database_.Index(name, entity.get())->AddFile(unit);
+    PbInfo* filed = database_.Index(name, entity.get());
+    filed->AddFile(unit);
+    // A macro without a place is filed anew by every parse: no segment holding one is reused.
+    if (!location.IsValid())
+        openReusable_ = false;
+    else if (openSegment_ != kNoSegment)
+        parsed_.filed.emplace_back(filed);
 }
 
 void PbBrowseRun::UndefineMacro()
@@ -796,9 +837,15 @@ bool PbBrowseRun::IncludeFile(int kind, const std::string& name, PbLocationRecor
             Diagnostic("Too many include files in one translation unit: " + name);
         return false;
     }
-    const PbRef<PbLookup> lookup =
-        MakeLookup(kind, location.file != nullptr ? location.file : std::string(), scan_.includeDirectories, &folders_);
-    const std::string path = lookup->Locate(name);
+    const std::string including = location.file != nullptr ? location.file : std::string();
+    std::string path;
+    const std::string search =
+        scanCache_ != nullptr ? std::to_string(kind) + '\0' + DirectoryOf(including) + '\0' + name : std::string();
+    if (scanCache_ == nullptr || !scanCache_->FindLocation(search, path)) {
+        path = MakeLookup(kind, including, scan_.includeDirectories, &folders_)->Locate(name);
+        if (scanCache_ != nullptr)
+            scanCache_->AddLocation(search, path);
+    }
     if (path.empty())
         return false;
     if (recording_ != nullptr)

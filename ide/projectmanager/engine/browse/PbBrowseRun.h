@@ -114,8 +114,8 @@ private:
     void ReuseSegments(PbLocationRecord& includeEnd);
     // Stops recording the open segment and forgets what it recorded.
     void CloseSegment();
-    // Does what the scan did during the calls up to `call`.
-    void ReplayEventsThrough(size_t call);
+    // Does what the scan did during the calls up to `call`; the macros only when asked.
+    void ReplayEventsThrough(size_t call, bool fileMacros = true);
     void Filed(PbInfo* entity) override;
     void Removed() override;
     void Read(std::string_view name, const PbMacroDefinition* definition) override;

@@ -132,6 +132,8 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
     // Scans wait while this many are done and not yet parsed: each holds a unit's tokens.
     const size_t ahead = static_cast<size_t>(std::max(threads, 1)) * 2;
     std::vector<PbPrescanPtr> scans(count);
+    // Parsed scans, freed by the scanning threads rather than by the parsing one.
+    std::vector<PbPrescanPtr> retired;
     PbSegmentCache segments;
     PbScanCache scanned;
     std::mutex mutex;
@@ -145,7 +147,10 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
             if (stopping)
                 return;
             const size_t source = claimed++;
+            std::vector<PbPrescanPtr> freeing;
+            freeing.swap(retired);
             hold.unlock();
+            freeing.clear();
             PbPrescanPtr scan = PbBrowseRun::Prescan(sourcePaths[source], predefined, options, &scanned);
             hold.lock();
             scans[source] = std::move(scan);
@@ -179,9 +184,9 @@ void PbDatabase::BrowseAll(const std::vector<std::string>& sourcePaths, PbInclud
             } catch (const std::exception& error) {
                 failed(source, error);
             }
-            scan.reset();
             {
                 std::lock_guard<std::mutex> hold(mutex);
+                retired.push_back(std::move(scan));
                 parsed = source + 1;
             }
             changed.notify_all();

@@ -65,6 +65,9 @@ public:
     virtual PbFileItemInfo* AsFileItem() { return nullptr; }
     virtual bool IsInFile(const PbFileRecord*) const { return false; }
     virtual void AddFile(const PbFileRecord*) {}
+    // Adds the unit a browse run is parsing, which that run's start took out of every entity:
+    // it can only be the last one added already.
+    virtual void AddRunningUnit(const PbFileRecord*) {}
     virtual int RemoveFile(const PbFileRecord*) { return 0; }
     virtual int FileCount() const { return 0; }
     virtual void Describe(PbOutputFormat* format, PbOutputItem& item) const;
@@ -139,6 +142,11 @@ public:
     int DoColumn() const override { return location_.Column(); }
     bool IsInFile(const PbFileRecord* file) const override;
     void AddFile(const PbFileRecord* file) override;
+    void AddRunningUnit(const PbFileRecord* unit) override
+    {
+        if (units_.empty() || units_.back() != unit)
+            units_.push_back(unit);
+    }
     int RemoveFile(const PbFileRecord* file) override;
     int FileCount() const override { return static_cast<int>(units_.size()); }
     void Describe(PbOutputFormat* format, PbOutputItem& item) const override;

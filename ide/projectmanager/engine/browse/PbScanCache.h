@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What scanning an include file (with the files it includes) gave in one browse run — its
@@ -19,11 +20,21 @@ public:
 
     // The entries of a file (by the path the include search gave), oldest first.
     std::vector<EntryPtr> Entries(const std::string& path) const;
+    // Whether a scan that has just read the file should make an entry of it: not the first
+    // scan of the file (one read only once would never be taken), nor when it has as many
+    // entries as it may have.
+    bool Wants(const std::string& path);
     void Add(const std::string& path, EntryPtr entry);
+    // The include search's answers (an empty path: none found), by kind of name, folder of the
+    // including file and name: the include folders are the same for the whole batch.
+    bool FindLocation(const std::string& search, std::string& path) const;
+    void AddLocation(const std::string& search, const std::string& path);
 
 private:
     // A file scanned in more ways than this is scanned again in each further way.
     static constexpr size_t kMaxEntriesPerFile = 8;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, std::vector<EntryPtr>> entries_;
+    std::unordered_map<std::string, std::string> locations_;
+    std::unordered_set<std::string> seen_;
 };

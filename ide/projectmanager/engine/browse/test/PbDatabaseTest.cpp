@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrowseTestFiles.h"
@@ -474,6 +475,8 @@ TEST(PbDatabase, ABatchTakesAnIncludeFileScannedAlikeAndLeavesWhatTheRunsLeave)
                           "static int h(void) {\n#include \"inbody.h\"\n}\nint after_bodies;\n");
     files.Write("bad.h", "int broken( ;\nint after_bad;\n");
     files.Write("tail.h", "int tail;\n#include");
+    files.Write("first.h", "int first;\n");
+    files.Write("m.h", "#ifdef X\n#define INNER 1\n#endif\nint m;\n");
     const std::string first = "#include \"guard.h\"\n#include \"guard.h\"\n#include \"body.h\"\nint a;\n";
     const std::vector<std::string> sources = {
         files.Write("a.c", first),
@@ -490,6 +493,9 @@ TEST(PbDatabase, ABatchTakesAnIncludeFileScannedAlikeAndLeavesWhatTheRunsLeave)
         files.Write("h.c", "#include \"tail.h\"\n\"inbody.h\"\nint after_tail;\n"),
         files.Write("i.c", "#include \"tail.h\"\n\"inbody.h\"\nint after_tail;\n"),
         files.Write("j.c", "#if 1\n#include \"close.h\"\nint j;\n"),
+        // The same tokens after an include end, but a macro defined on the way in one unit only.
+        files.Write("k.c", "#define X\n#include \"first.h\"\n#include \"m.h\"\n"),
+        files.Write("l.c", "#include \"first.h\"\n#include \"m.h\"\n"),
     };
     const BothWays both = BrowseBothWays(sources, {"-I", files.Path("")});
     EXPECT_EQ(both.batch, both.oneByOne);
@@ -498,7 +504,8 @@ TEST(PbDatabase, ABatchTakesAnIncludeFileScannedAlikeAndLeavesWhatTheRunsLeave)
     for (const char* line : {"word_t 5 word_t @2:14 type  units 1 members bases\n",
                              "word_t 5 word_t @4:15 type  units 0 2 3 4 5 6 members bases\n",
                              "temp_big 10 temp_big @13:5 type  units 1 5 6 members bases\n",
-                             "f 6 f(void) @1:12 type  units 0 1 2 3 4 members bases\n"})
+                             "f 6 f(void) @1:12 type  units 0 1 2 3 4 members bases\n",
+                             "INNER 11 INNER @2:9 type  units 10 members bases\n"})
         EXPECT_NE(both.oneByOne.find(line), std::string::npos) << line << both.oneByOne;
     const auto told = [&](const std::string& start) {
         return std::count_if(both.oneByOneTold.begin(), both.oneByOneTold.end(),
@@ -507,6 +514,38 @@ TEST(PbDatabase, ABatchTakesAnIncludeFileScannedAlikeAndLeavesWhatTheRunsLeave)
     EXPECT_GT(told("diagnostic Include files nested more than 200 levels deep"), 0);
     EXPECT_GT(told("diagnostic #endif has no matching"), 0);
     EXPECT_GT(told("diagnostic syntax error"), 4);
+}
+
+// Runs started on one database from several threads at once take turns: each has its own
+// scanner and parse state, and the database ends as the same runs one after the other leave it.
+TEST(PbDatabase, RunsStartedTogetherOnOneDatabaseTakeTurns)
+{
+    BrowseTestFiles files;
+    files.Write("shared.h", "#define SHARED 1\nstruct shared { int field; };\n");
+    std::vector<std::string> sources;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "unit" + std::to_string(i);
+        sources.push_back(files.Write(name + ".c", "#include \"shared.h\"\nint " + name +
+                                                       "(void) { return SHARED; }\n"
+                                                       "struct " +
+                                                       name + "_s { int member_" + name + "; } " + name + "_v;\n"));
+    }
+    const std::vector<std::string> options = {"-I", files.Path("")};
+    PbDatabase oneByOne;
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& source : sources)
+            oneByOne.Browse(source, nullptr, {}, options);
+    PbDatabase together;
+    std::vector<std::thread> threads;
+    for (const std::string& source : sources)
+        threads.emplace_back([&, source] {
+            for (int round = 0; round < 3; ++round)
+                together.Browse(source, nullptr, {}, options);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Everything(together, sources), Everything(oneByOne, sources));
+    EXPECT_EQ(Listing(together), Listing(oneByOne));
 }
 
 TEST(PbOutputFormat, TextLinesAreSortedByFileLineColumnAndText)
