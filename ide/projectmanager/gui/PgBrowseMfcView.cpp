@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDrag>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -143,6 +144,14 @@ QVariant PgBrowseListModel::headerData(int section, Qt::Orientation orientation,
                         : QString::fromStdString(ResString(PgRes::kStrBrowseNameColumn));
 }
 
+Qt::ItemFlags PgBrowseListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.row() < rows_.RowCount() && rows_.Depth(index.row()) == 0)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
 void PgBrowseListModel::Reset()
 {
     beginResetModel();
@@ -162,6 +171,9 @@ PgBrowseMfcView::PgBrowseMfcView(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     header()->setStretchLastSection(false);
@@ -478,6 +490,28 @@ void PgBrowseMfcView::mousePressEvent(QMouseEvent* event)
     if (index.isValid() && event->button() == Qt::RightButton && SelectedRow() != index.row())
         SelectRow(index.row());
     QTreeView::mousePressEvent(event);
+}
+
+std::unique_ptr<QMimeData> PgBrowseMfcView::DragData(int row) const
+{
+    if (row < 0 || row >= rows_->RowCount() || rows_->Depth(row) != 0 || SelectedRow() != row)
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QString::fromStdString(rows_->GetRowData(row).name));
+    return data;
+}
+
+// The list starts a drag once the mouse moves far enough with the button held on a row.
+void PgBrowseMfcView::startDrag(Qt::DropActions) { BeginDragRow(SelectedRow()); }
+
+void PgBrowseMfcView::BeginDragRow(int row)
+{
+    std::unique_ptr<QMimeData> data = DragData(row);
+    if (data == nullptr)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data.release());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void PgBrowseMfcView::mouseDoubleClickEvent(QMouseEvent* event)

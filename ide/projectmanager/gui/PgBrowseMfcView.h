@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QMimeData>
 #include <QTreeView>
 
 #include "ToolUtil/general/GeEvent.h"
@@ -26,6 +27,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Only the configuration row can be dragged out, as text to copy.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
     // The list's item count becomes the row model's.
     void Reset();
 
@@ -85,6 +89,9 @@ public:
     void SelectRow(int row);
     // The expander box of a row, in viewport coordinates; empty for none.
     QRect ExpanderRect(int row) const;
+    // What dragging a row out of the list carries: the name of the configuration row, as plain
+    // text, when it is the selected row; null for every other row.
+    std::unique_ptr<QMimeData> DragData(int row) const;
 
     // The process-wide settings of every browse list: type mode 0 to 4, file filter 0 to 2.
     static int TypeMode();
@@ -118,8 +125,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
+    void BeginDragRow(int row);
     void SetListFont();
     void OnSelectionChanged();
     void AutoSizeNameColumn();

@@ -295,6 +295,18 @@ TEST_F(Browse, TheListDrawsSearchesGoesToTheOwnerAndKeepsItsStateWithTheLayout)
     ASSERT_TRUE(list.OnUpdateCmd(PgBrowseMfcView::kCmdGoToOwner, enabled));
     EXPECT_TRUE(enabled) << "main's owner is the root's entity";
 
+    // Only the configuration row drags out, its name as text, and only while it is selected.
+    EXPECT_EQ(list.DragData(4), nullptr);
+    EXPECT_EQ(list.DragData(0), nullptr) << "not selected";
+    EXPECT_TRUE(list.ListModel().flags(list.ListModel().index(0, 1)) & Qt::ItemIsDragEnabled);
+    EXPECT_FALSE(list.ListModel().flags(list.ListModel().index(4, 1)) & Qt::ItemIsDragEnabled);
+    list.SelectRow(0);
+    const std::unique_ptr<QMimeData> dragged = list.DragData(0);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->text(), list.ListModel().index(0, 1).data().toString());
+    EXPECT_EQ(dragged->text().toStdString(), "p - Debug");
+    list.SelectRow(4);
+
     // The expander box toggles without selecting.
     const QRect box = list.ExpanderRect(5);
     ASSERT_TRUE(box.isValid());
