@@ -136,47 +136,50 @@ void IfDynamicCmdEvent::Notify() const
 IfGlobalCmdTarget::IfGlobalCmdTarget() { GlobalTargets().insert(this); }
 IfGlobalCmdTarget::~IfGlobalCmdTarget() { GlobalTargets().erase(this); }
 
+namespace {
+
+// The id a target gets for a command: the module's own id when the command is one of the
+// target's module's dynamic commands.
+uint32_t RoutedId(ResHandle module, ResHandle owner, uint32_t id)
+{
+    return module && module == owner ? IfDynamicCmd2ModuleLocal(id) : id;
+}
+
+// Offers a command to the registered targets until one answers true; a target that an earlier
+// one removed meanwhile is skipped.
+template <class Ask>
+bool OfferToTargets(Ask ask)
+{
+    const std::set<IfGlobalCmdTarget*> snapshot = GlobalTargets();
+    for (IfGlobalCmdTarget* target : snapshot)
+        if (GlobalTargets().count(target) && ask(*target))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool IfGlobalCmdTarget::DispatchCmdMsg(uint32_t id)
 {
     const ResHandle owner = IfDynamicCmdModule(id);
-    const std::set<IfGlobalCmdTarget*> snapshot = GlobalTargets();
-    for (IfGlobalCmdTarget* target : snapshot) {
-        if (!GlobalTargets().count(target))
-            continue;
-        const ResHandle module = target->ModuleInstance();
-        const uint32_t routed = module && module == owner ? IfDynamicCmd2ModuleLocal(id) : id;
-        if (target->OnCmdMsg(routed))
-            return true;
-    }
-    return false;
+    return OfferToTargets(
+        [&](IfGlobalCmdTarget& target) { return target.OnCmdMsg(RoutedId(target.ModuleInstance(), owner, id)); });
 }
 
 bool IfGlobalCmdTarget::DispatchUpdateCmd(uint32_t id, bool& enabled)
 {
     const ResHandle owner = IfDynamicCmdModule(id);
-    const std::set<IfGlobalCmdTarget*> snapshot = GlobalTargets();
-    for (IfGlobalCmdTarget* target : snapshot) {
-        if (!GlobalTargets().count(target))
-            continue;
-        const ResHandle module = target->ModuleInstance();
-        if (target->OnUpdateCmd(module && module == owner ? IfDynamicCmd2ModuleLocal(id) : id, enabled))
-            return true;
-    }
-    return false;
+    return OfferToTargets([&](IfGlobalCmdTarget& target) {
+        return target.OnUpdateCmd(RoutedId(target.ModuleInstance(), owner, id), enabled);
+    });
 }
 
 bool IfGlobalCmdTarget::DispatchUpdateCheck(uint32_t id, bool& checked)
 {
     const ResHandle owner = IfDynamicCmdModule(id);
-    const std::set<IfGlobalCmdTarget*> snapshot = GlobalTargets();
-    for (IfGlobalCmdTarget* target : snapshot) {
-        if (!GlobalTargets().count(target))
-            continue;
-        const ResHandle module = target->ModuleInstance();
-        if (target->OnUpdateCheck(module && module == owner ? IfDynamicCmd2ModuleLocal(id) : id, checked))
-            return true;
-    }
-    return false;
+    return OfferToTargets([&](IfGlobalCmdTarget& target) {
+        return target.OnUpdateCheck(RoutedId(target.ModuleInstance(), owner, id), checked);
+    });
 }
 
 IfHostConstLookup& IfHostConstLookup::Instance()
